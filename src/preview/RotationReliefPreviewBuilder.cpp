@@ -398,15 +398,46 @@ void RotationReliefPreviewBuilder::passesForTool(const PathGenParams &tool, floa
     const int alongAxis = tool.reliefDirection == 0 ? 0 : 1;
     if (tool.finishing) {
         generator->buildOnGpu(rotary, alongAxis);
+        progress += 1;
+        emitProgress();
+        meshFromBuild(tool);
     } else {
         generator->buildRotaryPartGrid(rotary);
-        generator->rotaryCarvingPasses(alongAxis);
+        progress += 1;
+        emitProgress();
+        extractPassesAndMesh(tool);
     }
+}
+
+void RotationReliefPreviewBuilder::extractPassesAndMesh(const PathGenParams &request)
+{
+    generator->rotaryCarvingPasses(request.reliefDirection == 0 ? 0 : 1);
     progress += 1;
     emitProgress();
+    addPassMesh(request);
     progress += 1;
     emitProgress();
-    addPassMesh(tool);
+}
+
+void RotationReliefPreviewBuilder::meshFromBuild(const PathGenParams &request)
+{
+    progress += 1;
+    emitProgress();
+    addPassMesh(request);
+    progress += 1;
+    emitProgress();
+}
+
+void RotationReliefPreviewBuilder::roughPassesAndMesh(const PathGenParams &request,
+                                                      bool useFinishingFlag)
+{
+    if (!generator)
+        return;
+    generator->roughingPasses(generator->bounds(), request.reliefDirection,
+                              useFinishingFlag && request.finishing);
+    progress += 1;
+    emitProgress();
+    addPassMesh(request);
     progress += 1;
     emitProgress();
 }

@@ -115,6 +115,15 @@ public:
     std::int32_t run(const PathGenParams &request);
     // The generator's settings from the request, made on first use; nothing is generated.
     std::int32_t configureGenerator(const PathGenParams &request);
+    // The layered roughing passes of the rotary part grid built last, then their preview.
+    // Throws as FBVH::rotaryCarvingPasses.
+    void extractPassesAndMesh(const PathGenParams &request);
+    // The preview of the passes the rotary finishing build left.
+    void meshFromBuild(const PathGenParams &request);
+    // The generator's flat roughing passes over its bounds (the finishing switch only with
+    // useFinishingFlag), then their preview. Nothing without a generator; throws as
+    // FBVH::roughingPasses (without its grids, std::invalid_argument).
+    void roughPassesAndMesh(const PathGenParams &request, bool useFinishingFlag);
     // The generator's current passes as one preview under the current coordinate node, filed
     // under the current tool index; the time estimate replaces the last one. Nothing for no
     // generator, no passes or no coordinate node.

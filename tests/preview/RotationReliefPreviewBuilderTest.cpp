@@ -281,6 +281,22 @@ TEST_F(RotationRelief, RebuildReplacesAndFreesThePreviewsUnderTheSameKeys)
     EXPECT_EQ(test::previewsInScene(scene, first), 0u);
     EXPECT_EQ(test::previewsInScene(scene, again), 3u);
     EXPECT_EQ(Mesh::liveCount(), alive) << "the replaced previews are freed";
+
+    // Preparing removes them too and makes nothing.
+    builder.setMeshIdMap(again);
+    EXPECT_TRUE(builder.prepare(toolRequest(1, 0.5f), &status).empty());
+    EXPECT_EQ(status, kGenerationDone);
+    EXPECT_EQ(test::previewsInScene(scene, again), 0u);
+}
+
+// The flat roughing variant needs the generator's flat grids: without them it throws and
+// leaves no preview.
+TEST_F(RotationRelief, FlatRoughingVariantWithoutGridsThrowsAndMakesNothing)
+{
+    std::int32_t status = 99;
+    builder.prepare(toolRequest(1, 0.5f), &status);
+    EXPECT_THROW(builder.roughPassesAndMesh(toolRequest(1, 0.5f), false), std::invalid_argument);
+    EXPECT_TRUE(builder.meshIdMap().empty());
 }
 
 // The containment diameter: the first tool's diameter without further tools (never its tip,
