@@ -261,8 +261,11 @@ std::vector<Mesh *> RotationReliefPreviewBuilder::collectPartMeshes() const
     const auto layer = scene->layers.find(kPartLayer);
     if (layer == scene->layers.end())
         return parts;
+    // The view's dynamic mesh hangs under the node as an ordinary mesh but is no part: its
+    // placeholder square would stand in the carving.
     const auto keep = [&parts](Mesh *m) {
-        if ((m->kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) != 0 && m->geometry)
+        if ((m->kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) != 0 && m->geometry &&
+            m->name != kDynamicMeshName)
             parts.push_back(m);
     };
     for (const MeshRef &top : layer->second)

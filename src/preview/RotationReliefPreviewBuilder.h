@@ -104,7 +104,8 @@ public:
     // The generator, made by the first build (null before).
     std::shared_ptr<fbvh::FBVH> heightMapGenerator() const { return generator; }
 
-    // The model meshes (kinds 1 and 1024 with a geometry) of the layer "Coordinate", walked.
+    // The model meshes (kinds 1 and 1024 with a geometry) of the layer "Coordinate", walked;
+    // the view's dynamic mesh is none. A scene without the layer has none (and gets no layer).
     std::vector<Mesh *> collectPartMeshes() const;
     // The target meshes that are vector meshes (kind bit 2) with a geometry.
     std::vector<Mesh *> pathTargets() const;

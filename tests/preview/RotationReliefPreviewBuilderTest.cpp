@@ -436,6 +436,26 @@ TEST_F(RotationRelief, PartPastTheGridBudgetIsRefusedBeforeAllocating)
               RotationReliefPreviewBuilder::kRotaryGridBudgetBytes);
 }
 
+// The part is the models of the layer "Coordinate": not its line meshes, previews or the view's
+// dynamic mesh; the vector meshes among the targets are the path targets.
+TEST_F(RotationRelief, PartMeshesAreTheModelsOfTheCoordinateLayer)
+{
+    Mesh *bar = addBar();
+    Mesh *dynamic = addBar();
+    dynamic->name = kDynamicMeshName;
+    std::unique_ptr<Mesh> line = test::makeLineMesh({{0, 0}, {5, 0}, {5, 5}});
+    Mesh *outline = line.get();
+    node->add(line.release());
+    EXPECT_EQ(builder.collectPartMeshes(), std::vector<Mesh *>{bar});
+    builder.setTargetMeshes({bar, outline, nullptr});
+    EXPECT_EQ(builder.pathTargets(), std::vector<Mesh *>{outline});
+
+    Scene bare;
+    RotationReliefPreviewBuilder other(&bare);
+    EXPECT_TRUE(other.collectPartMeshes().empty());
+    EXPECT_EQ(bare.layers.count("Coordinate"), 0u);
+}
+
 // Without a scene nothing is made and the build succeeds with an empty map.
 TEST(RotationReliefNoScene, BuildAnswersZeroWithNothing)
 {
