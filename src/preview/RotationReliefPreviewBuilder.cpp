@@ -111,8 +111,8 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
         return cone(tool.tipRadius);
     case kBullNose:
         if (!(tool.cornerRadius >= 0.0f) || !(tool.cornerRadius <= r)) {
-            reason = "corner radius " + std::to_string(tool.cornerRadius) +
-                     " does not fit the tool";
+            reason =
+                "corner radius " + std::to_string(tool.cornerRadius) + " does not fit the tool";
             return false;
         }
         knife.bullNose = true;
@@ -345,8 +345,8 @@ void RotationReliefPreviewBuilder::buildKnife(const PathGenParams &tool, float s
                                  knife.profile, knife.tipRadius, knife.taperHeight);
 }
 
-std::uint64_t RotationReliefPreviewBuilder::rotaryGridBytes(const Box3 &parts,
-                                                            const Box3 &workArea, float cellSize)
+std::uint64_t RotationReliefPreviewBuilder::rotaryGridBytes(const Box3 &parts, const Box3 &workArea,
+                                                            float cellSize)
 {
     Box3 all = parts;
     all.unionWith(workArea);

@@ -16,7 +16,8 @@ using workarea::mapSwitch;
 namespace {
 
 // The entry of a per-tool list, or the default where the list is short.
-template <typename List, typename Value> Value toolEntry(const List &list, int index, Value fallback)
+template <typename List, typename Value>
+Value toolEntry(const List &list, int index, Value fallback)
 {
     return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
 }

@@ -58,8 +58,7 @@ std::vector<glm::vec3> samplePart(const char *name, float size)
     soup.reserve(data.indices.size());
     for (std::uint32_t index : data.indices) {
         const glm::vec3 p = data.positions[index];
-        soup.emplace_back((p.x - lo.x) * scale, (p.y - centre.y) * scale,
-                          (p.z - centre.z) * scale);
+        soup.emplace_back((p.x - lo.x) * scale, (p.y - centre.y) * scale, (p.z - centre.z) * scale);
     }
     return soup;
 }
@@ -224,8 +223,7 @@ TEST_F(RotationRelief, PreviewVerticesAreTheGeneratedPassPointsOfRealParts)
         EXPECT_GT(cuts, drawn.size() / 2) << "mostly cutting moves";
         EXPECT_GT(builder.processingTime(), 0.0);
         EXPECT_TRUE(std::isfinite(builder.processingTime()));
-        EXPECT_EQ(builder.processingTime(),
-                  estimateRotaryProcessingTime(points, request));
+        EXPECT_EQ(builder.processingTime(), estimateRotaryProcessingTime(points, request));
         scene.removeMesh(model);
         ++built;
     }
@@ -357,13 +355,13 @@ TEST(RotationReliefTools, StepOverAndKnifeProfilePerToolType)
         {0, 0.0f, 0.0f, 0.0f, true, fbvh::BallEnd, false},
         {1, 0.0f, 0.0f, 0.0f, true, fbvh::FlatEnd, false},
         {2, 0.0f, 0.0f, 30.0f, true, fbvh::ConeWithFlatTip, false},
-        {2, 0.0f, 0.0f, 0.0f, false, 0, false},   // no cone without an angle
+        {2, 0.0f, 0.0f, 0.0f, false, 0, false}, // no cone without an angle
         {3, 0.1f, 0.0f, 15.0f, true, fbvh::ConeWithFlatTip, false},
-        {3, 2.0f, 0.0f, 15.0f, false, 0, false},  // tip wider than the tool
+        {3, 2.0f, 0.0f, 15.0f, false, 0, false}, // tip wider than the tool
         {4, 0.0f, 0.5f, 0.0f, true, 0, true},
-        {4, 0.0f, 3.0f, 0.0f, false, 0, true},    // corner past the radius
-        {5, 0.0f, 0.0f, 59.0f, false, 0, false},  // drill
-        {6, 0.0f, 0.0f, 30.0f, false, 0, false},  // thread
+        {4, 0.0f, 3.0f, 0.0f, false, 0, true},   // corner past the radius
+        {5, 0.0f, 0.0f, 59.0f, false, 0, false}, // drill
+        {6, 0.0f, 0.0f, 30.0f, false, 0, false}, // thread
         {7, 0.0f, 0.25f, 5.0f, true, fbvh::TaperedBallEnd, false},
         {9, 0.0f, 0.0f, 0.0f, false, 0, false},
     };
@@ -474,7 +472,8 @@ TEST_F(RotationRelief, PassMeshDrawsLinksAsTheExportReadsThem)
     builder.prepare(toolRequest(1, 0.5f), &status);
     auto generator = builder.heightMapGenerator();
     ASSERT_NE(generator, nullptr);
-    generator->pathPoints = {{0, 0, 5, 0}, {1, 0, 5, 1}, {2, 0, 5, 0}, {3, 0, 5, 1}, {4, 0, 5, 0.3f}};
+    generator->pathPoints = {
+        {0, 0, 5, 0}, {1, 0, 5, 1}, {2, 0, 5, 0}, {3, 0, 5, 1}, {4, 0, 5, 0.3f}};
     generator->pathCodes = {10, 11, 12, 13, 14};
     generator->pathFlags = {0, 1, 0, 1, 0};
     generator->pathCellPoints.assign(5, glm::vec3(0));
@@ -487,8 +486,8 @@ TEST_F(RotationRelief, PassMeshDrawsLinksAsTheExportReadsThem)
     ASSERT_NE(geometry, nullptr);
     const Toolpath &path = *geometry->sourceToolpath;
     ASSERT_EQ(path.size(), 2u + 6u + 2u + 2u);
-    EXPECT_EQ(path.aAngles, (std::vector<std::int32_t>{10, 11, 11, 11, 11, 12, 12, 12, 12, 13,
-                                                       13, 14}));
+    EXPECT_EQ(path.aAngles,
+              (std::vector<std::int32_t>{10, 11, 11, 11, 11, 12, 12, 12, 12, 13, 13, 14}));
     const std::vector<MoveKind> kinds{MoveKind::Cut,   MoveKind::Cut,   MoveKind::Rapid,
                                       MoveKind::Rapid, MoveKind::Rapid, MoveKind::Rapid,
                                       MoveKind::Rapid, MoveKind::Rapid, MoveKind::Cut,
@@ -528,18 +527,26 @@ TEST(RotaryProcessingTime, EstimatesOfPassLists)
         {"one point", {{0, 0, r, 0}}, 600, 300, 3000, false, 0.0},
         {"two points",
          {{0, 0, r, 0}, {0, 3, r, 1}},
-         600, 300, 3000, false,
+         600,
+         300,
+         3000,
+         false,
          std::abs(8.0 - 12.0) / 3000 * 60 + std::abs(r - 8.0) / 300 * 60 + 3.0 / 600 * 60},
         {"start position",
          {{3, 4, r, 0}, {3, 4, r + 6, 1}},
-         600, 300, 3000, true,
+         600,
+         300,
+         3000,
+         true,
          5.0 / 3000 * 60 + 4.0 / 3000 * 60 + (r - 8.0) / 300 * 60 + 6.0 / 600 * 60},
         {"through the axis",
          {{0, 0, 1, 0}, {0, 0, -1, 0}, {0, 0, -3, 1}},
-         600, 300, 3000, false, -1.0},
-        {"zero rates",
-         {{0, 0, 5, 0}, {0, 0, 6, 0}, {0, 0, 7, 1}},
-         0, 0, 0, false, 0.0},
+         600,
+         300,
+         3000,
+         false,
+         -1.0},
+        {"zero rates", {{0, 0, 5, 0}, {0, 0, 6, 0}, {0, 0, 7, 1}}, 0, 0, 0, false, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -568,20 +575,20 @@ TEST(RotaryProcessingTime, EstimatesOfPassLists)
     p.safeZ = 12;
     p.startZ = 8;
     p.stepDown = 1;
-    const std::vector<glm::vec4> link{{0, 0, r, 0}, {6, 0, r, 0}, {6, 0, r, 1}, {6, 8, r, 0},
-                                      {6, 8, r + 2, 1}};
-    const double expected = 4.0 / 3000 * 60 + (r - 8.0) / 300 * 60 + // approach
-                            (6.0 + 0.0) / 600 * 60 +                 // pass, charged at its end
+    const std::vector<glm::vec4> link{
+        {0, 0, r, 0}, {6, 0, r, 0}, {6, 0, r, 1}, {6, 8, r, 0}, {6, 8, r + 2, 1}};
+    const double expected = 4.0 / 3000 * 60 + (r - 8.0) / 300 * 60 +  // approach
+                            (6.0 + 0.0) / 600 * 60 +                  // pass, charged at its end
                             (r - 8.0) / 3000 * 60 + 8.0 / 3000 * 60 + // up and across
                             std::abs(r + 2.0 - 8.0) / 600 * 60 + 2.0 / 300 * 60 + // down
-                            2.0 / 600 * 60; // the last pass
+                            2.0 / 600 * 60;                                       // the last pass
     EXPECT_NEAR(estimateRotaryProcessingTime(link, p), expected, 1e-9 * expected);
 
     // Near the axis the turn limits every rate: radius 2 gives 62.8 mm/min.
     const std::vector<glm::vec4> slow{{0, 0, 2, 0}, {5, 0, 2, 1}};
     const double s = 2.0 * k;
-    EXPECT_NEAR(estimateRotaryProcessingTime(slow, p),
-                4.0 / s * 60 + 6.0 / s * 60 + 5.0 / s * 60, 1e-9);
+    EXPECT_NEAR(estimateRotaryProcessingTime(slow, p), 4.0 / s * 60 + 6.0 / s * 60 + 5.0 / s * 60,
+                1e-9);
     // On the axis itself the turn sets no limit: the linear rates, finite.
     const std::vector<glm::vec4> axis{{0, 0, 0, 0}, {5, 0, 0, 1}};
     EXPECT_NEAR(estimateRotaryProcessingTime(axis, p),

@@ -155,9 +155,9 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     EXPECT_EQ(controller->assembleRotationReliefJob(record), toolpath::kRotaryToolRefused);
     expectGone(kept);
     EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
-    EXPECT_FALSE(
-        DesignAreaController::jobResultMessage(PathType::kRotationRelief, toolpath::kRotaryToolRefused)
-            .isEmpty());
+    EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRotationRelief,
+                                                        toolpath::kRotaryToolRefused)
+                     .isEmpty());
     EXPECT_FALSE(DesignAreaController::jobResultMessage(
                      PathType::kRotationRelief, DesignAreaController::kRotaryReliefRequestInvalid)
                      .isEmpty());
