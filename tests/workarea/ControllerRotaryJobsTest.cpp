@@ -10,6 +10,10 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <memory>
 #include <vector>
 
@@ -134,6 +138,23 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
             ASSERT_NE(material, nullptr);
             EXPECT_TRUE(material->showOnlySlowMove);
         }
+
+    // The program of the previews turns the A axis and carries the record's time.
+    record.setPathState(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rotary.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString program = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(program.contains("G92.4 A0 R0"));
+    EXPECT_GT(
+        program.count(QRegularExpression("^G1 .*A-?[0-9.]+", QRegularExpression::MultilineOption)),
+        10);
+    EXPECT_TRUE(program.contains(";@FNK|TIME|seconds=" +
+                                 QString::number(record.getProcessingTime(), 'g', 6)))
+        << program.left(2000).toStdString();
 
     ASSERT_EQ(controller->assembleRotationReliefJob(record), 0);
     expectGone(first);
