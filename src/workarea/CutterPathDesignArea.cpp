@@ -69,6 +69,10 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         Application *app = m_view->app();
         return app ? app->tangentialCutBuilder() : nullptr;
     };
+    controller->rotationReliefSource = [this]() -> toolpath::RotationReliefPreviewBuilder * {
+        Application *app = m_view->app();
+        return app ? app->rotationReliefBuilder() : nullptr;
+    };
     controller->viewApplication = [this] { return m_view->app(); };
     controller->warn = [this](const QString &title, const QString &text) {
         if (showWarning)
@@ -100,6 +104,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->imageRenderer = nullptr;
     DesignAreaController::instance()->pathBuilderSource = nullptr;
     DesignAreaController::instance()->tangentialCutBuilderSource = nullptr;
+    DesignAreaController::instance()->rotationReliefSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;

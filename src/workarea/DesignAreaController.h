@@ -49,6 +49,7 @@ class PathRamping;
 class Paths;
 class Pocket2DPath;
 class Pocket3DPath;
+class RotationReliefPath;
 class AreaSlicer;
 namespace slicer {
 class HeightMapPathGenerator;
@@ -68,6 +69,7 @@ struct Thread3DPathRequest;
 class VCarveGenerator;
 class LaserPreviewBuilder;
 class TangentialCutPreviewBuilder;
+class RotationReliefPreviewBuilder;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -940,6 +942,28 @@ public:
 
     // Clicks place no more tabs, and the tab click handlers go.
     void exitTabAddMode();
+    // -- rotary relief job (DesignAreaControllerRotaryJobs.cpp) --
+
+    enum RotaryReliefJobResult : std::int32_t
+    {
+        kRotaryReliefRequestInvalid = -24, // steps or ramp values no rotary pass can be made from
+    };
+    // The rotary relief's requests, one per tool in list order, each with its own tool's flute
+    // length, allowance and finishing switch (a tool without an entry in the record's lists
+    // gets none, and is no finishing tool); the first alone starts at the start point and
+    // carries the side allowance and stock shape: 0, kNoTool or kRampingInvalid (requests then
+    // empty).
+    static std::int32_t rotationReliefRequests(const RotationReliefPath &record,
+                                               std::vector<toolpath::PathGenParams> &requests);
+    // Carves the record's selected models around the rotary axis (with the record's own face
+    // selection) with its tools in list order, in place of its earlier previews: a refusal of
+    // rotationReliefRequests (nothing changed), then kNothingGenerated without a model, else
+    // the builder's code (kRotaryReliefRequestInvalid for values it refuses) or
+    // kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    std::int32_t assembleRotationReliefJob(RotationReliefPath &record);
+    // The builder the rotary relief runs on: the work area's 3D view's when this gives one,
+    // else one of the run's own on the controller's scene (headless runs).
+    std::function<toolpath::RotationReliefPreviewBuilder *()> rotationReliefSource;
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <preview/ThreadPathRequest.h>
+#include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <slicer/AreaSlicer.h>
@@ -225,9 +226,29 @@ Table messagesOf(int pathType)
         {-6, kNo2DMeshes},
         {-7, kFailed},
     };
+    static const Table rotationRelief = {
+        {-1, kShapesIntersectCutting},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "area clearing tool path cannot be generated!")},
+        {-3, kRamping},
+        {toolpath::kRotaryToolRefused,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
+                                                   "adjust the tool combination and "
+                                                   "recalculate.")},
+        {-6, kNo3DSurfaces},
+        {-7, kFailed},
+        {-8, kStopped},
+        {DesignAreaController::kRotaryReliefRequestInvalid,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The depth, step or tool values cannot make a tool path. Please "
+                           "modify them and then calculate again!")},
+    };
     switch (pathType) {
     case PathType::kTangentialCut:
         return tangentialCut;
+    case PathType::kRotationRelief:
+        return rotationRelief;
     case PathType::kPocket3D:
         return pocket3D;
     case PathType::kPocket2D:

@@ -45,6 +45,7 @@
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
 #include <preview/TangentialCutPreviewBuilder.h>
+#include <preview/RotationReliefPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -121,6 +122,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     logLine("laserpathgenerator init");
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
+    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -262,6 +264,7 @@ void Application::setScene(Scene *sharedScene)
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
+    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -291,6 +294,7 @@ Application::~Application()
     laserPaths.reset();
     pocketPreview.reset();
     tangentialCuts.reset();
+    rotationRelief.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -28,6 +28,7 @@ class VCarveGenerator;
 class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
 class TangentialCutPreviewBuilder;
+class RotationReliefPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -159,6 +160,12 @@ public:
     {
         return tangentialCuts.get();
     }
+    // The rotary relief builder of the rotary relief operations, bound to the current scene
+    // like the builder.
+    toolpath::RotationReliefPreviewBuilder *rotationReliefBuilder() const
+    {
+        return rotationRelief.get();
+    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -220,6 +227,7 @@ public:
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
     std::unique_ptr<toolpath::TangentialCutPreviewBuilder> tangentialCuts;
+    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
