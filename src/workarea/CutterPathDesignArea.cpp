@@ -65,6 +65,10 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         Application *app = m_view->app();
         return app ? app->pathBuilder() : nullptr;
     };
+    controller->reliefBuilderSource = [this]() -> toolpath::HeightMapPreviewBuilder * {
+        Application *app = m_view->app();
+        return app ? app->reliefBuilder() : nullptr;
+    };
     controller->viewApplication = [this] { return m_view->app(); };
     controller->warn = [this](const QString &title, const QString &text) {
         if (showWarning)
@@ -95,6 +99,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->thumbnailWriter = nullptr;
     DesignAreaController::instance()->imageRenderer = nullptr;
     DesignAreaController::instance()->pathBuilderSource = nullptr;
+    DesignAreaController::instance()->reliefBuilderSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;

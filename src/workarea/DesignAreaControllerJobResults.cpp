@@ -4,6 +4,7 @@
 
 #include "internal/Log.h"
 
+#include <preview/HeightMapPreviewBuilder.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
@@ -220,7 +221,27 @@ Table messagesOf(int pathType)
                            "The depth, step or tool values cannot make a tool path. Please "
                            "modify them and then calculate again!")},
     };
+    static const Table relief3D = {
+        {-1, kShapesIntersectCutting},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "area clearing tool path cannot be generated!")},
+        {-3, kRamping},
+        {toolpath::kReliefToolRefused,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please adjust "
+                                                   "the tool combination and recalculate.")},
+        {DesignAreaController::kNothingGenerated, kNothingToPocket},
+        {toolpath::kGenerationFailed, kFailed},
+        {toolpath::kGenerationStopped, kStopped},
+        {toolpath::kReliefNothingMade, kNothingToPocket},
+        {toolpath::kReliefRestFailed,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The material left by the rest machining's toolpaths could not be "
+                           "simulated, so no rest machining tool path was made.")},
+    };
     switch (pathType) {
+    case PathType::kRelief3D:
+        return relief3D;
     case PathType::kPocket3D:
         return pocket3D;
     case PathType::kPocket2D:

@@ -43,6 +43,7 @@
 #include <preview/ToolpathBuilder.h>
 #include <preview/LaserPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
+#include <preview/HeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -117,6 +118,7 @@ Application::Application(std::int32_t width, std::int32_t height,
         pathObjects.push_back(std::make_unique<SceneService>(scene));
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     logLine("laserpathgenerator init");
+    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -256,6 +258,7 @@ void Application::setScene(Scene *sharedScene)
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
+    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -283,6 +286,7 @@ Application::~Application()
     toolpathBuilder.reset();
     vcarve.reset();
     laserPaths.reset();
+    heightMapBuilder.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -26,6 +26,7 @@ namespace toolpath {
 class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
+class HeightMapPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -143,6 +144,9 @@ public:
     // The laser path generator of the laser image and vector operations, bound to the current
     // scene like the builder.
     toolpath::LaserPreviewBuilder *laserPathGenerator() const { return laserPaths.get(); }
+    // The relief preview builder of the 3D relief operations, bound to the current scene like
+    // the builder.
+    toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -202,6 +206,7 @@ public:
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
+    std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
