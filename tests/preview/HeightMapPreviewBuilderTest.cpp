@@ -382,6 +382,67 @@ TEST_F(ReliefBuild, OutlinesOfTwoBoxesAreTwoOuterSquares)
     EXPECT_TRUE(none.isEmpty());
 }
 
+Mesh *addSquareOutline(Mesh *parent, float x0, float y0, float x1, float y1)
+{
+    auto *g = new Geometry;
+    g->position.setData({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}});
+    auto *line = new Mesh(g, nullptr, MeshKind::Shape);
+    parent->add(line);
+    line->updateMatrixWorld();
+    return line;
+}
+
+TEST_F(ReliefBuild, SelectedVectorsBoundTheToolsAndTheLastLineMeshIsTheContour)
+{
+    addTwoRamps(3.0f);
+    Mesh *inside = addSquareOutline(node, 1, 1, 9, 9);
+    Mesh *second = addSquareOutline(inside, 21, 1, 29, 9); // a child of a line mesh: not read
+    EXPECT_EQ(builder.lineMeshContour(inside, true).points.size(), 5u);
+    EXPECT_DOUBLE_EQ(builder.lineMeshContour(inside, true).points[0].x, 1.0);
+    Mesh *group = addModel(new Mesh("group"));
+    addSquareOutline(group, 0, 0, 1, 1);
+    addSquareOutline(group, 5, 5, 7, 7);
+    EXPECT_DOUBLE_EQ(builder.lineMeshContour(group, true).points[0].x, 5.0) << "the last wins";
+
+    builder.setTargetMeshes({model, inside});
+    PathGenParams q = ballRequest(0.5f, 1.0f);
+    q.bounding = 2;
+    q.toolContainment = 0;
+    q.finishing = true;
+    std::int32_t status = 1;
+    const MeshNameMap map = builder.build(q, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(map.size(), 1u);
+    const auto *g = dynamic_cast<const GCodeGeometry *>(
+        scene.findMeshRecursive(map.at(0).front())->geometry);
+    for (const vec3 &p : g->sourceToolpath->positions) {
+        // The tool stays inside the outline, half its diameter in.
+        EXPECT_GE(p.x, 1.5f - 1e-3f);
+        EXPECT_LE(p.x, 8.5f + 1e-3f);
+    }
+    (void)second;
+}
+
+TEST_F(ReliefBuild, MeshRoughingFilesEveryToolUnderItsPlace)
+{
+    addTwoRamps(6.0f);
+    addGrid(-5, -5, 35, 15);
+    builder.setTargetMeshes({model});
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.toolType = 1;
+    PathGenParams u = q;
+    u.toolRadius = 0.75f;
+    builder.setToolRequests({u});
+    EXPECT_EQ(builder.runMeshRoughing(q), 0);
+    const MeshNameMap map = builder.meshIdMap();
+
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.begin()->first, 0);
+    EXPECT_EQ(map.rbegin()->first, 1);
+    q.toolType = 5;
+    EXPECT_EQ(builder.runMeshRoughing(q), toolpath::kReliefToolRefused);
+}
+
 // -- rest machining against a fake simulation --
 
 class FakeSimulation : public toolpath::TriDexelSimulation
