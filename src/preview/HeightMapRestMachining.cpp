@@ -135,6 +135,9 @@ std::int32_t HeightMapPreviewBuilder::runRestMachining(const PathGenParams &requ
         return simulated;
     preview::setPartMesh(*generator, *scene, parts);
     restStock = buildMeshBvh(*scene, {residual});
+    // Without the stock the rest passes would be full passes.
+    if (!restStock)
+        return kReliefRestFailed;
     return runStrategy(request, RunShape{RunShape::RestRun});
 }
 
