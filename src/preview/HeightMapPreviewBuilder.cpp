@@ -103,6 +103,7 @@ MeshNameMap HeightMapPreviewBuilder::build(const PathGenParams &request, std::in
 {
     removeFiledMeshes();
     toolIndex = 0;
+    Sigs::instance()->calculationStopRequested = false;
     std::int32_t result = kGenerationDone;
     try {
         if (request.useReferencePaths && !request.referencePathIds.empty())

@@ -77,8 +77,8 @@ public:
     // Removes the previous previews (freed, out of the selection), runs the offset strategy
     // (path kind Offset), the parallel one (any other kind) or, with rest machining on and
     // source toolpaths named, the rest machining, and answers the new map. status: 0, or a
-    // ReliefResult, kInvalidRequest (a depth or step the passes cannot use) or
-    // kGenerationFailed; on any failure every preview made is removed again, the map is empty
+    // ReliefResult, kInvalidRequest (a depth or step the passes cannot use),
+    // kGenerationFailed or kGenerationStopped; on any failure every preview made is removed again, the map is empty
     // and the time estimate is 0.
     MeshNameMap build(const PathGenParams &request, std::int32_t *status);
     // Seconds of the last preview made; 3210 before the first build.
@@ -95,7 +95,8 @@ public:
     using SimulationFactory = std::function<std::unique_ptr<TriDexelSimulation>()>;
     void setSimulationFactory(SimulationFactory factory) { simulationFactory = std::move(factory); }
     // How long a rest build waits for its simulation to load and to play (each), the clock it
-    // reads and how it waits between status reads (1 ms on the steady clock when unset).
+    // reads and how it waits between status reads (1 ms on the steady clock, serving the
+    // window's events, when unset). The hub's Stop ends a wait with kGenerationStopped.
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     void setSimulationWait(std::chrono::milliseconds limit, Clock clock,
                            std::function<void()> pause);
@@ -182,8 +183,10 @@ private:
     std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
     std::int32_t simulateRestStock(const PathGenParams &q, Mesh *&residual);
     bool setBoundaryFromLineMesh(Mesh *vector);
-    bool waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                 const TriDexelSimulation &simulation, TriDexelStatus &status);
+    // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed,
+    // kGenerationStopped when Stop was pressed.
+    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                         const TriDexelSimulation &simulation, TriDexelStatus &status);
     void removeFiledMeshes();
 
     std::shared_ptr<fbvh::FBVH> generator;

@@ -12,7 +12,11 @@
 #include <render/scene/SceneBvh.h>
 #include <toolpath/heightmap/FBVH.h>
 
+#include <render/scene/Sigs.h>
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QScopeGuard>
 
 #include <glm/geometric.hpp>
@@ -30,23 +34,31 @@ constexpr float kDexelCellSize = 0.6f;
 
 } // namespace
 
-bool HeightMapPreviewBuilder::waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                                      const TriDexelSimulation &simulation,
-                                      TriDexelStatus &status)
+std::int32_t
+HeightMapPreviewBuilder::waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                                 const TriDexelSimulation &simulation, TriDexelStatus &status)
 {
     const Clock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
     const auto deadline = now() + waitLimit;
     status = simulation.status();
     while (!done(status)) {
         if (status.failed || now() >= deadline)
-            return false;
-        if (pause)
+            return kReliefRestFailed;
+        if (pause) {
             pause();
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The progress dialog's Stop is only seen while the window serves its events.
+            if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        if (Sigs::instance()->calculationStopRequested)
+            return kGenerationStopped;
         status = simulation.status();
     }
-    return !status.failed;
+    if (status.failed)
+        return kReliefRestFailed;
+    return kGenerationDone;
 }
 
 std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, Mesh *&residual)
@@ -67,19 +79,20 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
         return kReliefRestFailed;
     simulation->load(program, kDexelCellSize);
     TriDexelStatus status;
-    if (!waitFor([](const TriDexelStatus &s) { return s.ready; }, *simulation, status)) {
+    if (const std::int32_t loaded =
+            waitFor([](const TriDexelStatus &s) { return s.ready; }, *simulation, status)) {
         qCWarning(lcRest) << "rest machining: the simulation did not load:"
                           << QString::fromStdString(status.statusText);
-        return kReliefRestFailed;
+        return loaded;
     }
     simulation->play();
     const auto ended = [](const TriDexelStatus &s) {
         return s.ready && !s.playing && s.currentMove >= s.moveCount;
     };
-    if (!waitFor(ended, *simulation, status)) {
+    if (const std::int32_t played = waitFor(ended, *simulation, status)) {
         qCWarning(lcRest) << "rest machining: the simulation did not end:"
                           << QString::fromStdString(status.statusText);
-        return kReliefRestFailed;
+        return played;
     }
     TriDexelResultMesh result;
     if (!simulation->takeResultMesh(result) || result.vertices.empty() || result.indices.empty())

@@ -608,6 +608,24 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     EXPECT_EQ(status, toolpath::kReliefRestFailed);
 }
 
+TEST_F(ReliefRest, StopEndsTheWaitForTheSimulation)
+{
+    FakeSimulation::Seen seen;
+    builder.setSimulationFactory(
+        [&seen] { return std::make_unique<FakeSimulation>(false, &seen); });
+    int waits = 0;
+    builder.setSimulationWait(std::chrono::hours(1), [this] { return now; }, [&waits] {
+        if (++waits == 3)
+            Sigs::instance()->calculationStopRequested = true;
+    });
+    std::int32_t status = 0;
+    EXPECT_TRUE(builder.build(restRequest(), &status).empty());
+    EXPECT_EQ(status, toolpath::kGenerationStopped);
+    EXPECT_EQ(waits, 3);
+    EXPECT_FALSE(residualInScene());
+    Sigs::instance()->calculationStopRequested = false;
+}
+
 TEST_F(ReliefRest, AFinishedSimulationGivesRestPassesAndItsStockLeavesAgain)
 {
     FakeSimulation::Seen seen;
