@@ -1252,7 +1252,7 @@
         <translation>删除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+23"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -1328,11 +1328,12 @@
     </message>
     <message>
         <location line="+7"/>
+        <location line="+42"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="-26"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -1347,17 +1348,23 @@
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="+18"/>
+        <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
+        <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
+    </message>
+    <message>
+        <location line="-200"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
         <location line="+46"/>
+        <location line="+147"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-40"/>
+        <location line="-187"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -1435,7 +1442,7 @@
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+46"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+49"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>

@@ -1252,7 +1252,7 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+23"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -1328,11 +1328,12 @@
     </message>
     <message>
         <location line="+7"/>
+        <location line="+42"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="-26"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -1347,17 +1348,23 @@
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="+18"/>
+        <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
+        <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
+    </message>
+    <message>
+        <location line="-200"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
         <location line="+46"/>
+        <location line="+147"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-40"/>
+        <location line="-187"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1435,7 +1442,7 @@
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+46"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+49"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>

@@ -73,6 +73,10 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         Application *app = m_view->app();
         return app ? app->rotationReliefBuilder() : nullptr;
     };
+    controller->reliefBuilderSource = [this]() -> toolpath::HeightMapPreviewBuilder * {
+        Application *app = m_view->app();
+        return app ? app->reliefBuilder() : nullptr;
+    };
     controller->viewApplication = [this] { return m_view->app(); };
     controller->warn = [this](const QString &title, const QString &text) {
         if (showWarning)
@@ -105,6 +109,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->pathBuilderSource = nullptr;
     DesignAreaController::instance()->tangentialCutBuilderSource = nullptr;
     DesignAreaController::instance()->rotationReliefSource = nullptr;
+    DesignAreaController::instance()->reliefBuilderSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;

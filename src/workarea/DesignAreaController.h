@@ -50,6 +50,7 @@ class Paths;
 class Pocket2DPath;
 class Pocket3DPath;
 class RotationReliefPath;
+class Relief3DPath;
 class AreaSlicer;
 namespace slicer {
 class HeightMapPathGenerator;
@@ -70,6 +71,8 @@ class VCarveGenerator;
 class LaserPreviewBuilder;
 class TangentialCutPreviewBuilder;
 class RotationReliefPreviewBuilder;
+class HeightMapPreviewBuilder;
+class TriDexelSimulation;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -814,6 +817,25 @@ public:
     // controller's height-map generator.
     std::function<AreaSlicer *()> areaSlicerSource;
     std::shared_ptr<slicer::HeightMapPathGenerator> pocket3DHeightMap;
+
+    // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
+
+    // The 3D relief's requests, one per tool in list order, each with its own tool's flute
+    // length, allowance and finishing switch; the first also with the side allowance and the
+    // rest-machining sources: 0, kNoTool or kRampingInvalid (requests then empty).
+    static std::int32_t relief3DRequests(const Relief3DPath &record,
+                                         std::vector<toolpath::PathGenParams> &requests);
+    // Carves the record's selected objects with its tools in list order, in place of its
+    // earlier previews: 0 without a tool, kRampingInvalid (nothing changed), else the
+    // builder's code or kNothingGenerated as assembleDrill2DJob. The record keeps the build's
+    // time, 0 after a failure.
+    std::int32_t assembleRelief3DJob(Relief3DPath &record);
+    // The relief builder: the work area's 3D view's when this gives one, else one of the job's
+    // own on the controller's scene (headless runs).
+    std::function<toolpath::HeightMapPreviewBuilder *()> reliefBuilderSource;
+    // The tri-dexel simulations a rest-machining relief plays its sources on; unset, such a
+    // relief fails.
+    std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> reliefSimulationFactory;
 
     // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --
 

@@ -4,6 +4,7 @@
 
 #include "internal/Log.h"
 
+#include <preview/HeightMapPreviewBuilder.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
@@ -66,6 +67,16 @@ constexpr const char *kFailed = QT_TRANSLATE_NOOP(
 constexpr const char *kStopped =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "The tool path calculation was stopped.");
 
+constexpr const char *kNotClosedArea =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "There is a non-closed graphic in the selected "
+                                              "graphic, and the area clearing tool path cannot "
+                                              "be generated!");
+constexpr const char *kToolCombination = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "Tool path calculation failed. Please adjust the tool combination "
+                            "and recalculate.");
+constexpr const char *kValuesInvalid = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The depth, step or tool values cannot make a tool path. Please "
+                            "modify them and then calculate again!");
 constexpr const char *kNothingToPocket =
     QT_TRANSLATE_NOOP("CutterPathDesignArea",
                       "No part of the selected models can be machined with these settings.");
@@ -81,9 +92,7 @@ Table messagesOf(int pathType)
                                "The shapes intersect and cannot generate contour path!")},
         {-2, kNotClosedContour},
         {-3, kRamping},
-        {-5, QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
-                                                       "adjust the tool combination and "
-                                                       "recalculate.")},
+        {-5, kToolCombination},
         {-6, kNo2DMeshes},
         {-7, kFailed},
         {-8, kStopped},
@@ -181,9 +190,7 @@ Table messagesOf(int pathType)
     };
     static const Table laserVector = {
         {-1, kShapesIntersectCutting},
-        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                               "There is a non-closed graphic in the selected graphic, and the "
-                               "area clearing tool path cannot be generated!")},
+        {-2, kNotClosedArea},
         {-6, kNoLaserPath},
         {-7, kFailed},
         {-8, kStopped},
@@ -216,10 +223,7 @@ Table messagesOf(int pathType)
         {AreaSlicer::kNoHeightMapGenerator, kFailed},
         {AreaSlicer::kPocketFailed, kFailed},
         {AreaSlicer::kPocketStopped, kStopped},
-        {DesignAreaController::kPocket3DRequestInvalid,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The depth, step or tool values cannot make a tool path. Please "
-                           "modify them and then calculate again!")},
+        {DesignAreaController::kPocket3DRequestInvalid, kValuesInvalid},
     };
     static const Table tangentialCut = {
         {-5, kNoTool},
@@ -228,27 +232,35 @@ Table messagesOf(int pathType)
     };
     static const Table rotationRelief = {
         {-1, kShapesIntersectCutting},
-        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                               "There is a non-closed graphic in the selected graphic, and the "
-                               "area clearing tool path cannot be generated!")},
+        {-2, kNotClosedArea},
         {-3, kRamping},
-        {toolpath::kRotaryToolRefused,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
-                                                   "adjust the tool combination and "
-                                                   "recalculate.")},
+        {toolpath::kRotaryToolRefused, kToolCombination},
         {-6, kNo3DSurfaces},
         {-7, kFailed},
         {-8, kStopped},
-        {DesignAreaController::kRotaryReliefRequestInvalid,
+        {DesignAreaController::kRotaryReliefRequestInvalid, kValuesInvalid},
+    };
+    static const Table relief3D = {
+        {-1, kShapesIntersectCutting},
+        {-2, kNotClosedArea},
+        {-3, kRamping},
+        {toolpath::kReliefToolRefused, kToolCombination},
+        {DesignAreaController::kNothingGenerated, kNothingToPocket},
+        {toolpath::kGenerationFailed, kFailed},
+        {toolpath::kGenerationStopped, kStopped},
+        {toolpath::kReliefNothingMade, kNothingToPocket},
+        {toolpath::kReliefRestFailed,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The depth, step or tool values cannot make a tool path. Please "
-                           "modify them and then calculate again!")},
+                           "The material left by the rest machining's toolpaths could not be "
+                           "simulated, so no rest machining tool path was made.")},
     };
     switch (pathType) {
     case PathType::kTangentialCut:
         return tangentialCut;
     case PathType::kRotationRelief:
         return rotationRelief;
+    case PathType::kRelief3D:
+        return relief3D;
     case PathType::kPocket3D:
         return pocket3D;
     case PathType::kPocket2D:

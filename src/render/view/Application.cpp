@@ -46,6 +46,7 @@
 #include <preview/VCarveGenerator.h>
 #include <preview/TangentialCutPreviewBuilder.h>
 #include <preview/RotationReliefPreviewBuilder.h>
+#include <preview/HeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -123,6 +124,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
+    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -265,6 +267,7 @@ void Application::setScene(Scene *sharedScene)
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
+    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -295,6 +298,7 @@ Application::~Application()
     pocketPreview.reset();
     tangentialCuts.reset();
     rotationRelief.reset();
+    heightMapBuilder.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -29,6 +29,7 @@ class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
 class TangentialCutPreviewBuilder;
 class RotationReliefPreviewBuilder;
+class HeightMapPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -166,6 +167,9 @@ public:
     {
         return rotationRelief.get();
     }
+    // The relief preview builder of the 3D relief operations, bound to the current scene like
+    // the builder.
+    toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -228,6 +232,7 @@ public:
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
     std::unique_ptr<toolpath::TangentialCutPreviewBuilder> tangentialCuts;
     std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
+    std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

@@ -25,6 +25,16 @@ int gridIndex(double v)
     return int(v);
 }
 
+// Most cells of a tool map: 4096 x 4096 (a 409 mm tool at 0.1 mm cells). Tool sizes come
+// from tool records; a larger one is refused before anything is allocated.
+constexpr std::uint64_t kMaxKnifeMapCells = std::uint64_t(1) << 24;
+
+bool knifeMapTooLarge(int columns, int rows)
+{
+    return columns < 0 || rows < 0 ||
+           std::uint64_t(columns) * std::uint64_t(rows) > kMaxKnifeMapCells;
+}
+
 // Barycentric weights this far below zero still hit: rounding on a shared edge.
 constexpr float kEdgeSlack = 1e-6f;
 
@@ -82,7 +92,7 @@ void FBVH::buildKnifeMap(float width, float depth, float angleDegrees, float all
         throw std::invalid_argument("tool map needs a positive cell size and a tool size");
     const int mapColumns = gridIndex(double(width / cellSize) + 1.5);
     const int rowCount = gridIndex(double(depth / cellSize) + 1.5);
-    if (mapColumns < 0 || rowCount < 0)
+    if (knifeMapTooLarge(mapColumns, rowCount))
         throw std::length_error("tool map is too large for its cell size");
     knifeMap.reset();
     knifeMap = std::make_unique<KnifeHeightMap>(mapColumns, rowCount);
@@ -157,7 +167,7 @@ void FBVH::buildBullNoseKnifeMap(float diameter, float cornerRadius, float allow
         !(diameter >= 0.0f) || !std::isfinite(cornerRadius) || !std::isfinite(allowance))
         throw std::invalid_argument("tool map needs a positive cell size and a tool size");
     const int size = gridIndex(double(diameter / cellSize) + 1.5);
-    if (size < 0)
+    if (knifeMapTooLarge(size, size))
         throw std::length_error("tool map is too large for its cell size");
     knifeMap.reset();
     knifeMap = std::make_unique<KnifeHeightMap>(size, size);

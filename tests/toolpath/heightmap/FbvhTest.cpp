@@ -207,6 +207,14 @@ TEST(KnifeMap, FollowsEachToolProfile)
     EXPECT_THROW(generator.buildKnifeMap(2, 2, 0, 0, BallEnd, 0, 0), std::invalid_argument);
     generator.cellSize = 1e-9f;
     EXPECT_THROW(generator.buildKnifeMap(2e4f, 2e4f, 0, 0, BallEnd, 0, 0), std::length_error);
+    // A tool record's size alone must not take the memory: 5001 x 5001 cells are refused,
+    // and the map before stays.
+    generator.cellSize = 0.1f;
+    generator.buildKnifeMap(2.0f, 2.0f, 0, 0, BallEnd, 0, 0);
+    EXPECT_THROW(generator.buildKnifeMap(500.0f, 500.0f, 0, 0, BallEnd, 0, 0), std::length_error);
+    EXPECT_THROW(generator.buildBullNoseKnifeMap(500.0f, 1.0f, 0.0f), std::length_error);
+    EXPECT_EQ(generator.knife()->width(), 21);
+    EXPECT_NO_THROW(generator.buildKnifeMap(400.0f, 400.0f, 0, 0, FlatEnd, 0, 0));
 }
 
 TEST(HeightGrid, WindowsWrapAlongColumnsAndClampAlongRows)

@@ -1,0 +1,222 @@
+#pragma once
+
+// The 3D relief run of one operation: every tool's height-map passes over the part, one
+// "gcode_polyline" preview mesh per pass list under the scene's current axis node, the ids of
+// those meshes by tool, and a machining time estimate.
+
+#include "ToolpathBuilder.h"
+#include "TriDexelSimulation.h"
+
+#include <geometry/Box3.h>
+#include <geometry/FlaggedContour.h>
+#include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PathMove.h>
+
+#include <QString>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh;
+class Scene;
+
+namespace fbvh {
+class FBVH;
+}
+namespace simulation::BVHImp {
+class BVH;
+}
+
+namespace toolpath {
+
+// Answers of a relief build besides kGenerationDone.
+enum ReliefResult : std::int32_t
+{
+    // A tool whose record cannot make a tool map (a size out of bounds, an angle the flank
+    // cannot have) or whose type has no profile here (drill, thread).
+    kReliefToolRefused = -5,
+    // No tool made any pass: the previous previews are gone, no new one is there.
+    kReliefNothingMade = -25,
+    // The rest machining could not simulate the stock left by its source toolpaths (no
+    // simulation, no program, a simulation that failed or did not end in time).
+    kReliefRestFailed = -26,
+};
+
+// The hidden mesh of the stock a rest build's source toolpaths leave; in the scene only while
+// the build runs.
+inline constexpr const char *kResidualMeshName = "MillingTridexelResidualMaterial";
+
+// Owned by the render application beside the toolpath builder, bound to its scene. GUI thread
+// only, one build at a time. Progress goes over the signal hub: progressStarted (stage text
+// "k/N", maximum), progressStep (the progress value), progressVisible (true at a stage's
+// start, false when build returns).
+class HeightMapPreviewBuilder
+{
+public:
+    // The scene is not owned and may be null (builds then make nothing).
+    explicit HeightMapPreviewBuilder(Scene *scene);
+    ~HeightMapPreviewBuilder();
+    HeightMapPreviewBuilder(const HeightMapPreviewBuilder &) = delete;
+    HeightMapPreviewBuilder &operator=(const HeightMapPreviewBuilder &) = delete;
+
+    // The operation's selected objects; not owned, alive during build.
+    void setTargetMeshes(std::vector<Mesh *> meshes);
+    // The previews of the operation's previous build, which the next build removes.
+    void setMeshIdMap(const MeshNameMap &map);
+    // The requests of the operation's second to last tools.
+    void setToolRequests(std::vector<PathGenParams> requests);
+
+    // Removes the previous previews (freed, out of the selection), runs the offset strategy
+    // (path kind Offset), the parallel one (any other kind) or, with rest machining on and
+    // source toolpaths named, the rest machining, and answers the new map. status: 0, or a
+    // ReliefResult, kInvalidRequest (a depth or step the passes cannot use),
+    // kGenerationFailed or kGenerationStopped; on any failure every preview made is removed again, the map is empty
+    // and the time estimate is 0.
+    MeshNameMap build(const PathGenParams &request, std::int32_t *status);
+    // Seconds of the last preview made; 3210 before the first build.
+    double processingTime() const { return processingTimeSeconds; }
+    MeshNameMap meshIdMap() const { return toolMeshIds; }
+    void setMeshIds(std::vector<std::string> ids) { meshIds = std::move(ids); }
+
+    // -- rest machining --
+    // The G-code of the toolpaths of these ids, as the export writes it; empty when there is
+    // none.
+    using ProgramSource = std::function<std::string(const std::vector<std::string> &ids)>;
+    void setProgramSource(ProgramSource source) { programSource = std::move(source); }
+    // Makes a simulation for one rest build; null or unset: rest machining fails.
+    using SimulationFactory = std::function<std::unique_ptr<TriDexelSimulation>()>;
+    void setSimulationFactory(SimulationFactory factory) { simulationFactory = std::move(factory); }
+    // How long a rest build waits for its simulation to load and to play (each), the clock it
+    // reads and how it waits between status reads (1 ms on the steady clock, serving the
+    // window's events, when unset). The hub's Stop ends a wait with kGenerationStopped.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void setSimulationWait(std::chrono::milliseconds limit, Clock clock,
+                           std::function<void()> pause);
+
+    // -- scene queries (work frame: the current axis node's) --
+    // Every model mesh (kinds 1 and 1024 with geometry) under the "Coordinate" layer, depth
+    // first.
+    std::vector<Mesh *> collectPartMeshes();
+    // The targets: models and line meshes themselves, face meshes by their owner model, each
+    // owner once.
+    std::vector<Mesh *> resolveTargetMeshes() const;
+    // The rectangle of the "grid" mesh's box, all four corners mapped into the work frame;
+    // empty without a grid or an axis node.
+    FlaggedContour gridContour() const;
+    // regionBottomZ / regionTopZ from the meshes' box; nothing for no meshes.
+    void updateZRange(std::vector<Mesh *> meshes);
+    // The last line mesh (kind 2 with points) met depth first under root, as a contour.
+    FlaggedContour lineMeshContour(Mesh *root, bool workFrame) const;
+    // The boundary loops of the triangles under root that face direction; bounds grows by
+    // those triangles.
+    std::vector<std::vector<glm::dvec3>> facingBoundaryLoops(Mesh *root, Box3 &bounds,
+                                                             const glm::vec3 &direction,
+                                                             bool workFrame) const;
+    // The outer outlines of the meshes seen from above (or, where nothing faces up, from
+    // below), united; holes dropped. bounds grows by the triangles used.
+    std::vector<FlaggedContour> modelOutlines(std::vector<Mesh *> meshes, Box3 &bounds) const;
+
+    // -- pass meshes --
+    // The generator's pass list as one "gcode_polyline" under the current axis node, filed
+    // under toolIndex; nothing for no generator, an empty list or no axis node.
+    void addPassMesh(PathGenParams request);
+    // Seconds to run the pass list (w > 0.5 ends a pass) with the request's rates per minute.
+    static double estimatePassProcessingTime(std::vector<glm::vec4> points,
+                                             PathGenParams request);
+    // The vertices addPassMesh draws for a pass list: P_i, P_i+1 per segment, a link leaving a
+    // pass end drawn as six vertices.
+    static void passMeshVertices(const std::vector<glm::vec4> &points,
+                                 std::vector<glm::vec3> &positions,
+                                 std::vector<glm::vec3> &colours, std::vector<std::int32_t> &flags);
+
+    // -- the generator --
+    fbvh::FBVH *heightMapGenerator() const { return generator.get(); }
+    // The tool map of a tool (false, nothing built, for a tool refused); D is the side
+    // allowance on both sides.
+    bool buildToolMap(const PathGenParams &tool, float sideWidth);
+    // Whether a tool record can make a tool map here.
+    static bool toolUsable(const PathGenParams &tool);
+
+    // -- runs (each answers 0 or a failure code) --
+    std::int32_t runOffsetStrategy(const PathGenParams &request);
+    std::int32_t runParallelStrategy(const PathGenParams &request);
+    std::int32_t runRestMachining(const PathGenParams &request);
+    // Roughing over the part's height grid; no build chooses it.
+    std::int32_t runMeshRoughing(const PathGenParams &request);
+
+    // State a build leaves (read by tests and the job).
+    std::int32_t currentToolIndex() const { return toolIndex; }
+    float bottomOfRegion() const { return regionBottomZ; }
+    float topOfRegion() const { return regionTopZ; }
+    std::uint32_t progressValue() const { return progress; }
+
+private:
+    struct RunShape
+    {
+        enum Kind
+        {
+            OffsetRun,
+            ParallelRun,
+            RestRun,
+        } kind = OffsetRun;
+    };
+    void setUpGenerator(const PathGenParams &q, const std::vector<Mesh *> &parts, bool handParts);
+    void applyMainSettings(const PathGenParams &q);
+    void applyAdditionalSettings(const PathGenParams &u);
+    void applyFloor(const PathGenParams &t);
+    bool boundaryOf(const PathGenParams &t, const FlaggedContour &c);
+    bool linesOf(const PathGenParams &t, const FlaggedContour &c);
+    void layerPassesAndMesh(const PathGenParams &t, std::uint32_t step);
+    void pathPassesAndMesh(const PathGenParams &t, bool segmentPairs);
+    void restPassesAndMesh(const PathGenParams &t, bool segmentPairs);
+    void roughPassesAndMesh(const PathGenParams &t, bool useFinishing);
+    void stage(const QString &text, std::int32_t maximum, std::uint32_t start);
+    void step(std::uint32_t by);
+    std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
+    std::int32_t simulateRestStock(const PathGenParams &q, Mesh *&residual);
+    bool setBoundaryFromLineMesh(Mesh *vector);
+    // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed,
+    // kGenerationStopped when Stop was pressed.
+    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                         const TriDexelSimulation &simulation, TriDexelStatus &status);
+    void removeFiledMeshes();
+
+    std::shared_ptr<fbvh::FBVH> generator;
+    Scene *scene = nullptr;
+    std::vector<PathGenParams> toolRequests;
+    std::vector<Mesh *> targetMeshes;
+    std::vector<Mesh *> modelMeshes;
+    std::vector<Mesh *> vectorMeshes;
+    std::vector<std::string> meshIds;
+    std::uint32_t progress = 0;
+    // The machining boundary of the current tool, as the moves of its one layer.
+    std::vector<PathMove> boundaries;
+    // The parallel lines of the current tool and the boundary contour they go with.
+    std::vector<std::vector<glm::dvec2>> lines;
+    FlaggedContour lineBoundary;
+    float regionBottomZ = 0.0f;
+    float regionTopZ = 0.0f;
+    MeshNameMap toolMeshIds;
+    std::int32_t toolIndex = 0;
+    double processingTimeSeconds = 3210.0;
+    std::int32_t progressStep = 1;
+    std::unique_ptr<ToolpathBuilder> queries;
+    // The stock the rest machining's source toolpaths leave, during a rest build.
+    std::shared_ptr<simulation::BVHImp::BVH> restStock;
+
+    ProgramSource programSource;
+    SimulationFactory simulationFactory;
+    std::chrono::milliseconds waitLimit{std::chrono::minutes(10)};
+    Clock clock;
+    std::function<void()> pause;
+};
+
+} // namespace toolpath

@@ -1,0 +1,361 @@
+// The relief runs of the height-map preview builder: per region of the chosen boundary, each
+// tool's boundary (or parallel lines), its tool map and its passes, one preview per tool.
+
+#include "HeightMapPreviewBuilder.h"
+
+#include "PartMeshBvh.h"
+
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <toolpath/fitting/ToolHeights.h>
+#include <toolpath/heightmap/FBVH.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace toolpath {
+
+namespace {
+
+// Tools larger than this (mm) are refused: their map alone would take most of the memory.
+constexpr float kMaxToolRadius = 200.0f;
+constexpr float kMaxAllowance = 100.0f;
+constexpr float kCellSize = 0.1f;
+constexpr float kTolerance = 0.02f;
+constexpr float kDefaultTaper = 10.0f;
+
+constexpr std::int32_t kBallNose = 0;
+constexpr std::int32_t kFlatEnd = 1;
+constexpr std::int32_t kBullNose = 4;
+constexpr std::int32_t kTaperedBallNose = 7;
+
+bool finiteIn(float v, float low, float high)
+{
+    return std::isfinite(v) && v >= low && v <= high;
+}
+
+QString stageText(int k, std::size_t n)
+{
+    return QStringLiteral("%1/%2").arg(k).arg(n);
+}
+
+} // namespace
+
+bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
+{
+    if (!(t.toolRadius > 0.0f) || !(t.toolRadius <= kMaxToolRadius))
+        return false;
+    if (!finiteIn(t.axialAllowance, -kMaxAllowance, kMaxAllowance) ||
+        !finiteIn(t.sideAllowance, 0.0f, kMaxAllowance))
+        return false;
+    switch (t.toolType) {
+    case kBallNose:
+    case kFlatEnd:
+        return true;
+    case kEngravingToolType:
+        return finiteIn(t.toolHalfAngle, 0.0f, 90.0f) && t.toolHalfAngle > 0.0f &&
+               t.toolHalfAngle < 90.0f && finiteIn(t.tipRadius, 0.0f, t.toolRadius) &&
+               t.tipRadius < t.toolRadius;
+    case kVBitToolType:
+        return std::isfinite(t.toolAngle) && t.toolAngle > 0.0f && t.toolAngle < 180.0f;
+    case kBullNose:
+        return finiteIn(t.cornerRadius, 0.0f, t.toolRadius);
+    case kTaperedBallNose:
+        return std::isfinite(t.fluteLength) && t.fluteLength > 0.0f &&
+               t.fluteLength <= 10.0f * kMaxToolRadius &&
+               finiteIn(t.cornerRadius, 0.0f, t.toolRadius) && t.cornerRadius < t.toolRadius;
+    default:
+        // Drills and thread mills have no profile the passes could rest on.
+        return false;
+    }
+}
+
+bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWidth)
+{
+    if (!generator || !toolUsable(t))
+        return false;
+    fbvh::FBVH &g = *generator;
+    const float w = 2.0f * t.toolRadius + sideWidth;
+    switch (t.toolType) {
+    case kBallNose:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::BallEnd, t.tipRadius,
+                        kDefaultTaper);
+        return true;
+    case kEngravingToolType:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::ConeWithFlatTip,
+                        t.tipRadius, kDefaultTaper);
+        return true;
+    case kTaperedBallNose:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::TaperedBallEnd,
+                        t.cornerRadius, t.fluteLength);
+        return true;
+    case kFlatEnd:
+        g.buildKnifeMap(w, w, t.toolAngle, t.axialAllowance, fbvh::FlatEnd, 0.0f,
+                        kDefaultTaper);
+        return true;
+    case kVBitToolType:
+        // A V-bit's angle is its included angle: the flank stands at half of it.
+        g.buildKnifeMap(w, w, t.toolAngle * 0.5f, t.axialAllowance, fbvh::ConeWithFlatTip, 0.0f,
+                        kDefaultTaper);
+        return true;
+    case kBullNose:
+        g.buildBullNoseKnifeMap(w, t.cornerRadius, t.axialAllowance);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
+                                             const std::vector<Mesh *> &parts, bool handParts)
+{
+    if (!generator)
+        generator = std::make_shared<fbvh::FBVH>();
+    fbvh::FBVH &g = *generator;
+    g.safeHeight = q.safeZ;
+    g.boundaryOffset = q.boundOffset;
+    g.toolSide = q.toolContainment;
+    g.boundaryMode = q.bounding;
+    g.rampEnabled = q.useRamping;
+    g.rampLength = q.rampDistance;
+    g.rampAngle = q.rampAngle;
+    g.stepRampAngle = q.rampEntryAngle;
+    g.rampHeight = q.rampZ;
+    g.cellSize = kCellSize;
+    g.zTolerance = kTolerance;
+    // The widest finishing tool sizes the containment, so no later finish is kept out of
+    // material this one leaves.
+    float radius = q.toolRadius;
+    for (const PathGenParams &u : toolRequests)
+        if (u.finishing)
+            radius = std::max(q.toolRadius, u.toolRadius);
+    g.toolDiameter = 2.0f * radius;
+    applyMainSettings(q);
+    if (handParts && scene)
+        preview::setPartMesh(g, *scene, parts);
+}
+
+void HeightMapPreviewBuilder::applyFloor(const PathGenParams &t)
+{
+    generator->bottomZ = t.enableLastLayer ? -t.finishStepDown : regionBottomZ;
+}
+
+void HeightMapPreviewBuilder::applyMainSettings(const PathGenParams &q)
+{
+    // Before every pass of the main tool: a region after the first must not run it with the
+    // last additional tool's steps.
+    fbvh::FBVH &g = *generator;
+    g.stepDown = q.stepDown;
+    g.stepOver = static_cast<float>(toolStepDistance(q));
+    g.topZ = -q.startDepth;
+    applyFloor(q);
+}
+
+void HeightMapPreviewBuilder::applyAdditionalSettings(const PathGenParams &u)
+{
+    fbvh::FBVH &g = *generator;
+    g.stepDown = u.stepDown;
+    g.stepOver = static_cast<float>(toolStepDistance(u));
+    g.topZ = regionTopZ;
+    applyFloor(u);
+}
+
+bool HeightMapPreviewBuilder::boundaryOf(const PathGenParams &t, const FlaggedContour &c)
+{
+    boundaries = queries->reliefBoundaryPasses(c, t);
+    return !boundaries.empty();
+}
+
+bool HeightMapPreviewBuilder::linesOf(const PathGenParams &t, const FlaggedContour &c)
+{
+    lineBoundary = FlaggedContour();
+    lines = queries->reliefBoundaryPassLines(c, t, lineBoundary);
+    // The line steps read no layer boundary: none is left over from another tool or run.
+    boundaries.clear();
+    return !lines.empty();
+}
+
+void HeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t, std::uint32_t by)
+{
+    generator->zTolerance = kTolerance;
+    generator->emitLayerPaths(boundaries, t.finishing, false);
+    step(by);
+    addPassMesh(t);
+    step(by);
+}
+
+void HeightMapPreviewBuilder::pathPassesAndMesh(const PathGenParams &t, bool segmentPairs)
+{
+    generator->zTolerance = kTolerance;
+    generator->emitPaths(boundaries, lineBoundary.points, lines, t.finishing, false, segmentPairs);
+    step(1);
+    addPassMesh(t);
+    step(1);
+}
+
+void HeightMapPreviewBuilder::restPassesAndMesh(const PathGenParams &t, bool segmentPairs)
+{
+    generator->zTolerance = kTolerance;
+    generator->emitRestPaths(t, restStock, boundaries, lineBoundary.points, lines, t.finishing,
+                             false, segmentPairs);
+    step(1);
+    addPassMesh(t);
+    step(1);
+}
+
+void HeightMapPreviewBuilder::roughPassesAndMesh(const PathGenParams &t, bool useFinishing)
+{
+    generator->zTolerance = kTolerance;
+    generator->roughingPasses(generator->bounds(), t.reliefDirection, useFinishing && t.finishing);
+    step(1);
+    addPassMesh(t);
+    step(1);
+}
+
+bool HeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
+{
+    FlaggedContour c = lineMeshContour(vector, true);
+    if (c.points.empty())
+        return false;
+    double half = 0.5 * double(generator->toolDiameter);
+    switch (generator->toolSide) {
+    case 0:
+        c = queries->offsetContour(c, half, false);
+        break;
+    case 1:
+        c = queries->offsetContour(c, half, true);
+        break;
+    case 2:
+        break;
+    default:
+        return false;
+    }
+    if (c.points.empty())
+        return false;
+    generator->boundaryContour = c;
+    return true;
+}
+
+std::int32_t HeightMapPreviewBuilder::runOffsetStrategy(const PathGenParams &request)
+{
+    return runStrategy(request, RunShape{RunShape::OffsetRun});
+}
+
+std::int32_t HeightMapPreviewBuilder::runParallelStrategy(const PathGenParams &request)
+{
+    return runStrategy(request, RunShape{RunShape::ParallelRun});
+}
+
+std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const RunShape &shape)
+{
+    if (!scene)
+        return kGenerationDone;
+    if (!toolUsable(q))
+        return kReliefToolRefused;
+    for (const PathGenParams &u : toolRequests)
+        if (!toolUsable(u))
+            return kReliefToolRefused;
+    if (shape.kind != RunShape::RestRun)
+        setUpGenerator(q, collectPartMeshes(), true);
+    const std::vector<Mesh *> targets = resolveTargetMeshes();
+    const std::size_t e = toolRequests.size();
+    const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
+    // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
+    const bool alongLines = shape.kind != RunShape::OffsetRun && !q.finishing;
+
+    // Every tool over one region contour; the key of a tool's previews is its place in the
+    // operation's tool list.
+    const auto toolsOver = [&](const FlaggedContour &c, std::uint32_t by) {
+        for (std::size_t i = 0; i <= e; ++i) {
+            const PathGenParams &t = i == 0 ? q : toolRequests[i - 1];
+            toolIndex = static_cast<std::int32_t>(i);
+            const bool region = alongLines ? linesOf(t, c) : boundaryOf(t, c);
+            step(by);
+            if (i == 0)
+                applyMainSettings(q);
+            else
+                applyAdditionalSettings(t);
+            if (!buildToolMap(t, 2.0f * q.sideAllowance))
+                return false;
+            if (i == 0)
+                step(by);
+            if (!region) {
+                step(2 * by);
+                continue;
+            }
+            if (!alongLines)
+                layerPassesAndMesh(t, by);
+            else if (shape.kind == RunShape::RestRun && i == 0)
+                restPassesAndMesh(t, q.pathKind != Offset);
+            else
+                pathPassesAndMesh(t, i == 0 ? q.pathKind != Offset : true);
+        }
+        return true;
+    };
+
+    switch (q.bounding) {
+    case 0: {
+        int k = 0;
+        for (Mesh *m : targets) {
+            if (!m || m->kind == MeshKind::Shape)
+                continue;
+            Box3 box;
+            const std::vector<FlaggedContour> regions = modelOutlines({m}, box);
+            if (regions.empty() || box.isEmpty())
+                continue;
+            stage(stageText(++k, targets.size()), 100, 10);
+            regionBottomZ = box.min.z;
+            regionTopZ = box.max.z;
+            step(25);
+            const double share = 65.0 / double(3 * e + 4) / double(regions.size());
+            progressStep = std::max(1, static_cast<int>(std::ceil(share)));
+            for (const FlaggedContour &c : regions)
+                if (!toolsOver(c, static_cast<std::uint32_t>(progressStep)))
+                    return kReliefToolRefused;
+        }
+        break;
+    }
+    case 1: {
+        stage(QStringLiteral("1/1"), unitMaximum, 1);
+        const FlaggedContour c = gridContour();
+        updateZRange(targets);
+        step(1);
+        if (c.points.empty())
+            break;
+        if (!toolsOver(c, 1))
+            return kReliefToolRefused;
+        break;
+    }
+    case 2: {
+        vectorMeshes.clear();
+        modelMeshes.clear();
+        for (Mesh *m : targets) {
+            if (m->kind == MeshKind::Shape)
+                vectorMeshes.push_back(m);
+            else if (m->kind == MeshKind::Ordinary ||
+                     (shape.kind == RunShape::ParallelRun && m->kind == MeshKind::FaceSelectable))
+                modelMeshes.push_back(m);
+        }
+        int k = 0;
+        for (Mesh *v : vectorMeshes) {
+            if (!setBoundaryFromLineMesh(v))
+                continue;
+            stage(stageText(++k, vectorMeshes.size()), unitMaximum, 1);
+            const FlaggedContour c = lineMeshContour(v, true);
+            updateZRange(modelMeshes);
+            step(1);
+            if (!toolsOver(c, 1))
+                return kReliefToolRefused;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return kGenerationDone;
+}
+
+} // namespace toolpath

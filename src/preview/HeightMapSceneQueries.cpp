@@ -1,0 +1,245 @@
+// What the relief builder reads of the scene before a build: the part, the targets, the grid's
+// rectangle, heights and outlines, all in the current axis node's frame.
+
+#include "HeightMapPreviewBuilder.h"
+
+#include <geometry/ClipTypes.h>
+#include <geometry/Clipper.h>
+#include <geometry/ClipperHelper.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/MeshRef.h>
+#include <render/scene/Scene.h>
+
+#include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace toolpath {
+
+namespace {
+
+constexpr float kMinOutlineArea = 0.1f;
+
+bool isModelKind(const Mesh *m)
+{
+    return m->kind == MeshKind::Ordinary || m->kind == MeshKind::FaceSelectable;
+}
+
+glm::mat4 toWorkFrame(Scene *scene)
+{
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+}
+
+double shoelace(const Clip::PathD &path)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto &a = path[i];
+        const auto &b = path[(i + 1) % path.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return 0.5 * sum;
+}
+
+FlaggedContour closedContour(const std::vector<glm::dvec2> &points)
+{
+    std::vector<glm::dvec2> ring = points;
+    if (!ring.empty())
+        ring.push_back(ring.front());
+    FlaggedContour c(ring);
+    c.updateBounds(true);
+    return c;
+}
+
+// Regions of the contours united, outer boundary first then its holes.
+std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<FlaggedContour> &s)
+{
+    Polylines paths;
+    for (const FlaggedContour &c : s)
+        paths.push_back(c.points);
+    const Utility::ClipperHelper helper;
+    std::vector<std::vector<FlaggedContour>> regions;
+    for (const auto &entry : helper.unionToRegions(paths)) {
+        std::vector<FlaggedContour> region;
+        for (const Polyline &path : entry.second)
+            region.push_back(closedContour(path));
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &s)
+{
+    if (s.empty())
+        return {};
+    const std::vector<std::vector<FlaggedContour>> g = groupIntoRegions(s);
+    if (g.empty())
+        return {s.front()};
+    if (g.size() == s.size())
+        return s;
+    std::vector<FlaggedContour> outers;
+    for (const auto &region : g)
+        outers.push_back(region.front());
+    return reduceToOuterBoundaries(outers);
+}
+
+} // namespace
+
+std::vector<Mesh *> HeightMapPreviewBuilder::collectPartMeshes()
+{
+    std::vector<Mesh *> found;
+    if (!scene)
+        return found;
+    for (const MeshRef &top : scene->layers[SceneLayer::Coordinate]) {
+        if (!top)
+            continue;
+        top->traverse([&found](Mesh *m) {
+            if (isModelKind(m) && m->geometry)
+                found.push_back(m);
+        });
+    }
+    return found;
+}
+
+std::vector<Mesh *> HeightMapPreviewBuilder::resolveTargetMeshes() const
+{
+    std::vector<Mesh *> out;
+    // Every owner once, wherever its faces come in the list: A, B, A machines A once.
+    std::set<Mesh *> owners;
+    for (Mesh *mesh : targetMeshes) {
+        if (!mesh)
+            continue;
+        if (mesh->kind == MeshKind::Ordinary || mesh->kind == MeshKind::Shape) {
+            out.push_back(mesh);
+        } else if (mesh->kind == MeshKind::FaceSelectable) {
+            // A face set stands for the model it is part of: its face-model root.
+            Mesh *owner = mesh;
+            for (Mesh *up = mesh->parent; up && up->kind == MeshKind::FaceSelectable;
+                 up = up->parent)
+                owner = up;
+            if (owners.insert(owner).second)
+                out.push_back(owner);
+        }
+    }
+    return out;
+}
+
+FlaggedContour HeightMapPreviewBuilder::gridContour() const
+{
+    Mesh *grid = scene ? scene->findMesh("grid") : nullptr;
+    if (!grid || !scene->currentAxisNode())
+        return {};
+    const glm::mat4 m = toWorkFrame(scene);
+    const Box3 box = grid->worldBoundingBox();
+    if (box.isEmpty())
+        return {};
+    // Every corner mapped: under a turned axis node two corners alone span no rectangle.
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = -x0, y1 = -x0;
+    for (const glm::vec3 &corner : box.corners()) {
+        const glm::vec4 p = m * glm::vec4(corner, 1.0f);
+        x0 = std::min(x0, double(p.x));
+        y0 = std::min(y0, double(p.y));
+        x1 = std::max(x1, double(p.x));
+        y1 = std::max(y1, double(p.y));
+    }
+    FlaggedContour c({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    c.updateBounds(true);
+    return c;
+}
+
+void HeightMapPreviewBuilder::updateZRange(std::vector<Mesh *> meshes)
+{
+    if (meshes.empty())
+        return;
+    Box3 u;
+    for (Mesh *mesh : meshes)
+        if (mesh)
+            u.unionWith(mesh->worldBoundingBox());
+    const glm::mat4 m = toWorkFrame(scene);
+    float low = std::numeric_limits<float>::max();
+    float high = -std::numeric_limits<float>::max();
+    for (const glm::vec3 &corner : u.corners()) {
+        const float z = (m * glm::vec4(corner, 1.0f)).z;
+        low = std::min(low, z);
+        high = std::max(high, z);
+    }
+    regionBottomZ = low;
+    regionTopZ = high;
+}
+
+FlaggedContour HeightMapPreviewBuilder::lineMeshContour(Mesh *root, bool workFrame) const
+{
+    FlaggedContour result;
+    if (!root)
+        return result;
+    const glm::mat4 frame = toWorkFrame(scene);
+    std::function<void(Mesh *)> visit = [&](Mesh *n) {
+        if (n->kind == MeshKind::Shape && n->geometry && !n->geometry->position.values.empty()) {
+            const glm::mat4 toWork = frame * n->worldMatrix;
+            Box3 bounds;
+            result = FlaggedContour(lineMeshPoints(*n, workFrame ? &toWork : nullptr, bounds));
+            result.updateBounds(true);
+            return;
+        }
+        for (Mesh *child : n->children)
+            if (child)
+                visit(child);
+    };
+    visit(root);
+    return result;
+}
+
+std::vector<std::vector<glm::dvec3>>
+HeightMapPreviewBuilder::facingBoundaryLoops(Mesh *root, Box3 &bounds, const glm::vec3 &direction,
+                                             bool workFrame) const
+{
+    if (!root)
+        return {};
+    return queries->projectedContourLoops(root, bounds, direction, workFrame);
+}
+
+std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<Mesh *> meshes,
+                                                                   Box3 &bounds) const
+{
+    std::vector<std::vector<glm::dvec3>> polygons;
+    for (Mesh *mesh : meshes) {
+        Box3 b;
+        auto loops = facingBoundaryLoops(mesh, b, {0.0f, 0.0f, 1.0f}, true);
+        if (loops.empty())
+            loops = facingBoundaryLoops(mesh, b, {0.0f, 0.0f, -1.0f}, true);
+        bounds.unionWith(b);
+        polygons.insert(polygons.end(), loops.begin(), loops.end());
+    }
+    if (polygons.empty())
+        return {};
+    Clip::PathsD kept;
+    for (const auto &polygon : polygons) {
+        Clip::PathD path;
+        for (const glm::dvec3 &p : polygon)
+            path.push_back({p.x, p.y});
+        if (std::fabs(shoelace(path)) >= kMinOutlineArea)
+            kept.push_back(std::move(path));
+    }
+    Clip::ClipperD clipper(2);
+    clipper.AddSubject(kept);
+    Clip::PathsD united;
+    clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united);
+    std::vector<FlaggedContour> contours;
+    for (const Clip::PathD &path : united) {
+        if (std::fabs(shoelace(path)) < kMinOutlineArea)
+            continue;
+        std::vector<glm::dvec2> points;
+        for (const auto &p : path)
+            points.emplace_back(p.x, p.y);
+        contours.push_back(closedContour(points));
+    }
+    return reduceToOuterBoundaries(contours);
+}
+
+} // namespace toolpath

@@ -1,0 +1,105 @@
+// The 3D relief job: one request per tool of the operation, the first leading, carved by the
+// relief preview builder.
+#include "DesignAreaController.h"
+
+#include "internal/JobFields.h"
+
+#include <preview/HeightMapPreviewBuilder.h>
+#include <project/Tool.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/Relief3DPath.h>
+
+#include <memory>
+
+using toolpath::PathGenParams;
+using workarea::mapSwitch;
+
+namespace {
+
+template <typename List, typename Value> Value entryAt(const List &list, int index, Value fallback)
+{
+    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
+}
+
+} // namespace
+
+std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
+                                                    std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty())
+        return kNoTool;
+    for (int i = 0; i < tools.size(); ++i) {
+        if (!tools[i]) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tools[i]), record);
+        // Each tool's own flute: a tapered ball's taper is its own.
+        p.fluteLength = static_cast<float>(tools[i]->getFluteLength());
+        mapSwitch(p.pathKind, record.getPocketStrategy(),
+                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+        p.enableStartPosition = record.getEnableStartPosition();
+        mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+        mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+        p.parallelAngle = static_cast<float>(record.getParallelAngle());
+        mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
+        p.axialAllowance = static_cast<float>(entryAt(record.getMachiningAllowance(), i, 0.0));
+        p.finishing = entryAt(record.getFinishing(), i, false);
+        mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
+        p.boundOffset = record.getBoundOffset();
+        p.reliefDirection = record.getReliefDirection();
+        if (i == 0) {
+            p.sideAllowance = static_cast<float>(entryAt(record.getSideAllowance(), 0, 0.0));
+            p.useReferencePaths = record.isRestMachining();
+            p.referencePathIds.clear();
+            for (const Paths *source : record.getRestMachiningPaths())
+                if (source)
+                    p.referencePathIds.push_back(source->getId());
+        } else {
+            p.useReferencePaths = false;
+            p.referencePathIds.clear();
+        }
+        if (applyRamping(p, record.getRamping()) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        workarea::applyMachineFeedLimit(p);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
+{
+    std::vector<PathGenParams> requests;
+    if (const std::int32_t refused = relief3DRequests(record, requests))
+        return refused == kNoTool ? 0 : refused;
+    toolpath::HeightMapPreviewBuilder *builder =
+        reliefBuilderSource ? reliefBuilderSource() : nullptr;
+    std::unique_ptr<toolpath::HeightMapPreviewBuilder> own;
+    if (!builder) {
+        own = std::make_unique<toolpath::HeightMapPreviewBuilder>(m_scene.get());
+        builder = own.get();
+    }
+    const QList<Paths *> sources = record.getRestMachiningPaths();
+    builder->setProgramSource([this, sources](const std::vector<std::string> &) {
+        return exportGcode(sources, 0, false);
+    });
+    if (reliefSimulationFactory)
+        builder->setSimulationFactory(reliefSimulationFactory);
+    builder->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setMeshIdMap(record.getGcodeMeshUuidMap());
+    builder->setToolRequests({requests.begin() + 1, requests.end()});
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = builder->build(requests.front(), &result);
+    const std::int32_t answer =
+        storeJobResult(record, names, result, builder->processingTime(), "3D relief");
+    if (answer != 0) {
+        // A failed build leaves no time of a preview that is not there.
+        record.setProcessingTime(0.0);
+        builder->setMeshIdMap({});
+    }
+    return answer;
+}

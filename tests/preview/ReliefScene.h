@@ -1,0 +1,48 @@
+#pragma once
+
+// Scenes for the relief builder tests: an axis node, closed box models and installed sample
+// parts, all headless.
+
+#include <preview/HeightMapPreviewBuilder.h>
+
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace relieftest {
+
+// The twelve triangles of a closed axis-aligned box, outward facing.
+std::vector<glm::vec3> boxTriangles(const glm::vec3 &lo, const glm::vec3 &hi);
+// A model mesh (kind 1) of the triangle soup; the caller places it.
+Mesh *soupModel(const std::vector<glm::vec3> &corners);
+// The triangles of an installed occt-misc STL, or none when it is not installed.
+std::vector<glm::vec3> sampleStl(const char *file);
+
+// A ball-nose request of the radius for an operation of path kind Offset, material boundary,
+// finishing off.
+toolpath::PathGenParams ballRequest(float radius, float stepDown);
+
+class ReliefTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    Mesh *addModel(Mesh *mesh);
+    // A mesh named "grid" whose box is the rectangle at z 0.
+    Mesh *addGrid(float x0, float y0, float x1, float y1);
+    std::size_t meshesUnderNode() const;
+
+    Scene scene;
+    AxisNodeMesh *node = nullptr;
+    toolpath::HeightMapPreviewBuilder builder{&scene};
+};
+
+} // namespace relieftest
