@@ -27,10 +27,6 @@ constexpr float kCellSize = 0.1f;
 constexpr float kTolerance = 0.02f;
 constexpr float kDefaultTaper = 10.0f;
 
-constexpr std::int32_t kBallNose = 0;
-constexpr std::int32_t kFlatEnd = 1;
-constexpr std::int32_t kBullNose = 4;
-constexpr std::int32_t kTaperedBallNose = 7;
 
 bool finiteIn(float v, float low, float high)
 {
@@ -52,8 +48,8 @@ bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
         !finiteIn(t.sideAllowance, 0.0f, kMaxAllowance))
         return false;
     switch (t.toolType) {
-    case kBallNose:
-    case kFlatEnd:
+    case kBallNoseToolType:
+    case kFlatEndToolType:
         return true;
     case kEngravingToolType:
         return finiteIn(t.toolHalfAngle, 0.0f, 90.0f) && t.toolHalfAngle > 0.0f &&
@@ -61,9 +57,9 @@ bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
                t.tipRadius < t.toolRadius;
     case kVBitToolType:
         return std::isfinite(t.toolAngle) && t.toolAngle > 0.0f && t.toolAngle < 180.0f;
-    case kBullNose:
+    case kBullNoseToolType:
         return finiteIn(t.cornerRadius, 0.0f, t.toolRadius);
-    case kTaperedBallNose:
+    case kTaperedBallNoseToolType:
         return std::isfinite(t.fluteLength) && t.fluteLength > 0.0f &&
                t.fluteLength <= 10.0f * kMaxToolRadius &&
                finiteIn(t.cornerRadius, 0.0f, t.toolRadius) && t.cornerRadius < t.toolRadius;
@@ -80,7 +76,7 @@ bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWid
     fbvh::FBVH &g = *generator;
     const float w = 2.0f * t.toolRadius + sideWidth;
     switch (t.toolType) {
-    case kBallNose:
+    case kBallNoseToolType:
         g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::BallEnd, t.tipRadius,
                         kDefaultTaper);
         return true;
@@ -88,11 +84,11 @@ bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWid
         g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::ConeWithFlatTip,
                         t.tipRadius, kDefaultTaper);
         return true;
-    case kTaperedBallNose:
+    case kTaperedBallNoseToolType:
         g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::TaperedBallEnd,
                         t.cornerRadius, t.fluteLength);
         return true;
-    case kFlatEnd:
+    case kFlatEndToolType:
         g.buildKnifeMap(w, w, t.toolAngle, t.axialAllowance, fbvh::FlatEnd, 0.0f,
                         kDefaultTaper);
         return true;
@@ -101,7 +97,7 @@ bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWid
         g.buildKnifeMap(w, w, t.toolAngle * 0.5f, t.axialAllowance, fbvh::ConeWithFlatTip, 0.0f,
                         kDefaultTaper);
         return true;
-    case kBullNose:
+    case kBullNoseToolType:
         g.buildBullNoseKnifeMap(w, t.cornerRadius, t.axialAllowance);
         return true;
     default:

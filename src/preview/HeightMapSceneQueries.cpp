@@ -219,9 +219,9 @@ std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<M
     if (polygons.empty())
         return {};
     Clip::PathsD kept;
-    for (const auto &polygon : polygons) {
+    for (const auto &loop : polygons) {
         Clip::PathD path;
-        for (const glm::dvec3 &p : polygon)
+        for (const glm::dvec3 &p : loop)
             path.push_back({p.x, p.y});
         if (std::fabs(shoelace(path)) >= kMinOutlineArea)
             kept.push_back(std::move(path));

@@ -31,20 +31,8 @@ constexpr float kRotaryCellSize = 0.05f;
 // Neither grid direction takes more steps than this.
 constexpr double kRotaryMaxSteps = 20000.0;
 // Largest tool radius a knife map is built for: (2 x 50 / 0.05)^2 cells are 16 M floats.
-constexpr float kMaxToolRadius = 50.0f;
+constexpr float kMaxRotaryToolRadius = 50.0f;
 constexpr const char *kPartLayer = "Coordinate";
-
-enum ToolType : std::int32_t
-{
-    kBallNose = 0,
-    kFlatEnd = 1,
-    kVBit = 2,
-    kEngraving = 3,
-    kBullNose = 4,
-    kDrill = 5,
-    kThread = 6,
-    kTaperedBallNose = 7,
-};
 
 bool positiveUpTo(float value, float limit)
 {
@@ -69,11 +57,11 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
                    std::string &reason)
 {
     const float r = tool.toolRadius;
-    if (!positiveUpTo(r, kMaxToolRadius)) {
+    if (!positiveUpTo(r, kMaxRotaryToolRadius)) {
         reason = "tool radius " + std::to_string(r) + " is no positive number of at most 50 mm";
         return false;
     }
-    if (!(sideAllowance >= 0.0f) || !(sideAllowance <= kMaxToolRadius)) {
+    if (!(sideAllowance >= 0.0f) || !(sideAllowance <= kMaxRotaryToolRadius)) {
         reason = "side allowance " + std::to_string(sideAllowance) + " is out of range";
         return false;
     }
@@ -96,20 +84,20 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
         return true;
     };
     switch (tool.toolType) {
-    case kFlatEnd:
+    case kFlatEndToolType:
         knife.profile = fbvh::FlatEnd;
         return true;
-    case kBallNose:
+    case kBallNoseToolType:
         knife.profile = fbvh::BallEnd;
         knife.angle = tool.toolHalfAngle;
         knife.tipRadius = tool.tipRadius;
         return true;
-    case kVBit:
+    case kVBitToolType:
         // A V-bit's point is a cone down to its tip flat, which may be none.
         return cone(tool.tipRadius);
-    case kEngraving:
+    case kEngravingToolType:
         return cone(tool.tipRadius);
-    case kBullNose:
+    case kBullNoseToolType:
         if (!(tool.cornerRadius >= 0.0f) || !(tool.cornerRadius <= r)) {
             reason =
                 "corner radius " + std::to_string(tool.cornerRadius) + " does not fit the tool";
@@ -118,7 +106,7 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
         knife.bullNose = true;
         knife.cornerRadius = tool.cornerRadius;
         return true;
-    case kTaperedBallNose: {
+    case kTaperedBallNoseToolType: {
         const float ball = taperedBallRadius(tool);
         if (!(ball > 0.0f) || !(ball < r)) {
             reason = "ball radius " + std::to_string(ball) + " does not fit the tool";
@@ -134,8 +122,8 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
         knife.taperHeight = tool.fluteLength;
         return true;
     }
-    case kDrill:
-    case kThread:
+    case kDrillToolType:
+    case kThreadToolType:
     default:
         reason = "tool type " + std::to_string(tool.toolType) + " cannot carve a rotary relief";
         return false;
@@ -145,9 +133,9 @@ bool rotaryKnifeOf(const PathGenParams &tool, float sideAllowance, RotaryKnife &
 float rotaryStepOver(const PathGenParams &tool)
 {
     float radius = tool.toolRadius;
-    if (tool.toolType == kEngraving)
+    if (tool.toolType == kEngravingToolType)
         radius = tool.tipRadius;
-    else if (tool.toolType == kTaperedBallNose)
+    else if (tool.toolType == kTaperedBallNoseToolType)
         radius = taperedBallRadius(tool);
     const float diameter = 2.0f * radius;
     return float(double(diameter) * tool.stepOver / 100.0);

@@ -31,10 +31,17 @@ struct SupportTabItem
 // export from an operation, its tool and the machine, read by the generators and the G-code
 // writers. Lengths in mm, angles in degrees unless marked, feeds in mm/min. Depths are positive
 // distances below the stock top (Z = 0).
-// The request's toolType of a V-bit (a tapered engraving point).
+// The request's toolType codes, the library's tool types.
+constexpr std::int32_t kBallNoseToolType = 0;
+constexpr std::int32_t kFlatEndToolType = 1;
+// A V-bit (a tapered engraving point).
 constexpr std::int32_t kVBitToolType = 2;
-// The request's toolType of an engraving tool (a cone of its half angle ending in a flat tip).
+// An engraving tool (a cone of its half angle ending in a flat tip).
 constexpr std::int32_t kEngravingToolType = 3;
+constexpr std::int32_t kBullNoseToolType = 4;
+constexpr std::int32_t kDrillToolType = 5;
+constexpr std::int32_t kThreadToolType = 6;
+constexpr std::int32_t kTaperedBallNoseToolType = 7;
 
 struct PathGenParams
 {
