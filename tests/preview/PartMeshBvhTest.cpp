@@ -81,7 +81,7 @@ Mesh *addTriangleMesh(Scene &scene, std::vector<glm::vec3> positions,
     return mesh;
 }
 
-const std::vector<glm::vec3> kSquare{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}};
+const std::vector<glm::vec3> kModelSquare{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}};
 
 TEST(PartTriangles, OnlyModelTrianglesWithValidIndicesEnterInTheWorkFrame)
 {
@@ -93,13 +93,13 @@ TEST(PartTriangles, OnlyModelTrianglesWithValidIndicesEnterInTheWorkFrame)
     axis->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 7)), true);
     axis->updateMatrixWorld();
 
-    Mesh *model = addTriangleMesh(scene, kSquare, {0, 1, 2, 0, 2, 3});
-    Mesh *line = addTriangleMesh(scene, kSquare, {0, 1, 2}, MeshKind::Shape);
-    Mesh *unindexed = addTriangleMesh(scene, kSquare, {});
+    Mesh *model = addTriangleMesh(scene, kModelSquare, {0, 1, 2, 0, 2, 3});
+    Mesh *line = addTriangleMesh(scene, kModelSquare, {0, 1, 2}, MeshKind::Shape);
+    Mesh *unindexed = addTriangleMesh(scene, kModelSquare, {});
     // Seven entries: the seventh is no triangle. An index past the positions (an imported
     // mesh may hold any) drops its triangle alone.
-    Mesh *ragged = addTriangleMesh(scene, kSquare, {0, 1, 2, 0, 2, 3, 1});
-    Mesh *broken = addTriangleMesh(scene, kSquare, {0, 1, 2, 0, 2, 40});
+    Mesh *ragged = addTriangleMesh(scene, kModelSquare, {0, 1, 2, 0, 2, 3, 1});
+    Mesh *broken = addTriangleMesh(scene, kModelSquare, {0, 1, 2, 0, 2, 40});
 
     fbvh::FBVH generator;
     EXPECT_EQ(preview::setPartTriangles(generator, scene, {model, line, unindexed}), 2u);
@@ -121,7 +121,7 @@ TEST(PartTriangles, OnlyModelTrianglesWithValidIndicesEnterInTheWorkFrame)
 TEST(PartTriangles, OneMeshAlsoGivesItsOutlineFromAboveAsTheBoundary)
 {
     Scene scene;
-    Mesh *model = addTriangleMesh(scene, kSquare, {0, 1, 2, 0, 2, 3});
+    Mesh *model = addTriangleMesh(scene, kModelSquare, {0, 1, 2, 0, 2, 3});
     fbvh::FBVH generator;
     EXPECT_EQ(preview::setPartTrianglesFromMesh(generator, scene, nullptr), 0u);
     EXPECT_TRUE(generator.boundaryContour.points.empty());
