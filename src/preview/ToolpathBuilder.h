@@ -90,6 +90,11 @@ std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
 // added ones. A lone move gives one segment of no length (a drill of one level is still
 // drilled); no moves give an empty path.
 Toolpath previewSegments(const std::vector<PathMove> &merged);
+// The plainer preview of moves: every run of travels merged into its last, then segment
+// pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
+// segment drawn once more between two zero-length ones. No segment-start flags; a lone move
+// gives no segment.
+Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
@@ -462,6 +467,11 @@ public:
     // node. Returns their ids.
     std::vector<std::string> addDebugOutlines(const std::vector<Mesh *> &meshes,
                                               const glm::vec3 &colour);
+    // mergedPreviewSegments of the path work object's moves as a "gcode_polyline" mesh, cuts
+    // cyan, under the current axis node, its id filed under the current layer (also for a
+    // path of one move, which draws nothing). No estimate, no request kept. Returns the id;
+    // empty without moves or when the scene takes no mesh.
+    std::string addMergedPolylinePreview();
 
     // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
     // entry does nothing and the value entries return 0.

@@ -4,6 +4,7 @@
 #include "ToolpathBuilder.h"
 
 #include "FilledRegionMesh.h"
+#include "ToolpathMesh.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
@@ -11,6 +12,7 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/path/PathHelper.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,54 @@ std::string placeUnderAxisNode(Scene &scene, std::unique_ptr<Mesh> mesh)
 }
 
 } // namespace
+
+Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves)
+{
+    std::vector<PathMove> merged;
+    merged.reserve(moves.size());
+    for (const PathMove &m : moves) {
+        if (!merged.empty() && merged.back().kind == kTravelMoveKind && m.kind == kTravelMoveKind)
+            merged.back() = m;
+        else
+            merged.push_back(m);
+    }
+    Toolpath path;
+    if (merged.size() < 2)
+        return path;
+    path.positions.reserve(2 * merged.size());
+    path.kinds.reserve(2 * merged.size());
+    auto add = [&path](const PathMove &p, MoveKind kind) {
+        path.positions.emplace_back(float(p.x), float(p.y), float(p.z));
+        path.kinds.push_back(kind);
+    };
+    for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
+        const PathMove &from = merged[i], &to = merged[i + 1];
+        const MoveKind kind = to.kind == kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        add(from, kind);
+        if (from.kind == kCutMoveKind && to.kind == kTravelMoveKind) {
+            add(from, kind);
+            add(from, kind);
+            add(to, kind);
+            add(to, kind);
+        }
+        add(to, kind);
+    }
+    return path;
+}
+
+std::string ToolpathBuilder::addMergedPolylinePreview()
+{
+    if (!scene || !pathHelper || pathHelper->moves.empty())
+        return {};
+    preview::ToolpathColours colours;
+    colours.cut = glm::vec3(0.0f, 1.0f, 1.0f);
+    const std::string id = placeUnderAxisNode(
+        *scene, preview::makeToolpathMesh(
+                    std::make_shared<Toolpath>(mergedPreviewSegments(pathHelper->moves)), colours));
+    if (!id.empty())
+        mapMeshNames[nLayerIndex].push_back(id);
+    return id;
+}
 
 std::vector<std::string> ToolpathBuilder::buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
                                                                 const PathGenParams &params,
