@@ -84,6 +84,20 @@ const Part &part(int which)
     return p;
 }
 
+// The hierarchy's SAH cost relative to its root: inner nodes at traversal cost 1, leaves at
+// one per triangle, each weighted by its box's half area.
+double sahCost(const fbvh::TriangleBvh &bvh)
+{
+    const double root = double(fbvh::halfArea(bvh.nodes[0].box()));
+    double cost = 0.0;
+    for (std::uint64_t i = 0; i < bvh.nodeCount; ++i) {
+        const fbvh::BvhNode &node = bvh.nodes[i];
+        const double area = double(fbvh::halfArea(node.box()));
+        cost += node.isLeaf() ? area * node.primitiveCount : area;
+    }
+    return root > 0.0 ? cost / root : 0.0;
+}
+
 bool skipWithoutPart(benchmark::State &state, const Part &p, int which)
 {
     if (!p.triangles.empty())
@@ -99,14 +113,19 @@ void BM_TriangleBvhBuild(benchmark::State &state)
     if (skipWithoutPart(state, p, which))
         return;
     std::uint64_t nodes = 0;
+    double cost = 0.0;
     for (auto _ : state) {
         fbvh::TriangleBvh bvh;
         fbvh::buildTriangleBvh(bvh, p.triangles.data(), p.triangles.size());
         nodes = bvh.nodeCount;
         benchmark::DoNotOptimize(bvh.nodes.get());
+        state.PauseTiming();
+        cost = sahCost(bvh);
+        state.ResumeTiming();
     }
     state.counters["triangles"] = double(p.triangles.size());
     state.counters["nodes"] = double(nodes);
+    state.counters["sah_cost"] = cost;
     state.counters["triangles_per_s"] = benchmark::Counter(
         double(p.triangles.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
