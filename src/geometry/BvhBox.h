@@ -18,23 +18,26 @@ struct BvhBox
     glm::vec3 center() const { return (min + max) * 0.5f; }
     glm::vec3 extent() const { return max - min; }
     // A NaN coordinate changes nothing.
+    // Written out in the form of std::min and std::max (b < a ? b : a), which compiles to
+    // min and max instructions with the same answer for a NaN: the hierarchy builds call these
+    // for every bin of every node.
     void expandToPoint(const glm::vec3 &p)
     {
-        for (int a = 0; a < 3; ++a) {
-            if (p[a] < min[a])
-                min[a] = p[a];
-            if (p[a] > max[a])
-                max[a] = p[a];
-        }
+        min.x = p.x < min.x ? p.x : min.x;
+        min.y = p.y < min.y ? p.y : min.y;
+        min.z = p.z < min.z ? p.z : min.z;
+        max.x = p.x > max.x ? p.x : max.x;
+        max.y = p.y > max.y ? p.y : max.y;
+        max.z = p.z > max.z ? p.z : max.z;
     }
     void expandToBox(const BvhBox &b)
     {
-        for (int a = 0; a < 3; ++a) {
-            if (b.min[a] < min[a])
-                min[a] = b.min[a];
-            if (b.max[a] > max[a])
-                max[a] = b.max[a];
-        }
+        min.x = b.min.x < min.x ? b.min.x : min.x;
+        min.y = b.min.y < min.y ? b.min.y : min.y;
+        min.z = b.min.z < min.z ? b.min.z : min.z;
+        max.x = b.max.x > max.x ? b.max.x : max.x;
+        max.y = b.max.y > max.y ? b.max.y : max.y;
+        max.z = b.max.z > max.z ? b.max.z : max.z;
     }
     float surfaceArea() const
     {

@@ -90,6 +90,11 @@ std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
 // added ones. A lone move gives one segment of no length (a drill of one level is still
 // drilled); no moves give an empty path.
 Toolpath previewSegments(const std::vector<PathMove> &merged);
+// The plainer preview of moves: every run of travels merged into its last, then segment
+// pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
+// segment drawn once more between two zero-length ones. No segment-start flags; a lone move
+// gives no segment.
+Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
@@ -445,6 +450,28 @@ public:
     // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
     // input ends the run. Returns names, which it empties and does not fill.
     std::vector<std::string> clipperTestPreview(const PathGenParams &params);
+    // The offset rings of the meshes' outlines, group by group (nesting groups in the order of
+    // params): one contour alone gives 2 ringCount rings of params.offset (closed: the
+    // region's rings; open: strokes around it), several give ringCount rings of the region of
+    // the first (outer) and the rest (holes). Per group a yellow "gcode_clipper" line mesh of
+    // the rings, drawn closed, then the "filled_region" mesh of them, under the current axis
+    // node; a distance of 0 or no ring gives the filled mesh alone and the note "no polyline
+    // can be generated" on standard output. Returns the ids of this call's meshes, which
+    // names() holds until the next call.
+    std::vector<std::string> buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
+                                                   const PathGenParams &params,
+                                                   std::uint32_t ringCount);
+    // The outlines of the meshes seen from above (their upward faces, else their downward
+    // ones), loops under 0.1 square mm dropped, united (non-zero, two decimals): one closed
+    // "debug_path<i>" line mesh (kind 4) of the colour per outline under the current axis
+    // node. Returns their ids.
+    std::vector<std::string> addDebugOutlines(const std::vector<Mesh *> &meshes,
+                                              const glm::vec3 &colour);
+    // mergedPreviewSegments of the path work object's moves as a "gcode_polyline" mesh, cuts
+    // cyan, under the current axis node, its id filed under the current layer (also for a
+    // path of one move, which draws nothing). No estimate, no request kept. Returns the id;
+    // empty without moves or when the scene takes no mesh.
+    std::string addMergedPolylinePreview();
 
     // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
     // entry does nothing and the value entries return 0.

@@ -161,6 +161,139 @@ TEST_F(BuilderPreviewsTest, ClipperPreviewStopsAtANullInput)
     EXPECT_EQ(previewsNamed("gcode_clipper").size(), 1u);
 }
 
+// Yellow closed rings of the outline with the filled mesh after them, under the node.
+TEST_F(BuilderPreviewsTest, ClippedMeshRingsOneOutlineTwiceTheCountAndFillsThem)
+{
+    Mesh *a = addLineMesh(scene, rectOutline(100, 0, 120, 10));
+    ToolpathBuilder builder(&scene);
+    PathGenParams params;
+    params.offset = -0.5f;
+
+    testing::internal::CaptureStdout();
+    const std::vector<std::string> ids = builder.buildClippedGCodeMesh({a}, params, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(builder.names(), ids);
+    Mesh *rings = scene.findMeshRecursive(ids[0]);
+    Mesh *filled = scene.findMeshRecursive(ids[1]);
+    ASSERT_NE(rings, nullptr);
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(rings->name, "gcode_clipper");
+    EXPECT_EQ(rings->kind, MeshKind::Toolpath);
+    EXPECT_EQ(rings->parent, node);
+    EXPECT_EQ(filled->name, "filled_region");
+    EXPECT_FALSE(filled->children.empty());
+    const auto &positions = positionsOf(*rings);
+    for (const glm::vec3 &c : rings->geometry->color.values)
+        ASSERT_EQ(c, glm::vec3(1, 1, 0));
+    // Twice the count: rings 0.5, 1, 1.5 and 2 inside, each drawn closed.
+    EXPECT_TRUE(hasPointAt(positions, 0.5f, 0.5f));
+    EXPECT_TRUE(hasPointAt(positions, 2.0f, 2.0f));
+    EXPECT_FALSE(hasPointAt(positions, 2.5f, 2.5f));
+    const double perimeters = 2 * (19 + 9) + 2 * (18 + 8) + 2 * (17 + 7) + 2 * (16 + 6);
+    EXPECT_NEAR(pairLength(positions), perimeters, 0.1);
+    for (const glm::vec3 &p : positions) {
+        EXPECT_GE(p.x, 0.49f);
+        EXPECT_LE(p.x, 19.51f);
+    }
+}
+
+TEST_F(BuilderPreviewsTest, ClippedMeshOfHolesCountsOnceAndZeroOffsetOnlyFills)
+{
+    Mesh *outer = addLineMesh(scene, rectOutline(100, 0, 140, 40));
+    Mesh *hole = addLineMesh(scene, rectOutline(110, 10, 130, 30));
+    ToolpathBuilder builder(&scene);
+    PathGenParams params;
+    params.offset = -0.5f;
+    std::vector<std::string> ids = builder.buildClippedGCodeMesh({outer, hole}, params, 1);
+    ASSERT_EQ(ids.size(), 2u);
+    const auto &positions = positionsOf(*scene.findMeshRecursive(ids[0]));
+    // One level: the outer ring 0.5 in and the hole's 0.5 out, nothing a second step in.
+    EXPECT_TRUE(hasPointAt(positions, 0.5f, 0.5f));
+    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](const glm::vec3 &p) {
+        return std::abs(p.x - 9.5f) < 0.02f && p.y > 9.99f && p.y < 30.01f;
+    })) << "the hole's ring";
+    EXPECT_FALSE(hasPointAt(positions, 1.0f, 1.0f));
+
+    params.offset = 0.0f;
+    testing::internal::CaptureStdout();
+    ids = builder.buildClippedGCodeMesh({outer}, params, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no polyline can be generated");
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(scene.findMeshRecursive(ids[0])->name, "filled_region");
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(builder.buildClippedGCodeMesh({}, params, 2).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ToolpathBuilder headless(nullptr);
+    EXPECT_TRUE(headless.buildClippedGCodeMesh({outer}, params, 2).empty());
+}
+
+// A model mesh of the triangles (three corners each, in the order given), in the scene.
+Mesh *addFacetMesh(Scene &scene, const std::vector<glm::vec3> &corners)
+{
+    auto *geometry = new Geometry;
+    geometry->position.setData(corners);
+    std::vector<std::uint32_t> indices(corners.size());
+    for (std::uint32_t i = 0; i < indices.size(); ++i)
+        indices[i] = i;
+    geometry->indices.setData(std::move(indices));
+    auto *mesh = new Mesh(geometry, new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Ordinary);
+    scene.add(mesh);
+    refreshWorldMatrices(mesh);
+    return mesh;
+}
+
+// Two triangles of the square [x, x + s] x [y, y + s] at z, facing up (or down when flipped).
+std::vector<glm::vec3> squareFacets(float x, float y, float s, float z, bool down = false)
+{
+    const glm::vec3 a(x, y, z), b(x + s, y, z), c(x + s, y + s, z), d(x, y + s, z);
+    if (down)
+        return {a, c, b, a, d, c};
+    return {a, b, c, a, c, d};
+}
+
+TEST_F(BuilderPreviewsTest, DebugOutlinesUniteWhatFacesUpOrElseDownAndDropTinyLoops)
+{
+    std::vector<glm::vec3> overlapping = squareFacets(100, 0, 1, 0);
+    const std::vector<glm::vec3> second = squareFacets(100.5f, 0.5f, 1, 0);
+    overlapping.insert(overlapping.end(), second.begin(), second.end());
+    Mesh *pair = addFacetMesh(scene, overlapping);
+    Mesh *tiny = addFacetMesh(scene, squareFacets(110, 0, 0.2236f, 0)); // 0.05 square mm
+    Mesh *below = addFacetMesh(scene, squareFacets(120, 0, 2, 3, true));
+    ToolpathBuilder builder(&scene);
+
+    EXPECT_TRUE(builder.addDebugOutlines({}, glm::vec3(1, 0, 0)).empty());
+    const std::vector<std::string> ids =
+        builder.addDebugOutlines({pair, tiny, below}, glm::vec3(1, 0, 0));
+    ASSERT_EQ(ids.size(), 2u);
+    double area = 0.0;
+    bool downward = false;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        Mesh *mesh = scene.findMeshRecursive(ids[k]);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->name, "debug_path" + std::to_string(k));
+        EXPECT_EQ(mesh->kind, MeshKind::Toolpath);
+        EXPECT_EQ(mesh->parent, node);
+        const auto &p = positionsOf(*mesh);
+        ASSERT_EQ(p.size() % 2, 0u);
+        for (std::size_t i = 0; i < p.size(); i += 2) {
+            // Pairs run round the outline: each starts where the one before ended.
+            EXPECT_EQ(p[i], p[(i + p.size() - 1) % p.size()]);
+            EXPECT_EQ(p[i].z, 0.0f);
+        }
+        for (const glm::vec3 &c : mesh->geometry->color.values)
+            ASSERT_EQ(c, glm::vec3(1, 0, 0));
+        double twice = 0.0;
+        for (std::size_t i = 0; i < p.size(); i += 2)
+            twice += double(p[i].x) * p[i + 1].y - double(p[i + 1].x) * p[i].y;
+        area += std::abs(twice) / 2.0;
+        downward = downward || hasPointAt(p, 22, 2);
+    }
+    EXPECT_NEAR(area, 1.75 + 4.0, 1e-3) << "the united pair and the downward square";
+    EXPECT_TRUE(downward);
+}
+
 // Owns the meshes a builder operation hands back (the inputs it returns are not new).
 std::vector<std::unique_ptr<Mesh>> adopt(const std::vector<Mesh *> &made)
 {

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace areaslicer {
@@ -211,6 +214,33 @@ TEST(AreaSlicer, CollectsNothingWithoutACoordinateLayer)
     const Box3 box = slicer.workBox(mesh.get(), true);
     EXPECT_EQ(box.min, glm::vec3(0, 0, 0));
     EXPECT_EQ(box.max, glm::vec3(6, 1, 2));
+}
+
+} // namespace areaslicer
+
+namespace areaslicer {
+
+// A new slicer starts from its defaults and leaves its scene as it was.
+TEST(AreaSlicer, CreationChangesNothingInTheSceneAndStartsFromItsDefaults)
+{
+    Scene scene;
+    std::map<std::string, std::vector<Mesh *>> before;
+    for (const auto &[name, list] : scene.layers)
+        for (const MeshRef &m : list)
+            before[name].push_back(m.get());
+    const std::size_t children = scene.currentAxisNode()
+                                     ? scene.currentAxisNode()->children.size()
+                                     : std::size_t(0);
+    AreaSlicer slicer(&scene);
+    std::map<std::string, std::vector<Mesh *>> after;
+    for (const auto &[name, list] : scene.layers)
+        for (const MeshRef &m : list)
+            after[name].push_back(m.get());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(scene.currentAxisNode() ? scene.currentAxisNode()->children.size() : 0u, children);
+    EXPECT_DOUBLE_EQ(slicer.processingTime(), 3210.0);
+    EXPECT_TRUE(slicer.meshUuidMap().empty());
+    EXPECT_TRUE(slicer.previewParamList().empty());
 }
 
 } // namespace areaslicer

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <stdexcept>
 
@@ -470,13 +471,16 @@ void FBVH::fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork,
 void debugElapsedTime(const std::string &label)
 {
     using Clock = std::chrono::steady_clock;
+    // Callers on any thread share the mark, so it is exchanged atomically.
     static std::atomic<Clock::rep> mark{Clock::now().time_since_epoch().count()};
     const Clock::rep now = Clock::now().time_since_epoch().count();
     const Clock::rep before = mark.exchange(now);
     if (label.empty())
         return;
-    const double seconds =
-        std::chrono::duration<double>(Clock::duration(now - before)).count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(now - before));
+    const float seconds = float(ticks.count()) / 1000.0f;
+    std::cout << label << " time:" << seconds << " s" << std::endl;
     qCDebug(lcToolpath).noquote() << QString::fromStdString(label) << "time:" << seconds << "s";
 }
 

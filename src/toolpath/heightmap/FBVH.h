@@ -632,8 +632,10 @@ std::vector<glm::vec4> &zigzagFacingLayers(std::vector<glm::vec4> &out,
                                            const std::vector<float> &positions,
                                            const Box3 &bounds, const Box3 &stock, float step);
 
-// One trace line with the seconds since the previous call (steady clock); an empty label only
-// restarts the measure. Shared by every caller in the process.
+// One trace line, "<label> time:<seconds> s", on standard output and in the debug log, with the
+// whole milliseconds since the previous call (steady clock; the first call measures from
+// itself). An empty label only restarts the measure. One mark for the whole process: calls
+// from several threads measure against each other's.
 void debugElapsedTime(const std::string &label);
 
 } // namespace fbvh

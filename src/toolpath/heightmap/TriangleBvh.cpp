@@ -12,6 +12,13 @@ namespace {
 
 constexpr int kBins = 16;
 
+// halfArea, kept in this file so the split search inlines it.
+inline float boxHalfArea(const BvhBox &box)
+{
+    const glm::vec3 d = box.max - box.min;
+    return (d.x + d.y) * d.z + d.x * d.y;
+}
+
 struct BvhBuildItem
 {
     std::uint64_t node = 0;
@@ -63,7 +70,7 @@ void BvhBinningTask::makeLeaf(const BvhBuildItem &item) const
     node.firstIndex = std::uint32_t(item.begin);
 }
 
-std::uint32_t BvhBinningTask::binIndex(const glm::vec3 &centre, int axis) const
+inline std::uint32_t BvhBinningTask::binIndex(const glm::vec3 &centre, int axis) const
 {
     float t = centre[axis] * scale[axis] + offset[axis];
     if (!(t > 0.0f))
@@ -81,7 +88,7 @@ std::pair<float, std::uint32_t> BvhBinningTask::findSplit(int axis)
     for (int i = kBins - 1; i > 0; --i) {
         box.expandToBox(axisBins[std::size_t(i)].box);
         count += axisBins[std::size_t(i)].count;
-        axisBins[std::size_t(i)].rightCost = halfArea(box) * float(count);
+        axisBins[std::size_t(i)].rightCost = boxHalfArea(box) * float(count);
     }
     std::pair<float, std::uint32_t> best(3.4028235e38f, kBins);
     box = BvhBox();
@@ -91,7 +98,7 @@ std::pair<float, std::uint32_t> BvhBinningTask::findSplit(int axis)
         count += axisBins[std::size_t(i)].count;
         // A side without triangles costs infinity times zero: NaN, which never wins.
         const float cost =
-            halfArea(box) * float(count) + axisBins[std::size_t(i) + 1].rightCost;
+            boxHalfArea(box) * float(count) + axisBins[std::size_t(i) + 1].rightCost;
         if (cost < best.first)
             best = {cost, std::uint32_t(i + 1)};
     }
@@ -132,7 +139,7 @@ bool BvhBinningTask::split(const BvhBuildItem &item, BvhBuildItem &left, BvhBuil
     std::uint32_t splitIndex = splits[std::size_t(axis)].second;
     const float bestCost = splits[std::size_t(axis)].first;
     const float maxSplitCost =
-        halfArea(nodeBox) * (float(item.workSize()) - builder.traversalCost);
+        boxHalfArea(nodeBox) * (float(item.workSize()) - builder.traversalCost);
     // NaN on either side counts as a cost below the bound.
     const bool tooDear = bestCost >= maxSplitCost;
     if (splitIndex == kBins || tooDear) {
@@ -249,8 +256,7 @@ BvhBox BvhNode::box() const
 
 float halfArea(const BvhBox &box)
 {
-    const glm::vec3 d = box.max - box.min;
-    return (d.x + d.y) * d.z + d.x * d.y;
+    return boxHalfArea(box);
 }
 
 int largestAxis(const BvhBox &box)

@@ -53,23 +53,26 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
     // pick the candidates, so they are widened by far more than that test's rounding.
     auto margin = [](double v) { return 1e-6 + 1e-9 * std::fabs(v); };
 
-    // The line positions, accumulated in single precision from the far side; only those that
-    // can meet the region are kept.
-    std::vector<float> positions;
-    float t = -kSweepReach;
-    do {
-        if (double(t) > high + margin(high))
-            break;
-        if (double(t) >= low - margin(low)) {
-            if (positions.size() == kMaxRegionLines)
-                throw ToolpathError("fill lines: more than a million lines");
-            positions.push_back(t);
-        }
-        const float next = float(double(t) + step);
-        if (!(next > t))
-            throw ToolpathError("fill lines: the step no longer advances the lines");
-        t = next;
-    } while (t < kSweepReach);
+    // The line positions -5000 + k step for whole k, only those that can meet the region:
+    // counted over its own extent rather than summed from the far side, so the lines keep their
+    // spacing (a running single-precision sum of 0.1 mm steps drifts by 5 mm across the sweep).
+    const double origin = -double(kSweepReach);
+    const double reach = double(kSweepReach);
+    const double lowLine = low - margin(low);
+    const double highLine = high + margin(high);
+    const double firstK = std::max(0.0, std::ceil((lowLine - origin) / step) - 1.0);
+    const double lastK = std::floor((std::min(highLine, reach) - origin) / step) + 1.0;
+    if (lastK - firstK > double(kMaxRegionLines) + 2.0)
+        throw ToolpathError("fill lines: more than a million lines");
+    std::vector<double> positions;
+    for (double k = firstK; k <= lastK; k += 1.0) {
+        const double t = origin + k * step;
+        if (t < lowLine || t > highLine || !(t < reach))
+            continue;
+        if (positions.size() == kMaxRegionLines)
+            throw ToolpathError("fill lines: more than a million lines");
+        positions.push_back(t);
+    }
     if (positions.empty())
         return {};
 
@@ -84,11 +87,9 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
         const double lo = std::min(va, vb) - margin(std::min(va, vb));
         const double hi = std::max(va, vb) + margin(std::max(va, vb));
         firstLine[e] =
-            std::size_t(std::lower_bound(positions.begin(), positions.end(), lo,
-                                         [](float p, double v) { return double(p) < v; }) -
+            std::size_t(std::lower_bound(positions.begin(), positions.end(), lo) -
                         positions.begin());
-        endLine[e] = std::size_t(std::upper_bound(positions.begin(), positions.end(), hi,
-                                                  [](double v, float p) { return v < double(p); }) -
+        endLine[e] = std::size_t(std::upper_bound(positions.begin(), positions.end(), hi) -
                                  positions.begin());
         if (endLine[e] <= firstLine[e])
             continue;
@@ -113,8 +114,7 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
         edgeIds->clear();
     std::vector<EdgeCrossing> found;
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        const double d = double(positions[k]);
-        const double reach = double(kSweepReach);
+        const double d = positions[k];
         const glm::dvec2 from(d * s - reach * c, d * c + reach * s);
         const glm::dvec2 to(d * s + reach * c, d * c - reach * s);
         const glm::dvec2 direction = to - from;

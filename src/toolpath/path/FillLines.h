@@ -10,13 +10,14 @@
 namespace toolpath {
 
 // The lines at angleDegrees across the square from -5000 to 5000 mm: line k runs along
-// (cos a, -sin a) at signed distance t_k from the origin along the normal (sin a, cos a), with
-// t_0 = -5000 and t_k+1 = t_k + step held in single precision, while t_k < 5000. Each line is
+// (cos a, -sin a) at signed distance t_k = -5000 + k step from the origin along the normal
+// (sin a, cos a), for the whole k with t_k < 5000 that can meet the region (counted over its
+// extent, so the spacing stays exact however many lines lie before it). Each line is
 // cut by the region's contour (its pieces, joined by edge flags, each taken as closed) with
 // the crossing rule of intersectSegment, and every line with crossings becomes one list of
 // them, ordered along the line; the pairs (0, 1), (2, 3), ... lie inside the region. Lines in
 // the order of t. Nearly linear in contour points plus crossings. Throws ToolpathError for a
-// step that is not positive and finite or no longer advances t, an angle or point that is not
+// step that is not positive and finite, an angle or point that is not
 // finite, more than a million lines meeting the region (or a step below a micron), more than
 // ten million crossings, or a region that reaches past the ends of the lines.
 ScanLines parallelFillLines(const polygon &region, double angleDegrees, double step);

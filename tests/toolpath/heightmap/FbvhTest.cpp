@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace fbvhtest {
@@ -485,6 +486,26 @@ TEST(RasterPasses, TheBallFollowsThePartWithoutCuttingIntoIt)
 
     generator.stepOver = 0.05f;
     EXPECT_THROW(generator.roughingPasses(workArea, 0, true), std::invalid_argument);
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+TEST(ElapsedTime, OneLinePerLabelOnStandardOutputNoneForAnEmptyLabel)
+{
+    testing::internal::CaptureStdout();
+    debugElapsedTime("");
+    debugElapsedTime("stage one");
+    debugElapsedTime("");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(out.rfind("stage one time:", 0), 0u) << out;
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out.substr(out.size() - 3), " s\n") << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    const float seconds = std::stof(out.substr(std::string("stage one time:").size()));
+    EXPECT_GE(seconds, 0.0f);
+    EXPECT_LT(seconds, 60.0f);
 }
 
 } // namespace fbvhtest

@@ -31,15 +31,12 @@ polygon regionOf(const Polylines &pieces)
     return region;
 }
 
-// The fill line positions: from -5000 in steps held in single precision.
+// The fill line positions: -5000 + k step for every whole k below 5000.
 std::vector<double> linePositions(double step)
 {
     std::vector<double> positions;
-    float t = -5000.0f;
-    do {
-        positions.push_back(t);
-        t = float(double(t) + step);
-    } while (t < 5000.0f);
+    for (double k = 0.0; -5000.0 + k * step < 5000.0; k += 1.0)
+        positions.push_back(-5000.0 + k * step);
     return positions;
 }
 
@@ -200,6 +197,31 @@ TEST(ParallelFillLinesWithEdges, EachPointNamesItsEdge)
             }
         }
         EXPECT_TRUE(closingEdgeCrossed) << angle;
+    }
+}
+
+// Lines far from the sweep's start keep their spacing: a running sum of the step in single
+// precision has drifted by 5 mm at 0.1 mm and 0.2 mm at 2.4 mm by the time it reaches the
+// origin.
+TEST(ParallelFillLines, SpacingStaysExactAcrossTheWholeSweep)
+{
+    for (double step : {0.1, 2.4, 0.37}) {
+        SCOPED_TRACE(step);
+        const polygon square(
+            std::vector<glm::dvec2>{{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}});
+        const ScanLines lines = parallelFillLines(square, 0, step);
+        ASSERT_GT(lines.size(), 10u);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double y = lines[i].front().y;
+            const double k = std::round((y + 5000.0) / step);
+            EXPECT_NEAR(y, -5000.0 + k * step, 1e-9) << "line " << i;
+            if (i > 0) {
+                EXPECT_NEAR(y - lines[i - 1].front().y, step, 1e-9) << "line " << i;
+            }
+        }
+        // The lowest line is the first of the lattice at or above the square's bottom.
+        EXPECT_LT(lines.front().front().y, step);
+        EXPECT_GE(lines.back().front().y, 40.0 - step - 1e-9);
     }
 }
 
