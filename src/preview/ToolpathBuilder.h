@@ -13,7 +13,9 @@
 #include <glm/vec3.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +98,33 @@ bool hasMoreThanTwoPoints(const Mesh &mesh);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);
+
+// -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
+
+// A closed outline in the XY plane of the current coordinate node; the edge from the last
+// point back to the first belongs to it.
+using ProjectedOutline = std::vector<glm::dvec2>;
+
+// The shoelace area of the outline, closing edge included, as a positive value.
+double projectedOutlineArea(const ProjectedOutline &outline);
+// The outlines (of three points or more) whose first point lies inside, or on, an odd number
+// of the other outlines of three points or more: the holes, in list order.
+std::vector<std::size_t> holeOutlineIndices(const std::vector<ProjectedOutline> &outlines);
+// A hole a tool can use: min(width, height) of its box plus 0.011 reaches 3.2 mm.
+bool isUsableHoleSize(const ProjectedOutline &outline);
+
+// What the caller of buildHoleContourMeshes decides per hole (index j in hole order): its
+// height (z holds the default, the model's lowest point, on entry; a false answer or a value
+// that is not finite keeps the default), whether it is accepted (empty: three points or more
+// and isUsableHoleSize) and what to learn of it (the mesh made for it, or null). Called in
+// that order, hole by hole, on the caller's thread.
+struct HoleContourRequest
+{
+    bool createMeshes = false;
+    std::function<bool(int, const ProjectedOutline &)> acceptOutline;
+    std::function<bool(int, const ProjectedOutline &, double &)> outlineHeight;
+    std::function<void(int, const ProjectedOutline &, Mesh *, bool)> onOutline;
+};
 
 // Owned by the application (one per scene) or by a preview builder; GUI thread only, one
 // generation at a time. Progress of a run goes over the signal hub: progressStarted (layer text,
@@ -462,6 +491,51 @@ public:
     void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
     // Runs the preparation and returns the same meshes in the same order; flag is unused.
     std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
+
+    // -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
+
+    // Outline line meshes (kind 2, "project_contour" and their index in this call) of the
+    // objects (each with its children) seen along the z axis of the current coordinate node,
+    // attached under that node, which holds them; the result lists them in order. The
+    // geometry takes colour; the material is "#FF00D9" (the grid-plane lines white).
+    // Heights: atTop the highest point of the objects, else the lowest (empty object boxes
+    // count for nothing); the grid-plane members the grid's top or bottom in the node's frame.
+    // selectMode 1 keeps the largest outline (the first of equal ones), 2 the usable holes
+    // (holeOutlineIndices, isUsableHoleSize), anything else all. A mesh the scene does not
+    // take (no current node) is deleted and left out. GUI thread.
+    //
+    // From the loops of the faces turned up (or, without any, down), outlines under 0.1 mm²
+    // dropped before and after their union.
+    std::vector<Mesh *> buildProjectedContourMesh(std::vector<Mesh *> &objects,
+                                                  const glm::vec3 &colour, bool atTop,
+                                                  std::int32_t selectMode);
+    // From the union of every projected triangle, cleaned; no area filter.
+    std::vector<Mesh *> buildProjectedFootprintMesh(std::vector<Mesh *> &objects,
+                                                    const glm::vec3 &colour, bool atTop,
+                                                    std::int32_t selectMode);
+    // The same on one solid model (kind 1024 with face ids) limited to the listed faces; its
+    // face selection is put back afterwards. Nothing for another mesh or an empty list.
+    std::vector<Mesh *> buildProjectedContourMeshForFaces(Mesh *model,
+                                                          std::vector<int> &faceIds,
+                                                          const glm::vec3 &colour, bool atTop,
+                                                          std::int32_t selectMode);
+    std::vector<Mesh *> buildProjectedFootprintMeshForFaces(Mesh *model,
+                                                            std::vector<int> &faceIds,
+                                                            const glm::vec3 &colour, bool atTop,
+                                                            std::int32_t selectMode);
+    // Every outline at the grid's top (atTop) or bottom: the grid box's corners all taken
+    // into the node's frame. Nothing without the scene's "grid" or a current node.
+    std::vector<Mesh *> buildGridPlaneContourLines(std::vector<Mesh *> &objects,
+                                                   const glm::vec3 &colour, bool atTop);
+    std::vector<Mesh *> buildGridPlaneFootprintLines(std::vector<Mesh *> &objects,
+                                                     const glm::vec3 &colour, bool atTop);
+    // The uncleaned footprint at the grid's top, white material.
+    std::vector<Mesh *> buildGridTopFootprintMesh(std::vector<Mesh *> &objects,
+                                                  const glm::vec3 &colour);
+    // The holes of the shown model's footprint (itself and its shown children; nothing when
+    // it or an ancestor is hidden), judged, placed and reported through the request; accepted
+    // holes get a red contour mesh with a white material when the request asks for meshes.
+    std::vector<Mesh *> buildHoleContourMeshes(Mesh *model, HoleContourRequest &request);
 
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;
