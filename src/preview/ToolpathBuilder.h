@@ -504,8 +504,8 @@ public:
     // (holeOutlineIndices, isUsableHoleSize), anything else all. A mesh the scene does not
     // take (no current node) is deleted and left out. GUI thread.
     //
-    // From the loops of the faces turned up (or, without any, down), outlines under 0.1 mm²
-    // dropped before and after their union.
+    // From the faces turned up (or, for an object without any, down), their outlines under
+    // 0.1 mm² dropped; heights from the box of those faces.
     std::vector<Mesh *> buildProjectedContourMesh(std::vector<Mesh *> &objects,
                                                   const glm::vec3 &colour, bool atTop,
                                                   std::int32_t selectMode);

@@ -39,6 +39,8 @@ constexpr double kMinOutlineArea = 0.1;
 constexpr int kOutlineUnionPrecision = 2;
 // Coordinates beyond this (mm) are no part of a machine's work area.
 constexpr double kMaxCoordinate = 1e9;
+// Triangles seen edge-on (twice their XY area below this, mm²) face neither way.
+constexpr double kMinTwiceTriangleArea = 1e-6;
 constexpr double kNoTop = -9999999999.0;
 constexpr double kNoBottom = 9999999999.0;
 constexpr double kMinHoleSide = 3.2;
@@ -115,6 +117,47 @@ std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &he
     if (clean)
         united = helper.cleanRegions(united);
     return united;
+}
+
+// The outlines of the faces of the objects turned up (or, for an object with none, down) in
+// the node's frame: the union of those faces' triangles, specks under 0.1 mm² dropped. The
+// heights fold in the box of the facing faces. Uniting the triangles rather than the
+// faces' boundary loops matters twice: a hole loop of one facing region would cancel another
+// region lying under it in a single union of all loops, and a small facing face dropped as a
+// speck before the union would leave a gap in the outline.
+std::vector<ProjectedOutline> facingFaceOutlines(const ToolpathBuilder &builder,
+                                                 const std::vector<Mesh *> &objects,
+                                                 HeightRange &range)
+{
+    std::vector<ProjectedOutline> triangles;
+    for (Mesh *object : objects) {
+        Box3 box;
+        float direction = 1.0f;
+        if (builder.projectedContourLoops(object, box, {0.0f, 0.0f, 1.0f}, true).empty()) {
+            // Objects with no face turned up (a plate seen from below) show their lower faces.
+            direction = -1.0f;
+            builder.projectedContourLoops(object, box, {0.0f, 0.0f, -1.0f}, true);
+        }
+        range.fold(box);
+        Box3 unused;
+        const std::vector<glm::dvec2> corners = builder.meshTrianglesXY(object, unused, true);
+        for (std::size_t i = 0; i + 3 <= corners.size(); i += 3) {
+            const glm::dvec2 &a = corners[i], &b = corners[i + 1], &c = corners[i + 2];
+            const double twiceArea = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (twiceArea * direction < kMinTwiceTriangleArea)
+                continue;
+            // Counter-clockwise, so that the non-zero union covers every facing face.
+            if (direction > 0.0f)
+                triangles.push_back({a, b, c});
+            else
+                triangles.push_back({a, c, b});
+        }
+    }
+    std::vector<ProjectedOutline> outlines;
+    for (ProjectedOutline &outline : unitedOutlines(triangles))
+        if (hasUsableArea(outline))
+            outlines.push_back(std::move(outline));
+    return outlines;
 }
 
 std::vector<ProjectedOutline> selectOutlines(std::vector<ProjectedOutline> outlines,
@@ -292,30 +335,10 @@ std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMesh(std::vector<Mesh 
                                                                std::int32_t selectMode)
 {
     HeightRange range;
-    std::vector<ProjectedOutline> outlines;
-    for (Mesh *object : objects) {
-        Box3 box;
-        auto loops = projectedContourLoops(object, box, {0.0f, 0.0f, 1.0f}, true);
-        // Objects with no face turned up (a plate seen from below) show their lower faces.
-        if (loops.empty())
-            loops = projectedContourLoops(object, box, {0.0f, 0.0f, -1.0f}, true);
-        for (const std::vector<glm::dvec3> &loop : loops) {
-            ProjectedOutline outline;
-            outline.reserve(loop.size());
-            for (const glm::dvec3 &p : loop)
-                outline.emplace_back(p.x, p.y);
-            if (hasUsableArea(outline))
-                outlines.push_back(std::move(outline));
-        }
-        range.fold(box);
-    }
+    std::vector<ProjectedOutline> outlines = facingFaceOutlines(*this, objects, range);
     if (outlines.empty())
         return {};
-    std::vector<ProjectedOutline> united;
-    for (ProjectedOutline &outline : unitedOutlines(outlines))
-        if (hasUsableArea(outline))
-            united.push_back(std::move(outline));
-    return placeContourMeshes(scene, selectOutlines(std::move(united), selectMode),
+    return placeContourMeshes(scene, selectOutlines(std::move(outlines), selectMode),
                               atTop ? range.top : range.bottom, colour, MaterialKind::Magenta);
 }
 
@@ -366,27 +389,9 @@ std::vector<Mesh *> ToolpathBuilder::buildGridPlaneContourLines(std::vector<Mesh
     HeightRange range;
     if (!gridPlaneRange(scene, range))
         return {};
-    std::vector<ProjectedOutline> outlines;
-    for (Mesh *object : objects) {
-        Box3 box;
-        auto loops = projectedContourLoops(object, box, {0.0f, 0.0f, 1.0f}, true);
-        if (loops.empty())
-            loops = projectedContourLoops(object, box, {0.0f, 0.0f, -1.0f}, true);
-        for (const std::vector<glm::dvec3> &loop : loops) {
-            ProjectedOutline outline;
-            for (const glm::dvec3 &p : loop)
-                outline.emplace_back(p.x, p.y);
-            if (hasUsableArea(outline))
-                outlines.push_back(std::move(outline));
-        }
-    }
-    if (outlines.empty())
-        return {};
-    std::vector<ProjectedOutline> united;
-    for (ProjectedOutline &outline : unitedOutlines(outlines))
-        if (hasUsableArea(outline))
-            united.push_back(std::move(outline));
-    return placeContourMeshes(scene, united, atTop ? range.top : range.bottom, colour,
+    HeightRange objectRange;
+    return placeContourMeshes(scene, facingFaceOutlines(*this, objects, objectRange),
+                              atTop ? range.top : range.bottom, colour,
                               MaterialKind::InstancedLine);
 }
 

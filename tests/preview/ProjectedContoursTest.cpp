@@ -204,6 +204,34 @@ TEST(ProjectedContours, SpecksAreDroppedByTheContoursAndKeptByTheFootprint)
     EXPECT_EQ(builder.buildProjectedFootprintMesh(objects, kRed, false, 0).size(), 1u);
 }
 
+// A face meshed as many small patches that share no vertex and leave hairline gaps (as a
+// STEP face's neighbours often do) gives one loop per patch, each below the speck size;
+// together, on the union's 0.01 mm grid, they are a plate.
+TEST(ProjectedContours, PatchesBelowTheSpeckSizeStillMakeTheirOutline)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<glm::vec3> positions;
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const float x = 0.2f * static_cast<float>(i), y = 0.2f * static_cast<float>(j);
+            const auto o = static_cast<std::uint32_t>(positions.size());
+            positions.insert(positions.end(),
+                             {{x, y, 1}, {x + 0.199f, y, 1}, {x + 0.199f, y + 0.199f, 1}, {x, y + 0.199f, 1}});
+            indices.insert(indices.end(), {o, o + 1, o + 2, o, o + 2, o + 3});
+        }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->indices.setData(indices);
+    std::vector<Mesh *> objects{
+        addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
+    ToolpathBuilder builder(&scene);
+    const std::vector<Mesh *> made = builder.buildProjectedContourMesh(objects, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 4.0, 1e-3);
+}
+
 // An object that gives no point must not pull the heights to the empty box's -1 and 1.
 TEST(ProjectedContours, ObjectsWithoutPointsLeaveTheHeightsAlone)
 {
