@@ -3,6 +3,8 @@
 // The object that turns one operation's request and its selected scene meshes into toolpaths,
 // leaves their previews in the scene and remembers them by name for the next run.
 
+#include "ProjectedContours.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/Toolpath.h>
@@ -13,9 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,33 +98,6 @@ bool hasMoreThanTwoPoints(const Mesh &mesh);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);
-
-// -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
-
-// A closed outline in the XY plane of the current coordinate node; the edge from the last
-// point back to the first belongs to it.
-using ProjectedOutline = std::vector<glm::dvec2>;
-
-// The shoelace area of the outline, closing edge included, as a positive value.
-double projectedOutlineArea(const ProjectedOutline &outline);
-// The outlines (of three points or more) whose first point lies inside, or on, an odd number
-// of the other outlines of three points or more: the holes, in list order.
-std::vector<std::size_t> holeOutlineIndices(const std::vector<ProjectedOutline> &outlines);
-// A hole a tool can use: min(width, height) of its box plus 0.011 reaches 3.2 mm.
-bool isUsableHoleSize(const ProjectedOutline &outline);
-
-// What the caller of buildHoleContourMeshes decides per hole (index j in hole order): its
-// height (z holds the default, the model's lowest point, on entry; a false answer or a value
-// that is not finite keeps the default), whether it is accepted (empty: three points or more
-// and isUsableHoleSize) and what to learn of it (the mesh made for it, or null). Called in
-// that order, hole by hole, on the caller's thread.
-struct HoleContourRequest
-{
-    bool createMeshes = false;
-    std::function<bool(int, const ProjectedOutline &)> acceptOutline;
-    std::function<bool(int, const ProjectedOutline &, double &)> outlineHeight;
-    std::function<void(int, const ProjectedOutline &, Mesh *, bool)> onOutline;
-};
 
 // Owned by the application (one per scene) or by a preview builder; GUI thread only, one
 // generation at a time. Progress of a run goes over the signal hub: progressStarted (layer text,
