@@ -6,6 +6,7 @@
 #include "ToolpathBuilder.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/GeometryError.h>
 #include <geometry/ClipperHelper.h>
 #include <geometry/RegionOps.h>
 #include <render/primitives/AxisGeometry.h>
@@ -19,16 +20,20 @@
 
 #include <glm/matrix.hpp>
 
+#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace toolpath {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcContours, "fenrik.preview.builder.contours")
 
 constexpr char kProjectContourName[] = "project_contour";
 constexpr char kProjectContourColour[] = "#FF00D9";
@@ -41,6 +46,8 @@ constexpr int kOutlineUnionPrecision = 2;
 constexpr double kMaxCoordinate = 1e9;
 // Triangles seen edge-on (twice their XY area below this, mm²) face neither way.
 constexpr double kMinTwiceTriangleArea = 1e-6;
+// The footprint's union drops points nearer than this (mm) to the line of their neighbours.
+constexpr double kFootprintSimplify = 0.01;
 constexpr double kNoTop = -9999999999.0;
 constexpr double kNoBottom = 9999999999.0;
 constexpr double kMinHoleSide = 3.2;
@@ -89,8 +96,15 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
         }
         paths.push_back(std::move(path));
     }
+    Clip::Paths64 united;
+    try {
+        united = Utility::unionPaths64Parallel(std::move(paths), std::thread::hardware_concurrency());
+    } catch (const GeometryError &e) {
+        qCWarning(lcContours) << "outline union failed:" << e.what();
+        return {};
+    }
     std::vector<ProjectedOutline> out;
-    for (const Clip::Path64 &path : Clip::Union(paths, Clip::FillRule::NonZero)) {
+    for (const Clip::Path64 &path : united) {
         ProjectedOutline outline;
         outline.reserve(path.size());
         for (const Clip::Point64 &p : path)
@@ -113,10 +127,21 @@ std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &he
         triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
     if (triangles.empty())
         return {};
-    Polylines united = helper.unionRegions(triangles, static_cast<int>(triangles.size()));
-    if (clean)
-        united = helper.cleanRegions(united);
-    return united;
+    // The union of a whole part's triangles is the cost of these outlines: it runs in
+    // batches on every core, then simplified as the region union simplifies.
+    try {
+        Polylines united;
+        for (const Clip::PathD &path : Clip::SimplifyPaths(
+                 helper.unionPolylinesParallel(triangles), kFootprintSimplify, true))
+            if (path.size() >= 3)
+                united.push_back(helper.toPolyline(path, true));
+        if (clean)
+            united = helper.cleanRegions(united);
+        return united;
+    } catch (const GeometryError &e) {
+        qCWarning(lcContours) << "footprint union failed:" << e.what();
+        return {};
+    }
 }
 
 // The outlines of the faces of the objects turned up (or, for an object with none, down) in
