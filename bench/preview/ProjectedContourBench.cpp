@@ -50,7 +50,8 @@ PartScene *partScene(int index)
     std::unique_ptr<PartScene> made;
     MeshData data;
     if (QFileInfo::exists(QString::fromUtf8(kParts[index])) &&
-        loadStl(QString::fromUtf8(kParts[index]), data) == StlReadFailure::None && !data.positions.empty()) {
+        loadStl(QString::fromUtf8(kParts[index]), data) == StlReadFailure::None &&
+        !data.positions.empty()) {
         made = std::make_unique<PartScene>();
         if (data.indices.empty()) {
             data.indices.resize(data.positions.size());
@@ -72,14 +73,13 @@ PartScene *partOrSkip(benchmark::State &state)
 {
     PartScene *s = partScene(static_cast<int>(state.range(0)));
     if (!s)
-        state.SkipWithError((std::string(kParts[state.range(0)]) +
-                             " is not installed (package occt-misc)")
-                                .c_str());
+        state.SkipWithError(
+            (std::string(kParts[state.range(0)]) + " is not installed (package occt-misc)")
+                .c_str());
     else
-        state.SetLabel(QFileInfo(QString::fromUtf8(kParts[state.range(0)]))
-                           .fileName()
-                           .toStdString() +
-                       ", " + std::to_string(s->triangles) + " triangles");
+        state.SetLabel(
+            QFileInfo(QString::fromUtf8(kParts[state.range(0)])).fileName().toStdString() + ", " +
+            std::to_string(s->triangles) + " triangles");
     return s;
 }
 
@@ -140,8 +140,9 @@ void BM_PolyclippingTriangleUnion(benchmark::State &state)
         for (std::size_t i = 0; i + 3 <= idx.size(); i += 3) {
             ClipperLib::Path tri;
             for (std::size_t k = 0; k < 3; ++k)
-                tri.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p[idx[i + k]].x * 1e4)),
-                                 static_cast<ClipperLib::cInt>(std::llround(p[idx[i + k]].y * 1e4)));
+                tri.emplace_back(
+                    static_cast<ClipperLib::cInt>(std::llround(p[idx[i + k]].x * 1e4)),
+                    static_cast<ClipperLib::cInt>(std::llround(p[idx[i + k]].y * 1e4)));
             if (!ClipperLib::Orientation(tri))
                 ClipperLib::ReversePath(tri);
             triangles.push_back(std::move(tri));

@@ -53,9 +53,19 @@ constexpr double kNoBottom = 9999999999.0;
 constexpr double kMinHoleSide = 3.2;
 constexpr double kHoleSideSlack = 0.011;
 
-enum SelectMode : std::int32_t { kSelectAll = 0, kSelectLargest = 1, kSelectHoles = 2 };
+enum SelectMode : std::int32_t
+{
+    kSelectAll = 0,
+    kSelectLargest = 1,
+    kSelectHoles = 2
+};
 
-enum class MaterialKind { Magenta, White, InstancedLine };
+enum class MaterialKind
+{
+    Magenta,
+    White,
+    InstancedLine
+};
 
 struct HeightRange
 {
@@ -98,7 +108,8 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
     }
     Clip::Paths64 united;
     try {
-        united = Utility::unionPaths64Parallel(std::move(paths), std::thread::hardware_concurrency());
+        united =
+            Utility::unionPaths64Parallel(std::move(paths), std::thread::hardware_concurrency());
     } catch (const GeometryError &e) {
         qCWarning(lcContours) << "outline union failed:" << e.what();
         return {};
@@ -118,8 +129,7 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
 // The triangles (three points each) as outlines, united with every one counter-clockwise;
 // clean passes the union through the region clean-up.
 std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &helper,
-                                               const std::vector<glm::dvec2> &corners,
-                                               bool clean)
+                                                const std::vector<glm::dvec2> &corners, bool clean)
 {
     Polylines triangles;
     triangles.reserve(corners.size() / 3);
@@ -131,8 +141,8 @@ std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &he
     // batches on every core, then simplified as the region union simplifies.
     try {
         Polylines united;
-        for (const Clip::PathD &path : Clip::SimplifyPaths(
-                 helper.unionPolylinesParallel(triangles), kFootprintSimplify, true))
+        for (const Clip::PathD &path : Clip::SimplifyPaths(helper.unionPolylinesParallel(triangles),
+                                                           kFootprintSimplify, true))
             if (path.size() >= 3)
                 united.push_back(helper.toPolyline(path, true));
         if (clean)
@@ -234,11 +244,11 @@ std::vector<Mesh *> placeContourMeshes(Scene *scene, const std::vector<Projected
     if (!scene)
         return made;
     for (const ProjectedOutline &outline : outlines) {
-        auto *geometry = new AxisGeometry(preview::closedLineList(outline, static_cast<float>(z)),
-                                          colour);
+        auto *geometry =
+            new AxisGeometry(preview::closedLineList(outline, static_cast<float>(z)), colour);
         geometry->upload();
-        auto mesh = std::make_unique<Mesh>(geometry, newContourMaterial(material),
-                                           MeshKind::Ordinary);
+        auto mesh =
+            std::make_unique<Mesh>(geometry, newContourMaterial(material), MeshKind::Ordinary);
         mesh->kind = MeshKind::Shape;
         mesh->name = kProjectContourName + std::to_string(made.size());
         if (!scene->attachToAxisNode(mesh.get()))
@@ -355,8 +365,7 @@ bool isUsableHoleSize(const ProjectedOutline &outline)
 }
 
 std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMesh(std::vector<Mesh *> &objects,
-                                                               const glm::vec3 &colour,
-                                                               bool atTop,
+                                                               const glm::vec3 &colour, bool atTop,
                                                                std::int32_t selectMode)
 {
     HeightRange range;
@@ -398,9 +407,11 @@ std::vector<Mesh *> ToolpathBuilder::buildProjectedContourMeshForFaces(Mesh *mod
     });
 }
 
-std::vector<Mesh *> ToolpathBuilder::buildProjectedFootprintMeshForFaces(
-    Mesh *model, std::vector<int> &faceIds, const glm::vec3 &colour, bool atTop,
-    std::int32_t selectMode)
+std::vector<Mesh *> ToolpathBuilder::buildProjectedFootprintMeshForFaces(Mesh *model,
+                                                                         std::vector<int> &faceIds,
+                                                                         const glm::vec3 &colour,
+                                                                         bool atTop,
+                                                                         std::int32_t selectMode)
 {
     return withFaceSelection(model, faceIds, [&](std::vector<Mesh *> &objects) {
         return buildProjectedFootprintMesh(objects, colour, atTop, selectMode);
@@ -408,8 +419,7 @@ std::vector<Mesh *> ToolpathBuilder::buildProjectedFootprintMeshForFaces(
 }
 
 std::vector<Mesh *> ToolpathBuilder::buildGridPlaneContourLines(std::vector<Mesh *> &objects,
-                                                                const glm::vec3 &colour,
-                                                                bool atTop)
+                                                                const glm::vec3 &colour, bool atTop)
 {
     HeightRange range;
     if (!gridPlaneRange(scene, range))
@@ -454,8 +464,8 @@ std::vector<Mesh *> ToolpathBuilder::buildGridTopFootprintMesh(std::vector<Mesh 
         if (object)
             object->updateBoundingBox();
     }
-    return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, false),
-                              range.top, colour, MaterialKind::White);
+    return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, false), range.top,
+                              colour, MaterialKind::White);
 }
 
 std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
@@ -467,8 +477,7 @@ std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
     if (corners.size() < 3 || box.isEmpty())
         return made;
     const double zDefault = box.min.z;
-    const std::vector<ProjectedOutline> outlines =
-        triangleFootprint(*clipperHelper, corners, true);
+    const std::vector<ProjectedOutline> outlines = triangleFootprint(*clipperHelper, corners, true);
     const glm::vec3 red(1.0f, 0.0f, 0.0f);
     int j = 0;
     for (std::size_t index : holeOutlineIndices(outlines)) {
@@ -484,8 +493,8 @@ std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
                                   : outline.size() >= 3 && isUsableHoleSize(outline);
         Mesh *mesh = nullptr;
         if (accepted && request.createMeshes) {
-            std::vector<Mesh *> one = placeContourMeshes(scene, {outline}, z, red,
-                                                         MaterialKind::White);
+            std::vector<Mesh *> one =
+                placeContourMeshes(scene, {outline}, z, red, MaterialKind::White);
             if (!one.empty()) {
                 mesh = one.front();
                 mesh->name = kProjectContourName + std::to_string(made.size());

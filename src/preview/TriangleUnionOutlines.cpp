@@ -187,8 +187,8 @@ float contourArea(const FlaggedContour &contour)
     return 0.5f * std::fabs(sum);
 }
 
-std::vector<std::vector<FlaggedContour>> groupByContainment(
-    const std::vector<FlaggedContour> &contours)
+std::vector<std::vector<FlaggedContour>>
+groupByContainment(const std::vector<FlaggedContour> &contours)
 {
     const std::vector<std::int32_t> parent = nestContours(contours);
     if (parent.empty())
@@ -202,7 +202,8 @@ std::vector<std::vector<FlaggedContour>> groupByContainment(
         int d = 0;
         // Parents always enclose a larger area, so the chain ends; n bounds it all the same.
         for (std::int32_t p = parent[static_cast<std::size_t>(i)];
-             p >= 0 && d <= static_cast<int>(parent.size()); p = parent[static_cast<std::size_t>(p)])
+             p >= 0 && d <= static_cast<int>(parent.size());
+             p = parent[static_cast<std::size_t>(p)])
             ++d;
         return d;
     };

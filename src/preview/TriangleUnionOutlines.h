@@ -32,16 +32,15 @@ float contourArea(const FlaggedContour &contour);
 // Regions of nested contours: every contour at even depth with its direct children, and a
 // childless contour at odd depth (an island with nothing inside) alone. Regions come in the
 // order they are met; empty for no contours or crossing ones.
-std::vector<std::vector<FlaggedContour>> groupByContainment(
-    const std::vector<FlaggedContour> &contours);
+std::vector<std::vector<FlaggedContour>>
+groupByContainment(const std::vector<FlaggedContour> &contours);
 
 // The XY of the corners of every complete index triple of the model meshes (kind 1 or 1024,
 // with geometry) under root, root first: three per triangle, no facing or face selection
 // test, in the node's frame when workFrame is set. box grows by every corner read, those of a
 // trailing incomplete triple included; a triple naming a vertex that does not exist is
 // skipped whole.
-std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box,
-                                             bool workFrame);
+std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame);
 // The same for every index entry that names a vertex, one point each.
 std::vector<glm::dvec2> indexedVertexPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame);
 

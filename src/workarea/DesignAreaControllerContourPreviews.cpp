@@ -63,8 +63,7 @@ std::vector<std::int32_t> DesignAreaController::distinctSelectedFaceIds(const Me
     return ids;
 }
 
-std::vector<std::vector<std::int32_t>> DesignAreaController::groupSelectedFacesByThread(
-    Mesh *model)
+std::vector<std::vector<std::int32_t>> DesignAreaController::groupSelectedFacesByThread(Mesh *model)
 {
     const std::vector<std::int32_t> ids = distinctSelectedFaceIds(model);
     if (ids.empty())
@@ -98,9 +97,8 @@ std::vector<Mesh *> sliceByFaceGroups(DesignAreaController &controller, Mesh *mo
         const std::vector<std::int32_t> ids = DesignAreaController::distinctSelectedFaceIds(model);
         bool threaded = false;
         if (!ids.empty() && features.updateMeshWorldTriangles(*model))
-            threaded = std::any_of(ids.begin(), ids.end(), [model](std::int32_t id) {
-                return isThreadMarked(*model, id);
-            });
+            threaded = std::any_of(ids.begin(), ids.end(),
+                                   [model](std::int32_t id) { return isThreadMarked(*model, id); });
         if (ids.size() >= 2 || threaded) {
             const std::vector<int> savedSelection = model->selectedFaces;
             const int savedPicked = model->pickedFace;
@@ -145,46 +143,37 @@ std::vector<Mesh *> DesignAreaController::previewThreadGroupContours(Mesh *model
         own = std::make_unique<AreaSlicer>(m_scene.get());
         slicer = own.get();
     }
-    return sliceByFaceGroups(*this, model, *contourFeatureQueries,
-                             [&](std::vector<Mesh *> &out) {
-                                 guardedSlice("contour", [&] {
-                                     takePreviews(*m_scene,
-                                                  slicer->previewContours(
-                                                      slicer->collectModelMeshes(), model),
-                                                  out);
-                                 });
-                             });
+    return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
+        guardedSlice("contour", [&] {
+            takePreviews(*m_scene, slicer->previewContours(slicer->collectModelMeshes(), model),
+                         out);
+        });
+    });
 }
 
 std::vector<Mesh *> DesignAreaController::previewThreadGroupContoursFresh(Mesh *model)
 {
     if (!contourFeatureQueries)
         contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
-    return sliceByFaceGroups(*this, model, *contourFeatureQueries,
-                             [&](std::vector<Mesh *> &out) {
-                                 guardedSlice("contour", [&] {
-                                     AreaSlicer slicer(m_scene.get());
-                                     takePreviews(*m_scene,
-                                                  slicer.previewContours(
-                                                      slicer.collectModelMeshes(), model),
-                                                  out);
-                                 });
-                             });
+    return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
+        guardedSlice("contour", [&] {
+            AreaSlicer slicer(m_scene.get());
+            takePreviews(*m_scene, slicer.previewContours(slicer.collectModelMeshes(), model), out);
+        });
+    });
 }
 
 std::vector<Mesh *> DesignAreaController::previewThreadGroupOutlines(Mesh *model)
 {
     if (!contourFeatureQueries)
         contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
-    return sliceByFaceGroups(*this, model, *contourFeatureQueries,
-                             [&](std::vector<Mesh *> &out) {
-                                 guardedSlice("outline", [&] {
-                                     AreaSlicer slicer(m_scene.get());
-                                     // No model meshes: the first outline alone.
-                                     takePreviews(*m_scene, slicer.previewFirstContours({}, model),
-                                                  out);
-                                 });
-                             });
+    return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
+        guardedSlice("outline", [&] {
+            AreaSlicer slicer(m_scene.get());
+            // No model meshes: the first outline alone.
+            takePreviews(*m_scene, slicer.previewFirstContours({}, model), out);
+        });
+    });
 }
 
 std::vector<Mesh *> DesignAreaController::previewSelectionProjectedContour()

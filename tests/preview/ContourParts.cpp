@@ -85,10 +85,10 @@ std::vector<NamedFrame> testFrames()
     const glm::mat4 one(1.0f);
     return {
         {"identity", one},
-        {"turned 45 about z", glm::rotate(glm::translate(one, glm::vec3(40, -25, 7)), quarter,
-                                           glm::vec3(0, 0, 1))},
-        {"tilted 45 about x", glm::rotate(glm::translate(one, glm::vec3(-5, 3, 12)), quarter,
-                                           glm::vec3(1, 0, 0))},
+        {"turned 45 about z",
+         glm::rotate(glm::translate(one, glm::vec3(40, -25, 7)), quarter, glm::vec3(0, 0, 1))},
+        {"tilted 45 about x",
+         glm::rotate(glm::translate(one, glm::vec3(-5, 3, 12)), quarter, glm::vec3(1, 0, 0))},
         {"flipped", glm::rotate(glm::translate(one, glm::vec3(10, 20, 30)), glm::pi<float>(),
                                 glm::vec3(1, 0, 0))},
     };

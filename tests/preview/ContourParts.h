@@ -26,8 +26,7 @@ struct HoleRect
 // faces turned up, its bottom faces down, counter-clockwise seen from outside (no walls: they
 // show nothing from above). Vertices are shared along the cells. The caller owns it.
 std::unique_ptr<Mesh> platePart(double width, double depth, double thickness,
-                                const std::vector<HoleRect> &holes, double z0 = 0.0,
-                                int kind = 1);
+                                const std::vector<HoleRect> &holes, double z0 = 0.0, int kind = 1);
 // The same plate with only its bottom faces.
 std::unique_ptr<Mesh> bottomOnlyPlate(double width, double depth, double z0);
 

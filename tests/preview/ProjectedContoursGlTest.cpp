@@ -66,8 +66,7 @@ TEST(ProjectedContoursView, ScrewOutlinesShowUnderATurnedNode)
     toolpath::ToolpathBuilder builder(&scene);
     std::vector<Mesh *> objects{screw};
     const glm::vec3 red(1.0f, 0.0f, 0.0f);
-    const std::vector<Mesh *> bottom =
-        builder.buildProjectedFootprintMesh(objects, red, false, 0);
+    const std::vector<Mesh *> bottom = builder.buildProjectedFootprintMesh(objects, red, false, 0);
     const std::vector<Mesh *> top = builder.buildProjectedContourMesh(objects, red, true, 1);
     ASSERT_FALSE(bottom.empty());
     ASSERT_EQ(top.size(), 1u);

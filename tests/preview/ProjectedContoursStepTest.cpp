@@ -106,9 +106,8 @@ Reference referenceUnion(Mesh *root, const glm::mat4 &toNode, bool facingUpOnly)
         for (std::size_t i = 0; i < path.size(); ++i) {
             const ClipperLib::IntPoint &a = path[i];
             const ClipperLib::IntPoint &b = path[(i + 1) % path.size()];
-            r.perimeter += std::hypot(static_cast<double>(b.X - a.X),
-                                      static_cast<double>(b.Y - a.Y)) /
-                           scale;
+            r.perimeter +=
+                std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y)) / scale;
         }
         ++r.outlines;
     }

@@ -62,7 +62,7 @@ glm::dvec2 extentOf(const std::vector<glm::dvec2> &outline)
 }
 
 using Member = std::vector<Mesh *> (ToolpathBuilder::*)(std::vector<Mesh *> &, const glm::vec3 &,
-                                                         bool, std::int32_t);
+                                                        bool, std::int32_t);
 struct NamedMember
 {
     const char *name;
@@ -217,8 +217,9 @@ TEST(ProjectedContours, PatchesBelowTheSpeckSizeStillMakeTheirOutline)
         for (int j = 0; j < 10; ++j) {
             const float x = 0.2f * static_cast<float>(i), y = 0.2f * static_cast<float>(j);
             const auto o = static_cast<std::uint32_t>(positions.size());
-            positions.insert(positions.end(),
-                             {{x, y, 1}, {x + 0.199f, y, 1}, {x + 0.199f, y + 0.199f, 1}, {x, y + 0.199f, 1}});
+            positions.insert(
+                positions.end(),
+                {{x, y, 1}, {x + 0.199f, y, 1}, {x + 0.199f, y + 0.199f, 1}, {x, y + 0.199f, 1}});
             indices.insert(indices.end(), {o, o + 1, o + 2, o, o + 2, o + 3});
         }
     auto *geometry = new Geometry;
@@ -301,8 +302,8 @@ TEST(ProjectedContours, FaceWrappersOutlineTheListedFacesAndPutTheSelectionBack)
     geometry->position.setData(positions);
     geometry->indices.setData(indices);
     geometry->face_id.setData(faceIds);
-    Mesh *solid = addPlate(node, std::make_unique<Mesh>(geometry, nullptr,
-                                                        MeshKind::FaceSelectable));
+    Mesh *solid =
+        addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable));
     solid->pickedFace = 1;
     solid->selectedFaces = {1};
 
@@ -353,8 +354,8 @@ TEST(ProjectedContours, GridPlaneHeightsComeFromEveryCornerOfTheGrid)
         std::vector<Mesh *> objects{addPlate(node, test::platePart(10, 10, 1, {}))};
         ToolpathBuilder builder(&scene);
         for (bool atTop : {true, false}) {
-            const std::vector<Mesh *> lines = builder.buildGridPlaneContourLines(objects, kRed,
-                                                                               atTop);
+            const std::vector<Mesh *> lines =
+                builder.buildGridPlaneContourLines(objects, kRed, atTop);
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NEAR(test::drawnHeight(*lines[0]), atTop ? hi : lo, 1e-3f);
             EXPECT_NE(dynamic_cast<MeshInstanceLineMaterial *>(lines[0]->material), nullptr);
@@ -401,10 +402,9 @@ TEST(HoleContourMeshes, DefaultAcceptanceDrawsUsableHolesAtTheLowestPoint)
 {
     Scene scene;
     AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
-    Mesh *plate = addPlate(node, test::platePart(40, 30, 2,
-                                                 {{2, 2, 12, 12}, {15, 2, 18.18, 22},
-                                                  {25, 2, 28.19, 22}},
-                                                 -7));
+    Mesh *plate = addPlate(
+        node,
+        test::platePart(40, 30, 2, {{2, 2, 12, 12}, {15, 2, 18.18, 22}, {25, 2, 28.19, 22}}, -7));
     ToolpathBuilder builder(&scene);
     std::vector<Heard> heard;
     HoleContourRequest request;
@@ -503,8 +503,8 @@ TEST(HoleContourMeshes, HiddenOrSolidModelsCallNoCallback)
 
 FlaggedContour square(double x0, double y0, double side)
 {
-    return FlaggedContour({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side},
-                           {x0, y0 + side}, {x0, y0}});
+    return FlaggedContour(
+        {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}});
 }
 
 TEST(ContourNesting, ParentsByTheClosestEnclosingArea)
@@ -559,8 +559,8 @@ TEST(ContourNesting, EveryPointOfAFivePointSquareCounts)
     ASSERT_EQ(outer.points.size(), 5u);
     EXPECT_EQ(nestContours({outer, square(3, 3, 2)}), (std::vector<std::int32_t>{-1, 0}));
     // A notch on the left edge that only odd points describe.
-    const FlaggedContour notched({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 7}, {6, 7}, {6, 3},
-                                  {0, 3}, {0, 0}});
+    const FlaggedContour notched(
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 7}, {6, 7}, {6, 3}, {0, 3}, {0, 0}});
     EXPECT_EQ(nestContours({notched, square(1, 4, 1)}), (std::vector<std::int32_t>{-1, -1}));
 }
 
@@ -602,8 +602,7 @@ TEST(TriangleUnionOutlines, TrianglesUniteIntoClosedOuterOutlines)
     test::addFrameNode(scene, glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0)));
     auto one = trianglesMesh({{100, 0, 1}, {110, 0, 1}, {100, 10, 1}}, {0, 1, 2});
     Box3 box;
-    std::vector<FlaggedContour> outlines =
-        modelOutlinesByTriangleUnion(&scene, {one.get()}, box);
+    std::vector<FlaggedContour> outlines = modelOutlinesByTriangleUnion(&scene, {one.get()}, box);
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_TRUE(outlines[0].closed);
     EXPECT_EQ(outlines[0].points.size(), 4u);
@@ -611,8 +610,8 @@ TEST(TriangleUnionOutlines, TrianglesUniteIntoClosedOuterOutlines)
     EXPECT_NEAR(outlines[0].bounds.min.x, 0.0f, 1e-4f) << "in the node's frame";
     EXPECT_EQ(box.max, glm::vec3(10, 10, 1));
 
-    auto two = trianglesMesh({{100, 0, 0}, {110, 0, 0}, {110, 10, 0}, {100, 10, 0}},
-                             {0, 1, 2, 0, 2, 3});
+    auto two =
+        trianglesMesh({{100, 0, 0}, {110, 0, 0}, {110, 10, 0}, {100, 10, 0}}, {0, 1, 2, 0, 2, 3});
     outlines = modelOutlinesByTriangleUnion(&scene, {two.get()}, box);
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_EQ(outlines[0].points.size(), 5u) << "four corners, the first repeated";
@@ -645,8 +644,8 @@ TEST(TriangleUnionOutlines, CollectorsSkipBadIndicesAndCountTrailingCorners)
     Scene scene;
     test::addFrameNode(scene, glm::mat4(1.0f));
     // One good triangle, one naming vertex 9, then a trailing pair.
-    auto mesh = trianglesMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 3}},
-                              {0, 1, 2, 0, 9, 1, 3, 2});
+    auto mesh =
+        trianglesMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 3}}, {0, 1, 2, 0, 9, 1, 3, 2});
     Box3 box;
     EXPECT_EQ(triangleCornerPoints(&scene, mesh.get(), box, true).size(), 3u);
     EXPECT_EQ(box.max, glm::vec3(5, 5, 3)) << "the trailing corners still grow the box";

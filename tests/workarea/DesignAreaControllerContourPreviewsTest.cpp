@@ -50,7 +50,7 @@ protected:
             const auto o = static_cast<std::uint32_t>(p.size());
             for (float z : {0.0f, 1.0f})
                 p.insert(p.end(), {{x, 0, z}, {x + 4, 0, z}, {x + 4, 4, z}, {x, 4, z}});
-            idx.insert(idx.end(), {o + 4, o + 5, o + 6, o + 4, o + 6, o + 7,  // top
+            idx.insert(idx.end(), {o + 4, o + 5, o + 6, o + 4, o + 6, o + 7,   // top
                                    o + 0, o + 2, o + 1, o + 0, o + 3, o + 2}); // bottom
             faceIds.insert(faceIds.end(), 8, static_cast<float>(k));
         }
