@@ -272,6 +272,26 @@ TEST(ProjectedContours, MeshesTheSceneRefusesAreDeletedAndLeftOut)
     EXPECT_EQ(Mesh::liveCount(), before);
 }
 
+// An imported mesh whose index list names vertices it does not have: those triangles are
+// left out, the rest outlined.
+TEST(ProjectedContours, TrianglesNamingMissingVerticesAreSkipped)
+{
+    for (const NamedMember &m : kMembers) {
+        SCOPED_TRACE(m.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+        auto *geometry = new Geometry;
+        geometry->position.setData(std::vector<glm::vec3>{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});
+        geometry->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 99, 7, 8});
+        std::vector<Mesh *> objects{
+            addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
+        ToolpathBuilder builder(&scene);
+        const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, false, 0);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 50.0, 1e-2);
+    }
+}
+
 TEST(ProjectedContours, EmptyObjectListMakesNothing)
 {
     Scene scene;
