@@ -420,36 +420,36 @@ struct Heard
 
 TEST(HoleContourMeshes, DefaultAcceptanceDrawsUsableHolesAtTheLowestPoint)
 {
-    Scene scene;
-    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
-    Mesh *plate = addPlate(
-        node,
-        test::platePart(40, 30, 2, {{2, 2, 12, 12}, {15, 2, 18.18, 22}, {25, 2, 28.19, 22}}, -7));
-    ToolpathBuilder builder(&scene);
-    std::vector<Heard> heard;
-    HoleContourRequest request;
-    request.createMeshes = true;
-    request.onOutline = [&](int j, const ProjectedOutline &o, Mesh *m, bool accepted) {
-        heard.push_back({j, m, accepted, extentOf(o)});
-    };
-    const std::vector<Mesh *> made = builder.buildHoleContourMeshes(plate, request);
-    ASSERT_EQ(heard.size(), 3u);
-    ASSERT_EQ(made.size(), 2u);
-    int accepted = 0;
-    for (std::size_t k = 0; k < heard.size(); ++k) {
-        EXPECT_EQ(heard[k].index, static_cast<int>(k));
-        const bool narrow = std::fabs(heard[k].extent.x - 3.18) < 1e-3;
-        EXPECT_EQ(heard[k].accepted, !narrow);
-        EXPECT_EQ(heard[k].mesh != nullptr, !narrow);
-        accepted += heard[k].accepted;
-    }
-    EXPECT_EQ(accepted, 2);
-    for (std::size_t k = 0; k < made.size(); ++k) {
-        EXPECT_EQ(made[k]->name, "project_contour" + std::to_string(k));
-        EXPECT_EQ(made[k]->parent, node);
-        EXPECT_FLOAT_EQ(test::drawnHeight(*made[k]), -7.0f);
-        EXPECT_EQ(dynamic_cast<AxisGeometry *>(made[k]->geometry)->axisColor, kRed);
-        EXPECT_EQ(dynamic_cast<MeshBasicMaterial *>(made[k]->material)->color, glm::vec3(1.0f));
+    for (const test::NamedFrame &frame : test::testFrames()) {
+        SCOPED_TRACE(frame.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
+        Mesh *plate = addPlate(
+            node, test::platePart(40, 30, 2,
+                                  {{2, 2, 12, 12}, {15, 2, 18.18, 22}, {25, 2, 28.19, 22}}, -7));
+        ToolpathBuilder builder(&scene);
+        std::vector<Heard> heard;
+        HoleContourRequest request;
+        request.createMeshes = true;
+        request.onOutline = [&](int j, const ProjectedOutline &o, Mesh *m, bool accepted) {
+            heard.push_back({j, m, accepted, extentOf(o)});
+        };
+        const std::vector<Mesh *> made = builder.buildHoleContourMeshes(plate, request);
+        ASSERT_EQ(heard.size(), 3u);
+        ASSERT_EQ(made.size(), 2u);
+        for (std::size_t k = 0; k < heard.size(); ++k) {
+            EXPECT_EQ(heard[k].index, static_cast<int>(k));
+            const bool narrow = std::fabs(heard[k].extent.x - 3.18) < 1e-3;
+            EXPECT_EQ(heard[k].accepted, !narrow);
+            EXPECT_EQ(heard[k].mesh != nullptr, !narrow);
+        }
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            EXPECT_EQ(made[k]->name, "project_contour" + std::to_string(k));
+            EXPECT_EQ(made[k]->parent, node);
+            EXPECT_NEAR(test::drawnHeight(*made[k]), -7.0f, 1e-4f);
+            EXPECT_EQ(dynamic_cast<AxisGeometry *>(made[k]->geometry)->axisColor, kRed);
+            EXPECT_EQ(dynamic_cast<MeshBasicMaterial *>(made[k]->material)->color, glm::vec3(1.0f));
+        }
     }
 }
 
