@@ -3,6 +3,8 @@
 // The object that turns one operation's request and its selected scene meshes into toolpaths,
 // leaves their previews in the scene and remembers them by name for the next run.
 
+#include "ProjectedContours.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/Toolpath.h>
@@ -489,6 +491,51 @@ public:
     void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
     // Runs the preparation and returns the same meshes in the same order; flag is unused.
     std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
+
+    // -- projected contour meshes (ToolpathBuilderProjectedContours.cpp) --
+
+    // Outline line meshes (kind 2, "project_contour" and their index in this call) of the
+    // objects (each with its children) seen along the z axis of the current coordinate node,
+    // attached under that node, which holds them; the result lists them in order. The
+    // geometry takes colour; the material is "#FF00D9" (the grid-plane lines white).
+    // Heights: atTop the highest point of the objects, else the lowest (empty object boxes
+    // count for nothing); the grid-plane members the grid's top or bottom in the node's frame.
+    // selectMode 1 keeps the largest outline (the first of equal ones), 2 the usable holes
+    // (holeOutlineIndices, isUsableHoleSize), anything else all. A mesh the scene does not
+    // take (no current node) is deleted and left out. GUI thread.
+    //
+    // From the faces turned up (or, for an object without any, down), their outlines under
+    // 0.1 mm² dropped; heights from the box of those faces.
+    std::vector<Mesh *> buildProjectedContourMesh(std::vector<Mesh *> &objects,
+                                                  const glm::vec3 &colour, bool atTop,
+                                                  std::int32_t selectMode);
+    // From the union of every projected triangle, cleaned; no area filter.
+    std::vector<Mesh *> buildProjectedFootprintMesh(std::vector<Mesh *> &objects,
+                                                    const glm::vec3 &colour, bool atTop,
+                                                    std::int32_t selectMode);
+    // The same on one solid model (kind 1024 with face ids) limited to the listed faces; its
+    // face selection is put back afterwards. Nothing for another mesh or an empty list.
+    std::vector<Mesh *> buildProjectedContourMeshForFaces(Mesh *model,
+                                                          std::vector<int> &faceIds,
+                                                          const glm::vec3 &colour, bool atTop,
+                                                          std::int32_t selectMode);
+    std::vector<Mesh *> buildProjectedFootprintMeshForFaces(Mesh *model,
+                                                            std::vector<int> &faceIds,
+                                                            const glm::vec3 &colour, bool atTop,
+                                                            std::int32_t selectMode);
+    // Every outline at the grid's top (atTop) or bottom: the grid box's corners all taken
+    // into the node's frame. Nothing without the scene's "grid" or a current node.
+    std::vector<Mesh *> buildGridPlaneContourLines(std::vector<Mesh *> &objects,
+                                                   const glm::vec3 &colour, bool atTop);
+    std::vector<Mesh *> buildGridPlaneFootprintLines(std::vector<Mesh *> &objects,
+                                                     const glm::vec3 &colour, bool atTop);
+    // The uncleaned footprint at the grid's top, white material.
+    std::vector<Mesh *> buildGridTopFootprintMesh(std::vector<Mesh *> &objects,
+                                                  const glm::vec3 &colour);
+    // The holes of the shown model's footprint (itself and its shown children; nothing when
+    // it or an ancestor is hidden), judged, placed and reported through the request; accepted
+    // holes get a red contour mesh with a white material when the request asks for meshes.
+    std::vector<Mesh *> buildHoleContourMeshes(Mesh *model, HoleContourRequest &request);
 
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;

@@ -64,6 +64,7 @@ struct ExportProject;
 struct ExportTool;
 } // namespace gcode
 namespace toolpath {
+class FeatureQueries;
 class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
@@ -986,6 +987,32 @@ public:
     // The builder the rotary relief runs on: the work area's 3D view's when this gives one,
     // else one of the run's own on the controller's scene (headless runs).
     std::function<toolpath::RotationReliefPreviewBuilder *()> rotationReliefSource;
+    // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
+
+    // The positive ids of the model's selected faces without repeats, in the order first met,
+    // then its picked face when that is positive and not listed yet. Empty for null.
+    static std::vector<std::int32_t> distinctSelectedFaceIds(const Mesh *model);
+    // The face groups a model is previewed by: one per thread feature of the model when one
+    // of its selected faces is thread-marked (its face record has threadMark and a thread
+    // group above 0) and the recognition lists non-empty features; else one per selected id.
+    std::vector<std::vector<std::int32_t>> groupSelectedFacesByThread(Mesh *model);
+    // The magenta contour previews of a solid model (kind 1024), once per face group when it
+    // has several selected faces or a thread-marked one (the model's face selection being
+    // each group in turn, and put back before the answer), else once as it is. Every answered
+    // mesh hangs under the current coordinate node, which holds it; a preview the scene does
+    // not take is deleted. Empty for a null model. GUI thread.
+    // The outline and the model meshes standing inside it, on the view's slicer (the
+    // controller's own when headless).
+    std::vector<Mesh *> previewThreadGroupContours(Mesh *model);
+    // The same with a new slicer on the scene for each group.
+    std::vector<Mesh *> previewThreadGroupContoursFresh(Mesh *model);
+    // The first outline alone, a new slicer for each group.
+    std::vector<Mesh *> previewThreadGroupOutlines(Mesh *model);
+    // The projected contours of the scene's selection at its bottom, all of them.
+    std::vector<Mesh *> previewSelectionProjectedContour();
+    // Where thread features and current world triangles come from; the face selection alone
+    // (toolpath::FeatureQueries) when unset.
+    std::shared_ptr<toolpath::FeatureQueries> contourFeatureQueries;
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

@@ -75,6 +75,10 @@ struct FaceRecord
     // Cylinders and cones: the face looks toward its axis (a hole's side); others: the face is
     // reversed against its surface.
     bool facesInward = false;
+    // Set by feature recognition on the faces of a recognised thread, with the thread's group
+    // number (above 0).
+    bool threadMark = false;
+    std::int32_t threadGroup = 0;
 
     // Signed distance from x to the record's surface (positive outside a cylinder, cone,
     // sphere or torus tube; along the normal of a plane through the centroid).

@@ -1,0 +1,689 @@
+// The projected-contour meshes of the toolpath builder: their outlines, heights, selection
+// modes, names and materials, the face and grid-plane members, the hole meshes with the
+// caller's callbacks, and the contour nesting and triangle-union outlines.
+
+#include "ContourParts.h"
+
+#include <preview/ToolpathBuilder.h>
+#include <preview/TriangleUnionOutlines.h>
+
+#include <render/primitives/AxisGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/GridMesh.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace toolpath {
+namespace {
+
+using test::HoleRect;
+
+const glm::vec3 kRed(1.0f, 0.0f, 0.0f);
+
+// The plate under the node (so its work-frame coordinates are its own), held by the scene.
+Mesh *addPlate(AxisNodeMesh *node, std::unique_ptr<Mesh> plate)
+{
+    Mesh *mesh = plate.release();
+    node->add(mesh);
+    node->updateMatrixWorld();
+    return mesh;
+}
+
+std::vector<std::vector<glm::dvec2>> outlinesOf(const std::vector<Mesh *> &meshes)
+{
+    std::vector<std::vector<glm::dvec2>> out;
+    for (const Mesh *m : meshes)
+        out.push_back(test::drawnOutline(*m));
+    return out;
+}
+
+// Width and height of an outline's box.
+glm::dvec2 extentOf(const std::vector<glm::dvec2> &outline)
+{
+    glm::dvec2 lo(std::numeric_limits<double>::max()), hi(-std::numeric_limits<double>::max());
+    for (const glm::dvec2 &p : outline) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return hi - lo;
+}
+
+using Member = std::vector<Mesh *> (ToolpathBuilder::*)(std::vector<Mesh *> &, const glm::vec3 &,
+                                                        bool, std::int32_t);
+struct NamedMember
+{
+    const char *name;
+    Member member;
+};
+const NamedMember kMembers[] = {
+    {"facing-face contours", &ToolpathBuilder::buildProjectedContourMesh},
+    {"triangle footprint", &ToolpathBuilder::buildProjectedFootprintMesh},
+};
+
+TEST(ProjectedContours, SquareGivesOneClosedMeshOfFourSegmentsUnderTheNode)
+{
+    for (const NamedMember &m : kMembers) {
+        SCOPED_TRACE(m.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+        addPlate(node, test::platePart(20, 10, 2, {}));
+        std::vector<Mesh *> objects{node->children.front()};
+        ToolpathBuilder builder(&scene);
+        const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, false, 0);
+        ASSERT_EQ(made.size(), 1u);
+        const Mesh &mesh = *made.front();
+        EXPECT_EQ(mesh.kind, MeshKind::Shape);
+        EXPECT_EQ(mesh.name, "project_contour0");
+        EXPECT_EQ(mesh.parent, node);
+        const std::vector<glm::vec3> &p = mesh.geometry->position.values;
+        ASSERT_EQ(p.size(), 8u);
+        // Segment pairs, the last one back to the first point.
+        for (std::size_t i = 0; i < 8; i += 2)
+            EXPECT_EQ(p[i + 1], p[(i + 2) % 8]);
+        // The footprint's clean-up may shave a few thousandths off the corners.
+        EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(mesh))), 200.0, 1e-2);
+        // The facing faces' box is the plate's top; the footprint's the whole plate.
+        const bool footprint = m.member == &ToolpathBuilder::buildProjectedFootprintMesh;
+        EXPECT_FLOAT_EQ(test::drawnHeight(mesh), footprint ? 0.0f : 2.0f);
+        const auto *geometry = dynamic_cast<const AxisGeometry *>(mesh.geometry);
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(geometry->axisColor, kRed);
+        const auto *material = dynamic_cast<const MeshBasicMaterial *>(mesh.material);
+        ASSERT_NE(material, nullptr);
+        EXPECT_NEAR(material->color.b, 217.0f / 255.0f, 1e-6f);
+        EXPECT_EQ(material->color.g, 0.0f);
+
+        // A second call names its first mesh the same; atTop draws at the top.
+        const std::vector<Mesh *> again = (builder.*m.member)(objects, kRed, true, 0);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again.front()->name, "project_contour0");
+        EXPECT_FLOAT_EQ(test::drawnHeight(*again.front()), 2.0f);
+    }
+}
+
+TEST(ProjectedContours, PlateSeenOnlyFromBelowIsOutlinedByItsLowerFaces)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<Mesh *> objects{addPlate(node, test::bottomOnlyPlate(12, 8, 3))};
+    ToolpathBuilder builder(&scene);
+    const std::vector<Mesh *> made = builder.buildProjectedContourMesh(objects, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 96.0, 1e-3);
+    EXPECT_FLOAT_EQ(test::drawnHeight(*made[0]), 3.0f);
+}
+
+TEST(ProjectedContours, SelectModeOneKeepsTheLargestAndTheFirstOfEqualOnes)
+{
+    struct Case
+    {
+        const char *name;
+        double secondWidth;
+        double keptX; // the box's lowest x of the outline kept
+    };
+    for (const Case &c : {Case{"second larger", 30.0, 50.0}, Case{"equal areas", 10.0, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+        Mesh *a = addPlate(node, test::platePart(10, 10, 1, {}));
+        auto second = test::platePart(c.secondWidth, 10, 1, {});
+        second->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(50, 0, 0)), false);
+        Mesh *b = addPlate(node, std::move(second));
+        std::vector<Mesh *> objects{a, b};
+        ToolpathBuilder builder(&scene);
+        ASSERT_EQ(builder.buildProjectedContourMesh(objects, kRed, false, 0).size(), 2u);
+        const std::vector<Mesh *> largest =
+            builder.buildProjectedContourMesh(objects, kRed, false, 1);
+        ASSERT_EQ(largest.size(), 1u);
+        double minX = 1e9;
+        for (const glm::dvec2 &p : test::drawnOutline(*largest[0]))
+            minX = std::min(minX, p.x);
+        EXPECT_NEAR(minX, c.keptX, 1e-4);
+    }
+}
+
+// The acceptance plate: only the 3.19 mm hole is usable, under every frame and by both
+// members, and the heights follow the plate in the node's frame.
+TEST(ProjectedContours, SelectModeTwoKeepsOnlyTheUsableHoleUnderEveryFrame)
+{
+    const std::vector<HoleRect> holes = {{5, 5, 8.18, 8.18}, {15, 5, 18.19, 8.19}};
+    for (const test::NamedFrame &frame : test::testFrames()) {
+        for (const NamedMember &m : kMembers) {
+            SCOPED_TRACE(std::string(frame.name) + ", " + m.name);
+            Scene scene;
+            AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
+            std::vector<Mesh *> objects{addPlate(node, test::platePart(30, 15, 2, holes, -4))};
+            ToolpathBuilder builder(&scene);
+            const auto all = outlinesOf((builder.*m.member)(objects, kRed, false, 0));
+            ASSERT_EQ(all.size(), 3u);
+            const std::vector<Mesh *> kept = (builder.*m.member)(objects, kRed, true, 2);
+            ASSERT_EQ(kept.size(), 1u);
+            const glm::dvec2 extent = extentOf(test::drawnOutline(*kept[0]));
+            EXPECT_NEAR(extent.x, 3.19, 2e-3);
+            EXPECT_NEAR(extent.y, 3.19, 2e-3);
+            EXPECT_NEAR(test::drawnHeight(*kept[0]), -2.0f, 1e-4f) << "the plate's top";
+        }
+    }
+}
+
+TEST(ProjectedContours, HoleTestCountsAFirstPointOnTheOuterBoundary)
+{
+    const ProjectedOutline outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const ProjectedOutline touching = {{0, 4}, {4, 4}, {4, 8}, {0, 8}};
+    const ProjectedOutline apart = {{20, 0}, {24, 0}, {24, 4}};
+    const ProjectedOutline line = {{1, 1}, {2, 2}};
+    EXPECT_EQ(holeOutlineIndices({outer, touching, apart, line}), std::vector<std::size_t>{1});
+    // An island inside a hole is inside two outlines: no hole.
+    const ProjectedOutline hole = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    const ProjectedOutline island = {{4, 4}, {6, 4}, {6, 6}, {4, 6}};
+    EXPECT_EQ(holeOutlineIndices({outer, hole, island}), std::vector<std::size_t>{1});
+    EXPECT_TRUE(isUsableHoleSize({{0, 0}, {3.19, 0}, {3.19, 20}, {0, 20}}));
+    EXPECT_FALSE(isUsableHoleSize({{0, 0}, {3.18, 0}, {3.18, 20}, {0, 20}}));
+}
+
+TEST(ProjectedContours, SpecksAreDroppedByTheContoursAndKeptByTheFootprint)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<Mesh *> objects{addPlate(node, test::platePart(0.3, 0.3, 1, {}))};
+    ToolpathBuilder builder(&scene);
+    EXPECT_TRUE(builder.buildProjectedContourMesh(objects, kRed, false, 0).empty());
+    EXPECT_EQ(builder.buildProjectedFootprintMesh(objects, kRed, false, 0).size(), 1u);
+}
+
+// A face meshed as many small patches that share no vertex and leave hairline gaps (as a
+// STEP face's neighbours often do) gives one loop per patch, each below the speck size;
+// together, on the union's 0.01 mm grid, they are a plate.
+TEST(ProjectedContours, PatchesBelowTheSpeckSizeStillMakeTheirOutline)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<glm::vec3> positions;
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const float x = 0.2f * static_cast<float>(i), y = 0.2f * static_cast<float>(j);
+            const auto o = static_cast<std::uint32_t>(positions.size());
+            positions.insert(
+                positions.end(),
+                {{x, y, 1}, {x + 0.199f, y, 1}, {x + 0.199f, y + 0.199f, 1}, {x, y + 0.199f, 1}});
+            indices.insert(indices.end(), {o, o + 1, o + 2, o, o + 2, o + 3});
+        }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->indices.setData(indices);
+    std::vector<Mesh *> objects{
+        addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
+    ToolpathBuilder builder(&scene);
+    const std::vector<Mesh *> made = builder.buildProjectedContourMesh(objects, kRed, false, 0);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 4.0, 1e-3);
+}
+
+// An object that gives no point must not pull the heights to the empty box's -1 and 1.
+TEST(ProjectedContours, ObjectsWithoutPointsLeaveTheHeightsAlone)
+{
+    for (const NamedMember &m : kMembers) {
+        for (bool atTop : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (atTop ? ", top" : ", bottom"));
+            Scene scene;
+            AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+            Mesh *empty = new Mesh("nothing");
+            node->add(empty);
+            // Below zero for the top, above it for the bottom: the empty box would win.
+            const double z0 = atTop ? -10.0 : 5.0;
+            Mesh *plate = addPlate(node, test::platePart(10, 10, 5, {}, z0));
+            std::vector<Mesh *> objects{empty, plate};
+            ToolpathBuilder builder(&scene);
+            const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, atTop, 0);
+            ASSERT_EQ(made.size(), 1u);
+            // The facing faces span the top face alone.
+            const bool footprint = m.member == &ToolpathBuilder::buildProjectedFootprintMesh;
+            const double expected = atTop || !footprint ? z0 + 5.0 : z0;
+            EXPECT_FLOAT_EQ(test::drawnHeight(*made[0]), static_cast<float>(expected));
+        }
+    }
+}
+
+// Without a node the scene takes no mesh: none may be left owned by nobody.
+TEST(ProjectedContours, MeshesTheSceneRefusesAreDeletedAndLeftOut)
+{
+    Scene scene;
+    auto plate = test::platePart(10, 10, 1, {{2, 2, 6, 6}});
+    plate->updateMatrixWorld();
+    std::vector<Mesh *> objects{plate.get()};
+    ToolpathBuilder builder(&scene);
+    const int before = Mesh::liveCount();
+    EXPECT_TRUE(builder.buildProjectedContourMesh(objects, kRed, false, 0).empty());
+    EXPECT_TRUE(builder.buildProjectedFootprintMesh(objects, kRed, false, 0).empty());
+    EXPECT_EQ(Mesh::liveCount(), before);
+}
+
+// An imported mesh whose index list names vertices it does not have: those triangles are
+// left out, the rest outlined.
+TEST(ProjectedContours, TrianglesNamingMissingVerticesAreSkipped)
+{
+    for (const NamedMember &m : kMembers) {
+        SCOPED_TRACE(m.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+        auto *geometry = new Geometry;
+        geometry->position.setData(std::vector<glm::vec3>{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});
+        geometry->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 99, 7, 8});
+        std::vector<Mesh *> objects{
+            addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary))};
+        ToolpathBuilder builder(&scene);
+        const std::vector<Mesh *> made = (builder.*m.member)(objects, kRed, false, 0);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NEAR(std::fabs(test::signedArea(test::drawnOutline(*made[0]))), 50.0, 1e-2);
+    }
+}
+
+TEST(ProjectedContours, EmptyObjectListMakesNothing)
+{
+    Scene scene;
+    test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<Mesh *> none;
+    ToolpathBuilder builder(&scene);
+    EXPECT_TRUE(builder.buildProjectedContourMesh(none, kRed, false, 0).empty());
+    EXPECT_TRUE(builder.buildProjectedFootprintMesh(none, kRed, true, 1).empty());
+}
+
+TEST(ProjectedContours, FaceWrappersOutlineTheListedFacesAndPutTheSelectionBack)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    // Two plates in one solid: face 1 the left (0..10), face 2 the right (20..30).
+    auto left = test::platePart(10, 10, 1, {});
+    auto right = test::platePart(10, 10, 1, {});
+    std::vector<glm::vec3> positions = left->geometry->position.values;
+    std::vector<std::uint32_t> indices = left->geometry->indices.values;
+    const auto offset = static_cast<std::uint32_t>(positions.size());
+    for (const glm::vec3 &p : right->geometry->position.values)
+        positions.push_back(p + glm::vec3(20, 0, 0));
+    for (std::uint32_t i : right->geometry->indices.values)
+        indices.push_back(i + offset);
+    std::vector<float> faceIds(positions.size(), 1.0f);
+    std::fill(faceIds.begin() + offset, faceIds.end(), 2.0f);
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->indices.setData(indices);
+    geometry->face_id.setData(faceIds);
+    Mesh *solid =
+        addPlate(node, std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable));
+    solid->pickedFace = 1;
+    solid->selectedFaces = {1};
+
+    ToolpathBuilder builder(&scene);
+    std::vector<int> wanted{2};
+    for (bool footprint : {false, true}) {
+        SCOPED_TRACE(footprint ? "footprint" : "contours");
+        const std::vector<Mesh *> made =
+            footprint ? builder.buildProjectedFootprintMeshForFaces(solid, wanted, kRed, false, 0)
+                      : builder.buildProjectedContourMeshForFaces(solid, wanted, kRed, false, 0);
+        ASSERT_EQ(made.size(), 1u);
+        for (const glm::dvec2 &p : test::drawnOutline(*made[0]))
+            EXPECT_GE(p.x, 20.0 - 1e-4);
+        EXPECT_EQ(solid->pickedFace, 1);
+        EXPECT_EQ(solid->selectedFaces, std::vector<int>{1});
+    }
+    std::vector<int> none;
+    EXPECT_TRUE(builder.buildProjectedContourMeshForFaces(solid, none, kRed, false, 0).empty());
+    // Not a solid with face ids.
+    auto plain = test::platePart(5, 5, 1, {});
+    EXPECT_TRUE(
+        builder.buildProjectedFootprintMeshForFaces(plain.get(), wanted, kRed, false, 0).empty());
+    EXPECT_TRUE(builder.buildProjectedContourMeshForFaces(nullptr, wanted, kRed, false, 0).empty());
+}
+
+// The grid's height range in the node's frame from all its corners: under a flipped node the
+// top is the world's lower face, under a tilted one the range spans the tilted box.
+TEST(ProjectedContours, GridPlaneHeightsComeFromEveryCornerOfTheGrid)
+{
+    for (const test::NamedFrame &frame : test::testFrames()) {
+        SCOPED_TRACE(frame.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
+        auto *grid = new GridMesh;
+        grid->name = "grid";
+        grid->setBounds({-50, -40, -6}, {50, 40, 0});
+        scene.add(grid);
+        grid->updateMatrixWorld();
+        grid->updateBoundingBox();
+        float lo = 1e30f, hi = -1e30f;
+        const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 c(k & 1 ? 50 : -50, k & 2 ? 40 : -40, k & 4 ? 0 : -6);
+            const float z = (toNode * glm::vec4(c, 1.0f)).z;
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        std::vector<Mesh *> objects{addPlate(node, test::platePart(10, 10, 1, {}))};
+        ToolpathBuilder builder(&scene);
+        for (bool atTop : {true, false}) {
+            const std::vector<Mesh *> lines =
+                builder.buildGridPlaneContourLines(objects, kRed, atTop);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NEAR(test::drawnHeight(*lines[0]), atTop ? hi : lo, 1e-3f);
+            EXPECT_NE(dynamic_cast<MeshInstanceLineMaterial *>(lines[0]->material), nullptr);
+            const std::vector<Mesh *> footprint =
+                builder.buildGridPlaneFootprintLines(objects, kRed, atTop);
+            ASSERT_EQ(footprint.size(), 1u);
+            EXPECT_NEAR(test::drawnHeight(*footprint[0]), atTop ? hi : lo, 1e-3f);
+        }
+        const std::vector<Mesh *> top = builder.buildGridTopFootprintMesh(objects, kRed);
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_NEAR(test::drawnHeight(*top[0]), hi, 1e-3f);
+        const auto *white = dynamic_cast<MeshBasicMaterial *>(top[0]->material);
+        ASSERT_NE(white, nullptr);
+        EXPECT_EQ(white->color, glm::vec3(1.0f));
+        if (std::string(frame.name) == "flipped") {
+            // Work z is 30 - world z there: the top is the world's lower face, z -6.
+            EXPECT_NEAR(hi, 36.0f, 1e-3f);
+        }
+    }
+}
+
+TEST(ProjectedContours, GridPlaneMembersNeedTheGrid)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    std::vector<Mesh *> objects{addPlate(node, test::platePart(10, 10, 1, {}))};
+    ToolpathBuilder builder(&scene);
+    EXPECT_TRUE(builder.buildGridPlaneContourLines(objects, kRed, true).empty());
+    EXPECT_TRUE(builder.buildGridPlaneFootprintLines(objects, kRed, true).empty());
+    EXPECT_TRUE(builder.buildGridTopFootprintMesh(objects, kRed).empty());
+}
+
+// ---- hole meshes with the caller's callbacks ----
+
+struct Heard
+{
+    int index;
+    Mesh *mesh;
+    bool accepted;
+    glm::dvec2 extent;
+};
+
+TEST(HoleContourMeshes, DefaultAcceptanceDrawsUsableHolesAtTheLowestPoint)
+{
+    for (const test::NamedFrame &frame : test::testFrames()) {
+        SCOPED_TRACE(frame.name);
+        Scene scene;
+        AxisNodeMesh *node = test::addFrameNode(scene, frame.matrix);
+        Mesh *plate = addPlate(
+            node, test::platePart(40, 30, 2,
+                                  {{2, 2, 12, 12}, {15, 2, 18.18, 22}, {25, 2, 28.19, 22}}, -7));
+        ToolpathBuilder builder(&scene);
+        std::vector<Heard> heard;
+        HoleContourRequest request;
+        request.createMeshes = true;
+        request.onOutline = [&](int j, const ProjectedOutline &o, Mesh *m, bool accepted) {
+            heard.push_back({j, m, accepted, extentOf(o)});
+        };
+        const std::vector<Mesh *> made = builder.buildHoleContourMeshes(plate, request);
+        ASSERT_EQ(heard.size(), 3u);
+        ASSERT_EQ(made.size(), 2u);
+        for (std::size_t k = 0; k < heard.size(); ++k) {
+            EXPECT_EQ(heard[k].index, static_cast<int>(k));
+            const bool narrow = std::fabs(heard[k].extent.x - 3.18) < 1e-3;
+            EXPECT_EQ(heard[k].accepted, !narrow);
+            EXPECT_EQ(heard[k].mesh != nullptr, !narrow);
+        }
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            EXPECT_EQ(made[k]->name, "project_contour" + std::to_string(k));
+            EXPECT_EQ(made[k]->parent, node);
+            EXPECT_NEAR(test::drawnHeight(*made[k]), -7.0f, 1e-4f);
+            EXPECT_EQ(dynamic_cast<AxisGeometry *>(made[k]->geometry)->axisColor, kRed);
+            EXPECT_EQ(dynamic_cast<MeshBasicMaterial *>(made[k]->material)->color, glm::vec3(1.0f));
+        }
+    }
+}
+
+TEST(HoleContourMeshes, CallbacksDecideHeightAndAcceptanceInOrder)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    Mesh *plate = addPlate(node, test::platePart(40, 20, 2, {{2, 2, 12, 12}, {20, 2, 30, 12}}));
+    ToolpathBuilder builder(&scene);
+    std::vector<std::string> calls;
+    HoleContourRequest request;
+    request.createMeshes = true;
+    request.outlineHeight = [&](int j, const ProjectedOutline &, double &z) {
+        calls.push_back("height " + std::to_string(j));
+        EXPECT_DOUBLE_EQ(z, 0.0) << "every hole starts from the default";
+        z = j == 0 ? std::nan("") : 4.5;
+        return true;
+    };
+    request.acceptOutline = [&](int j, const ProjectedOutline &) {
+        calls.push_back("accept " + std::to_string(j));
+        return true;
+    };
+    request.onOutline = [&](int j, const ProjectedOutline &, Mesh *, bool) {
+        calls.push_back("report " + std::to_string(j));
+    };
+    const std::vector<Mesh *> made = builder.buildHoleContourMeshes(plate, request);
+    EXPECT_EQ(calls, (std::vector<std::string>{"height 0", "accept 0", "report 0", "height 1",
+                                               "accept 1", "report 1"}));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_FLOAT_EQ(test::drawnHeight(*made[0]), 0.0f) << "NaN keeps the default";
+    EXPECT_FLOAT_EQ(test::drawnHeight(*made[1]), 4.5f);
+
+    // Without meshes the report still hears of every hole, with no mesh.
+    request.createMeshes = false;
+    request.outlineHeight = nullptr;
+    int reports = 0;
+    request.onOutline = [&](int, const ProjectedOutline &, Mesh *m, bool accepted) {
+        EXPECT_EQ(m, nullptr);
+        EXPECT_TRUE(accepted);
+        ++reports;
+    };
+    EXPECT_TRUE(builder.buildHoleContourMeshes(plate, request).empty());
+    EXPECT_EQ(reports, 2);
+}
+
+TEST(HoleContourMeshes, HiddenOrSolidModelsCallNoCallback)
+{
+    Scene scene;
+    AxisNodeMesh *node = test::addFrameNode(scene, glm::mat4(1.0f));
+    auto *group = new Mesh("group");
+    node->add(group);
+    Mesh *plate = test::platePart(20, 20, 1, {{5, 5, 15, 15}}).release();
+    group->add(plate);
+    Mesh *solid = addPlate(node, test::platePart(20, 20, 1, {}));
+    node->updateMatrixWorld();
+    ToolpathBuilder builder(&scene);
+    int calls = 0;
+    HoleContourRequest request;
+    request.createMeshes = true;
+    request.onOutline = [&](int, const ProjectedOutline &, Mesh *, bool) { ++calls; };
+    EXPECT_EQ(builder.buildHoleContourMeshes(plate, request).size(), 1u);
+    EXPECT_EQ(calls, 1);
+    group->setVisible(false);
+    EXPECT_TRUE(builder.buildHoleContourMeshes(plate, request).empty());
+    EXPECT_TRUE(builder.buildHoleContourMeshes(solid, request).empty());
+    EXPECT_TRUE(builder.buildHoleContourMeshes(nullptr, request).empty());
+    EXPECT_EQ(calls, 1);
+}
+
+// ---- contour nesting ----
+
+FlaggedContour square(double x0, double y0, double side)
+{
+    return FlaggedContour(
+        {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}});
+}
+
+TEST(ContourNesting, ParentsByTheClosestEnclosingArea)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<FlaggedContour> contours;
+        std::vector<std::int32_t> parents;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", {square(0, 0, 10)}, {-1}},
+        {"apart", {square(0, 0, 10), square(20, 0, 10)}, {-1, -1}},
+        {"inner first", {square(2, 2, 4), square(0, 0, 10)}, {1, -1}},
+        {"outer first", {square(0, 0, 10), square(2, 2, 4)}, {-1, 0}},
+        {"three nested", {square(0, 0, 30), square(10, 10, 5), square(5, 5, 20)}, {-1, 2, 0}},
+        // The inner square's corner on the outer's edge: one touching point still nests.
+        {"touching corner", {square(0, 0, 10), square(0, 3, 4)}, {-1, 0}},
+        // Open contours count as closed.
+        {"open inner",
+         {square(0, 0, 10), FlaggedContour({{2, 2}, {6, 2}, {6, 6}, {2, 6}})},
+         {-1, 0}},
+        // Without area nothing encloses: the ratio never rises above 0.
+        {"flat inner", {square(0, 0, 10), FlaggedContour({{2, 2}, {6, 2}, {2, 2}})}, {-1, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nestContours(c.contours), c.parents);
+    }
+}
+
+TEST(ContourNesting, CrossingContoursRefuseTheWholeList)
+{
+    const std::vector<FlaggedContour> contours = {square(50, 50, 2), square(0, 0, 10),
+                                                  square(5, 5, 10)};
+    EXPECT_TRUE(nestContours(contours).empty());
+    EXPECT_EQ(classifyContourPair(square(0, 0, 10), square(5, 5, 10)).relation,
+              OutlineRelation::Crossing);
+    const OutlineRelation inside = classifyContourPair(square(0, 0, 10), square(2, 2, 5));
+    EXPECT_EQ(inside.relation, OutlineRelation::FirstEncloses);
+    EXPECT_NEAR(inside.ratio, 0.25f, 1e-6f);
+    EXPECT_EQ(classifyContourPair(square(2, 2, 5), square(0, 0, 10)).relation,
+              OutlineRelation::SecondEncloses);
+}
+
+// A closed five-point square read at every second point is p0, p2, p0: no area, no nesting.
+// Every point must count.
+TEST(ContourNesting, EveryPointOfAFivePointSquareCounts)
+{
+    const FlaggedContour outer = square(0, 0, 10);
+    ASSERT_EQ(outer.points.size(), 5u);
+    EXPECT_EQ(nestContours({outer, square(3, 3, 2)}), (std::vector<std::int32_t>{-1, 0}));
+    // A notch on the left edge that only odd points describe.
+    const FlaggedContour notched(
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 7}, {6, 7}, {6, 3}, {0, 3}, {0, 0}});
+    EXPECT_EQ(nestContours({notched, square(1, 4, 1)}), (std::vector<std::int32_t>{-1, -1}));
+}
+
+TEST(ContourNesting, ContainmentGroupsHeadsWithTheirChildren)
+{
+    const std::vector<FlaggedContour> contours = {square(0, 0, 30), square(5, 5, 20),
+                                                  square(10, 10, 5), square(40, 0, 5)};
+    const auto regions = groupByContainment(contours);
+    ASSERT_EQ(regions.size(), 3u);
+    ASSERT_EQ(regions[0].size(), 2u); // outer and its hole
+    EXPECT_EQ(regions[0][0].points, contours[0].points);
+    EXPECT_EQ(regions[0][1].points, contours[1].points);
+    ASSERT_EQ(regions[1].size(), 1u); // the island in the hole
+    EXPECT_EQ(regions[1][0].points, contours[2].points);
+    ASSERT_EQ(regions[2].size(), 1u); // the lone square
+    EXPECT_EQ(regions[2][0].points, contours[3].points);
+    EXPECT_TRUE(groupByContainment({}).empty());
+    EXPECT_TRUE(groupByContainment({square(0, 0, 10), square(5, 5, 10)}).empty());
+    EXPECT_FLOAT_EQ(contourArea(square(0, 0, 10)), 100.0f);
+    EXPECT_FLOAT_EQ(contourArea(FlaggedContour()), 0.0f);
+}
+
+// ---- triangle-union outlines ----
+
+std::unique_ptr<Mesh> trianglesMesh(const std::vector<glm::vec3> &positions,
+                                    const std::vector<std::uint32_t> &indices)
+{
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->indices.setData(indices);
+    auto mesh = std::make_unique<Mesh>(geometry, nullptr, MeshKind::Ordinary);
+    mesh->updateMatrixWorld();
+    return mesh;
+}
+
+TEST(TriangleUnionOutlines, TrianglesUniteIntoClosedOuterOutlines)
+{
+    Scene scene;
+    test::addFrameNode(scene, glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0)));
+    auto one = trianglesMesh({{100, 0, 1}, {110, 0, 1}, {100, 10, 1}}, {0, 1, 2});
+    Box3 box;
+    std::vector<FlaggedContour> outlines = modelOutlinesByTriangleUnion(&scene, {one.get()}, box);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_TRUE(outlines[0].closed);
+    EXPECT_EQ(outlines[0].points.size(), 4u);
+    EXPECT_EQ(outlines[0].points.front(), outlines[0].points.back());
+    EXPECT_NEAR(outlines[0].bounds.min.x, 0.0f, 1e-4f) << "in the node's frame";
+    EXPECT_EQ(box.max, glm::vec3(10, 10, 1));
+
+    auto two =
+        trianglesMesh({{100, 0, 0}, {110, 0, 0}, {110, 10, 0}, {100, 10, 0}}, {0, 1, 2, 0, 2, 3});
+    outlines = modelOutlinesByTriangleUnion(&scene, {two.get()}, box);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].points.size(), 5u) << "four corners, the first repeated";
+
+    // A plate with a hole gives its outer outline only.
+    auto plate = test::platePart(20, 20, 1, {{5, 5, 15, 15}});
+    plate->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0)), false);
+    plate->updateMatrixWorld();
+    outlines = modelOutlinesByTriangleUnion(&scene, {plate.get()}, box);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_NEAR(contourArea(outlines[0]), 400.0f, 1e-2f);
+    EXPECT_FALSE(hasNoModelOutline(&scene, {plate.get()}));
+}
+
+TEST(TriangleUnionOutlines, NoTrianglesNoOutline)
+{
+    Scene scene;
+    test::addFrameNode(scene, glm::mat4(1.0f));
+    auto group = std::make_unique<Mesh>("group");
+    auto lines = trianglesMesh({{0, 0, 0}, {1, 0, 0}}, {});
+    EXPECT_TRUE(hasNoModelOutline(&scene, {group.get(), lines.get()}));
+    EXPECT_TRUE(hasNoModelOutline(&scene, {}));
+    Box3 box;
+    EXPECT_TRUE(modelOutlinesByTriangleUnion(&scene, {group.get()}, box).empty());
+    EXPECT_TRUE(box.isEmpty());
+}
+
+TEST(TriangleUnionOutlines, CollectorsSkipBadIndicesAndCountTrailingCorners)
+{
+    Scene scene;
+    test::addFrameNode(scene, glm::mat4(1.0f));
+    // One good triangle, one naming vertex 9, then a trailing pair.
+    auto mesh =
+        trianglesMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 3}}, {0, 1, 2, 0, 9, 1, 3, 2});
+    Box3 box;
+    EXPECT_EQ(triangleCornerPoints(&scene, mesh.get(), box, true).size(), 3u);
+    EXPECT_EQ(box.max, glm::vec3(5, 5, 3)) << "the trailing corners still grow the box";
+    Box3 all;
+    EXPECT_EQ(indexedVertexPoints(&scene, mesh.get(), all, false).size(), 7u);
+    // Children follow their parent; other kinds count for nothing.
+    auto parent = trianglesMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    Mesh *child = trianglesMesh({{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {0, 1, 2}).release();
+    child->kind = MeshKind::Shape;
+    parent->add(child);
+    Mesh *grandchild = trianglesMesh({{4, 0, 0}, {5, 0, 0}, {4, 1, 0}}, {0, 1, 2}).release();
+    child->add(grandchild);
+    parent->updateMatrixWorld();
+    Box3 tree;
+    const std::vector<glm::dvec2> corners = triangleCornerPoints(&scene, parent.get(), tree, true);
+    ASSERT_EQ(corners.size(), 6u);
+    EXPECT_EQ(corners[3].x, 4.0);
+}
+
+} // namespace
+} // namespace toolpath
