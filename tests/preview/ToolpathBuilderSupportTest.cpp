@@ -299,6 +299,8 @@ TEST_F(SupportRoute, StopEndsTheRunAtThePassItArrivesIn)
             builder.requestStop();
     };
     EXPECT_EQ(runSupportAware(builder, request(Offset)), kGenerationStopped);
+    // The hook holds this builder: later tests' runs must not reach it.
+    hubLog().onStep = nullptr;
     EXPECT_EQ(hubLog().steps.back(), 3);
     EXPECT_EQ(hubLog().busy.back(), false);
     EXPECT_EQ(test::previewsInScene(scene, names), 0u);

@@ -438,6 +438,7 @@ TEST_F(VCarveGeneratorTest, StopBetweenGroupsEndsWithoutPreviewAndTheNextRunStar
     };
     std::int32_t result = 0;
     EXPECT_TRUE(run(result).empty());
+    hubLog().onStep = nullptr;
     EXPECT_EQ(result, kGenerationStopped);
     EXPECT_EQ(log.limits.size(), 2u);
     EXPECT_TRUE(scene.currentAxisNode()->children.empty());
