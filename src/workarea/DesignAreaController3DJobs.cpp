@@ -16,16 +16,7 @@
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
-
-namespace {
-
-// The entry of a per-tool list, or the default where the list is short.
-template <typename List, typename Value> Value entryOf(const List &list, int index, Value fallback)
-{
-    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
-}
-
-} // namespace
+using workarea::toolEntry;
 
 std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
                                                     std::vector<PathGenParams> &requests)
@@ -57,9 +48,9 @@ std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
         mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
         p.parallelAngle = static_cast<float>(record.getParallelAngle());
         mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
-        p.radialAllowance = entryOf(record.getRadialAllowance(), i, 0.0f);
-        p.axialAllowance = entryOf(record.getAxialAllowance(), i, 0.0f);
-        p.finishing = entryOf(record.getFinishing(), i, false);
+        p.radialAllowance = toolEntry(record.getRadialAllowance(), i, 0.0f);
+        p.axialAllowance = toolEntry(record.getAxialAllowance(), i, 0.0f);
+        p.finishing = toolEntry(record.getFinishing(), i, false);
         if (applyRamping(p, record.getRamping()) != 0) {
             requests.clear();
             return kRampingInvalid;

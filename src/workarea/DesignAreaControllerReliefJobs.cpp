@@ -13,15 +13,7 @@
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
-
-namespace {
-
-template <typename List, typename Value> Value entryAt(const List &list, int index, Value fallback)
-{
-    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
-}
-
-} // namespace
+using workarea::toolEntry;
 
 std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
                                                     std::vector<PathGenParams> &requests)
@@ -45,13 +37,13 @@ std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
         mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
         p.parallelAngle = static_cast<float>(record.getParallelAngle());
         mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
-        p.axialAllowance = static_cast<float>(entryAt(record.getMachiningAllowance(), i, 0.0));
-        p.finishing = entryAt(record.getFinishing(), i, false);
+        p.axialAllowance = static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
+        p.finishing = toolEntry(record.getFinishing(), i, false);
         mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
         p.boundOffset = record.getBoundOffset();
         p.reliefDirection = record.getReliefDirection();
         if (i == 0) {
-            p.sideAllowance = static_cast<float>(entryAt(record.getSideAllowance(), 0, 0.0));
+            p.sideAllowance = static_cast<float>(toolEntry(record.getSideAllowance(), 0, 0.0));
             p.useReferencePaths = record.isRestMachining();
             p.referencePathIds.clear();
             for (const Paths *source : record.getRestMachiningPaths())
@@ -75,7 +67,7 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
 {
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = relief3DRequests(record, requests))
-        return refused == kNoTool ? 0 : refused;
+        return refused;
     toolpath::HeightMapPreviewBuilder *builder =
         reliefBuilderSource ? reliefBuilderSource() : nullptr;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> own;

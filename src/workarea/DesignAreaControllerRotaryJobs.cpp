@@ -12,17 +12,7 @@
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
-
-namespace {
-
-// The entry of a per-tool list, or the default where the list is short.
-template <typename List, typename Value>
-Value toolEntry(const List &list, int index, Value fallback)
-{
-    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
-}
-
-} // namespace
+using workarea::toolEntry;
 
 std::int32_t DesignAreaController::rotationReliefRequests(const RotationReliefPath &record,
                                                           std::vector<PathGenParams> &requests)

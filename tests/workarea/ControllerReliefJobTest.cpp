@@ -128,6 +128,22 @@ TEST_F(ControllerReliefScene, ABuildStoresItsMapAndTimeAndTheNextReplacesThem)
     EXPECT_EQ(record->getProcessingTime(), 0.0);
 }
 
+TEST_F(ControllerReliefScene, ARecordWithoutToolsIsNoSuccessAndKeepsItsPreviews)
+{
+    Mesh *model = addRamp();
+    std::unique_ptr<Relief3DPath> record = reliefOf(model);
+    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    const auto made = record->getGcodeMeshUuidMap();
+    Relief3DPath toolless;
+    toolless.setSelectedMeshes({model->id});
+    toolless.setGcodeMeshUuidMap(made);
+    const std::int32_t answer = controller->assembleRelief3DJob(toolless);
+    EXPECT_EQ(answer, DesignAreaController::kNoTool);
+    EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
+    EXPECT_EQ(toolless.getGcodeMeshUuidMap(), made) << "nothing ran, nothing is taken away";
+    EXPECT_EQ(previewsInScene(*record), made.begin()->second.size());
+}
+
 TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
 {
     Mesh *model = addRamp();

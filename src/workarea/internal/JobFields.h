@@ -22,6 +22,13 @@ inline void mapSwitch(std::int32_t &field, int value,
         }
 }
 
+// The entry of a per-tool list, or the default where the list is short.
+template <typename List, typename Value>
+Value toolEntry(const List &list, int index, Value fallback)
+{
+    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
+}
+
 // The current project machine's feed limit into the request; a project without a machine has
 // none and the request keeps its default, which the time estimate needs.
 inline void applyMachineFeedLimit(toolpath::PathGenParams &p)
