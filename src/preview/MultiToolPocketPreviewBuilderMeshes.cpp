@@ -3,6 +3,7 @@
 // the red outline meshes the next tool regroups and the grey path mesh in the scene.
 
 #include "MultiToolPocketPreviewBuilder.h"
+#include "ToolpathBuilder.h"
 
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>
@@ -110,19 +111,7 @@ void MultiToolPocketPreviewBuilder::makeOutlineMeshes()
         if (path.size() < 2)
             continue;
         // Segment pairs back to the start: the closed line meshes the grouping reads.
-        std::vector<glm::vec3> segments;
-        segments.reserve(2 * path.size());
-        auto point = [](const glm::dvec2 &p) {
-            return glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
-        };
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            segments.push_back(point(path[i]));
-            segments.push_back(point(path[i + 1]));
-        }
-        if (path.back() != path.front()) {
-            segments.push_back(point(path.back()));
-            segments.push_back(point(path.front()));
-        }
+        const std::vector<glm::vec3> segments = closedSegmentPairs(path);
         auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(1.0f, 0.0f, 0.0f)),
                                            new MeshBasicMaterial(glm::vec3(1.0f)),
                                            MeshKind::Ordinary);

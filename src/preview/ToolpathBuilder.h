@@ -100,6 +100,9 @@ Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
+// The segment pairs (z 0) of a path and, when it is open, of its edge back to the start: the
+// closed line meshes the contour grouping reads.
+std::vector<glm::vec3> closedSegmentPairs(const std::vector<glm::dvec2> &path);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);

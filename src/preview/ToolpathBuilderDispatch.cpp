@@ -283,6 +283,26 @@ bool ToolpathBuilder::clearedHelperLevels(const PathGenParams &params, DepthLeve
     return depthLevels(params, levels);
 }
 
+std::vector<glm::vec3> closedSegmentPairs(const std::vector<glm::dvec2> &path)
+{
+    std::vector<glm::vec3> segments;
+    if (path.empty())
+        return segments;
+    segments.reserve(2 * path.size());
+    auto point = [](const glm::dvec2 &p) {
+        return glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
+    };
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        segments.push_back(point(path[i]));
+        segments.push_back(point(path[i + 1]));
+    }
+    if (path.back() != path.front()) {
+        segments.push_back(point(path.back()));
+        segments.push_back(point(path.front()));
+    }
+    return segments;
+}
+
 void ToolpathBuilder::makeRegionMeshes()
 {
     if (!pathHelper)
@@ -293,19 +313,7 @@ void ToolpathBuilder::makeRegionMeshes()
             continue;
         // One position pair per segment, back to the start: the closed line meshes the
         // grouping and the contour rebuild read.
-        std::vector<glm::vec3> segments;
-        segments.reserve(2 * path.size());
-        auto point = [](const glm::dvec2 &p) {
-            return glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
-        };
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            segments.push_back(point(path[i]));
-            segments.push_back(point(path[i + 1]));
-        }
-        if (path.back() != path.front()) {
-            segments.push_back(point(path.back()));
-            segments.push_back(point(path.front()));
-        }
+        const std::vector<glm::vec3> segments = closedSegmentPairs(path);
         auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(1.0f)),
                                            new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Shape);
         mesh->name = kDispatchRegionMeshName;
