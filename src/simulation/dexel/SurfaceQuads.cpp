@@ -8,7 +8,6 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -159,30 +158,23 @@ void emitSideGroup(const SideGroup &g, std::vector<Span> &ranges, double t,
     }
 }
 
-struct PairHash
-{
-    std::size_t operator()(const std::pair<Key, Key> &p) const noexcept
-    {
-        return std::hash<Key>()(p.first * 0x9E3779B97F4A7C15LL ^ p.second);
-    }
-};
-
-// For each axis, the keys of the corners on each line parallel to it, by the line's two other
-// coordinates.
+// For each axis, the corners by the line parallel to it that they lie on (their two other
+// coordinates) and their place along it, sorted: the corners of one line lie together, in
+// order. The grid keeps every key within 2^21 of 0, so two of them pack into one word.
 class CornerLines
 {
 public:
     explicit CornerLines(const std::vector<std::array<KeyPoint, 4>> &quads)
     {
-        for (const auto &q : quads)
-            for (const KeyPoint &p : q)
-                for (int a = 0; a < 3; ++a)
-                    m_lines[a][across(p, a)].push_back(p[std::size_t(a)]);
-        for (auto &axis : m_lines)
-            for (auto &[line, keys] : axis) {
-                std::sort(keys.begin(), keys.end());
-                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-            }
+        for (int a = 0; a < 3; ++a) {
+            std::vector<Entry> &line = m_lines[std::size_t(a)];
+            line.reserve(quads.size() * 4);
+            for (const auto &q : quads)
+                for (const KeyPoint &p : q)
+                    line.push_back(entry(p, a));
+            std::sort(line.begin(), line.end());
+            line.erase(std::unique(line.begin(), line.end()), line.end());
+        }
     }
     // The corners strictly between a and b on their common line, in order from a to b.
     void between(const KeyPoint &a, const KeyPoint &b, std::vector<KeyPoint> &out) const
@@ -193,18 +185,16 @@ public:
                 axis = axis < 0 ? i : 3;
         if (axis < 0 || axis > 2)
             return;
-        const auto found = m_lines[axis].find(across(a, axis));
-        if (found == m_lines[axis].end())
-            return;
-        const std::vector<Key> &keys = found->second;
+        const std::vector<Entry> &line = m_lines[std::size_t(axis)];
         const auto ua = std::size_t(axis);
-        const Key from = std::min(a[ua], b[ua]), to = std::max(a[ua], b[ua]);
-        auto first = std::upper_bound(keys.begin(), keys.end(), from);
-        auto last = std::lower_bound(first, keys.end(), to);
+        Entry from = entry(a, axis), to = entry(b, axis);
+        if (to < from)
+            std::swap(from, to);
         const std::size_t start = out.size();
-        for (auto k = first; k != last; ++k) {
+        for (auto k = std::upper_bound(line.begin(), line.end(), from); k != line.end() && *k < to;
+             ++k) {
             KeyPoint p = a;
-            p[ua] = *k;
+            p[ua] = k->along;
             out.push_back(p);
         }
         if (a[ua] > b[ua])
@@ -212,18 +202,32 @@ public:
     }
 
 private:
-    static std::pair<Key, Key> across(const KeyPoint &p, int axis)
+    struct Entry
+    {
+        std::uint64_t line;
+        Key along;
+        bool operator<(const Entry &o) const
+        {
+            return line != o.line ? line < o.line : along < o.along;
+        }
+        bool operator==(const Entry &o) const { return line == o.line && along == o.along; }
+    };
+    static std::uint64_t pack(Key u, Key v)
+    {
+        return (std::uint64_t(std::uint32_t(u)) << 32) | std::uint32_t(v);
+    }
+    static Entry entry(const KeyPoint &p, int axis)
     {
         switch (axis) {
         case 0:
-            return {p[1], p[2]};
+            return {pack(p[1], p[2]), p[0]};
         case 1:
-            return {p[0], p[2]};
+            return {pack(p[0], p[2]), p[1]};
         default:
-            return {p[0], p[1]};
+            return {pack(p[0], p[1]), p[2]};
         }
     }
-    std::array<std::unordered_map<std::pair<Key, Key>, std::vector<Key>, PairHash>, 3> m_lines;
+    std::array<std::vector<Entry>, 3> m_lines;
 };
 
 } // namespace
@@ -345,7 +349,7 @@ SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolera
         const std::size_t n = mesh.vertices.size();
         std::vector<std::int32_t> outline;
         extra.clear();
-        std::vector<std::size_t> extraBefore(4);
+        std::array<std::size_t, 4> extraBefore{};
         for (std::size_t c = 0; c < 4; ++c) {
             extraBefore[c] = extra.size();
             lines.between(keys[i][c], keys[i][(c + 1) % 4], extra);
