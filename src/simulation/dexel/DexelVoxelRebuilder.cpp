@@ -31,7 +31,11 @@ bool VoxelGrid::isSolid(std::uint64_t x, std::uint64_t y, std::uint64_t z) const
 {
     if (x >= countX || y >= countY || z >= countZ || occupancy.empty())
         return false;
-    const std::uint64_t index = x + (y + z * countY) * countX;
+    // Counts nobody checked may overflow the index: such a voxel is not in the bytes either.
+    std::uint64_t index = 0;
+    if (__builtin_mul_overflow(z, countY, &index) || __builtin_add_overflow(index, y, &index) ||
+        __builtin_mul_overflow(index, countX, &index) || __builtin_add_overflow(index, x, &index))
+        return false;
     return index < occupancy.size() && occupancy[index] != 0;
 }
 

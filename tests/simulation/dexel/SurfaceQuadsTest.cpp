@@ -187,3 +187,25 @@ TEST(SurfaceQuads, MeshesOfAwkwardVolumesAreClosedAndHoldTheColumnsVolume)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VoxelGrid, VoxelsOutsideTheCountsOrTheBytesAreEmpty)
+{
+    VoxelGrid grid;
+    EXPECT_FALSE(grid.isSolid(0, 0, 0));
+    grid.countX = 2;
+    grid.countY = 2;
+    grid.countZ = 2;
+    grid.occupancy = {0, 1, 0, 0, 0, 0, 0, 7};
+    EXPECT_TRUE(grid.isSolid(1, 0, 0));
+    EXPECT_TRUE(grid.isSolid(1, 1, 1));
+    EXPECT_FALSE(grid.isSolid(0, 1, 1));
+    EXPECT_FALSE(grid.isSolid(2, 0, 0));
+    // Counts past the bytes, and so large that the index wraps.
+    grid.countX = grid.countY = grid.countZ = std::uint64_t(1) << 40;
+    EXPECT_FALSE(grid.isSolid(0, 0, 1u << 30));
+    EXPECT_FALSE(grid.isSolid(1, 0, std::uint64_t(1) << 39));
+}
+
+} // namespace
