@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -166,14 +165,25 @@ class CornerLines
 public:
     explicit CornerLines(const std::vector<std::array<KeyPoint, 4>> &quads)
     {
+        // Most corners belong to several quads: one sort of them all, then each axis sorts
+        // the distinct ones.
+        std::vector<Entry> corners;
+        corners.reserve(quads.size() * 4);
+        for (const auto &q : quads)
+            for (const KeyPoint &p : q)
+                corners.push_back(entry(p, 2));
+        std::sort(corners.begin(), corners.end());
+        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
         for (int a = 0; a < 3; ++a) {
             std::vector<Entry> &line = m_lines[std::size_t(a)];
-            line.reserve(quads.size() * 4);
-            for (const auto &q : quads)
-                for (const KeyPoint &p : q)
-                    line.push_back(entry(p, a));
+            if (a == 2) {
+                line = std::move(corners);
+                break;
+            }
+            line.reserve(corners.size());
+            for (const Entry &c : corners)
+                line.push_back(entry(pointOf(c), a));
             std::sort(line.begin(), line.end());
-            line.erase(std::unique(line.begin(), line.end()), line.end());
         }
     }
     // The corners strictly between a and b on their common line, in order from a to b.
@@ -215,6 +225,11 @@ private:
     static std::uint64_t pack(Key u, Key v)
     {
         return (std::uint64_t(std::uint32_t(u)) << 32) | std::uint32_t(v);
+    }
+    static KeyPoint pointOf(const Entry &z)
+    {
+        return {Key(std::int32_t(std::uint32_t(z.line >> 32))),
+                Key(std::int32_t(std::uint32_t(z.line))), z.along};
     }
     static Entry entry(const KeyPoint &p, int axis)
     {
@@ -272,8 +287,10 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
         gy[i] = keyOf(static_cast<float>(i) * volume.cellSize + volume.minY, t);
 
     const SnappedColumns columns(volume, t);
-    std::map<Key, std::vector<std::uint64_t>> bottoms, tops;
-    std::map<SideGroup, std::vector<Span>> sides;
+    // (level, cell) and (group, range along the face), gathered in scan order and sorted
+    // once: far fewer allocations than a container per level or group.
+    std::vector<std::pair<Key, std::uint64_t>> bottoms, tops;
+    std::vector<std::pair<SideGroup, Span>> sides;
     std::vector<Span> pieces;
     for (std::uint64_t y = 0; y < countY; ++y) {
         for (std::uint64_t x = 0; x < countX; ++x) {
@@ -282,9 +299,9 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
             for (const Span *s = begin; s != end; ++s) {
                 const Key low = s->first, high = s->second;
                 if (std::none_of(begin, end, [&](const Span &m) { return m.second == low; }))
-                    bottoms[low].push_back(cell);
+                    bottoms.emplace_back(low, cell);
                 if (std::none_of(begin, end, [&](const Span &m) { return m.first == high; }))
-                    tops[high].push_back(cell);
+                    tops.emplace_back(high, cell);
                 // x - 1, x + 1, y - 1, y + 1: (axis, which boundary, sign, neighbour).
                 const bool inside[4] = {x > 0, x + 1 < countX, y > 0, y + 1 < countY};
                 const std::uint64_t neighbour[4] = {cell - 1, cell + 1, cell - countX,
@@ -309,19 +326,33 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
                         continue;
                     for (const Span &p : pieces)
                         if (p.second > p.first)
-                            sides[{axis, plane, p.first, p.second, sign}].push_back(along);
+                            sides.push_back({{axis, plane, p.first, p.second, sign}, along});
                 }
             }
         }
     }
 
     std::vector<std::uint8_t> marks(countX * countY, 0);
-    for (const auto &[z, cells] : bottoms)
-        mergeLevel(cells, marks, countX, countY, gx, gy, z, false, t, out);
-    for (const auto &[z, cells] : tops)
-        mergeLevel(cells, marks, countX, countY, gx, gy, z, true, t, out);
-    for (auto &[group, ranges] : sides)
+    std::vector<std::uint64_t> cells;
+    for (auto *levels : {&bottoms, &tops}) {
+        std::sort(levels->begin(), levels->end());
+        for (std::size_t i = 0; i < levels->size();) {
+            const Key z = (*levels)[i].first;
+            cells.clear();
+            for (; i < levels->size() && (*levels)[i].first == z; ++i)
+                cells.push_back((*levels)[i].second);
+            mergeLevel(cells, marks, countX, countY, gx, gy, z, levels == &tops, t, out);
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    std::vector<Span> ranges;
+    for (std::size_t i = 0; i < sides.size();) {
+        const SideGroup group = sides[i].first;
+        ranges.clear();
+        for (; i < sides.size() && sides[i].first == group; ++i)
+            ranges.push_back(sides[i].second);
         emitSideGroup(group, ranges, t, out);
+    }
     return out;
 }
 
@@ -334,8 +365,14 @@ SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolera
     std::vector<std::array<KeyPoint, 4>> keys(quads.size());
     for (std::size_t i = 0; i < quads.size(); ++i)
         for (std::size_t c = 0; c < 4; ++c)
-            for (std::size_t a = 0; a < 3; ++a)
-                keys[i][c][a] = keyOf(quads[i].p[c][a], t);
+            for (std::size_t a = 0; a < 3; ++a) {
+                const Key k = keyOf(quads[i].p[c][a], t);
+                // The corner lists pack two keys into one word.
+                if (k < std::numeric_limits<std::int32_t>::min() ||
+                    k > std::numeric_limits<std::int32_t>::max())
+                    throw std::length_error("surface mesh coordinates beyond the tolerance grid");
+                keys[i][c][a] = k;
+            }
     const CornerLines lines(keys);
 
     mesh.vertices.reserve(quads.size() * 4);

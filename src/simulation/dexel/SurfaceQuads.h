@@ -29,6 +29,7 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
 
 // The quads triangulated into a mesh. A quad whose edges carry corners of its neighbours (where
 // a large face meets several small ones) is split into a fan about its centre through those
-// points, so every triangle edge meets exactly one opposite edge: the mesh is closed. Throws
-// std::length_error past 32-bit vertex indices.
+// points, so every triangle edge is met by one running the other way: the mesh is closed. Throws
+// std::length_error past 32-bit vertex indices or for coordinates more than 2^31 tolerances
+// from the origin.
 SurfaceMesh buildSurfaceMesh(const std::vector<SurfaceQuad> &quads, float tolerance);

@@ -125,6 +125,10 @@ TEST(SurfaceQuads, ColumnsThatDoNotFillTheGridAreRefused)
     CompressVolume v = grid(2, 2, {});
     v.columns.resize(3);
     EXPECT_THROW(extractSurfaceQuads(v), std::length_error);
+    // Corners further out than the tolerance grid reaches.
+    SurfaceQuad far;
+    far.p = {{{0, 0, 0}, {1e6f, 0, 0}, {1e6f, 1, 0}, {0, 1, 0}}};
+    EXPECT_THROW(buildSurfaceMesh({far}, 1e-6f), std::length_error);
 }
 
 // Where a merged face meets several smaller ones along an edge, their corners lie on its edge:
