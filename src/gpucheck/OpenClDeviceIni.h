@@ -75,4 +75,27 @@ constexpr QLatin1String kNotTestedMessage = latin1Text("Stopped after a preferre
 constexpr QLatin1String kProbeMissingMessage = latin1Text("gpucheck executable was not found: ");
 constexpr QLatin1String kInvalidOutputMessage = latin1Text("Invalid probe output: ");
 
+// What the main program and the preview worker keep of a renderer attempt.
+constexpr QLatin1String kRuntimeStage = latin1Text("Runtime/stage");
+constexpr QLatin1String kRuntimeFailureStage = latin1Text("Runtime/failure_stage");
+constexpr QLatin1String kRuntimeStartTime = latin1Text("Runtime/start_time");
+constexpr QLatin1String kRuntimeStageTime = latin1Text("Runtime/stage_time");
+constexpr QLatin1String kRuntimeFinishTime = latin1Text("Runtime/finish_time");
+constexpr QLatin1String kRuntimeBlockedFingerprint = latin1Text("Runtime/blocked_fingerprint");
+constexpr QLatin1String kDiagnosticsGroup = latin1Text("Diagnostics");
+constexpr QLatin1String kCacheGroup = latin1Text("Cache");
+
+constexpr QLatin1String kRuntimeSuccess = latin1Text("success");
+constexpr QLatin1String kRuntimeFailed = latin1Text("failed");
+constexpr QLatin1String kRuntimeCancelled = latin1Text("cancelled");
+constexpr QLatin1String kStageStarting = latin1Text("starting");
+constexpr QLatin1String kStageCompleted = latin1Text("completed");
+constexpr QLatin1String kStageUnknown = latin1Text("unknown");
+constexpr QLatin1String kBackendPending = latin1Text("pending");
+constexpr QLatin1String kReasonWorkerRuntimeFailure = latin1Text("opencl_worker_runtime_failure");
+
+// Set and not empty: the whole path of the file, for the main program and the preview worker
+// (the probe always keeps its own).
+constexpr const char *kConfigPathVariable = "FENRIK_OPENCL_CONFIG_PATH";
+
 } // namespace OpenClDeviceIni

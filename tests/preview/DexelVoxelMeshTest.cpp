@@ -1,0 +1,40 @@
+#include <preview/DexelVoxelMesh.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/Mesh.h>
+#include <simulation/dexel/DexelVoxelRebuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(DexelVoxelMesh, TheFinalStockBecomesATintedSceneMesh)
+{
+    DexelVoxelRebuilder builder;
+    EXPECT_EQ(makeDexelVoxelMesh(builder), nullptr);
+
+    const std::string program = ";@FNK|STOCK|id=cuboid|length=20|width=10|height=5\n"
+                                "G0 X0 Y0 Z10\n";
+    FinalResultOptions options;
+    options.cellSize = 0.5f;
+    DexelVoxelResult result;
+    ASSERT_TRUE(builder.runFinalResultFromText(program, result, options));
+    const std::unique_ptr<Mesh> mesh(makeDexelVoxelMesh(builder));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->name, "DexelVoxelMesh");
+    ASSERT_NE(mesh->geometry, nullptr);
+    EXPECT_EQ(mesh->geometry->indexCount(), 3 * result.mesh.triangles.size());
+    ASSERT_NE(mesh->material, nullptr);
+    const float w = float(mesh->colorBlend);
+    const glm::vec3 fresh =
+        std::unique_ptr<Mesh>(
+            Mesh::createPhongMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {}, {}))
+            ->material->color;
+    EXPECT_FLOAT_EQ(mesh->material->color.r, fresh.r * (1 - w) + 0.72f * w);
+    EXPECT_FLOAT_EQ(mesh->material->color.b, fresh.b * (1 - w) + 0.74f * w);
+    EXPECT_EQ(mesh->material->baseColor, mesh->material->color);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "MeshChecks.h"
+
+#include "../../stocksim/GeneratedPrograms.h"
+
+#include <simulation/dexel/DexelVoxelRebuilder.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A program without cuts: the final stock is the whole 40 x 40 x 10 box.
+std::string boxProgram()
+{
+    const std::string pocket = stocksimtest::pocketProgram();
+    std::istringstream in(pocket);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.rfind(";@FNK|", 0) == 0)
+            out += line + "\n";
+    return out + "G0 X0 Y0 Z5\n";
+}
+
+std::string readAll(const QString &path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// admesh's statistics of an STL file: "Edges fixed", "Volume" and the like, by label; the
+// facet table's first (original) column.
+std::map<std::string, double> admeshReport(const QString &stl)
+{
+    QProcess admesh;
+    admesh.start(QStringLiteral("admesh"), {stl});
+    admesh.waitForFinished(-1);
+    std::map<std::string, double> values;
+    const std::string report = admesh.readAllStandardOutput().toStdString();
+    const std::regex entry(R"(([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*(-?[0-9.]+))");
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        values.emplace((*it)[1].str(), std::stod((*it)[2].str()));
+    return values;
+}
+
+class DexelVoxelRebuilderTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(DexelVoxelRebuilderTest, TheFinalStockOfAGeneratedProgramIsAClosedMesh)
+{
+    FinalResultOptions options;
+    options.cellSize = 0.2f;
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult result;
+    ASSERT_TRUE(builder.runFinalResultFromText(stocksimtest::combinedProgram(), result, options));
+    ASSERT_TRUE(result.valid);
+    ASSERT_TRUE(builder.hasMesh());
+    EXPECT_EQ(result.volume.countX, 200u);
+    EXPECT_EQ(result.mesh.triangles.size(), builder.surfaceMesh().triangles.size());
+    EXPECT_EQ(closedMeshFault(result.mesh), "");
+    const double material = columnVolume(result.volume);
+    EXPECT_LT(material, 40.0 * 40.0 * 10.0 * 0.97) << "the program cut";
+    EXPECT_NEAR(enclosedVolume(result.mesh), material, 1e-4 * material);
+
+    builder.writeStl(file("stock.stl").toStdString());
+    builder.writeObj(file("stock.obj").toStdString());
+    const std::string stl = readAll(file("stock.stl"));
+    ASSERT_EQ(stl.size(), 84 + 50 * result.mesh.triangles.size());
+    for (const char *name : {"stock.stl", "stock.obj"}) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(file(name).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+
+    // OBJ: as many vertex lines as vertices, one face line per quad listing its outline.
+    std::istringstream obj(readAll(file("stock.obj")));
+    std::size_t vertexLines = 0, faceLines = 0, faceIndices = 0;
+    for (std::string line; std::getline(obj, line);) {
+        if (line.rfind("v ", 0) == 0)
+            ++vertexLines;
+        if (line.rfind("f ", 0) == 0) {
+            ++faceLines;
+            faceIndices += std::size_t(std::count(line.begin(), line.end(), ' '));
+        }
+    }
+    EXPECT_EQ(vertexLines, result.mesh.vertices.size());
+    EXPECT_EQ(faceLines, result.mesh.quads.size());
+    std::size_t outlineIndices = 0;
+    for (const auto &o : result.mesh.outlines)
+        outlineIndices += o.size();
+    EXPECT_EQ(faceIndices, outlineIndices);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
+        GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
+    auto report = admeshReport(file("stock.stl"));
+    ASSERT_EQ(report.count("Number of facets"), 1u);
+    EXPECT_EQ(report["Number of facets"], double(result.mesh.triangles.size()));
+    for (const char *zero :
+         {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
+          "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"})
+        EXPECT_EQ(report[zero], 0.0) << zero;
+    EXPECT_NEAR(report["Volume"], material, 1e-3 * material);
+}
+
+TEST_F(DexelVoxelRebuilderTest, AnUncutStockGivesTheBoxInOneQuadPerSide)
+{
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult result;
+    FinalResultOptions options;
+    options.cellSize = 0.5f;
+    ASSERT_TRUE(builder.runFinalResultFromText(boxProgram(), result, options));
+    ASSERT_EQ(result.mesh.quads.size(), 6u);
+    ASSERT_EQ(result.mesh.vertices.size(), 24u);
+    builder.writeObj(file("box.obj").toStdString());
+    builder.writeStl(file("box.stl").toStdString());
+
+    std::istringstream obj(readAll(file("box.obj")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(obj, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0].substr(0, 2), "v ");
+    EXPECT_EQ(lines[23].substr(0, 2), "v ");
+    EXPECT_EQ(lines[24], "f 1 2 3 4");
+    EXPECT_EQ(lines[29], "f 21 22 23 24");
+
+    const std::string stl = readAll(file("box.stl"));
+    ASSERT_EQ(stl.size(), 684u);
+    EXPECT_EQ(stl.substr(0, 19), "DexelVoxelRebuilder");
+    EXPECT_EQ(stl.substr(19, 61), std::string(61, '\0'));
+    std::uint32_t facets = 0;
+    std::memcpy(&facets, stl.data() + 80, 4);
+    EXPECT_EQ(facets, 12u);
+    // The first facet is the bottom: its normal points down.
+    float normal[3];
+    std::memcpy(normal, stl.data() + 84, 12);
+    EXPECT_FLOAT_EQ(normal[2], -1.0f);
+    EXPECT_NEAR(enclosedVolume(result.mesh), 40.0 * 40.0 * 10.0, 0.1);
+}
+
+TEST_F(DexelVoxelRebuilderTest, AFailedRunGivesTheEmptyResultAndDefaultOptions)
+{
+    DexelVoxelRebuilder builder;
+    FinalResultOptions options;
+    options.cellSize = 0.5f;
+    DexelVoxelResult result;
+    ASSERT_TRUE(builder.runFinalResultFromText(boxProgram(), result, options));
+
+    options.cellSize = 0.4f;
+    options.stepMoves = 7;
+    // A G code beyond int stops the reader.
+    EXPECT_FALSE(
+        builder.runFinalResultFromText(boxProgram() + "G99999999999 X0\n", result, options));
+    EXPECT_FALSE(result.valid);
+    EXPECT_TRUE(result.mesh.vertices.empty());
+    EXPECT_EQ(result.volume.countX, 0u);
+    EXPECT_FLOAT_EQ(result.volume.cellSize, 0.1f);
+    EXPECT_FALSE(builder.hasMesh());
+    EXPECT_FLOAT_EQ(builder.finalResultOptions().cellSize, 0.1f);
+    EXPECT_EQ(builder.finalResultOptions().stepMoves, 500);
+
+    // A cell size the stock build refuses fails in the session.
+    options.cellSize = -1.0f;
+    EXPECT_FALSE(builder.runFinalResultFromText(boxProgram(), result, options));
+    EXPECT_FALSE(result.valid);
+}
+
+TEST_F(DexelVoxelRebuilderTest, AFileIsReadOnlyFromTheGivenPath)
+{
+    // The same name one folder up must not stand in for a missing file.
+    QFile parent(file("prog.nc"));
+    ASSERT_TRUE(parent.open(QIODevice::WriteOnly));
+    parent.write(QByteArray::fromStdString(boxProgram()));
+    parent.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("work")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(file("work")));
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult result;
+    const bool missing = builder.runFinalResultFromFile("prog.nc", result, {});
+    const bool found = builder.runFinalResultFromFile("../prog.nc", result, {});
+    QDir::setCurrent(before);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(result.valid);
+}
+
+TEST_F(DexelVoxelRebuilderTest, WritersWithNothingToSaveCreateNoFile)
+{
+    DexelVoxelRebuilder builder;
+    builder.writeObj(file("a.obj").toStdString());
+    builder.writeStl(file("a.stl").toStdString());
+    builder.writeVoxelRaw(file("a.raw").toStdString());
+    EXPECT_FALSE(QFile::exists(file("a.obj")));
+    EXPECT_FALSE(QFile::exists(file("a.stl")));
+    EXPECT_FALSE(QFile::exists(file("a.raw")));
+
+    DexelVoxelResult result;
+    FinalResultOptions options;
+    options.cellSize = 0.5f;
+    ASSERT_TRUE(builder.runFinalResultFromText(boxProgram(), result, options));
+    builder.writeVoxelRaw(file("a.raw").toStdString());
+    EXPECT_FALSE(QFile::exists(file("a.raw"))) << "the run fills no voxel grid";
+    builder.finalVoxelGrid().occupancy = {1, 0, 2};
+    builder.writeVoxelRaw(file("a.raw").toStdString());
+    EXPECT_EQ(readAll(file("a.raw")), std::string("\1\0\2", 3));
+}
+
+TEST_F(DexelVoxelRebuilderTest, WriterFailuresNameTheFileAndKeepTheOlderOne)
+{
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult result;
+    FinalResultOptions options;
+    options.cellSize = 0.5f;
+    ASSERT_TRUE(builder.runFinalResultFromText(boxProgram(), result, options));
+    const std::string missing = file("no/such/folder/x.obj").toStdString();
+    const std::map<std::string, std::function<void(const std::string &)>> writers = {
+        {"obj", [&](const std::string &p) { builder.writeObj(p); }},
+        {"stl", [&](const std::string &p) { builder.writeStl(p); }},
+    };
+    for (const auto &[kind, write] : writers) {
+        try {
+            write(missing);
+            ADD_FAILURE() << kind;
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(e.what(), "failed to open " + kind + " file for writing: " + missing);
+        }
+    }
+
+    // The box's STL stands; a larger mesh does not fit under a file size limit.
+    const std::string target = file("stock.stl").toStdString();
+    builder.writeStl(target);
+    const std::string older = readAll(file("stock.stl"));
+    options.cellSize = 0.2f;
+    ASSERT_TRUE(builder.runFinalResultFromText(stocksimtest::pocketProgram(), result, options));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        builder.writeStl(target);
+    } catch (const std::runtime_error &e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error, "failed to write stl file: " + target);
+    EXPECT_EQ(readAll(file("stock.stl")), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+}
+
+} // namespace

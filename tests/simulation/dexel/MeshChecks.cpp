@@ -1,0 +1,67 @@
+#include "MeshChecks.h"
+
+#include <array>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+using Point = std::array<float, 3>;
+
+std::string text(const Point &p)
+{
+    std::ostringstream out;
+    out << '(' << p[0] << ", " << p[1] << ", " << p[2] << ')';
+    return out.str();
+}
+
+} // namespace
+
+std::string closedMeshFault(const SurfaceMesh &mesh)
+{
+    std::map<std::pair<Point, Point>, int> edges;
+    for (const auto &t : mesh.triangles) {
+        const Point a = mesh.vertices.at(std::size_t(t[0]));
+        const Point b = mesh.vertices.at(std::size_t(t[1]));
+        const Point c = mesh.vertices.at(std::size_t(t[2]));
+        const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+        const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] == 0.0)
+            return "degenerate triangle at " + text(a);
+        ++edges[{a, b}];
+        ++edges[{b, c}];
+        ++edges[{c, a}];
+    }
+    for (const auto &[edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (back == edges.end() || back->second != count)
+            return "open edge " + text(edge.first) + " - " + text(edge.second);
+    }
+    return {};
+}
+
+double enclosedVolume(const SurfaceMesh &mesh)
+{
+    double sum = 0.0;
+    for (const auto &t : mesh.triangles) {
+        const auto &a = mesh.vertices[std::size_t(t[0])];
+        const auto &b = mesh.vertices[std::size_t(t[1])];
+        const auto &c = mesh.vertices[std::size_t(t[2])];
+        sum += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+               double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+               double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    return sum / 6.0;
+}
+
+double columnVolume(const stocksim::CompressVolume &volume)
+{
+    double length = 0.0;
+    for (const auto &c : volume.columns)
+        for (int k = 0; k < c.segmentCount; ++k)
+            length += double(c.segments[std::size_t(k)][1]) - c.segments[std::size_t(k)][0];
+    return length * double(volume.cellSize) * double(volume.cellSize);
+}
