@@ -45,11 +45,15 @@ public:
         if (done())
             return;
         condition.wait_for(lock, std::chrono::microseconds(200), done);
-        if (done())
+        if (done() || held)
             return;
         const std::lock_guard<std::mutex> guard(m_mutex);
         m_now = std::max(m_now, deadline);
     }
+
+    // While held, time stands still: the session's waits return without reaching their
+    // deadlines, so nothing it waits for runs out while the test has not looked yet.
+    std::atomic<bool> held{false};
 
 private:
     std::mutex m_mutex;
@@ -229,7 +233,11 @@ TEST(MillingSession, APausedRunPublishesWhatItCutAndThenNothing)
 
 TEST(MillingSession, AClientThatNeverAcknowledgesReloadsTheFinalVolume)
 {
-    DexelMillingSession session = makeSession();
+    // The clock stands still until the first delta is taken: however slowly this thread runs,
+    // the run cannot give up on its final delta before the client has one in hand.
+    auto clock = std::make_shared<SteppingClock>();
+    clock->held = true;
+    DexelMillingSession session(clock);
     session.StartCNC(smallProgram(), 0.1f, 1, 1, false, {});
     session.SetSpeedPreset(SpeedPreset::Factor12);
     session.SetPaused(false);
@@ -238,6 +246,7 @@ TEST(MillingSession, AClientThatNeverAcknowledgesReloadsTheFinalVolume)
     std::shared_ptr<const MillingPreviewDelta> second;
     EXPECT_FALSE(session.TryTakePreviewDelta(second)) << "one delta in flight";
     session.AcknowledgePreviewDelta(taken->version + 7); // stale: no effect
+    clock->held = false;
     ASSERT_TRUE(eventually([&] { return session.IsFinished(); }));
     session.Wait();
     EXPECT_FALSE(session.TryTakePreviewDelta(second));
