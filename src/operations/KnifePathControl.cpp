@@ -258,7 +258,8 @@ void KnifePathControl::addPathCard(Paths *record)
     connect(this, &KnifePathControl::sigChangExpandState, card,
             &KnifePathDragWdg::sltChangExpandState);
     connect(card, &KnifePathDragWdg::activationChanged, this, [this, card](bool active) {
-        if (!active || bRebuilding)
+        // setActiveCard's own activation is not a press on the card.
+        if (!active || bRebuilding || m_settingActive)
             return;
         if (card != pActiveCard) {
             setActiveCard(card);
@@ -293,11 +294,15 @@ KnifePathDragWdg *KnifePathControl::findPathCard(const std::string &id) const
 
 void KnifePathControl::setActiveCard(KnifePathDragWdg *card)
 {
+    const bool wasSetting = m_settingActive;
+    m_settingActive = true;
     if (pActiveCard && pActiveCard != card)
         pActiveCard->setActive(false);
     pActiveCard = card;
-    if (card) {
+    if (card)
         card->setActive(true);
+    m_settingActive = wasSetting;
+    if (card) {
         if (!bRebuilding)
             emit sigActivePathChanged(card->pathInfo());
     }

@@ -110,4 +110,5 @@ private:
     KnifePathDragWdg *pActiveCard = nullptr;
     bool bRebuilding = false;
     bool bNeedPreview = true;
+    bool m_settingActive = false;
 };
