@@ -15,7 +15,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QApplication>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
     : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
@@ -23,9 +23,11 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     DesignAreaController *controller = DesignAreaController::instance();
     ProjectManager::instance()->setSceneStore(controller);
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->setSpacing(0);
+    layout->addWidget(buildOperationsPanel());
+    layout->addWidget(m_view, 1);
     initViewTools();
     initEditActions();
     m_importJob = new Job(this);
@@ -114,6 +116,7 @@ void CutterPathDesignArea::closeProject()
     stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
+    rebuildOperationsList();
 }
 
 void CutterPathDesignArea::endObjectChoice() {}
@@ -136,7 +139,10 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
     bProjectLoading = loading;
 }
 
-void CutterPathDesignArea::rebuildFromProject() {}
+void CutterPathDesignArea::rebuildFromProject()
+{
+    rebuildOperationsList();
+}
 
 void CutterPathDesignArea::commitSchemeEditors() {}
 
@@ -176,6 +182,7 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;
     ProjectDefaultConfig::instance().applyTo(project);
+    rebuildOperationsList();
     importModelFiles(lstModelFile);
 }
 
