@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -79,7 +80,8 @@ AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
-    auto *close = new QPushButton(QStringLiteral("✕"), this);
+    auto *close = new QPushButton(this);
+    close->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnClearWdg.svg")));
     close->setObjectName(QStringLiteral("btnImgCloseWindow"));
     close->setFixedSize(28, 28);
     close->setFlat(true);
@@ -96,7 +98,7 @@ AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
     auto *contents = new QWidget(scroll);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     auto *groups = new QVBoxLayout(contents);
-    groups->setContentsMargins(20, 0, 0, 20);
+    groups->setContentsMargins(20, 0, 20, 20);
     groups->setSpacing(10);
     const QString groupNames[] = {tr("2D ToolPath"), tr("3D ToolPath"), tr("4 Axis ToolPath")};
     for (int group = 0; group < 3; ++group) {

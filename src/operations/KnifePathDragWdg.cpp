@@ -111,14 +111,14 @@ KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
     m_show->setToolTip(tr("hide the path"));
     m_copy = headerButton(m_header, "btnImgCopyPath");
     m_copy->setToolTip(tr("copy the path"));
-    m_copy->setText(QStringLiteral("⧉"));
+    m_copy->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnCopy.svg")));
     m_detail = headerButton(m_header, "btnImgShowDetail");
     m_detail->setToolTip(tr("the path details"));
-    m_detail->setText(QStringLiteral("…"));
+    m_detail->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnJumpTo.svg")));
     m_detail->setEnabled(false);
     m_delete = headerButton(m_header, "btnImgDelPath");
     m_delete->setToolTip(tr("delete the path"));
-    m_delete->setText(QStringLiteral("✕"));
+    m_delete->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnClearWdg.svg")));
     head->addWidget(m_arrow);
     head->addWidget(m_seq);
     head->addWidget(m_title, 1);
@@ -198,9 +198,15 @@ bool KnifePathDragWdg::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (press->button() == Qt::LeftButton && widget && widget != m_delete &&
-            !m_delete->isAncestorOf(widget) && (widget == this || isAncestorOf(widget)))
+        // A press a child leaves unhandled reaches its parents too: it activates once.
+        const bool seen = press->timestamp() == m_lastPressTime &&
+                          press->globalPos() == m_lastPressAt;
+        if (!seen && press->button() == Qt::LeftButton && widget && widget != m_delete &&
+            !m_delete->isAncestorOf(widget) && (widget == this || isAncestorOf(widget))) {
+            m_lastPressTime = press->timestamp();
+            m_lastPressAt = press->globalPos();
             emit activationChanged(true);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

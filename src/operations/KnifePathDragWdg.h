@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -73,6 +74,8 @@ private:
     bool m_collapsed = false;
     bool m_active = false;
     int m_expandedHeight = 0;
+    unsigned long m_lastPressTime = 0;
+    QPoint m_lastPressAt;
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QCheckBox *m_arrow = nullptr;

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace opstest {
@@ -288,6 +289,33 @@ TEST_F(KnifePathControlTest, AddDialogAddsTheClickedType)
     EXPECT_EQ(records().at(0)->getSelectedMeshes(), std::vector<std::string>{"outline"});
     // The 3D operations find their objects in the models.
     EXPECT_TRUE(records().at(1)->getSelectedMeshes().empty());
+}
+
+TEST_F(KnifePathControlTest, PressOnACardMakesItActiveAndTheProjectsCurrentRecord)
+{
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    panel.sltAddCutterPath(PathType::kContour2D, {});
+    KnifePathDragWdg *first = panel.cards().first();
+    ASSERT_EQ(panel.activeCard(), panel.cards().at(1));
+    QList<Paths *> active;
+    QObject::connect(&panel, &KnifePathControl::sigActivePathChanged,
+                     [&](Paths *p) { active.append(p); });
+    QTest::mousePress(first->findChild<QWidget *>("widget_knifePathContr"), Qt::LeftButton);
+    EXPECT_EQ(panel.activeCard(), first);
+    EXPECT_TRUE(first->isActive());
+    EXPECT_FALSE(panel.cards().at(1)->isActive());
+    EXPECT_EQ(active, QList<Paths *>{first->pathInfo()});
+    EXPECT_EQ(manager->currentPath(), first->pathInfo());
+}
+
+TEST_F(KnifePathControlTest, NamesFromSharedProjectsAreNotRenderedAsRichText)
+{
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    Paths *record = records().first();
+    record->setPathName(QStringLiteral("<b>bold</b>"));
+    panel.sltUpdatePathListName();
+    QWidget *header = panel.cards().first()->findChild<QWidget *>("widget_knifePathContr");
+    EXPECT_EQ(header->toolTip(), QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"));
 }
 
 } // namespace

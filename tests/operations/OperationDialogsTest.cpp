@@ -19,8 +19,6 @@
 namespace opstest {
 namespace {
 
-const int kDialogTypes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
-
 bool isLaser(int type)
 {
     return type == PathType::kLaserImage || type == PathType::kLaserVector;
