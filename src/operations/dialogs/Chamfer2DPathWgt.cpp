@@ -1,6 +1,6 @@
 #include "Chamfer2DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Chamfer2DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 2D Chamfer operation (Chamfer2DPath records).
 class Chamfer2DPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Chamfer operation (Chamfer3DPath records).
 class Chamfer3DPathWgt : public BasePathWgt

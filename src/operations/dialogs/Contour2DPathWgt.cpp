@@ -1,6 +1,6 @@
 #include "Contour2DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>

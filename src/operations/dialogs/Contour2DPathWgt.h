@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 2D Contour operation (Contour2DPath records).
 class Contour2DPathWgt : public BasePathWgt

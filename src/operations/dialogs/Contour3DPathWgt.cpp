@@ -1,6 +1,6 @@
 #include "Contour3DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Contour3DPath.h>

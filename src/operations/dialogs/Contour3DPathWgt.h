@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Contour operation (Contour3DPath records).
 class Contour3DPathWgt : public BasePathWgt

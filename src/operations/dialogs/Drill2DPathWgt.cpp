@@ -1,6 +1,6 @@
 #include "Drill2DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Drill2DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 2D Drilling operation (Drill2DPath records).
 class Drill2DPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Drilling operation (Drill3DPath records).
 class Drill3DPathWgt : public BasePathWgt

@@ -1,7 +1,7 @@
 #include "LaserImagePathWgt.h"
 
-#include "internal/FieldAccess.h"
-#include "internal/Units.h"
+#include "../internal/FieldAccess.h"
+#include "../internal/Units.h"
 
 #include <project/Tool.h>
 #include <project/operation/LaserImagePath.h>

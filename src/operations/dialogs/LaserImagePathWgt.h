@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the laser image operation (LaserImagePath records).
 class LaserImagePathWgt : public BasePathWgt

@@ -1,7 +1,7 @@
 #include "LaserVectorPathWgt.h"
 
-#include "internal/FieldAccess.h"
-#include "internal/Units.h"
+#include "../internal/FieldAccess.h"
+#include "../internal/Units.h"
 
 #include <project/Tool.h>
 #include <project/operation/LaserVectorPath.h>

@@ -1,6 +1,6 @@
 #include "Pocket2DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 2D Pocket operation (Pocket2DPath records).
 class Pocket2DPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #include "Pocket3DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Pocket3DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Pocket operation (Pocket3DPath records).
 class Pocket3DPathWgt : public BasePathWgt

@@ -1,7 +1,7 @@
 #include "Relief4AxisPathWgt.h"
 
-#include "internal/FieldAccess.h"
-#include "ToolChoiceSection.h"
+#include "../internal/FieldAccess.h"
+#include "../ToolChoiceSection.h"
 
 #include <project/Tool.h>
 #include <project/operation/RotationV4DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the four-axis job operation (RotationV4DPath records).
 class Relief4AxisPathWgt : public BasePathWgt

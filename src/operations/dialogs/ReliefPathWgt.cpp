@@ -1,6 +1,6 @@
 #include "ReliefPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Relief3DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Relief operation (Relief3DPath records).
 class ReliefPathWgt : public BasePathWgt

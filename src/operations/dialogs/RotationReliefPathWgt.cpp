@@ -1,6 +1,6 @@
 #include "RotationReliefPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/RotationReliefPath.h>

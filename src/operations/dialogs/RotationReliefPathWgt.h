@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the Rotary Carving operation (RotationReliefPath records).
 class RotationReliefPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #include "TangentialCutPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/TangentialCutPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the tangential cut operation (TangentialCutPath records).
 class TangentialCutPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #include "Thread2DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Thread2DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 2D Thread operation (Thread2DPath records).
 class Thread2DPathWgt : public BasePathWgt

@@ -1,6 +1,6 @@
 #include "Thread3DPathWgt.h"
 
-#include "internal/FieldAccess.h"
+#include "../internal/FieldAccess.h"
 
 #include <project/Tool.h>
 #include <project/operation/Thread3DPath.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BasePathWgt.h"
+#include "../BasePathWgt.h"
 
 // The parameter dialog of the 3D Thread operation (Thread3DPath records).
 class Thread3DPathWgt : public BasePathWgt
