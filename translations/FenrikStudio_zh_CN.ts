@@ -2323,7 +2323,7 @@
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+191"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+202"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -4384,6 +4384,14 @@
     </message>
 </context>
 <context>
+    <name>PathControlHeaderWgt</name>
+    <message>
+        <location filename="../src/operations/PathControlHeaderWgt.cpp" line="+29"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -4857,6 +4865,74 @@
         <location line="+9"/>
         <source>3D Pocket</source>
         <translation>3D 型腔</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWidget</name>
+    <message>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+26"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preview Path</source>
+        <translation>预览刀路</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Display Setting</source>
+        <translation>显示设置</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Display Texture</source>
+        <translation>显示纹理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Material</source>
+        <translation>显示材料</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Tool</source>
+        <translation>显示刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quick Render</source>
+        <translation>快速渲染</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Model</source>
+        <translation>显示模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Tool Path</source>
+        <translation>显示刀路</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Exit Preview</source>
+        <translation>退出预览</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | </source>
+        <translation> | </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Setting:</source>
+        <translation>显示设置：</translation>
     </message>
 </context>
 <context>

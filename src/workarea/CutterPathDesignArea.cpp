@@ -189,4 +189,5 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 void CutterPathDesignArea::sltExitPreview()
 {
     bPreviewActive = false;
+    sltBackToPathList(nullptr);
 }

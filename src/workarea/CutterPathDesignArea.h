@@ -23,6 +23,7 @@ class Job;
 class KnifePathControl;
 class MainWidget;
 class Paths;
+class PreviewWidget;
 class QStackedWidget;
 struct ImportResult;
 class Mesh;
@@ -208,6 +209,7 @@ private:
     QWidget *m_dialogHost = nullptr;
     QPointer<BasePathWgt> m_pathDialog;
     AddKnifeTypeDlg *m_addPathDlg = nullptr;
+    PreviewWidget *m_previewPanel = nullptr;
     QStringList m_pendingImports;
     QHash<QString, QString> m_importFailureReasons;
     qreal dDevicePixelRatio = 1.0;

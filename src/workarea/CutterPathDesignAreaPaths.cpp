@@ -10,6 +10,7 @@
 #include <operations/KnifePathControl.h>
 #include <operations/OperationsModals.h>
 #include <operations/PathDialogFactory.h>
+#include <operations/PreviewWidget.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -48,7 +49,17 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     auto *hostLayout = new QVBoxLayout(m_dialogHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     m_sidePanel->addWidget(m_dialogHost);
+    m_previewPanel = new PreviewWidget(m_sidePanel);
+    m_previewPanel->setObjectName(QStringLiteral("widgetPreview"));
+    m_sidePanel->addWidget(m_previewPanel);
     m_addPathDlg = new AddKnifeTypeDlg(this);
+    connect(m_pathControl, &KnifePathControl::sigPreviewPath, this, [this](const QList<Paths *> &) {
+        bPreviewActive = true;
+        m_sidePanel->setCurrentWidget(m_previewPanel);
+        m_previewPanel->setDisplaySettings(PreviewDisplayFlags{});
+    });
+    connect(m_previewPanel, &PreviewWidget::sigExitPreview, this,
+            &CutterPathDesignArea::sltExitPreview);
 
     connect(m_pathControl, &KnifePathControl::sigOpenKnifeTypeDlg, this,
             &CutterPathDesignArea::sltOpenKnifeTypeDlg);

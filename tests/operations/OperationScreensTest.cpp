@@ -7,7 +7,9 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/OperationsResources.h>
+#include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
+#include <operations/PreviewWidget.h>
 #include <operations/ToolChoiceSection.h>
 
 #include <widgets/WidgetResources.h>
@@ -150,6 +152,16 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     AddKnifeTypeDlg add;
     add.resize(990, 700);
     shoot(add, QStringLiteral("add_operation"));
+
+    PreviewWidget preview;
+    preview.resize(360, 506);
+    shoot(preview, QStringLiteral("preview_panel"));
+
+    PathControlHeaderWgt header;
+    header.setButtonsVisible(true);
+    header.setTitle(QStringLiteral("[T1]7"));
+    header.resize(282, 38);
+    shoot(header, QStringLiteral("scheme_item_header"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperationScreens,

@@ -112,4 +112,16 @@ TEST_F(DesignAreaOperations, DialogOfTheSameTypeIsReused)
     EXPECT_EQ(first->pathInfo(), records().at(1));
 }
 
+TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
+{
+    KnifePathControl *list = area.pathControl();
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+    EXPECT_TRUE(area.isPreviewActive());
+    EXPECT_EQ(shownPanel()->objectName(), QStringLiteral("widgetPreview"));
+    shownPanel()->findChild<QPushButton *>("btnTxtExitPreview")->click();
+    EXPECT_FALSE(area.isPreviewActive());
+    EXPECT_EQ(shownPanel(), list);
+}
+
 } // namespace
