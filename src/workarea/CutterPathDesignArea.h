@@ -66,6 +66,8 @@ public:
     KnifePathControl *pathControl() const { return m_pathControl; }
     BasePathWgt *pathDialog() const { return m_pathDialog; }
     AddKnifeTypeDlg *addPathDialog() const { return m_addPathDlg; }
+    // The side panel left of the view, fixed in width.
+    QWidget *sidePanel() const;
     // Imports the files onto the current coordinate node once the view is
     // up. The files are read one after another off the GUI thread while a
     // progress dialog offers to stop; the models are placed when the reading

@@ -82,6 +82,11 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     return m_sidePanel;
 }
 
+QWidget *CutterPathDesignArea::sidePanel() const
+{
+    return m_sidePanel;
+}
+
 void CutterPathDesignArea::rebuildOperationsList()
 {
     if (m_pathControl)
