@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -124,6 +126,9 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     grid->addWidget(btnTxtMainPrevierPath, 1, 0);
     grid->addWidget(btnTxtMainExportPath, 1, 1);
     outer->addWidget(commands);
+    m_commands = commands;
+    m_commandGrid = grid;
+    commands->installEventFilter(this);
     retranslate();
 
     connect(btnTxtAddPath, &QPushButton::clicked, this, &KnifePathControl::sigOpenKnifeTypeDlg);
@@ -163,6 +168,33 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
 }
 
 KnifePathControl::~KnifePathControl() = default;
+
+bool KnifePathControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_commands && event->type() == QEvent::Resize)
+        arrangeCommandButtons();
+    return QWidget::eventFilter(watched, event);
+}
+
+void KnifePathControl::arrangeCommandButtons()
+{
+    QPushButton *const buttons[] = {btnTxtAddPath, btnTxtReCalcPath, btnTxtMainPrevierPath,
+                                    btnTxtMainExportPath};
+    int widest = 0;
+    for (QPushButton *button : buttons)
+        widest = std::max(widest, button->sizeHint().width());
+    const QMargins margins = m_commandGrid->contentsMargins();
+    const int room = m_commands->width() - margins.left() - margins.right();
+    // Two buttons a row while both fit whole (large fonts and long translations need one).
+    const int columns = 2 * widest + std::max(6, m_commandGrid->horizontalSpacing()) <= room ? 2 : 1;
+    if (columns == m_commandColumns)
+        return;
+    m_commandColumns = columns;
+    for (QPushButton *button : buttons)
+        m_commandGrid->removeWidget(button);
+    for (int i = 0; i < 4; ++i)
+        m_commandGrid->addWidget(buttons[i], i / columns, i % columns);
+}
 
 void KnifePathControl::retranslate()
 {

@@ -14,6 +14,7 @@ class BaseDragDropListWidget;
 class KnifePathDragWdg;
 class Paths;
 class QButtonGroup;
+class QGridLayout;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -88,7 +89,11 @@ private slots:
     void on_btnTxtMainPrevierPath_clicked();
     void on_btnTxtMainExportPath_clicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void arrangeCommandButtons();
     void retranslate();
     void appendToDesignItem(Paths *record);
     void onRowsMoved(int start, int end, int row);
@@ -111,4 +116,7 @@ private:
     bool bRebuilding = false;
     bool bNeedPreview = true;
     bool m_settingActive = false;
+    QWidget *m_commands = nullptr;
+    QGridLayout *m_commandGrid = nullptr;
+    int m_commandColumns = 2;
 };

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
     : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
@@ -23,11 +24,15 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     DesignAreaController *controller = DesignAreaController::instance();
     ProjectManager::instance()->setSceneStore(controller);
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(buildOperationsPanel());
-    layout->addWidget(m_view, 1);
+    // The operations panel beside the view, under the view's tool row.
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildOperationsPanel());
+    row->addWidget(m_view, 1);
+    layout->addLayout(row, 1);
     initViewTools();
     initEditActions();
     m_importJob = new Job(this);
