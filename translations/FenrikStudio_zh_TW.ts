@@ -1285,6 +1285,14 @@
     </message>
 </context>
 <context>
+    <name>CutterCmbWgt</name>
+    <message>
+        <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+</context>
+<context>
     <name>CutterEditDlg</name>
     <message>
         <location filename="../src/libraryui/CutterEditDlg.cpp" line="+99"/>
@@ -2323,7 +2331,7 @@
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+202"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+207"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -2640,7 +2648,7 @@
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+28"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+30"/>
         <source>Top</source>
         <translation>頂面</translation>
     </message>
@@ -2660,7 +2668,7 @@
         <translation>返回</translation>
     </message>
     <message>
-        <location line="+138"/>
+        <location line="+168"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -2819,13 +2827,13 @@
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+111"/>
-        <location line="+345"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+113"/>
+        <location line="+440"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
     </message>
     <message>
-        <location line="-343"/>
+        <location line="-438"/>
         <source>copy the path</source>
         <translation>複製刀路</translation>
     </message>
@@ -2851,11 +2859,12 @@
     </message>
     <message>
         <location line="+21"/>
+        <location line="+325"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-325"/>
         <source>Delete this toolpath?</source>
         <translation>刪除此刀路？</translation>
     </message>
@@ -2990,7 +2999,12 @@
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+150"/>
+        <location line="+190"/>
+        <source>Different tools are using the same tool number. Do you want to continue?</source>
+        <translation>不同的刀具使用了相同的刀具編號。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+55"/>
         <source>show the path</source>
         <translation>顯示刀路</translation>
     </message>

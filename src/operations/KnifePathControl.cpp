@@ -249,8 +249,11 @@ void KnifePathControl::clearPathCards()
         QWidget *card = listWidget->itemWidget(item);
         listWidget->removeItemWidget(item);
         delete listWidget->takeItem(0);
-        if (card)
+        // Gone from the list at once, freed once queued events no longer reach it.
+        if (card) {
+            card->hide();
             card->deleteLater();
+        }
     }
     listWidget->clear();
 }
@@ -417,6 +420,7 @@ void KnifePathControl::sltDeleteDragWdgClicked()
         }
         listWidget->removeItemWidget(item);
         delete listWidget->takeItem(row);
+        card->hide();
         card->deleteLater();
         break;
     }

@@ -1,5 +1,6 @@
 #include "KnifePathDragWdg.h"
 
+#include "CutterCmbWgt.h"
 #include "OperationsModals.h"
 #include "internal/FieldAccess.h"
 #include "internal/FieldSection.h"
@@ -19,6 +20,7 @@
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/ToolNumbering.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -416,18 +418,113 @@ QString KnifePathDragWdg::seqNum() const
     return m_seq->text();
 }
 
+std::function<QList<Tool>(const Tool &)> &KnifePathDragWdg::candidateTools()
+{
+    static std::function<QList<Tool>(const Tool &)> hook;
+    return hook;
+}
+
+QList<CutterCmbWgt *> KnifePathDragWdg::toolRows() const
+{
+    QList<CutterCmbWgt *> rows;
+    for (int i = 0; i < m_tools->count(); ++i) {
+        if (auto *row = qobject_cast<CutterCmbWgt *>(m_tools->itemWidget(m_tools->item(i))))
+            rows.append(row);
+    }
+    return rows;
+}
+
+CutterCmbWgt *KnifePathDragWdg::addToolRow(int toolIndex)
+{
+    auto *row = new CutterCmbWgt(m_tools);
+    row->setShowCheckVisible(false);
+    row->setDeleteVisible(false);
+    // Rows find their own tool by the index they were made for, not by their position.
+    row->setProperty("toolIndex", toolIndex);
+    connect(row, &CutterCmbWgt::sigCutterChanged, this,
+            [this, row](const Tool &tool) { sltCurCutterChanged(row, tool); });
+    connect(row, &CutterCmbWgt::sigDelete, this, [this, row] { sltDeleteCutter(row); });
+    connect(row, &CutterCmbWgt::sigIsShowPath, this, [this, row](bool show) {
+        if (m_record)
+            emit sigIsShowCutterPath(m_record->getId(), {row->property("toolIndex").toInt()}, show);
+    });
+    auto *item = new QListWidgetItem(m_tools);
+    item->setSizeHint(QSize(row->sizeHint().width(), kToolRowHeight + 6));
+    m_tools->setItemWidget(item, row);
+    installActivationFilter(row);
+    return row;
+}
+
 void KnifePathDragWdg::refreshToolRows()
 {
     m_tools->clear();
     if (m_record) {
-        for (const Tool *tool : m_record->getTools()) {
-            if (tool)
-                m_tools->addItem(
-                    QStringLiteral("T%1  %2").arg(tool->getToolNumber()).arg(tool->getToolName()));
+        const QList<Tool *> tools = m_record->getTools();
+        for (int i = 0; i < tools.size(); ++i) {
+            if (!tools[i])
+                continue;
+            const QList<Tool> candidates =
+                candidateTools() ? candidateTools()(*tools[i]) : QList<Tool>();
+            addToolRow(i)->resetCutterList(*tools[i], candidates);
         }
     }
-    m_tools->setFixedHeight(std::max(1, m_tools->count()) * kToolRowHeight + 4);
+    m_tools->setFixedHeight(std::max(1, m_tools->count()) * (kToolRowHeight + 6) + 4);
     updateCardHeight();
+}
+
+void KnifePathDragWdg::renameWithToolPrefix()
+{
+    const QString title = m_record->getPathName();
+    const int close = title.indexOf(QLatin1Char(']'));
+    const QString name = close >= 0 ? title.mid(close + 1) : title;
+    m_record->setPathName(m_record->formatToolNumbers() + name);
+    setDisplayName(m_record->getPathName());
+}
+
+void KnifePathDragWdg::sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutterInfo)
+{
+    if (!m_record)
+        return;
+    const int k = row->property("toolIndex").toInt();
+    QList<Tool *> tools = m_record->getTools();
+    if (k < 0 || k >= tools.size())
+        return;
+    const Tool old = tools[k] ? *tools[k] : Tool();
+    auto fresh = std::make_unique<Tool>(cutterInfo);
+    QList<Tool *> others = tools;
+    others.removeAt(k);
+    const bool shared = assignToolNumber(fresh.get(), &old, m_record, &others) == 1;
+    if (shared && !OperationsModals::ask(this, tr("Tips"),
+                                         tr("Different tools are using the same tool number. "
+                                            "Do you want to continue?"))) {
+        row->selectCutter(old);
+        return;
+    }
+    delete tools[k];
+    tools[k] = fresh.release();
+    m_record->setTools(tools);
+    row->selectCutter(*tools[k]);
+    setPathState(0);
+    ProjectManager::instance()->setProjectModified(true);
+    renameWithToolPrefix();
+    emit sigToolNumberChanged();
+}
+
+void KnifePathDragWdg::sltDeleteCutter(CutterCmbWgt *row)
+{
+    if (!m_record)
+        return;
+    const int k = row->property("toolIndex").toInt();
+    QList<Tool *> tools = m_record->getTools();
+    if (k >= 0 && k < tools.size()) {
+        delete tools.takeAt(k);
+        m_record->setTools(tools);
+    }
+    // The toolpath was made with the removed tool.
+    setPathState(0);
+    ProjectManager::instance()->setProjectModified(true);
+    renameWithToolPrefix();
+    refreshToolRows();
 }
 
 void KnifePathDragWdg::setPathState(int state)

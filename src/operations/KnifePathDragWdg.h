@@ -2,13 +2,17 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class CutterCmbWgt;
 class FieldSection;
+class Tool;
 class Paths;
 class QCheckBox;
 class QLabel;
@@ -47,6 +51,12 @@ public:
     FieldSection *quickEdits() const { return m_quick; }
     void updateCardHeight();
 
+    // The tools that may replace a card's tool (its library group's tools that fit the
+    // project); empty: none are offered.
+    static std::function<QList<Tool>(const Tool &tool)> &candidateTools();
+    // The tool rows, top to bottom.
+    QList<CutterCmbWgt *> toolRows() const;
+
 signals:
     void sigDeleteWdg();
     void sigHeightChanged(QSize size);
@@ -56,6 +66,7 @@ signals:
     void sigApplyPath(Paths *pPathInfo);
     void sigIsShowCutterPath(std::string strPathID, std::vector<int> vecCutterIndex, bool bShow);
     void activationChanged(bool active);
+    void sigToolNumberChanged();
 
 public slots:
     void sltChangDisplayState(bool state);
@@ -69,6 +80,10 @@ private:
     void refreshStyle();
     void onQuickEdit(const QString &objectName, double value);
     void installActivationFilter(QWidget *widget);
+    CutterCmbWgt *addToolRow(int toolIndex);
+    void sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutterInfo);
+    void sltDeleteCutter(CutterCmbWgt *row);
+    void renameWithToolPrefix();
 
     Paths *m_record = nullptr;
     bool m_collapsed = false;

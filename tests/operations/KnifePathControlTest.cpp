@@ -3,6 +3,7 @@
 #include "OperationsTestSupport.h"
 
 #include <operations/AddKnifeTypeDlg.h>
+#include <operations/CutterCmbWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <operations/OperationCatalogue.h>
@@ -316,6 +317,86 @@ TEST_F(KnifePathControlTest, NamesFromSharedProjectsAreNotRenderedAsRichText)
     panel.sltUpdatePathListName();
     QWidget *header = panel.cards().first()->findChild<QWidget *>("widget_knifePathContr");
     EXPECT_EQ(header->toolTip(), QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"));
+}
+
+} // namespace
+} // namespace opstest
+
+namespace opstest {
+namespace {
+
+class CardToolRows : public KnifePathControlTest
+{
+protected:
+    Paths *pocketWithTools()
+    {
+        panel.sltAddCutterPath(PathType::kPocket2D, {});
+        Paths *record = records().first();
+        record->clearTools();
+        record->addTool(new Tool(makeTool("a", "A", 1, 1)));
+        record->addTool(new Tool(makeTool("b", "B", 1, 3)));
+        record->setPathName(QStringLiteral("[T1,3]Pocket-2"));
+        record->setPathState(1);
+        return record;
+    }
+    void choose(KnifePathDragWdg *card, int row, const Tool &tool)
+    {
+        card->setPathInfo(card->pathInfo());
+        CutterCmbWgt *cell = card->toolRows().at(row);
+        QMetaObject::invokeMethod(cell, "sigCutterChanged", Q_ARG(Tool, tool));
+    }
+};
+
+TEST_F(CardToolRows, ReplacedToolKeepsAFreeNumberOrTakesTheProjectsNumber)
+{
+    Paths *record = pocketWithTools();
+    auto elsewhere = OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0);
+    elsewhere->addTool(new Tool(makeTool("e", "E", 1, 5)));
+    addRecord(std::move(elsewhere));
+    KnifePathDragWdg *card = panel.findPathCard(record->getId());
+    int changes = 0;
+    QObject::connect(card, &KnifePathDragWdg::sigToolNumberChanged, [&] { ++changes; });
+
+    choose(card, 1, makeTool("n", "New", 1, 9));
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,3]Pocket-2"));
+    EXPECT_EQ(record->getTools().at(1)->getId(), QStringLiteral("n"));
+    EXPECT_EQ(record->getPathState(), 0);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    choose(card, 1, makeTool("e", "E", 1, 0));
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,5]Pocket-2"));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(CardToolRows, RowWithoutAToolAboveStillChangesItsOwnTool)
+{
+    Paths *record = pocketWithTools();
+    QList<Tool *> tools = record->getTools();
+    tools.prepend(nullptr); // a tool the rows skip
+    record->setTools(tools);
+    KnifePathDragWdg *card = panel.findPathCard(record->getId());
+    card->setPathInfo(record);
+    ASSERT_EQ(card->toolRows().size(), 2);
+    choose(card, 0, makeTool("x", "X", 1, 0));
+    // The first row shows tool "a" at index 1: that is the one replaced.
+    EXPECT_EQ(record->getTools().at(1)->getId(), QStringLiteral("x"));
+    EXPECT_EQ(record->getTools().at(2)->getId(), QStringLiteral("b"));
+}
+
+TEST_F(CardToolRows, DecliningTheSharedNumberKeepsEverything)
+{
+    Paths *record = pocketWithTools();
+    auto other = OperationCatalogue::createFromTemplate(PathType::kDrill2D, {}, 0);
+    other->addTool(new Tool(makeTool("q", "Q", 1, 1)));
+    other->addTool(new Tool(makeTool("r", "R", 1, 3)));
+    addRecord(std::move(other));
+    answerYes = false;
+    KnifePathDragWdg *card = panel.findPathCard(record->getId());
+    const QJsonObject before = record->toJson();
+    // Tool "q" carries number 1 elsewhere, which "a" of this record also has.
+    choose(card, 1, makeTool("q", "Q", 1, 0));
+    EXPECT_EQ(record->toJson(), before);
+    EXPECT_EQ(card->toolRows().at(1)->currentCutter().getId(), QStringLiteral("b"));
 }
 
 } // namespace

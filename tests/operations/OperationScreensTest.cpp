@@ -33,7 +33,7 @@ namespace {
 bool languageNeutral(const QString &text)
 {
     static const QRegularExpression neutral(
-        QStringLiteral("^(mm|mm/min|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|[⧉…✕])$"));
+        QStringLiteral("^(mm|mm/min|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
     for (const QChar c : text) {
         if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
             return true;
@@ -146,7 +146,8 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     panel.sltAddCutterPath(8, {});
     for (Paths *record : item()->getPathList())
         record->setPathName(QStringLiteral("[T1]") + QString::number(record->getType()));
-    panel.sltUpdatePathListName();
+    item()->getPathList().first()->addTool(new Tool(makeTool("c", "Cutter", 1, 1)));
+    panel.rebuildPathCards();
     shoot(panel, QStringLiteral("operations_list"));
 
     AddKnifeTypeDlg add;
