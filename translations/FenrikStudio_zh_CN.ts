@@ -2694,17 +2694,17 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+334"/>
+        <location line="+338"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-333"/>
+        <location line="-337"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
     <message>
-        <location line="+332"/>
+        <location line="+336"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5118,7 +5118,12 @@
 <context>
     <name>Relief4AxisPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Relief4AxisPathWgt.cpp" line="+25"/>
+        <location filename="../src/operations/dialogs/Relief4AxisPathWgt.cpp" line="+20"/>
+        <source>Top to bottom: Rough, Middle, Finish.</source>
+        <translation>从上到下依次为：粗加工、半精加工、精加工。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>4-Axis Rough / Middle / Finish</source>
         <translation>四轴粗加工 / 半精加工 / 精加工</translation>
     </message>

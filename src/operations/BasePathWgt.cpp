@@ -134,6 +134,15 @@ void BasePathWgt::addSafeSection()
                             3, OP_SAFE(getStartZ, setStartZ))});
 }
 
+void BasePathWgt::addNote(const QString &text)
+{
+    auto *note = new QLabel(text, this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    m_body->insertWidget(m_body->count() - 1, note);
+}
+
 void BasePathWgt::loadDefaults(std::unique_ptr<Paths> record)
 {
     if (!m_setup.loadDefaults || !record)

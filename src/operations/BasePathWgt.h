@@ -87,6 +87,8 @@ protected:
     // The start and end depth and the safe position rows every milling dialog has.
     void addDepthSection(const QString &startLabel = QString(), const QString &endLabel = QString());
     void addSafeSection();
+    // A line of explanation below the earlier blocks (plain text, wrapped).
+    void addNote(const QString &text);
     // Loads the defaults record made at construction (when the setup asks for it).
     void loadDefaults(std::unique_ptr<Paths> record);
 

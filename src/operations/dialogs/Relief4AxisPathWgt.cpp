@@ -17,6 +17,7 @@ Relief4AxisPathWgt::Relief4AxisPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.tools = ToolUse::Several;
     s.loadDefaults = false;
     setup(s);
+    addNote(tr("Top to bottom: Rough, Middle, Finish."));
     initTitle();
 }
 
