@@ -14,6 +14,7 @@
 #include <support/TempAppData.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -397,6 +398,59 @@ TEST_F(CardToolRows, DecliningTheSharedNumberKeepsEverything)
     choose(card, 1, makeTool("q", "Q", 1, 0));
     EXPECT_EQ(record->toJson(), before);
     EXPECT_EQ(card->toolRows().at(1)->currentCutter().getId(), QStringLiteral("b"));
+}
+
+} // namespace
+} // namespace opstest
+
+namespace opstest {
+namespace {
+
+TEST_F(KnifePathControlTest, ShowAllAndCollapseAllReachEveryCard)
+{
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    panel.sltAddCutterPath(PathType::kContour2D, {});
+    QList<std::string> hidden;
+    QObject::connect(&panel, &KnifePathControl::sigIsShowCutterPath,
+                     [&](std::string id, std::vector<int> indices, bool show) {
+                         EXPECT_EQ(indices, std::vector<int>{0});
+                         if (!show)
+                             hidden.append(id);
+                     });
+    panel.findChild<QCheckBox *>("chkIsShow")->click();
+    ASSERT_EQ(hidden.size(), 2);
+    for (Paths *record : records())
+        EXPECT_FALSE(record->getShowState());
+
+    auto *expand = panel.findChild<QCheckBox *>("chkAllExpand");
+    expand->click();
+    for (KnifePathDragWdg *card : panel.cards())
+        EXPECT_TRUE(card->isCollapsed());
+    expand->click();
+    for (KnifePathDragWdg *card : panel.cards())
+        EXPECT_FALSE(card->isCollapsed());
+}
+
+TEST_F(KnifePathControlTest, FaceButtonShowsTheOperationsOfThatFace)
+{
+    ProjectData &project = manager->projectData();
+    project.designItems[1] = std::make_unique<DesignItem>();
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    project.emCurMachiningAngle = 1;
+    panel.sltAddCutterPath(PathType::kContour2D, {});
+    panel.sltAddCutterPath(PathType::kChamfer2D, {});
+    project.emCurMachiningAngle = 0;
+    panel.rebuildPathCards();
+    ASSERT_EQ(panel.cards().size(), 1);
+    int face = -1;
+    QObject::connect(&panel, &KnifePathControl::sigCurMachiningAngleChanged, [&](int f) { face = f; });
+    auto *bottom = panel.findChild<QPushButton *>("btnBottom");
+    ASSERT_FALSE(bottom->isHidden());
+    EXPECT_TRUE(panel.findChild<QPushButton *>("btnFront")->isHidden());
+    bottom->click();
+    EXPECT_EQ(face, 1);
+    EXPECT_EQ(project.emCurMachiningAngle, 1);
+    EXPECT_EQ(panel.cards().size(), 2);
 }
 
 } // namespace
