@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -400,13 +401,21 @@ void KnifePathControl::sltDeleteDragWdgClicked()
     auto *card = qobject_cast<KnifePathDragWdg *>(sender());
     if (!card || !card->pathInfo())
         return;
-    const std::string id = card->pathInfo()->getId();
+    Paths *record = card->pathInfo();
+    const std::string id = record->getId();
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&KnifePathControl::sigDeletePath));
     emit sigDeletePath(id);
-    // The work area has destroyed the record; drop it from the design item when it has not.
+    // The work area frees the record with its meshes; without one the list does.
     if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
         QList<Paths *> list = item->getPathList();
-        list.removeOne(card->pathInfo());
-        item->setPathList(list);
+        if (list.removeOne(record)) {
+            item->setPathList(list);
+            if (!heard) {
+                if (ProjectManager::instance()->currentPath() == record)
+                    ProjectManager::instance()->setCurrentPath(nullptr);
+                delete record;
+            }
+        }
     }
     for (int row = 0; row < listWidget->count(); ++row) {
         QListWidgetItem *item = listWidget->item(row);

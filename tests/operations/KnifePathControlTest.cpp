@@ -163,6 +163,16 @@ TEST_F(KnifePathControlTest, DeletingTheActiveCardTellsTheWorkAreaThenClearsTheA
     EXPECT_EQ(panel.activeCard(), nullptr);
 }
 
+TEST_F(KnifePathControlTest, DeleteWithoutAWorkAreaStillFreesTheRecord)
+{
+    answerYes = true;
+    panel.sltAddCutterPath(PathType::kDrill2D, {});
+    manager->setCurrentPath(records().first());
+    panel.cards().first()->findChild<QPushButton *>("btnImgDelPath")->click();
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(manager->currentPath(), nullptr);
+}
+
 TEST_F(KnifePathControlTest, DeleteThatTheUserDeclinesKeepsTheCard)
 {
     answerYes = false;
