@@ -180,6 +180,14 @@ void BasePathWgt::setFieldValue(const QString &objectName, double value)
     }
 }
 
+void BasePathWgt::setFieldText(const QString &objectName, const QString &text)
+{
+    for (FieldSection *section : m_sections) {
+        if (section->control(objectName))
+            section->setValueText(objectName, text);
+    }
+}
+
 double BasePathWgt::fieldValue(const QString &objectName) const
 {
     for (const FieldSection *section : m_sections) {

@@ -48,6 +48,8 @@ public:
     // The control of a field, the name edit ("lineEdit_pathName") or a button.
     QWidget *control(const QString &objectName) const;
     void setFieldValue(const QString &objectName, double value);
+    // As FieldSection::setValueText: "-" leaves the field without a value.
+    void setFieldText(const QString &objectName, const QString &text);
     double fieldValue(const QString &objectName) const;
     ToolChoiceSection *toolSection() const { return m_toolSection; }
     QString titleText() const;

@@ -48,3 +48,19 @@ int Drill3DPathWgt::pathType() const
 {
     return PathType::kDrill3D;
 }
+
+void Drill3DPathWgt::receiveMouseMoveMain(std::vector<DepthReadout::FaceBox> r_face_boxes)
+{
+    if (r_face_boxes.empty())
+        return;
+    std::vector<double> bottoms;
+    for (const DepthReadout::FaceBox &box : r_face_boxes)
+        bottoms.push_back(-double(box.minZ));
+    setFieldText(QStringLiteral("dspbEndDepth"), DepthReadout::readoutText(bottoms));
+}
+
+void Drill3DPathWgt::loadOwnValues(Paths *record)
+{
+    if (record && DepthReadout::faceBoxSource())
+        receiveMouseMoveMain(DepthReadout::faceBoxSource()(*record));
+}

@@ -71,3 +71,23 @@ int Thread3DPathWgt::pathType() const
 {
     return PathType::kThread3D;
 }
+
+void Thread3DPathWgt::receiveMouseMoveMain(std::vector<DepthReadout::FaceBox> r_face_boxes)
+{
+    if (r_face_boxes.empty())
+        return;
+    std::vector<double> tops;
+    for (const DepthReadout::FaceBox &box : r_face_boxes)
+        tops.push_back(-double(box.maxZ));
+    setFieldText(QStringLiteral("dspbStartDepth"), DepthReadout::readoutText(tops));
+    std::vector<double> bottoms;
+    for (const DepthReadout::FaceBox &box : r_face_boxes)
+        bottoms.push_back(-double(box.minZ));
+    setFieldText(QStringLiteral("dspbEndDepth"), DepthReadout::readoutText(bottoms));
+}
+
+void Thread3DPathWgt::loadOwnValues(Paths *record)
+{
+    if (record && DepthReadout::faceBoxSource())
+        receiveMouseMoveMain(DepthReadout::faceBoxSource()(*record));
+}

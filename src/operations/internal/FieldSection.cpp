@@ -1,5 +1,7 @@
 #include "internal/FieldSection.h"
 
+#include "DepthReadout.h"
+
 #include <project/Paths.h>
 #include <widgets/CusComboBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -11,6 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// A number box that shows no value (a read-out whose faces disagree).
+const char *const kNoValue = "noValue";
+} // namespace
 
 FieldSection::FieldSection(const QString &title, QWidget *parent) : QWidget(parent)
 {
@@ -59,7 +66,10 @@ QWidget *FieldSection::makeControl(const OperationField &field)
         box->setUnitText(field.unit);
         box->setMinimumHeight(28);
         connect(box, QOverload<double>::of(&UnitDoubleSpinBox::valueChanged), this,
-                [this, name = field.objectName](double value) { emit valueEdited(name, value); });
+                [this, box, name = field.objectName](double value) {
+                    box->setProperty(kNoValue, false);
+                    emit valueEdited(name, value);
+                });
         return box;
     }
     }
@@ -126,12 +136,24 @@ void FieldSection::setValue(const QString &objectName, double value)
     }
 }
 
+void FieldSection::setValueText(const QString &objectName, const QString &text)
+{
+    auto *box = qobject_cast<UnitDoubleSpinBox *>(control(objectName));
+    if (!box)
+        return;
+    const QSignalBlocker blocker(box);
+    const bool none = text == QLatin1String(DepthReadout::kMixedText);
+    box->setValueText(text);
+    box->setProperty(kNoValue, none);
+}
+
 void FieldSection::loadPathParams(Paths *record)
 {
     if (!record)
         return;
     for (int i = 0; i < m_fields.size(); ++i) {
         QWidget *control = m_controls[i];
+        control->setProperty(kNoValue, false);
         const QSignalBlocker blocker(control);
         // Stored values outside a control's range (an old or shared project) are shown, and
         // saved back, as the nearest value the control offers.
@@ -147,6 +169,8 @@ void FieldSection::savePathParams(Paths *record)
         double v = value(field.objectName);
         if (field.kind != OperationField::Kind::Number)
             v = double(std::lround(v));
+        if (control(field.objectName)->property(kNoValue).toBool())
+            v = DepthReadout::kNoCommonDepth;
         field.write(*record, v);
     }
 }

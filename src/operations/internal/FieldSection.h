@@ -30,6 +30,9 @@ public:
     // Clamped to the field's range; signals of the control are sent as for a user edit.
     void setValue(const QString &objectName, double value);
     QWidget *control(const QString &objectName) const;
+    // "-" shows a number box without a value, saved as DepthReadout::kNoCommonDepth until
+    // the user enters one; any other text is a number.
+    void setValueText(const QString &objectName, const QString &text);
 
 signals:
     void valueEdited(const QString &objectName, double value);
