@@ -871,6 +871,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>連接筋數量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Tab Distance</source>
         <translation>連接筋間距</translation>
     </message>
@@ -1129,6 +1134,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>連接筋數量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Tab Distance</source>
         <translation>連接筋間距</translation>
     </message>
@@ -2648,7 +2658,7 @@
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+30"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+31"/>
         <source>Top</source>
         <translation>頂面</translation>
     </message>
@@ -2694,17 +2704,17 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+338"/>
+        <location line="+346"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-337"/>
+        <location line="-345"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
     <message>
-        <location line="+336"/>
+        <location line="+344"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -2827,7 +2837,7 @@
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+113"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+125"/>
         <location line="+440"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
@@ -5684,6 +5694,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>連接筋數量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Tab Distance</source>
         <translation>連接筋間距</translation>
     </message>

@@ -67,7 +67,19 @@ template <typename R> OperationField autoTabField(const QString &label)
                        [](Paths &p, double v) {
                            auto &r = static_cast<R &>(p);
                            auto tabs = r.getTabs();
-                           tabs.setSupportTabs(v != 0.0 ? 1 : 0);
+                           if (v == 0.0) {
+                               tabs.setSupportTabs(0);
+                           } else if (tabs.getSupportTabs() != 1) {
+                               // Automatic tabs start from the defaults; metal takes smaller ones.
+                               const bool metal =
+                                   ProjectManager::instance()->materialInfo().metalDuty == 1;
+                               tabs.setSupportTabs(1);
+                               tabs.setTabsShape(0);
+                               tabs.setTabsLayout(1);
+                               tabs.setTabsWidth(metal ? 5.0 : 8.0);
+                               tabs.setTabsHeight(metal ? 0.8 : 1.5);
+                               tabs.tabsAutoNums = 4;
+                           }
                            r.setTabs(tabs);
                        });
 }

@@ -9,6 +9,7 @@
 #include <operations/OperationCatalogue.h>
 
 #include <project/PathType.h>
+#include <project/operation/Contour2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 
 #include <support/TempAppData.h>
@@ -461,6 +462,35 @@ TEST_F(KnifePathControlTest, FaceButtonShowsTheOperationsOfThatFace)
     EXPECT_EQ(face, 1);
     EXPECT_EQ(project.emCurMachiningAngle, 1);
     EXPECT_EQ(panel.cards().size(), 2);
+}
+
+} // namespace
+} // namespace opstest
+
+namespace opstest {
+namespace {
+
+TEST_F(KnifePathControlTest, AutoTabOnACardStartsFromTheDefaultTabs)
+{
+    panel.sltAddCutterPath(PathType::kContour2D, {});
+    auto *record = static_cast<Contour2DPath *>(records().first());
+    record->setPathState(1);
+    QCheckBox *autoTab = panel.cards().first()->findChild<QCheckBox *>("chkSwitch_AutoTab");
+    ASSERT_NE(autoTab, nullptr);
+    autoTab->click();
+    PathTabs tabs = record->getTabs();
+    EXPECT_EQ(tabs.getSupportTabs(), 1);
+    EXPECT_EQ(tabs.getTabsShape(), 0);
+    EXPECT_EQ(tabs.getTabsLayout(), 1);
+    EXPECT_EQ(tabs.getTabsWidth(), 8.0);
+    EXPECT_EQ(tabs.getTabsHeight(), 1.5);
+    EXPECT_EQ(tabs.tabsAutoNums, 4);
+    EXPECT_EQ(record->getPathState(), 0);
+    record->setPathState(1);
+    autoTab->click();
+    // Off is an edit too: the old toolpath cut tabs the record no longer has.
+    EXPECT_EQ(record->getTabs().getSupportTabs(), 0);
+    EXPECT_EQ(record->getPathState(), 0);
 }
 
 } // namespace

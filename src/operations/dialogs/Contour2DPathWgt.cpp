@@ -42,10 +42,18 @@ Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(Contour2DPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),
-                choiceField(QStringLiteral("comboBox_tabShape"), tr("Tab Shape"), {tr("Rectangle"), tr("Triangle")},
+                choiceField(QStringLiteral("comboBox_tabShape"), tr("Tab Shape"), {tr("Triangle"), tr("Rectangle")},
                     OP_SUB(Contour2DPath, getTabs, setTabs, getTabsShape, setTabsShape)),
                 choiceField(QStringLiteral("comboBox_tabLayout"), tr("Tab Layout"), {tr("Distance"), tr("Number")},
                     OP_SUB(Contour2DPath, getTabs, setTabs, getTabsLayout, setTabsLayout)),
+                integerField(QStringLiteral("spinBox_tabCount"), tr("Tab Count"), 0, 100,
+                    [](const Paths &p) { return double(static_cast<const Contour2DPath &>(p).getTabs().tabsAutoNums); },
+                    [](Paths &p, double v) {
+                        auto &r = static_cast<Contour2DPath &>(p);
+                        auto tabs = r.getTabs();
+                        tabs.tabsAutoNums = int(v);
+                        r.setTabs(tabs);
+                    }),
                 numberField(QStringLiteral("doubleSpinBox_tabDistance"), tr("Tab Distance"), QStringLiteral("mm"), 0, 10000, 3,
                     OP_SUB(Contour2DPath, getTabs, setTabs, getTabsDistance, setTabsDistance)),
                 numberField(QStringLiteral("doubleSpinBox_tabWidth"), tr("Tab Width"), QStringLiteral("mm"), 0, 1000, 3,
