@@ -356,6 +356,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exit Add</source>
+        <translation>退出添加</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear Tabs</source>
+        <translation>清除连接筋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Start Z</source>
         <translation>起点 Z</translation>
     </message>
@@ -890,7 +905,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>
@@ -1153,7 +1168,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>
@@ -2341,7 +2356,7 @@
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+207"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+219"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -5713,7 +5728,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>

@@ -356,6 +356,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exit Add</source>
+        <translation>退出新增</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear Tabs</source>
+        <translation>清除連接筋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Start Z</source>
         <translation>起點 Z</translation>
     </message>
@@ -890,7 +905,7 @@
         <translation>連接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>
@@ -1153,7 +1168,7 @@
         <translation>連接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>
@@ -2341,7 +2356,7 @@
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+207"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+219"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -5713,7 +5728,7 @@
         <translation>連接筋厚度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <location line="+1"/>
         <source>Helical Entry</source>
         <translation>螺旋下刀</translation>

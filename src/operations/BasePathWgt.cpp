@@ -1,6 +1,7 @@
 #include "BasePathWgt.h"
 
 #include "OperationsModals.h"
+#include "TabPickHooks.h"
 #include "internal/FieldAccess.h"
 #include "internal/FieldSection.h"
 #include "internal/Texts.h"
@@ -79,6 +80,10 @@ void BasePathWgt::retranslateCommon()
     m_cancel->setText(tr(Texts::kClose));
     if (m_toolSection)
         m_toolSection->retranslate();
+    if (m_addTabs) {
+        m_addTabs->setText(tr(m_placingTabs ? Texts::kExitAddTabs : Texts::kAddTabs));
+        m_clearTabs->setText(tr(Texts::kClearTabs));
+    }
 }
 
 void BasePathWgt::setup(const DialogSetup &setup)
@@ -132,6 +137,71 @@ void BasePathWgt::addSafeSection()
                             100000, 3, OP_SAFE(getStartY, setStartY)),
                 numberField(QStringLiteral("dspbStartZ"), tr(Texts::kStartZ), mm, -10000, 10000,
                             3, OP_SAFE(getStartZ, setStartZ))});
+}
+
+void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
+{
+    m_tabGet = std::move(get);
+    m_tabSet = std::move(set);
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("wgtTabPlacement"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_addTabs = new QPushButton(tr(Texts::kAddTabs), row);
+    m_addTabs->setObjectName(QStringLiteral("btnAddTabs"));
+    m_clearTabs = new QPushButton(tr(Texts::kClearTabs), row);
+    m_clearTabs->setObjectName(QStringLiteral("btnClearTabs"));
+    layout->addWidget(m_addTabs);
+    layout->addWidget(m_clearTabs);
+    m_body->insertWidget(m_body->count() - 1, row);
+    connect(m_addTabs, &QPushButton::clicked, this, &BasePathWgt::toggleTabPlacement);
+    connect(m_clearTabs, &QPushButton::clicked, this, &BasePathWgt::clearTabs);
+}
+
+void BasePathWgt::toggleTabPlacement()
+{
+    if (m_placingTabs) {
+        finishTabPlacement();
+        return;
+    }
+    if (!m_record || !m_realRecord || !m_tabGet)
+        return;
+    m_placedTabs = m_tabGet(*m_record);
+    m_placingTabs = true;
+    m_addTabs->setText(tr(Texts::kExitAddTabs));
+    if (TabPickHooks::start()) {
+        TabPickHooks::start()(*m_record, int(fieldValue(QStringLiteral("comboBox_tabShape"))),
+                              float(fieldValue(QStringLiteral("doubleSpinBox_tabWidth"))),
+                              float(fieldValue(QStringLiteral("doubleSpinBox_tabHeight"))),
+                              m_placedTabs);
+    }
+}
+
+void BasePathWgt::finishTabPlacement()
+{
+    if (!m_placingTabs)
+        return;
+    m_placingTabs = false;
+    m_addTabs->setText(tr(Texts::kAddTabs));
+    if (TabPickHooks::stop())
+        TabPickHooks::stop()();
+    if (m_record && m_tabSet) {
+        m_tabSet(*m_record, m_placedTabs);
+        m_record->setPathState(0);
+        ProjectManager::instance()->setProjectModified(true);
+    }
+}
+
+void BasePathWgt::clearTabs()
+{
+    finishTabPlacement();
+    if (!m_record || !m_realRecord || !m_tabSet)
+        return;
+    if (TabPickHooks::clearMarkers())
+        TabPickHooks::clearMarkers()(*m_record);
+    m_tabSet(*m_record, {});
+    m_record->setPathState(0);
+    ProjectManager::instance()->setProjectModified(true);
 }
 
 void BasePathWgt::addNote(const QString &text)
@@ -211,6 +281,7 @@ void BasePathWgt::loadPathInfo(Paths *record)
 {
     if (!record)
         return;
+    finishTabPlacement();
     m_record = record;
     m_realRecord = record != m_defaultRecord.get();
     m_calculate->setEnabled(m_realRecord);
@@ -247,6 +318,7 @@ void BasePathWgt::calculate()
 {
     if (!m_record || !m_realRecord)
         return;
+    finishTabPlacement();
     if (m_toolSection && !m_toolSection->validateTools(m_record))
         return;
     const QString problem = checkValues();
@@ -272,6 +344,8 @@ void BasePathWgt::calculate()
 
 void BasePathWgt::closeDialog()
 {
+    // Tabs placed by hand stay as placed.
+    finishTabPlacement();
     close();
     emit sigBackToPathList(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "OperationField.h"
 
+#include <project/operation/SupportTabInfo.h>
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FieldSection;
 class Paths;
@@ -58,6 +61,8 @@ public:
     // The Calculate, Close and Back actions.
     void calculate();
     void closeDialog();
+    // True between Add and Exit Add of the tab placement.
+    bool isPlacingTabs() const { return m_placingTabs; }
 
 signals:
     // 0: the receiver applied the record. Without a receiver nothing is applied.
@@ -89,6 +94,11 @@ protected:
     // The start and end depth and the safe position rows every milling dialog has.
     void addDepthSection(const QString &startLabel = QString(), const QString &endLabel = QString());
     void addSafeSection();
+    // The Add / Exit Add and Clear Tabs buttons of a contour dialog: tabs placed by hand in
+    // the view go into the record when placing ends (also on Close and Calculate).
+    using TabListGet = std::function<std::vector<SupportTabInfo>(const Paths &)>;
+    using TabListSet = std::function<void(Paths &, const std::vector<SupportTabInfo> &)>;
+    void addTabPlacement(TabListGet get, TabListSet set);
     // A line of explanation below the earlier blocks (plain text, wrapped).
     void addNote(const QString &text);
     // Loads the defaults record made at construction (when the setup asks for it).
@@ -115,6 +125,9 @@ private slots:
 
 private:
     void retranslateCommon();
+    void toggleTabPlacement();
+    void finishTabPlacement();
+    void clearTabs();
     QString fullName() const;
 
     DialogSetup m_setup;
@@ -129,4 +142,10 @@ private:
     // The record of the type's defaults shown until a real record arrives; owned.
     std::unique_ptr<Paths> m_defaultRecord;
     bool m_realRecord = false;
+    TabListGet m_tabGet;
+    TabListSet m_tabSet;
+    std::vector<SupportTabInfo> m_placedTabs;
+    bool m_placingTabs = false;
+    QPushButton *m_addTabs = nullptr;
+    QPushButton *m_clearTabs = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 #include "internal/Log.h"
 
+#include <operations/TabPickHooks.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
@@ -106,6 +107,9 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;
     DesignAreaController::instance()->viewApplication = nullptr;
+    TabPickHooks::start() = nullptr;
+    TabPickHooks::stop() = nullptr;
+    TabPickHooks::clearMarkers() = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)

@@ -11,6 +11,7 @@
 #include <operations/OperationsModals.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
+#include <operations/TabPickHooks.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -76,6 +77,17 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
                 for (Paths *record : records)
                     sltApplyPath(record);
             });
+    TabPickHooks::start() = [](Paths &, int shape, float length, float width,
+                               std::vector<SupportTabInfo> &tabs) {
+        DesignAreaController::instance()->setTabPickMode(2, shape, length, width, tabs);
+    };
+    TabPickHooks::stop() = [] {
+        static std::vector<SupportTabInfo> none;
+        DesignAreaController::instance()->setTabPickMode(1, 0, 0.0f, 0.0f, none);
+    };
+    TabPickHooks::clearMarkers() = [](Paths &record) {
+        DesignAreaController::instance()->removeTabMeshes(record);
+    };
     m_pathControl->selectMeshes = [](const std::vector<std::string> &meshes) {
         return int(meshes.size());
     };

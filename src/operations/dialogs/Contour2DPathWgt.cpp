@@ -60,6 +60,11 @@ Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
                     OP_SUB(Contour2DPath, getTabs, setTabs, getTabsWidth, setTabsWidth)),
                 numberField(QStringLiteral("doubleSpinBox_tabHeight"), tr("Tab Thickness"), QStringLiteral("mm"), 0, 1000, 3,
                     OP_SUB(Contour2DPath, getTabs, setTabs, getTabsHeight, setTabsHeight))});
+    addTabPlacement(
+        [](const Paths &p) { return static_cast<const Contour2DPath &>(p).getSupportTabList(); },
+        [](Paths &p, const std::vector<SupportTabInfo> &tabs) {
+            static_cast<Contour2DPath &>(p).setSupportTabList(tabs);
+        });
     addSection(tr("Helical Entry"),
                {switchField(QStringLiteral("checkBox_useHelix"), tr("Helical Entry"),
                     OP_MEMBER(Contour2DPath, useHelix)),

@@ -60,6 +60,11 @@ TangentialCutPathWgt::TangentialCutPathWgt(QWidget *parent) : BasePathWgt(parent
                     OP_SUB(TangentialCutPath, getTabs, setTabs, getTabsWidth, setTabsWidth)),
                 numberField(QStringLiteral("doubleSpinBox_tabHeight"), tr("Tab Thickness"), QStringLiteral("mm"), 0, 1000, 3,
                     OP_SUB(TangentialCutPath, getTabs, setTabs, getTabsHeight, setTabsHeight))});
+    addTabPlacement(
+        [](const Paths &p) { return static_cast<const TangentialCutPath &>(p).getSupportTabList(); },
+        [](Paths &p, const std::vector<SupportTabInfo> &tabs) {
+            static_cast<TangentialCutPath &>(p).setSupportTabList(tabs);
+        });
     addSection(tr("Helical Entry"),
                {switchField(QStringLiteral("checkBox_useHelix"), tr("Helical Entry"),
                     OP_MEMBER(TangentialCutPath, useHelix)),

@@ -20,6 +20,9 @@ inline constexpr const char *kSafeSection = QT_TRANSLATE_NOOP("BasePathWgt", "Sa
 inline constexpr const char *kSafeHeight = QT_TRANSLATE_NOOP("BasePathWgt", "Safe Height");
 inline constexpr const char *kStartX = QT_TRANSLATE_NOOP("BasePathWgt", "Start X");
 inline constexpr const char *kStartY = QT_TRANSLATE_NOOP("BasePathWgt", "Start Y");
+inline constexpr const char *kAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Add");
+inline constexpr const char *kExitAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Exit Add");
+inline constexpr const char *kClearTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Clear Tabs");
 inline constexpr const char *kStartZ = QT_TRANSLATE_NOOP("BasePathWgt", "Start Z");
 
 // ToolChoiceSection
