@@ -48,6 +48,184 @@
     </message>
 </context>
 <context>
+    <name>AddKnifeTypeDlg</name>
+    <message>
+        <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
+        <source>2D Pocket</source>
+        <translation>2D 型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Removes material inside the selected shapes to create pockets at a specified depth.</source>
+        <translation>去除所选图形内部的材料，加工出指定深度的型腔。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Contour</source>
+        <translation>2D 轮廓</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cuts along the contours of the selected shapes for profile cutting or contour machining.</source>
+        <translation>沿所选图形的轮廓切割，用于外形切割或轮廓加工。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Drilling</source>
+        <translation>2D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates drilling toolpaths from the selected circles and drills to a specified depth.</source>
+        <translation>根据所选圆生成钻孔刀路，并钻到指定深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Thread</source>
+        <translation>2D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates thread-milling toolpaths from the selected circles for a specified thread size.</source>
+        <translation>根据所选圆生成指定螺纹规格的螺纹铣削刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Chamfer</source>
+        <translation>2D 倒角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cuts along the edges of the selected shapes to create chamfers of a specified size.</source>
+        <translation>沿所选图形的边缘切削，生成指定尺寸的倒角。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Vector</source>
+        <translation>激光矢量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Engraves or cuts along the selected vector shapes with a laser.</source>
+        <translation>用激光沿所选矢量图形雕刻或切割。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Image</source>
+        <translation>激光图像</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Converts the selected images into laser scan paths and engraves them onto the material surface.</source>
+        <translation>将所选图像转换为激光扫描路径，并雕刻到材料表面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VToolPath</source>
+        <translation>V 刀刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Engrave inside the selected geometry using a V-bit. Ideal for fine engraving and V-carving.</source>
+        <translation>使用 V 形刀在所选图形内部雕刻，适合精细雕刻和 V 形雕刻。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Relief</source>
+        <translation>3D 浮雕</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates roughing and finishing toolpaths for the selected 3D relief models.</source>
+        <translation>为所选三维浮雕模型生成粗加工和精加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Pocket</source>
+        <translation>3D 型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates pocketing toolpaths from the pockets in the selected 3D models.</source>
+        <translation>根据所选三维模型中的型腔生成型腔刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Contour</source>
+        <translation>3D 轮廓</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates outer contour cutting toolpaths based on the features of the selected 3D models.</source>
+        <translation>根据所选三维模型的特征生成外轮廓切割刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Drilling</source>
+        <translation>3D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates drilling toolpaths from the holes in the selected 3D models.</source>
+        <translation>根据所选三维模型中的孔生成钻孔刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Chamfer</source>
+        <translation>3D 倒角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates chamfering toolpaths along the edges of the selected 3D models.</source>
+        <translation>沿所选三维模型的边缘生成倒角刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Thread</source>
+        <translation>3D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Creates thread-milling toolpaths from the holes in the selected 3D models.</source>
+        <translation>根据所选三维模型中的孔生成螺纹铣削刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotary Carving</source>
+        <translation>旋转雕刻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotates the workpiece while carving its surface, ideal for cylindrical or similarly shaped models.</source>
+        <translation>在雕刻表面的同时旋转工件，适合圆柱形或类似形状的模型。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source> Select Path Type</source>
+        <translation> 选择刀路类型</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>2D ToolPath</source>
+        <translation>2D 刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>3D ToolPath</source>
+        <translation>3D 刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>4 Axis ToolPath</source>
+        <translation>四轴刀路</translation>
+    </message>
+</context>
+<context>
     <name>ApiClient</name>
     <message>
         <location filename="../src/sync/ApiClient.cpp" line="+69"/>
@@ -112,6 +290,89 @@
         <location line="+1"/>
         <source>×</source>
         <translation>×</translation>
+    </message>
+</context>
+<context>
+    <name>BasePathWgt</name>
+    <message>
+        <location filename="../src/operations/internal/Texts.h" line="+11"/>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Depth</source>
+        <translation>深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Safe Position</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Safe Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start X</source>
+        <translation>起点 X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Y</source>
+        <translation>起点 Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Exit Add</source>
+        <translation>退出添加</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear Tabs</source>
+        <translation>清除连接筋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Z</source>
+        <translation>起点 Z</translation>
     </message>
 </context>
 <context>
@@ -255,6 +516,187 @@
     </message>
 </context>
 <context>
+    <name>Chamfer2DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+20"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chamfer Depth</source>
+        <translation>倒角深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tip Depth Offset</source>
+        <translation>刀尖深度偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Chamfer</source>
+        <translation>2D 倒角</translation>
+    </message>
+</context>
+<context>
+    <name>Chamfer3DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+20"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Chamfer Depth</source>
+        <translation>倒角深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tip Depth Offset</source>
+        <translation>刀尖深度偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Chamfer Clearance</source>
+        <translation>倒角间隙</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3D Chamfer</source>
+        <translation>3D 倒角</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -276,6 +718,480 @@
         <location line="+28"/>
         <source>Reconnect to machines success!</source>
         <translation>重新连接机器成功！</translation>
+    </message>
+</context>
+<context>
+    <name>Contour2DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+20"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Tabs</source>
+        <translation>连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Tabs</source>
+        <translation>无连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Auto Tabs</source>
+        <translation>自动连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tabs</source>
+        <translation>自定义连接筋</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Shape</source>
+        <translation>连接筋形状</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Triangle</source>
+        <translation>三角形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Layout</source>
+        <translation>连接筋布局</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Distance</source>
+        <translation>距离</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Number</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>连接筋数量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tab Distance</source>
+        <translation>连接筋间距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Width</source>
+        <translation>连接筋宽度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Thickness</source>
+        <translation>连接筋厚度</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+1"/>
+        <source>Helical Entry</source>
+        <translation>螺旋下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helix Start Offset</source>
+        <translation>螺旋起点偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helical Retract</source>
+        <translation>螺旋退刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Retract Layer Depth</source>
+        <translation>退刀层深</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Contour</source>
+        <translation>2D 轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>Contour3DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+20"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position Offset</source>
+        <translation>位置偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>End Depth Offset</source>
+        <translation>结束深度偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+9"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+9"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Outer Contour Only</source>
+        <translation>仅外轮廓</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Clearing</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearing Strategy</source>
+        <translation>清除策略</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pass Direction</source>
+        <translation>走刀方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Front to Back</source>
+        <translation>从前到后</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Back to Front</source>
+        <translation>从后到前</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Tabs</source>
+        <translation>连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Tabs</source>
+        <translation>无连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Auto Tabs</source>
+        <translation>自动连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tabs</source>
+        <translation>自定义连接筋</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Shape</source>
+        <translation>连接筋形状</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Triangle</source>
+        <translation>三角形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Layout</source>
+        <translation>连接筋布局</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Distance</source>
+        <translation>距离</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Number</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>连接筋数量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tab Distance</source>
+        <translation>连接筋间距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Width</source>
+        <translation>连接筋宽度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Thickness</source>
+        <translation>连接筋厚度</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+1"/>
+        <source>Helical Entry</source>
+        <translation>螺旋下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helix Start Offset</source>
+        <translation>螺旋起点偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helical Retract</source>
+        <translation>螺旋退刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Retract Layer Depth</source>
+        <translation>退刀层深</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3D Contour</source>
+        <translation>3D 轮廓</translation>
     </message>
 </context>
 <context>
@@ -391,6 +1307,14 @@
         <location line="+1"/>
         <source>All files(*.dxf *.svg *.jpg *.jpeg *.bmp *.png *.stl *.step *.stp *.obj *.gbr *.gdl *.gtl *.pho *.gpt *.gpb *.gbl *.gbp *.grb *.top *.bot *.gm2 *.gbo *.gko *.art *.cmp *.sol *.gm3 *.gbs *.gts *.gto *.gtp *.gm1 *.gm4 *.xln *.drl *.pcb *.wt5 *.txt *.rou *.gml *.gcode)</source>
         <translation>所有文件(*.dxf *.svg *.jpg *.jpeg *.bmp *.png *.stl *.step *.stp *.obj *.gbr *.gdl *.gtl *.pho *.gpt *.gpb *.gbl *.gbp *.grb *.top *.bot *.gm2 *.gbo *.gko *.art *.cmp *.sol *.gm3 *.gbs *.gts *.gto *.gtp *.gm1 *.gm4 *.xln *.drl *.pcb *.wt5 *.txt *.rou *.gml *.gcode)</translation>
+    </message>
+</context>
+<context>
+    <name>CutterCmbWgt</name>
+    <message>
+        <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
+        <source>None</source>
+        <translation>无</translation>
     </message>
 </context>
 <context>
@@ -1438,6 +2362,17 @@
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+219"/>
+        <source>The toolpath could not be generated.</source>
+        <translation>无法生成刀路。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+2"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -1475,6 +2410,111 @@
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>Drill2DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+19"/>
+        <source>Drill Tip Start Depth</source>
+        <translation>钻尖起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill Tip End Depth</source>
+        <translation>钻尖结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retracting Strategy</source>
+        <translation>抬刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retract</source>
+        <translation>抬刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+2"/>
+        <source>Fixed Z Height</source>
+        <translation>固定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <location line="+4"/>
+        <source>Relative Retract Distance</source>
+        <translation>相对抬刀距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Drilling</source>
+        <translation>2D 钻孔</translation>
+    </message>
+</context>
+<context>
+    <name>Drill3DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+19"/>
+        <source>Drill Tip Start Depth</source>
+        <translation>钻尖起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill Tip End Depth</source>
+        <translation>钻尖结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retracting Strategy</source>
+        <translation>抬刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retract</source>
+        <translation>抬刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+2"/>
+        <source>Fixed Z Height</source>
+        <translation>固定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <location line="+4"/>
+        <source>Relative Retract Distance</source>
+        <translation>相对抬刀距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>End Depth Offset</source>
+        <translation>结束深度偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3D Drilling</source>
+        <translation>3D 钻孔</translation>
     </message>
 </context>
 <context>
@@ -1635,6 +2675,516 @@
         <location filename="../src/widgets/JsonUiStateBox2.cpp" line="+64"/>
         <source>Null</source>
         <translation>无</translation>
+    </message>
+</context>
+<context>
+    <name>KnifePathControl</name>
+    <message>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+31"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front</source>
+        <translation>前面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <location line="+168"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operations</source>
+        <translation>加工操作</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path List</source>
+        <translation>刀路列表</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Toolpath</source>
+        <translation>添加刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recalculate</source>
+        <translation>重新计算</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+346"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="-345"/>
+        <source>Send to Machine</source>
+        <translation>发送到机器</translation>
+    </message>
+    <message>
+        <location line="+344"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>This project has not been previewed. Preview it?</source>
+        <translation>此项目尚未预览。是否预览？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send Anyway</source>
+        <translation>仍然发送</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No path selected!</source>
+        <translation>未选择刀路！</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No selected paths.</source>
+        <translation>没有选中的刀路。</translation>
+    </message>
+    <message>
+        <location filename="../src/operations/OperationCatalogue.cpp" line="+25"/>
+        <source>2D Pocket</source>
+        <translation>2D 型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Contour</source>
+        <translation>2D 轮廓</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Drilling</source>
+        <translation>2D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Image</source>
+        <translation>激光图像</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Vector</source>
+        <translation>激光矢量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VCarve</source>
+        <translation>V 形雕刻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Relief</source>
+        <translation>3D 浮雕</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Pocket</source>
+        <translation>3D 型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Contour</source>
+        <translation>3D 轮廓</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Thread</source>
+        <translation>2D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Drilling</source>
+        <translation>3D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotary Carving</source>
+        <translation>旋转雕刻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Thread</source>
+        <translation>3D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2D Chamfer</source>
+        <translation>2D 倒角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Chamfer</source>
+        <translation>3D 倒角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4Axis</source>
+        <translation>四轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>VToolPath</source>
+        <translation>V 刀刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tangential Cut</source>
+        <translation>切向切割</translation>
+    </message>
+</context>
+<context>
+    <name>KnifePathDragWdg</name>
+    <message>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+125"/>
+        <location line="+440"/>
+        <source>hide the path</source>
+        <translation>隐藏刀路</translation>
+    </message>
+    <message>
+        <location line="-438"/>
+        <source>copy the path</source>
+        <translation>复制刀路</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the path details</source>
+        <translation>刀路详情</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>delete the path</source>
+        <translation>删除刀路</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Generate Toolpath</source>
+        <translation>生成刀路</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <location line="+325"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-325"/>
+        <source>Delete this toolpath?</source>
+        <translation>删除此刀路？</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <location line="+25"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+26"/>
+        <location line="+44"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="-70"/>
+        <location line="+26"/>
+        <location line="+44"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="-70"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+7"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <location line="+7"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Fill</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset Fill</source>
+        <translation>偏移填充</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+26"/>
+        <location line="+6"/>
+        <location line="+6"/>
+        <location line="+6"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="-38"/>
+        <source>Thread Type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺纹</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Internal</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+9"/>
+        <location line="+31"/>
+        <source>Bottom Allowance</source>
+        <translation>底部余量</translation>
+    </message>
+    <message>
+        <location line="-34"/>
+        <source>Side Allowance</source>
+        <translation>侧面余量</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+6"/>
+        <location line="+6"/>
+        <source>Auto Tab</source>
+        <translation>自动连接筋</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Chamfer Depth</source>
+        <translation>倒角深度</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Use Tailstock</source>
+        <translation>使用尾座</translation>
+    </message>
+    <message>
+        <location line="+190"/>
+        <source>Different tools are using the same tool number. Do you want to continue?</source>
+        <translation>不同的刀具使用了相同的刀具编号。是否继续？</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>show the path</source>
+        <translation>显示刀路</translation>
+    </message>
+</context>
+<context>
+    <name>LaserImagePathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+26"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Scan Direction</source>
+        <translation>扫描方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Forward</source>
+        <translation>正向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Reverse</source>
+        <translation>反向</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Bi-directional Scan</source>
+        <translation>双向扫描</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Line Interval</source>
+        <translation>行间距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>DPI</source>
+        <translation>DPI</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Scan Angle</source>
+        <translation>扫描角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Z Offset</source>
+        <translation>Z 偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Passes</source>
+        <translation>遍数</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>The line interval must be greater than 0.</source>
+        <translation>行间距必须大于 0。</translation>
+    </message>
+</context>
+<context>
+    <name>LaserVectorPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/LaserVectorPathWgt.cpp" line="+26"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Fill</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset Fill</source>
+        <translation>偏移填充</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Offset Distance</source>
+        <translation>偏移距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bi-directional Fill</source>
+        <translation>双向填充</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Line Interval</source>
+        <translation>行间距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lines per Inch</source>
+        <translation>每英寸行数</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Scan Angle</source>
+        <translation>扫描角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Z Offset</source>
+        <translation>Z 偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Passes</source>
+        <translation>遍数</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>The line interval must be greater than 0.</source>
+        <translation>行间距必须大于 0。</translation>
     </message>
 </context>
 <context>
@@ -2880,6 +4430,14 @@
     </message>
 </context>
 <context>
+    <name>PathControlHeaderWgt</name>
+    <message>
+        <location filename="../src/operations/PathControlHeaderWgt.cpp" line="+29"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -3041,6 +4599,386 @@
         <location line="+2"/>
         <source>The ZIP contains no supported Gerber or drill files. Nested ZIP files are not imported.</source>
         <translation>ZIP 中没有受支持的 Gerber 或钻孔文件。不会导入嵌套的 ZIP 文件。</translation>
+    </message>
+</context>
+<context>
+    <name>Pocket2DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+20"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearing Strategy</source>
+        <translation>清除策略</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pass Direction</source>
+        <translation>走刀方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Front to Back</source>
+        <translation>从前到后</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Back to Front</source>
+        <translation>从后到前</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+8"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+8"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position Offset</source>
+        <translation>位置偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Pocket</source>
+        <translation>2D 型腔</translation>
+    </message>
+</context>
+<context>
+    <name>Pocket3DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+20"/>
+        <source>Allowance</source>
+        <translation>余量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Side Allowance</source>
+        <translation>侧面余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Allowance</source>
+        <translation>底部余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Finishing Pass</source>
+        <translation>精加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearing Strategy</source>
+        <translation>清除策略</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pass Direction</source>
+        <translation>走刀方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Front to Back</source>
+        <translation>从前到后</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Back to Front</source>
+        <translation>从后到前</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+8"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+8"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position Offset</source>
+        <translation>位置偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool Containment</source>
+        <translation>刀具范围</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>On the Line</source>
+        <translation>在线上</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3D Pocket</source>
+        <translation>3D 型腔</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWidget</name>
+    <message>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+26"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preview Path</source>
+        <translation>预览刀路</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Display Setting</source>
+        <translation>显示设置</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Display Texture</source>
+        <translation>显示纹理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Material</source>
+        <translation>显示材料</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Tool</source>
+        <translation>显示刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quick Render</source>
+        <translation>快速渲染</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Model</source>
+        <translation>显示模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Display Tool Path</source>
+        <translation>显示刀路</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Exit Preview</source>
+        <translation>退出预览</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | </source>
+        <translation> | </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Setting:</source>
+        <translation>显示设置：</translation>
     </message>
 </context>
 <context>
@@ -3210,6 +5148,332 @@
     </message>
 </context>
 <context>
+    <name>Relief4AxisPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Relief4AxisPathWgt.cpp" line="+20"/>
+        <source>Top to bottom: Rough, Middle, Finish.</source>
+        <translation>从上到下依次为：粗加工、半精加工、精加工。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>4-Axis Rough / Middle / Finish</source>
+        <translation>四轴粗加工 / 半精加工 / 精加工</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Select exactly three tools in Rough, Middle, Finish order.</source>
+        <translation>请按粗加工、半精加工、精加工的顺序恰好选择三把刀具。</translation>
+    </message>
+</context>
+<context>
+    <name>ReliefPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+20"/>
+        <source>Allowance</source>
+        <translation>余量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance</source>
+        <translation>底部余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Side Allowance</source>
+        <translation>侧面余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Finishing Pass</source>
+        <translation>精加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearing Strategy</source>
+        <translation>清除策略</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pass Direction</source>
+        <translation>走刀方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Front to Back</source>
+        <translation>从前到后</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Back to Front</source>
+        <translation>从后到前</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool Containment</source>
+        <translation>刀具范围</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>On the Line</source>
+        <translation>在线上</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Boundary</source>
+        <translation>边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Model Boundary</source>
+        <translation>模型边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Material Boundary</source>
+        <translation>材料边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Selected Vectors</source>
+        <translation>所选矢量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Boundary Offset</source>
+        <translation>边界偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Carving Direction</source>
+        <translation>雕刻方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>3D Relief</source>
+        <translation>3D 浮雕</translation>
+    </message>
+</context>
+<context>
+    <name>RotationReliefPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+20"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance</source>
+        <translation>底部余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Side Allowance</source>
+        <translation>侧面余量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Finishing Pass</source>
+        <translation>精加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Boundary</source>
+        <translation>边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Model Boundary</source>
+        <translation>模型边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Material Boundary</source>
+        <translation>材料边界</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Selected Vectors</source>
+        <translation>所选矢量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Boundary Offset</source>
+        <translation>边界偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Use Tailstock</source>
+        <translation>使用尾座</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Rotary Carving</source>
+        <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
     <name>StlFile</name>
     <message>
         <location filename="../src/import/mesh/StlFile.cpp" line="+92"/>
@@ -3287,6 +5551,440 @@
     </message>
 </context>
 <context>
+    <name>TangentialCutPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+20"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside</source>
+        <translation>内部</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Type</source>
+        <translation>下刀方式</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zigzag</source>
+        <translation>之字形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Height</source>
+        <translation>下刀高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Tabs</source>
+        <translation>连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Tabs</source>
+        <translation>无连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Auto Tabs</source>
+        <translation>自动连接筋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tabs</source>
+        <translation>自定义连接筋</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Shape</source>
+        <translation>连接筋形状</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Triangle</source>
+        <translation>三角形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Layout</source>
+        <translation>连接筋布局</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Distance</source>
+        <translation>距离</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Number</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Count</source>
+        <translation>连接筋数量</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tab Distance</source>
+        <translation>连接筋间距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Width</source>
+        <translation>连接筋宽度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tab Thickness</source>
+        <translation>连接筋厚度</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+1"/>
+        <source>Helical Entry</source>
+        <translation>螺旋下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helix Start Offset</source>
+        <translation>螺旋起点偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Helical Retract</source>
+        <translation>螺旋退刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Retract Layer Depth</source>
+        <translation>退刀层深</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Contour</source>
+        <translation>2D 轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>Thread2DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <source>Thread Type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Pitch</source>
+        <translation>螺距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stepover</source>
+        <translation>步距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Thread Angle</source>
+        <translation>螺纹角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hole Diameter</source>
+        <translation>孔径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Thread Diameter</source>
+        <translation>螺纹直径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Left-hand Thread</source>
+        <translation>左旋螺纹</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Internal Thread</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Clear the Hole First</source>
+        <translation>先清除孔内材料</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+5"/>
+        <source>Layers</source>
+        <translation>分层</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>XY Offset</source>
+        <translation>XY 偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Multilayer</source>
+        <translation>分层加工</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Repeat the Last Layer</source>
+        <translation>重复最后一层</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Thread</source>
+        <translation>2D 螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>Thread3DPathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+21"/>
+        <source>Thread Type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Pitch</source>
+        <translation>螺距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stepover</source>
+        <translation>步距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Thread Angle</source>
+        <translation>螺纹角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hole Diameter</source>
+        <translation>孔径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Thread Diameter</source>
+        <translation>螺纹直径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Left-hand Thread</source>
+        <translation>左旋螺纹</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Order</source>
+        <translation>加工顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Order of Selection</source>
+        <translation>按选择顺序</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Clear the Hole First</source>
+        <translation>先清除孔内材料</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+5"/>
+        <source>Layers</source>
+        <translation>分层</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>XY Offset</source>
+        <translation>XY 偏移</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Multilayer</source>
+        <translation>分层加工</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Repeat the Last Layer</source>
+        <translation>重复最后一层</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start at the Start Position</source>
+        <translation>从起点开始</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Depth Offset</source>
+        <translation>深度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>End Depth Offset</source>
+        <translation>结束深度偏移</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3D Thread</source>
+        <translation>3D 螺纹</translation>
+    </message>
+</context>
+<context>
     <name>ToastNotification</name>
     <message>
         <location filename="../src/widgets/ToastNotification.cpp" line="+54"/>
@@ -3297,6 +5995,39 @@
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>ToolChoiceSection</name>
+    <message>
+        <location filename="../src/operations/internal/Texts.h" line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Tool</source>
+        <translation>选择刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remove Tool</source>
+        <translation>移除刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select a tool before generating the toolpath.</source>
+        <translation>生成刀路前请先选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected tool type is incorrect, please select again.</source>
+        <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
 </context>
 <context>

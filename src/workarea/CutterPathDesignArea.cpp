@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 #include "internal/Log.h"
 
+#include <operations/TabPickHooks.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
@@ -15,6 +16,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
@@ -25,7 +27,13 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    // The operations panel beside the view, under the view's tool row.
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildOperationsPanel());
+    row->addWidget(m_view, 1);
+    layout->addLayout(row, 1);
     initViewTools();
     initEditActions();
     m_importJob = new Job(this);
@@ -114,6 +122,9 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;
     DesignAreaController::instance()->viewApplication = nullptr;
+    TabPickHooks::start() = nullptr;
+    TabPickHooks::stop() = nullptr;
+    TabPickHooks::clearMarkers() = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)
@@ -129,6 +140,7 @@ void CutterPathDesignArea::closeProject()
     stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
+    rebuildOperationsList();
 }
 
 void CutterPathDesignArea::endObjectChoice() {}
@@ -151,7 +163,10 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
     bProjectLoading = loading;
 }
 
-void CutterPathDesignArea::rebuildFromProject() {}
+void CutterPathDesignArea::rebuildFromProject()
+{
+    rebuildOperationsList();
+}
 
 void CutterPathDesignArea::commitSchemeEditors() {}
 
@@ -191,10 +206,12 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;
     ProjectDefaultConfig::instance().applyTo(project);
+    rebuildOperationsList();
     importModelFiles(lstModelFile);
 }
 
 void CutterPathDesignArea::sltExitPreview()
 {
     bPreviewActive = false;
+    sltBackToPathList(nullptr);
 }

@@ -1,22 +1,30 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <operations/BasePathWgt.h>
 #include <operations/ModeSelectorWidget.h>
 #include <project/ProjectData.h>
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class AddKnifeTypeDlg;
 class Job;
+class KnifePathControl;
 class MainWidget;
+class Paths;
+class PreviewWidget;
+class QStackedWidget;
 struct ImportResult;
 class Mesh;
 class QAction;
@@ -54,6 +62,12 @@ public:
     // True while the tool-path preview and simulation mode is on.
     bool isPreviewActive() const;
     MainWidget *view() const { return m_view; }
+    // The operations list of the side panel and the parameter dialog it shows, if any.
+    KnifePathControl *pathControl() const { return m_pathControl; }
+    BasePathWgt *pathDialog() const { return m_pathDialog; }
+    AddKnifeTypeDlg *addPathDialog() const { return m_addPathDlg; }
+    // The side panel left of the view, fixed in width.
+    QWidget *sidePanel() const;
     // Imports the files onto the current coordinate node once the view is
     // up. The files are read one after another off the GUI thread while a
     // progress dialog offers to stop; the models are placed when the reading
@@ -131,6 +145,18 @@ public slots:
     // only sends sigProjectNeededForImport.
     void sltOpen3DModel();
 
+    // The operations side panel (CutterPathDesignAreaPaths.cpp).
+    void sltOpenKnifeTypeDlg();
+    // Shows the record's parameter dialog in the side panel, reusing the shown one for a
+    // record of its type.
+    void sltShowPathInfoWgt(Paths *record);
+    void sltBackToPathList(Paths *record);
+    // Generates the record's toolpath: 0 when it was generated; otherwise the user has been
+    // told why. The card shows the state either way.
+    std::int32_t sltApplyPath(Paths *record);
+    // Frees the record with its scene meshes; the list has asked for it.
+    void sltDeleteToolPath(const std::string &strPathID);
+
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
     void on_actionSelect_triggered();
@@ -143,6 +169,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildOperationsPanel();
+    void rebuildOperationsList();
     void initEditActions();
     void initViewTools();
     void setLeftButtonMode(int mode, const QString &cursorImage = QString());
@@ -178,6 +206,12 @@ private:
     QProgressDialog *progressDialog();
 
     MainWidget *m_view = nullptr;
+    QStackedWidget *m_sidePanel = nullptr;
+    KnifePathControl *m_pathControl = nullptr;
+    QWidget *m_dialogHost = nullptr;
+    QPointer<BasePathWgt> m_pathDialog;
+    AddKnifeTypeDlg *m_addPathDlg = nullptr;
+    PreviewWidget *m_previewPanel = nullptr;
     QStringList m_pendingImports;
     QHash<QString, QString> m_importFailureReasons;
     qreal dDevicePixelRatio = 1.0;

@@ -4,6 +4,7 @@
 
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/scene/commands/CreatModelCommand.h>
 #include <render/scene/commands/MirrorCommand.h>

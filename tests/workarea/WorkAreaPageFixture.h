@@ -24,7 +24,8 @@ protected:
     {
         ProjectManager::instance()->newProject();
         area = std::make_unique<CutterPathDesignArea>(1.0);
-        area->resize(480, 360);
+        // The view keeps 480 by 360 beside the operations panel.
+        area->resize(480 + area->sidePanel()->minimumWidth(), 360);
         area->show();
         view = area->view();
         view->windowActive = [] { return false; };

@@ -1,0 +1,385 @@
+#include "BasePathWgt.h"
+
+#include "OperationsModals.h"
+#include "TabPickHooks.h"
+#include "internal/FieldAccess.h"
+#include "internal/FieldSection.h"
+#include "internal/Texts.h"
+#include "ToolChoiceSection.h"
+
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+BasePathWgt::BasePathWgt(QWidget *parent) : QDialog(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
+
+    auto *titleRow = new QHBoxLayout();
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("btnBackToPathList"));
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("lblPathTitle"));
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("lineEdit_pathName"));
+    titleRow->addWidget(m_back);
+    titleRow->addWidget(m_titleLabel);
+    titleRow->addWidget(m_nameEdit, 1);
+    outer->addLayout(titleRow);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollAreaParams"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("wgtParams"));
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 4, 0);
+    m_body->setSpacing(8);
+    m_body->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout();
+    m_calculate = new QPushButton(this);
+    m_calculate->setObjectName(QStringLiteral("btnMainCalculate"));
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_calculate);
+    outer->addLayout(buttons);
+
+    retranslateCommon();
+    connect(m_calculate, &QPushButton::clicked, this, &BasePathWgt::on_btnMainCalculate_clicked);
+    connect(m_cancel, &QPushButton::clicked, this, &BasePathWgt::on_pushButton_cancel_clicked);
+    connect(m_back, &QPushButton::clicked, this, &BasePathWgt::sltReturnPathList);
+    connect(m_nameEdit, &QLineEdit::textEdited, this, &BasePathWgt::sltPathNameChanged);
+    // Calculate acts on a record of the project only, never on the defaults shown before one.
+    m_calculate->setEnabled(false);
+    resize(356, 640);
+}
+
+BasePathWgt::~BasePathWgt() = default;
+
+void BasePathWgt::retranslateCommon()
+{
+    m_back->setText(tr(Texts::kBack));
+    m_titleLabel->setText(tr(Texts::kName));
+    m_calculate->setText(tr(Texts::kCalculate));
+    m_cancel->setText(tr(Texts::kClose));
+    if (m_toolSection)
+        m_toolSection->retranslate();
+    if (m_addTabs) {
+        m_addTabs->setText(tr(m_placingTabs ? Texts::kExitAddTabs : Texts::kAddTabs));
+        m_clearTabs->setText(tr(Texts::kClearTabs));
+    }
+}
+
+void BasePathWgt::setup(const DialogSetup &setup)
+{
+    m_setup = setup;
+    if (setup.frameless) {
+        setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+        hide();
+    }
+    if (setup.tools != ToolUse::None) {
+        m_toolSection = new ToolChoiceSection(this);
+        m_toolSection->setMultipleTools(setup.tools == ToolUse::Several);
+        m_toolSection->setAcceptRule(setup.acceptTool);
+        m_toolSection->setPathType(setup.type);
+        m_body->insertWidget(m_body->count() - 1, m_toolSection);
+    }
+}
+
+FieldSection *BasePathWgt::addSection(const QString &title, const QVector<OperationField> &fields)
+{
+    auto *section = new FieldSection(title, this);
+    section->setPathType(m_setup.type);
+    for (const OperationField &field : fields)
+        section->addField(field);
+    m_body->insertWidget(m_body->count() - 1, section);
+    m_sections.append(section);
+    return section;
+}
+
+void BasePathWgt::addDepthSection(const QString &startLabel, const QString &endLabel)
+{
+    const QString mm = QStringLiteral("mm");
+    addSection(tr(Texts::kDepthSection),
+               {numberField(QStringLiteral("dspbStartDepth"),
+                            startLabel.isEmpty() ? tr(Texts::kStartDepth) : startLabel, mm,
+                            -10000, 10000, 3, OP_DEPTH(getStartDepth, setStartDepth)),
+                numberField(QStringLiteral("dspbEndDepth"),
+                            endLabel.isEmpty() ? tr(Texts::kEndDepth) : endLabel, mm, -10000,
+                            10000, 3, OP_DEPTH(getEndDepth, setEndDepth))});
+}
+
+void BasePathWgt::addSafeSection()
+{
+    const QString mm = QStringLiteral("mm");
+    addSection(tr(Texts::kSafeSection),
+               {numberField(QStringLiteral("dspbSafeZ"), tr(Texts::kSafeHeight), mm, -10000,
+                            10000, 3, OP_SAFE(getSafeZ, setSafeZ)),
+                numberField(QStringLiteral("dspbStartX"), tr(Texts::kStartX), mm, -100000,
+                            100000, 3, OP_SAFE(getStartX, setStartX)),
+                numberField(QStringLiteral("dspbStartY"), tr(Texts::kStartY), mm, -100000,
+                            100000, 3, OP_SAFE(getStartY, setStartY)),
+                numberField(QStringLiteral("dspbStartZ"), tr(Texts::kStartZ), mm, -10000, 10000,
+                            3, OP_SAFE(getStartZ, setStartZ))});
+}
+
+void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
+{
+    m_tabGet = std::move(get);
+    m_tabSet = std::move(set);
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("wgtTabPlacement"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_addTabs = new QPushButton(tr(Texts::kAddTabs), row);
+    m_addTabs->setObjectName(QStringLiteral("btnAddTabs"));
+    m_clearTabs = new QPushButton(tr(Texts::kClearTabs), row);
+    m_clearTabs->setObjectName(QStringLiteral("btnClearTabs"));
+    layout->addWidget(m_addTabs);
+    layout->addWidget(m_clearTabs);
+    m_body->insertWidget(m_body->count() - 1, row);
+    connect(m_addTabs, &QPushButton::clicked, this, &BasePathWgt::toggleTabPlacement);
+    connect(m_clearTabs, &QPushButton::clicked, this, &BasePathWgt::clearTabs);
+}
+
+void BasePathWgt::toggleTabPlacement()
+{
+    if (m_placingTabs) {
+        finishTabPlacement();
+        return;
+    }
+    if (!m_record || !m_realRecord || !m_tabGet)
+        return;
+    m_placedTabs = m_tabGet(*m_record);
+    m_placingTabs = true;
+    m_addTabs->setText(tr(Texts::kExitAddTabs));
+    if (TabPickHooks::start()) {
+        TabPickHooks::start()(*m_record, int(fieldValue(QStringLiteral("comboBox_tabShape"))),
+                              float(fieldValue(QStringLiteral("doubleSpinBox_tabWidth"))),
+                              float(fieldValue(QStringLiteral("doubleSpinBox_tabHeight"))),
+                              m_placedTabs);
+    }
+}
+
+void BasePathWgt::finishTabPlacement()
+{
+    if (!m_placingTabs)
+        return;
+    m_placingTabs = false;
+    m_addTabs->setText(tr(Texts::kAddTabs));
+    if (TabPickHooks::stop())
+        TabPickHooks::stop()();
+    if (m_record && m_tabSet) {
+        m_tabSet(*m_record, m_placedTabs);
+        m_record->setPathState(0);
+        ProjectManager::instance()->setProjectModified(true);
+    }
+}
+
+void BasePathWgt::clearTabs()
+{
+    finishTabPlacement();
+    if (!m_record || !m_realRecord || !m_tabSet)
+        return;
+    if (TabPickHooks::clearMarkers())
+        TabPickHooks::clearMarkers()(*m_record);
+    m_tabSet(*m_record, {});
+    m_record->setPathState(0);
+    ProjectManager::instance()->setProjectModified(true);
+}
+
+void BasePathWgt::addNote(const QString &text)
+{
+    auto *note = new QLabel(text, this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    m_body->insertWidget(m_body->count() - 1, note);
+}
+
+void BasePathWgt::loadDefaults(std::unique_ptr<Paths> record)
+{
+    if (!m_setup.loadDefaults || !record)
+        return;
+    if (!record->loadDefaultParams())
+        return;
+    m_defaultRecord = std::move(record);
+    loadPathInfo(m_defaultRecord.get());
+    m_realRecord = false;
+    m_calculate->setEnabled(false);
+}
+
+QVector<OperationField> BasePathWgt::fields() const
+{
+    QVector<OperationField> all;
+    for (const FieldSection *section : m_sections)
+        all += section->fields();
+    return all;
+}
+
+QWidget *BasePathWgt::control(const QString &objectName) const
+{
+    for (const FieldSection *section : m_sections) {
+        if (QWidget *widget = section->control(objectName))
+            return widget;
+    }
+    return findChild<QWidget *>(objectName);
+}
+
+void BasePathWgt::setFieldValue(const QString &objectName, double value)
+{
+    for (FieldSection *section : m_sections) {
+        if (section->control(objectName))
+            section->setValue(objectName, value);
+    }
+}
+
+void BasePathWgt::setFieldText(const QString &objectName, const QString &text)
+{
+    for (FieldSection *section : m_sections) {
+        if (section->control(objectName))
+            section->setValueText(objectName, text);
+    }
+}
+
+double BasePathWgt::fieldValue(const QString &objectName) const
+{
+    for (const FieldSection *section : m_sections) {
+        if (section->control(objectName))
+            return section->value(objectName);
+    }
+    return 0.0;
+}
+
+QString BasePathWgt::titleText() const
+{
+    return m_nameEdit->text();
+}
+
+void BasePathWgt::setTitleText(const QString &text)
+{
+    m_nameEdit->setText(text);
+}
+
+void BasePathWgt::loadPathInfo(Paths *record)
+{
+    if (!record)
+        return;
+    finishTabPlacement();
+    m_record = record;
+    m_realRecord = record != m_defaultRecord.get();
+    m_calculate->setEnabled(m_realRecord);
+    // The user's part of the name follows the tool prefix; a name without one is shown
+    // whole, so that Calculate does not wipe it.
+    const QString name = record->getPathName();
+    const int close = name.indexOf(QLatin1Char(']'));
+    m_nameEdit->setText(close >= 0 ? name.mid(close + 1) : name);
+    if (m_toolSection)
+        m_toolSection->loadPathParams(record);
+    for (FieldSection *section : m_sections)
+        section->loadPathParams(record);
+    loadOwnValues(record);
+}
+
+QString BasePathWgt::fullName() const
+{
+    QString prefix;
+    if (m_toolSection && !m_toolSection->chosenTools().isEmpty()) {
+        const QList<Tool> &tools = m_toolSection->chosenTools();
+        if (m_setup.prefix == NamePrefix::FirstTool) {
+            prefix = QStringLiteral("[T%1]").arg(tools.first().getToolNumber());
+        } else if (m_setup.prefix == NamePrefix::AllTools) {
+            QStringList numbers;
+            for (const Tool &tool : tools)
+                numbers << QString::number(tool.getToolNumber());
+            prefix = QStringLiteral("[T") + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+    }
+    return prefix + m_nameEdit->text();
+}
+
+void BasePathWgt::calculate()
+{
+    if (!m_record || !m_realRecord)
+        return;
+    finishTabPlacement();
+    if (m_toolSection && !m_toolSection->validateTools(m_record))
+        return;
+    const QString problem = checkValues();
+    if (!problem.isEmpty()) {
+        OperationsModals::warn(this, tr(Texts::kTips), problem);
+        return;
+    }
+    m_record->setPathName(fullName());
+    if (m_toolSection)
+        m_toolSection->savePathParams(m_record);
+    for (FieldSection *section : m_sections)
+        section->savePathParams(m_record);
+    saveOwnValues(m_record);
+    m_record->setType(m_setup.type);
+    // The record now differs from its toolpath, whatever the work area answers.
+    m_record->setPathState(0);
+    ProjectManager::instance()->setProjectModified(true);
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&BasePathWgt::sigApplyPath));
+    const std::int32_t answer = heard ? emit sigApplyPath(m_record) : -1;
+    if (answer == 0)
+        emit sigBackToPathList(m_record);
+}
+
+void BasePathWgt::closeDialog()
+{
+    // Tabs placed by hand stay as placed.
+    finishTabPlacement();
+    close();
+    emit sigBackToPathList(nullptr);
+}
+
+void BasePathWgt::on_btnMainCalculate_clicked()
+{
+    calculate();
+}
+
+void BasePathWgt::on_pushButton_cancel_clicked()
+{
+    closeDialog();
+}
+
+void BasePathWgt::sltReturnPathList()
+{
+    closeDialog();
+}
+
+void BasePathWgt::sltPathNameChanged(const QString &title)
+{
+    if (!m_record || !m_realRecord)
+        return;
+    const QString name = m_record->formatToolNumbers() + title;
+    m_record->setPathName(name);
+    ProjectManager::instance()->setCurrentPath(m_record);
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigChangePathName(m_record->getId(), name);
+}
+
+void BasePathWgt::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateCommon();
+    }
+}

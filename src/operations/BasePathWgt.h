@@ -1,0 +1,151 @@
+#pragma once
+
+#include "OperationField.h"
+
+#include <project/operation/SupportTabInfo.h>
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FieldSection;
+class Paths;
+class PathParamSection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class Tool;
+class ToolChoiceSection;
+
+// The common base of the operation parameter dialogs, one per operation type. A dialog edits
+// one record of the project in the work area's side panel: setPathInfo loads it, Calculate
+// writes the controls back and asks the work area to generate it, Close and Back return to
+// the operations list without writing. Records are owned by the project. GUI thread only;
+// the signals are meant for direct connections.
+class BasePathWgt : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BasePathWgt(QWidget *parent = nullptr);
+    ~BasePathWgt() override;
+
+    virtual void initTitle() = 0;
+    // The record last loaded by setPathInfo; null before one was.
+    virtual Paths *pathInfo() const = 0;
+    // Loads a record of the dialog's class; any other record, or null, is ignored.
+    virtual void setPathInfo(Paths *record) = 0;
+    virtual void activate() {}
+    virtual int pathType() const = 0;
+
+    // Every value the dialog shows besides the name and the tools, section by section.
+    QVector<OperationField> fields() const;
+    // The control of a field, the name edit ("lineEdit_pathName") or a button.
+    QWidget *control(const QString &objectName) const;
+    void setFieldValue(const QString &objectName, double value);
+    // As FieldSection::setValueText: "-" leaves the field without a value.
+    void setFieldText(const QString &objectName, const QString &text);
+    double fieldValue(const QString &objectName) const;
+    ToolChoiceSection *toolSection() const { return m_toolSection; }
+    QString titleText() const;
+    void setTitleText(const QString &text);
+
+    // The Calculate, Close and Back actions.
+    void calculate();
+    void closeDialog();
+    // True between Add and Exit Add of the tab placement.
+    bool isPlacingTabs() const { return m_placingTabs; }
+
+signals:
+    // 0: the receiver applied the record. Without a receiver nothing is applied.
+    std::int32_t sigApplyPath(Paths *pPathInfo);
+    void sigBackToPathList(Paths *pPathInfo);
+    void sigChangePathName(std::string strId, QString strName);
+
+protected:
+    // How Calculate puts the tool numbers in front of the name.
+    enum class NamePrefix { FirstTool, AllTools, None };
+    // Tools the dialog takes.
+    enum class ToolUse { None, One, Several };
+
+    struct DialogSetup
+    {
+        int type = 0;
+        QString title;
+        bool frameless = true;
+        NamePrefix prefix = NamePrefix::FirstTool;
+        ToolUse tools = ToolUse::One;
+        std::function<bool(const Tool &)> acceptTool;
+        // Filled from the dialog's fields when the type's defaults are read at construction.
+        bool loadDefaults = true;
+    };
+    // Builds the common parts: title row, tool section, Calculate and Close.
+    void setup(const DialogSetup &setup);
+    // A titled block of fields, added below the earlier ones.
+    FieldSection *addSection(const QString &title, const QVector<OperationField> &fields);
+    // The start and end depth and the safe position rows every milling dialog has.
+    void addDepthSection(const QString &startLabel = QString(), const QString &endLabel = QString());
+    void addSafeSection();
+    // The Add / Exit Add and Clear Tabs buttons of a contour dialog: tabs placed by hand in
+    // the view go into the record when placing ends (also on Close and Calculate).
+    using TabListGet = std::function<std::vector<SupportTabInfo>(const Paths &)>;
+    using TabListSet = std::function<void(Paths &, const std::vector<SupportTabInfo> &)>;
+    void addTabPlacement(TabListGet get, TabListSet set);
+    // A line of explanation below the earlier blocks (plain text, wrapped).
+    void addNote(const QString &text);
+    // Loads the defaults record made at construction (when the setup asks for it).
+    void loadDefaults(std::unique_ptr<Paths> record);
+
+    // Stores the record and shows it.
+    void loadPathInfo(Paths *record);
+    // The dialog's own check before Calculate writes anything: an empty text lets it go on;
+    // otherwise the text is shown and nothing is written.
+    virtual QString checkValues() const { return QString(); }
+    // What the dialog does with its controls after the sections are loaded or saved.
+    virtual void loadOwnValues(Paths *) {}
+    virtual void saveOwnValues(Paths *) {}
+
+    void changeEvent(QEvent *event) override;
+
+    Paths *m_record = nullptr;
+
+private slots:
+    void on_btnMainCalculate_clicked();
+    void on_pushButton_cancel_clicked();
+    void sltReturnPathList();
+    void sltPathNameChanged(const QString &title);
+
+private:
+    void retranslateCommon();
+    void toggleTabPlacement();
+    void finishTabPlacement();
+    void clearTabs();
+    QString fullName() const;
+
+    DialogSetup m_setup;
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_calculate = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    ToolChoiceSection *m_toolSection = nullptr;
+    QList<FieldSection *> m_sections;
+    // The record of the type's defaults shown until a real record arrives; owned.
+    std::unique_ptr<Paths> m_defaultRecord;
+    bool m_realRecord = false;
+    TabListGet m_tabGet;
+    TabListSet m_tabSet;
+    std::vector<SupportTabInfo> m_placedTabs;
+    bool m_placingTabs = false;
+    QPushButton *m_addTabs = nullptr;
+    QPushButton *m_clearTabs = nullptr;
+};

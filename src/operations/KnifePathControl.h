@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class BaseDragDropListWidget;
+class KnifePathDragWdg;
+class Paths;
+class QButtonGroup;
+class QGridLayout;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The operations page of the work area: the operations of the current machining face as a
+// column of cards in machining order. It adds, copies, deletes and reorders records and turns
+// the user's requests into signals; the work area does the geometry and machine work. Records
+// are owned by their design item. GUI thread only; signals are meant for direct connections.
+class KnifePathControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KnifePathControl(QWidget *parent = nullptr);
+    ~KnifePathControl() override;
+
+    // Chooses the records a preview (true) or a send (false) takes from the records of every
+    // face; an empty list chooses none. Empty hook: all of them.
+    std::function<QList<Paths *>(const QMap<int, QList<Paths *>> &byFace, bool preview)>
+        chooseExportPaths;
+    // Scene services of the work area: select the named meshes and count the chosen objects;
+    // clone the meshes of a copied 3D contour or chamfer (old name to new name).
+    std::function<int(const std::vector<std::string> &meshes)> selectMeshes;
+
+    void rebuildPathCards();
+    void clearPathCards();
+    void addPathCard(Paths *record);
+    KnifePathDragWdg *findPathCard(const std::string &id) const;
+    void setActiveCard(KnifePathDragWdg *card);
+    KnifePathDragWdg *activeCard() const { return pActiveCard; }
+    QList<KnifePathDragWdg *> cards() const;
+    void setNeedPreview(bool need) { bNeedPreview = need; }
+    bool needPreview() const { return bNeedPreview; }
+    void updatePathState(const std::string &id, int state);
+    // The records of each face: every face on a four-axis project (with its rotary angle
+    // written into the records), else the current face with angle -1.
+    QMap<int, QList<Paths *>> collectPathsByFace() const;
+    void refreshSeqNumbers();
+
+    // The order of `records` after the rows start..end moved before row `row`, as a list
+    // model reports an internal move; an impossible move keeps the order.
+    static QList<Paths *> computeMovedOrder(const QList<Paths *> &records, int start, int end,
+                                            int row);
+
+signals:
+    void sigShowPathInfoWgt(Paths *reliefPath);
+    void sigPreviewPath(QList<Paths *> lstPathInfo);
+    void sigChangDisplayState(bool state);
+    void sigChangExpandState(bool expand);
+    void sigOpenKnifeTypeDlg();
+    void sigIsShowCutterPath(std::string strPathID, std::vector<int> vecCutterIndex, bool bShow);
+    void sigApplyPath(Paths *pPathInfo);
+    void sigRecalculatePaths(QList<Paths *> lstPathInfo);
+    void sigCurMachiningAngleChanged(int emMachingAngle);
+    void sigExportToolPaths(QList<Paths *> lstPathInfo);
+    void sigDeletePath(std::string strPathID);
+    void sigDeletePathMesh(std::string strPathID);
+    void sigActivePathChanged(Paths *pPathInfo);
+    void sigUpdateCutterPathSeqNum();
+
+public slots:
+    void sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes);
+    void sltCopyPathInfoWgt(Paths *pPathInfo);
+    void sltChangePathName(std::string strId, QString strName);
+    void sltUpdatePathListName();
+    // Follows the project's current design item.
+    void sltPathListChanged();
+
+private slots:
+    void sltDeleteDragWdgClicked();
+    void on_btnTxtReCalcPath_clicked();
+    void on_btnTxtMainPrevierPath_clicked();
+    void on_btnTxtMainExportPath_clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void arrangeCommandButtons();
+    void retranslate();
+    void appendToDesignItem(Paths *record);
+    void onRowsMoved(int start, int end, int row);
+    void openExportDialog(bool preview);
+    void onFaceClicked(int face);
+    void refreshFaceButtons();
+
+    BaseDragDropListWidget *listWidget = nullptr;
+    QLabel *lblPathWgtTitle = nullptr;
+    QLabel *label_2 = nullptr;
+    QCheckBox *chkIsShow = nullptr;
+    QCheckBox *chkAllExpand = nullptr;
+    QPushButton *btnTxtAddPath = nullptr;
+    QPushButton *btnTxtReCalcPath = nullptr;
+    QPushButton *btnTxtMainPrevierPath = nullptr;
+    QPushButton *btnTxtMainExportPath = nullptr;
+    QPushButton *faceButtons[4] = {};
+    QButtonGroup *m_faceGroup = nullptr;
+    KnifePathDragWdg *pActiveCard = nullptr;
+    bool bRebuilding = false;
+    bool bNeedPreview = true;
+    bool m_settingActive = false;
+    QWidget *m_commands = nullptr;
+    QGridLayout *m_commandGrid = nullptr;
+    int m_commandColumns = 2;
+};

@@ -1,0 +1,60 @@
+#include "PathDialogFactory.h"
+
+#include "dialogs/Chamfer2DPathWgt.h"
+#include "dialogs/Chamfer3DPathWgt.h"
+#include "dialogs/Contour2DPathWgt.h"
+#include "dialogs/Contour3DPathWgt.h"
+#include "dialogs/Drill2DPathWgt.h"
+#include "dialogs/Drill3DPathWgt.h"
+#include "dialogs/LaserImagePathWgt.h"
+#include "dialogs/LaserVectorPathWgt.h"
+#include "dialogs/Pocket2DPathWgt.h"
+#include "dialogs/Pocket3DPathWgt.h"
+#include "dialogs/Relief4AxisPathWgt.h"
+#include "dialogs/ReliefPathWgt.h"
+#include "dialogs/RotationReliefPathWgt.h"
+#include "dialogs/TangentialCutPathWgt.h"
+#include "dialogs/Thread2DPathWgt.h"
+#include "dialogs/Thread3DPathWgt.h"
+
+#include <project/PathType.h>
+
+std::unique_ptr<BasePathWgt> createPathDialog(int type, QWidget *parent)
+{
+    switch (type) {
+    case PathType::kPocket2D:
+        return std::make_unique<Pocket2DPathWgt>(parent);
+    case PathType::kContour2D:
+        return std::make_unique<Contour2DPathWgt>(parent);
+    case PathType::kDrill2D:
+        return std::make_unique<Drill2DPathWgt>(parent);
+    case PathType::kLaserImage:
+        return std::make_unique<LaserImagePathWgt>(parent);
+    case PathType::kLaserVector:
+        return std::make_unique<LaserVectorPathWgt>(parent);
+    case PathType::kRelief3D:
+        return std::make_unique<ReliefPathWgt>(parent);
+    case PathType::kPocket3D:
+        return std::make_unique<Pocket3DPathWgt>(parent);
+    case PathType::kContour3D:
+        return std::make_unique<Contour3DPathWgt>(parent);
+    case PathType::kThread2D:
+        return std::make_unique<Thread2DPathWgt>(parent);
+    case PathType::kDrill3D:
+        return std::make_unique<Drill3DPathWgt>(parent);
+    case PathType::kRotationRelief:
+        return std::make_unique<RotationReliefPathWgt>(parent);
+    case PathType::kThread3D:
+        return std::make_unique<Thread3DPathWgt>(parent);
+    case PathType::kChamfer2D:
+        return std::make_unique<Chamfer2DPathWgt>(parent);
+    case PathType::kChamfer3D:
+        return std::make_unique<Chamfer3DPathWgt>(parent);
+    case PathType::kRotation4D:
+        return std::make_unique<Relief4AxisPathWgt>(parent);
+    case PathType::kTangentialCut:
+        return std::make_unique<TangentialCutPathWgt>(parent);
+    default:
+        return nullptr;
+    }
+}

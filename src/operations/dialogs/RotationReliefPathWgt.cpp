@@ -1,0 +1,66 @@
+#include "RotationReliefPathWgt.h"
+
+#include "../internal/FieldAccess.h"
+
+#include <project/Tool.h>
+#include <project/operation/RotationReliefPath.h>
+
+#include <memory>
+
+RotationReliefPathWgt::RotationReliefPathWgt(QWidget *parent) : BasePathWgt(parent)
+{
+    DialogSetup s;
+    s.type = PathType::kRotationRelief;
+    s.frameless = false;
+    s.prefix = NamePrefix::FirstTool;
+    s.tools = ToolUse::One;
+    s.loadDefaults = false;
+    setup(s);
+    addDepthSection();
+    addSection(tr("Strategy"),
+               {numberField(QStringLiteral("doubleSpinBox_bottomAllowance"), tr("Bottom Allowance"), QStringLiteral("mm"), -100, 100, 3,
+                    OP_FIRST(RotationReliefPath, getMachiningAllowance, setMachiningAllowance)),
+                numberField(QStringLiteral("doubleSpinBox_sideAllowance"), tr("Side Allowance"), QStringLiteral("mm"), -100, 100, 3,
+                    OP_FIRST(RotationReliefPath, getSideAllowance, setSideAllowance)),
+                switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
+                    OP_FIRST(RotationReliefPath, getFinishing, setFinishing)),
+                choiceField(QStringLiteral("comboBox_bounding"), tr("Boundary"), {tr("Model Boundary"), tr("Material Boundary"), tr("Selected Vectors")},
+                    OP_ACCESS(RotationReliefPath, getBounding, setBounding)),
+                numberField(QStringLiteral("doubleSpinBox_boundOffset"), tr("Boundary Offset"), QStringLiteral("mm"), -1000, 1000, 3,
+                    OP_ACCESS(RotationReliefPath, getBoundOffset, setBoundOffset)),
+                choiceField(QStringLiteral("comboBox_reliefDirection"), tr("Cutting Direction"), {tr("Horizontal"), tr("Vertical")},
+                    OP_ACCESS(RotationReliefPath, getReliefDirection, setReliefDirection)),
+                switchField(QStringLiteral("checkBox_enable_tailstock"), tr("Use Tailstock"),
+                    OP_ACCESS(RotationReliefPath, getHaveTailTop, setHaveTailTop)),
+                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
+                    OP_ACCESS(RotationReliefPath, getEnableStartPosition, setEnableStartPosition))});
+    addSection(tr("Ramping"),
+               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
+                    OP_SUB(RotationReliefPath, getRamping, setRamping, getUseRamping, setUseRamping)),
+                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
+                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingType, setRampingType)),
+                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
+                    OP_SUB(RotationReliefPath, getRamping, setRamping, getAngle, setAngle)),
+                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
+                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingZ, setRampingZ)),
+                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
+                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
+    addSafeSection();
+    initTitle();
+}
+
+void RotationReliefPathWgt::initTitle()
+{
+    setTitleText(tr("Rotary Carving"));
+}
+
+void RotationReliefPathWgt::setPathInfo(Paths *record)
+{
+    if (dynamic_cast<RotationReliefPath *>(record))
+        loadPathInfo(record);
+}
+
+int RotationReliefPathWgt::pathType() const
+{
+    return PathType::kRotationRelief;
+}

@@ -1,0 +1,347 @@
+// The operation parameter dialogs over a real project record: every field entered in a dialog
+// is what the saved project holds after Calculate; Close writes nothing; refused values and
+// tools are named to the user and leave the record alone.
+#include "OperationsTestSupport.h"
+
+#include <operations/BasePathWgt.h>
+#include <operations/OperationCatalogue.h>
+#include <operations/PathDialogFactory.h>
+#include <operations/ToolChoiceSection.h>
+
+#include <project/PathType.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
+
+#include <QPushButton>
+
+#include <cmath>
+
+namespace opstest {
+namespace {
+
+bool isLaser(int type)
+{
+    return type == PathType::kLaserImage || type == PathType::kLaserVector;
+}
+
+int toolTypeFor(int type)
+{
+    if (type == PathType::kThread2D || type == PathType::kThread3D)
+        return 6;
+    if (type == PathType::kChamfer2D || type == PathType::kChamfer3D)
+        return 2;
+    return 1;
+}
+
+// A value the field shows that differs from the current one.
+double otherValue(const OperationField &field, double current)
+{
+    switch (field.kind) {
+    case OperationField::Kind::Switch:
+        return current != 0.0 ? 0.0 : 1.0;
+    case OperationField::Kind::Choice:
+        return std::fmod(current + 1.0, double(field.items.size()));
+    case OperationField::Kind::Integer:
+        return current + 1.0 <= field.maximum ? current + 1.0 : current - 1.0;
+    case OperationField::Kind::Number:
+        break;
+    }
+    const double step = 1.25;
+    return current + step <= field.maximum ? current + step : current - step;
+}
+
+// The line interval and its lines per inch are one setting: the later edit decides both.
+bool isCoupled(const QString &objectName)
+{
+    return objectName == QLatin1String("doubleSpinBoxLineSpace") ||
+           objectName == QLatin1String("spinBoxDPI") || objectName == QLatin1String("spinBoxLPI");
+}
+
+class OperationDialogs : public ProjectFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    Paths *addFromTemplate(int type)
+    {
+        return addRecord(OperationCatalogue::createFromTemplate(type, {}, 0));
+    }
+    std::unique_ptr<BasePathWgt> openDialog(Paths *record, std::int32_t answer = 0)
+    {
+        std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+        if (!dialog)
+            return dialog;
+        QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [this, answer](Paths *p) {
+            applied.append(p);
+            return answer;
+        });
+        QObject::connect(dialog.get(), &BasePathWgt::sigBackToPathList,
+                         [this](Paths *p) { backs.append(p); });
+        dialog->setPathInfo(record);
+        return dialog;
+    }
+    void giveTool(BasePathWgt &dialog, int type, int number = 1)
+    {
+        if (isLaser(type) || type == PathType::kRotation4D)
+            return;
+        ASSERT_TRUE(dialog.toolSection()->addTool(
+            makeTool(QStringLiteral("tool-%1").arg(number), QStringLiteral("Cutter"),
+                     toolTypeFor(type), number)));
+    }
+    void click(BasePathWgt &dialog, const char *name)
+    {
+        auto *button = qobject_cast<QPushButton *>(dialog.control(QLatin1String(name)));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    QList<Paths *> applied;
+    QList<Paths *> backs;
+};
+
+TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
+{
+    const int type = GetParam();
+    Paths *record = addFromTemplate(type);
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->pathType(), type);
+    giveTool(*dialog, type, 4);
+    dialog->setTitleText(QStringLiteral("Edited name"));
+
+    const QVector<OperationField> fields = dialog->fields();
+    ASSERT_FALSE(fields.isEmpty() && type != PathType::kRotation4D);
+    for (const OperationField &field : fields) {
+        const double wanted = otherValue(field, dialog->fieldValue(field.objectName));
+        dialog->setFieldValue(field.objectName, wanted);
+        if (!isCoupled(field.objectName)) {
+            EXPECT_NEAR(dialog->fieldValue(field.objectName), wanted, 1e-9)
+                << field.objectName.toStdString();
+        }
+    }
+    QMap<QString, double> shown;
+    for (const OperationField &field : fields)
+        shown.insert(field.objectName, dialog->fieldValue(field.objectName));
+
+    click(*dialog, "btnMainCalculate");
+    ASSERT_EQ(applied, QList<Paths *>{record});
+    EXPECT_EQ(backs, QList<Paths *>{record});
+    EXPECT_TRUE(manager->isProjectModified());
+
+    std::unique_ptr<ProjectData> saved = savedAndReloaded();
+    Paths *stored = findIn(*saved, record->getId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getType(), type);
+    for (const OperationField &field : fields) {
+        const double tolerance = field.kind == OperationField::Kind::Number ? 1e-4 : 0.0;
+        EXPECT_NEAR(field.read(*stored), shown.value(field.objectName), tolerance)
+            << field.objectName.toStdString();
+    }
+    if (isLaser(type) || type == PathType::kRotation4D) {
+        EXPECT_EQ(stored->getPathName(), QStringLiteral("Edited name"));
+    } else {
+        // A tool new to the project takes the smallest free number.
+        EXPECT_EQ(stored->getPathName(), QStringLiteral("[T1]Edited name"));
+        ASSERT_EQ(stored->getTools().size(), 1);
+        EXPECT_EQ(stored->getTools().first()->getId(), QStringLiteral("tool-4"));
+        EXPECT_EQ(stored->getTools().first()->getToolNumber(), 1);
+    }
+}
+
+TEST_P(OperationDialogs, CloseLeavesTheRecordAsItWas)
+{
+    const int type = GetParam();
+    Paths *record = addFromTemplate(type);
+    const QJsonObject before = record->toJson();
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    giveTool(*dialog, type, 7);
+    dialog->setTitleText(QStringLiteral("Not kept"));
+    for (const OperationField &field : dialog->fields())
+        dialog->setFieldValue(field.objectName,
+                              otherValue(field, dialog->fieldValue(field.objectName)));
+    click(*dialog, "pushButton_cancel");
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_EQ(backs, QList<Paths *>{nullptr});
+    EXPECT_EQ(record->toJson(), before);
+}
+
+TEST_P(OperationDialogs, OpensOnlyRecordsOfItsOwnClass)
+{
+    const int type = GetParam();
+    Paths *record = addFromTemplate(type);
+    const int other = type == PathType::kPocket2D ? PathType::kContour2D : PathType::kPocket2D;
+    Paths *foreign = addFromTemplate(other);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    dialog->setPathInfo(foreign);
+    EXPECT_EQ(dialog->pathInfo(), record);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, OperationDialogs, ::testing::ValuesIn(kDialogTypes));
+
+// Refused input: the dialog's message, no apply, the record untouched.
+struct Refusal
+{
+    const char *name;
+    int type;
+    std::function<void(BasePathWgt &)> enter;
+    const char *message;
+};
+
+class OperationDialogRefusals : public OperationDialogs
+{
+};
+
+TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
+{
+    const Refusal cases[] = {
+        {"no tool", PathType::kPocket2D, [](BasePathWgt &) {},
+         "Please select a tool before generating the toolpath."},
+        {"nameless tool", PathType::kContour2D,
+         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("x", QString(), 1, 1)); },
+         "Please select a tool before generating the toolpath."},
+        {"chamfer with a flat end mill", PathType::kChamfer2D,
+         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("f", "Flat", 1, 1)); },
+         "The selected tool type is incorrect, please select again."},
+        {"thread with a ball nose", PathType::kThread3D,
+         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("b", "Ball", 0, 1)); },
+         "The selected tool type is incorrect, please select again."},
+        {"four-axis job with one tool", PathType::kRotation4D,
+         [](BasePathWgt &d) {
+             d.toolSection()->removeTool(0);
+             d.toolSection()->removeTool(0);
+         },
+         "Select exactly three tools in Rough, Middle, Finish order."},
+        {"laser image line interval 0", PathType::kLaserImage,
+         [](BasePathWgt &d) { d.setFieldValue("doubleSpinBoxLineSpace", 0.0); },
+         "The line interval must be greater than 0."},
+        {"laser vector line interval 0", PathType::kLaserVector,
+         [](BasePathWgt &d) { d.setFieldValue("doubleSpinBoxLineSpace", 0.0); },
+         "The line interval must be greater than 0."},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        applied.clear();
+        Paths *record = addFromTemplate(c.type);
+        const QJsonObject before = record->toJson();
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        c.enter(*dialog);
+        click(*dialog, "btnMainCalculate");
+        EXPECT_TRUE(applied.isEmpty());
+        EXPECT_TRUE(warnings.contains(QString::fromUtf8(c.message))) << warnings.join('|').toStdString();
+        EXPECT_EQ(record->toJson(), before);
+    }
+}
+
+TEST_F(OperationDialogRefusals, ApplyWithoutReceiverIsNotSuccess)
+{
+    Paths *record = addFromTemplate(PathType::kDrill2D);
+    record->setPathState(1);
+    std::unique_ptr<BasePathWgt> dialog = createPathDialog(record->getType());
+    int backCount = 0;
+    QObject::connect(dialog.get(), &BasePathWgt::sigBackToPathList, [&](Paths *) { ++backCount; });
+    dialog->setPathInfo(record);
+    dialog->toolSection()->addTool(makeTool("d", "Drill", 5, 1));
+    dialog->calculate();
+    EXPECT_EQ(backCount, 0);
+    // Written, so the old toolpath no longer matches it.
+    EXPECT_EQ(record->getPathState(), 0);
+    EXPECT_TRUE(manager->isProjectModified());
+}
+
+TEST_F(OperationDialogRefusals, RefusedApplyKeepsDialogOpenAndMarksToolpathStale)
+{
+    Paths *record = addFromTemplate(PathType::kPocket3D);
+    record->setPathState(1);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record, -1);
+    giveTool(*dialog, PathType::kPocket3D);
+    dialog->setFieldValue("dspbEndDepth", -7.5);
+    dialog->calculate();
+    EXPECT_EQ(applied.size(), 1);
+    EXPECT_TRUE(backs.isEmpty());
+    EXPECT_EQ(record->depth().getEndDepth(), -7.5);
+    EXPECT_EQ(record->getPathState(), 0);
+    EXPECT_TRUE(manager->isProjectModified());
+}
+
+TEST_F(OperationDialogRefusals, NameWithoutToolPrefixIsKept)
+{
+    for (int type : {int(PathType::kContour2D), int(PathType::kRelief3D)}) {
+        Paths *record = addFromTemplate(type);
+        const QString plain = OperationCatalogue::displayName(type);
+        ASSERT_EQ(record->getPathName(), plain);
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        EXPECT_EQ(dialog->titleText(), plain);
+        giveTool(*dialog, type, 1);
+        dialog->calculate();
+        EXPECT_EQ(record->getPathName(), QStringLiteral("[T1]") + plain);
+    }
+}
+
+TEST_F(OperationDialogRefusals, PocketNameCarriesEveryToolNumber)
+{
+    Paths *record = addFromTemplate(PathType::kPocket2D);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    dialog->toolSection()->addTool(makeTool("a", "Rough", 1, 1));
+    dialog->toolSection()->addTool(makeTool("b", "Finish", 1, 2));
+    dialog->setTitleText("Pocket");
+    dialog->calculate();
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,2]Pocket"));
+    EXPECT_EQ(record->getTools().size(), 2);
+}
+
+TEST_F(OperationDialogRefusals, StoredValuesOutsideTheControlsAreSavedAsShown)
+{
+    auto *vector = static_cast<LaserVectorPath *>(addFromTemplate(PathType::kLaserVector));
+    vector->setLaserMode(7);
+    vector->setScanAngle(-30);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(vector);
+    dialog->calculate();
+    // An unknown mode becomes the nearest one offered, never -1; negative angles stay.
+    EXPECT_EQ(vector->getLaserMode(), 2);
+    EXPECT_EQ(vector->getScanAngle(), -30);
+}
+
+TEST_F(OperationDialogRefusals, HighDpiNeverStoresAZeroLineInterval)
+{
+    auto *image = static_cast<LaserImagePath *>(addFromTemplate(PathType::kLaserImage));
+    std::unique_ptr<BasePathWgt> dialog = openDialog(image);
+    dialog->setFieldValue("spinBoxDPI", 99999);
+    dialog->calculate();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_GT(image->getLineInterval(), 0.0f);
+    EXPECT_EQ(image->getDpi(), 99999);
+}
+
+TEST_F(OperationDialogRefusals, RenameKeepsToolPrefixAndTellsTheList)
+{
+    Paths *record = addFromTemplate(PathType::kDrill3D);
+    record->addTool(new Tool(makeTool("t", "Drill", 5, 3)));
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    std::string id;
+    QString name;
+    QObject::connect(dialog.get(), &BasePathWgt::sigChangePathName,
+                     [&](std::string i, QString n) {
+                         id = i;
+                         name = n;
+                     });
+    auto *edit = dialog->control("lineEdit_pathName");
+    ASSERT_NE(edit, nullptr);
+    QMetaObject::invokeMethod(edit, "textEdited", Q_ARG(QString, QStringLiteral("Holes")));
+    EXPECT_EQ(record->getPathName(), QStringLiteral("[T3]Holes"));
+    EXPECT_EQ(id, record->getId());
+    EXPECT_EQ(name, QStringLiteral("[T3]Holes"));
+    EXPECT_EQ(manager->currentPath(), record);
+}
+
+TEST_F(OperationDialogRefusals, CalculateWaitsForAProjectRecord)
+{
+    std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kPocket2D);
+    int applies = 0;
+    QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [&](Paths *) { return ++applies, 0; });
+    dialog->calculate();
+    EXPECT_EQ(applies, 0);
+    EXPECT_FALSE(dialog->control("btnMainCalculate")->isEnabled());
+}
+
+} // namespace
+} // namespace opstest

@@ -1,0 +1,172 @@
+// Every operation dialog, the operations list and the add-operation dialog in English and in
+// Simplified Chinese: no text is cut off and, in Chinese, no visible text is left English.
+// With FENRIK_SCREENSHOT_DIR set the pictures are written there for a person to look at.
+#include "OperationsTestSupport.h"
+
+#include <operations/AddKnifeTypeDlg.h>
+#include <operations/BasePathWgt.h>
+#include <operations/KnifePathControl.h>
+#include <operations/OperationsResources.h>
+#include <operations/PathControlHeaderWgt.h>
+#include <operations/PathDialogFactory.h>
+#include <operations/PreviewWidget.h>
+#include <operations/ToolChoiceSection.h>
+
+#include <widgets/WidgetResources.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace opstest {
+namespace {
+
+// Units, axis letters, codes and what the test itself typed read the same in both languages.
+bool languageNeutral(const QString &text)
+{
+    static const QRegularExpression neutral(
+        QStringLiteral("^(mm|mm/min|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return neutral.match(text).hasMatch();
+}
+
+QStringList problems(QWidget *root, bool chinese)
+{
+    QStringList found;
+    const auto check = [&](QWidget *w, const QString &text, int need, int have) {
+        if (!w->isVisibleTo(root) || text.isEmpty())
+            return;
+        if (need > have)
+            found << QStringLiteral("cut off: %1 '%2' needs %3 has %4")
+                         .arg(w->objectName(), text)
+                         .arg(need)
+                         .arg(have);
+        if (chinese && !languageNeutral(text))
+            found << QStringLiteral("English: %1 '%2'").arg(w->objectName(), text);
+    };
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const int need = label->wordWrap() ? 0 : label->fontMetrics().horizontalAdvance(label->text());
+        check(label, label->text().trimmed(), need, label->contentsRect().width());
+    }
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (button->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        check(button, button->text(), button->sizeHint().width(), button->width());
+    }
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            // The arrow and the frame take about 28 pixels of the box.
+            check(combo, combo->itemText(i), combo->fontMetrics().horizontalAdvance(combo->itemText(i)),
+                  combo->width() - 28);
+        }
+    }
+    return found;
+}
+
+class OperationScreens : public ProjectFixture, public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        registerWidgetResources();
+        registerOperationsResources();
+        qApp->setStyleSheet(programStyleSheet());
+        if (GetParam() == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        qApp->setStyleSheet(QString());
+        ProjectFixture::TearDown();
+    }
+    void shoot(QWidget &widget, const QString &name)
+    {
+        widget.show();
+        QApplication::processEvents();
+        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            widget.grab().save(dir + QStringLiteral("/%1_%2.png").arg(name, GetParam()));
+        }
+        // A scrolled body is checked at full height: what scrolling reveals counts too.
+        for (QScrollArea *scroll : widget.findChildren<QScrollArea *>()) {
+            if (scroll->widget())
+                scroll->widget()->resize(scroll->viewport()->width(),
+                                         scroll->widget()->sizeHint().height());
+        }
+        QApplication::processEvents();
+        const QStringList found = problems(&widget, GetParam() == QLatin1String("zh_CN"));
+        EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
+                                     << found.join('\n').toStdString();
+    }
+
+    QTranslator translator;
+};
+
+TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
+{
+    for (int type : kDialogTypes) {
+        SCOPED_TRACE(type);
+        Paths *record = addRecord(Paths::createForType(type));
+        record->setPathName(QStringLiteral("[T1]") + QString::number(type));
+        std::unique_ptr<BasePathWgt> dialog = createPathDialog(type);
+        dialog->setPathInfo(record);
+        if (dialog->toolSection() && type != 15)
+            dialog->toolSection()->addTool(makeTool("c", "Cutter", type == 9 || type == 12 ? 6
+                                                                   : type == 13 || type == 14 ? 2 : 1, 1));
+        dialog->setTitleText(QStringLiteral("123"));
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->setFixedWidth(356);
+        dialog->resize(356, 900);
+        shoot(*dialog, QStringLiteral("dialog_%1_%2").arg(type, 2, 10, QLatin1Char('0')).arg(dialog->metaObject()->className()));
+    }
+}
+
+TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
+{
+    KnifePathControl panel;
+    panel.resize(364, 900);
+    panel.sltAddCutterPath(0, {});
+    panel.sltAddCutterPath(4, {});
+    panel.sltAddCutterPath(8, {});
+    for (Paths *record : item()->getPathList())
+        record->setPathName(QStringLiteral("[T1]") + QString::number(record->getType()));
+    item()->getPathList().first()->addTool(new Tool(makeTool("c", "Cutter", 1, 1)));
+    panel.rebuildPathCards();
+    shoot(panel, QStringLiteral("operations_list"));
+
+    AddKnifeTypeDlg add;
+    add.resize(990, 700);
+    shoot(add, QStringLiteral("add_operation"));
+
+    PreviewWidget preview;
+    preview.resize(360, 506);
+    shoot(preview, QStringLiteral("preview_panel"));
+
+    PathControlHeaderWgt header;
+    header.setButtonsVisible(true);
+    header.setTitle(QStringLiteral("[T1]7"));
+    header.resize(282, 38);
+    shoot(header, QStringLiteral("scheme_item_header"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OperationScreens,
+                         ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")));
+
+} // namespace
+} // namespace opstest

@@ -1,0 +1,127 @@
+// The operations side panel of the work-area page: the list is reached from the page, an
+// operation added there opens its dialog in the panel, and a generation the controller cannot
+// make is reported and shown on the card.
+#include <workarea/CutterPathDesignArea.h>
+
+#include <operations/AddKnifeTypeDlg.h>
+#include <operations/BasePathWgt.h>
+#include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
+#include <operations/OperationsModals.h>
+#include <operations/ToolChoiceSection.h>
+#include <project/DesignItem.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+
+#include <support/QtPrinters.h>
+#include <support/TempAppData.h>
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesignAreaOperations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager->clearProject();
+        OperationsModals::execDialog() = [](QDialog *dialog) {
+            if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
+                add->typeButton(PathType::kDrill2D)->click();
+            return 0;
+        };
+        OperationsModals::question() = [](QWidget *, const QString &, const QString &) {
+            return true;
+        };
+        area.showWarning = [this](const QString &, const QString &text) { warnings << text; };
+    }
+    void TearDown() override
+    {
+        OperationsModals::reset();
+        manager->clearProject();
+    }
+    QList<Paths *> records()
+    {
+        DesignItem *item = manager->currentDesignItem();
+        return item ? item->getPathList() : QList<Paths *>();
+    }
+    QWidget *shownPanel() { return area.findChild<QStackedWidget *>("stackedSidePanel")->currentWidget(); }
+
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    CutterPathDesignArea area{1.0};
+    QStringList warnings;
+};
+
+TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
+{
+    KnifePathControl *list = area.pathControl();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shownPanel(), list);
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    ASSERT_EQ(records().size(), 1);
+    Paths *record = records().first();
+    EXPECT_EQ(record->getType(), PathType::kDrill2D);
+
+    KnifePathDragWdg *card = list->findPathCard(record->getId());
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>("btnImgShowDetail")->click();
+    BasePathWgt *dialog = area.pathDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->pathInfo(), record);
+    EXPECT_NE(shownPanel(), list);
+
+    // Nothing is selected in the scene: the controller refuses, the user is told, the card
+    // shows the failure and the dialog stays.
+    Tool drill;
+    drill.setId("drill");
+    drill.setToolName("Drill");
+    drill.setToolType(5);
+    dialog->toolSection()->addTool(drill);
+    dialog->calculate();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(record->getPathState(), 2);
+    EXPECT_EQ(area.pathDialog(), dialog);
+    EXPECT_NE(shownPanel(), list);
+
+    dialog->closeDialog();
+    EXPECT_EQ(shownPanel(), list);
+
+    card->findChild<QPushButton *>("btnImgDelPath")->click();
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(list->cards().isEmpty());
+}
+
+TEST_F(DesignAreaOperations, DialogOfTheSameTypeIsReused)
+{
+    KnifePathControl *list = area.pathControl();
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    ASSERT_EQ(records().size(), 2);
+    area.sltShowPathInfoWgt(records().at(0));
+    BasePathWgt *first = area.pathDialog();
+    area.sltShowPathInfoWgt(records().at(1));
+    EXPECT_EQ(area.pathDialog(), first);
+    EXPECT_EQ(first->pathInfo(), records().at(1));
+}
+
+TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
+{
+    KnifePathControl *list = area.pathControl();
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+    EXPECT_TRUE(area.isPreviewActive());
+    EXPECT_EQ(shownPanel()->objectName(), QStringLiteral("widgetPreview"));
+    shownPanel()->findChild<QPushButton *>("btnTxtExitPreview")->click();
+    EXPECT_FALSE(area.isPreviewActive());
+    EXPECT_EQ(shownPanel(), list);
+}
+
+} // namespace

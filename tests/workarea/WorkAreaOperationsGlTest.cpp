@@ -1,0 +1,48 @@
+// The operations list on the work-area page on screen: beside the 3D view, with an operation
+// added from it. With FENRIK_SCREENSHOT_DIR set the page is saved there.
+#include "WorkAreaPageFixture.h"
+
+#include <operations/AddKnifeTypeDlg.h>
+#include <operations/KnifePathControl.h>
+#include <operations/OperationsModals.h>
+#include <project/DesignItem.h>
+#include <project/PathType.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace fenrik::test {
+namespace {
+
+using WorkAreaOperations = WorkAreaPageTest;
+
+TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
+{
+    openPage();
+    OperationsModals::execDialog() = [](QDialog *dialog) {
+        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
+            add->typeButton(PathType::kPocket2D)->click();
+        return 0;
+    };
+    KnifePathControl *list = area->pathControl();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LE(list->mapTo(area.get(), QPoint(list->width(), 0)).x(),
+              view->mapTo(area.get(), QPoint(0, 0)).x());
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    OperationsModals::reset();
+    ASSERT_NE(ProjectManager::instance()->currentDesignItem(), nullptr);
+    EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);
+    EXPECT_EQ(list->cards().size(), 1);
+
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        area->resize(1100, 760);
+        view->grabFramebuffer();
+        QDir().mkpath(dir);
+        area->grab().save(dir + QStringLiteral("/work_area_page.png"));
+    }
+}
+
+} // namespace
+} // namespace fenrik::test
