@@ -26,6 +26,9 @@
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
@@ -205,6 +208,15 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     }
     case PathType::kVTool:
         answer = controller->assembleVToolJob(static_cast<VToolPath &>(*record));
+        break;
+    case PathType::kRelief3D:
+        answer = controller->assembleRelief3DJob(static_cast<Relief3DPath &>(*record));
+        break;
+    case PathType::kRotationRelief:
+        answer = controller->assembleRotationReliefJob(static_cast<RotationReliefPath &>(*record));
+        break;
+    case PathType::kTangentialCut:
+        answer = controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(*record));
         break;
     default:
         break;

@@ -14,6 +14,10 @@
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/TangentialCutPath.h>
+#include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
@@ -23,6 +27,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,6 +129,29 @@ TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
     shownPanel()->findChild<QPushButton *>("btnTxtExitPreview")->click();
     EXPECT_FALSE(area.isPreviewActive());
     EXPECT_EQ(shownPanel(), list);
+}
+
+TEST_F(DesignAreaOperations, ReliefRotaryAndKnifeRecordsReachTheirOwnJobs)
+{
+    // A record without tools: each job answers its own refusal, which reaches the user as that
+    // job's message rather than the page's fallback for kinds without a job.
+    const std::vector<std::unique_ptr<Paths>> kinds = [] {
+        std::vector<std::unique_ptr<Paths>> list;
+        list.push_back(std::make_unique<Relief3DPath>());
+        list.push_back(std::make_unique<RotationReliefPath>());
+        list.push_back(std::make_unique<TangentialCutPath>());
+        return list;
+    }();
+    for (const std::unique_ptr<Paths> &record : kinds) {
+        SCOPED_TRACE(record->getType());
+        warnings.clear();
+        const std::int32_t answer = area.sltApplyPath(record.get());
+        EXPECT_EQ(answer, DesignAreaController::kNoTool);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_EQ(warnings.front(),
+                  DesignAreaController::jobResultMessage(record->getType(), answer));
+        EXPECT_EQ(record->getPathState(), 2);
+    }
 }
 
 } // namespace
