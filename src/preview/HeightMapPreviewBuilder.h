@@ -123,6 +123,16 @@ public:
     // The outer outlines of the meshes seen from above (or, where nothing faces up, from
     // below), united; holes dropped. bounds grows by the triangles used.
     std::vector<FlaggedContour> modelOutlines(std::vector<Mesh *> meshes, Box3 &bounds) const;
+    // The same outlines from the union of every projected triangle (no facing test); no
+    // build uses them.
+    std::vector<FlaggedContour> modelOutlinesByTriangleUnion(std::vector<Mesh *> meshes,
+                                                             Box3 &box) const;
+    // Whether the meshes' projected triangles leave no outline at all.
+    bool hasNoModelOutline(std::vector<Mesh *> meshes) const;
+    // The work-frame XY of the models' triangle corners (three per triangle) or of every index
+    // entry under root; box grows by the vertices read.
+    std::vector<glm::dvec2> triangleCornerPoints(Mesh *root, Box3 &box, bool workFrame) const;
+    std::vector<glm::dvec2> indexedVertexPoints(Mesh *root, Box3 &box, bool workFrame) const;
 
     // -- pass meshes --
     // The generator's pass list as one "gcode_polyline" under the current axis node, filed
