@@ -154,6 +154,13 @@ public:
     bool buildToolMap(const PathGenParams &tool, float sideWidth);
     // Whether a tool record can make a tool map here.
     static bool toolUsable(const PathGenParams &tool);
+    // The same on a generator of another builder.
+    static bool buildGeneratorToolMap(fbvh::FBVH &generator, const PathGenParams &tool,
+                                      float sideWidth);
+    // The request's settings every relief build copies first (heights, ramp, boundary, cell,
+    // tolerance, the widest finishing tool among tools as the containment diameter).
+    static void copyRequestSettings(fbvh::FBVH &generator, const PathGenParams &q,
+                                    const std::vector<PathGenParams> &tools);
 
     // -- runs (each answers 0 or a failure code) --
     std::int32_t runOffsetStrategy(const PathGenParams &request);
