@@ -324,6 +324,62 @@ TEST_F(SelectionRelief, OnlyTheLargestIslandOfATargetIsCut)
             ASSERT_LT(p.x, 15.0f) << "a pass over a smaller island";
 }
 
+TEST_F(SelectionRelief, EveryAdditionalToolCutsWithAMapOfItsOwnProfile)
+{
+    scene.selection = {addTwoBoxes()};
+    addGrid(-5, -5, 35, 15);
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.finishing = true;
+    PathGenParams tapered = ballRequest(2.0f, 1.0f);
+    tapered.toolType = 7;
+    tapered.cornerRadius = 0.5f;
+    tapered.fluteLength = 10.0f;
+    tapered.toolHalfAngle = 10.0f;
+    tapered.finishing = true;
+    PathGenParams bull = tapered;
+    bull.toolType = 4;
+    bull.toolRadius = 2.5f;
+    for (const PathGenParams &u : {tapered, bull}) {
+        SCOPED_TRACE(u.toolType == 7 ? "tapered ball" : "bull nose");
+        selection.setToolRequests({u});
+        std::int32_t status = 1;
+        selection.setMeshIds(selection.build(q, &status));
+        ASSERT_EQ(status, 0);
+        // The map the additional tool's passes were made with is its own, not the ball's.
+        fbvh::FBVH own;
+        toolpath::HeightMapPreviewBuilder::copyRequestSettings(own, q, {u});
+        ASSERT_TRUE(toolpath::HeightMapPreviewBuilder::buildGeneratorToolMap(own, u, 0.0f));
+        const fbvh::KnifeHeightMap *used = selection.heightMapGenerator()->knife();
+        ASSERT_NE(used, nullptr);
+        ASSERT_EQ(used->width(), own.knife()->width());
+        ASSERT_EQ(used->height(), own.knife()->height());
+        EXPECT_TRUE(std::equal(used->data(), used->data() + used->width() * used->height(),
+                               own.knife()->data()));
+    }
+}
+
+TEST_F(SelectionRelief, MeshRoughingCutsTheSelectionForEveryTool)
+{
+    scene.selection = {addTwoRamps(6.0f)};
+    addGrid(-5, -5, 35, 15);
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.toolType = 1;
+    PathGenParams u = q;
+    u.toolRadius = 0.75f;
+    selection.setToolRequests({u});
+    EXPECT_EQ(selection.runMeshRoughing(q), 0);
+    const std::vector<std::string> ids = selection.previewIds();
+    ASSERT_EQ(ids.size(), 2u) << "one preview per tool";
+    for (const std::string &id : ids) {
+        const GCodeGeometry *g = previewGeometry(id);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->position.values.empty());
+    }
+    q.toolType = 5;
+    EXPECT_EQ(selection.runMeshRoughing(q), toolpath::kReliefToolRefused);
+    EXPECT_EQ(selection.previewIds(), ids) << "a refused run adds nothing";
+}
+
 TEST_F(SelectionRelief, SceneQueries)
 {
     Mesh *shown = addModel(soupModel(boxTriangles({0, 0, -1}, {1, 1, 0})));
