@@ -312,6 +312,7 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
         preview::setPartTriangles(g, *scene, targets);
         step();
         g.buildPartGrid(workAreaOf(targets), boxesOf(targets), toWork);
+        step();
         tools(nullptr, targets);
         break;
     }
@@ -332,6 +333,7 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
             preview::setPartTriangles(g, *scene, modelMeshes);
             step();
             g.buildPartGrid(workAreaOf(modelMeshes), boxesOf(modelMeshes), toWork);
+            step();
             tools(nullptr, targets);
         }
         break;
@@ -346,6 +348,7 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
                 continue;
             step();
             g.buildPartGridAroundMesh(workAreaOf({m}), m->worldBoundingBox(), toWork);
+            step();
             tools(m, targets);
         }
         break;

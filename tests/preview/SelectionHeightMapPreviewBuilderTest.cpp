@@ -367,7 +367,13 @@ TEST_F(SelectionRelief, MeshRoughingCutsTheSelectionForEveryTool)
     PathGenParams u = q;
     u.toolRadius = 0.75f;
     selection.setToolRequests({u});
+    ProgressLog &log = progressLog();
+    log = ProgressLog();
     EXPECT_EQ(selection.runMeshRoughing(q), 0);
+    ASSERT_EQ(log.stages.size(), 1u);
+    EXPECT_EQ(log.stages[0], (std::pair<std::string, std::int32_t>{"1/1", 9}));
+    ASSERT_FALSE(log.values.empty());
+    EXPECT_EQ(log.values.back(), 9) << "the stage ends at its maximum";
     const std::vector<std::string> ids = selection.previewIds();
     ASSERT_EQ(ids.size(), 2u) << "one preview per tool";
     for (const std::string &id : ids) {
