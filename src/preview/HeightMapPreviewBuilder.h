@@ -123,6 +123,16 @@ public:
     // The outer outlines of the meshes seen from above (or, where nothing faces up, from
     // below), united; holes dropped. bounds grows by the triangles used.
     std::vector<FlaggedContour> modelOutlines(std::vector<Mesh *> meshes, Box3 &bounds) const;
+    // The same outlines from the union of every projected triangle (no facing test); no
+    // build uses them.
+    std::vector<FlaggedContour> modelOutlinesByTriangleUnion(std::vector<Mesh *> meshes,
+                                                             Box3 &box) const;
+    // Whether the meshes' projected triangles leave no outline at all.
+    bool hasNoModelOutline(std::vector<Mesh *> meshes) const;
+    // The work-frame XY of the models' triangle corners (three per triangle) or of every index
+    // entry under root; box grows by the vertices read.
+    std::vector<glm::dvec2> triangleCornerPoints(Mesh *root, Box3 &box, bool workFrame) const;
+    std::vector<glm::dvec2> indexedVertexPoints(Mesh *root, Box3 &box, bool workFrame) const;
 
     // -- pass meshes --
     // The generator's pass list as one "gcode_polyline" under the current axis node, filed
@@ -144,6 +154,13 @@ public:
     bool buildToolMap(const PathGenParams &tool, float sideWidth);
     // Whether a tool record can make a tool map here.
     static bool toolUsable(const PathGenParams &tool);
+    // The same on a generator of another builder.
+    static bool buildGeneratorToolMap(fbvh::FBVH &generator, const PathGenParams &tool,
+                                      float sideWidth);
+    // The request's settings every relief build copies first (heights, ramp, boundary, cell,
+    // tolerance, the widest finishing tool among tools as the containment diameter).
+    static void copyRequestSettings(fbvh::FBVH &generator, const PathGenParams &q,
+                                    const std::vector<PathGenParams> &tools);
 
     // -- runs (each answers 0 or a failure code) --
     std::int32_t runOffsetStrategy(const PathGenParams &request);

@@ -71,9 +71,14 @@ bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
 
 bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWidth)
 {
-    if (!generator || !toolUsable(t))
+    return generator && buildGeneratorToolMap(*generator, t, sideWidth);
+}
+
+bool HeightMapPreviewBuilder::buildGeneratorToolMap(fbvh::FBVH &g, const PathGenParams &t,
+                                                    float sideWidth)
+{
+    if (!toolUsable(t))
         return false;
-    fbvh::FBVH &g = *generator;
     const float w = 2.0f * t.toolRadius + sideWidth;
     switch (t.toolType) {
     case kBallNoseToolType:
@@ -110,7 +115,15 @@ void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
 {
     if (!generator)
         generator = std::make_shared<fbvh::FBVH>();
-    fbvh::FBVH &g = *generator;
+    copyRequestSettings(*generator, q, toolRequests);
+    applyMainSettings(q);
+    if (handParts && scene)
+        preview::setPartMesh(*generator, *scene, parts);
+}
+
+void HeightMapPreviewBuilder::copyRequestSettings(fbvh::FBVH &g, const PathGenParams &q,
+                                                  const std::vector<PathGenParams> &tools)
+{
     g.safeHeight = q.safeZ;
     g.boundaryOffset = q.boundOffset;
     g.toolSide = q.toolContainment;
@@ -125,13 +138,10 @@ void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
     // The widest finishing tool sizes the containment, so no later finish is kept out of
     // material this one leaves.
     float radius = q.toolRadius;
-    for (const PathGenParams &u : toolRequests)
+    for (const PathGenParams &u : tools)
         if (u.finishing)
             radius = std::max(q.toolRadius, u.toolRadius);
     g.toolDiameter = 2.0f * radius;
-    applyMainSettings(q);
-    if (handParts && scene)
-        preview::setPartMesh(g, *scene, parts);
 }
 
 void HeightMapPreviewBuilder::applyFloor(const PathGenParams &t)

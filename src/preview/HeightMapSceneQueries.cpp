@@ -3,9 +3,10 @@
 
 #include "HeightMapPreviewBuilder.h"
 
+#include "TriangleUnionOutlines.h"
+
 #include <geometry/ClipTypes.h>
 #include <geometry/Clipper.h>
-#include <geometry/ClipperHelper.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>
@@ -54,38 +55,6 @@ FlaggedContour closedContour(const std::vector<glm::dvec2> &points)
     FlaggedContour c(ring);
     c.updateBounds(true);
     return c;
-}
-
-// Regions of the contours united, outer boundary first then its holes.
-std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<FlaggedContour> &s)
-{
-    Polylines paths;
-    for (const FlaggedContour &c : s)
-        paths.push_back(c.points);
-    const Utility::ClipperHelper helper;
-    std::vector<std::vector<FlaggedContour>> regions;
-    for (const auto &entry : helper.unionToRegions(paths)) {
-        std::vector<FlaggedContour> region;
-        for (const Polyline &path : entry.second)
-            region.push_back(closedContour(path));
-        regions.push_back(std::move(region));
-    }
-    return regions;
-}
-
-std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &s)
-{
-    if (s.empty())
-        return {};
-    const std::vector<std::vector<FlaggedContour>> g = groupIntoRegions(s);
-    if (g.empty())
-        return {s.front()};
-    if (g.size() == s.size())
-        return s;
-    std::vector<FlaggedContour> outers;
-    for (const auto &region : g)
-        outers.push_back(region.front());
-    return reduceToOuterBoundaries(outers);
 }
 
 } // namespace
@@ -240,6 +209,29 @@ std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<M
         contours.push_back(closedContour(points));
     }
     return reduceToOuterBoundaries(contours);
+}
+
+std::vector<glm::dvec2> HeightMapPreviewBuilder::triangleCornerPoints(Mesh *root, Box3 &box,
+                                                                      bool workFrame) const
+{
+    return toolpath::triangleCornerPoints(scene, root, box, workFrame);
+}
+
+std::vector<glm::dvec2> HeightMapPreviewBuilder::indexedVertexPoints(Mesh *root, Box3 &box,
+                                                                     bool workFrame) const
+{
+    return toolpath::indexedVertexPoints(scene, root, box, workFrame);
+}
+
+std::vector<FlaggedContour>
+HeightMapPreviewBuilder::modelOutlinesByTriangleUnion(std::vector<Mesh *> meshes, Box3 &box) const
+{
+    return toolpath::modelOutlinesByTriangleUnion(scene, std::move(meshes), box);
+}
+
+bool HeightMapPreviewBuilder::hasNoModelOutline(std::vector<Mesh *> meshes) const
+{
+    return toolpath::hasNoModelOutline(scene, std::move(meshes));
 }
 
 } // namespace toolpath

@@ -107,28 +107,6 @@ std::vector<FlaggedContour> unitedTriangleContours(Scene *scene, const std::vect
     return contours;
 }
 
-// Regions of a Clipper polygon tree: per outer polygon its outline then its holes.
-std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<FlaggedContour> &set)
-{
-    Polylines paths;
-    paths.reserve(set.size());
-    for (const FlaggedContour &contour : set)
-        paths.push_back(contour.points);
-    const Utility::ClipperHelper helper;
-    std::vector<std::vector<FlaggedContour>> regions;
-    for (const auto &[key, rings] : helper.unionToRegions(paths)) {
-        std::vector<FlaggedContour> region;
-        for (Polyline ring : rings) {
-            if (ring.empty())
-                continue;
-            ring.push_back(ring.front());
-            region.emplace_back(ring);
-        }
-        regions.push_back(std::move(region));
-    }
-    return regions;
-}
-
 using Grouping =
     std::function<std::vector<std::vector<FlaggedContour>>(const std::vector<FlaggedContour> &)>;
 
@@ -229,6 +207,32 @@ groupByContainment(const std::vector<FlaggedContour> &contours)
     return regions;
 }
 
+std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<FlaggedContour> &set)
+{
+    Polylines paths;
+    paths.reserve(set.size());
+    for (const FlaggedContour &contour : set)
+        paths.push_back(contour.points);
+    const Utility::ClipperHelper helper;
+    std::vector<std::vector<FlaggedContour>> regions;
+    for (const auto &[key, rings] : helper.unionToRegions(paths)) {
+        std::vector<FlaggedContour> region;
+        for (Polyline ring : rings) {
+            if (ring.empty())
+                continue;
+            ring.push_back(ring.front());
+            region.emplace_back(ring);
+        }
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours)
+{
+    return reduceToOuter(contours, groupIntoRegions, false);
+}
+
 std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame)
 {
     std::vector<glm::dvec2> points;
@@ -273,7 +277,7 @@ std::vector<glm::dvec2> indexedVertexPoints(Scene *scene, Mesh *root, Box3 &box,
 std::vector<FlaggedContour> modelOutlinesByTriangleUnion(Scene *scene, std::vector<Mesh *> meshes,
                                                          Box3 &box)
 {
-    return reduceToOuter(unitedTriangleContours(scene, meshes, &box), groupIntoRegions, false);
+    return reduceToOuterBoundaries(unitedTriangleContours(scene, meshes, &box));
 }
 
 bool hasNoModelOutline(Scene *scene, std::vector<Mesh *> meshes)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Contour nesting over flagged contours and the model outlines made by uniting every projected
-// triangle of a model, with the point collectors they read. The outlines lie in the XY plane of
+// Contour nesting over flagged contours, the reduction of united outlines to their outer
+// boundaries, and the model outlines made by uniting every projected triangle of a model, with
+// the point collectors they read. The outlines lie in the XY plane of
 // the scene's current coordinate node (the scene frame when it has none).
 
 #include <geometry/Box3.h>
@@ -34,6 +35,14 @@ float contourArea(const FlaggedContour &contour);
 // order they are met; empty for no contours or crossing ones.
 std::vector<std::vector<FlaggedContour>>
 groupByContainment(const std::vector<FlaggedContour> &contours);
+
+// The contours united (NonZero, four decimals) as regions of the polygon tree: per outer
+// polygon its outline, then its holes, each closed; islands in holes form regions of their own.
+std::vector<std::vector<FlaggedContour>>
+groupIntoRegions(const std::vector<FlaggedContour> &contours);
+// Outer boundaries only: the first contour of every region, again until the grouping keeps
+// every contour apart. The first contour alone when the union gives no region.
+std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours);
 
 // The XY of the corners of every complete index triple of the model meshes (kind 1 or 1024,
 // with geometry) under root, root first: three per triangle, no facing or face selection

@@ -47,6 +47,7 @@
 #include <preview/TangentialCutPreviewBuilder.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/HeightMapPreviewBuilder.h>
+#include <preview/SelectionHeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -125,6 +126,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
+    selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -268,6 +270,7 @@ void Application::setScene(Scene *sharedScene)
     tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
+    selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -299,6 +302,7 @@ Application::~Application()
     tangentialCuts.reset();
     rotationRelief.reset();
     heightMapBuilder.reset();
+    selectionHeightMapBuilder.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -30,6 +30,7 @@ class MultiToolPocketPreviewBuilder;
 class TangentialCutPreviewBuilder;
 class RotationReliefPreviewBuilder;
 class HeightMapPreviewBuilder;
+class SelectionHeightMapPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -170,6 +171,12 @@ public:
     // The relief preview builder of the 3D relief operations, bound to the current scene like
     // the builder.
     toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
+    // The relief builder over the scene's selection, bound to the current scene like the
+    // builder; no operation runs it yet.
+    toolpath::SelectionHeightMapPreviewBuilder *selectionReliefBuilder() const
+    {
+        return selectionHeightMapBuilder.get();
+    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -233,6 +240,7 @@ public:
     std::unique_ptr<toolpath::TangentialCutPreviewBuilder> tangentialCuts;
     std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
+    std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
