@@ -1,6 +1,7 @@
 // The relief preview builder over headless scenes: pass meshes and their time, the keys of
 // its map, what a second build leaves, what a failed one leaves, and the scene queries.
 
+#include "LineMeshes.h"
 #include "ReliefScene.h"
 
 #include <geometry/Box3.h>
@@ -382,30 +383,6 @@ TEST_F(ReliefBuild, OutlinesOfTwoBoxesAreTwoOuterSquares)
     EXPECT_TRUE(none.isEmpty());
 }
 
-// What the builds report over the hub, from the process's first build on.
-struct ProgressLog
-{
-    std::vector<std::pair<std::string, std::int32_t>> stages;
-    std::vector<std::int32_t> values;
-    std::vector<bool> shown;
-};
-
-ProgressLog &progressLog()
-{
-    static ProgressLog log;
-    static const bool connected = [] {
-        Sigs *hub = Sigs::instance();
-        hub->progressStarted.connect([](QString text, std::int32_t maximum) {
-            progressLog().stages.emplace_back(text.toStdString(), maximum);
-        });
-        hub->progressStep.connect([](std::int32_t v) { progressLog().values.push_back(v); });
-        hub->progressVisible.connect([](bool on) { progressLog().shown.push_back(on); });
-        return true;
-    }();
-    (void)connected;
-    return log;
-}
-
 TEST_F(ReliefBuild, ModelBoundaryProgressSpreadsItsShareOverRegionsAndTools)
 {
     addTwoRamps(3.0f); // one target of two regions
@@ -416,22 +393,22 @@ TEST_F(ReliefBuild, ModelBoundaryProgressSpreadsItsShareOverRegionsAndTools)
     PathGenParams u = q;
     u.toolRadius = 0.5f;
     builder.setToolRequests({u});
-    ProgressLog &log = progressLog();
-    log = ProgressLog();
+    toolpath::test::HubLog &log = toolpath::test::hubLog();
+    log = toolpath::test::HubLog();
     std::int32_t status = 1;
     builder.build(q, &status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(log.stages.size(), 1u);
-    EXPECT_EQ(log.stages[0], (std::pair<std::string, std::int32_t>{"1/1", 100}));
+    ASSERT_EQ(log.started.size(), 1u);
+    EXPECT_EQ(log.started[0], (std::pair<std::string, std::int32_t>{"1/1", 100}));
     // ceil(65 / 7 / 2) = 5 a step: 10, 35, then four steps of the main tool and three of the
     // additional one per region.
     const std::vector<std::int32_t> firstRegion = {10, 35, 40, 45, 50, 55, 60, 65, 70};
-    ASSERT_GE(log.values.size(), firstRegion.size() + 7);
-    EXPECT_EQ(std::vector<std::int32_t>(log.values.begin(), log.values.begin() + 9), firstRegion);
-    EXPECT_EQ(log.values.back(), 105);
-    ASSERT_FALSE(log.shown.empty());
-    EXPECT_TRUE(log.shown.front());
-    EXPECT_FALSE(log.shown.back()) << "the dialog closes when the build returns";
+    ASSERT_GE(log.steps.size(), firstRegion.size() + 7);
+    EXPECT_EQ(std::vector<std::int32_t>(log.steps.begin(), log.steps.begin() + 9), firstRegion);
+    EXPECT_EQ(log.steps.back(), 105);
+    ASSERT_FALSE(log.busy.empty());
+    EXPECT_TRUE(log.busy.front());
+    EXPECT_FALSE(log.busy.back()) << "the dialog closes when the build returns";
 }
 
 Mesh *addSquareOutline(Mesh *parent, float x0, float y0, float x1, float y1)

@@ -2,6 +2,7 @@
 // the main tool's own steps on every vector, the pass meshes against the generator's passes on
 // a real part, and its scene queries.
 
+#include "LineMeshes.h"
 #include "ReliefScene.h"
 
 #include <preview/SelectionHeightMapPreviewBuilder.h>
@@ -196,28 +197,6 @@ TEST_F(SelectionRelief, TheMainToolOfEveryVectorStepsByItsOwnStepDown)
     }
 }
 
-// What the builds report over the hub.
-struct ProgressLog
-{
-    std::vector<std::pair<std::string, std::int32_t>> stages;
-    std::vector<std::int32_t> values;
-};
-
-ProgressLog &progressLog()
-{
-    static ProgressLog log;
-    static const bool connected = [] {
-        Sigs *hub = Sigs::instance();
-        hub->progressStarted.connect([](QString text, std::int32_t maximum) {
-            progressLog().stages.emplace_back(text.toStdString(), maximum);
-        });
-        hub->progressStep.connect([](std::int32_t v) { progressLog().values.push_back(v); });
-        return true;
-    }();
-    (void)connected;
-    return log;
-}
-
 TEST_F(SelectionRelief, EveryStageRunsUpToItsAnnouncedMaximum)
 {
     Mesh *model = addTwoBoxes();
@@ -231,17 +210,17 @@ TEST_F(SelectionRelief, EveryStageRunsUpToItsAnnouncedMaximum)
     for (const int bounding : {1, 0}) {
         SCOPED_TRACE(bounding == 1 ? "material" : "model");
         q.bounding = bounding;
-        ProgressLog &log = progressLog();
-        log = ProgressLog();
+        toolpath::test::HubLog &log = toolpath::test::hubLog();
+        log = toolpath::test::HubLog();
         std::int32_t status = 1;
         selection.setMeshIds(selection.build(q, &status));
         ASSERT_EQ(status, 0);
-        ASSERT_EQ(log.stages.size(), 1u);
-        EXPECT_EQ(log.stages[0], (std::pair<std::string, std::int32_t>{"1/1", 12}));
+        ASSERT_EQ(log.started.size(), 1u);
+        EXPECT_EQ(log.started[0], (std::pair<std::string, std::int32_t>{"1/1", 12}));
         std::vector<std::int32_t> expected(12);
         for (int i = 0; i < 12; ++i)
             expected[static_cast<std::size_t>(i)] = i + 1;
-        EXPECT_EQ(log.values, expected);
+        EXPECT_EQ(log.steps, expected);
     }
 }
 
@@ -367,13 +346,13 @@ TEST_F(SelectionRelief, MeshRoughingCutsTheSelectionForEveryTool)
     PathGenParams u = q;
     u.toolRadius = 0.75f;
     selection.setToolRequests({u});
-    ProgressLog &log = progressLog();
-    log = ProgressLog();
+    toolpath::test::HubLog &log = toolpath::test::hubLog();
+    log = toolpath::test::HubLog();
     EXPECT_EQ(selection.runMeshRoughing(q), 0);
-    ASSERT_EQ(log.stages.size(), 1u);
-    EXPECT_EQ(log.stages[0], (std::pair<std::string, std::int32_t>{"1/1", 9}));
-    ASSERT_FALSE(log.values.empty());
-    EXPECT_EQ(log.values.back(), 9) << "the stage ends at its maximum";
+    ASSERT_EQ(log.started.size(), 1u);
+    EXPECT_EQ(log.started[0], (std::pair<std::string, std::int32_t>{"1/1", 9}));
+    ASSERT_FALSE(log.steps.empty());
+    EXPECT_EQ(log.steps.back(), 9) << "the stage ends at its maximum";
     const std::vector<std::string> ids = selection.previewIds();
     ASSERT_EQ(ids.size(), 2u) << "one preview per tool";
     for (const std::string &id : ids) {
