@@ -171,3 +171,39 @@ TEST_F(ModelFaceRecordsTest, ChoosersCountGroupsAndMeasureHeights)
     model->pickedFace = -1;
     EXPECT_TRUE(faceIdSetFromMeshes({model}).empty());
 }
+
+TEST_F(ModelFaceRecordsTest, GroupsOfMeshesPerFaceOrPerFeature)
+{
+    Mesh plain("plain");
+    model->selectedFaces = {3, 1, 3};
+    std::vector<MeshFaceGroup> single =
+        groupsOfMeshes({model, nullptr, &plain, model}, scene.get(), false);
+    ASSERT_EQ(single.size(), 3u);
+    EXPECT_EQ(single[0].faceIds, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(single[1].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_FALSE(single[0].found);
+    EXPECT_EQ(single[2].mesh, &plain);
+    EXPECT_TRUE(single[2].faceIds.empty());
+    EXPECT_EQ(single[2].regionValues[5], 1.0f);
+    EXPECT_EQ(single[2].regionLink, nullptr);
+
+    // Face 1 is half the wall: its group measures the whole cylinder.
+    std::vector<MeshFaceGroup> grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 2u);
+    EXPECT_EQ(grouped[0].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_TRUE(grouped[0].found);
+    EXPECT_NEAR(grouped[0].zMin, 0.0, 1e-6);
+    EXPECT_NEAR(grouped[0].zMax, 5.0, 1e-6);
+    EXPECT_EQ(grouped[0].expandedFaceIds, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(grouped[1].faceIds, (std::vector<std::int32_t>{3}));
+
+    model->selectedFaces.clear();
+    model->pickedFace = 4;
+    grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 1u);
+    EXPECT_EQ(grouped[0].faceIds, (std::vector<std::int32_t>{4}));
+    model->pickedFace = -1;
+    grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 1u);
+    EXPECT_TRUE(grouped[0].faceIds.empty());
+}

@@ -233,3 +233,61 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
     }
     return stats;
 }
+
+std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Scene *scene,
+                                          bool useGroups)
+{
+    std::vector<MeshFaceGroup> out;
+    std::set<const Mesh *> seen;
+    const auto bare = [&out](Mesh *mesh) {
+        MeshFaceGroup entry;
+        entry.mesh = mesh;
+        out.push_back(std::move(entry));
+    };
+    for (Mesh *mesh : meshes) {
+        if (!mesh || !seen.insert(mesh).second)
+            continue;
+        if (!isModel(mesh)) {
+            bare(mesh);
+            continue;
+        }
+        updateMeshUcsFaces(mesh, scene);
+        const features::FaceIds ids = selectedIds(*mesh);
+        if (ids.empty()) {
+            bare(mesh);
+            continue;
+        }
+        if (!useGroups) {
+            for (std::int32_t id : ids) {
+                MeshFaceGroup entry;
+                entry.mesh = mesh;
+                entry.faceIds = {id};
+                out.push_back(std::move(entry));
+            }
+            continue;
+        }
+        const MeshData plain = plainMesh(*mesh);
+        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        bool any = false;
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh->ucsFaceRecords, mesh->faceAdjacency, ids, settings)) {
+            if (g.empty())
+                continue;
+            any = true;
+            const features::FaceSetZRange r =
+                features::zRange(plain, mesh->ucsFaceRecords, mesh->faceAdjacency, g,
+                                 mesh->ucsMatrix, settings.radiusRatioTolerance);
+            MeshFaceGroup entry;
+            entry.mesh = mesh;
+            entry.faceIds = g;
+            entry.found = r.found;
+            entry.zMin = r.zMin;
+            entry.zMax = r.zMax;
+            entry.expandedFaceIds = r.faceIds;
+            out.push_back(std::move(entry));
+        }
+        if (!any)
+            bare(mesh);
+    }
+    return out;
+}

@@ -52,3 +52,24 @@ struct SelectionDepthStats
 
 // Heights of the selection's feature groups along the tool axis.
 SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set);
+
+// One feature of a model mesh's face selection, for region geometry: its faces and heights
+// along the tool axis. The last members are region geometry's own and start cleared.
+struct MeshFaceGroup
+{
+    Mesh *mesh = nullptr; // not owned
+    features::FaceIds faceIds;
+    bool found = false;
+    double zMin = 0.0;
+    double zMax = 0.0;
+    features::FaceIds expandedFaceIds; // the faces measured, the rest of curved surfaces added
+    bool regionFlags[2] = {false, false};
+    float regionValues[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    MeshFaceGroup *regionLink = nullptr;
+};
+
+// The selected features of the meshes, each mesh once (null entries skipped): a mesh that is
+// not a model or has nothing selected gives one entry with only the mesh; a model gives one
+// entry per selected face, or with useGroups one per feature group with its heights.
+std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Scene *scene,
+                                          bool useGroups);
