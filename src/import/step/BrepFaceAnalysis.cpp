@@ -2,6 +2,9 @@
 
 #include "internal/AnalyticSurface.h"
 #include "internal/EdgeFaceTable.h"
+#include "internal/BlendGroups.h"
+#include "internal/EdgeSmoothness.h"
+#include "internal/HoleGroups.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -302,7 +305,16 @@ BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
             record.faceId = i;
         }
     }
-    result.adjacency = buildFaceNeighbours(n, mapEdgeFaces(faces, edges));
+    const EdgeFaceTable table = mapEdgeFaces(faces, edges);
+    result.adjacency = buildFaceNeighbours(n, table);
+    // Blend marks first: a blend face is never a hole wall.
+    analyseBlendsAndGroups(faces, edges, table, result.records);
+    groupSmoothPatches(faces, edges, table, result.records);
+    buildHoleGroups(faces, edges, table, result.adjacency, result.records);
+    for (FaceRecord &r : result.records) {
+        r.topShaded = false;
+        r.shadingFaceId = -1;
+    }
     if (timing)
         timing->totalMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
