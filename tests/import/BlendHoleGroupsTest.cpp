@@ -3,6 +3,7 @@
 
 #include "SolidParts.h"
 
+#include <import/step/StepReader.h>
 #include <import/step/internal/BlendGroups.h>
 #include <import/step/internal/BrepFaceAnalysis.h>
 #include <import/step/internal/EdgeFaceTable.h>
@@ -436,4 +437,49 @@ TEST(BlendGroups, PartsFilletCylindersMatchAdaptorAnalysis)
     if (checked == 0)
         GTEST_SKIP() << "no sample part with fillets installed (packages occt-misc, "
                         "freecad-common)";
+}
+
+// The records read again from a STEP file number its faces as OpenCASCADE's own face map of
+// the file does, with the neighbours its edge ancestors give.
+TEST(StepFaceRecords, ReadAgainMatchesTheFileFaceMap)
+{
+    const std::string path = "/usr/share/opencascade/data/step/screw.step";
+    const TopoDS_Shape shape = readSolidShape(path);
+    if (shape.IsNull())
+        GTEST_SKIP() << "screw.step not installed (package occt-misc)";
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    StepReadFailure why = StepReadFailure::NotStep;
+    ASSERT_TRUE(readStepFaceRecords(path, records, neighbours, &why));
+    EXPECT_EQ(why, StepReadFailure::None);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(faces.Extent()));
+    ASSERT_EQ(neighbours.size(), records.size());
+    TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
+    std::vector<std::set<std::int32_t>> expected(records.size());
+    for (int e = 1; e <= ancestors.Extent(); ++e)
+        for (const TopoDS_Shape &a : ancestors(e))
+            for (const TopoDS_Shape &b : ancestors(e)) {
+                const int i = faces.FindIndex(a), j = faces.FindIndex(b);
+                if (i != j)
+                    expected[static_cast<std::size_t>(i) - 1].insert(j);
+            }
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_EQ(records[k].faceId, static_cast<std::int32_t>(k) + 1);
+        EXPECT_EQ(std::set<std::int32_t>(neighbours[k].begin(), neighbours[k].end()), expected[k])
+            << "face " << k + 1;
+        const BRepAdaptor_Surface surface(TopoDS::Face(faces(static_cast<int>(k) + 1)));
+        if (surface.GetType() == GeomAbs_Plane) {
+            EXPECT_EQ(records[k].surfaceKind, SurfaceKind::Plane) << "face " << k + 1;
+        } else if (surface.GetType() == GeomAbs_Cylinder) {
+            EXPECT_EQ(records[k].surfaceKind, SurfaceKind::Cylinder) << "face " << k + 1;
+        }
+    }
+
+    records.clear();
+    EXPECT_FALSE(readStepFaceRecords("/nonexistent/part.step", records, neighbours, &why));
+    EXPECT_EQ(why, StepReadFailure::Unreadable);
+    EXPECT_TRUE(records.empty());
 }

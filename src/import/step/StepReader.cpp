@@ -453,3 +453,15 @@ bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData
     }
     return readStepStream(in, utf8Path, faces, edges, why, context);
 }
+
+bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
+                         std::vector<std::vector<std::int32_t>> &neighbours,
+                         StepReadFailure *why, JobContext *context)
+{
+    StepMeshData faces, edges;
+    if (!readStepFile(utf8Path, faces, edges, why, context))
+        return false;
+    records = std::move(faces.faceRecords);
+    neighbours = std::move(faces.faceAdjacency);
+    return true;
+}

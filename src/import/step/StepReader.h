@@ -51,3 +51,10 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
 double stepLinearDeflection(double largestExtent);
 // Pads a line index list with its last index to a multiple of three.
 void padEdgeIndices(std::vector<std::uint32_t> &indices);
+
+// The face records and neighbour lists of the STEP file's model, read again the way
+// readStepFile reads it (the same bounds and checks), numbered as the read numbered its faces.
+// False, with both left alone, when the file cannot be read.
+bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
+                         std::vector<std::vector<std::int32_t>> &neighbours,
+                         StepReadFailure *why = nullptr, JobContext *context = nullptr);

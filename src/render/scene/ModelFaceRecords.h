@@ -8,6 +8,7 @@
 #include <geometry/features/FaceSets.h>
 #include <geometry/features/UcsFaceRecords.h>
 
+#include <string>
 #include <vector>
 
 class Mesh;
@@ -73,3 +74,25 @@ struct MeshFaceGroup
 // entry per selected face, or with useGroups one per feature group with its heights.
 std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Scene *scene,
                                           bool useGroups);
+
+// Whether the path's extension (after its last dot) is step or stp in any case.
+bool isStepPath(const std::string &path);
+
+// Makes records and neighbours the mesh's face records: the user copy is rebuilt when next
+// asked for and what depended on the old records is dropped. Nothing for null.
+void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                      std::vector<std::vector<std::int32_t>> neighbours);
+
+// Stores records read again from the model's STEP file, unless their count differs from the
+// faces the mesh numbers (faceCount above 0): a file changed since the import describes other
+// faces. False, and the mesh is left alone, then or without records.
+bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                          std::vector<std::vector<std::int32_t>> neighbours);
+
+// Appends the mesh when it is a model mesh with numbered faces, else the model meshes below it.
+void collectModelMeshes(Mesh *mesh, std::vector<Mesh *> &out);
+
+// Gives the mesh, or every model mesh below it, face records when it has none (from its STEP
+// file through the scene's face sources, else fitted to its triangles) and a current user
+// copy. True when there was at least one model mesh and every one ends with records.
+bool ensureFaceRecords(Mesh *mesh, Scene *scene);
