@@ -8,6 +8,7 @@
 #include <vector>
 
 class JobContext;
+class TopoDS_Shape;
 
 // Why a STEP read gave nothing.
 enum class StepReadFailure
@@ -58,3 +59,8 @@ void padEdgeIndices(std::vector<std::uint32_t> &indices);
 bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
                          std::vector<std::vector<std::int32_t>> &neighbours,
                          StepReadFailure *why = nullptr, JobContext *context = nullptr);
+
+// The shape of a STEP file, read with the bounds and checks of readStepFile but neither
+// meshed nor converted. False, with shape left alone, when the file cannot be read.
+bool readStepShape(const std::string &utf8Path, TopoDS_Shape &shape,
+                   StepReadFailure *why = nullptr);
