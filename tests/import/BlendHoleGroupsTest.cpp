@@ -23,10 +23,13 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -482,4 +485,60 @@ TEST(StepFaceRecords, ReadAgainMatchesTheFileFaceMap)
     EXPECT_FALSE(readStepFaceRecords("/nonexistent/part.step", records, neighbours, &why));
     EXPECT_EQ(why, StepReadFailure::Unreadable);
     EXPECT_TRUE(records.empty());
+}
+
+// On the sample parts, by OpenCASCADE's adaptors alone: every full-turn cylinder face along z
+// whose material lies outside it (its normal points to the axis) and that is no blend is a
+// hole wall of its radius; every hole wall is such a cylinder or part of one, and the walls
+// of one hole share one axis line.
+TEST(HoleGroups, PartsHoleWallsMatchAdaptorAnalysis)
+{
+    int holes = 0;
+    for (const SolidPart &part : installedSolidParts()) {
+        const BlendSolid s = blendSolidOf(part.shape);
+        std::map<std::int32_t, gp_Ax1> axisOfGroup;
+        for (int k = 1; k <= s.faces.Extent(); ++k) {
+            const TopoDS_Face face = TopoDS::Face(s.faces(k));
+            const FaceRecord &r = s.analysis.records[static_cast<std::size_t>(k) - 1];
+            const BRepAdaptor_Surface surface(face);
+            if (surface.GetType() != GeomAbs_Cylinder) {
+                if (r.surfaceKind != SurfaceKind::Cylinder && r.surfaceKind != SurfaceKind::Cone) {
+                    EXPECT_FALSE(r.isHoleFace) << part.path << " face " << k;
+                }
+                continue;
+            }
+            const gp_Cylinder cylinder = surface.Cylinder();
+            const gp_Ax1 axis = cylinder.Axis();
+            const double u0 = surface.FirstUParameter(), u1 = surface.LastUParameter();
+            const double v = 0.5 * (surface.FirstVParameter() + surface.LastVParameter());
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surface.D1(0.5 * (u0 + u1), v, p, du, dv);
+            gp_Vec normal = du.Crossed(dv);
+            if (face.Orientation() == TopAbs_REVERSED)
+                normal.Reverse();
+            gp_Vec radial(axis.Location(), p);
+            radial -= gp_Vec(axis.Direction()) * radial.Dot(gp_Vec(axis.Direction()));
+            const bool inward = normal.Dot(radial) < 0.0;
+            const bool upright = std::fabs(axis.Direction().Z()) >= std::cos(M_PI / 180.0);
+            if (r.isHoleFace) {
+                EXPECT_TRUE(inward && upright) << part.path << " face " << k;
+                EXPECT_NEAR(r.holeRadius, cylinder.Radius(), 0.1) << part.path << " face " << k;
+                const auto [it, fresh] = axisOfGroup.emplace(r.holeGroup, axis);
+                if (fresh) {
+                    ++holes;
+                } else {
+                    EXPECT_LE(gp_Lin(it->second).Distance(axis.Location()), 0.1)
+                        << part.path << " face " << k;
+                }
+            } else if (inward && upright && std::fabs(u1 - u0) >= 2 * M_PI - 0.05 &&
+                       r.blendMark == 0 && r.height > 0.01) {
+                ADD_FAILURE() << part.path << " face " << k << ": a full inward cylinder";
+            }
+        }
+    }
+    if (holes == 0)
+        GTEST_SKIP() << "no sample part with holes installed (packages occt-misc, "
+                        "freecad-common)";
+    std::cout << holes << " holes checked\n";
 }

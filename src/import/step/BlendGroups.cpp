@@ -3,6 +3,7 @@
 #include "internal/EdgeSmoothness.h"
 #include "internal/GroupWidths.h"
 
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
 #include <gp_Dir.hxx>
@@ -157,7 +158,18 @@ void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
             r.groupKind = kind;
             r.groupId = root;
         }
-        classifyGroupWidth(members, kind, faces, edges, table, records);
+        // A group OpenCASCADE cannot measure keeps no width; the others still get theirs.
+        try {
+            classifyGroupWidth(members, kind, faces, edges, table, records);
+        } catch (const Standard_Failure &) {
+            for (const std::int32_t m : members) {
+                FaceRecord &r = records[static_cast<std::size_t>(m) - 1];
+                r.groupWidth = 0.0;
+                r.widthPointA = r.widthPointB = glm::vec3(0.0f);
+                r.widthVectors.clear();
+                r.hasGroupWidth = false;
+            }
+        }
     }
     mergeSphericalCorners(faces, edges, table, parent, records);
 }
@@ -170,17 +182,21 @@ void analyseBlendsAndGroups(const TopTools_IndexedMapOfShape &faces,
                                                    static_cast<std::int32_t>(records.size()));
     for (std::int32_t i = 1; i <= n; ++i) {
         FaceRecord &r = records[static_cast<std::size_t>(i) - 1];
-        if (r.surfaceKind == SurfaceKind::Torus) {
-            if (r.facesInward)
-                r.blendMark = 1;
-        } else if (r.surfaceKind == SurfaceKind::Cylinder && r.blendMark == 0 &&
-                   isFilletCylinder(i, faces, edges, table, records)) {
-            r.blendMark = 2;
-            r.blendSize = r.radius > 0.01 ? r.radius : std::sqrt(std::max(r.area, 0.0));
-        }
-        if (r.surfaceKind == SurfaceKind::Plane && isBridgingPlane(i, faces, edges, table)) {
-            r.blendMark = 2;
-            r.blendSize = std::sqrt(std::max(r.area, 0.0));
+        // One face OpenCASCADE cannot evaluate stays unmarked.
+        try {
+            if (r.surfaceKind == SurfaceKind::Torus) {
+                if (r.facesInward)
+                    r.blendMark = 1;
+            } else if (r.surfaceKind == SurfaceKind::Cylinder && r.blendMark == 0 &&
+                       isFilletCylinder(i, faces, edges, table, records)) {
+                r.blendMark = 2;
+                r.blendSize = r.radius > 0.01 ? r.radius : std::sqrt(std::max(r.area, 0.0));
+            }
+            if (r.surfaceKind == SurfaceKind::Plane && isBridgingPlane(i, faces, edges, table)) {
+                r.blendMark = 2;
+                r.blendSize = std::sqrt(std::max(r.area, 0.0));
+            }
+        } catch (const Standard_Failure &) {
         }
     }
     groupFacesAndMeasureWidths(faces, edges, table, records);

@@ -355,13 +355,11 @@ void mergeSphericalCorners(const TopTools_IndexedMapOfShape &faces,
         return records[static_cast<std::size_t>(id) - 1];
     };
     std::map<std::int32_t, std::vector<std::int32_t>> corners;
-    for (std::int32_t f = 1; f <= n; ++f) {
-        if (rec(f).surfaceKind != SurfaceKind::Sphere)
-            continue;
+    // Whether sphere f is a corner; its three fillets in around.
+    const auto cornerOf = [&](std::int32_t f, std::set<std::int32_t> &around) {
         const TopoDS_Face face = TopoDS::Face(faces(f));
         TopTools_IndexedMapOfShape own;
         TopExp::MapShapes(face, TopAbs_EDGE, own);
-        std::set<std::int32_t> around;
         int counted = 0;
         bool corner = true;
         for (int k = 1; k <= own.Extent() && corner; ++k) {
@@ -395,7 +393,19 @@ void mergeSphericalCorners(const TopTools_IndexedMapOfShape &faces,
             if (corner)
                 around.insert(m);
         }
-        if (corner && counted == 3 && around.size() == 3)
+        return corner && counted == 3 && around.size() == 3;
+    };
+    for (std::int32_t f = 1; f <= n; ++f) {
+        if (rec(f).surfaceKind != SurfaceKind::Sphere)
+            continue;
+        std::set<std::int32_t> around;
+        bool corner = false;
+        try {
+            corner = cornerOf(f, around);
+        } catch (const Standard_Failure &) {
+            corner = false;
+        }
+        if (corner)
             corners[f] = std::vector<std::int32_t>(around.begin(), around.end());
     }
     if (corners.empty())

@@ -4,6 +4,7 @@
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 
 #include <algorithm>
@@ -209,8 +210,14 @@ void buildHoleGroups(const TopTools_IndexedMapOfShape &faces,
             double span = 0.0;
             for (const std::int32_t id : group)
                 span += std::max(rec(id).angularSpan, 0.0);
-            accepted = std::min(span, kFullTurnSpan) >= kFullTurnSpan - 0.1 ||
-                       closesAroundAxis(faces, edges, group, records);
+            accepted = std::min(span, kFullTurnSpan) >= kFullTurnSpan - 0.1;
+            if (!accepted) {
+                try {
+                    accepted = closesAroundAxis(faces, edges, group, records);
+                } catch (const Standard_Failure &) {
+                    accepted = false;
+                }
+            }
         }
         if (!accepted)
             continue;
