@@ -17,13 +17,14 @@
 namespace {
 
 // The model's face records read again from its STEP file; refused when the file no longer
-// numbers as many faces as the mesh.
+// numbers the faces the mesh does.
 bool readModelStepFaces(Mesh *mesh, const std::string &path)
 {
     std::vector<FaceRecord> records;
     std::vector<std::vector<std::int32_t>> neighbours;
-    return readStepFaceRecords(path, records, neighbours) &&
-           adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours));
+    std::int32_t numbered = 0;
+    return readStepFaceRecords(path, records, neighbours, numbered) &&
+           adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
 }
 
 } // namespace

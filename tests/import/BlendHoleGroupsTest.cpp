@@ -453,11 +453,13 @@ TEST(StepFaceRecords, ReadAgainMatchesTheFileFaceMap)
     std::vector<FaceRecord> records;
     std::vector<std::vector<std::int32_t>> neighbours;
     StepReadFailure why = StepReadFailure::NotStep;
-    ASSERT_TRUE(readStepFaceRecords(path, records, neighbours, &why));
+    std::int32_t numbered = 0;
+    ASSERT_TRUE(readStepFaceRecords(path, records, neighbours, numbered, &why));
     EXPECT_EQ(why, StepReadFailure::None);
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     ASSERT_EQ(records.size(), static_cast<std::size_t>(faces.Extent()));
+    EXPECT_EQ(numbered, faces.Extent()); // every face of screw.step has triangles
     ASSERT_EQ(neighbours.size(), records.size());
     TopTools_IndexedDataMapOfShapeListOfShape ancestors;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
@@ -482,7 +484,8 @@ TEST(StepFaceRecords, ReadAgainMatchesTheFileFaceMap)
     }
 
     records.clear();
-    EXPECT_FALSE(readStepFaceRecords("/nonexistent/part.step", records, neighbours, &why));
+    EXPECT_FALSE(
+        readStepFaceRecords("/nonexistent/part.step", records, neighbours, numbered, &why));
     EXPECT_EQ(why, StepReadFailure::Unreadable);
     EXPECT_TRUE(records.empty());
 }

@@ -275,7 +275,7 @@ TEST_F(SceneTest, EnsureFaceRecordsReadsOnlyStepFilesOfTheProject)
             records[static_cast<std::size_t>(k)].faceId = k + 1;
             records[static_cast<std::size_t>(k)].blendSize = 42.0; // marks the STEP route
         }
-        return adoptStepFaceRecords(m, std::move(records), {{2}, {1}, {}, {}});
+        return adoptStepFaceRecords(m, std::move(records), {{2}, {1}, {}, {}}, 4);
     };
 
     // Not a file of the project: the triangles serve.
@@ -315,18 +315,21 @@ TEST(AdoptStepFaceRecords, RefusesAFileThatNumbersOtherFaces)
         return out;
     };
     const std::vector<std::vector<std::int32_t>> lists{{2}, {1}, {}, {}};
-    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(2), lists));
-    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(4), lists));
-    EXPECT_FALSE(adoptStepFaceRecords(&mesh, {}, lists));
-    EXPECT_FALSE(adoptStepFaceRecords(nullptr, records(3), lists));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(2), lists, 2));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(2), lists, 3));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(4), lists, 4));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(3), lists, 2));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, {}, lists, 3));
+    EXPECT_FALSE(adoptStepFaceRecords(nullptr, records(3), lists, 3));
     ASSERT_EQ(mesh.faceRecords.size(), 1u);
     EXPECT_EQ(mesh.faceRecords[0].blendSize, 7.0);
 
     mesh.ucsFacesValid = true;
     mesh.holeFeaturesValid = true;
-    EXPECT_TRUE(adoptStepFaceRecords(&mesh, records(3), lists));
-    EXPECT_EQ(mesh.faceRecords.size(), 3u);
-    EXPECT_EQ(mesh.ucsFaceRecords.size(), 3u);
+    // A last face without triangles: the import counted the faces it numbered.
+    EXPECT_TRUE(adoptStepFaceRecords(&mesh, records(4), lists, 3));
+    EXPECT_EQ(mesh.faceRecords.size(), 4u);
+    EXPECT_EQ(mesh.ucsFaceRecords.size(), 4u);
     EXPECT_FALSE(mesh.ucsFacesValid);
     EXPECT_FALSE(mesh.holeFeaturesValid);
 }

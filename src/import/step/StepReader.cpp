@@ -497,11 +497,15 @@ bool readStepShape(const std::string &utf8Path, TopoDS_Shape &shape, StepReadFai
 
 bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
                          std::vector<std::vector<std::int32_t>> &neighbours,
-                         StepReadFailure *why, JobContext *context)
+                         std::int32_t &numberedFaces, StepReadFailure *why, JobContext *context)
 {
     StepMeshData faces, edges;
     if (!readStepFile(utf8Path, faces, edges, why, context))
         return false;
+    float highest = 0.0f;
+    for (const float id : faces.faceIds)
+        highest = std::max(highest, id);
+    numberedFaces = static_cast<std::int32_t>(highest);
     records = std::move(faces.faceRecords);
     neighbours = std::move(faces.faceAdjacency);
     return true;

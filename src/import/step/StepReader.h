@@ -54,10 +54,12 @@ double stepLinearDeflection(double largestExtent);
 void padEdgeIndices(std::vector<std::uint32_t> &indices);
 
 // The face records and neighbour lists of the STEP file's model, read again the way
-// readStepFile reads it (the same bounds and checks), numbered as the read numbered its faces.
-// False, with both left alone, when the file cannot be read.
+// readStepFile reads it (the same bounds and checks), numbered as the read numbered its faces;
+// numberedFaces gets the highest face id its triangles carry, as an import's faceCount.
+// False, with all left alone, when the file cannot be read.
 bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
                          std::vector<std::vector<std::int32_t>> &neighbours,
+                         std::int32_t &numberedFaces,
                          StepReadFailure *why = nullptr, JobContext *context = nullptr);
 
 // The shape of a STEP file, read with the bounds and checks of readStepFile but neither

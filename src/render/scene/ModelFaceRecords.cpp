@@ -314,11 +314,14 @@ void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
 }
 
 bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
-                          std::vector<std::vector<std::int32_t>> neighbours)
+                          std::vector<std::vector<std::int32_t>> neighbours,
+                          std::int32_t numberedFaces)
 {
     if (!mesh || records.empty() || neighbours.empty())
         return false;
-    if (mesh->faceCount > 0 && records.size() != static_cast<std::size_t>(mesh->faceCount))
+    if (mesh->faceCount > 0 &&
+        (numberedFaces != mesh->faceCount ||
+         records.size() < static_cast<std::size_t>(mesh->faceCount)))
         return false;
     storeFaceRecords(mesh, std::move(records), std::move(neighbours));
     return true;

@@ -83,11 +83,13 @@ bool isStepPath(const std::string &path);
 void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
                       std::vector<std::vector<std::int32_t>> neighbours);
 
-// Stores records read again from the model's STEP file, unless their count differs from the
-// faces the mesh numbers (faceCount above 0): a file changed since the import describes other
+// Stores records read again from the model's STEP file, whose triangulation numbers faces up
+// to numberedFaces, unless the file no longer numbers the faces the mesh does (its faceCount
+// when above 0, or fewer records than that): a file changed since the import describes other
 // faces. False, and the mesh is left alone, then or without records.
 bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
-                          std::vector<std::vector<std::int32_t>> neighbours);
+                          std::vector<std::vector<std::int32_t>> neighbours,
+                          std::int32_t numberedFaces);
 
 // Appends the mesh when it is a model mesh with numbered faces, else the model meshes below it.
 void collectModelMeshes(Mesh *mesh, std::vector<Mesh *> &out);
