@@ -194,8 +194,7 @@ void planeFits(benchmark::State &state, const Part &part)
 
 // The exact shading of a STEP part's faces (its file read and meshed again) beside
 // OpenCASCADE's own whole-shape intersector on one vertical ray per face centroid.
-void exactShading(benchmark::State &state, const Part &part,
-                  const std::vector<FaceRecord> &records,
+void exactShading(benchmark::State &state, const Part &part, const std::vector<FaceRecord> &records,
                   const std::vector<std::vector<std::int32_t>> &neighbours)
 {
     for (auto _ : state) {
@@ -226,8 +225,7 @@ void shapeIntersector(benchmark::State &state, const Part &part,
     }
 }
 
-void meshShading(benchmark::State &state, const Part &part,
-                 const std::vector<FaceRecord> &records,
+void meshShading(benchmark::State &state, const Part &part, const std::vector<FaceRecord> &records,
                  const std::vector<std::vector<std::int32_t>> &neighbours)
 {
     for (auto _ : state) {
@@ -259,8 +257,7 @@ void registerFaceRecords()
     std::shared_ptr<Part> step;
     for (const char *path : kCandidates) {
         const std::string p = path;
-        if (p.size() < 5 || p.compare(p.size() - 5, 5, ".brep") == 0 ||
-            !std::filesystem::exists(p))
+        if (p.size() < 5 || p.compare(p.size() - 5, 5, ".brep") == 0 || !std::filesystem::exists(p))
             continue;
         auto candidate = std::make_shared<Part>();
         candidate->path = p;

@@ -53,8 +53,7 @@ BlendSolid blendSolidOf(const TopoDS_Shape &shape)
 }
 
 // The edges of a 20 x 10 x 5 box that lie on the given lines through its corner at the origin.
-template <typename Pick>
-std::vector<TopoDS_Edge> pickedBoxEdges(const TopoDS_Shape &box, Pick pick)
+template <typename Pick> std::vector<TopoDS_Edge> pickedBoxEdges(const TopoDS_Shape &box, Pick pick)
 {
     std::vector<TopoDS_Edge> out;
     TopTools_IndexedMapOfShape edges;
@@ -84,12 +83,10 @@ TopoDS_Shape filletedBlendBox(double radius, bool threeAtCorner)
              if (!threeAtCorner)
                  return false;
              // The edges along y and z from the origin as well.
-             const bool alongY = std::fabs(p.X()) + std::fabs(q.X()) + std::fabs(p.Z()) +
-                                     std::fabs(q.Z()) <
-                                 1e-9;
-             const bool alongZ = std::fabs(p.X()) + std::fabs(q.X()) + std::fabs(p.Y()) +
-                                     std::fabs(q.Y()) <
-                                 1e-9;
+             const bool alongY =
+                 std::fabs(p.X()) + std::fabs(q.X()) + std::fabs(p.Z()) + std::fabs(q.Z()) < 1e-9;
+             const bool alongZ =
+                 std::fabs(p.X()) + std::fabs(q.X()) + std::fabs(p.Y()) + std::fabs(q.Y()) < 1e-9;
              return alongY || alongZ;
          }))
         fillet.Add(radius, e);
@@ -118,9 +115,9 @@ TopoDS_Shape drilledTestBlock()
 {
     TopoDS_Shape block = BRepPrimAPI_MakeBox(40, 40, 10).Shape();
     const auto cut = [&block](const gp_Pnt &base, double r, double h) {
-        block = BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(base, gp::DZ()), r, h)
-                                           .Shape())
-                    .Shape();
+        block =
+            BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(base, gp::DZ()), r, h).Shape())
+                .Shape();
     };
     cut(gp_Pnt(10, 10, 6), 3, 5);
     cut(gp_Pnt(30, 10, -1), 2, 12);
@@ -195,8 +192,8 @@ TEST(BoundaryWidth, ParallelTaperedTouchingAndEmptyBoundaries)
 
     const Boundary lower = straightTestBoundary(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0));
     const Boundary upper = straightTestBoundary(gp_Pnt(0, 3, 0), gp_Pnt(10, 3, 0));
-    ASSERT_TRUE(lower.measureWidthTo(upper, false, none, none, false, width, a, b, vectors,
-                                     diagnostics));
+    ASSERT_TRUE(
+        lower.measureWidthTo(upper, false, none, none, false, width, a, b, vectors, diagnostics));
     EXPECT_STREQ(diagnostics.status, WidthStatus::Ok);
     EXPECT_STREQ(diagnostics.method, WidthMethod::BoundaryChord);
     EXPECT_NEAR(width, 3.0, 1e-7);
@@ -205,21 +202,21 @@ TEST(BoundaryWidth, ParallelTaperedTouchingAndEmptyBoundaries)
     EXPECT_NEAR(b.Y() - a.Y(), 3.0, 1e-7);
 
     const Boundary tapered = straightTestBoundary(gp_Pnt(0, 2, 0), gp_Pnt(10, 4, 0));
-    ASSERT_TRUE(lower.measureWidthTo(tapered, false, none, none, false, width, a, b, vectors,
-                                     diagnostics));
+    ASSERT_TRUE(
+        lower.measureWidthTo(tapered, false, none, none, false, width, a, b, vectors, diagnostics));
     EXPECT_STREQ(diagnostics.status, WidthStatus::OkVariableGroupWidth);
     EXPECT_GT(width, 3.5);
     EXPECT_NEAR(diagnostics.sampledMin, 2.0, 0.5);
 
     const Boundary slight = straightTestBoundary(gp_Pnt(0, 2, 0), gp_Pnt(10, 2.1, 0));
-    ASSERT_TRUE(lower.measureWidthTo(slight, false, none, none, false, width, a, b, vectors,
-                                     diagnostics));
+    ASSERT_TRUE(
+        lower.measureWidthTo(slight, false, none, none, false, width, a, b, vectors, diagnostics));
     EXPECT_STREQ(diagnostics.status, WidthStatus::Ok);
 
     const Boundary close = straightTestBoundary(gp_Pnt(0, 0.005, 0), gp_Pnt(10, 0.005, 0));
     width = -7.0;
-    EXPECT_FALSE(lower.measureWidthTo(close, false, none, none, false, width, a, b, vectors,
-                                      diagnostics));
+    EXPECT_FALSE(
+        lower.measureWidthTo(close, false, none, none, false, width, a, b, vectors, diagnostics));
     EXPECT_STREQ(diagnostics.status, WidthStatus::ExactDistanceTooSmall);
     EXPECT_EQ(width, -7.0);
 

@@ -54,8 +54,7 @@ ShadedPart analysedPart(const TopoDS_Shape &shape)
 }
 
 // The plane face whose normal and height match.
-int planeAt(const std::vector<FaceRecord> &records, const glm::vec3 &normal, int axis,
-            double value)
+int planeAt(const std::vector<FaceRecord> &records, const glm::vec3 &normal, int axis, double value)
 {
     for (const FaceRecord &r : records)
         if (r.surfaceKind == SurfaceKind::Plane && glm::dot(r.axis, normal) > 0.99f &&
@@ -135,14 +134,13 @@ TEST(StepTopShading, FilesThatDoNotMatchTheRecordsFail)
     const features::UcsTransform t;
 
     // A file changed since: more faces, or fewer, than the records.
-    std::vector<FaceRecord> fewer(part.analysis.records.begin(),
-                                  part.analysis.records.end() - 1);
-    EXPECT_FALSE(computeTopShadingFromStep(path, fewer, part.analysis.adjacency, t, nullptr,
-                                           1.0, 45.0));
+    std::vector<FaceRecord> fewer(part.analysis.records.begin(), part.analysis.records.end() - 1);
+    EXPECT_FALSE(
+        computeTopShadingFromStep(path, fewer, part.analysis.adjacency, t, nullptr, 1.0, 45.0));
     std::vector<FaceRecord> more = part.analysis.records;
     more.push_back(FaceRecord());
-    EXPECT_FALSE(computeTopShadingFromStep(path, more, part.analysis.adjacency, t, nullptr, 1.0,
-                                           45.0));
+    EXPECT_FALSE(
+        computeTopShadingFromStep(path, more, part.analysis.adjacency, t, nullptr, 1.0, 45.0));
     EXPECT_FALSE(computeTopShadingFromStep(dir.filePath("gone.step").toStdString(),
                                            part.analysis.records, part.analysis.adjacency, t,
                                            nullptr, 1.0, 45.0));

@@ -216,10 +216,9 @@ TEST(StepPath, ExtensionsInAnyCase)
         bool step;
     };
     const Case cases[] = {
-        {"/a/part.step", true}, {"/a/part.STP", true}, {"/a/part.Step", true},
-        {"part.stp", true},     {"/a/part.st", false}, {"/a/part.", false},
-        {"/a/part", false},     {"", false},           {"/a.step/part", false},
-        {"/a/part.obj", false},
+        {"/a/part.step", true},  {"/a/part.STP", true},  {"/a/part.Step", true}, {"part.stp", true},
+        {"/a/part.st", false},   {"/a/part.", false},    {"/a/part", false},     {"", false},
+        {"/a.step/part", false}, {"/a/part.obj", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isStepPath(c.path), c.step) << c.path;

@@ -74,8 +74,8 @@ TEST(ModelFaceReload, StepRecordsComeBackAndAChangedFileIsRefused)
     controller->resetScene();
     controller->clearProjectModelFiles();
     Scene *scene = controller->scene();
-    ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
-        glm::vec3(0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string())));
+    ASSERT_TRUE(scene->setCurrentAxisNode(
+        scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string())));
     Mesh *root = importedModel(part.toStdString());
     ASSERT_NE(root, nullptr);
     ASSERT_NE(scene->attachToAxisNode(root), nullptr);

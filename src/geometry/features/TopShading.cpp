@@ -111,8 +111,7 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const glm::dvec3 p(positions[i]);
         frame[i] = glm::dvec3(glm::dot(p, u), glm::dot(p, v), glm::dot(p, w));
-        if (!std::isfinite(frame[i].x) || !std::isfinite(frame[i].y) ||
-            !std::isfinite(frame[i].z))
+        if (!std::isfinite(frame[i].x) || !std::isfinite(frame[i].y) || !std::isfinite(frame[i].z))
             return false;
     }
 
@@ -174,7 +173,8 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
         const std::size_t count = face.triangles.size();
         const std::size_t cap = cls == Face::HORIZ ? 7 : 9;
         const std::size_t step = std::max<std::size_t>(count / cap, 1);
-        const std::vector<std::int32_t> *adjacency = j < neighbours.size() ? &neighbours[j] : nullptr;
+        const std::vector<std::int32_t> *adjacency =
+            j < neighbours.size() ? &neighbours[j] : nullptr;
         std::size_t taken = 0;
         for (std::size_t s = 0; s < count && taken < cap && !record.topShaded; s += step, ++taken) {
             const FrameTriangle &tri = face.triangles[s];
@@ -189,9 +189,8 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
             std::int32_t bestFace = -1;
             for (std::size_t k = 0; k < n; ++k) {
                 const FrameFace &other = faces[k];
-                if (k == j || other.triangles.empty() || c.x < other.low.x ||
-                    c.x > other.high.x || c.y < other.low.y || c.y > other.high.y ||
-                    !(other.high.z > c.z))
+                if (k == j || other.triangles.empty() || c.x < other.low.x || c.x > other.high.x ||
+                    c.y < other.low.y || c.y > other.high.y || !(other.high.z > c.z))
                     continue;
                 ShadingPair pair;
                 pair.classD = cls;
@@ -200,8 +199,8 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
                 pair.classH = classes[k];
                 pair.recordH = &records[k];
                 const std::int32_t kid = static_cast<std::int32_t>(k) + 1;
-                pair.adjacent = adjacency && std::find(adjacency->begin(), adjacency->end(),
-                                                       kid) != adjacency->end();
+                pair.adjacent = adjacency && std::find(adjacency->begin(), adjacency->end(), kid) !=
+                                                 adjacency->end();
                 if (isPassedOverCover(pair))
                     continue;
                 for (const FrameTriangle &o : other.triangles) {
@@ -215,8 +214,8 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
                     const double tt = (a.x * q.y - a.y * q.x) / det;
                     if (ss < -1e-10 || tt < -1e-10 || ss + tt > 1.0000000001)
                         continue;
-                    const double h = o.p[0].z + ss * (o.p[1].z - o.p[0].z) +
-                                     tt * (o.p[2].z - o.p[0].z) - c.z;
+                    const double h =
+                        o.p[0].z + ss * (o.p[1].z - o.p[0].z) + tt * (o.p[2].z - o.p[0].z) - c.z;
                     if (h > 0.001 && h < best && !isIgnoredCover(pair, h)) {
                         best = h;
                         bestFace = kid;
@@ -230,9 +229,9 @@ bool computeTopShadingFromMesh(const MeshData &mesh, std::vector<FaceRecord> &re
         }
     }
     if (elapsedMs)
-        *elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count();
+        *elapsedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     return true;
 }
 

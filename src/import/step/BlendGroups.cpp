@@ -111,8 +111,8 @@ bool isFilletCylinder(std::int32_t id, const TopTools_IndexedMapOfShape &faces,
 }
 
 void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
-                                const TopTools_IndexedMapOfShape &edges,
-                                const EdgeFaceTable &table, std::vector<FaceRecord> &records)
+                                const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
+                                std::vector<FaceRecord> &records)
 {
     const std::int32_t n = faces.Extent();
     if (n <= 0 || records.size() < static_cast<std::size_t>(n))
@@ -178,8 +178,8 @@ void analyseBlendsAndGroups(const TopTools_IndexedMapOfShape &faces,
                             const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
                             std::vector<FaceRecord> &records)
 {
-    const std::int32_t n = std::min<std::int32_t>(faces.Extent(),
-                                                   static_cast<std::int32_t>(records.size()));
+    const std::int32_t n =
+        std::min<std::int32_t>(faces.Extent(), static_cast<std::int32_t>(records.size()));
     for (std::int32_t i = 1; i <= n; ++i) {
         FaceRecord &r = records[static_cast<std::size_t>(i) - 1];
         // One face OpenCASCADE cannot evaluate stays unmarked.

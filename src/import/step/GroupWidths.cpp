@@ -52,8 +52,8 @@ const FaceRecord *recordOfId(const std::vector<FaceRecord> &records, std::int32_
 
 } // namespace
 
-bool exactShapeDistance(const TopoDS_Shape &a, const TopoDS_Shape &b, double &distance,
-                        gp_Pnt &onA, gp_Pnt &onB)
+bool exactShapeDistance(const TopoDS_Shape &a, const TopoDS_Shape &b, double &distance, gp_Pnt &onA,
+                        gp_Pnt &onB)
 {
     try {
         BRepExtrema_DistShapeShape dist(a, b, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad,
@@ -163,8 +163,8 @@ bool sampleBoundaryDistances(WidthSampling &sampling, const Boundary &boundary,
 }
 
 bool Boundary::measureWidthTo(const Boundary &other, bool setback, const gp_Vec &normalA,
-                              const gp_Vec &normalB, bool sharedEnds, double &width,
-                              gp_Pnt &pointA, gp_Pnt &pointB, std::vector<glm::dvec3> &vectors,
+                              const gp_Vec &normalB, bool sharedEnds, double &width, gp_Pnt &pointA,
+                              gp_Pnt &pointB, std::vector<glm::dvec3> &vectors,
                               WidthDiagnostics &diagnostics) const
 {
     diagnostics = WidthDiagnostics();
@@ -287,8 +287,8 @@ void classifyGroupWidth(const std::vector<std::int32_t> &members, FaceGroupKind 
     if (!crossing && kind == FaceGroupKind::PlanarConical && !specialPlanar)
         return;
     if (kind == FaceGroupKind::CylindricalToroidal) {
-        const bool tangent = b[0].isTangentToNeighbours(faces, true) &&
-                             b[1].isTangentToNeighbours(faces, true);
+        const bool tangent =
+            b[0].isTangentToNeighbours(faces, true) && b[1].isTangentToNeighbours(faces, true);
         if (!tangent && !torusRing)
             return;
     } else if (kind == FaceGroupKind::PlanarConical) {
@@ -384,12 +384,12 @@ void mergeSphericalCorners(const TopTools_IndexedMapOfShape &faces,
             }
             const FaceRecord &fillet = rec(m);
             const double u = rec(f).radius, t = fillet.radius;
-            corner = (fillet.surfaceKind == SurfaceKind::Cylinder ||
-                      fillet.surfaceKind == SurfaceKind::Torus) &&
-                     std::isfinite(u) && std::isfinite(t) && u > 0.01 && t > 0.01 &&
-                     std::fabs(u - t) <= std::max(1e-4 * std::max(std::fabs(u), std::fabs(t)),
-                                                  0.001) &&
-                     isSmoothEdge(edge, face, TopoDS::Face(faces(m)));
+            corner =
+                (fillet.surfaceKind == SurfaceKind::Cylinder ||
+                 fillet.surfaceKind == SurfaceKind::Torus) &&
+                std::isfinite(u) && std::isfinite(t) && u > 0.01 && t > 0.01 &&
+                std::fabs(u - t) <= std::max(1e-4 * std::max(std::fabs(u), std::fabs(t)), 0.001) &&
+                isSmoothEdge(edge, face, TopoDS::Face(faces(m)));
             if (corner)
                 around.insert(m);
         }
@@ -433,8 +433,7 @@ void mergeSphericalCorners(const TopTools_IndexedMapOfShape &faces,
             wmin = std::min(wmin, r.groupWidth);
         }
         const bool shareWidth = widthGroups.size() >= 2 && first > 0 && std::isfinite(wmin) &&
-                                std::isfinite(wmax) &&
-                                wmax - wmin <= std::max(0.05 * wmax, 0.01);
+                                std::isfinite(wmax) && wmax - wmin <= std::max(0.05 * wmax, 0.01);
         const FaceRecord source = first > 0 ? rec(first) : FaceRecord();
         for (std::int32_t k = 1; k <= n; ++k) {
             FaceRecord &r = rec(k);

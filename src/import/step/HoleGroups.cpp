@@ -127,7 +127,8 @@ std::vector<AxialLine> collectAxialLineEdges(const TopTools_IndexedMapOfShape &f
 
 bool closesAroundAxis(const TopTools_IndexedMapOfShape &faces,
                       const TopTools_IndexedMapOfShape &edges,
-                      const std::vector<std::int32_t> &group, const std::vector<FaceRecord> &records)
+                      const std::vector<std::int32_t> &group,
+                      const std::vector<FaceRecord> &records)
 {
     if (group.size() < 2)
         return false;
@@ -140,8 +141,8 @@ bool closesAroundAxis(const TopTools_IndexedMapOfShape &faces,
                 return false;
             if (a.edgeId > 0 && b.edgeId == a.edgeId)
                 return true;
-            return std::hypot(a.x - b.x, a.y - b.y) <= 0.1 &&
-                   std::fabs(a.zLow - b.zLow) <= 0.1 && std::fabs(a.zHigh - b.zHigh) <= 0.1;
+            return std::hypot(a.x - b.x, a.y - b.y) <= 0.1 && std::fabs(a.zLow - b.zLow) <= 0.1 &&
+                   std::fabs(a.zHigh - b.zHigh) <= 0.1;
         });
         if (!partnered)
             return false;

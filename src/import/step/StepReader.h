@@ -59,8 +59,8 @@ void padEdgeIndices(std::vector<std::uint32_t> &indices);
 // False, with all left alone, when the file cannot be read.
 bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
                          std::vector<std::vector<std::int32_t>> &neighbours,
-                         std::int32_t &numberedFaces,
-                         StepReadFailure *why = nullptr, JobContext *context = nullptr);
+                         std::int32_t &numberedFaces, StepReadFailure *why = nullptr,
+                         JobContext *context = nullptr);
 
 // The shape of a STEP file, read with the bounds and checks of readStepFile but neither
 // meshed nor converted. False, with shape left alone, when the file cannot be read.

@@ -64,8 +64,7 @@ IntCurvesFace_Intersector *intersectorOf(ShadingFace &f)
 {
     if (!f.intersector && !f.intersectorFailed) {
         try {
-            f.intersector = std::make_unique<IntCurvesFace_Intersector>(f.face, 1e-6,
-                                                                        Standard_True,
+            f.intersector = std::make_unique<IntCurvesFace_Intersector>(f.face, 1e-6, Standard_True,
                                                                         Standard_True);
         } catch (const Standard_Failure &) {
             f.intersectorFailed = true;
@@ -207,9 +206,9 @@ bool computeTopShadingFromStep(const std::string &utf8Path, std::vector<FaceReco
     const auto start = std::chrono::steady_clock::now();
     const auto finish = [&]() {
         if (elapsedMs)
-            *elapsedMs = std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
+            *elapsedMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
         return true;
     };
     if (records.empty() || (only && only->empty()))
@@ -240,8 +239,8 @@ bool computeTopShadingFromStep(const std::string &utf8Path, std::vector<FaceReco
     const std::vector<FaceRecord> ucs = features::transformFaceRecords(t, records);
     const auto classOf = [&](int id) {
         return id >= 1 && static_cast<std::size_t>(id) <= ucs.size()
-                   ? features::shadingClass(ucs[static_cast<std::size_t>(id) - 1],
-                                            toolAngleDegrees, coneLimitDegrees)
+                   ? features::shadingClass(ucs[static_cast<std::size_t>(id) - 1], toolAngleDegrees,
+                                            coneLimitDegrees)
                    : static_cast<std::int32_t>(Face::OBLIQ);
     };
 
@@ -251,8 +250,8 @@ bool computeTopShadingFromStep(const std::string &utf8Path, std::vector<FaceReco
         return false;
     double x0, y0, z0, x1, y1, z1;
     modelBox.Get(x0, y0, z0, x1, y1, z1);
-    const double diagonal = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) +
-                                      (z1 - z0) * (z1 - z0));
+    const double diagonal =
+        std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (z1 - z0) * (z1 - z0));
     const double rayLength = diagonal + 2.0 * std::max(1.0, 0.01 * (z1 - z0));
 
     std::vector<ShadingFace> faces(static_cast<std::size_t>(n) + 1);
@@ -317,8 +316,8 @@ bool computeTopShadingFromStep(const std::string &utf8Path, std::vector<FaceReco
                         if (other.hasHoles) {
                             try {
                                 BRepClass_FaceClassifier inside(
-                                    other.face, gp_Pnt2d(x->UParameter(k), x->VParameter(k)),
-                                    1e-7, Standard_False, 0.1);
+                                    other.face, gp_Pnt2d(x->UParameter(k), x->VParameter(k)), 1e-7,
+                                    Standard_False, 0.1);
                                 if (inside.State() == TopAbs_OUT)
                                     continue;
                             } catch (const Standard_Failure &) {
@@ -338,8 +337,8 @@ bool computeTopShadingFromStep(const std::string &utf8Path, std::vector<FaceReco
                 pair.curvedD = curved;
                 pair.classH = classOf(h);
                 pair.recordH = &records[static_cast<std::size_t>(h) - 1];
-                pair.adjacent = adjacency && std::binary_search(adjacency->begin(),
-                                                                adjacency->end(), h);
+                pair.adjacent =
+                    adjacency && std::binary_search(adjacency->begin(), adjacency->end(), h);
                 if (features::isIgnoredCover(pair, distance))
                     continue;
                 shadedBy = h;

@@ -319,9 +319,8 @@ bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
 {
     if (!mesh || records.empty() || neighbours.empty())
         return false;
-    if (mesh->faceCount > 0 &&
-        (numberedFaces != mesh->faceCount ||
-         records.size() < static_cast<std::size_t>(mesh->faceCount)))
+    if (mesh->faceCount > 0 && (numberedFaces != mesh->faceCount ||
+                                records.size() < static_cast<std::size_t>(mesh->faceCount)))
         return false;
     storeFaceRecords(mesh, std::move(records), std::move(neighbours));
     return true;

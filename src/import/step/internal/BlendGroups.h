@@ -22,8 +22,8 @@ bool isFilletCylinder(std::int32_t id, const TopTools_IndexedMapOfShape &faces,
 // whose id is their smallest face id, measures each group's width, then joins fillet groups
 // through spherical corners.
 void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
-                                const TopTools_IndexedMapOfShape &edges,
-                                const EdgeFaceTable &table, std::vector<FaceRecord> &records);
+                                const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
+                                std::vector<FaceRecord> &records);
 
 // Marks blend faces (blendMark, blendSize), then groups the faces.
 void analyseBlendsAndGroups(const TopTools_IndexedMapOfShape &faces,

@@ -55,8 +55,8 @@ struct WidthDiagnostics
 
 // The exact smallest distance between two shapes and its points; false when OpenCASCADE finds
 // none or a distance that is not finite.
-bool exactShapeDistance(const TopoDS_Shape &a, const TopoDS_Shape &b, double &distance,
-                        gp_Pnt &onA, gp_Pnt &onB);
+bool exactShapeDistance(const TopoDS_Shape &a, const TopoDS_Shape &b, double &distance, gp_Pnt &onA,
+                        gp_Pnt &onB);
 
 // The width of separation s (from boundary A to B). Chord: its length. Setback: the larger of
 // the two setbacks across the corner line of supports with normals nA and nB, each measured

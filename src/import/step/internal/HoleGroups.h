@@ -43,7 +43,8 @@ std::vector<AxialLine> collectAxialLineEdges(const TopTools_IndexedMapOfShape &f
 // Every axial edge of the group is matched by one of another face: the walls close round.
 bool closesAroundAxis(const TopTools_IndexedMapOfShape &faces,
                       const TopTools_IndexedMapOfShape &edges,
-                      const std::vector<std::int32_t> &group, const std::vector<FaceRecord> &records);
+                      const std::vector<std::int32_t> &group,
+                      const std::vector<FaceRecord> &records);
 
 // Writes the hole fields of every record: accepted groups numbered from 1 in the order of
 // their first face.
