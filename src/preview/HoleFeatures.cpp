@@ -59,7 +59,8 @@ std::vector<SolidFaceRecord> HoleFeatureSource::faceRecords(const Mesh &mesh) co
         s.halfAngle = r.semiAngle;
         s.secondRadius = r.majorRadius;
         s.secondRadiusValid = r.surfaceKind == SurfaceKind::Torus;
-        const bool wall = r.surfaceKind == SurfaceKind::Cylinder || r.surfaceKind == SurfaceKind::Cone;
+        const bool wall =
+            r.surfaceKind == SurfaceKind::Cylinder || r.surfaceKind == SurfaceKind::Cone;
         s.internal = wall && r.facesInward;
         records.push_back(s);
     }

@@ -328,8 +328,8 @@ Mesh *blindHoleMesh()
         return glm::vec3(float(2 * std::cos(a)), float(2 * std::sin(a)), z);
     };
     for (int k = 0; k < n; ++k) {
-        for (const glm::vec3 &p : {at(k, 0), at(k + 1, 5), at(k + 1, 0), at(k, 0), at(k, 5),
-                                   at(k + 1, 5)})
+        for (const glm::vec3 &p :
+             {at(k, 0), at(k + 1, 5), at(k + 1, 0), at(k, 0), at(k, 5), at(k + 1, 5)})
             corners.push_back(p);
         ids.push_back(1);
         ids.push_back(1);

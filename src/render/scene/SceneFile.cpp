@@ -468,8 +468,7 @@ bool restoreFaceFeatures(Mesh *mesh, const FaceFeatureSources &sources)
                 plain.positions = m->geometry->position.values;
                 plain.indices = m->geometry->indices.values;
                 plain.faceIds = m->geometry->face_id.values;
-                done = features::buildFaceRecordsFromMesh(plain, m->faceCount, records,
-                                                          neighbours);
+                done = features::buildFaceRecordsFromMesh(plain, m->faceCount, records, neighbours);
                 if (done)
                     storeFaceRecords(m, std::move(records), std::move(neighbours));
             }
