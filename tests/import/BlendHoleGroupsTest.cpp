@@ -32,6 +32,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -541,4 +542,27 @@ TEST(HoleGroups, PartsHoleWallsMatchAdaptorAnalysis)
         GTEST_SKIP() << "no sample part with holes installed (packages occt-misc, "
                         "freecad-common)";
     std::cout << holes << " holes checked\n";
+}
+
+// A stopped import: the checkpoint runs between faces, groups and hole walls, and what it
+// throws ends the analysis.
+TEST(HoleGroups, CheckpointRunsThroughEveryPassAndCanStopIt)
+{
+    TopTools_IndexedMapOfShape faces, edges;
+    const TopoDS_Shape block = drilledTestBlock();
+    TopExp::MapShapes(block, TopAbs_FACE, faces);
+    TopExp::MapShapes(block, TopAbs_EDGE, edges);
+    int calls = 0;
+    const BrepFaceAnalysis all = analyzeBrepFaces(faces, edges, nullptr, [&calls] { ++calls; });
+    // Once per face, once per face group and once per hole wall.
+    EXPECT_GT(calls, faces.Extent() + 4);
+    ASSERT_EQ(all.records.size(), static_cast<std::size_t>(faces.Extent()));
+
+    int left = faces.Extent() + 2; // beyond the faces, inside the group pass
+    EXPECT_THROW(analyzeBrepFaces(faces, edges, nullptr,
+                                  [&left] {
+                                      if (--left < 0)
+                                          throw std::runtime_error("stopped");
+                                  }),
+                 std::runtime_error);
 }

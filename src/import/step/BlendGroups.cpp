@@ -112,7 +112,8 @@ bool isFilletCylinder(std::int32_t id, const TopTools_IndexedMapOfShape &faces,
 
 void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
                                 const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
-                                std::vector<FaceRecord> &records)
+                                std::vector<FaceRecord> &records,
+                                const std::function<void()> &checkpoint)
 {
     const std::int32_t n = faces.Extent();
     if (n <= 0 || records.size() < static_cast<std::size_t>(n))
@@ -158,6 +159,8 @@ void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
             r.groupKind = kind;
             r.groupId = root;
         }
+        if (checkpoint)
+            checkpoint();
         // A group OpenCASCADE cannot measure keeps no width; the others still get theirs.
         try {
             classifyGroupWidth(members, kind, faces, edges, table, records);
@@ -176,7 +179,8 @@ void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
 
 void analyseBlendsAndGroups(const TopTools_IndexedMapOfShape &faces,
                             const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
-                            std::vector<FaceRecord> &records)
+                            std::vector<FaceRecord> &records,
+                            const std::function<void()> &checkpoint)
 {
     const std::int32_t n =
         std::min<std::int32_t>(faces.Extent(), static_cast<std::int32_t>(records.size()));
@@ -199,5 +203,5 @@ void analyseBlendsAndGroups(const TopTools_IndexedMapOfShape &faces,
         } catch (const Standard_Failure &) {
         }
     }
-    groupFacesAndMeasureWidths(faces, edges, table, records);
+    groupFacesAndMeasureWidths(faces, edges, table, records, checkpoint);
 }

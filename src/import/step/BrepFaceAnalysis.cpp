@@ -288,13 +288,16 @@ FaceRecord analyseBrepFace(const TopoDS_Face &face, std::int32_t id)
 } // namespace
 
 BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
-                                  const TopTools_IndexedMapOfShape &edges, BrepFaceTiming *timing)
+                                  const TopTools_IndexedMapOfShape &edges, BrepFaceTiming *timing,
+                                  const std::function<void()> &checkpoint)
 {
     const auto start = std::chrono::steady_clock::now();
     BrepFaceAnalysis result;
     const int n = faces.Extent();
     result.records.resize(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
+        if (checkpoint)
+            checkpoint();
         FaceRecord &record = result.records[static_cast<std::size_t>(i) - 1];
         record.faceId = i;
         // One face OCCT cannot evaluate stays unanalysed; the others keep their records.
@@ -308,9 +311,9 @@ BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
     const EdgeFaceTable table = mapEdgeFaces(faces, edges);
     result.adjacency = buildFaceNeighbours(n, table);
     // Blend marks first: a blend face is never a hole wall.
-    analyseBlendsAndGroups(faces, edges, table, result.records);
+    analyseBlendsAndGroups(faces, edges, table, result.records, checkpoint);
     groupSmoothPatches(faces, edges, table, result.records);
-    buildHoleGroups(faces, edges, table, result.adjacency, result.records);
+    buildHoleGroups(faces, edges, table, result.adjacency, result.records, checkpoint);
     for (FaceRecord &r : result.records) {
         r.topShaded = false;
         r.shadingFaceId = -1;

@@ -153,7 +153,7 @@ bool closesAroundAxis(const TopTools_IndexedMapOfShape &faces,
 void buildHoleGroups(const TopTools_IndexedMapOfShape &faces,
                      const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
                      const std::vector<std::vector<std::int32_t>> &neighbours,
-                     std::vector<FaceRecord> &records)
+                     std::vector<FaceRecord> &records, const std::function<void()> &checkpoint)
 {
     for (FaceRecord &r : records) {
         r.isHoleFace = r.hasFlatBottom = false;
@@ -173,7 +173,9 @@ void buildHoleGroups(const TopTools_IndexedMapOfShape &faces,
     const std::int32_t c = static_cast<std::int32_t>(candidates.size());
     std::vector<std::int32_t> parent(static_cast<std::size_t>(c));
     std::iota(parent.begin(), parent.end(), 0);
-    for (std::int32_t i = 0; i < c; ++i)
+    for (std::int32_t i = 0; i < c; ++i) {
+        if (checkpoint)
+            checkpoint();
         for (std::int32_t j = i + 1; j < c; ++j) {
             const std::int32_t a = candidates[static_cast<std::size_t>(i)];
             const std::int32_t b = candidates[static_cast<std::size_t>(j)];
@@ -183,6 +185,7 @@ void buildHoleGroups(const TopTools_IndexedMapOfShape &faces,
             if (ri != rj)
                 parent[static_cast<std::size_t>(rj)] = ri;
         }
+    }
     std::vector<std::vector<std::int32_t>> groups;
     std::vector<std::int32_t> groupOfRoot(static_cast<std::size_t>(c), -1);
     for (std::int32_t i = 0; i < c; ++i) {

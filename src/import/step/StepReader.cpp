@@ -298,7 +298,8 @@ bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMesh
     std::cout << " loop D :" << stepMsSince(start) << "ms" << std::endl;
 
     stepCheck(context);
-    BrepFaceAnalysis analysis = analyzeBrepFaces(faceMap, edgeMap);
+    BrepFaceAnalysis analysis =
+        analyzeBrepFaces(faceMap, edgeMap, nullptr, [context] { stepCheck(context); });
     if (context)
         context->progress(kStepConverted);
     faces.faceRecords = std::move(analysis.records);

@@ -10,6 +10,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One straight edge along a hole wall's axis.
@@ -48,7 +49,9 @@ bool closesAroundAxis(const TopTools_IndexedMapOfShape &faces,
 
 // Writes the hole fields of every record: accepted groups numbered from 1 in the order of
 // their first face.
+// checkpoint, when set, is called once per candidate wall.
 void buildHoleGroups(const TopTools_IndexedMapOfShape &faces,
                      const TopTools_IndexedMapOfShape &edges, const EdgeFaceTable &table,
                      const std::vector<std::vector<std::int32_t>> &neighbours,
-                     std::vector<FaceRecord> &records);
+                     std::vector<FaceRecord> &records,
+                     const std::function<void()> &checkpoint = {});
