@@ -6,16 +6,19 @@
 #include "ImportBench.h"
 
 #include <import/step/StepReader.h>
+#include <import/step/StepTopShading.h>
 #include <import/step/internal/BrepFaceAnalysis.h>
 
 #include <geometry/features/MeshFaceFits.h>
 #include <geometry/features/MeshFaceRecords.h>
+#include <geometry/features/TopShading.h>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -27,6 +30,7 @@
 #include <TopoDS.hxx>
 
 #include <glm/geometric.hpp>
+#include <gp_Lin.hxx>
 
 #include <algorithm>
 #include <filesystem>
@@ -188,6 +192,54 @@ void planeFits(benchmark::State &state, const Part &part)
     }
 }
 
+// The exact shading of a STEP part's faces (its file read and meshed again) beside
+// OpenCASCADE's own whole-shape intersector on one vertical ray per face centroid.
+void exactShading(benchmark::State &state, const Part &part, const std::vector<FaceRecord> &records,
+                  const std::vector<std::vector<std::int32_t>> &neighbours)
+{
+    for (auto _ : state) {
+        std::vector<FaceRecord> copy = records;
+        if (!computeTopShadingFromStep(part.path, copy, neighbours, features::UcsTransform(),
+                                       nullptr, 1.0, 45.0)) {
+            state.SkipWithError("the exact shading refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.counters["faces"] = static_cast<double>(records.size());
+}
+
+void shapeIntersector(benchmark::State &state, const Part &part,
+                      const std::vector<FaceRecord> &records)
+{
+    for (auto _ : state) {
+        IntCurvesFace_ShapeIntersector intersector;
+        intersector.Load(part.shape, 1e-6);
+        int hits = 0;
+        for (const FaceRecord &r : records) {
+            const gp_Lin ray(gp_Pnt(r.centroid.x, r.centroid.y, r.centroid.z + 0.05), gp::DZ());
+            intersector.PerformNearest(ray, 0.001, 1e6);
+            hits += intersector.IsDone() && intersector.NbPnt() > 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void meshShading(benchmark::State &state, const Part &part, const std::vector<FaceRecord> &records,
+                 const std::vector<std::vector<std::int32_t>> &neighbours)
+{
+    for (auto _ : state) {
+        std::vector<FaceRecord> copy = records;
+        if (!features::computeTopShadingFromMesh(part.mesh, copy, neighbours,
+                                                 features::UcsTransform(), 1.0, 45.0)) {
+            state.SkipWithError("the mesh shading refused the triangulation");
+            return;
+        }
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.counters["triangles"] = static_cast<double>(part.mesh.indices.size() / 3);
+}
+
 void registerFaceRecords()
 {
     const std::shared_ptr<Part> part = largestPart();
@@ -200,6 +252,41 @@ void registerFaceRecords()
     importbench::addPair(
         "mesh-faces/" + name, [part](benchmark::State &s) { meshRecords(s, *part); },
         [part](benchmark::State &s) { planeFits(s, *part); });
+
+    // Top shading needs a STEP file: the largest STEP candidate.
+    std::shared_ptr<Part> step;
+    for (const char *path : kCandidates) {
+        const std::string p = path;
+        if (p.size() < 5 || p.compare(p.size() - 5, 5, ".brep") == 0 || !std::filesystem::exists(p))
+            continue;
+        auto candidate = std::make_shared<Part>();
+        candidate->path = p;
+        candidate->shape = readShape(p);
+        if (candidate->shape.IsNull())
+            continue;
+        TopExp::MapShapes(candidate->shape, TopAbs_FACE, candidate->faces);
+        TopExp::MapShapes(candidate->shape, TopAbs_EDGE, candidate->edges);
+        if (!step || candidate->faces.Extent() > step->faces.Extent())
+            step = candidate;
+    }
+    if (!step)
+        return;
+    step->mesh = faceNumberedMesh(step->shape, step->faces);
+    const auto analysis =
+        std::make_shared<BrepFaceAnalysis>(analyzeBrepFaces(step->faces, step->edges));
+    const std::string stepName = std::filesystem::path(step->path).filename().string();
+    importbench::addPair(
+        "top-shading-exact/" + stepName,
+        [step, analysis](benchmark::State &s) {
+            exactShading(s, *step, analysis->records, analysis->adjacency);
+        },
+        [step, analysis](benchmark::State &s) { shapeIntersector(s, *step, analysis->records); });
+    importbench::addPair(
+        "top-shading-mesh/" + stepName,
+        [step, analysis](benchmark::State &s) {
+            meshShading(s, *step, analysis->records, analysis->adjacency);
+        },
+        [step, analysis](benchmark::State &s) { shapeIntersector(s, *step, analysis->records); });
 }
 
 const bool registered = importbench::addSuite({"face records", {}, registerFaceRecords, nullptr});

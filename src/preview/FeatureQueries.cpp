@@ -1,6 +1,9 @@
 #include "FeatureQueries.h"
 
 #include <render/primitives/Mesh.h>
+#include <render/scene/ModelFaceRecords.h>
+
+#include <cmath>
 
 #include <algorithm>
 #include <unordered_map>
@@ -42,6 +45,33 @@ bool FeatureQueries::updateMeshWorldTriangles(Mesh &model)
 std::vector<FaceAxis> FeatureQueries::faceAxes(const Mesh &)
 {
     return {};
+}
+
+bool RecognisedFeatureQueries::updateMeshWorldTriangles(Mesh &model)
+{
+    const bool triangles = FeatureQueries::updateMeshWorldTriangles(model);
+    updateMeshUcsFaces(&model, scene);
+    return triangles;
+}
+
+std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)
+{
+    std::vector<FaceAxis> axes;
+    if (!model.ucsFacesValid)
+        return axes;
+    for (const FaceRecord &r : model.ucsFaceRecords) {
+        const bool wall =
+            r.surfaceKind == SurfaceKind::Cylinder || r.surfaceKind == SurfaceKind::Cone;
+        if (r.faceId <= 0 || !wall || !r.isHoleFace)
+            continue;
+        FaceAxis axis;
+        axis.faceId = r.faceId;
+        axis.axis = r.axisPoint;
+        axis.valid = std::isfinite(r.axisPoint.x) && std::isfinite(r.axisPoint.y) &&
+                     std::isfinite(r.axisPoint.z);
+        axes.push_back(axis);
+    }
+    return axes;
 }
 
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Mesh;
+class Scene;
 
 namespace toolpath {
 
@@ -43,6 +44,22 @@ public:
     virtual bool updateMeshWorldTriangles(Mesh &model);
     // The feature axes known for the model's faces. Here: none.
     virtual std::vector<FaceAxis> faceAxes(const Mesh &model);
+};
+
+// The answers of the models' recognised face records, in the scene's current user frame (the
+// builder's work frame): a hole wall's axis point is its feature axis. Models without records
+// answer as the selection does.
+class RecognisedFeatureQueries : public FeatureQueries
+{
+public:
+    explicit RecognisedFeatureQueries(Scene *workScene) : scene(workScene) {}
+    // Also brings the model's user-frame records up to date.
+    bool updateMeshWorldTriangles(Mesh &model) override;
+    // The axis points of the hole walls among the model's current user-frame records.
+    std::vector<FaceAxis> faceAxes(const Mesh &model) override;
+
+private:
+    Scene *scene;
 };
 
 // The distinct positive ids of the model's selected face list in list order; when there is

@@ -40,9 +40,31 @@ std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Me
     return features;
 }
 
-std::vector<SolidFaceRecord> HoleFeatureSource::faceRecords(const Mesh &) const
+std::vector<SolidFaceRecord> HoleFeatureSource::faceRecords(const Mesh &mesh) const
 {
-    return {};
+    std::vector<SolidFaceRecord> records;
+    if (mesh.kind != MeshKind::FaceSelectable)
+        return records;
+    records.reserve(mesh.faceRecords.size());
+    for (const FaceRecord &r : mesh.faceRecords) {
+        if (r.faceId <= 0 || r.surfaceKind == SurfaceKind::Unset)
+            continue;
+        SolidFaceRecord s;
+        s.faceId = r.faceId;
+        s.surfaceType = static_cast<std::int32_t>(r.surfaceKind);
+        // A blend face is never a hole or boss wall.
+        s.reserved = r.blendMark;
+        s.axis = glm::dvec3(r.axis);
+        s.radius = r.radius;
+        s.halfAngle = r.semiAngle;
+        s.secondRadius = r.majorRadius;
+        s.secondRadiusValid = r.surfaceKind == SurfaceKind::Torus;
+        const bool wall =
+            r.surfaceKind == SurfaceKind::Cylinder || r.surfaceKind == SurfaceKind::Cone;
+        s.internal = wall && r.facesInward;
+        records.push_back(s);
+    }
+    return records;
 }
 
 bool classifyByFaceRecords(const std::vector<std::int32_t> &faceIds,

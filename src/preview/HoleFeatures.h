@@ -41,8 +41,8 @@ struct HoleFeature
     double radius = 0.0;
 };
 
-// The recognition's answers; the default finds features in the face selection and knows no
-// face records. GUI thread.
+// The recognition's answers; the default finds features in the face selection and reads the
+// mesh's face records. GUI thread.
 class HoleFeatureSource
 {
 public:
@@ -50,7 +50,8 @@ public:
     // One feature per connected set of selected faces (ids above 0, neighbours by the mesh's
     // face adjacency) of each solid mesh, in mesh order, each set's ids ascending.
     virtual std::vector<HoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const;
-    // The records of the mesh's faces; none by default.
+    // The records of the mesh's faces, from its recognised face records (none while it has
+    // none): cylinders and cones looking toward their axis are internal.
     virtual std::vector<SolidFaceRecord> faceRecords(const Mesh &mesh) const;
 };
 

@@ -166,7 +166,7 @@ void ToolpathBuilder::setFeatureQueries(std::shared_ptr<FeatureQueries> queries)
 FeatureQueries &ToolpathBuilder::features()
 {
     if (!featureQueries)
-        featureQueries = std::make_shared<FeatureQueries>();
+        featureQueries = std::make_shared<RecognisedFeatureQueries>(scene);
     return *featureQueries;
 }
 

@@ -100,13 +100,13 @@ passToolpath(const std::vector<toolpath::PassPoint> &passList)
 } // namespace
 
 AreaSlicer::AreaSlicer(Scene *workScene)
-    : scene(workScene), faceRecordSource(&AreaSlicer::facesFromTriangles)
+    : scene(workScene), faceRecordSource(&AreaSlicer::facesFromRecords)
 {
 }
 
 void AreaSlicer::setFaceRecordSource(FaceRecordSource source)
 {
-    faceRecordSource = source ? std::move(source) : &AreaSlicer::facesFromTriangles;
+    faceRecordSource = source ? std::move(source) : &AreaSlicer::facesFromRecords;
 }
 
 void AreaSlicer::setObjects(std::vector<Mesh *> meshes)

@@ -95,14 +95,16 @@ public:
     std::vector<FlaggedContour> mergeRegionContours(std::vector<FlaggedContour> contours) const;
 
     // The face records of a face-selectable mesh in the work frame (toWork maps scene to work
-    // coordinates); empty when the mesh has none. Hole grouping belongs to feature
-    // recognition, which installs its own source; the default one groups nothing into holes.
+    // coordinates); empty when the mesh has none. Null sets the default source back.
     using FaceRecordSource =
         std::function<std::vector<WorkFace>(const Mesh &mesh, const glm::mat4 &toWork)>;
     void setFaceRecordSource(FaceRecordSource source);
     // Face records from the triangles of each face id: a face is a plane when every triangle
     // normal lies within about 0.5 degree of their area-weighted mean.
     static std::vector<WorkFace> facesFromTriangles(const Mesh &mesh, const glm::mat4 &toWork);
+    // Face records from the mesh's recognised faces (kinds, plane heights and the holes along
+    // the work frame's z); from its triangles when it has none. The default source.
+    static std::vector<WorkFace> facesFromRecords(const Mesh &mesh, const glm::mat4 &toWork);
 
     // -- face selection tests and triangle footprints --
     // The mesh tree's triangles projected onto the work XY plane, three points each, depth

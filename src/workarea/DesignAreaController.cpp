@@ -3,7 +3,9 @@
 #include "internal/Log.h"
 
 #include <preview/ToolpathBuilder.h>
+#include <import/step/StepReader.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 
@@ -11,6 +13,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The model's face records read again from its STEP file; refused when the file no longer
+// numbers the faces the mesh does.
+bool readModelStepFaces(Mesh *mesh, const std::string &path)
+{
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::int32_t numbered = 0;
+    return readStepFaceRecords(path, records, neighbours, numbered) &&
+           adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+}
+
+} // namespace
 
 DesignAreaController *DesignAreaController::instance()
 {
@@ -41,10 +58,10 @@ void DesignAreaController::resetScene()
         sceneReplaced(fresh.get());
     m_scene = std::move(fresh);
     installProjectModels();
-    // No STEP reader is plugged in yet: faces come from the stored triangles.
     m_scene->faceFeatureSources.isProjectFile = [this](const std::string &path) {
         return isProjectModelFile(QString::fromStdString(path));
     };
+    m_scene->faceFeatureSources.readStepFaces = readModelStepFaces;
 }
 
 void DesignAreaController::addProjectModelFile(const QString &path)
@@ -137,6 +154,7 @@ std::shared_ptr<PreparedScene> DesignAreaController::prepareScene(const QString 
     sources.isProjectFile = [modelFiles](const std::string &file) {
         return isModelFileIn(modelFiles, QString::fromStdString(file));
     };
+    sources.readStepFaces = readModelStepFaces;
     auto read = std::make_shared<ReadScene>();
     std::string why;
     if (!readLoadedScene(QFile::encodeName(path).toStdString(), sources, job, read->loaded,

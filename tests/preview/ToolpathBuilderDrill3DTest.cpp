@@ -9,6 +9,7 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
 
@@ -498,6 +499,39 @@ TEST(FeatureQueries, SelectedFacesAndConnectedPieces)
     EXPECT_EQ(connectedFacePieces({1, 2, 3, 4}, {3, 2, 1, 9}, adjacency),
               (std::vector<std::vector<std::int32_t>>{{1, 2, 3}}));
     EXPECT_TRUE(connectedFacePieces({1, 2}, {4}, adjacency).empty());
+}
+
+TEST(FeatureQueries, RecognisedHoleWallsGiveTheirAxisInTheUserFrame)
+{
+    Scene scene;
+    AxisNodeMesh *node =
+        scene.findAxisNodeMesh(scene.addAxisNode({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, ""));
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(scene.setCurrentAxisNode(node->id));
+    node->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(2, 1, 0)), false);
+    FaceModelBuilder builder;
+    const HoleFaces hole = addHole(builder, {12, 9}, 3.0f, 6.0f, 32, true);
+    Mesh *model = builder.build().release();
+    node->add(model);
+    model->updateMatrixWorld();
+
+    RecognisedFeatureQueries queries(&scene);
+    // Without records nothing is known.
+    queries.updateMeshWorldTriangles(*model);
+    EXPECT_TRUE(queries.faceAxes(*model).empty());
+
+    ASSERT_TRUE(buildFaceRecordsFromMesh(model, &scene));
+    queries.updateMeshWorldTriangles(*model);
+    const std::vector<FaceAxis> axes = queries.faceAxes(*model);
+    ASSERT_EQ(axes.size(), 2u);
+    const glm::vec4 expected =
+        glm::inverse(node->worldMatrix) * model->worldMatrix * glm::vec4(12, 9, 0, 1);
+    for (const FaceAxis &a : axes) {
+        EXPECT_TRUE(a.faceId == hole.firstHalf || a.faceId == hole.secondHalf) << a.faceId;
+        EXPECT_TRUE(a.valid);
+        EXPECT_NEAR(a.axis.x, expected.x, 0.02f);
+        EXPECT_NEAR(a.axis.y, expected.y, 0.02f);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <project/Paths.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/CircleFit.h>
@@ -962,6 +963,31 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
         EXPECT_TRUE(builder.getMeshNameMap().empty());
         EXPECT_EQ(hubLog().busy.empty() ? false : hubLog().busy.back(), false);
     }
+}
+
+// The default source reads the solid's recognised face records: its wall, wound to face
+// outward, is a boss whatever lies above it.
+TEST_F(Thread3DMilling, RecognisedFaceRecordsTellABossFromAHole)
+{
+    Mesh *solid = addSolid({0, 0}, 5.0f, -6.0f, 0.0f, false, false);
+    const HoleFeatureSource source;
+    EXPECT_TRUE(source.faceRecords(*solid).empty());
+    ASSERT_TRUE(buildFaceRecordsFromMesh(solid, &scene));
+    const std::vector<SolidFaceRecord> records = source.faceRecords(*solid);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].faceId, 1);
+    EXPECT_EQ(records[0].surfaceType, 1);
+    EXPECT_NEAR(records[0].radius, 5.0, 0.01);
+    EXPECT_FALSE(records[0].internal);
+    EXPECT_EQ(records[0].reserved, 0);
+
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({solid});
+    Thread3DPathRequest request = m10Request3D();
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath boss = previewOf(builder);
+    ASSERT_FALSE(boss.positions.empty());
+    EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
 }
 
 } // namespace

@@ -171,3 +171,164 @@ TEST_F(ModelFaceRecordsTest, ChoosersCountGroupsAndMeasureHeights)
     model->pickedFace = -1;
     EXPECT_TRUE(faceIdSetFromMeshes({model}).empty());
 }
+
+TEST_F(ModelFaceRecordsTest, GroupsOfMeshesPerFaceOrPerFeature)
+{
+    Mesh plain("plain");
+    model->selectedFaces = {3, 1, 3};
+    std::vector<MeshFaceGroup> single =
+        groupsOfMeshes({model, nullptr, &plain, model}, scene.get(), false);
+    ASSERT_EQ(single.size(), 3u);
+    EXPECT_EQ(single[0].faceIds, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(single[1].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_FALSE(single[0].found);
+    EXPECT_EQ(single[2].mesh, &plain);
+    EXPECT_TRUE(single[2].faceIds.empty());
+    EXPECT_EQ(single[2].regionValues[5], 1.0f);
+    EXPECT_EQ(single[2].regionLink, nullptr);
+
+    // Face 1 is half the wall: its group measures the whole cylinder.
+    std::vector<MeshFaceGroup> grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 2u);
+    EXPECT_EQ(grouped[0].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_TRUE(grouped[0].found);
+    EXPECT_NEAR(grouped[0].zMin, 0.0, 1e-6);
+    EXPECT_NEAR(grouped[0].zMax, 5.0, 1e-6);
+    EXPECT_EQ(grouped[0].expandedFaceIds, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(grouped[1].faceIds, (std::vector<std::int32_t>{3}));
+
+    model->selectedFaces.clear();
+    model->pickedFace = 4;
+    grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 1u);
+    EXPECT_EQ(grouped[0].faceIds, (std::vector<std::int32_t>{4}));
+    model->pickedFace = -1;
+    grouped = groupsOfMeshes({model}, scene.get(), true);
+    ASSERT_EQ(grouped.size(), 1u);
+    EXPECT_TRUE(grouped[0].faceIds.empty());
+}
+
+TEST(StepPath, ExtensionsInAnyCase)
+{
+    struct Case
+    {
+        const char *path;
+        bool step;
+    };
+    const Case cases[] = {
+        {"/a/part.step", true},  {"/a/part.STP", true},  {"/a/part.Step", true}, {"part.stp", true},
+        {"/a/part.st", false},   {"/a/part.", false},    {"/a/part", false},     {"", false},
+        {"/a.step/part", false}, {"/a/part.obj", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isStepPath(c.path), c.step) << c.path;
+}
+
+TEST_F(SceneTest, EnsureFaceRecordsBuildsEveryModelBelowANode)
+{
+    auto *group = new Mesh("group");
+    Mesh *a = holedModel();
+    Mesh *b = holedModel();
+    group->add(a);
+    group->add(b);
+    ASSERT_TRUE(scene->add(group));
+    EXPECT_TRUE(a->faceRecords.empty());
+
+    EXPECT_TRUE(ensureFaceRecords(group, scene.get()));
+    for (Mesh *m : {a, b}) {
+        ASSERT_EQ(m->faceRecords.size(), 4u);
+        EXPECT_EQ(m->faceRecords[0].surfaceKind, SurfaceKind::Cylinder);
+        EXPECT_FALSE(m->faceAdjacency.empty());
+        EXPECT_TRUE(m->ucsFacesValid);
+        EXPECT_EQ(m->ucsFaceRecords[0].holeGroup, 1);
+    }
+
+    // Records without neighbour lists are built again.
+    a->faceRecords.assign(4, FaceRecord());
+    a->ucsFaceRecords.clear();
+    a->faceAdjacency.clear();
+    EXPECT_TRUE(ensureFaceRecords(a, scene.get()));
+    EXPECT_EQ(a->faceRecords[0].surfaceKind, SurfaceKind::Cylinder);
+    EXPECT_EQ(a->faceAdjacency[0], (std::vector<std::int32_t>{2, 3}));
+
+    Mesh plain("plain");
+    EXPECT_FALSE(ensureFaceRecords(&plain, scene.get()));
+    EXPECT_FALSE(ensureFaceRecords(nullptr, scene.get()));
+}
+
+TEST_F(SceneTest, EnsureFaceRecordsReadsOnlyStepFilesOfTheProject)
+{
+    auto *root = new Mesh("/models/part.STP", nullptr, MeshKind::FaceSelectable);
+    root->pickChildren = true;
+    Mesh *faces = holedModel();
+    faces->name = "/models/other.obj"; // the root's path counts
+    root->add(faces);
+    ASSERT_TRUE(scene->add(root));
+    std::vector<std::string> read;
+    bool inProject = false;
+    scene->faceFeatureSources.isProjectFile = [&](const std::string &) { return inProject; };
+    scene->faceFeatureSources.readStepFaces = [&](Mesh *m, const std::string &path) {
+        read.push_back(path);
+        std::vector<FaceRecord> records(4);
+        for (int k = 0; k < 4; ++k) {
+            records[static_cast<std::size_t>(k)].faceId = k + 1;
+            records[static_cast<std::size_t>(k)].blendSize = 42.0; // marks the STEP route
+        }
+        return adoptStepFaceRecords(m, std::move(records), {{2}, {1}, {}, {}}, 4);
+    };
+
+    // Not a file of the project: the triangles serve.
+    ASSERT_TRUE(ensureFaceRecords(root, scene.get()));
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(faces->faceRecords[0].surfaceKind, SurfaceKind::Cylinder);
+
+    faces->faceRecords.clear();
+    faces->ucsFaceRecords.clear();
+    inProject = true;
+    ASSERT_TRUE(ensureFaceRecords(root, scene.get()));
+    EXPECT_EQ(read, (std::vector<std::string>{"/models/part.STP"}));
+    EXPECT_EQ(faces->faceRecords[0].blendSize, 42.0);
+    EXPECT_EQ(faces->ucsFaceRecords[0].blendSize, 42.0);
+
+    // A mesh path is never handed to the STEP reader.
+    root->name = "/models/part.obj";
+    faces->faceRecords.clear();
+    faces->ucsFaceRecords.clear();
+    ASSERT_TRUE(ensureFaceRecords(root, scene.get()));
+    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(faces->faceRecords[0].surfaceKind, SurfaceKind::Cylinder);
+}
+
+TEST(AdoptStepFaceRecords, RefusesAFileThatNumbersOtherFaces)
+{
+    Mesh mesh("Faces", nullptr, MeshKind::FaceSelectable);
+    mesh.faceCount = 3;
+    FaceRecord kept;
+    kept.faceId = 1;
+    kept.blendSize = 7.0;
+    mesh.faceRecords = {kept};
+    const auto records = [](std::size_t n) {
+        std::vector<FaceRecord> out(n);
+        for (std::size_t k = 0; k < n; ++k)
+            out[k].faceId = static_cast<std::int32_t>(k) + 1;
+        return out;
+    };
+    const std::vector<std::vector<std::int32_t>> lists{{2}, {1}, {}, {}};
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(2), lists, 2));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(2), lists, 3));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(4), lists, 4));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, records(3), lists, 2));
+    EXPECT_FALSE(adoptStepFaceRecords(&mesh, {}, lists, 3));
+    EXPECT_FALSE(adoptStepFaceRecords(nullptr, records(3), lists, 3));
+    ASSERT_EQ(mesh.faceRecords.size(), 1u);
+    EXPECT_EQ(mesh.faceRecords[0].blendSize, 7.0);
+
+    mesh.ucsFacesValid = true;
+    mesh.holeFeaturesValid = true;
+    // A last face without triangles: the import counted the faces it numbered.
+    EXPECT_TRUE(adoptStepFaceRecords(&mesh, records(4), lists, 3));
+    EXPECT_EQ(mesh.faceRecords.size(), 4u);
+    EXPECT_EQ(mesh.ucsFaceRecords.size(), 4u);
+    EXPECT_FALSE(mesh.ucsFacesValid);
+    EXPECT_FALSE(mesh.holeFeaturesValid);
+}

@@ -118,4 +118,15 @@ TEST(UniqueMeshes, KeepsFirstOccurrencesInOrder)
     EXPECT_EQ(list, (std::vector<Mesh *>{&b, &a, &c}));
 }
 
+TEST(UniqueMeshes, DropsNullEntries)
+{
+    Mesh a("a"), b("b");
+    std::vector<Mesh *> list{nullptr, &a, nullptr, &b, &a};
+    uniqueMeshes(list);
+    EXPECT_EQ(list, (std::vector<Mesh *>{&a, &b}));
+    std::vector<Mesh *> none{nullptr, nullptr};
+    uniqueMeshes(none);
+    EXPECT_TRUE(none.empty());
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include "SlicerScene.h"
 
 #include <geometry/ContourRebuild.h>
+#include <render/scene/ModelFaceRecords.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +311,64 @@ TEST_F(AreaSlicerTest, FaceContourKeepsDistinctBottomCornersInStorageOrder)
     Box3 untouched = Box3::fromPoints({1, 1, 1}, {2, 2, 2});
     EXPECT_TRUE(slicer.faceContour(empty.get(), untouched).points.empty());
     EXPECT_EQ(untouched.max, glm::vec3(2, 2, 2));
+}
+
+} // namespace areaslicer
+
+namespace areaslicer {
+
+// A blind hole of radius 2, 5 deep: face 1 its inward wall, face 2 its upward floor.
+Mesh *blindHoleMesh()
+{
+    std::vector<glm::vec3> corners;
+    std::vector<int> ids;
+    const int n = 32;
+    const auto at = [](int k, float z) {
+        const double a = 2.0 * 3.14159265358979323846 * k / n;
+        return glm::vec3(float(2 * std::cos(a)), float(2 * std::sin(a)), z);
+    };
+    for (int k = 0; k < n; ++k) {
+        for (const glm::vec3 &p :
+             {at(k, 0), at(k + 1, 5), at(k + 1, 0), at(k, 0), at(k, 5), at(k + 1, 5)})
+            corners.push_back(p);
+        ids.push_back(1);
+        ids.push_back(1);
+    }
+    for (int k = 0; k < n; ++k) {
+        for (const glm::vec3 &p : {glm::vec3(0, 0, 0), at(k, 0), at(k + 1, 0)})
+            corners.push_back(p);
+        ids.push_back(2);
+    }
+    Mesh *mesh = soupMesh(corners, ids, MeshKind::FaceSelectable);
+    mesh->faceCount = 2;
+    return mesh;
+}
+
+TEST_F(AreaSlicerTest, DefaultRecordsKnowTheRecognisedHoles)
+{
+    Mesh *hole = addModel(blindHoleMesh());
+    hole->selectedFaces = {1};
+    // Without records the triangles know no holes.
+    EXPECT_FALSE(slicer.selectionHasHoleFace(hole));
+    ASSERT_TRUE(buildFaceRecordsFromMesh(hole, &scene));
+    EXPECT_TRUE(slicer.selectionHasHoleFace(hole));
+    hole->selectedFaces = {2};
+    EXPECT_FALSE(slicer.selectionHasHoleFace(hole));
+
+    const std::vector<WorkFace> faces = AreaSlicer::facesFromRecords(*hole, glm::mat4(1.0f));
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].surfaceKind, 1u);
+    EXPECT_EQ(faces[0].holeNumber, 1);
+    EXPECT_NEAR(faces[0].highZ - faces[0].lowZ, 5.0, 1e-5);
+    EXPECT_EQ(faces[1].surfaceKind, 0u);
+    EXPECT_FALSE(faces[1].hole);
+    EXPECT_NEAR(faces[1].direction.z, 1.0f, 1e-5f);
+
+    // Drilled from the side the wall is no hole along the work frame's z.
+    const glm::mat4 sideways = glm::rotate(glm::mat4(1.0f), 1.5707963f, glm::vec3(1, 0, 0));
+    const std::vector<WorkFace> turned = AreaSlicer::facesFromRecords(*hole, sideways);
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_FALSE(turned[0].hole);
 }
 
 } // namespace areaslicer

@@ -2,6 +2,9 @@
 
 #include "internal/AnalyticSurface.h"
 #include "internal/EdgeFaceTable.h"
+#include "internal/BlendGroups.h"
+#include "internal/EdgeSmoothness.h"
+#include "internal/HoleGroups.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -285,13 +288,16 @@ FaceRecord analyseBrepFace(const TopoDS_Face &face, std::int32_t id)
 } // namespace
 
 BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
-                                  const TopTools_IndexedMapOfShape &edges, BrepFaceTiming *timing)
+                                  const TopTools_IndexedMapOfShape &edges, BrepFaceTiming *timing,
+                                  const std::function<void()> &checkpoint)
 {
     const auto start = std::chrono::steady_clock::now();
     BrepFaceAnalysis result;
     const int n = faces.Extent();
     result.records.resize(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
+        if (checkpoint)
+            checkpoint();
         FaceRecord &record = result.records[static_cast<std::size_t>(i) - 1];
         record.faceId = i;
         // One face OCCT cannot evaluate stays unanalysed; the others keep their records.
@@ -302,7 +308,16 @@ BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
             record.faceId = i;
         }
     }
-    result.adjacency = buildFaceNeighbours(n, mapEdgeFaces(faces, edges));
+    const EdgeFaceTable table = mapEdgeFaces(faces, edges);
+    result.adjacency = buildFaceNeighbours(n, table);
+    // Blend marks first: a blend face is never a hole wall.
+    analyseBlendsAndGroups(faces, edges, table, result.records, checkpoint);
+    groupSmoothPatches(faces, edges, table, result.records);
+    buildHoleGroups(faces, edges, table, result.adjacency, result.records, checkpoint);
+    for (FaceRecord &r : result.records) {
+        r.topShaded = false;
+        r.shadingFaceId = -1;
+    }
     if (timing)
         timing->totalMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

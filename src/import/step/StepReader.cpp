@@ -34,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -297,7 +298,8 @@ bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMesh
     std::cout << " loop D :" << stepMsSince(start) << "ms" << std::endl;
 
     stepCheck(context);
-    BrepFaceAnalysis analysis = analyzeBrepFaces(faceMap, edgeMap);
+    BrepFaceAnalysis analysis =
+        analyzeBrepFaces(faceMap, edgeMap, nullptr, [context] { stepCheck(context); });
     if (context)
         context->progress(kStepConverted);
     faces.faceRecords = std::move(analysis.records);
@@ -328,8 +330,11 @@ void padEdgeIndices(std::vector<std::uint32_t> &indices)
         indices.push_back(indices.back());
 }
 
-bool readStepStream(std::istream &in, const std::string &name, StepMeshData &faces,
-                    StepMeshData &edges, StepReadFailure *why, JobContext *context)
+namespace {
+
+// Reads the bounded, nesting-checked STEP text into a reader and hands it to use.
+bool readStepText(std::istream &in, const std::string &name, StepReadFailure *why,
+                  JobContext *context, const std::function<bool(STEPControl_Reader &)> &use)
 {
     // Bound what OpenCASCADE will hold before it reads anything.
     const std::streampos here = in.tellg();
@@ -400,13 +405,7 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
             std::cerr << "Error reading STEP file." << std::endl;
             return stepFail(why, StepReadFailure::NotStep);
         }
-        StepMeshData readFaces, readEdges;
-        readEdges.primitive = MeshPrimitive::Lines;
-        if (!convertStepReader(reader, readFaces, readEdges, why, context))
-            return false;
-        faces = std::move(readFaces);
-        edges = std::move(readEdges);
-        return true;
+        return use(reader);
     } catch (const JobCancelled &) {
         throw;
     } catch (const Standard_Failure &failure) {
@@ -423,8 +422,8 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
     }
 }
 
-bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
-                  StepReadFailure *why, JobContext *context)
+// Opens a plain STEP file within the size bound.
+bool openStepFile(const std::string &utf8Path, std::ifstream &in, StepReadFailure *why)
 {
     const std::filesystem::path path = std::filesystem::u8path(utf8Path);
     std::error_code ec;
@@ -446,10 +445,69 @@ bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData
         std::cerr << "Error reading STEP file." << std::endl;
         return stepFail(why, StepReadFailure::TooLarge);
     }
-    std::ifstream in(path, std::ios::binary);
+    in.open(path, std::ios::binary);
     if (!in) {
         std::cerr << "Error reading STEP file." << std::endl;
         return stepFail(why, StepReadFailure::Unreadable);
     }
+    return true;
+}
+
+} // namespace
+
+bool readStepStream(std::istream &in, const std::string &name, StepMeshData &faces,
+                    StepMeshData &edges, StepReadFailure *why, JobContext *context)
+{
+    return readStepText(in, name, why, context, [&](STEPControl_Reader &reader) {
+        StepMeshData readFaces, readEdges;
+        readEdges.primitive = MeshPrimitive::Lines;
+        if (!convertStepReader(reader, readFaces, readEdges, why, context))
+            return false;
+        faces = std::move(readFaces);
+        edges = std::move(readEdges);
+        return true;
+    });
+}
+
+bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
+                  StepReadFailure *why, JobContext *context)
+{
+    std::ifstream in;
+    if (!openStepFile(utf8Path, in, why))
+        return false;
     return readStepStream(in, utf8Path, faces, edges, why, context);
+}
+
+bool readStepShape(const std::string &utf8Path, TopoDS_Shape &shape, StepReadFailure *why)
+{
+    std::ifstream in;
+    if (!openStepFile(utf8Path, in, why))
+        return false;
+    return readStepText(in, utf8Path, why, nullptr, [&](STEPControl_Reader &reader) {
+        if (reader.TransferRoots() <= 0)
+            return stepFail(why, StepReadFailure::TransferFailed);
+        const TopoDS_Shape read = reader.OneShape();
+        if (read.IsNull())
+            return stepFail(why, StepReadFailure::NoGeometry);
+        shape = read;
+        if (why)
+            *why = StepReadFailure::None;
+        return true;
+    });
+}
+
+bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
+                         std::vector<std::vector<std::int32_t>> &neighbours,
+                         std::int32_t &numberedFaces, StepReadFailure *why, JobContext *context)
+{
+    StepMeshData faces, edges;
+    if (!readStepFile(utf8Path, faces, edges, why, context))
+        return false;
+    float highest = 0.0f;
+    for (const float id : faces.faceIds)
+        highest = std::max(highest, id);
+    numberedFaces = static_cast<std::int32_t>(highest);
+    records = std::move(faces.faceRecords);
+    neighbours = std::move(faces.faceAdjacency);
+    return true;
 }

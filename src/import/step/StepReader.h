@@ -8,6 +8,7 @@
 #include <vector>
 
 class JobContext;
+class TopoDS_Shape;
 
 // Why a STEP read gave nothing.
 enum class StepReadFailure
@@ -51,3 +52,17 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
 double stepLinearDeflection(double largestExtent);
 // Pads a line index list with its last index to a multiple of three.
 void padEdgeIndices(std::vector<std::uint32_t> &indices);
+
+// The face records and neighbour lists of the STEP file's model, read again the way
+// readStepFile reads it (the same bounds and checks), numbered as the read numbered its faces;
+// numberedFaces gets the highest face id its triangles carry, as an import's faceCount.
+// False, with all left alone, when the file cannot be read.
+bool readStepFaceRecords(const std::string &utf8Path, std::vector<FaceRecord> &records,
+                         std::vector<std::vector<std::int32_t>> &neighbours,
+                         std::int32_t &numberedFaces, StepReadFailure *why = nullptr,
+                         JobContext *context = nullptr);
+
+// The shape of a STEP file, read with the bounds and checks of readStepFile but neither
+// meshed nor converted. False, with shape left alone, when the file cannot be read.
+bool readStepShape(const std::string &utf8Path, TopoDS_Shape &shape,
+                   StepReadFailure *why = nullptr);

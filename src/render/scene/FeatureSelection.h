@@ -28,5 +28,5 @@ public:
     bool removePickedFeature(Mesh *, std::vector<Mesh *> &) override { return false; }
 };
 
-// Drops repeated meshes in place, keeping each first occurrence.
+// Drops null entries and repeated meshes in place, keeping each first occurrence in order.
 void uniqueMeshes(std::vector<Mesh *> &meshes);

@@ -2,6 +2,7 @@
 
 #include "AxisNodeMesh.h"
 #include "Scene.h"
+#include "SceneFile.h"
 
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
@@ -9,6 +10,7 @@
 #include <geometry/features/MeshFaceRecords.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -149,11 +151,7 @@ bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene)
     std::vector<std::vector<std::int32_t>> neighbours;
     if (!features::buildFaceRecordsFromMesh(plainMesh(*mesh), mesh->faceCount, records, neighbours))
         return false;
-    mesh->faceRecords = std::move(records);
-    mesh->ucsFaceRecords = mesh->faceRecords;
-    mesh->faceAdjacency = std::move(neighbours);
-    mesh->ucsFacesValid = false;
-    clearFaceDerivedCaches(mesh);
+    storeFaceRecords(mesh, std::move(records), std::move(neighbours));
     return updateMeshUcsFaces(mesh, scene);
 }
 
@@ -180,7 +178,7 @@ int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
 {
     int total = 0;
     forSelectedModels(scene, set, [&](Mesh &mesh, const features::FaceIds &ids) {
-        if (ids.empty() || !updateMeshUcsFaces(&mesh, scene))
+        if (ids.empty() || !ensureFaceRecords(&mesh, scene))
             return;
         int groups = 0;
         for (const features::FaceIds &g : features::featureGroups(
@@ -203,7 +201,7 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
         if (ids.empty())
             return;
         stats.hasFaces = true;
-        if (!updateMeshUcsFaces(&mesh, scene)) {
+        if (!ensureFaceRecords(&mesh, scene)) {
             ++groups;
             return;
         }
@@ -232,4 +230,128 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
         stats.zMax = high;
     }
     return stats;
+}
+
+std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Scene *scene,
+                                          bool useGroups)
+{
+    std::vector<MeshFaceGroup> out;
+    std::set<const Mesh *> seen;
+    const auto bare = [&out](Mesh *mesh) {
+        MeshFaceGroup entry;
+        entry.mesh = mesh;
+        out.push_back(std::move(entry));
+    };
+    for (Mesh *mesh : meshes) {
+        if (!mesh || !seen.insert(mesh).second)
+            continue;
+        if (!isModel(mesh)) {
+            bare(mesh);
+            continue;
+        }
+        ensureFaceRecords(mesh, scene);
+        const features::FaceIds ids = selectedIds(*mesh);
+        if (ids.empty()) {
+            bare(mesh);
+            continue;
+        }
+        if (!useGroups) {
+            for (std::int32_t id : ids) {
+                MeshFaceGroup entry;
+                entry.mesh = mesh;
+                entry.faceIds = {id};
+                out.push_back(std::move(entry));
+            }
+            continue;
+        }
+        const MeshData plain = plainMesh(*mesh);
+        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        bool any = false;
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh->ucsFaceRecords, mesh->faceAdjacency, ids, settings)) {
+            if (g.empty())
+                continue;
+            any = true;
+            const features::FaceSetZRange r =
+                features::zRange(plain, mesh->ucsFaceRecords, mesh->faceAdjacency, g,
+                                 mesh->ucsMatrix, settings.radiusRatioTolerance);
+            MeshFaceGroup entry;
+            entry.mesh = mesh;
+            entry.faceIds = g;
+            entry.found = r.found;
+            entry.zMin = r.zMin;
+            entry.zMax = r.zMax;
+            entry.expandedFaceIds = r.faceIds;
+            out.push_back(std::move(entry));
+        }
+        if (!any)
+            bare(mesh);
+    }
+    return out;
+}
+
+bool isStepPath(const std::string &path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = path.substr(dot + 1);
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "step" || extension == "stp";
+}
+
+void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                      std::vector<std::vector<std::int32_t>> neighbours)
+{
+    if (!mesh)
+        return;
+    mesh->faceRecords = std::move(records);
+    mesh->ucsFaceRecords = mesh->faceRecords;
+    mesh->faceAdjacency = std::move(neighbours);
+    mesh->ucsFacesValid = false;
+    clearFaceDerivedCaches(mesh);
+}
+
+bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                          std::vector<std::vector<std::int32_t>> neighbours,
+                          std::int32_t numberedFaces)
+{
+    if (!mesh || records.empty() || neighbours.empty())
+        return false;
+    if (mesh->faceCount > 0 && (numberedFaces != mesh->faceCount ||
+                                records.size() < static_cast<std::size_t>(mesh->faceCount)))
+        return false;
+    storeFaceRecords(mesh, std::move(records), std::move(neighbours));
+    return true;
+}
+
+void collectModelMeshes(Mesh *mesh, std::vector<Mesh *> &out)
+{
+    if (!mesh)
+        return;
+    if (isModel(mesh) && mesh->geometry && mesh->geometry->face_id.enabled) {
+        out.push_back(mesh);
+        return;
+    }
+    for (Mesh *child : mesh->children)
+        collectModelMeshes(child, out);
+}
+
+bool ensureFaceRecords(Mesh *mesh, Scene *scene)
+{
+    std::vector<Mesh *> models;
+    collectModelMeshes(mesh, models);
+    if (models.empty())
+        return false;
+    static const FaceFeatureSources none;
+    const FaceFeatureSources &sources = scene ? scene->faceFeatureSources : none;
+    bool all = true;
+    for (Mesh *m : models) {
+        const bool hasRecords = !m->faceRecords.empty() || !m->ucsFaceRecords.empty();
+        if (!hasRecords || m->faceAdjacency.empty())
+            restoreFaceFeatures(m, sources);
+        all = updateMeshUcsFaces(m, scene) && all;
+    }
+    return all;
 }

@@ -8,6 +8,7 @@
 #include <geometry/features/FaceSets.h>
 #include <geometry/features/UcsFaceRecords.h>
 
+#include <string>
 #include <vector>
 
 class Mesh;
@@ -52,3 +53,48 @@ struct SelectionDepthStats
 
 // Heights of the selection's feature groups along the tool axis.
 SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set);
+
+// One feature of a model mesh's face selection, for region geometry: its faces and heights
+// along the tool axis. The last members are region geometry's own and start cleared.
+struct MeshFaceGroup
+{
+    Mesh *mesh = nullptr; // not owned
+    features::FaceIds faceIds;
+    bool found = false;
+    double zMin = 0.0;
+    double zMax = 0.0;
+    features::FaceIds expandedFaceIds; // the faces measured, the rest of curved surfaces added
+    bool regionFlags[2] = {false, false};
+    float regionValues[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    MeshFaceGroup *regionLink = nullptr;
+};
+
+// The selected features of the meshes, each mesh once (null entries skipped): a mesh that is
+// not a model or has nothing selected gives one entry with only the mesh; a model gives one
+// entry per selected face, or with useGroups one per feature group with its heights.
+std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Scene *scene,
+                                          bool useGroups);
+
+// Whether the path's extension (after its last dot) is step or stp in any case.
+bool isStepPath(const std::string &path);
+
+// Makes records and neighbours the mesh's face records: the user copy is rebuilt when next
+// asked for and what depended on the old records is dropped. Nothing for null.
+void storeFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                      std::vector<std::vector<std::int32_t>> neighbours);
+
+// Stores records read again from the model's STEP file, whose triangulation numbers faces up
+// to numberedFaces, unless the file no longer numbers the faces the mesh does (its faceCount
+// when above 0, or fewer records than that): a file changed since the import describes other
+// faces. False, and the mesh is left alone, then or without records.
+bool adoptStepFaceRecords(Mesh *mesh, std::vector<FaceRecord> records,
+                          std::vector<std::vector<std::int32_t>> neighbours,
+                          std::int32_t numberedFaces);
+
+// Appends the mesh when it is a model mesh with numbered faces, else the model meshes below it.
+void collectModelMeshes(Mesh *mesh, std::vector<Mesh *> &out);
+
+// Gives the mesh, or every model mesh below it, face records when it has none (from its STEP
+// file through the scene's face sources, else fitted to its triangles) and a current user
+// copy. True when there was at least one model mesh and every one ends with records.
+bool ensureFaceRecords(Mesh *mesh, Scene *scene);

@@ -5,6 +5,7 @@
 
 #include "AOEnhancedMatcapMaterial.h"
 #include "AxisNodeMesh.h"
+#include "ModelFaceRecords.h"
 #include "Scene.h"
 #include "internal/SceneFileFormat.h"
 
@@ -27,6 +28,7 @@
 #include "../primitives/PointWithColorMaterial.h"
 #include "../primitives/StepBoundaryMaterial.h"
 
+#include <geometry/features/MeshFaceRecords.h>
 #include <platform/Job.h>
 
 #include <QFile>
@@ -444,19 +446,34 @@ bool restoreFaceFeatures(Mesh *mesh, const FaceFeatureSources &sources)
     collectFaceMeshes(mesh, faceMeshes);
     bool allDone = !faceMeshes.empty();
     for (Mesh *m : faceMeshes) {
-        bool done = false;
-        if (m->faceRecords.empty()) {
+        bool done = true;
+        const bool hasRecords = !m->faceRecords.empty() || !m->ucsFaceRecords.empty();
+        if (!hasRecords || m->faceAdjacency.empty()) {
+            // The triangles serve picking whatever the records come from.
+            const bool grouped = rebuildFacesFromTriangles(m);
+            m->ucsFacesValid = false;
             const bool rootNamed = m->parent && m->parent->kind == MeshKind::FaceSelectable &&
                                    m->parent->pickChildren;
             const std::string &path = rootNamed ? m->parent->name : m->name;
             // The name comes from the file: it is opened only when it names a
             // file of the project.
-            if (sources.readStepFaces && sources.isProjectFile && sources.isProjectFile(path))
+            done = false;
+            if (sources.readStepFaces && isStepPath(path) && sources.isProjectFile &&
+                sources.isProjectFile(path))
                 done = sources.readStepFaces(m, path);
-            if (!done)
-                done = rebuildFacesFromTriangles(m);
-        } else {
-            done = true;
+            if (!done && m->geometry) {
+                std::vector<FaceRecord> records;
+                std::vector<std::vector<std::int32_t>> neighbours;
+                MeshData plain;
+                plain.positions = m->geometry->position.values;
+                plain.indices = m->geometry->indices.values;
+                plain.faceIds = m->geometry->face_id.values;
+                done = features::buildFaceRecordsFromMesh(plain, m->faceCount, records, neighbours);
+                if (done)
+                    storeFaceRecords(m, std::move(records), std::move(neighbours));
+            }
+            // Faces that fit nothing still pick as numbered triangles.
+            done = done || grouped;
         }
         if (done)
             refreshWorldFaces(m);

@@ -5,6 +5,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What face analysis answers for a face map: one record per face, in map
@@ -25,6 +26,9 @@ struct BrepFaceTiming
 // surfaces recognised behind B-spline and trimmed wrappers), area, centroid, heights, and for
 // cylinder and cone walls the swept angle and which side faces the axis; with the neighbour
 // lists by shared edges. A face OpenCASCADE cannot evaluate keeps an unanalysed record.
+// checkpoint, when set, is called between faces and groups; what it throws ends the analysis
+// (a stopped import).
 BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
                                   const TopTools_IndexedMapOfShape &edges,
-                                  BrepFaceTiming *timing = nullptr);
+                                  BrepFaceTiming *timing = nullptr,
+                                  const std::function<void()> &checkpoint = {});

@@ -13,9 +13,14 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <vector>
+
+struct WidthDiagnostics;
 
 // One outer edge of a group, as found in the group face holding it.
 struct BoundaryEdge
@@ -50,6 +55,14 @@ struct Boundary
     bool isTangentToNeighbours(const TopTools_IndexedMapOfShape &faces, bool all) const;
     // The distinct end vertices of the edges in order of first use.
     void collectVertices(std::vector<TopoDS_Vertex> &vertices) const;
+    // The width between this boundary (A) and other (B): the largest over their exact closest
+    // pair and samples of both, in chord or setback mode (normals of A's and B's supports),
+    // with the points where it was found and every width vector. The diagnostics tell how it
+    // went; on failure the other outputs keep what they held.
+    bool measureWidthTo(const Boundary &other, bool setback, const gp_Vec &normalA,
+                        const gp_Vec &normalB, bool sharedEnds, double &width, gp_Pnt &pointA,
+                        gp_Pnt &pointB, std::vector<glm::dvec3> &vectors,
+                        WidthDiagnostics &diagnostics) const;
 };
 
 // The boundaries of the group of face ids members, the ones against a face first, then the
