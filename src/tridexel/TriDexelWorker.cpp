@@ -6,6 +6,7 @@
 #include <stocksim/SessionClock.h>
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <variant>
 
