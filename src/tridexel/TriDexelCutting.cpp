@@ -133,14 +133,26 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
     const Vec3 d = rotateByQuaternion(sweep.inverseRotation, axis);
     std::optional<TriDexelBox> changed;
 
+    // The cutter-frame origin is linear in the dexel indices: one rotation per sweep instead of
+    // one per dexel.
+    const Vec3 o00 = rotateByQuaternion(sweep.inverseRotation,
+                                        sub(dexelBasePoint(grid, 0, 0), sweep.position));
+    Vec3 stepU{}, stepV{};
+    stepU[columnAxis(grid)] = grid.cell;
+    stepV[rowAxis(grid)] = grid.cell;
+    const Vec3 du = rotateByQuaternion(sweep.inverseRotation, stepU);
+    const Vec3 dv = rotateByQuaternion(sweep.inverseRotation, stepV);
+
     std::optional<RayRange> parts[3];
     for (std::uint64_t iv = r0; iv < r1; ++iv) {
         for (std::uint64_t iu = c0; iu < c1; ++iu) {
-            const Vec3 P = dexelBasePoint(grid, iu, iv);
             DexelIntervals &list = grid.dexels[iu + iv * grid.nu];
             if (list.empty())
                 continue;
-            const Vec3 o = rotateByQuaternion(sweep.inverseRotation, sub(P, sweep.position));
+            const Vec3 P = dexelBasePoint(grid, iu, iv);
+            const double fu = double(iu), fv = double(iv);
+            const Vec3 o{o00[0] + fu * du[0] + fv * dv[0], o00[1] + fu * du[1] + fv * dv[1],
+                         o00[2] + fu * du[2] + fv * dv[2]};
             int n = 0;
             const auto cylinder = [&](double r, double z0, double z1) {
                 return rayCylinderRange(o, d, r, z0, z1);
