@@ -41,6 +41,47 @@ private:
     TimePoint m_now{};
 };
 
+// Holds the worker in its pacing wait until the test lets one more wait pass.
+class GatedClock final : public stocksim::SessionClock
+{
+public:
+    TimePoint now() override { return TimePoint{}; }
+    void waitUntil(std::condition_variable &, std::unique_lock<std::mutex> &lock, TimePoint,
+                   const std::function<bool()> &) override
+    {
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> gate(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(gate, [&] { return m_open || m_passes > 0; });
+            if (m_passes > 0)
+                --m_passes;
+            --m_waiting;
+        }
+        lock.lock();
+    }
+    void pass()
+    {
+        const std::lock_guard<std::mutex> gate(m_mutex);
+        ++m_passes;
+        m_changed.notify_all();
+    }
+    void open()
+    {
+        const std::lock_guard<std::mutex> gate(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    int m_passes = 0;
+    bool m_open = false;
+};
+
 TriDexelSimulationHandle makeSession()
 {
     return createTriDexelSimulation(std::make_shared<JumpingClock>());
@@ -188,6 +229,28 @@ TEST(TriDexelSession, StopAtTheEndRewindsAndPlayRunsAgain)
     ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) {
         return t.currentMove == 11 && !t.running;
     }));
+}
+
+TEST(TriDexelSession, SlowPresetsCutChunksByPace)
+{
+    auto clock = std::make_shared<GatedClock>();
+    auto s = createTriDexelSimulation(clock);
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 39; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    setTriDexelSpeedPreset(*s, 0);
+    load(*s, text);
+    playTriDexelSimulation(*s);
+    // Preset 0 paces 16 moves of pace 1 per chunk and waits after each.
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
+    EXPECT_TRUE(getTriDexelStatus(*s).running);
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Simulating");
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 32; }));
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 40; }));
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Simulation complete");
+    clock->open();
 }
 
 TEST(TriDexelSession, BlockMeshingPublishesDeltas)
