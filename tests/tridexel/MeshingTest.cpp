@@ -197,3 +197,65 @@ TEST(RemovedRegionMesh, TaggedColumnsWithoutMaterialBecomeBoxes)
 }
 
 } // namespace
+
+namespace {
+
+std::size_t cutColumns(const TriDexelStock &cut, const TriDexelStock &uncut)
+{
+    std::size_t n = 0;
+    const DexelGrid *a[3] = {&cut.gridX, &cut.gridY, &cut.gridZ};
+    const DexelGrid *b[3] = {&uncut.gridX, &uncut.gridY, &uncut.gridZ};
+    for (int g = 0; g < 3; ++g)
+        for (std::size_t d = 0; d < a[g]->dexels.size(); ++d)
+            n += a[g]->dexels[d] != b[g]->dexels[d];
+    return n;
+}
+
+TEST(RotaryCutting, FullTurnCutsARingGroove)
+{
+    // A flat 4 mm tool 8 mm from the axis of a 20 mm bar, turned once about X: the groove
+    // from radius 8 to 10 over x 8..12.
+    const char text[] = ";@FNK|STOCK|id=cylinder|length=20|diameter=20\n"
+                        ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=5\n"
+                        "T1 G0 X10 Y0 Z12\nG1 Z8\nG1 A360\nG0 Z12\n";
+    const TriDexelProgram p = parseTriDexelProgram(text, {});
+    ASSERT_TRUE(p.cylinderStock);
+    const TriDexelStock uncut({p.stockMin, p.stockMax}, 0.5, true, {});
+    TriDexelStock cut({p.stockMin, p.stockMax}, 0.5, true, {});
+    cutTriDexelMoves(cut, p, 0, p.moves.size());
+    const TriDexelMesh before = buildTriDexelDualContourMesh(uncut);
+    const TriDexelMesh after = buildTriDexelDualContourMesh(cut);
+    EXPECT_EQ(closedMeshProblem(after), "");
+    const double groove = 4 * M_PI * (100 - 64);
+    const double tolerance = double(cutColumns(cut, uncut)) * 0.5 * 0.5 * 0.5;
+    EXPECT_NEAR(meshVolume(before) - meshVolume(after), groove, tolerance);
+}
+
+TEST(AssemblyTags, AWideShankMarksTheMaterialItPasses)
+{
+    // A 2 mm tool with 3 mm flutes in a 6 mm shank plunged 8 mm deep: the shank meets the
+    // material around the hole from 5 mm below the top.
+    TriDexelLoadOptions o;
+    o.trackAssemblyTags = true;
+    o.blockMeshing = true;
+    const TriDexelProgram p = parseTriDexelProgram(
+        ";@FNK|STOCK|id=cuboid|length=20|width=20|height=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=3|handlediameter=6\n"
+        "T1 G0 X10 Y10 Z2\nG1 Z-8\nG0 Z2\n",
+        o);
+    TriDexelStock s({p.stockMin, p.stockMax}, 0.25, false, o);
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    EXPECT_TRUE(s.hasAssemblyTags);
+    EXPECT_TRUE(s.assemblyTagsStale);
+    // The column at (12.125, 10.125), 2.1 mm from the axis: material, tagged by the shank
+    // from z -5 upward; the column on the axis was cut before the shank came.
+    const std::size_t ring = 48 + 40 * s.gridZ.nu;
+    EXPECT_EQ(tagsAt(s.assemblyTags.lists[ring], -4.0f), 1u);
+    EXPECT_EQ(tagsAt(s.assemblyTags.lists[ring], -6.0f), 0u);
+    const TriDexelMeshDelta delta = collectTriDexelMeshDelta(s, true);
+    ASSERT_TRUE(delta.removedVolume != nullptr);
+    EXPECT_FALSE(s.assemblyTagsStale);
+    ASSERT_TRUE(delta.removedRegionMesh != nullptr);
+}
+
+} // namespace
