@@ -68,14 +68,15 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         count += s.size();
     checkVertexCount(count);
 
-    std::vector<std::int64_t> table(
+    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
+    std::vector<std::int32_t> table(
         std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
     std::vector<std::uint8_t> flatFace;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
     for (const auto &s : slices) {
         for (const DualContourCellVertex &v : s) {
-            table[std::size_t(v.cell)] = std::int64_t(mesh.vertices.size());
+            table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
             mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
             flatFace.push_back(v.onFlatFace);
         }

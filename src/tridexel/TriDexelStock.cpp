@@ -11,9 +11,10 @@ namespace tridexel {
 namespace {
 
 // Dexels of the three grids together (each costs its list and one interval, ~40 bytes) and
-// samples of the mesher's lattice (one byte each): the sizes a program's box and cell may ask.
+// samples of the mesher's lattice (one occupancy byte and a four-byte vertex number each when
+// the whole stock is meshed): the sizes a program's box and cell may ask, about 1.2 and 2 GB.
 constexpr double kMaxDexels = 30e6;
-constexpr double kMaxSamples = 2e9;
+constexpr double kMaxSamples = 4e8;
 
 std::uint64_t cellCount(double extent, double h)
 {
