@@ -6,8 +6,8 @@
 //   tridexel_bench [benchmark flags]
 //
 // Arguments: cell size in hundredths of a millimetre, then the OpenMP thread count. Counters:
-// moves_per_second (wall time) of the program's moves (the tri-dexel run parses, builds its stock and
-// cuts; the dexel run reads, builds its stock and cuts), "cells" the Z columns of the grid.
+// moves_per_second (wall time) of the program's moves (the tri-dexel run parses, builds its stock
+// and cuts; the dexel run reads, builds its stock and cuts), "cells" the Z columns of the grid.
 
 #include "GeneratedPrograms.h"
 

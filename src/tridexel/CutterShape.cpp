@@ -11,7 +11,6 @@ namespace tridexel {
 
 namespace {
 
-
 double radians(double degrees)
 {
     return degrees * kPi / 180.0;
@@ -87,8 +86,8 @@ double cutterRadiusAt(const CutterShape &shape, double h)
 
 void validateToolShape(const CutterShape &shape)
 {
-    for (double v : {shape.tipDiameter, shape.shankDiameter, shape.overallLength,
-                     shape.cuttingLength}) {
+    for (double v :
+         {shape.tipDiameter, shape.shankDiameter, shape.overallLength, shape.cuttingLength}) {
         if (!positive(v))
             throw std::invalid_argument(msg::kToolSizes);
     }

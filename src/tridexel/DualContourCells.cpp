@@ -98,8 +98,8 @@ void computeSampleOccupancy(std::int64_t kFirst, std::int64_t kEnd, bool paralle
         if (k < 1 || k > l.n[2] - 2)
             return;
         const double z = l.origin[2] + double(k) * l.h;
-        for (std::int64_t j = std::max<std::int64_t>(l.s0[1], 1);
-             j < std::min(l.s1[1], l.n[1] - 1); ++j) {
+        for (std::int64_t j = std::max<std::int64_t>(l.s0[1], 1); j < std::min(l.s1[1], l.n[1] - 1);
+             ++j) {
             const double y = l.origin[1] + double(j) * l.h;
             for (std::int64_t i = std::max<std::int64_t>(l.s0[0], 1);
                  i < std::min(l.s1[0], l.n[0] - 1); ++i) {
@@ -130,8 +130,7 @@ Vec3 occupancyGradient(const Lattice &l, std::int64_t i, std::int64_t j, std::in
             double(l.occ(i, j, k - 1)) - double(l.occ(i, j, k + 1))};
 }
 
-bool isFlatFloorAt(const Lattice &l, std::uint64_t ix, std::uint64_t iy, double z,
-                   Boundary kind)
+bool isFlatFloorAt(const Lattice &l, std::uint64_t ix, std::uint64_t iy, double z, Boundary kind)
 {
     const DexelGrid &g = l.stock->gridZ;
     return passes(g, ix, g.nu, z, kind, l.tau, true, iy) &&
@@ -294,8 +293,8 @@ void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, 
                 std::uint8_t corner[8];
                 int sum = 0;
                 for (int c = 0; c < 8; ++c) {
-                    corner[c] = l.occ(cx + kCorners[c][0], cy + kCorners[c][1],
-                                      cz + kCorners[c][2]);
+                    corner[c] =
+                        l.occ(cx + kCorners[c][0], cy + kCorners[c][1], cz + kCorners[c][2]);
                     sum += corner[c];
                 }
                 if (sum == 0 || sum == 8)
@@ -304,9 +303,9 @@ void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, 
                 for (const auto &e : kEdges) {
                     if (corner[e[0]] == corner[e[1]])
                         continue;
-                    crossings.push_back(computeEdgeCrossing(
-                        l, e[2], cx + kCorners[e[0]][0], cy + kCorners[e[0]][1],
-                        cz + kCorners[e[0]][2], corner[e[0]] != 0));
+                    crossings.push_back(
+                        computeEdgeCrossing(l, e[2], cx + kCorners[e[0]][0], cy + kCorners[e[0]][1],
+                                            cz + kCorners[e[0]][2], corner[e[0]] != 0));
                 }
                 double n[3] = {0, 0, 0};
                 for (const EdgeCrossing &c : crossings) {

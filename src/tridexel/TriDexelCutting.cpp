@@ -108,8 +108,8 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
                                             std::uint64_t endRow)
 {
     const std::size_t ca = columnAxis(grid), ra = rowAxis(grid);
-    const auto [c0, c1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ca],
-                                        sweep.cutterBox.max[ca], grid.uMin, grid.nu);
+    const auto [c0, c1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ca], sweep.cutterBox.max[ca],
+                                        grid.uMin, grid.nu);
     auto [r0, r1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ra], sweep.cutterBox.max[ra],
                                   grid.vMin, grid.nv);
     r0 = std::max(r0, firstRow);
@@ -121,8 +121,8 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
     const double s = tapered ? std::tan(a) : 1.0;
     double hBall = 0;
     if (shape.kind == TaperedBallEnd)
-        hBall = shape.variant == 2 ? shape.tipDiameter / 2
-                                   : (1 - std::sin(a)) * shape.tipDiameter / 2;
+        hBall =
+            shape.variant == 2 ? shape.tipDiameter / 2 : (1 - std::sin(a)) * shape.tipDiameter / 2;
     const double rh = cutterRadiusAt(shape, hBall);
     const double zc = s > 0 ? (c.radius - rh) / s + hBall : std::numeric_limits<double>::infinity();
     const double b = sweep.motionBound;
@@ -135,8 +135,8 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
 
     // The cutter-frame origin is linear in the dexel indices: one rotation per sweep instead of
     // one per dexel.
-    const Vec3 o00 = rotateByQuaternion(sweep.inverseRotation,
-                                        sub(dexelBasePoint(grid, 0, 0), sweep.position));
+    const Vec3 o00 =
+        rotateByQuaternion(sweep.inverseRotation, sub(dexelBasePoint(grid, 0, 0), sweep.position));
     Vec3 stepU{}, stepV{};
     stepU[columnAxis(grid)] = grid.cell;
     stepV[rowAxis(grid)] = grid.cell;
@@ -167,8 +167,7 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
                 break;
             default: {
                 if (c.kind == 2) {
-                    const auto sphere =
-                        raySphereRange(o, d, {0, 0, c.tipRadius}, c.tipRadius + b);
+                    const auto sphere = raySphereRange(o, d, {0, 0, c.tipRadius}, c.tipRadius + b);
                     const auto cyl =
                         cylinder(c.tipRadius + b, -b, std::min(c.fluteLength, hBall) + b);
                     if (sphere && cyl) {
@@ -179,8 +178,8 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
                 }
                 const double zTop = std::min(c.fluteLength, zc);
                 if (zTop > hBall)
-                    parts[n++] = rayConeRange(o, d, rh - s * hBall + (1 + s) * b, s, hBall - b,
-                                              zTop + b);
+                    parts[n++] =
+                        rayConeRange(o, d, rh - s * hBall + (1 + s) * b, s, hBall - b, zTop + b);
                 if (c.fluteLength > zc)
                     parts[n++] = cylinder(c.radius + b, zc - b, c.fluteLength + b);
                 break;
@@ -262,8 +261,8 @@ bool markAssemblyTags(TriDexelStock &stock, const TriDexelSweep &sweep, std::uin
     for (const auto &part : parts) {
         if (!part.present)
             continue;
-        const auto [c0, c1] = cellRangeWide(g.cell, part.box->min[0], part.box->max[0], g.uMin,
-                                            g.nu);
+        const auto [c0, c1] =
+            cellRangeWide(g.cell, part.box->min[0], part.box->max[0], g.uMin, g.nu);
         auto [r0, r1] = cellRangeWide(g.cell, part.box->min[1], part.box->max[1], g.vMin, g.nv);
         r0 = std::max(r0, rowBegin);
         r1 = std::min(r1, rowEnd);
@@ -335,15 +334,13 @@ void markTopFaceCrossing(FootprintGrid &f, const TriDexelMove &m, const TriDexel
     } else if (!(zTop - z0 >= 0 && zTop - z0 <= L)) {
         return;
     }
-    const auto height = [&](double t) {
-        return std::clamp((zTop - z0) + t * (z0 - z1), 0.0, L);
-    };
+    const auto height = [&](double t) { return std::clamp((zTop - z0) + t * (z0 - z1), 0.0, L); };
     splitFootprintSegment(f, cutterShapeOf(c), lerp(m.startPosition, m.endPosition, ta),
                           lerp(m.startPosition, m.endPosition, tb), height(ta), height(tb));
 }
 
-void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program,
-                      std::uint64_t firstMove, std::uint64_t endMove)
+void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
+                      std::uint64_t endMove)
 {
     const std::uint64_t end = std::min<std::uint64_t>(endMove, program.moves.size());
     if (firstMove >= end)
@@ -416,8 +413,7 @@ void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program,
                 };
                 retain(sw.neckBox, sw.hasNeckBox, std::max(hr, cutter.radius), L, D);
                 retain(sw.colletBox, sw.hasColletBox, 5, D, D + 4);
-                retain(sw.holderBox, sw.hasHolderBox, 14 + 2 * kHolderSlope * bound, D + 4,
-                       D + 20);
+                retain(sw.holderBox, sw.hasHolderBox, 14 + 2 * kHolderSlope * bound, D + 4, D + 20);
             }
             if (!sweepBox)
                 continue;

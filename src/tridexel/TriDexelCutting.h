@@ -27,8 +27,8 @@ struct TriDexelSweep
 // Cuts moves [firstMove, min(endMove, count)) of the program into the stock, marking the
 // top-face footprint, assembly tags and dirty blocks. Runs its bands on OpenMP threads (at
 // most 24); an exception of a band is rethrown after the loop. Worker thread.
-void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program,
-                      std::uint64_t firstMove, std::uint64_t endMove);
+void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
+                      std::uint64_t endMove);
 
 // Removes the widened cutter of the sweep from rows [firstRow, endRow) of grid; the box of the
 // removed material when block meshing is on and something changed.

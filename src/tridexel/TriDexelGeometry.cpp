@@ -87,8 +87,8 @@ double rotationAngleBetween(const Quat &a, const Quat &b)
     return 2 * std::acos(std::clamp(std::fabs(dot) / (norm4(q1) * norm4(q2)), 0.0, 1.0));
 }
 
-std::pair<std::uint64_t, std::uint64_t> cellRangeWide(double h, double a, double b,
-                                                      double origin, std::uint64_t n)
+std::pair<std::uint64_t, std::uint64_t> cellRangeWide(double h, double a, double b, double origin,
+                                                      std::uint64_t n)
 {
     const auto clampIndex = [n](double v) -> std::uint64_t {
         if (!(v > 0))
@@ -138,8 +138,8 @@ std::optional<RayRange> rayCylinderRange(const Vec3 &p, const Vec3 &d, double r,
     return RayRange{t0, t1};
 }
 
-std::optional<RayRange> rayConeRange(const Vec3 &p, const Vec3 &d, double r0, double k,
-                                     double zmin, double zmax)
+std::optional<RayRange> rayConeRange(const Vec3 &p, const Vec3 &d, double r0, double k, double zmin,
+                                     double zmax)
 {
     const double rMax = std::max(r0 + k * zmin, r0 + k * zmax);
     const auto outer = rayCylinderRange(p, d, rMax, zmin, zmax);

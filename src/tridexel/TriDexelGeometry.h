@@ -31,15 +31,15 @@ double rotationAngleBetween(const Quat &q1, const Quat &q2);
 
 // Cells [lo, hi) of a row of n cells of size h from origin touching [a, b], with one cell of
 // slack on each side.
-std::pair<std::uint64_t, std::uint64_t> cellRangeWide(double h, double a, double b,
-                                                      double origin, std::uint64_t n);
+std::pair<std::uint64_t, std::uint64_t> cellRangeWide(double h, double a, double b, double origin,
+                                                      std::uint64_t n);
 
 // Parameter ranges of the ray P + tD inside a cylinder about the local Z axis, a cone frustum
 // of radius r0 + k z and a sphere; empty for a miss.
 std::optional<RayRange> rayCylinderRange(const Vec3 &p, const Vec3 &d, double r, double zmin,
                                          double zmax);
-std::optional<RayRange> rayConeRange(const Vec3 &p, const Vec3 &d, double r0, double k,
-                                     double zmin, double zmax);
+std::optional<RayRange> rayConeRange(const Vec3 &p, const Vec3 &d, double r0, double k, double zmin,
+                                     double zmax);
 std::optional<RayRange> raySphereRange(const Vec3 &p, const Vec3 &d, const Vec3 &c, double r);
 
 // Grows box by other, or sets it when empty.

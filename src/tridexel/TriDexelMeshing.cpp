@@ -69,8 +69,7 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
     checkVertexCount(count);
 
     // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
-    std::vector<std::int32_t> table(
-        std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
     std::vector<std::uint8_t> flatFace;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
@@ -88,8 +87,7 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
             z >= l.c1[2])
             return -1;
-        return table[std::size_t(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) *
-                                     l.cellSize(0) +
+        return table[std::size_t(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
                                  (x - l.c0[0]))];
     };
     const auto owned = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
@@ -307,7 +305,8 @@ std::shared_ptr<const RemovedRegionMeshes> buildRemovedRegionMesh(const TriDexel
                         continue;
                     }
                     double c = s.z0;
-                    for (const Segment &o : segments[std::uint64_t(nx) + std::uint64_t(ny) * g.nu]) {
+                    for (const Segment &o :
+                         segments[std::uint64_t(nx) + std::uint64_t(ny) * g.nu]) {
                         if (o.z1 <= c)
                             continue;
                         if (o.z0 >= s.z1)
@@ -337,7 +336,8 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     }
     if (stock.assemblyTags.nx != 0) {
         if (stock.assemblyTagsStale || !stock.assemblyTagsSnapshot) {
-            stock.assemblyTagsSnapshot = std::make_shared<const AssemblyTagGrid>(stock.assemblyTags);
+            stock.assemblyTagsSnapshot =
+                std::make_shared<const AssemblyTagGrid>(stock.assemblyTags);
             stock.assemblyTagsStale = false;
         }
         delta.removedVolume = stock.assemblyTagsSnapshot;
@@ -354,9 +354,9 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     if (delta.chunks.empty())
         return delta;
     const std::uint64_t limits[3] = {stock.gridZ.nu + 1, stock.gridZ.nv + 1, stock.gridX.nv + 1};
-    const int threads = std::max(
-        1, std::min({kMaxThreads, omp_get_max_threads(),
-                     int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
+    const int threads =
+        std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
+                              int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
     std::exception_ptr failure;
     std::mutex failureMutex;
     const auto count = std::int64_t(delta.chunks.size());

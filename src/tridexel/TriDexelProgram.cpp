@@ -383,8 +383,8 @@ void ParseState::finish()
         p.stockMax = explicitBounds->max;
     } else if (p.cylinderStock && stockSize) {
         const Vec3 &s = *stockSize;
-        const Vec3 centre = origin ? Vec3{-(*origin)[0], -(*origin)[1], -(*origin)[2]}
-                                   : Vec3{s[0] / 2, 0, 0};
+        const Vec3 centre =
+            origin ? Vec3{-(*origin)[0], -(*origin)[1], -(*origin)[2]} : Vec3{s[0] / 2, 0, 0};
         for (std::size_t a = 0; a < 3; ++a) {
             p.stockMin[a] = centre[a] - s[a] / 2;
             p.stockMax[a] = centre[a] + s[a] / 2;
@@ -459,8 +459,7 @@ std::pair<Vec3, Quat> rotaryPose(const Vec3 &p, double angle)
 }
 
 void appendTriDexelLinearMove(std::vector<TriDexelMove> &moves, int kind, const Vec3 &start,
-                              double startAngle, const Vec3 &end, double endAngle,
-                              int toolNumber)
+                              double startAngle, const Vec3 &end, double endAngle, int toolNumber)
 {
     // Huge words can sum or turn into infinity; no move may carry one into the cutting.
     for (double v : {start[0], start[1], start[2], end[0], end[1], end[2], startAngle, endAngle})
@@ -500,8 +499,8 @@ void appendTriDexelLinearMove(std::vector<TriDexelMove> &moves, int kind, const 
 }
 
 void appendTriDexelArcMoves(std::vector<TriDexelMove> &moves, bool clockwise, const Vec3 &start,
-                            double startAngle, const Vec3 &end, double endAngle, double i,
-                            double j, int toolNumber)
+                            double startAngle, const Vec3 &end, double endAngle, double i, double j,
+                            int toolNumber)
 {
     const double cx = start[0] + i;
     const double cy = start[1] + j;
@@ -585,8 +584,7 @@ std::vector<std::pair<char, double>> tokenizeGcodeWords(std::string_view text)
     return words;
 }
 
-std::optional<double> lastWordValue(const std::vector<std::pair<char, double>> &words,
-                                    char letter)
+std::optional<double> lastWordValue(const std::vector<std::pair<char, double>> &words, char letter)
 {
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
         if (it->first == letter)

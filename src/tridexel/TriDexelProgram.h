@@ -81,16 +81,14 @@ TriDexelProgram parseTriDexelProgram(std::string_view text, const TriDexelLoadOp
 std::pair<Vec3, Quat> rotaryPose(const Vec3 &p, double angle);
 
 void appendTriDexelLinearMove(std::vector<TriDexelMove> &moves, int kind, const Vec3 &start,
-                              double startAngle, const Vec3 &end, double endAngle,
-                              int toolNumber);
+                              double startAngle, const Vec3 &end, double endAngle, int toolNumber);
 void appendTriDexelArcMoves(std::vector<TriDexelMove> &moves, bool clockwise, const Vec3 &start,
-                            double startAngle, const Vec3 &end, double endAngle, double i,
-                            double j, int toolNumber);
+                            double startAngle, const Vec3 &end, double endAngle, double i, double j,
+                            int toolNumber);
 
 std::string stripGcodeComments(std::string_view line);
 std::vector<std::pair<char, double>> tokenizeGcodeWords(std::string_view text);
-std::optional<double> lastWordValue(const std::vector<std::pair<char, double>> &words,
-                                    char letter);
+std::optional<double> lastWordValue(const std::vector<std::pair<char, double>> &words, char letter);
 
 CutterShape cutterShapeOf(const TriDexelCutterParams &params);
 

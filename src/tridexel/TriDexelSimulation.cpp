@@ -13,7 +13,6 @@ namespace tridexel {
 
 namespace {
 
-
 // Halves away from zero, in single precision as the seek and scrub fractions come.
 std::uint64_t roundedMove(std::uint64_t count, float fraction)
 {
@@ -32,8 +31,7 @@ void clearPublished(TriDexelSimulation &s)
     s.deltaReady = false;
 }
 
-template <typename Body>
-void command(TriDexelSimulation &s, Body &&body)
+template <typename Body> void command(TriDexelSimulation &s, Body &&body)
 {
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
@@ -186,8 +184,7 @@ void scrubTriDexelSimulation(TriDexelSimulation &s, float fraction)
     });
 }
 
-void seekTriDexelSource(TriDexelSimulation &s, std::uint64_t sourceLine, double fraction,
-                        bool run)
+void seekTriDexelSource(TriDexelSimulation &s, std::uint64_t sourceLine, double fraction, bool run)
 {
     if (!std::isfinite(fraction))
         return;
@@ -269,8 +266,7 @@ bool takeTriDexelStockMeshAndStatus(TriDexelSimulation &s, TriDexelMesh &mesh,
     return true;
 }
 
-bool takeTriDexelMeshDelta(TriDexelSimulation &s, TriDexelMeshDelta &delta,
-                           TriDexelStatus &status)
+bool takeTriDexelMeshDelta(TriDexelSimulation &s, TriDexelMeshDelta &delta, TriDexelStatus &status)
 {
     const std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.deltaReady)
@@ -341,8 +337,7 @@ void updateTriDexelCutterStatus(TriDexelStatus &status, const TriDexelProgram &p
     status.cutterFluteLength = float(c.fluteLength);
     status.cutterHolderDiameter = float(2 * c.holderRadius);
     status.cutterShoulderLength = float(c.shoulderLength);
-    status.cutterTipDiameter =
-        float(status.cutterIsTapered ? 2 * c.tipRadius : 2 * c.radius);
+    status.cutterTipDiameter = float(status.cutterIsTapered ? 2 * c.tipRadius : 2 * c.radius);
     status.cutterTaperHalfAngle = float(c.taperHalfAngle);
     for (std::size_t a = 0; a < 3; ++a)
         status.cutterPosition[a] = float(position[a]);
@@ -415,8 +410,8 @@ TriDexelMesh buildTriDexelCutterBodyMesh(const TriDexelStatus &status)
         for (std::uint32_t i = 0; i < kRing; ++i) {
             const std::uint32_t j = (i + 1) % kRing;
             const auto lower = std::uint32_t((k - 1) * kRing), upper = std::uint32_t(k * kRing);
-            mesh.indices.insert(mesh.indices.end(), {lower + i, lower + j, upper + i, lower + j,
-                                                     upper + j, upper + i});
+            mesh.indices.insert(mesh.indices.end(),
+                                {lower + i, lower + j, upper + i, lower + j, upper + j, upper + i});
         }
     }
     for (const bool top : {false, true}) {
@@ -449,8 +444,7 @@ TriDexelCutterMeshes buildTriDexelHolderMeshes(const TriDexelStatus &status)
     if (!status.cutterVisible || !status.cutterCuts || !(status.cutterFluteLength > 0))
         return meshes;
     const double r = double(status.cutterDiameter) / 2;
-    const double rh =
-        status.cutterHolderDiameter > 0 ? double(status.cutterHolderDiameter) / 2 : r;
+    const double rh = status.cutterHolderDiameter > 0 ? double(status.cutterHolderDiameter) / 2 : r;
     const double F = status.cutterFluteLength;
     const double T = std::max(F, double(status.cutterShoulderLength));
     const double base = T + 7.0;

@@ -46,8 +46,8 @@ struct TriDexelCutterMeshes
 
 // clock: what the worker times and paces itself by (the steady clock when null). Throws
 // std::system_error when the worker thread cannot start.
-TriDexelSimulationHandle createTriDexelSimulation(
-    std::shared_ptr<stocksim::SessionClock> clock = nullptr);
+TriDexelSimulationHandle
+createTriDexelSimulation(std::shared_ptr<stocksim::SessionClock> clock = nullptr);
 void destroyTriDexelSimulation(TriDexelSimulationHandle &simulation);
 
 // Takes text over (left empty). Cell size: 0.6 when not finite, else clamped to [0.2, 2].
@@ -64,8 +64,8 @@ void stopTriDexelSimulation(TriDexelSimulation &simulation);
 // To a fraction of the program, backwards too (the stock is then rebuilt from move 0).
 void scrubTriDexelSimulation(TriDexelSimulation &simulation, float fraction);
 // To the moves of the prepared program that do not lie after (sourceLine, fraction).
-void seekTriDexelSource(TriDexelSimulation &simulation, std::uint64_t sourceLine,
-                        double fraction, bool run);
+void seekTriDexelSource(TriDexelSimulation &simulation, std::uint64_t sourceLine, double fraction,
+                        bool run);
 void stepTriDexelSimulation(TriDexelSimulation &simulation);
 // 0..4; 4 runs chunks back to back, 0..3 pace by 16, 32, 64 or 256 units of move pace.
 void setTriDexelSpeedPreset(TriDexelSimulation &simulation, int preset);

@@ -50,8 +50,7 @@ void fillCylinder(const TriDexelStock &s, DexelGrid &g)
             const Vec3 local{p[1] - cy, p[2] - cz, p[0]};
             DexelIntervals &list = g.dexels[iu + iv * g.nu];
             list.clear();
-            const auto range =
-                rayCylinderRange(local, d, r, s.boundsMin[0], s.boundsMax[0]);
+            const auto range = rayCylinderRange(local, d, r, s.boundsMin[0], s.boundsMax[0]);
             if (range)
                 list.emplace_back(range->first, range->second);
         }

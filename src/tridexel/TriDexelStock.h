@@ -86,8 +86,7 @@ void resetTriDexelStock(TriDexelStock &stock);
 DexelGrid buildDexelGrid(std::uint32_t axis, const TriDexelBox &bounds, double cell);
 Vec3 dexelBasePoint(const DexelGrid &grid, std::uint64_t iu, std::uint64_t iv);
 void markDirtyBlocks(TriDexelStock &stock, const TriDexelBox &changed);
-void stampFootprintCapsule(FootprintGrid &footprint, const Vec3 &p0, const Vec3 &p1,
-                           double radius);
+void stampFootprintCapsule(FootprintGrid &footprint, const Vec3 &p0, const Vec3 &p1, double radius);
 void clearFootprint(FootprintGrid &footprint);
 bool markTagRange(TagList &list, float a, float b, std::uint32_t tags);
 std::uint32_t tagsAt(const TagList &list, float z);

@@ -21,16 +21,11 @@ TEST(CutterShape, RadiusAlongTheProfile)
         CutterShape shape;
         double h, radius;
     } cases[] = {
-        {ball, 0, 0},
-        {ball, 1.5, 3 * std::sqrt(0.75)},
-        {ball, 3, 3},
-        {ball, 20, 3},
-        {ball, 20.0001, 0},
-        {flat, 0, 3},
-        {flat, -0.001, 0},
-        {vbit, 0, 1},
-        {vbit, 1, 2},
-        {vbit, 2, 3},
+        {ball, 0, 0},       {ball, 1.5, 3 * std::sqrt(0.75)},
+        {ball, 3, 3},       {ball, 20, 3},
+        {ball, 20.0001, 0}, {flat, 0, 3},
+        {flat, -0.001, 0},  {vbit, 0, 1},
+        {vbit, 1, 2},       {vbit, 2, 3},
         {vbit, 7, 3},
     };
     for (const auto &c : cases)

@@ -25,16 +25,14 @@ using namespace tridexel;
 double dexelVolume(const std::string &program)
 {
     stocksim::DexelMillingSession session;
-    session.StartCNCFinalResult(stocksimtest::readProgram(program), 0.1f, 256, 100000, false,
-                                {});
+    session.StartCNCFinalResult(stocksimtest::readProgram(program), 0.1f, 256, 100000, false, {});
     session.Wait();
     double volume = 0;
     EXPECT_TRUE(session.VisitSharedVolumeWithVersion(
         [&](const stocksim::CompressVolume &v, const stocksim::MillingProgress &, int) {
             for (const stocksim::DexelColumn &c : v.columns)
                 for (int k = 0; k < c.segmentCount; ++k)
-                    volume += double(c.segments[std::size_t(k)][1]) -
-                              c.segments[std::size_t(k)][0];
+                    volume += double(c.segments[std::size_t(k)][1]) - c.segments[std::size_t(k)][0];
             volume *= double(v.cellSize) * v.cellSize;
         }));
     return volume;
@@ -77,12 +75,13 @@ TEST_P(DexelComparison, ClosedMeshWithTheDexelSimulationsVolume)
     EXPECT_NEAR(tridexel::test::meshVolume(mesh), dexelVolume(text), tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExportedPrograms, DexelComparison,
-    testing::Values(Case{"pocket", stocksimtest::pocketProgram},
-                    Case{"contour", stocksimtest::contourProgram},
-                    Case{"drilling", stocksimtest::drillingProgram},
-                    Case{"combined", stocksimtest::combinedProgram}),
-    [](const testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelComparison,
+                         testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                         Case{"contour", stocksimtest::contourProgram},
+                                         Case{"drilling", stocksimtest::drillingProgram},
+                                         Case{"combined", stocksimtest::combinedProgram}),
+                         [](const testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

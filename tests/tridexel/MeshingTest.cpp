@@ -23,15 +23,14 @@ using tridexel::test::closedMeshProblem;
 using tridexel::test::meshVolume;
 
 // STOCK 50 x 50 x 20, flat 6 mm tool, plunge to z -5 and a 40 mm slot along X.
-const char kSlotProgram[] =
-    ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
-    ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
-    ";@FNK|SOURCE|line=1\n"
-    "T1 G0 X5 Y25 Z5\n"
-    ";@FNK|SOURCE|line=2\n"
-    "G1 Z-5\n"
-    ";@FNK|SOURCE|line=3\n"
-    "G1 X45\n";
+const char kSlotProgram[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                            ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
+                            ";@FNK|SOURCE|line=1\n"
+                            "T1 G0 X5 Y25 Z5\n"
+                            ";@FNK|SOURCE|line=2\n"
+                            "G1 Z-5\n"
+                            ";@FNK|SOURCE|line=3\n"
+                            "G1 X45\n";
 
 TriDexelStock cutSlot(const TriDexelLoadOptions &options = {})
 {

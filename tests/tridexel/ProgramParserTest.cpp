@@ -36,8 +36,7 @@ TEST(ProgramParser, RepeatedLineAppendsNothingOrAPlaceholder)
 
 TEST(ProgramParser, UnitsIncrementsAndRotaryPieces)
 {
-    EXPECT_DOUBLE_EQ(parseTriDexelProgram("G91 G1 X5\nX5\n", {}).moves.back().endPosition[0],
-                     10.0);
+    EXPECT_DOUBLE_EQ(parseTriDexelProgram("G91 G1 X5\nX5\n", {}).moves.back().endPosition[0], 10.0);
     EXPECT_DOUBLE_EQ(parseTriDexelProgram("G20 G1 X1\n", {}).moves.back().endPosition[0], 25.4);
     const TriDexelProgram rotary = parseTriDexelProgram("G0 Z10\nG1 A90\n", {});
     ASSERT_EQ(rotary.moves.size(), 46u);
@@ -64,8 +63,8 @@ TEST(ProgramParser, WordsAndComments)
         const char *text;
         double x;
     } cases[] = {
-        {"G1.1 X3\n", 3}, {"G1 X1\nG28 X0\n", 0}, {"g1 x10\n", 10}, {"G1 X(note)5\n", 5},
-        {"G1 X4 ; X9\n", 4}, {"G1 X(a(b)c)6\n", 6},
+        {"G1.1 X3\n", 3},     {"G1 X1\nG28 X0\n", 0}, {"g1 x10\n", 10},
+        {"G1 X(note)5\n", 5}, {"G1 X4 ; X9\n", 4},    {"G1 X(a(b)c)6\n", 6},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseTriDexelProgram(c.text, {}).moves.back().endPosition[0], c.x) << c.text;

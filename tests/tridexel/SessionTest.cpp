@@ -226,9 +226,8 @@ TEST(TriDexelSession, StopAtTheEndRewindsAndPlayRunsAgain)
     ASSERT_TRUE(waitFor(*s, settled));
     playTriDexelSimulation(*s);
     EXPECT_TRUE(getTriDexelStatus(*s).running);
-    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) {
-        return t.currentMove == 11 && !t.running;
-    }));
+    ASSERT_TRUE(
+        waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 11 && !t.running; }));
 }
 
 TEST(TriDexelSession, SlowPresetsCutChunksByPace)
@@ -276,10 +275,9 @@ TEST(TriDexelSession, BlockMeshingPublishesDeltas)
     EXPECT_FALSE(delta.fullRebuild);
     EXPECT_EQ(st.currentMove, 3u);
     EXPECT_FALSE(delta.chunks.empty());
-    EXPECT_TRUE(std::is_sorted(delta.chunks.begin(), delta.chunks.end(),
-                               [](const auto &a, const auto &b) {
-                                   return a.blockIndex < b.blockIndex;
-                               }));
+    EXPECT_TRUE(
+        std::is_sorted(delta.chunks.begin(), delta.chunks.end(),
+                       [](const auto &a, const auto &b) { return a.blockIndex < b.blockIndex; }));
 }
 
 TEST(TriDexelSession, ResetReturnsToReady)

@@ -47,8 +47,7 @@ TEST(TriDexelStockGrid, CylinderDexelsHoldTheirChord)
 TEST(TriDexelStockGrid, SizesFromTheProgramAreBoundedBeforeAllocating)
 {
     EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {1e6, 1e6, 10}), 0.2, false, {}), TriDexelError);
-    EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {INFINITY, 1, 1}), 0.2, false, {}),
-                 TriDexelError);
+    EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {INFINITY, 1, 1}), 0.2, false, {}), TriDexelError);
     // Few dexels, but a mesher lattice of 5e8 samples.
     EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {800, 800, 800}), 1, false, {}), TriDexelError);
 }

@@ -44,16 +44,14 @@ struct Lattice
 };
 
 void computeSampleOccupancy(std::int64_t kFirst, std::int64_t kEnd, bool parallel, Lattice &l);
-void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel,
-                         const Lattice &l,
+void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, const Lattice &l,
                          std::vector<std::vector<DualContourCellVertex>> &slices);
 EdgeCrossing computeEdgeCrossing(const Lattice &l, int axis, std::int64_t i, std::int64_t j,
                                  std::int64_t k, bool lowerInside);
-bool isFlatFloorAt(const Lattice &l, std::uint64_t ix, std::uint64_t iy, double z,
-                   Boundary kind);
+bool isFlatFloorAt(const Lattice &l, std::uint64_t ix, std::uint64_t iy, double z, Boundary kind);
 // Position and whether the cell sits on a flat floor.
-std::pair<Vec3, bool> solveCellVertex(const std::vector<EdgeCrossing> &crossings,
-                                      const Vec3 &bmin, const Vec3 &bmax, double tau);
+std::pair<Vec3, bool> solveCellVertex(const std::vector<EdgeCrossing> &crossings, const Vec3 &bmin,
+                                      const Vec3 &bmax, double tau);
 Vec3 occupancyGradient(const Lattice &l, std::int64_t i, std::int64_t j, std::int64_t k);
 void emitDualQuad(const std::int64_t v[4], bool flip, bool owned,
                   std::vector<std::uint32_t> &indices, std::vector<std::size_t> *owners);
