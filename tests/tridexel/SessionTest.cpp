@@ -252,6 +252,33 @@ TEST(TriDexelSession, SlowPresetsCutChunksByPace)
     clock->open();
 }
 
+TEST(TriDexelSession, PauseStopsWhereTheWorkerIsUnlessPlayFollows)
+{
+    auto clock = std::make_shared<GatedClock>();
+    auto s = createTriDexelSimulation(clock);
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 39; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    setTriDexelSpeedPreset(*s, 0);
+    load(*s, text);
+    playTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
+    // A pause at once undone by play keeps the target at the end.
+    pauseTriDexelSimulation(*s);
+    playTriDexelSimulation(*s);
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 32; }));
+    // A pause alone pins the target where the worker stands.
+    pauseTriDexelSimulation(*s);
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return !t.busy; }));
+    const TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_EQ(st.currentMove, 32u);
+    EXPECT_FALSE(st.running);
+    EXPECT_EQ(st.text, "Paused");
+    clock->open();
+}
+
 TEST(TriDexelSession, BlockMeshingPublishesDeltas)
 {
     auto s = makeSession();
