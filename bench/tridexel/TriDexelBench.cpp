@@ -1,0 +1,124 @@
+// Tri-dexel cutting beside the dexel milling simulation on the same real exported program
+// (the 3D finishing raster of a 3 mm ball nose over a 40 x 40 x 10 mm stock) and the same cell
+// size, timed in the same run; and the whole-stock mesh beside the block delta after a small
+// cut.
+//
+//   tridexel_bench [benchmark flags]
+//
+// Arguments: cell size in hundredths of a millimetre, then the OpenMP thread count. Counters:
+// moves_per_second (wall time) of the program's moves (the tri-dexel run parses, builds its stock
+// and cuts; the dexel run reads, builds its stock and cuts), "cells" the Z columns of the grid.
+
+#include "GeneratedPrograms.h"
+
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelMeshing.h>
+#include <tridexel/TriDexelProgram.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <stocksim/DexelMillingSession.h>
+
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+
+#include <string>
+
+namespace {
+
+using namespace tridexel;
+
+const std::string &program()
+{
+    static const std::string text = stocksimtest::finishingProgram();
+    return text;
+}
+
+void TriDexelCutting(benchmark::State &state)
+{
+    const double cell = double(state.range(0)) / 100.0;
+    omp_set_num_threads(int(state.range(1)));
+    std::size_t moves = 0, cells = 0;
+    for (auto _ : state) {
+        const TriDexelProgram p = parseTriDexelProgram(program(), {});
+        TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, {});
+        cutTriDexelMoves(stock, p, 0, p.moves.size());
+        benchmark::DoNotOptimize(stock.gridZ.dexels.data());
+        moves = p.moves.size();
+        cells = stock.gridZ.dexels.size();
+    }
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(moves), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells"] = double(cells);
+}
+
+void DexelCutting(benchmark::State &state)
+{
+    const float cell = float(state.range(0)) / 100.0f;
+    omp_set_num_threads(int(state.range(1)));
+    const stocksim::CNC cnc = stocksimtest::readProgram(program());
+    for (auto _ : state) {
+        stocksim::DexelMillingSession session;
+        session.StartCNCFinalResult(cnc, cell, 256, 1 << 30, false, {});
+        session.Wait();
+    }
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(cnc.moves.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A slot of 20 moves cut into the finished stock, then meshed whole or by its dirty blocks.
+void MeshAfterSmallCut(benchmark::State &state)
+{
+    const bool blocks = state.range(0) != 0;
+    omp_set_num_threads(int(state.range(1)));
+    TriDexelLoadOptions options;
+    options.blockMeshing = blocks;
+    const TriDexelProgram p = parseTriDexelProgram(program(), options);
+    TriDexelStock stock({p.stockMin, p.stockMax}, 0.2, p.cylinderStock, options);
+    cutTriDexelMoves(stock, p, 0, p.moves.size() - 20);
+    if (blocks)
+        collectTriDexelMeshDelta(stock, true);
+    std::fill(stock.dirtyBlocks.begin(), stock.dirtyBlocks.end(), 0);
+    cutTriDexelMoves(stock, p, p.moves.size() - 20, p.moves.size());
+    const std::vector<std::uint8_t> dirty = stock.dirtyBlocks;
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        stock.dirtyBlocks = dirty;
+        if (blocks) {
+            const TriDexelMeshDelta delta = collectTriDexelMeshDelta(stock, false);
+            triangles = 0;
+            for (const TriDexelMeshChunk &c : delta.chunks)
+                triangles += c.mesh.indices.size() / 3;
+        } else {
+            triangles = buildTriDexelDualContourMesh(stock).indices.size() / 3;
+        }
+    }
+    state.counters["triangles"] = double(triangles);
+}
+
+} // namespace
+
+BENCHMARK(TriDexelCutting)
+    ->ArgNames({"cell", "threads"})
+    ->Args({20, 1})
+    ->Args({20, 4})
+    ->Args({60, 1})
+    ->Args({60, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DexelCutting)
+    ->ArgNames({"cell", "threads"})
+    ->Args({20, 1})
+    ->Args({20, 4})
+    ->Args({60, 1})
+    ->Args({60, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshAfterSmallCut)
+    ->ArgNames({"blocks", "threads"})
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

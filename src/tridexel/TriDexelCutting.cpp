@@ -1,0 +1,513 @@
+#include "TriDexelCutting.h"
+#include "internal/Numbers.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <tuple>
+
+namespace tridexel {
+
+namespace {
+
+constexpr std::uint64_t kBandRows = 16;
+// The steepest slope of the holder profile, as the single-precision constant it always was.
+constexpr double kHolderSlope = double(1.3333334f);
+
+Vec3 sub(const Vec3 &a, const Vec3 &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+double length(const Vec3 &v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+Vec3 lerp(const Vec3 &a, const Vec3 &b, double t)
+{
+    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+
+bool overlaps(const TriDexelBox &a, const Vec3 &min, const Vec3 &max)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (a.min[i] > max[i] || a.max[i] < min[i])
+            return false;
+    }
+    return true;
+}
+
+// Column axis and row axis of a grid in world coordinates.
+std::size_t columnAxis(const DexelGrid &g)
+{
+    return g.axis == 0 ? 1 : 0;
+}
+
+std::size_t rowAxis(const DexelGrid &g)
+{
+    return g.axis == 2 ? 1 : 2;
+}
+
+struct Scratch
+{
+    std::vector<std::tuple<double, double, int>> stack;
+    std::vector<TriDexelSweep> sweeps;
+};
+
+Scratch &scratch()
+{
+    thread_local Scratch s;
+    if (s.stack.capacity() < 18)
+        s.stack.reserve(18);
+    return s;
+}
+
+struct AssemblySection
+{
+    double z0, z1, r0, r1;
+};
+
+} // namespace
+
+bool subtractDexelInterval(DexelIntervals &list, double t0, double t1)
+{
+    if (!std::isfinite(t0) || !std::isfinite(t1) || t0 >= t1)
+        return false;
+    bool hit = false;
+    for (const auto &[s, e] : list) {
+        if (!(t0 >= e || t1 <= s)) {
+            hit = true;
+            break;
+        }
+    }
+    if (!hit)
+        return false;
+    DexelIntervals next;
+    next.reserve(list.size() + 1);
+    for (const auto &[s, e] : list) {
+        if (t0 >= e || t1 <= s) {
+            next.emplace_back(s, e);
+            continue;
+        }
+        if (t0 > s)
+            next.emplace_back(s, std::min(t0, e));
+        if (t1 < e)
+            next.emplace_back(std::max(s, t1), e);
+    }
+    list = std::move(next);
+    return true;
+}
+
+std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGrid &grid,
+                                            const TriDexelSweep &sweep, std::uint64_t firstRow,
+                                            std::uint64_t endRow)
+{
+    const std::size_t ca = columnAxis(grid), ra = rowAxis(grid);
+    const auto [c0, c1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ca], sweep.cutterBox.max[ca],
+                                        grid.uMin, grid.nu);
+    auto [r0, r1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ra], sweep.cutterBox.max[ra],
+                                  grid.vMin, grid.nv);
+    r0 = std::max(r0, firstRow);
+    r1 = std::min(r1, endRow);
+    const TriDexelCutterParams &c = sweep.cutter;
+    const CutterShape shape = cutterShapeOf(c);
+    const double a = c.taperHalfAngle * kPi / 180;
+    const bool tapered = c.kind == 2 || c.kind == 3;
+    const double s = tapered ? std::tan(a) : 1.0;
+    double hBall = 0;
+    if (shape.kind == TaperedBallEnd)
+        hBall =
+            shape.variant == 2 ? shape.tipDiameter / 2 : (1 - std::sin(a)) * shape.tipDiameter / 2;
+    const double rh = cutterRadiusAt(shape, hBall);
+    const double zc = s > 0 ? (c.radius - rh) / s + hBall : std::numeric_limits<double>::infinity();
+    const double b = sweep.motionBound;
+    const double axial = sweep.axialBound;
+    const bool blockMode = !stock.dirtyBlocks.empty();
+    Vec3 axis{};
+    axis[grid.axis] = 1;
+    const Vec3 d = rotateByQuaternion(sweep.inverseRotation, axis);
+    std::optional<TriDexelBox> changed;
+
+    // The cutter-frame origin is linear in the dexel indices: one rotation per sweep instead of
+    // one per dexel.
+    const Vec3 o00 =
+        rotateByQuaternion(sweep.inverseRotation, sub(dexelBasePoint(grid, 0, 0), sweep.position));
+    Vec3 stepU{}, stepV{};
+    stepU[columnAxis(grid)] = grid.cell;
+    stepV[rowAxis(grid)] = grid.cell;
+    const Vec3 du = rotateByQuaternion(sweep.inverseRotation, stepU);
+    const Vec3 dv = rotateByQuaternion(sweep.inverseRotation, stepV);
+
+    std::optional<RayRange> parts[3];
+    for (std::uint64_t iv = r0; iv < r1; ++iv) {
+        for (std::uint64_t iu = c0; iu < c1; ++iu) {
+            DexelIntervals &list = grid.dexels[iu + iv * grid.nu];
+            if (list.empty())
+                continue;
+            const Vec3 P = dexelBasePoint(grid, iu, iv);
+            const double fu = double(iu), fv = double(iv);
+            const Vec3 o{o00[0] + fu * du[0] + fv * dv[0], o00[1] + fu * du[1] + fv * dv[1],
+                         o00[2] + fu * du[2] + fv * dv[2]};
+            int n = 0;
+            const auto cylinder = [&](double r, double z0, double z1) {
+                return rayCylinderRange(o, d, r, z0, z1);
+            };
+            switch (c.kind) {
+            case 1:
+                parts[n++] = cylinder(c.radius + b, -b, c.fluteLength + b);
+                break;
+            case 0:
+                parts[n++] = raySphereRange(o, d, {0, 0, c.radius}, c.radius + b);
+                parts[n++] = cylinder(c.radius + b, c.radius - b, c.fluteLength + b);
+                break;
+            default: {
+                if (c.kind == 2) {
+                    const auto sphere = raySphereRange(o, d, {0, 0, c.tipRadius}, c.tipRadius + b);
+                    const auto cyl =
+                        cylinder(c.tipRadius + b, -b, std::min(c.fluteLength, hBall) + b);
+                    if (sphere && cyl) {
+                        const double lo = std::max(sphere->first, cyl->first);
+                        const double hi = std::min(sphere->second, cyl->second);
+                        parts[n++] = lo < hi ? std::optional<RayRange>({lo, hi}) : std::nullopt;
+                    }
+                }
+                const double zTop = std::min(c.fluteLength, zc);
+                if (zTop > hBall)
+                    parts[n++] =
+                        rayConeRange(o, d, rh - s * hBall + (1 + s) * b, s, hBall - b, zTop + b);
+                if (c.fluteLength > zc)
+                    parts[n++] = cylinder(c.radius + b, zc - b, c.fluteLength + b);
+                break;
+            }
+            }
+            for (int k = 0; k < n; ++k) {
+                if (!parts[k])
+                    continue;
+                double t0 = parts[k]->first, t1 = parts[k]->second;
+                if (std::fabs(d[2]) < 1e-14) {
+                    if (o[2] < -axial)
+                        continue;
+                } else {
+                    const double tp = (-axial - o[2]) / d[2];
+                    if (d[2] > 0)
+                        t0 = std::max(t0, tp);
+                    else
+                        t1 = std::min(t1, tp);
+                }
+                if (t0 >= t1)
+                    continue;
+                if (!blockMode) {
+                    subtractDexelInterval(list, t0, t1);
+                    continue;
+                }
+                double lo = std::numeric_limits<double>::infinity();
+                double hi = -lo;
+                for (const auto &[is, ie] : list) {
+                    if (std::max(is, t0) < std::min(ie, t1)) {
+                        lo = std::min(lo, std::max(is, t0));
+                        hi = std::max(hi, std::min(ie, t1));
+                    }
+                }
+                if (lo < hi && subtractDexelInterval(list, t0, t1)) {
+                    Vec3 p0 = P, p1 = P;
+                    p0[grid.axis] += lo;
+                    p1[grid.axis] += hi;
+                    TriDexelBox box;
+                    for (std::size_t i = 0; i < 3; ++i) {
+                        box.min[i] = std::min(p0[i], p1[i]);
+                        box.max[i] = std::max(p0[i], p1[i]);
+                    }
+                    unionBox(changed, box);
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+bool markAssemblyTags(TriDexelStock &stock, const TriDexelSweep &sweep, std::uint64_t rowBegin,
+                      std::uint64_t rowEnd)
+{
+    const TriDexelCutterParams &c = sweep.cutter;
+    const double S = std::max(c.shoulderLength, c.fluteLength);
+    const double D = S + 7;
+    const double hr = c.holderRadius > 0 ? c.holderRadius : c.radius;
+    std::vector<AssemblySection> neck;
+    if (S > c.fluteLength)
+        neck.push_back({c.fluteLength, S, c.radius, c.radius});
+    neck.push_back({S, D, hr, hr});
+    const std::vector<AssemblySection> collet{{D, D + 4, 5, 5}};
+    const std::vector<AssemblySection> holder{
+        {D + 4, D + 12, 6, 6}, {D + 12, D + 18, 6, 14}, {D + 18, D + 20, 14, 14}};
+    const struct
+    {
+        bool present;
+        const TriDexelBox *box;
+        const std::vector<AssemblySection> *sections;
+        std::uint32_t tag;
+    } parts[3] = {{sweep.hasNeckBox, &sweep.neckBox, &neck, 1},
+                  {sweep.hasColletBox, &sweep.colletBox, &collet, 2},
+                  {sweep.hasHolderBox, &sweep.holderBox, &holder, 4}};
+    DexelGrid &g = stock.gridZ;
+    const double b = sweep.motionBound;
+    const double minLength = std::max(0.1 * stock.cellSize, 1e-5);
+    const Vec3 d = rotateByQuaternion(sweep.inverseRotation, {0, 0, 1});
+    bool changed = false;
+    for (const auto &part : parts) {
+        if (!part.present)
+            continue;
+        const auto [c0, c1] =
+            cellRangeWide(g.cell, part.box->min[0], part.box->max[0], g.uMin, g.nu);
+        auto [r0, r1] = cellRangeWide(g.cell, part.box->min[1], part.box->max[1], g.vMin, g.nv);
+        r0 = std::max(r0, rowBegin);
+        r1 = std::min(r1, rowEnd);
+        for (std::uint64_t iy = r0; iy < r1; ++iy) {
+            for (std::uint64_t ix = c0; ix < c1; ++ix) {
+                const DexelIntervals &list = g.dexels[ix + iy * g.nu];
+                if (list.empty() || list.back().second < part.box->min[2] ||
+                    list.front().first > part.box->max[2])
+                    continue;
+                const Vec3 o = rotateByQuaternion(sweep.inverseRotation,
+                                                  sub(dexelBasePoint(g, ix, iy), sweep.position));
+                for (const AssemblySection &sec : *part.sections) {
+                    std::optional<RayRange> hit;
+                    if (sec.r0 == sec.r1) {
+                        hit = rayCylinderRange(o, d, sec.r0 + b, sec.z0 - b, sec.z1 + b);
+                    } else {
+                        const double k = (sec.r1 - sec.r0) / (sec.z1 - sec.z0);
+                        hit = rayConeRange(o, d, (std::fabs(k) + 1) * b + sec.r0 - k * sec.z0, k,
+                                           sec.z0 - b, sec.z1 + b);
+                    }
+                    if (!hit)
+                        continue;
+                    for (const auto &[s, e] : list) {
+                        const double lo = std::max(s, hit->first);
+                        const double hi = std::min(e, hit->second);
+                        if (hi - lo > minLength &&
+                            markTagRange(stock.assemblyTags.lists[ix + iy * g.nu], float(lo),
+                                         float(hi), part.tag))
+                            changed = true;
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+void splitFootprintSegment(FootprintGrid &f, const CutterShape &shape, const Vec3 &p0,
+                           const Vec3 &p1, double c0, double c1)
+{
+    const double c = cutterRadiusAt(shape, c0);
+    const double d = cutterRadiusAt(shape, c1);
+    const double e = f.cell / 2.0;
+    if (std::fabs(d - c) > e && std::hypot(p1[0] - p0[0], p1[1] - p0[1]) > e) {
+        const Vec3 m = lerp(p0, p1, 0.5);
+        const double cm = (c0 + c1) / 2;
+        splitFootprintSegment(f, shape, p0, m, c0, cm);
+        splitFootprintSegment(f, shape, m, p1, cm, c1);
+        return;
+    }
+    stampFootprintCapsule(f, p0, p1, std::max(c, d));
+}
+
+void markTopFaceCrossing(FootprintGrid &f, const TriDexelMove &m, const TriDexelCutterParams &c)
+{
+    const double zTop = f.maxZ - 0.001;
+    if (f.minZ > zTop)
+        return;
+    const double L = c.fluteLength;
+    const double z0 = m.startPosition[2], z1 = m.endPosition[2];
+    double ta = 0, tb = 1;
+    if (z0 != z1) {
+        const double g = -(zTop - z0) / (z0 - z1);
+        const double k = (L - (zTop - z0)) / (z0 - z1);
+        ta = std::max(std::min(g, k), 0.0);
+        tb = std::min(std::max(g, k), 1.0);
+        if (ta > tb)
+            return;
+    } else if (!(zTop - z0 >= 0 && zTop - z0 <= L)) {
+        return;
+    }
+    const auto height = [&](double t) { return std::clamp((zTop - z0) + t * (z0 - z1), 0.0, L); };
+    splitFootprintSegment(f, cutterShapeOf(c), lerp(m.startPosition, m.endPosition, ta),
+                          lerp(m.startPosition, m.endPosition, tb), height(ta), height(tb));
+}
+
+void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
+                      std::uint64_t endMove)
+{
+    const std::uint64_t end = std::min<std::uint64_t>(endMove, program.moves.size());
+    if (firstMove >= end)
+        return;
+    const bool tags = stock.assemblyTags.nx != 0;
+    const double h = stock.cellSize;
+    Scratch &work = scratch();
+    work.sweeps.clear();
+    const TriDexelBox stockBox{stock.boundsMin, stock.boundsMax};
+
+    // Phase 1: sweeps of every move.
+    for (std::uint64_t i = firstMove; i < end; ++i) {
+        const TriDexelMove &m = program.moves[i];
+        if (m.kind != 0 && !tags)
+            continue;
+        const auto found = program.cutters.find(m.toolNumber);
+        const TriDexelCutterParams &cutter =
+            found != program.cutters.end() ? found->second : program.defaultCutter;
+        if (stock.topFaceFootprint)
+            markTopFaceCrossing(*stock.topFaceFootprint, m, cutter);
+        const double L = cutter.fluteLength;
+        const double rho = std::sqrt(cutter.radius * cutter.radius + L * L);
+        const bool assembly = tags && cutter.cuts;
+        const double S = std::max(cutter.fluteLength, cutter.shoulderLength);
+        const double D = S + 7;
+        const double hr = cutter.holderRadius > 0 ? cutter.holderRadius : cutter.radius;
+        work.stack.clear();
+        work.stack.emplace_back(0.0, 1.0, 0);
+        while (!work.stack.empty()) {
+            const auto [t0, t1, depth] = work.stack.back();
+            work.stack.pop_back();
+            const Vec3 p0 = lerp(m.startPosition, m.endPosition, t0);
+            const Vec3 p1 = lerp(m.startPosition, m.endPosition, t1);
+            const Quat q0 = interpolateRotation(m.startRotation, m.endRotation, t0);
+            const Quat q1 = interpolateRotation(m.startRotation, m.endRotation, t1);
+            const double theta = rotationAngleBetween(q0, q1);
+            const double bound = std::sin(theta / 4) * 2 * rho + length(sub(p1, p0)) / 2;
+            const double mid = (t0 + t1) / 2;
+            if (std::sqrt(2.0) * bound > 0.35 * h && depth < 16) {
+                work.stack.emplace_back(mid, t1, depth + 1);
+                work.stack.emplace_back(t0, mid, depth + 1);
+                continue;
+            }
+            TriDexelSweep sw;
+            sw.cutter = cutter;
+            sw.cutting = m.kind == 0;
+            sw.position = lerp(m.startPosition, m.endPosition, mid);
+            Quat q = interpolateRotation(m.startRotation, m.endRotation, mid);
+            const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+            q = qn > 0 ? Quat{q[0] / qn, q[1] / qn, q[2] / qn, q[3] / qn} : Quat{1, 0, 0, 0};
+            sw.rotation = q;
+            sw.inverseRotation = {q[0], -q[1], -q[2], -q[3]};
+            sw.motionBound = bound;
+            sw.axialBound = bound;
+            if (theta <= 1e-10) {
+                const double z = rotateByQuaternion(sw.inverseRotation, sub(p1, p0))[2];
+                sw.axialBound = std::min(std::fabs(z) / 2, bound);
+            }
+            sw.cutterBox = cylinderBoxInPose(cutter.radius, 0, L, sw.position, q, bound);
+            std::optional<TriDexelBox> sweepBox;
+            if (sw.cutting)
+                sweepBox = sw.cutterBox;
+            if (assembly) {
+                const auto retain = [&](TriDexelBox &box, bool &flag, double r, double z0,
+                                        double z1) {
+                    box = cylinderBoxInPose(r, z0, z1, sw.position, q, bound);
+                    flag = overlaps(box, stockBox.min, stockBox.max);
+                    if (flag)
+                        unionBox(sweepBox, box);
+                };
+                retain(sw.neckBox, sw.hasNeckBox, std::max(hr, cutter.radius), L, D);
+                retain(sw.colletBox, sw.hasColletBox, 5, D, D + 4);
+                retain(sw.holderBox, sw.hasHolderBox, 14 + 2 * kHolderSlope * bound, D + 4, D + 20);
+            }
+            if (!sweepBox)
+                continue;
+            sw.sweepBox = *sweepBox;
+            work.sweeps.push_back(sw);
+        }
+    }
+    if (work.sweeps.empty())
+        return;
+
+    // Phase 2: bands of 16 rows per grid.
+    DexelGrid *grids[3] = {&stock.gridX, &stock.gridY, &stock.gridZ};
+    std::vector<std::vector<std::uint32_t>> bands[3];
+    for (int g = 0; g < 3; ++g)
+        bands[g].resize((grids[g]->nv + kBandRows - 1) / kBandRows);
+    for (std::size_t j = 0; j < work.sweeps.size(); ++j) {
+        const TriDexelSweep &sw = work.sweeps[j];
+        for (int g = 0; g < 3; ++g) {
+            if (g < 2 && !sw.cutting)
+                continue;
+            const double lo = g < 2 ? sw.cutterBox.min[2] : sw.sweepBox.min[1];
+            const double hi = g < 2 ? sw.cutterBox.max[2] : sw.sweepBox.max[1];
+            const auto [r0, r1] = cellRangeWide(h, lo, hi, grids[g]->vMin, grids[g]->nv);
+            if (r0 >= r1)
+                continue;
+            for (std::uint64_t k = r0 / kBandRows; k <= (r1 - 1) / kBandRows; ++k)
+                bands[g][k].push_back(std::uint32_t(j));
+        }
+    }
+    struct Item
+    {
+        int grid;
+        std::uint64_t first, end;
+        const std::vector<std::uint32_t> *list;
+        std::optional<TriDexelBox> changed;
+        bool tagged = false;
+    };
+    std::vector<Item> items;
+    for (int g = 0; g < 3; ++g) {
+        for (std::size_t k = 0; k < bands[g].size(); ++k) {
+            if (!bands[g][k].empty())
+                items.push_back({g, k * kBandRows,
+                                 std::min<std::uint64_t>(k * kBandRows + kBandRows, grids[g]->nv),
+                                 &bands[g][k], std::nullopt, false});
+        }
+    }
+
+    // Phase 3: bands in parallel; the first exception of any band is kept and rethrown, as
+    // none may leave the parallel region.
+    const std::vector<TriDexelSweep> &sweeps = work.sweeps;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
+                                              int(std::min<std::size_t>(items.size(), 1 << 20))}));
+    const auto count = std::int64_t(items.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+    for (std::int64_t n = 0; n < count; ++n) {
+        try {
+            Item &item = items[std::size_t(n)];
+            for (std::uint32_t j : *item.list) {
+                const TriDexelSweep &sw = sweeps[j];
+                if (item.grid == 2 && tags && sw.cutter.cuts &&
+                    markAssemblyTags(stock, sw, item.first, item.end))
+                    item.tagged = true;
+                if (sw.cutting) {
+                    if (const auto box =
+                            cutSweepIntoBand(stock, *grids[item.grid], sw, item.first, item.end))
+                        unionBox(item.changed, *box);
+                }
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    // Phase 4.
+    bool anyTag = false;
+    for (const Item &item : items) {
+        if (item.changed) {
+            markDirtyBlocks(stock, *item.changed);
+            if (stock.hasAssemblyTags)
+                stock.removedRegionStale = true;
+        }
+        anyTag = anyTag || item.tagged;
+    }
+    if (anyTag) {
+        stock.assemblyTagsStale = true;
+        stock.hasAssemblyTags = true;
+        stock.removedRegionStale = true;
+    }
+}
+
+} // namespace tridexel

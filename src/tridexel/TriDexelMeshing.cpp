@@ -1,0 +1,388 @@
+#include "TriDexelMeshing.h"
+
+#include "TriDexelError.h"
+#include "internal/DualContourCells.h"
+#include "internal/Messages.h"
+#include "internal/Numbers.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <mutex>
+
+namespace tridexel {
+
+namespace {
+
+constexpr std::size_t kMaxVertices = 2147483646;
+constexpr std::uint64_t kBlock = 32;
+
+void checkVertexCount(std::size_t n)
+{
+    if (n > kMaxVertices)
+        throw TriDexelError(msg::kMeshTooLarge);
+}
+
+} // namespace
+
+TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
+                                          const std::optional<TriDexelRegion> &region)
+{
+    dc::Lattice l;
+    l.stock = &stock;
+    l.h = stock.cellSize;
+    l.tau = std::max(l.h * 1e-6, 1e-8);
+    for (std::size_t a = 0; a < 3; ++a)
+        l.origin[a] = stock.boundsMin[a] - l.h / 2;
+    const std::int64_t cells[3] = {std::int64_t(stock.gridZ.nu), std::int64_t(stock.gridZ.nv),
+                                   std::int64_t(stock.gridX.nv)};
+    for (int a = 0; a < 3; ++a) {
+        l.n[a] = cells[a] + 2;
+        if (!region) {
+            l.c0[a] = 0;
+            l.c1[a] = cells[a] + 1;
+            l.s0[a] = 0;
+            l.s1[a] = cells[a] + 2;
+        } else {
+            const auto x0 = std::int64_t(region->begin[std::size_t(a)]);
+            const auto x1 = std::int64_t(region->end[std::size_t(a)]);
+            l.c0[a] = x0 <= 2 ? 0 : x0 - 2;
+            l.c1[a] = std::min(x1 + 2, cells[a] + 1);
+            l.s0[a] = l.c0[a] == 0 ? 0 : l.c0[a] - 1;
+            l.s1[a] = std::min(l.c1[a] + 2, cells[a] + 2);
+        }
+    }
+    TriDexelMesh mesh;
+    if (l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2])
+        return mesh;
+    const bool parallel = !region;
+    l.occupancy.assign(std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
+    dc::computeSampleOccupancy(l.s0[2], l.s1[2], parallel, l);
+
+    std::vector<std::vector<DualContourCellVertex>> slices(std::size_t(l.cellSize(2)));
+    dc::computeCellVertices(l.c0[2], l.c1[2], parallel, l, slices);
+    std::size_t count = 0;
+    for (const auto &s : slices)
+        count += s.size();
+    checkVertexCount(count);
+
+    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
+    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    std::vector<std::uint8_t> flatFace;
+    mesh.vertices.reserve(count);
+    flatFace.reserve(count);
+    for (const auto &s : slices) {
+        for (const DualContourCellVertex &v : s) {
+            table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
+            mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+            flatFace.push_back(v.onFlatFace);
+        }
+    }
+    slices.clear();
+    mesh.indices.reserve(count * 6);
+    std::vector<std::size_t> owners;
+    const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
+        if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
+            z >= l.c1[2])
+            return -1;
+        return table[std::size_t(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
+                                 (x - l.c0[0]))];
+    };
+    const auto owned = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
+        if (!region)
+            return false;
+        return std::uint64_t(i) >= region->begin[0] && std::uint64_t(i) < region->end[0] &&
+               std::uint64_t(j) >= region->begin[1] && std::uint64_t(j) < region->end[1] &&
+               std::uint64_t(k) >= region->begin[2] && std::uint64_t(k) < region->end[2];
+    };
+    std::vector<std::size_t> *ownerList = region ? &owners : nullptr;
+    const auto edge = [&](std::int64_t i, std::int64_t j, std::int64_t k, int axis) {
+        std::int64_t u[3] = {i, j, k};
+        u[axis] += 1;
+        const std::uint8_t a = l.occ(i, j, k);
+        if (a == l.occ(u[0], u[1], u[2]))
+            return;
+        std::int64_t v[4];
+        if (axis == 0) {
+            v[0] = cellVertex(i, j - 1, k - 1);
+            v[1] = cellVertex(i, j, k - 1);
+            v[2] = cellVertex(i, j, k);
+            v[3] = cellVertex(i, j - 1, k);
+        } else if (axis == 1) {
+            v[0] = cellVertex(i - 1, j, k - 1);
+            v[1] = cellVertex(i - 1, j, k);
+            v[2] = cellVertex(i, j, k);
+            v[3] = cellVertex(i, j, k - 1);
+        } else {
+            v[0] = cellVertex(i - 1, j - 1, k);
+            v[1] = cellVertex(i, j - 1, k);
+            v[2] = cellVertex(i, j, k);
+            v[3] = cellVertex(i - 1, j, k);
+        }
+        dc::emitDualQuad(v, a == 0, owned(i, j, k), mesh.indices, ownerList);
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        std::int64_t from[3] = {l.c0[0], l.c0[1], l.c0[2]};
+        for (int a = 0; a < 3; ++a) {
+            if (a != axis)
+                from[a] = std::max<std::int64_t>(from[a], 1);
+        }
+        for (std::int64_t k = from[2]; k < l.c1[2]; ++k)
+            for (std::int64_t j = from[1]; j < l.c1[1]; ++j)
+                for (std::int64_t i = from[0]; i < l.c1[0]; ++i)
+                    edge(i, j, k, axis);
+    }
+
+    // Normals: smoothed sums, except horizontal floors, which get their own vertices.
+    const std::size_t triangles = mesh.indices.size() / 3;
+    std::vector<std::int8_t> flatClass(triangles, 0);
+    std::vector<std::array<double, 3>> sums(mesh.vertices.size(), {0, 0, 0});
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t *ix = &mesh.indices[3 * t];
+        const TriDexelVertex &a = mesh.vertices[ix[0]];
+        const TriDexelVertex &b = mesh.vertices[ix[1]];
+        const TriDexelVertex &c = mesh.vertices[ix[2]];
+        const double e1[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double e2[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        if (flatFace[ix[0]] && flatFace[ix[1]] && flatFace[ix[2]] &&
+            std::fabs(double(a.z) - b.z) <= l.tau && std::fabs(double(a.z) - c.z) <= l.tau &&
+            std::fabs(n[2]) > 1e-20) {
+            flatClass[t] = n[2] > 0 ? 1 : -1;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            for (int q = 0; q < 3; ++q)
+                sums[ix[k]][std::size_t(q)] += n[q];
+    }
+    for (std::size_t v = 0; v < sums.size(); ++v) {
+        const auto &s = sums[v];
+        const double n2 = s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
+        if (n2 > 1e-20) {
+            const double len = std::sqrt(n2);
+            mesh.vertices[v].nx = float(s[0] / len);
+            mesh.vertices[v].ny = float(s[1] / len);
+            mesh.vertices[v].nz = float(s[2] / len);
+        }
+    }
+    sums.clear();
+    std::vector<std::int64_t> up(mesh.vertices.size(), -1), down(mesh.vertices.size(), -1);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (!flatClass[t])
+            continue;
+        std::vector<std::int64_t> &copies = flatClass[t] > 0 ? up : down;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t &corner = mesh.indices[3 * t + std::size_t(k)];
+            if (copies[corner] < 0) {
+                checkVertexCount(mesh.vertices.size() + 1);
+                TriDexelVertex copy = mesh.vertices[corner];
+                copy.nx = copy.ny = 0;
+                copy.nz = flatClass[t] > 0 ? 1.0f : -1.0f;
+                copies[corner] = std::int64_t(mesh.vertices.size());
+                mesh.vertices.push_back(copy);
+            }
+            corner = std::uint32_t(copies[corner]);
+        }
+    }
+    if (!region)
+        return mesh;
+
+    TriDexelMesh compact;
+    std::vector<std::int64_t> remap(mesh.vertices.size(), -1);
+    compact.indices.reserve(owners.size() * 6);
+    for (std::size_t start : owners) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const std::uint32_t v = mesh.indices[start + k];
+            if (remap[v] < 0) {
+                remap[v] = std::int64_t(compact.vertices.size());
+                compact.vertices.push_back(mesh.vertices[v]);
+            }
+            compact.indices.push_back(std::uint32_t(remap[v]));
+        }
+    }
+    return compact;
+}
+
+void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, const Vec3 &c,
+                             const Vec3 &d, const Vec3 &normal)
+{
+    if (mesh.vertices.size() > 4294967291ull)
+        throw TriDexelError(msg::kRemovedTooLarge);
+    const auto n = std::uint32_t(mesh.vertices.size());
+    for (const Vec3 *p : {&a, &b, &c, &d})
+        mesh.vertices.push_back({float((*p)[0]), float((*p)[1]), float((*p)[2]), float(normal[0]),
+                                 float(normal[1]), float(normal[2])});
+    mesh.indices.insert(mesh.indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+}
+
+std::shared_ptr<const RemovedRegionMeshes> buildRemovedRegionMesh(const TriDexelStock &stock)
+{
+    auto result = std::make_shared<RemovedRegionMeshes>();
+    if (!stock.hasAssemblyTags || stock.assemblyTags.lists.empty())
+        return result;
+    struct Segment
+    {
+        double z0, z1;
+        std::uint32_t tag;
+    };
+    const DexelGrid &g = stock.gridZ;
+    std::vector<std::vector<Segment>> segments(g.nu * g.nv);
+    for (std::size_t d = 0; d < segments.size(); ++d) {
+        const TagList &tags = stock.assemblyTags.lists[d];
+        const DexelIntervals &material = g.dexels[d];
+        for (std::size_t b = 0; b + 1 < tags.size(); ++b) {
+            if (tags[b].second == 0)
+                continue;
+            const double zk = tags[b].first, zn = tags[b + 1].first;
+            double e = zk;
+            for (const auto &[s, en] : material) {
+                if (en <= e)
+                    continue;
+                if (s >= zn)
+                    break;
+                if (s > e)
+                    segments[d].push_back({e, std::min(zn, s), tags[b].second});
+                e = std::max(e, en);
+                if (e >= zn)
+                    break;
+            }
+            if (e < zn)
+                segments[d].push_back({e, zn, tags[b].second});
+        }
+    }
+    const double h = stock.cellSize;
+    const auto pick = [&](std::uint32_t tag) -> TriDexelMesh & {
+        return result->meshes[(tag & 4) ? 2 : (tag & 2) ? 1 : 0];
+    };
+    for (std::uint64_t iy = 0; iy < g.nv; ++iy) {
+        for (std::uint64_t ix = 0; ix < g.nu; ++ix) {
+            const std::vector<Segment> &col = segments[ix + iy * g.nu];
+            if (col.empty())
+                continue;
+            const double x0 = stock.boundsMin[0] + double(ix) * h;
+            const double x1 = std::min(stock.boundsMax[0], x0 + h);
+            const double y0 = stock.boundsMin[1] + double(iy) * h;
+            const double y1 = std::min(stock.boundsMax[1], y0 + h);
+            for (std::size_t n = 0; n < col.size(); ++n) {
+                const Segment &s = col[n];
+                TriDexelMesh &m = pick(s.tag);
+                if (n == 0 || s.z0 > col[n - 1].z1)
+                    appendRemovedRegionQuad(m, {x0, y0, s.z0}, {x0, y1, s.z0}, {x1, y1, s.z0},
+                                            {x1, y0, s.z0}, {0, 0, -1});
+                if (n + 1 == col.size() || s.z1 < col[n + 1].z0)
+                    appendRemovedRegionQuad(m, {x0, y0, s.z1}, {x1, y0, s.z1}, {x1, y1, s.z1},
+                                            {x0, y1, s.z1}, {0, 0, 1});
+                const auto wall = [&](int dir, double a, double b) {
+                    switch (dir) {
+                    case 0:
+                        appendRemovedRegionQuad(m, {x0, y0, a}, {x0, y0, b}, {x0, y1, b},
+                                                {x0, y1, a}, {-1, 0, 0});
+                        break;
+                    case 1:
+                        appendRemovedRegionQuad(m, {x1, y0, a}, {x1, y1, a}, {x1, y1, b},
+                                                {x1, y0, b}, {1, 0, 0});
+                        break;
+                    case 2:
+                        appendRemovedRegionQuad(m, {x0, y0, a}, {x1, y0, a}, {x1, y0, b},
+                                                {x0, y0, b}, {0, -1, 0});
+                        break;
+                    default:
+                        appendRemovedRegionQuad(m, {x0, y1, a}, {x0, y1, b}, {x1, y1, b},
+                                                {x1, y1, a}, {0, 1, 0});
+                        break;
+                    }
+                };
+                const std::int64_t dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+                for (int dir = 0; dir < 4; ++dir) {
+                    const std::int64_t nx = std::int64_t(ix) + dx[dir];
+                    const std::int64_t ny = std::int64_t(iy) + dy[dir];
+                    if (nx < 0 || ny < 0 || std::uint64_t(nx) >= g.nu ||
+                        std::uint64_t(ny) >= g.nv) {
+                        wall(dir, s.z0, s.z1);
+                        continue;
+                    }
+                    double c = s.z0;
+                    for (const Segment &o :
+                         segments[std::uint64_t(nx) + std::uint64_t(ny) * g.nu]) {
+                        if (o.z1 <= c)
+                            continue;
+                        if (o.z0 >= s.z1)
+                            break;
+                        if (o.z0 > c)
+                            wall(dir, c, std::min(s.z1, o.z0));
+                        c = std::max(c, o.z1);
+                        if (c >= s.z1)
+                            break;
+                    }
+                    if (c < s.z1)
+                        wall(dir, c, s.z1);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuild)
+{
+    TriDexelMeshDelta delta;
+    delta.fullRebuild = fullRebuild;
+    if (stock.topFaceFootprint && stock.topFaceFootprint->changed) {
+        const FootprintGrid &f = *stock.topFaceFootprint;
+        delta.trackerMask = TriDexelTrackerMask{f.nx, f.ny, f.cell, f.cells};
+    }
+    if (stock.assemblyTags.nx != 0) {
+        if (stock.assemblyTagsStale || !stock.assemblyTagsSnapshot) {
+            stock.assemblyTagsSnapshot =
+                std::make_shared<const AssemblyTagGrid>(stock.assemblyTags);
+            stock.assemblyTagsStale = false;
+        }
+        delta.removedVolume = stock.assemblyTagsSnapshot;
+        if (stock.removedRegionStale || !stock.removedRegionCache) {
+            stock.removedRegionCache = buildRemovedRegionMesh(stock);
+            stock.removedRegionStale = false;
+        }
+        delta.removedRegionMesh = stock.removedRegionCache;
+    }
+    for (std::uint64_t b = 0; b < stock.dirtyBlocks.size(); ++b) {
+        if (stock.dirtyBlocks[b])
+            delta.chunks.push_back({b, {}});
+    }
+    if (delta.chunks.empty())
+        return delta;
+    const std::uint64_t limits[3] = {stock.gridZ.nu + 1, stock.gridZ.nv + 1, stock.gridX.nv + 1};
+    const int threads =
+        std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
+                              int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto count = std::int64_t(delta.chunks.size());
+    const TriDexelStock &source = stock;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+    for (std::int64_t n = 0; n < count; ++n) {
+        try {
+            TriDexelMeshChunk &chunk = delta.chunks[std::size_t(n)];
+            const std::uint64_t b = chunk.blockIndex;
+            const std::uint64_t at[3] = {b % source.blocksX, (b / source.blocksX) % source.blocksY,
+                                         b / (source.blocksX * source.blocksY)};
+            TriDexelRegion region;
+            for (std::size_t a = 0; a < 3; ++a) {
+                region.begin[a] = at[a] * kBlock;
+                region.end[a] = std::min(at[a] * kBlock + kBlock, limits[a]);
+            }
+            chunk.mesh = buildTriDexelDualContourMesh(source, region);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return delta;
+}
+
+} // namespace tridexel

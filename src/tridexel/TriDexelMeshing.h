@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TriDexelStock.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tridexel {
+
+// Cell ranges [begin, end) per axis of the dual-contour lattice, x, y, z.
+struct TriDexelRegion
+{
+    std::array<std::uint64_t, 3> begin{};
+    std::array<std::uint64_t, 3> end{};
+};
+
+// One vertex per surface cell of the dual contouring.
+struct DualContourCellVertex
+{
+    std::int64_t cell = 0;
+    float x = 0, y = 0, z = 0;
+    float nx = 0, ny = 0, nz = 0;
+    bool onFlatFace = false;
+};
+
+// The top-face footprint as a delta carries it.
+struct TriDexelTrackerMask
+{
+    std::uint64_t nx = 0, ny = 0;
+    float cell = 0;
+    std::vector<std::uint8_t> cells;
+};
+
+struct TriDexelMeshChunk
+{
+    std::uint64_t blockIndex = 0;
+    TriDexelMesh mesh;
+};
+
+// What block meshing publishes: the re-meshed blocks and the side records. The shared records
+// are immutable once built and read by the worker's cache and every reader it reached.
+struct TriDexelMeshDelta
+{
+    bool fullRebuild = false;
+    std::vector<TriDexelMeshChunk> chunks;
+    std::optional<TriDexelTrackerMask> trackerMask;
+    std::shared_ptr<const AssemblyTagGrid> removedVolume;
+    std::shared_ptr<const RemovedRegionMeshes> removedRegionMesh;
+};
+
+// Closed, outward-facing mesh of the stock, or of the quads whose lower sample lies in region.
+// Throws TriDexelError "TriDexel dual contour mesh is too large". Worker thread; reads only.
+TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
+                                          const std::optional<TriDexelRegion> &region = {});
+
+// Meshes the dirty blocks in parallel and packs the side records; refreshes the stock's tag
+// snapshot and removed-region cache. Rethrows the first exception of any block.
+TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuild);
+
+// Boxes of cell columns where tagged parts of the assembly passed and no material is left.
+// Throws TriDexelError "Removed region mesh is too large".
+std::shared_ptr<const RemovedRegionMeshes> buildRemovedRegionMesh(const TriDexelStock &stock);
+
+void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, const Vec3 &c,
+                             const Vec3 &d, const Vec3 &normal);
+
+} // namespace tridexel

@@ -1,0 +1,87 @@
+// Real exported programs simulated on the tri-dexel stock and by the dexel milling simulation:
+// the stock meshes are closed and enclose the same material within one cell per cut column.
+
+#include "TriDexelTestSupport.h"
+
+#include "../stocksim/GeneratedPrograms.h"
+
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelMeshing.h>
+#include <tridexel/TriDexelProgram.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <stocksim/DexelMillingSession.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace tridexel;
+
+double dexelVolume(const std::string &program)
+{
+    stocksim::DexelMillingSession session;
+    session.StartCNCFinalResult(stocksimtest::readProgram(program), 0.1f, 256, 100000, false, {});
+    session.Wait();
+    double volume = 0;
+    EXPECT_TRUE(session.VisitSharedVolumeWithVersion(
+        [&](const stocksim::CompressVolume &v, const stocksim::MillingProgress &, int) {
+            for (const stocksim::DexelColumn &c : v.columns)
+                for (int k = 0; k < c.segmentCount; ++k)
+                    volume += double(c.segments[std::size_t(k)][1]) - c.segments[std::size_t(k)][0];
+            volume *= double(v.cellSize) * v.cellSize;
+        }));
+    return volume;
+}
+
+struct Case
+{
+    const char *name;
+    std::function<std::string()> program;
+};
+
+class DexelComparison : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(DexelComparison, ClosedMeshWithTheDexelSimulationsVolume)
+{
+    const std::string text = GetParam().program();
+    const double h = 0.2;
+    const TriDexelProgram p = parseTriDexelProgram(text, {});
+    TriDexelStock stock({p.stockMin, p.stockMax}, h, p.cylinderStock, {});
+    cutTriDexelMoves(stock, p, 0, p.moves.size());
+    const TriDexelMesh mesh = buildTriDexelDualContourMesh(stock);
+    EXPECT_EQ(tridexel::test::closedMeshProblem(mesh), "");
+
+    // Columns of the three grids the cut reached; each places its cut ends within one cell.
+    std::size_t cut = 0;
+    for (const DexelGrid *g : {&stock.gridX, &stock.gridY, &stock.gridZ}) {
+        const double full = g->wMax - g->wMin;
+        for (const DexelIntervals &d : g->dexels) {
+            double material = 0;
+            for (const auto &[s, e] : d)
+                material += e - s;
+            if (!d.empty() && material < full - 1e-9)
+                ++cut;
+        }
+    }
+    ASSERT_GT(cut, 0u);
+    const double tolerance = double(cut) * h * h * h;
+    EXPECT_NEAR(tridexel::test::meshVolume(mesh), dexelVolume(text), tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelComparison,
+                         testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                         Case{"contour", stocksimtest::contourProgram},
+                                         Case{"drilling", stocksimtest::drillingProgram},
+                                         Case{"combined", stocksimtest::combinedProgram}),
+                         [](const testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace

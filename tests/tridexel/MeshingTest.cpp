@@ -1,0 +1,260 @@
+#include "TriDexelTestSupport.h"
+
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelError.h>
+#include <tridexel/TriDexelMeshing.h>
+#include <tridexel/TriDexelProgram.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace tridexel;
+using tridexel::test::closedMeshProblem;
+using tridexel::test::meshVolume;
+
+// STOCK 50 x 50 x 20, flat 6 mm tool, plunge to z -5 and a 40 mm slot along X.
+const char kSlotProgram[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                            ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
+                            ";@FNK|SOURCE|line=1\n"
+                            "T1 G0 X5 Y25 Z5\n"
+                            ";@FNK|SOURCE|line=2\n"
+                            "G1 Z-5\n"
+                            ";@FNK|SOURCE|line=3\n"
+                            "G1 X45\n";
+
+TriDexelStock cutSlot(const TriDexelLoadOptions &options = {})
+{
+    const TriDexelProgram p = parseTriDexelProgram(kSlotProgram, options);
+    TriDexelStock s({p.stockMin, p.stockMax}, 0.2, p.cylinderStock, options);
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    return s;
+}
+
+using Triangle = std::array<std::array<float, 3>, 3>;
+
+// Triangles by position, each rotated to start at its smallest corner (orientation kept).
+std::multiset<Triangle> triangleSet(const TriDexelMesh &m)
+{
+    std::multiset<Triangle> set;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        Triangle tri;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TriDexelVertex &v = m.vertices[m.indices[t + k]];
+            tri[k] = {v.x, v.y, v.z};
+        }
+        while (!(tri[0] <= tri[1] && tri[0] <= tri[2]))
+            std::rotate(tri.begin(), tri.begin() + 1, tri.end());
+        set.insert(tri);
+    }
+    return set;
+}
+
+TEST(DualContourMesh, UncutBoxIsClosedWithCrispFlatFaces)
+{
+    const TriDexelStock s({{0, 0, 0}, {10, 8, 4}}, 0.5, false, {});
+    const TriDexelMesh m = buildTriDexelDualContourMesh(s);
+    ASSERT_FALSE(m.indices.empty());
+    EXPECT_EQ(closedMeshProblem(m), "");
+    EXPECT_NEAR(meshVolume(m), 320.0, 320.0 * 0.01);
+    std::set<std::uint32_t> flatTop, others;
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        bool top = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TriDexelVertex &v = m.vertices[m.indices[t + k]];
+            top = top && v.z == 4.0f && v.nz == 1.0f && v.nx == 0 && v.ny == 0;
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+            (top ? flatTop : others).insert(m.indices[t + k]);
+    }
+    EXPECT_FALSE(flatTop.empty());
+    for (std::uint32_t v : flatTop)
+        EXPECT_EQ(others.count(v), 0u) << "a top-face vertex is shared with a side face";
+}
+
+TEST(DualContourMesh, EmptyAndSingleSampleStocks)
+{
+    TriDexelStock s({{0, 0, 0}, {3, 3, 3}}, 1, false, {});
+    for (DexelGrid *g : {&s.gridX, &s.gridY, &s.gridZ})
+        for (DexelIntervals &d : g->dexels)
+            d.clear();
+    EXPECT_TRUE(buildTriDexelDualContourMesh(s).indices.empty());
+    // Only the centre sample (1.5, 1.5, 1.5) keeps material on its three rays.
+    s.gridZ.dexels[1 + 3 * 1] = {{1.2, 1.8}};
+    s.gridY.dexels[1 + 3 * 1] = {{1.2, 1.8}};
+    s.gridX.dexels[1 + 3 * 1] = {{1.2, 1.8}};
+    const TriDexelMesh m = buildTriDexelDualContourMesh(s);
+    EXPECT_EQ(m.indices.size(), 6u * 6);
+    EXPECT_EQ(closedMeshProblem(m), "");
+    EXPECT_GT(meshVolume(m), 0);
+}
+
+TEST(DualContourMesh, SlotIsClosedWithAnExactFloor)
+{
+    const TriDexelStock s = cutSlot();
+    const TriDexelMesh m = buildTriDexelDualContourMesh(s);
+    EXPECT_EQ(closedMeshProblem(m), "");
+    const double slot = 40 * 6 * 5 + M_PI * 9 * 5;
+    const double cells = 0.2 * (2 * 40 + 2 * M_PI * 3) * 5 + 0.2 * (40 * 6 + M_PI * 9);
+    EXPECT_NEAR(meshVolume(m), 50 * 50 * 20 - slot, cells);
+    int floor = 0;
+    for (const TriDexelVertex &v : m.vertices) {
+        if (v.x > 10 && v.x < 40 && std::fabs(v.y - 25) < 2 && std::fabs(v.z + 5) < 0.1) {
+            EXPECT_EQ(v.z, -5.0f);
+            if (v.nz == 1.0f)
+                ++floor;
+        }
+    }
+    EXPECT_GT(floor, 100);
+}
+
+TEST(DualContourMesh, SameMeshOnOneAndEightThreads)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const TriDexelMesh one = buildTriDexelDualContourMesh(cutSlot());
+    omp_set_num_threads(8);
+    const TriDexelMesh eight = buildTriDexelDualContourMesh(cutSlot());
+    omp_set_num_threads(before);
+    ASSERT_EQ(one.indices, eight.indices);
+    ASSERT_EQ(one.vertices.size(), eight.vertices.size());
+    for (std::size_t i = 0; i < one.vertices.size(); ++i) {
+        EXPECT_EQ(one.vertices[i].x, eight.vertices[i].x);
+        EXPECT_EQ(one.vertices[i].nz, eight.vertices[i].nz);
+    }
+}
+
+TEST(DualContourMesh, BlockChunksCoverTheWholeMeshOnce)
+{
+    TriDexelLoadOptions o;
+    o.blockMeshing = true;
+    TriDexelStock s = cutSlot(o);
+    const TriDexelMeshDelta delta = collectTriDexelMeshDelta(s, true);
+    EXPECT_EQ(delta.chunks.size(), s.blocksX * s.blocksY * s.blocksZ);
+    std::multiset<Triangle> blocks;
+    for (const TriDexelMeshChunk &c : delta.chunks) {
+        const auto part = triangleSet(c.mesh);
+        blocks.insert(part.begin(), part.end());
+    }
+    EXPECT_TRUE(blocks == triangleSet(buildTriDexelDualContourMesh(s)));
+
+    std::fill(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 0);
+    s.dirtyBlocks[1] = 1;
+    const TriDexelMeshDelta one = collectTriDexelMeshDelta(s, false);
+    ASSERT_EQ(one.chunks.size(), 1u);
+    EXPECT_EQ(one.chunks[0].blockIndex, 1u);
+}
+
+TEST(DualContourMesh, CuttingMarksOnlyTheTouchedBlocks)
+{
+    TriDexelLoadOptions o;
+    o.blockMeshing = true;
+    const TriDexelProgram p = parseTriDexelProgram(kSlotProgram, o);
+    TriDexelStock s({p.stockMin, p.stockMax}, 0.2, false, o);
+    std::fill(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 0);
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    const auto dirty = std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1);
+    EXPECT_GT(dirty, 0);
+    EXPECT_LT(std::size_t(dirty), s.dirtyBlocks.size());
+}
+
+TEST(RemovedRegionMesh, TaggedColumnsWithoutMaterialBecomeBoxes)
+{
+    TriDexelLoadOptions o;
+    o.trackAssemblyTags = true;
+    TriDexelStock s({{0, 0, 0}, {2, 1, 10}}, 1, false, o);
+    EXPECT_TRUE(buildRemovedRegionMesh(s)->meshes[0].indices.empty());
+    // Column 0 emptied between 2 and 6, tagged neck below 4 and holder above.
+    s.gridZ.dexels[0] = {{0, 2}, {6, 10}};
+    markTagRange(s.assemblyTags.lists[0], 2, 4, 1);
+    markTagRange(s.assemblyTags.lists[0], 4, 6, 4);
+    // Column 1 tagged where its material still is.
+    markTagRange(s.assemblyTags.lists[1], 2, 6, 2);
+    s.hasAssemblyTags = true;
+    const auto r = buildRemovedRegionMesh(s);
+    // Neck part: bottom and four walls; holder part: top and four walls.
+    EXPECT_EQ(r->meshes[0].indices.size(), 5u * 6);
+    EXPECT_EQ(r->meshes[2].indices.size(), 5u * 6);
+    EXPECT_TRUE(r->meshes[1].indices.empty());
+    TriDexelMesh both = r->meshes[0];
+    const auto n = std::uint32_t(both.vertices.size());
+    both.vertices.insert(both.vertices.end(), r->meshes[2].vertices.begin(),
+                         r->meshes[2].vertices.end());
+    for (std::uint32_t i : r->meshes[2].indices)
+        both.indices.push_back(i + n);
+    EXPECT_EQ(closedMeshProblem(both), "");
+    EXPECT_NEAR(meshVolume(both), 4.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+std::size_t cutColumns(const TriDexelStock &cut, const TriDexelStock &uncut)
+{
+    std::size_t n = 0;
+    const DexelGrid *a[3] = {&cut.gridX, &cut.gridY, &cut.gridZ};
+    const DexelGrid *b[3] = {&uncut.gridX, &uncut.gridY, &uncut.gridZ};
+    for (int g = 0; g < 3; ++g)
+        for (std::size_t d = 0; d < a[g]->dexels.size(); ++d)
+            n += a[g]->dexels[d] != b[g]->dexels[d];
+    return n;
+}
+
+TEST(RotaryCutting, FullTurnCutsARingGroove)
+{
+    // A flat 4 mm tool 8 mm from the axis of a 20 mm bar, turned once about X: the groove
+    // from radius 8 to 10 over x 8..12.
+    const char text[] = ";@FNK|STOCK|id=cylinder|length=20|diameter=20\n"
+                        ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=5\n"
+                        "T1 G0 X10 Y0 Z12\nG1 Z8\nG1 A360\nG0 Z12\n";
+    const TriDexelProgram p = parseTriDexelProgram(text, {});
+    ASSERT_TRUE(p.cylinderStock);
+    const TriDexelStock uncut({p.stockMin, p.stockMax}, 0.5, true, {});
+    TriDexelStock cut({p.stockMin, p.stockMax}, 0.5, true, {});
+    cutTriDexelMoves(cut, p, 0, p.moves.size());
+    const TriDexelMesh before = buildTriDexelDualContourMesh(uncut);
+    const TriDexelMesh after = buildTriDexelDualContourMesh(cut);
+    EXPECT_EQ(closedMeshProblem(after), "");
+    const double groove = 4 * M_PI * (100 - 64);
+    const double tolerance = double(cutColumns(cut, uncut)) * 0.5 * 0.5 * 0.5;
+    EXPECT_NEAR(meshVolume(before) - meshVolume(after), groove, tolerance);
+}
+
+TEST(AssemblyTags, AWideShankMarksTheMaterialItPasses)
+{
+    // A 2 mm tool with 3 mm flutes in a 6 mm shank plunged 8 mm deep: the shank meets the
+    // material around the hole from 5 mm below the top.
+    TriDexelLoadOptions o;
+    o.trackAssemblyTags = true;
+    o.blockMeshing = true;
+    const TriDexelProgram p = parseTriDexelProgram(
+        ";@FNK|STOCK|id=cuboid|length=20|width=20|height=10\n"
+        ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=3|handlediameter=6\n"
+        "T1 G0 X10 Y10 Z2\nG1 Z-8\nG0 Z2\n",
+        o);
+    TriDexelStock s({p.stockMin, p.stockMax}, 0.25, false, o);
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    EXPECT_TRUE(s.hasAssemblyTags);
+    EXPECT_TRUE(s.assemblyTagsStale);
+    // The column at (12.125, 10.125), 2.1 mm from the axis: material, tagged by the shank
+    // from z -5 upward; the column on the axis was cut before the shank came.
+    const std::size_t ring = 48 + 40 * s.gridZ.nu;
+    EXPECT_EQ(tagsAt(s.assemblyTags.lists[ring], -4.0f), 1u);
+    EXPECT_EQ(tagsAt(s.assemblyTags.lists[ring], -6.0f), 0u);
+    const TriDexelMeshDelta delta = collectTriDexelMeshDelta(s, true);
+    ASSERT_TRUE(delta.removedVolume != nullptr);
+    EXPECT_FALSE(s.assemblyTagsStale);
+    ASSERT_TRUE(delta.removedRegionMesh != nullptr);
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+#include "TriDexelTestSupport.h"
+
+#include <tridexel/TriDexelSimulation.h>
+
+#include <stocksim/SessionClock.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace tridexel;
+using tridexel::test::closedMeshProblem;
+
+// Time moves only when the worker paces itself, and then at once to the deadline: no test
+// waits on wall time.
+class JumpingClock final : public stocksim::SessionClock
+{
+public:
+    TimePoint now() override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_now;
+    }
+    void waitUntil(std::condition_variable &, std::unique_lock<std::mutex> &, TimePoint deadline,
+                   const std::function<bool()> &) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_now = std::max(m_now, deadline);
+    }
+
+private:
+    std::mutex m_mutex;
+    TimePoint m_now{};
+};
+
+// Holds the worker in its pacing wait until the test lets one more wait pass.
+class GatedClock final : public stocksim::SessionClock
+{
+public:
+    TimePoint now() override { return TimePoint{}; }
+    void waitUntil(std::condition_variable &, std::unique_lock<std::mutex> &lock, TimePoint,
+                   const std::function<bool()> &) override
+    {
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> gate(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(gate, [&] { return m_open || m_passes > 0; });
+            if (m_passes > 0)
+                --m_passes;
+            --m_waiting;
+        }
+        lock.lock();
+    }
+    void pass()
+    {
+        const std::lock_guard<std::mutex> gate(m_mutex);
+        ++m_passes;
+        m_changed.notify_all();
+    }
+    void open()
+    {
+        const std::lock_guard<std::mutex> gate(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    int m_passes = 0;
+    bool m_open = false;
+};
+
+TriDexelSimulationHandle makeSession()
+{
+    return createTriDexelSimulation(std::make_shared<JumpingClock>());
+}
+
+// Waits for a state the worker reaches on its own; the bound only ends a test that hangs.
+bool waitFor(TriDexelSimulation &s, const std::function<bool(const TriDexelStatus &)> &done)
+{
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < give) {
+        if (done(getTriDexelStatus(s)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+bool settled(const TriDexelStatus &st)
+{
+    return st.failed || (st.loaded && !st.running && !st.busy);
+}
+
+const char kSlot[] = ";@FNK|STOCK|id=cuboid|length=20|width=20|height=10\n"
+                     ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=15\n"
+                     "T1 G0 X2 Y10 Z5\n"
+                     "G1 Z-3\n"
+                     "G1 X18\n";
+
+// Ten feed moves of 1 mm along X.
+std::string tenMoves()
+{
+    std::string text = ";@FNK|STOCK|id=cuboid|length=20|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    return text;
+}
+
+void load(TriDexelSimulation &s, std::string text, const TriDexelLoadOptions &o = {})
+{
+    loadTriDexelGcodeWithOptions(s, text, 0.5, o);
+    EXPECT_TRUE(text.empty());
+    ASSERT_TRUE(waitFor(s, settled));
+}
+
+TEST(TriDexelSession, LoadsPlaysAndHandsTheMeshOverOnce)
+{
+    auto s = makeSession();
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Ready");
+    load(*s, kSlot);
+    TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_EQ(st.text, "Simulation ready");
+    EXPECT_EQ(st.moveCount, 3u);
+    EXPECT_EQ(st.stockMin, (std::array<float, 3>{0, 0, -10}));
+    EXPECT_TRUE(st.cutterVisible);
+    EXPECT_EQ(st.cutterDiameter, 4.0f);
+    EXPECT_EQ(copyTriDexelPathSegments(*s)->size(), 3u);
+    TriDexelMesh mesh;
+    EXPECT_TRUE(takeTriDexelStockMesh(*s, mesh));
+    EXPECT_FALSE(takeTriDexelStockMesh(*s, mesh));
+    playTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) {
+        return t.loaded && !t.running && t.currentMove == t.moveCount;
+    }));
+    st = getTriDexelStatus(*s);
+    EXPECT_EQ(st.text, "Simulation complete");
+    EXPECT_FALSE(st.busy);
+    TriDexelStatus withMesh;
+    ASSERT_TRUE(takeTriDexelStockMeshAndStatus(*s, mesh, withMesh));
+    EXPECT_EQ(withMesh.currentMove, 3u);
+    EXPECT_EQ(closedMeshProblem(mesh), "");
+    EXPECT_EQ(st.cutterPosition, (std::array<float, 3>{18, 10, -3}));
+}
+
+TEST(TriDexelSession, FailedLoadShowsTheParserMessage)
+{
+    auto s = makeSession();
+    load(*s, "G0 X1\n");
+    const TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_TRUE(st.failed);
+    EXPECT_FALSE(st.loaded);
+    EXPECT_EQ(st.text, "G-code contains no cutting movement");
+    playTriDexelSimulation(*s);
+    EXPECT_FALSE(getTriDexelStatus(*s).running);
+    // The next load recovers.
+    load(*s, kSlot);
+    EXPECT_TRUE(getTriDexelStatus(*s).loaded);
+}
+
+TEST(TriDexelSession, OnlyTheLastOfTwoLoadsCounts)
+{
+    auto s = makeSession();
+    std::string first = "G0 X1\n", second = kSlot;
+    loadTriDexelGcode(*s, first, 0.5);
+    loadTriDexelGcode(*s, second, 0.5);
+    ASSERT_TRUE(waitFor(*s, settled));
+    const TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_TRUE(st.loaded);
+    EXPECT_FALSE(st.failed);
+    EXPECT_EQ(st.moveCount, 3u);
+}
+
+TEST(TriDexelSession, SeekScrubStepAndSourceTargets)
+{
+    auto s = makeSession();
+    load(*s, tenMoves());
+    ASSERT_EQ(getTriDexelStatus(*s).moveCount, 11u);
+    const auto at = [&](std::uint64_t move) {
+        return waitFor(*s, [move](const TriDexelStatus &t) {
+            return t.currentMove == move && !t.busy && !t.running;
+        });
+    };
+    seekTriDexelPosition(*s, std::numeric_limits<float>::quiet_NaN());
+    seekTriDexelPosition(*s, 0.5f);
+    // 5.5 rounds away from zero.
+    EXPECT_TRUE(at(6));
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Paused");
+    seekTriDexelPosition(*s, -1.0f);
+    EXPECT_TRUE(at(6));
+    scrubTriDexelSimulation(*s, 0.2f);
+    EXPECT_TRUE(at(2));
+    stepTriDexelSimulation(*s);
+    EXPECT_TRUE(at(3));
+    seekTriDexelSource(*s, 5, 1.0, false);
+    EXPECT_TRUE(at(4));
+    seekTriDexelSource(*s, 0, 0.0, false);
+    EXPECT_TRUE(at(0));
+    seekTriDexelSource(*s, 1000, 0.0, false);
+    EXPECT_TRUE(at(11));
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Simulation complete");
+}
+
+TEST(TriDexelSession, StopAtTheEndRewindsAndPlayRunsAgain)
+{
+    auto s = makeSession();
+    setTriDexelSpeedPreset(*s, 0);
+    load(*s, tenMoves());
+    playTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 11; }));
+    stopTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 0; }));
+    TriDexelMesh uncut;
+    ASSERT_TRUE(waitFor(*s, settled));
+    playTriDexelSimulation(*s);
+    EXPECT_TRUE(getTriDexelStatus(*s).running);
+    ASSERT_TRUE(
+        waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 11 && !t.running; }));
+}
+
+TEST(TriDexelSession, SlowPresetsCutChunksByPace)
+{
+    auto clock = std::make_shared<GatedClock>();
+    auto s = createTriDexelSimulation(clock);
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 39; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    setTriDexelSpeedPreset(*s, 0);
+    load(*s, text);
+    playTriDexelSimulation(*s);
+    // Preset 0 paces 16 moves of pace 1 per chunk and waits after each.
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
+    EXPECT_TRUE(getTriDexelStatus(*s).running);
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Simulating");
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 32; }));
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 40; }));
+    EXPECT_EQ(getTriDexelStatus(*s).text, "Simulation complete");
+    clock->open();
+}
+
+TEST(TriDexelSession, PauseStopsWhereTheWorkerIsUnlessPlayFollows)
+{
+    auto clock = std::make_shared<GatedClock>();
+    auto s = createTriDexelSimulation(clock);
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 39; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    setTriDexelSpeedPreset(*s, 0);
+    load(*s, text);
+    playTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
+    // A pause at once undone by play keeps the target at the end.
+    pauseTriDexelSimulation(*s);
+    playTriDexelSimulation(*s);
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 32; }));
+    // A pause alone pins the target where the worker stands.
+    pauseTriDexelSimulation(*s);
+    clock->pass();
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return !t.busy; }));
+    const TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_EQ(st.currentMove, 32u);
+    EXPECT_FALSE(st.running);
+    EXPECT_EQ(st.text, "Paused");
+    clock->open();
+}
+
+TEST(TriDexelSession, BlockMeshingPublishesDeltas)
+{
+    auto s = makeSession();
+    TriDexelLoadOptions o;
+    o.blockMeshing = true;
+    o.trackTopFace = true;
+    o.trackAssemblyTags = true;
+    load(*s, kSlot, o);
+    TriDexelMeshDelta delta;
+    TriDexelStatus st;
+    ASSERT_TRUE(takeTriDexelMeshDelta(*s, delta, st));
+    EXPECT_TRUE(delta.fullRebuild);
+    EXPECT_FALSE(delta.chunks.empty());
+    EXPECT_TRUE(delta.trackerMask.has_value());
+    EXPECT_TRUE(delta.removedVolume != nullptr);
+    EXPECT_FALSE(takeTriDexelMeshDelta(*s, delta, st));
+    playTriDexelSimulation(*s);
+    ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 3; }));
+    ASSERT_TRUE(waitFor(*s, settled));
+    ASSERT_TRUE(takeTriDexelMeshDelta(*s, delta, st));
+    EXPECT_FALSE(delta.fullRebuild);
+    EXPECT_EQ(st.currentMove, 3u);
+    EXPECT_FALSE(delta.chunks.empty());
+    EXPECT_TRUE(
+        std::is_sorted(delta.chunks.begin(), delta.chunks.end(),
+                       [](const auto &a, const auto &b) { return a.blockIndex < b.blockIndex; }));
+}
+
+TEST(TriDexelSession, ResetReturnsToReady)
+{
+    auto s = makeSession();
+    load(*s, kSlot);
+    resetTriDexelSimulation(*s);
+    const TriDexelStatus st = getTriDexelStatus(*s);
+    EXPECT_EQ(st.text, "Ready");
+    EXPECT_FALSE(st.loaded);
+    EXPECT_TRUE(copyTriDexelPathSegments(*s)->empty());
+    TriDexelMesh mesh;
+    EXPECT_FALSE(takeTriDexelStockMesh(*s, mesh));
+}
+
+TEST(TriDexelSession, DestroyWhileRunningJoinsTheWorker)
+{
+    auto s = makeSession();
+    load(*s, tenMoves());
+    playTriDexelSimulation(*s);
+    destroyTriDexelSimulation(s);
+    EXPECT_EQ(s, nullptr);
+    destroyTriDexelSimulation(s);
+}
+
+// Random commands from two threads; the status stays consistent and destroy returns.
+TEST(TriDexelSession, RandomCommandsKeepTheStatusConsistent)
+{
+    auto s = makeSession();
+    const auto drive = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        for (int i = 0; i < 500; ++i) {
+            switch (random() % 11) {
+            case 0: {
+                std::string text = (random() % 4) ? tenMoves() : std::string("G0 X1\n");
+                loadTriDexelGcode(*s, text, 1.0);
+                break;
+            }
+            case 1:
+                playTriDexelSimulation(*s);
+                break;
+            case 2:
+                pauseTriDexelSimulation(*s);
+                break;
+            case 3:
+                seekTriDexelPosition(*s, float(random() % 100) / 80.0f);
+                break;
+            case 4:
+                scrubTriDexelSimulation(*s, float(random() % 100) / 100.0f);
+                break;
+            case 5:
+                stepTriDexelSimulation(*s);
+                break;
+            case 6:
+                stopTriDexelSimulation(*s);
+                break;
+            case 7:
+                if (random() % 8 == 0)
+                    resetTriDexelSimulation(*s);
+                break;
+            case 8:
+                setTriDexelSpeedPreset(*s, int(random() % 7) - 1);
+                break;
+            case 9: {
+                TriDexelMesh m;
+                takeTriDexelStockMesh(*s, m);
+                copyTriDexelPathSegments(*s);
+                break;
+            }
+            default: {
+                const TriDexelStatus st = getTriDexelStatus(*s);
+                EXPECT_LE(st.currentMove, st.moveCount);
+                EXPECT_FALSE(st.loaded && st.failed);
+                break;
+            }
+            }
+        }
+    };
+    std::thread other(drive, 2u);
+    drive(1u);
+    other.join();
+    destroyTriDexelSimulation(s);
+}
+
+TEST(TriDexelCutterMeshes, FlatBallAndLaserCutters)
+{
+    TriDexelStatus flat;
+    flat.cutterVisible = flat.cutterCuts = true;
+    flat.cutterDiameter = flat.cutterTipDiameter = 6;
+    flat.cutterFluteLength = 20;
+    const TriDexelMesh body = buildTriDexelCutterBodyMesh(flat);
+    EXPECT_EQ(body.vertices.size(), 2u * 36 + 2 * 37);
+    const TriDexelCutterMeshes holder = buildTriDexelHolderMeshes(flat);
+    const auto zRange = [](const TriDexelMesh &m) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const TriDexelVertex &v : m.vertices) {
+            lo = std::min(lo, v.z);
+            hi = std::max(hi, v.z);
+        }
+        return std::pair<float, float>{lo, hi};
+    };
+    EXPECT_EQ(zRange(holder.shank), (std::pair<float, float>{20, 27}));
+    EXPECT_EQ(zRange(holder.collet), (std::pair<float, float>{27, 31}));
+    EXPECT_EQ(zRange(holder.holder), (std::pair<float, float>{31, 47}));
+
+    TriDexelStatus ball = flat;
+    ball.cutterIsBall = true;
+    const TriDexelMesh ballBody = buildTriDexelCutterBodyMesh(ball);
+    // Level 0, 18 ball rings and the top: 20 rings, and only the top cap.
+    EXPECT_EQ(ballBody.vertices.size(), 20u * 36 + 37);
+
+    TriDexelStatus laser = flat;
+    laser.cutterCuts = false;
+    EXPECT_TRUE(buildTriDexelHolderMeshes(laser).shank.vertices.empty());
+    TriDexelStatus bad = flat;
+    bad.cutterDiameter = 0;
+    EXPECT_THROW(buildTriDexelCutterBodyMesh(bad), std::invalid_argument);
+}
+
+} // namespace

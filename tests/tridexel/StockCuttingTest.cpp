@@ -1,0 +1,200 @@
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelError.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace tridexel;
+
+TriDexelBox box(Vec3 min, Vec3 max)
+{
+    return TriDexelBox{min, max};
+}
+
+TEST(TriDexelStockGrid, BoxGridsAndTheirPartialLastColumn)
+{
+    const TriDexelStock s(box({0, 0, 0}, {10, 10, 5}), 3, false, {});
+    EXPECT_EQ(s.gridZ.nu, 4u);
+    EXPECT_EQ(s.gridZ.nv, 4u);
+    EXPECT_EQ(s.gridX.nu, 4u);
+    EXPECT_EQ(s.gridX.nv, 2u);
+    EXPECT_TRUE(s.gridZ.dexels[3].empty());
+    ASSERT_EQ(s.gridZ.dexels[0].size(), 1u);
+    EXPECT_EQ(s.gridZ.dexels[0][0], (std::pair<double, double>{0, 5}));
+    const TriDexelStock flat(box({0, 0, 0}, {10, 10, 0}), 1, false, {});
+    EXPECT_EQ(flat.gridX.nv, 1u);
+}
+
+TEST(TriDexelStockGrid, CylinderDexelsHoldTheirChord)
+{
+    const TriDexelStock s(box({0, -5, -5}, {100, 5, 5}), 1, true, {});
+    // The Z dexel at (50.5, 2.5).
+    const DexelIntervals &z = s.gridZ.dexels[50 + 7 * s.gridZ.nu];
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_NEAR(z[0].first, -std::sqrt(18.75), 1e-12);
+    EXPECT_NEAR(z[0].second, std::sqrt(18.75), 1e-12);
+    // X dexels: (y, z) = (4.5, 4.5) lies outside the radius, (0.5, 4.5) inside.
+    EXPECT_TRUE(s.gridX.dexels[9 + 9 * s.gridX.nu].empty());
+    ASSERT_EQ(s.gridX.dexels[5 + 9 * s.gridX.nu].size(), 1u);
+    EXPECT_EQ(s.gridX.dexels[5 + 9 * s.gridX.nu][0], (std::pair<double, double>{0, 100}));
+}
+
+TEST(TriDexelStockGrid, SizesFromTheProgramAreBoundedBeforeAllocating)
+{
+    EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {1e6, 1e6, 10}), 0.2, false, {}), TriDexelError);
+    EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {INFINITY, 1, 1}), 0.2, false, {}), TriDexelError);
+    // Few dexels, but a mesher lattice of 5e8 samples.
+    EXPECT_THROW(TriDexelStock(box({0, 0, 0}, {800, 800, 800}), 1, false, {}), TriDexelError);
+}
+
+TEST(TriDexelStockGrid, TagRanges)
+{
+    TagList l;
+    EXPECT_TRUE(markTagRange(l, 1, 2, 1));
+    EXPECT_EQ(l, (TagList{{1.f, 1u}, {2.f, 0u}}));
+    EXPECT_TRUE(markTagRange(l, 1.5, 3, 2));
+    EXPECT_EQ(l, (TagList{{1.f, 1u}, {1.5f, 3u}, {2.f, 2u}, {3.f, 0u}}));
+    EXPECT_FALSE(markTagRange(l, 1, 2, 1));
+    EXPECT_EQ(tagsAt(l, 1.7f), 3u);
+    EXPECT_EQ(tagsAt(l, 0.5f), 0u);
+}
+
+TEST(TriDexelStockGrid, DirtyBlocksNearTheChange)
+{
+    TriDexelLoadOptions o;
+    o.blockMeshing = true;
+    TriDexelStock s(box({0, 0, 0}, {20, 20, 20}), 0.2, false, o);
+    ASSERT_EQ(s.blocksX, 4u);
+    std::fill(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 0);
+    markDirtyBlocks(s, box({-50, 0, 0}, {-40, 1, 1}));
+    EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
+    markDirtyBlocks(s, box({10, 10, 10}, {10, 10, 10}));
+    EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 1);
+}
+
+TEST(TriDexelStockGrid, FootprintCapsules)
+{
+    FootprintGrid f;
+    f.maxX = f.maxY = 10;
+    f.nx = f.ny = 100;
+    f.cell = 0.1f;
+    f.cells.assign(100 * 100, 0);
+    stampFootprintCapsule(f, {5, 5, 0}, {5, 5, 0}, 0);
+    EXPECT_EQ(std::count(f.cells.begin(), f.cells.end(), 1), 0);
+    stampFootprintCapsule(f, {5, 5, 0}, {5, 5, 0}, 1);
+    const auto disc = std::count(f.cells.begin(), f.cells.end(), 1);
+    EXPECT_NEAR(double(disc) * 0.01, M_PI, 0.1);
+}
+
+TEST(TriDexelCutting, SubtractInterval)
+{
+    DexelIntervals l{{0, 1}, {5, 6}};
+    EXPECT_FALSE(subtractDexelInterval(l, 2, 4));
+    EXPECT_EQ(l.size(), 2u);
+    DexelIntervals one{{0, 1}};
+    EXPECT_FALSE(subtractDexelInterval(one, 1, 2));
+    EXPECT_TRUE(subtractDexelInterval(one, 0, 10));
+    EXPECT_TRUE(one.empty());
+    DexelIntervals split{{-5, 20}};
+    EXPECT_TRUE(subtractDexelInterval(split, 0, 10));
+    EXPECT_EQ(split, (DexelIntervals{{-5, 0}, {10, 20}}));
+}
+
+TEST(TriDexelCutting, RotationHelpers)
+{
+    const Quat q{std::cos(0.3), std::sin(0.3), 0, 0};
+    const Quat minus{-q[0], -q[1], -q[2], -q[3]};
+    for (double t : {0.0, 0.3, 1.0}) {
+        const Quat r = interpolateRotation(q, minus, t);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(r[i], q[i], 1e-12);
+    }
+    const Vec3 v = rotateByQuaternion({0, 0, 0, 0}, {1, 2, 3});
+    EXPECT_EQ(v, (Vec3{1, 2, 3}));
+}
+
+TriDexelSweep flatSweep(double radius, double bound)
+{
+    TriDexelSweep s;
+    s.cutter.kind = 1;
+    s.cutter.radius = radius;
+    s.cutter.fluteLength = 10;
+    s.motionBound = bound;
+    s.axialBound = 0;
+    s.cutting = true;
+    s.cutterBox = cylinderBoxInPose(radius, 0, 10, {0, 0, 0}, {1, 0, 0, 0}, bound);
+    return s;
+}
+
+TEST(TriDexelCutting, FlatSweepRemovesItsCylinder)
+{
+    TriDexelStock s(box({-10, -10, -5}, {10, 10, 20}), 0.5, false, {});
+    const TriDexelSweep sw = flatSweep(3, 0.2);
+    cutSweepIntoBand(s, s.gridZ, sw, 0, s.gridZ.nv);
+    for (std::uint64_t iy = 0; iy < s.gridZ.nv; ++iy) {
+        for (std::uint64_t ix = 0; ix < s.gridZ.nu; ++ix) {
+            const Vec3 p = dexelBasePoint(s.gridZ, ix, iy);
+            const DexelIntervals &d = s.gridZ.dexels[ix + iy * s.gridZ.nu];
+            if (std::hypot(p[0], p[1]) <= 3.2 - 1e-9) {
+                EXPECT_EQ(d, (DexelIntervals{{-5, 0}, {10.2, 20}}));
+            } else if (std::hypot(p[0], p[1]) > 3.2 + 1e-9) {
+                EXPECT_EQ(d, (DexelIntervals{{-5, 20}}));
+            }
+        }
+    }
+}
+
+TEST(TriDexelCutting, BallSweepCutsSphereAndShank)
+{
+    TriDexelStock s(box({-5, -5, -5}, {5, 5, 20}), 0.5, false, {});
+    TriDexelSweep sw = flatSweep(2, 0);
+    sw.cutter.kind = 0;
+    cutSweepIntoBand(s, s.gridZ, sw, 0, s.gridZ.nv);
+    // The dexel at (1.25, 0.25) lies at distance ~1.2748 from the axis.
+    const Vec3 p = dexelBasePoint(s.gridZ, 12, 10);
+    const double d = std::hypot(p[0], p[1]);
+    const DexelIntervals &l = s.gridZ.dexels[12 + 10 * s.gridZ.nu];
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_NEAR(l[0].second, 2 - std::sqrt(4 - d * d), 1e-12);
+    EXPECT_NEAR(l[1].first, 10, 1e-12);
+}
+
+TEST(TriDexelCutting, ShortMovesMakeOneSweepAndRapidsNone)
+{
+    // Through the results: a move of 0.49 h cut with one sweep at its midpoint leaves the same
+    // stock as that sweep alone.
+    TriDexelProgram p;
+    p.defaultCutter.radius = 1;
+    p.defaultCutter.fluteLength = 5;
+    TriDexelMove m;
+    m.startPosition = {0, 0, 0};
+    m.endPosition = {0.49 * 0.5, 0, 0};
+    p.moves.push_back(m);
+    TriDexelMove rapid = m;
+    rapid.kind = 1;
+    rapid.startPosition = {-3, -3, -1};
+    rapid.endPosition = {3, 3, -1};
+    p.moves.push_back(rapid);
+    TriDexelStock cut(box({-4, -4, -2}, {4, 4, 2}), 0.5, false, {});
+    cutTriDexelMoves(cut, p, 0, 99);
+    TriDexelStock one(box({-4, -4, -2}, {4, 4, 2}), 0.5, false, {});
+    TriDexelSweep sw;
+    sw.cutter = p.defaultCutter;
+    sw.cutting = true;
+    sw.position = {0.49 * 0.25, 0, 0};
+    sw.motionBound = 0.49 * 0.25;
+    sw.axialBound = 0;
+    sw.cutterBox = cylinderBoxInPose(1, 0, 5, sw.position, {1, 0, 0, 0}, sw.motionBound);
+    for (DexelGrid *g : {&one.gridX, &one.gridY, &one.gridZ})
+        cutSweepIntoBand(one, *g, sw, 0, g->nv);
+    EXPECT_EQ(cut.gridZ.dexels, one.gridZ.dexels);
+    EXPECT_EQ(cut.gridX.dexels, one.gridX.dexels);
+    EXPECT_EQ(cut.gridY.dexels, one.gridY.dexels);
+}
+
+} // namespace
