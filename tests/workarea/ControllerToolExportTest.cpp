@@ -603,11 +603,11 @@ TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
     solid->updateBoundingBox();
     const Box3 whole = solid->worldBoundingBox();
     const glm::vec3 centre = 0.5f * (whole.min + whole.max);
-    solid->setMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(0.25f)) *
-                         glm::translate(glm::mat4(1.0f), glm::vec3(-whole.min.x, -centre.y,
-                                                                   -centre.z)) *
-                         solid->localMatrix,
-                     false);
+    solid->setMatrix(
+        glm::scale(glm::mat4(1.0f), glm::vec3(0.25f)) *
+            glm::translate(glm::mat4(1.0f), glm::vec3(-whole.min.x, -centre.y, -centre.z)) *
+            solid->localMatrix,
+        false);
     solid->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
     solid->updateBoundingBox();
     Mesh *faces = nullptr;
@@ -647,8 +647,8 @@ TEST_F(ControllerToolExport, CuttingAnImportedDrawingWithATangentialKnife)
     const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
     // Along the part's outlines 0.5 deep; the first turn of the blade comes at the machine's
     // start height (50 for the interpreter).
-    expectStatistics(program,
-                     {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 50}});
+    expectStatistics(
+        program, {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 50}});
 }
 
 } // namespace

@@ -226,8 +226,8 @@ void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &pro
         for (; at != knifeEnds.end() && at->first.x <= pass.p.x + kTolerance && !found; ++at)
             found = glm::length(at->first - pass.p) <= kTolerance &&
                     std::abs(at->second - pass.c) <= kTolerance;
-        ASSERT_TRUE(found) << "no move reaches " << pass.p.x << " " << pass.p.y << " "
-                           << pass.p.z << " with the blade at C" << pass.c;
+        ASSERT_TRUE(found) << "no move reaches " << pass.p.x << " " << pass.p.y << " " << pass.p.z
+                           << " with the blade at C" << pass.c;
     }
 
     for (const gcodetest::Move *m : checked) {

@@ -22,7 +22,11 @@ std::string readFile(const QString &path);
 // The frame points are compared in. Work: x, y, z as the program's X Y Z. Rotary: the rotary
 // writer's own, x along the axis, y the A angle (degrees) and z the signed distance from the
 // axis, as the program's X, A and Z (its Y stays on the axis).
-enum class Frame { Work, Rotary };
+enum class Frame
+{
+    Work,
+    Rotary
+};
 
 struct Pass
 {
