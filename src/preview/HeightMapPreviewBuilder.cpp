@@ -43,13 +43,22 @@ float distanceXY(float ax, float ay, float bx, float by)
 }
 
 // The toolpath value the export writes of a pass list: the first point and every point a
-// link reaches are reached fast, the rest are cut.
+// link reaches are plunged into straight down (a link is reached fast over the part first),
+// the rest are cut. The writers take a rapid to a point at depth at the start height, so a
+// link's point is a rapid and then a plunge, or the next pass would be fed into from above.
 std::shared_ptr<Toolpath> passToolpath(const std::vector<glm::vec4> &points)
 {
     auto path = std::make_shared<Toolpath>();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool link = i == 0 || (points[i - 1].w > 0.5f && !(points[i].w > 0.5f));
-        path->append(glm::vec3(points[i]), link ? MoveKind::Rapid : MoveKind::Cut);
+        const glm::vec3 p(points[i]);
+        if (i == 0) {
+            path->append(p, MoveKind::Plunge);
+        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
+            path->append(p, MoveKind::Rapid);
+            path->append(p, MoveKind::Plunge);
+        } else {
+            path->append(p, MoveKind::Cut);
+        }
     }
     path->retractBefore.assign(path->size(), 0);
     return path;

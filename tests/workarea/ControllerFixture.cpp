@@ -139,6 +139,21 @@ void ControllerTest::loadHoledPlate(Mesh *&solid)
     solid = roots[0];
 }
 
+std::vector<Mesh *> ControllerTest::importShapes(const QString &drawing)
+{
+    ModelLoader loader;
+    std::vector<Mesh *> shapes;
+    for (Mesh *layer : loader.load(drawing.toStdWString(), 0, false)) {
+        EXPECT_NE(scene->attachToAxisNode(layer), nullptr);
+        layer->updateMatrixWorld();
+        layer->traverse([&](Mesh *mesh) {
+            if (mesh->kind == MeshKind::Shape && mesh->geometry)
+                shapes.push_back(mesh);
+        });
+    }
+    return shapes;
+}
+
 void ControllerCommandsTest::SetUp()
 {
     ControllerTest::SetUp();

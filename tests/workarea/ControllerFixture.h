@@ -24,6 +24,9 @@
 
 namespace controllertest {
 
+// A small drawing of a part from the Debian package librecad-data, for the knife.
+inline constexpr const char *kKnifeDrawing = "/usr/share/librecad/library/misc/t-part.dxf";
+
 // A flat end mill of the diameter and number, cutting 1 deep per pass at half its diameter.
 std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name);
 
@@ -49,6 +52,9 @@ protected:
     // The test data's STEP plate with holes under the coordinate node, its world matrices set;
     // solid stays null where the test data is absent.
     void loadHoledPlate(Mesh *&solid);
+    // The drawing's 2D shapes, imported under the coordinate node with their world matrices
+    // set, in the order the import gives them.
+    std::vector<Mesh *> importShapes(const QString &drawing);
 
     fenrik::test::TempAppData appData;
     ProjectManager *manager = ProjectManager::instance();

@@ -9,7 +9,6 @@
 #include <project/operation/PathTabs.h>
 #include <project/operation/TangentialCutPath.h>
 #include <render/primitives/GCodeGeometry.h>
-#include <render/view/ModelLoader.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +20,6 @@
 
 namespace controllertest {
 namespace {
-
-const char *const kDrawing = "/usr/share/librecad/library/misc/t-part.dxf";
 
 void setUpKnife(TangentialCutPath &record, const std::vector<Mesh *> &targets, bool withTool)
 {
@@ -82,19 +79,9 @@ protected:
     // The drawing's line meshes under the coordinate node; empty when it is not installed.
     std::vector<Mesh *> importDrawing()
     {
-        std::vector<Mesh *> outlines;
-        if (!QFileInfo::exists(QString::fromUtf8(kDrawing)))
-            return outlines;
-        ModelLoader loader;
-        for (Mesh *layer : loader.load(QString::fromUtf8(kDrawing).toStdWString(), 0, false)) {
-            EXPECT_NE(scene->attachToAxisNode(layer), nullptr);
-            layer->updateMatrixWorld();
-            layer->traverse([&](Mesh *mesh) {
-                if (mesh->kind == MeshKind::Shape && mesh->geometry)
-                    outlines.push_back(mesh);
-            });
-        }
-        return outlines;
+        if (!QFileInfo::exists(QString::fromUtf8(kKnifeDrawing)))
+            return {};
+        return importShapes(QString::fromUtf8(kKnifeDrawing));
     }
 
     const GCodeGeometry *preview(const Paths &record) const

@@ -15,6 +15,9 @@
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/PathType.h>
@@ -82,16 +85,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kHoledPlate);
         file.close();
-        ModelLoader loader;
-        std::vector<Mesh *> outlines;
-        for (Mesh *layer : loader.load(drawing.toStdWString(), 0, false)) {
-            EXPECT_NE(scene->attachToAxisNode(layer), nullptr);
-            layer->updateMatrixWorld();
-            layer->traverse([&](Mesh *mesh) {
-                if (mesh->kind == MeshKind::Shape && mesh->geometry)
-                    outlines.push_back(mesh);
-            });
-        }
+        std::vector<Mesh *> outlines = importShapes(drawing);
         // The outline is the widest.
         std::stable_sort(outlines.begin(), outlines.end(), [](Mesh *a, Mesh *b) {
             return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
@@ -144,7 +138,9 @@ protected:
     }
 
     // Exports the calculated record to a file and reads it back onto its passes.
-    std::string exportAndReadBack(Paths &record, bool plungesToo)
+    std::string exportAndReadBack(Paths &record, bool plungesToo,
+                                  readback::Frame frame = readback::Frame::Work,
+                                  bool startsToo = false)
     {
         record.setPathState(1);
         const QString path = dir.filePath("job.nc");
@@ -152,8 +148,8 @@ protected:
         EXPECT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
         const std::string program = readback::readFile(path);
         EXPECT_NE(program.find("\n;@FNK|TOOLPATH_START|toolpath_number=1\n"), std::string::npos);
-        readback::expectMovesOnPasses(readback::generatedPasses(*scene, record), program,
-                                      plungesToo);
+        readback::expectMovesOnPasses(readback::generatedPasses(*scene, record, frame), program,
+                                      plungesToo, frame, startsToo);
         // The work area's preview of the program is the same program.
         EXPECT_FALSE(controller->previewGcode({&record}, &error).empty());
         return program;
@@ -203,10 +199,11 @@ struct Expected
     glm::dvec3 low, high;
 };
 
-void expectStatistics(const std::string &program, const Expected &e)
+void expectStatistics(const std::string &program, const Expected &e,
+                      readback::Frame frame = readback::Frame::Work)
 {
     SCOPED_TRACE(e.name);
-    const readback::ProgramStatistics s = readback::statisticsOf(program);
+    const readback::ProgramStatistics s = readback::statisticsOf(program, frame);
     EXPECT_EQ(s.feedMoves, e.feedMoves);
     EXPECT_NEAR(s.cutLength, e.cutLength, 1e-2);
     for (int axis = 0; axis < 3; ++axis) {
@@ -558,6 +555,100 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     record.setSelectedMeshes({});
     EXPECT_EQ(controller->assemblePocket3DJob(record), DesignAreaController::kNothingGenerated);
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+}
+
+std::unique_ptr<Tool> ballTool(double diameter, int number, const QString &name)
+{
+    std::unique_ptr<Tool> tool = flatTool(diameter, number, name);
+    tool->setToolType(0);
+    tool->setTipDiameter(diameter);
+    return tool;
+}
+
+TEST_F(ControllerToolExport, CarvingAStepPartsReliefWithABallNose)
+{
+    Mesh *faces = nullptr;
+    ASSERT_NO_FATAL_FAILURE(placeHoledPlate(faces));
+    if (!faces)
+        GTEST_SKIP() << "no STEP part";
+
+    // Parallel passes of a 3 mm ball half its width apart over the plate, down to its bottom.
+    Relief3DPath record;
+    std::unique_ptr<Tool> ball = ballTool(3.0, 4, "3 Ball");
+    ball->setStepDown(6.0);
+    setUpRecord(record, {faces}, std::move(ball), 12.0);
+    record.setPocketStrategy(1);
+    record.setBounding(0);
+    record.setToolContainment(2);
+    record.setFinishing({true});
+    const std::int32_t answer = controller->assembleRelief3DJob(record);
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).toStdString();
+    EXPECT_GT(previewsInScene(record), 0u);
+    // Every pass is plunged into straight down from the start height, not fed into from above.
+    const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
+    // Rows along x 1.5 apart over the plate's top (13 of 30 mm and their steps), then once round
+    // its outline (100 mm), each plunged 5 mm from the start height. The ball stays on the top
+    // over the through hole.
+    expectStatistics(program, {"3D relief", 178, 518.0, {0, 0, 0}, {30, 20, 5}});
+}
+
+TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
+{
+    Mesh *solid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(loadHoledPlate(solid));
+    if (!solid)
+        GTEST_SKIP() << "no STEP part";
+    // The plate a quarter of its size, along the axis from x 0 and centred on it.
+    solid->updateBoundingBox();
+    const Box3 whole = solid->worldBoundingBox();
+    const glm::vec3 centre = 0.5f * (whole.min + whole.max);
+    solid->setMatrix(
+        glm::scale(glm::mat4(1.0f), glm::vec3(0.25f)) *
+            glm::translate(glm::mat4(1.0f), glm::vec3(-whole.min.x, -centre.y, -centre.z)) *
+            solid->localMatrix,
+        false);
+    solid->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    solid->updateBoundingBox();
+    Mesh *faces = nullptr;
+    solid->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+
+    RotationReliefPath record;
+    std::unique_ptr<Tool> ball = ballTool(1.0, 5, "1 Ball");
+    ball->setFluteLength(12.0);
+    setUpRecord(record, {faces}, std::move(ball), 0.0);
+    record.setFinishing({true});
+    const std::int32_t answer = controller->assembleRotationReliefJob(record);
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kRotationRelief, answer).toStdString();
+    const std::string program = exportAndReadBack(record, false, readback::Frame::Rotary, true);
+    // In the rotary frame (x, A, radius): from the 7.5 mm part's far end back to x 0 in 17
+    // turns, down from the safe height onto the corner's radius, the chords on the turning part.
+    expectStatistics(program, {"rotary relief", 2880, 313.008, {0, 0, 0}, {7.45, 6120, 15}},
+                     readback::Frame::Rotary);
+}
+
+TEST_F(ControllerToolExport, CuttingAnImportedDrawingWithATangentialKnife)
+{
+    if (!QFileInfo::exists(QString::fromUtf8(kKnifeDrawing)))
+        GTEST_SKIP() << "librecad-data is not installed";
+    const std::vector<Mesh *> outlines = importShapes(QString::fromUtf8(kKnifeDrawing));
+    ASSERT_FALSE(outlines.empty());
+    TangentialCutPath record;
+    setUpRecord(record, outlines, flatTool(0.5, 7, "0.5 Knife"), 0.5);
+    const std::int32_t answer = controller->assembleTangentialCutJob(record);
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kTangentialCut, answer).toStdString();
+    // The blade reaches every point turned to its angle in C.
+    const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
+    // Along the part's outlines 0.5 deep; the first turn of the blade comes at the machine's
+    // start height (50 for the interpreter).
+    expectStatistics(
+        program, {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 50}});
 }
 
 } // namespace

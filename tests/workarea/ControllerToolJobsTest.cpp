@@ -5,6 +5,9 @@
 
 #include "workarea/FaceSelectionScope.h"
 
+#include <preview/HeightMapPreviewBuilder.h>
+#include <preview/RotationReliefPreviewBuilder.h>
+#include <preview/TangentialCutPreviewBuilder.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
@@ -653,6 +656,33 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
          "There is a non-closed graphic in the selected graphic, and the vector contour tool path "
          "cannot be generated!"},
         {PathType::kPocket3D, C::kNothingGenerated, "No 3D surfaces has been selected!"},
+        {PathType::kRelief3D, C::kRampingInvalid,
+         "The ramping parameters are not set correctly and the tool path cannot be generated. "
+         "Please modify them and then calculate again!"},
+        {PathType::kRelief3D, toolpath::kReliefToolRefused,
+         "Tool path calculation failed. Please adjust the tool combination and recalculate."},
+        {PathType::kRelief3D, toolpath::kInvalidRequest,
+         "No part of the selected models can be machined with these settings."},
+        {PathType::kRelief3D, toolpath::kReliefNothingMade,
+         "No part of the selected models can be machined with these settings."},
+        {PathType::kRelief3D, toolpath::kReliefRestFailed,
+         "The material left by the rest machining's toolpaths could not be simulated, so no rest "
+         "machining tool path was made."},
+        {PathType::kRelief3D, toolpath::kGenerationStopped,
+         "The tool path calculation was stopped."},
+        {PathType::kRotationRelief, toolpath::kRotaryToolRefused,
+         "Tool path calculation failed. Please adjust the tool combination and recalculate."},
+        {PathType::kRotationRelief, C::kNothingGenerated, "No 3D surfaces has been selected!"},
+        {PathType::kRotationRelief, C::kRotaryReliefRequestInvalid,
+         "The depth, step or tool values cannot make a tool path. Please modify them and then "
+         "calculate again!"},
+        {PathType::kRotationRelief, toolpath::kGenerationFailed,
+         "The tool path calculation failed. Please check the parameters and try again."},
+        {PathType::kTangentialCut, C::kNoTool, "no tool selected"},
+        {PathType::kTangentialCut, toolpath::kTangentialNothingToCut,
+         "No valid 2D meshes are selected"},
+        {PathType::kTangentialCut, toolpath::kTangentialCutFailed,
+         "The tool path calculation failed. Please check the parameters and try again."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(C::jobResultMessage(c.type, c.code).toStdString(), c.message)
@@ -668,6 +698,18 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kThread2D, {-5, -6, -7, -8, -9, -12, -14, -15, -16, -17, C::kLayerCountInvalid}},
         {PathType::kPocket3D,
          {-1, -2, -3, -5, -6, -7, -8, -9, -10, -11, -12, -13, C::kPocket3DRequestInvalid}},
+        // The relief's requests, its builder (values it refuses are its -6) and an empty run.
+        {PathType::kRelief3D,
+         {C::kRampingInvalid, C::kNoTool, toolpath::kReliefToolRefused, toolpath::kInvalidRequest,
+          C::kNothingGenerated, toolpath::kGenerationFailed, toolpath::kGenerationStopped,
+          toolpath::kReliefNothingMade, toolpath::kReliefRestFailed}},
+        {PathType::kRotationRelief,
+         {C::kRampingInvalid, C::kNoTool, toolpath::kRotaryToolRefused, C::kNothingGenerated,
+          toolpath::kGenerationFailed, toolpath::kGenerationStopped,
+          C::kRotaryReliefRequestInvalid}},
+        {PathType::kTangentialCut,
+         {C::kNoTool, toolpath::kTangentialNothingToCut, toolpath::kTangentialCutFailed,
+          C::kNothingGenerated}},
     };
     for (const auto &[type, codes] : answers) {
         EXPECT_TRUE(C::jobResultMessage(type, 0).isEmpty());
@@ -677,7 +719,14 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
     }
     EXPECT_TRUE(C::jobResultMessage(PathType::kTangentialCut, -1).isEmpty());
 
-    // In Chinese through the page's tables.
+    // In Chinese through the page's tables; each message of the relief, rotary and knife jobs
+    // is translated.
+    std::vector<std::pair<std::pair<int, std::int32_t>, std::string>> english;
+    for (const auto &[type, codes] : answers)
+        if (type == PathType::kRelief3D || type == PathType::kRotationRelief ||
+            type == PathType::kTangentialCut)
+            for (const std::int32_t code : codes)
+                english.push_back({{type, code}, C::jobResultMessage(type, code).toStdString()});
     for (const char *language : {"zh_CN", "zh_TW"}) {
         QTranslator translator;
         ASSERT_TRUE(
@@ -695,6 +744,9 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
                       .find("tool path"),
                   std::string::npos)
             << language;
+        for (const auto &[job, text] : english)
+            EXPECT_NE(C::jobResultMessage(job.first, job.second).toStdString(), text)
+                << language << " type " << job.first << " code " << job.second;
         QCoreApplication::removeTranslator(&translator);
     }
 }
