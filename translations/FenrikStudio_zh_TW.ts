@@ -1252,7 +1252,7 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -1297,7 +1297,7 @@
         <translation>刀具路徑計算已停止。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+13"/>
         <source>No part of the selected models can be machined with these settings.</source>
         <translation>以這些設定無法加工所選模型的任何部分。</translation>
     </message>
@@ -1307,7 +1307,7 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+77"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未選擇有效的三維曲面</translation>
     </message>
@@ -1327,13 +1327,12 @@
         <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+42"/>
+        <location line="-115"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="+136"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -1343,28 +1342,27 @@
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-142"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+176"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-214"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+46"/>
-        <location line="+147"/>
+        <location line="+35"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-29"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1374,12 +1372,12 @@
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+97"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-95"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -1394,12 +1392,12 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+100"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-92"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -1414,7 +1412,7 @@
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -1434,7 +1432,7 @@
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-68"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
@@ -2877,6 +2875,193 @@
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否開啟已下載的檔案「%1」？</translation>
+    </message>
+</context>
+<context>
+    <name>PathToolWidget</name>
+    <message>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+205"/>
+        <source>Rough / Middle / Finish Tools</source>
+        <translation>粗加工 / 中加工 / 精加工刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Tool</source>
+        <translation>新增刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Tool</source>
+        <translation>選擇刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter</source>
+        <translation>直徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Angle</source>
+        <translation>螺紋角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Size</source>
+        <translation>螺紋規格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Pitch</source>
+        <translation>螺距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>鑽孔直徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation>行距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multiple Depths</source>
+        <translation>分層加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Down</source>
+        <translation>切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: The tool will cut directly to the maximum depth, only suitable for finishing passes after roughing.</source>
+        <translation>注意：刀具將直接切削到最大深度，僅適用於粗加工後的精加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Feed Rate</source>
+        <translation>進給速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle speed</source>
+        <translation>主軸轉速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Number</source>
+        <translation>刀具編號</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Side Allowance</source>
+        <translation>側面餘量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance</source>
+        <translation>底面餘量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket</source>
+        <translation>挖槽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top to bottom: Rough, Middle, Finish. Use arrows to reorder.</source>
+        <translation>從上到下：粗加工、中加工、精加工。用箭頭調整順序。</translation>
+    </message>
+    <message>
+        <location line="+177"/>
+        <source>The selected tool type is incorrect, please select again.</source>
+        <translation>所選刀具類型不正確，請重新選擇。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+55"/>
+        <location line="+29"/>
+        <location line="+136"/>
+        <location line="+17"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-230"/>
+        <source>VToolPath requires one VTool.</source>
+        <translation>V刀路徑需要一把V刀。</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>4-Axis</source>
+        <translation>四軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This scheme uses three tools: Rough, Middle, Finish.</source>
+        <translation>此方案使用三把刀具：粗加工、中加工、精加工。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select up to two tools!</source>
+        <translation>最多選擇兩把刀具！</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>At least one cutting tool is required.</source>
+        <translation>至少需要一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>no tool selected</source>
+        <translation>未選擇刀具</translation>
+    </message>
+    <message>
+        <location line="+133"/>
+        <source>Please select a tool before generating the toolpath.</source>
+        <translation>產生刀具路徑前請先選擇刀具。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Different tools are using the same tool number. Do you want to continue?</source>
+        <translation>不同的刀具使用了相同的刀具編號。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Changing the tool number will also update %1 other toolpath(s) using the same tool. Do you want to continue?</source>
+        <translation>更改刀具編號還將更新使用同一刀具的其他 %1 條刀具路徑。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <source>Side Allowance : </source>
+        <translation>側面餘量 : </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance : </source>
+        <translation>底面餘量 : </translation>
     </message>
 </context>
 <context>
