@@ -2878,6 +2878,163 @@
     </message>
 </context>
 <context>
+    <name>PathDepthWidget</name>
+    <message>
+        <location filename="../src/sections/PathDepthWidget.cpp" line="+119"/>
+        <source>Cutting Depth</source>
+        <translation>切削深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Drill Tip Start Depth</source>
+        <translation>钻尖起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Tip End Depth</source>
+        <translation>钻尖结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chamfer Depth</source>
+        <translation>倒角深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>End Depth:Select the lowest position of the object</source>
+        <translation>结束深度：选择对象的最低位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tip Depth Offset</source>
+        <translation>刀尖深度偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>End Depth Offset</source>
+        <translation>结束深度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Depth Offset</source>
+        <translation>深度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Last Layer Depth</source>
+        <translation>最后一层深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max Depth</source>
+        <translation>最大深度</translation>
+    </message>
+    <message>
+        <location line="+257"/>
+        <source>Start Depth:</source>
+        <translation>起始深度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | End Depth:</source>
+        <translation> | 结束深度:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Last Layer Depth:</source>
+        <translation> | 最后一层深度:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Max Depth:</source>
+        <translation> | 最大深度:</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source> | End Depth Offset:</source>
+        <translation> | 结束深度偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+4"/>
+        <source> | Offset:</source>
+        <translation> | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Chamfer Depth:</source>
+        <translation> | 倒角深度:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Tip Depth Offset:</source>
+        <translation> | 刀尖深度偏移:</translation>
+    </message>
+</context>
+<context>
+    <name>PathSafePositionWidget</name>
+    <message>
+        <location filename="../src/sections/PathSafePositionWidget.cpp" line="+127"/>
+        <source>Safe Position</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retract Height</source>
+        <translation>退刀高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Start Position</source>
+        <translation>启用起始位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Position X：</source>
+        <translation>起始位置 X：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Position Y：</source>
+        <translation>起始位置 Y：</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Retract Height:</source>
+        <translation> | 退刀高度:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Start X:</source>
+        <translation> | 起始 X:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>, Y:</source>
+        <translation>, Y:</translation>
+    </message>
+</context>
+<context>
     <name>PathToolWidget</name>
     <message>
         <location filename="../src/sections/PathToolWidget.cpp" line="+205"/>
