@@ -33,7 +33,8 @@ PathToolWidget::PathToolWidget(QWidget *parent) : PathSectionWidget("PathToolWid
     m_layout->setObjectName(QStringLiteral("vLayoutPathToolWidget"));
     m_layout->setSpacing(6);
     m_bodyLayout->setObjectName(QStringLiteral("vLayoutWidgetBody"));
-    m_summary->setWordWrap(false);
+    // The allowance line of a relief is wider than the side panel.
+    m_summary->setWordWrap(true);
 
     m_listBlock = new QWidget(m_body);
     m_listBlock->setObjectName(QStringLiteral("wgtToolsList"));
