@@ -2982,6 +2982,113 @@
     </message>
 </context>
 <context>
+    <name>PathRampingStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathRampingStrategyWidget.cpp" line="+137"/>
+        <source>Ramping Strategy</source>
+        <translation>下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fixed Angle</source>
+        <translation>固定角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Angle</source>
+        <translation>自动角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Z Height</source>
+        <translation>起始 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set as the default value</source>
+        <translation>设为默认值</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>No Ramping Strategy</source>
+        <translation>无下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Distance:</source>
+        <translation>下刀距离:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Ramping Angle:Auto</source>
+        <translation> | 下刀角度:自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+3"/>
+        <source> | Ramping Start Z Height:</source>
+        <translation> | 下刀起始 Z 高度:</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source> | Ramping Angle:Fixed | Fixed Angle:</source>
+        <translation> | 下刀角度:固定 | 固定角度:</translation>
+    </message>
+</context>
+<context>
+    <name>PathRetractStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathRetractStrategyWidget.cpp" line="+75"/>
+        <source>Retracting Strategy</source>
+        <translation>退刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fixed Z Height</source>
+        <translation>固定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relative Retract Distance</source>
+        <translation>相对退刀距离</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>No Retract</source>
+        <translation>不退刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fixed Z Height:</source>
+        <translation>固定 Z 高度:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relative Retract Distance::</source>
+        <translation>相对退刀距离::</translation>
+    </message>
+</context>
+<context>
     <name>PathSafePositionWidget</name>
     <message>
         <location filename="../src/sections/PathSafePositionWidget.cpp" line="+127"/>
@@ -3035,9 +3142,80 @@
     </message>
 </context>
 <context>
+    <name>PathThreadTypeWidget</name>
+    <message>
+        <location filename="../src/sections/PathThreadTypeWidget.cpp" line="+97"/>
+        <source>Thread Type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Left-hand</source>
+        <translation>左旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Right-hand</source>
+        <translation>右旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cutting Order</source>
+        <translation>切削顺序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>Thread Diameter </source>
+        <translation>螺纹直径 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Left-hand</source>
+        <translation> | 左旋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Right-hand</source>
+        <translation> | 右旋</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Internal</source>
+        <translation> | 内螺纹</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | External</source>
+        <translation> | 外螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>PathTitleWidget</name>
+    <message>
+        <location filename="../src/sections/PathTitleWidget.cpp" line="+32"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+205"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>

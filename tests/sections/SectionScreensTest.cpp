@@ -3,7 +3,11 @@
 #include "SectionsTestSupport.h"
 
 #include <sections/PathDepthWidget.h>
+#include <sections/PathRampingStrategyWidget.h>
+#include <sections/PathRetractStrategyWidget.h>
 #include <sections/PathSafePositionWidget.h>
+#include <sections/PathThreadTypeWidget.h>
+#include <sections/PathTitleWidget.h>
 #include <widgets/WidgetResources.h>
 
 #include <QAbstractButton>
@@ -144,6 +148,36 @@ TEST_P(SectionScreens, SafePositionSection)
     section->loadPathParams(record.get());
     section->setStartPositionEnabled(true);
     shoot(section, QStringLiteral("safe_position"));
+}
+
+TEST_P(SectionScreens, StrategySections)
+{
+    auto *ramping = new PathRampingStrategyWidget;
+    ramping->setPathType(1);
+    ramping->setRampingChecked(true);
+    shoot(ramping, QStringLiteral("ramping"));
+    auto drill = Paths::createForType(2);
+    auto *retract = new PathRetractStrategyWidget;
+    retract->setPathType(2);
+    retract->loadPathParams(drill.get());
+    shoot(retract, QStringLiteral("retract"));
+    auto *thread = new PathThreadTypeWidget;
+    thread->setPathType(9);
+    thread->setThreadDiameter(6);
+    shoot(thread, QStringLiteral("thread_type"));
+}
+
+TEST_P(SectionScreens, TitleRow)
+{
+    PathTitleWidget title;
+    title.setPathName(QStringLiteral("[T1]"));
+    title.resize(356, 40);
+    title.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        title.grab().save(dir + QStringLiteral("/title_%1.png").arg(GetParam()));
+    EXPECT_TRUE(problems(&title, GetParam() == QLatin1String("zh_CN")).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SectionScreens,
