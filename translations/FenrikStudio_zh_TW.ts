@@ -3142,6 +3142,307 @@
     </message>
 </context>
 <context>
+    <name>PathStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathStrategyWidget.cpp" line="+233"/>
+        <source>Clear Strategy</source>
+        <translation>清角策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Processing Limit Boundary</source>
+        <translation>加工限制邊界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boundary Offset</source>
+        <translation>邊界偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Strategy</source>
+        <translation>路徑策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Method</source>
+        <translation>方式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+9"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cutting Order</source>
+        <translation>切削順序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Containment</source>
+        <translation>刀具範圍</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Model Boundary</source>
+        <translation>模型邊界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Material Boundary</source>
+        <translation>材料邊界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Selected Vector(s)</source>
+        <translation>所選向量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directly</source>
+        <translation>直接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spiral</source>
+        <translation>螺旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside To Outside</source>
+        <translation>由內向外</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside To Inside</source>
+        <translation>由外向內</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front To Back</source>
+        <translation>由前向後</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back To Front</source>
+        <translation>由後向前</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+11"/>
+        <source>Inside</source>
+        <translation>內側</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <location line="+2"/>
+        <location line="+11"/>
+        <source>Outside</source>
+        <translation>外側</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <source>On Vector</source>
+        <translation>在向量上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multilayer</source>
+        <translation>多層</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repeat</source>
+        <translation>重複</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Conventional</source>
+        <translation>逆銑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Climb</source>
+        <translation>順銑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Selection</source>
+        <translation>按選擇</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside Out</source>
+        <translation>由內向外</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside In</source>
+        <translation>由外向內</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>OnLine</source>
+        <translation>在線上</translation>
+    </message>
+    <message>
+        <location line="+513"/>
+        <source> | Cutting Direction:Climb</source>
+        <translation> | 切削方向:順銑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Conventional</source>
+        <translation> | 切削方向:逆銑</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source> | Processing Strategy:Offset | Direction:</source>
+        <translation> | 加工策略:偏移 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Processing Strategy:Offset | Direction:</source>
+        <translation>加工策略:偏移 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>| Processing Strategy:Parallel | Direction:</source>
+        <translation>| 加工策略:平行 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Processing Strategy:Parallel | Direction:</source>
+        <translation>加工策略:平行 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Angle:</source>
+        <translation> | 角度:</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source> | Offset:</source>
+        <translation> | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+22"/>
+        <source> | Cutting Order:</source>
+        <translation> | 切削順序:</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>Position:Out | Offset:</source>
+        <translation>位置:外側 | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position:In | Offset:</source>
+        <translation>位置:內側 | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position:On Vector </source>
+        <translation>位置:在向量上 </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Climb | Cutting Order:</source>
+        <translation> | 切削方向:順銑 | 切削順序:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Conventional | Cutting Order:</source>
+        <translation> | 切削方向:逆銑 | 切削順序:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Limit Boundary Type:</source>
+        <translation>限制邊界類型:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Boundary Offset:</source>
+        <translation> | 邊界偏移:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+4"/>
+        <source>| Tool Containment:</source>
+        <translation>| 刀具範圍:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Offset </source>
+        <translation>偏移 </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> |layer:</source>
+        <translation> |層數:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Repeat</source>
+        <translation> | 重複</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Position:Out</source>
+        <translation>位置:外側</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position:In</source>
+        <translation>位置:內側</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Offset:</source>
+        <translation>偏移:</translation>
+    </message>
+</context>
+<context>
     <name>PathThreadTypeWidget</name>
     <message>
         <location filename="../src/sections/PathThreadTypeWidget.cpp" line="+97"/>

@@ -6,6 +6,7 @@
 #include <sections/PathRampingStrategyWidget.h>
 #include <sections/PathRetractStrategyWidget.h>
 #include <sections/PathSafePositionWidget.h>
+#include <sections/PathStrategyWidget.h>
 #include <sections/PathThreadTypeWidget.h>
 #include <sections/PathTitleWidget.h>
 #include <widgets/WidgetResources.h>
@@ -165,6 +166,15 @@ TEST_P(SectionScreens, StrategySections)
     thread->setPathType(9);
     thread->setThreadDiameter(6);
     shoot(thread, QStringLiteral("thread_type"));
+}
+
+TEST_P(SectionScreens, StrategyRows)
+{
+    for (auto [type, number] : {std::pair{0, 1}, {1, 1}, {6, 1}, {7, 1}, {8, 2}, {9, 1}, {13, 1}, {16, 1}}) {
+        auto *section = new PathStrategyWidget;
+        section->setPathType(type, number);
+        shoot(section, QStringLiteral("strategy_%1_%2").arg(type, 2, 10, QLatin1Char('0')).arg(number));
+    }
 }
 
 TEST_P(SectionScreens, TitleRow)
