@@ -2982,6 +2982,59 @@
     </message>
 </context>
 <context>
+    <name>PathLayerStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathLayerStrategyWidget.cpp" line="+85"/>
+        <source>Layer Strategy</source>
+        <translation>分層策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+89"/>
+        <source>Equal-Interval</source>
+        <translation>等間距</translation>
+    </message>
+    <message>
+        <location line="-88"/>
+        <location line="+89"/>
+        <source>Spiral</source>
+        <translation>螺旋</translation>
+    </message>
+    <message>
+        <location line="-88"/>
+        <source>Spiral Start Height Offset</source>
+        <translation>螺旋起始高度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retracting Strategy</source>
+        <translation>退刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+85"/>
+        <location line="+3"/>
+        <source>Directly</source>
+        <translation>直接</translation>
+    </message>
+    <message>
+        <location line="-87"/>
+        <location line="+88"/>
+        <source>Spirally</source>
+        <translation>螺旋退刀</translation>
+    </message>
+    <message>
+        <location line="-87"/>
+        <source>Retract Layer Depth</source>
+        <translation>退刀層深</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Offset:</source>
+        <translation>偏移:</translation>
+    </message>
+</context>
+<context>
     <name>PathRampingStrategyWidget</name>
     <message>
         <location filename="../src/sections/PathRampingStrategyWidget.cpp" line="+137"/>

@@ -3,6 +3,7 @@
 #include "SectionsTestSupport.h"
 
 #include <sections/PathDepthWidget.h>
+#include <sections/PathLayerStrategyWidget.h>
 #include <sections/PathRampingStrategyWidget.h>
 #include <sections/PathRetractStrategyWidget.h>
 #include <sections/PathSafePositionWidget.h>
@@ -157,6 +158,9 @@ TEST_P(SectionScreens, StrategySections)
     ramping->setPathType(1);
     ramping->setRampingChecked(true);
     shoot(ramping, QStringLiteral("ramping"));
+    auto *layers = new PathLayerStrategyWidget;
+    layers->setPathType(1);
+    shoot(layers, QStringLiteral("layer_strategy"));
     auto drill = Paths::createForType(2);
     auto *retract = new PathRetractStrategyWidget;
     retract->setPathType(2);

@@ -4,6 +4,8 @@
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <sections/PathLayerStrategyWidget.h>
 #include <sections/PathRampingStrategyWidget.h>
 #include <sections/PathRetractStrategyWidget.h>
 #include <sections/PathThreadTypeWidget.h>
@@ -11,6 +13,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCheckBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +150,31 @@ TEST(PathThreadTypeWidgetTest, PictureClickChoosesAndSummaryNamesTheThread)
     section.titleButton()->click();
     EXPECT_EQ(section.summaryLabel()->text(),
               QStringLiteral("Thread Diameter 6.00 | Left-hand | External"));
+}
+
+TEST(PathLayerStrategyWidgetTest, EqualIntervalKeepsTheStoredRetract)
+{
+    auto record = Paths::createForType(8);
+    auto &c = static_cast<Contour3DPath &>(*record);
+    c.useHelix = false;
+    c.useHelixRetract = true;
+    c.retractLayerDepth = 1.5;
+    c.helixStartOffset = -0.25;
+    PathLayerStrategyWidget section;
+    section.setPathType(8);
+    section.loadPathParams(record.get());
+    EXPECT_FALSE(section.findChild<QRadioButton *>(QStringLiteral("radioButton_Spirally"))->isEnabled());
+    EXPECT_TRUE(section.findChild<UnitDoubleSpinBox *>(QStringLiteral("lineEditRetractLayerDepth"))->isEnabled());
+    section.titleButton()->click();
+    EXPECT_EQ(section.summaryLabel()->text(), QStringLiteral("Equal-Interval | Directly"));
+    const QJsonObject before = record->toJson();
+    section.savePathParams(record.get());
+    EXPECT_EQ(record->toJson(), before);
+    section.lockToEqualInterval(false);
+    EXPECT_TRUE(section.isSpiral());
+    section.savePathParams(record.get());
+    EXPECT_TRUE(c.useHelix);
+    EXPECT_TRUE(c.useHelixRetract);
 }
 
 } // namespace
