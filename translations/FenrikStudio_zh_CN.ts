@@ -4212,6 +4212,19 @@
     </message>
 </context>
 <context>
+    <name>VCarveDepth</name>
+    <message>
+        <location filename="../src/sections/VCarveDepth.cpp" line="+21"/>
+        <source>The V-bit&apos;s angle must be greater than 0° and less than 180°.</source>
+        <translation>V 形刀的角度必须大于 0° 且小于 180°。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The V-bit&apos;s diameter must be larger than its tip diameter.</source>
+        <translation>V 形刀的直径必须大于其刀尖直径。</translation>
+    </message>
+</context>
+<context>
     <name>ZipUtil</name>
     <message>
         <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
