@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,32 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"VTool", 16, 0, 0, true, 3.5, "enablestartposition"},
         RoundTripCase{"LaserImageNoFlag", 3, 0, 0, false, 0, ""}),
     [](const auto &param) { return std::string(param.param.name); });
+
+// A comma locale must not change what the boxes hand back.
+TEST(PathDepthWidgetTest, CommaLocaleSavesTheSameValues)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto record = Paths::createForType(1);
+    record->depth().setStartDepth(1.25);
+    record->depth().setEndDepth(-3.5);
+    PathSafePosition s;
+    s.setSafeZ(12.75);
+    record->setSafePosition(s);
+    const QByteArray before = json(*record);
+    {
+        PathDepthWidget depth;
+        depth.setPathType(1);
+        PathSafePositionWidget safe;
+        safe.setPathType(1);
+        depth.loadPathParams(record.get());
+        safe.loadPathParams(record.get());
+        depth.savePathParams(record.get());
+        safe.savePathParams(record.get());
+    }
+    QLocale::setDefault(previous);
+    EXPECT_EQ(json(*record), before);
+}
 
 TEST(PathDepthWidgetTest, ThreadEndDepthDoesNotDriftWithANegativeOffset)
 {
