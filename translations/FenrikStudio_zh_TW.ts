@@ -4225,6 +4225,29 @@
     </message>
 </context>
 <context>
+    <name>VToolPathWgt</name>
+    <message>
+        <location filename="../src/sections/VToolPathWgt.cpp" line="+109"/>
+        <source>Form</source>
+        <translation>窗體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate</source>
+        <translation>計算</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>VToolPath</source>
+        <translation>V刀路徑</translation>
+    </message>
+</context>
+<context>
     <name>ZipUtil</name>
     <message>
         <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
