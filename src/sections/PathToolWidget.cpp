@@ -349,6 +349,25 @@ void PathToolWidget::rebuildNames()
         m_names += t.getToolName() + QLatin1Char('\n');
 }
 
+void PathToolWidget::loadPathParams(Paths *record)
+{
+    if (!record)
+        return;
+    if (isListType())
+        setToolList(record->getTools(), record);
+    else
+        setTool(record->getTools().isEmpty() ? nullptr : record->getTools().first(), record);
+}
+
+void PathToolWidget::savePathParams(Paths *record)
+{
+    if (!record)
+        return;
+    const QList<Tool *> tools = selectedTools();
+    record->clearTools();
+    record->setTools(tools);
+}
+
 void PathToolWidget::setTool(const Tool *tool, Paths *record)
 {
     m_record = record;

@@ -27,6 +27,11 @@ public:
     // The records tool numbers are kept unique across; empty: every record of the project.
     static std::function<QList<Paths *>()> &projectPathsHook();
 
+    // The uniform section entry points: the record's tools by the type's mode, and back as
+    // copies (the record deletes the tools it held). Dialogs call validateTools() first.
+    void loadPathParams(Paths *record) override;
+    void savePathParams(Paths *record) override;
+
     void setTool(const Tool *tool, Paths *record);
     void setToolList(QList<Tool *> tools, Paths *record);
     // New copies in list order; the caller owns them.

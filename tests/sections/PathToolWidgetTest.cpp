@@ -246,6 +246,26 @@ TEST(PathToolWidgetTest, PocketCheckAlwaysSignals)
     EXPECT_TRUE(spy.first().first().toBool());
 }
 
+TEST(PathToolWidgetTest, LoadAndSaveThroughTheRecord)
+{
+    SectionsFixture fx;
+    Paths *contour = fx.addRecord(1, QStringLiteral("[T2]C"),
+                                  {SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 2)});
+    PathToolWidget single;
+    single.setPathType(1);
+    single.loadPathParams(contour);
+    ASSERT_EQ(single.tools().size(), 1);
+    EXPECT_EQ(single.tools().first().getToolName(), QStringLiteral("Flat"));
+    Paths *pocket = fx.addRecord(0, QStringLiteral("P"), {});
+    single.savePathParams(pocket);
+    ASSERT_EQ(pocket->getTools().size(), 1);
+    EXPECT_NE(pocket->getTools().first(), contour->getTools().first());
+    PathToolWidget list;
+    list.setPathType(0);
+    list.loadPathParams(pocket);
+    EXPECT_EQ(list.tools().size(), 1);
+}
+
 TEST(PathToolWidgetTest, SelectedToolsAreFreshCopies)
 {
     PathToolWidget section;
