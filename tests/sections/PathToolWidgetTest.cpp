@@ -266,6 +266,18 @@ TEST(PathToolWidgetTest, LoadAndSaveThroughTheRecord)
     EXPECT_EQ(list.tools().size(), 1);
 }
 
+TEST(PathToolWidgetTest, ChooseBeforeAnyToolIsLoaded)
+{
+    SectionsFixture fx;
+    PathToolWidget section;
+    section.setPathType(1);
+    fx.nextTools << SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 0);
+    section.chooseTool();
+    ASSERT_EQ(section.tools().size(), 1);
+    EXPECT_EQ(section.tools().first().getToolName(), QStringLiteral("Flat"));
+    EXPECT_EQ(section.tools().first().getToolNumber(), 1);
+}
+
 TEST(PathToolWidgetTest, SelectedToolsAreFreshCopies)
 {
     PathToolWidget section;
