@@ -2176,7 +2176,7 @@
         <translation>删除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -2221,7 +2221,7 @@
         <translation>刀路计算已停止。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+13"/>
         <source>No part of the selected models can be machined with these settings.</source>
         <translation>以这些设置无法加工所选模型的任何部分。</translation>
     </message>
@@ -2231,7 +2231,7 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+77"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -2251,13 +2251,12 @@
         <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+42"/>
+        <location line="-115"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="+136"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -2267,28 +2266,27 @@
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-142"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+176"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-214"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+46"/>
-        <location line="+147"/>
+        <location line="+35"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-29"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -2298,12 +2296,12 @@
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+97"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-95"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -2318,12 +2316,12 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+100"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-92"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -2338,7 +2336,7 @@
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -2358,12 +2356,12 @@
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-68"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+219"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+231"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -4438,6 +4436,882 @@
     </message>
 </context>
 <context>
+    <name>PathDepthWidget</name>
+    <message>
+        <location filename="../src/sections/PathDepthWidget.cpp" line="+119"/>
+        <source>Cutting Depth</source>
+        <translation>切削深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Drill Tip Start Depth</source>
+        <translation>钻尖起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Tip End Depth</source>
+        <translation>钻尖结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chamfer Depth</source>
+        <translation>倒角深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>End Depth:Select the lowest position of the object</source>
+        <translation>结束深度：选择对象的最低位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tip Depth Offset</source>
+        <translation>刀尖深度偏移</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>End Depth Offset</source>
+        <translation>结束深度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Depth Offset</source>
+        <translation>深度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Last Layer Depth</source>
+        <translation>最后一层深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max Depth</source>
+        <translation>最大深度</translation>
+    </message>
+    <message>
+        <location line="+257"/>
+        <source>Start Depth:</source>
+        <translation>起始深度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | End Depth:</source>
+        <translation> | 结束深度:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Last Layer Depth:</source>
+        <translation> | 最后一层深度:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Max Depth:</source>
+        <translation> | 最大深度:</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source> | End Depth Offset:</source>
+        <translation> | 结束深度偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+4"/>
+        <source> | Offset:</source>
+        <translation> | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Chamfer Depth:</source>
+        <translation> | 倒角深度:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Tip Depth Offset:</source>
+        <translation> | 刀尖深度偏移:</translation>
+    </message>
+</context>
+<context>
+    <name>PathLayerStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathLayerStrategyWidget.cpp" line="+85"/>
+        <source>Layer Strategy</source>
+        <translation>分层策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+89"/>
+        <source>Equal-Interval</source>
+        <translation>等间距</translation>
+    </message>
+    <message>
+        <location line="-88"/>
+        <location line="+89"/>
+        <source>Spiral</source>
+        <translation>螺旋</translation>
+    </message>
+    <message>
+        <location line="-88"/>
+        <source>Spiral Start Height Offset</source>
+        <translation>螺旋起始高度偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retracting Strategy</source>
+        <translation>退刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+85"/>
+        <location line="+3"/>
+        <source>Directly</source>
+        <translation>直接</translation>
+    </message>
+    <message>
+        <location line="-87"/>
+        <location line="+88"/>
+        <source>Spirally</source>
+        <translation>螺旋退刀</translation>
+    </message>
+    <message>
+        <location line="-87"/>
+        <source>Retract Layer Depth</source>
+        <translation>退刀层深</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Offset:</source>
+        <translation>偏移:</translation>
+    </message>
+</context>
+<context>
+    <name>PathRampingStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathRampingStrategyWidget.cpp" line="+137"/>
+        <source>Ramping Strategy</source>
+        <translation>下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fixed Angle</source>
+        <translation>固定角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Angle</source>
+        <translation>自动角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Z Height</source>
+        <translation>起始 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set as the default value</source>
+        <translation>设为默认值</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>No Ramping Strategy</source>
+        <translation>无下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Distance:</source>
+        <translation>下刀距离:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Ramping Angle:Auto</source>
+        <translation> | 下刀角度:自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+3"/>
+        <source> | Ramping Start Z Height:</source>
+        <translation> | 下刀起始 Z 高度:</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source> | Ramping Angle:Fixed | Fixed Angle:</source>
+        <translation> | 下刀角度:固定 | 固定角度:</translation>
+    </message>
+</context>
+<context>
+    <name>PathRetractStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathRetractStrategyWidget.cpp" line="+75"/>
+        <source>Retracting Strategy</source>
+        <translation>退刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fixed Z Height</source>
+        <translation>固定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Relative Retract Distance</source>
+        <translation>相对退刀距离</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>No Retract</source>
+        <translation>不退刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fixed Z Height:</source>
+        <translation>固定 Z 高度:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Relative Retract Distance::</source>
+        <translation>相对退刀距离::</translation>
+    </message>
+</context>
+<context>
+    <name>PathSafePositionWidget</name>
+    <message>
+        <location filename="../src/sections/PathSafePositionWidget.cpp" line="+127"/>
+        <source>Safe Position</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retract Height</source>
+        <translation>退刀高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Start Position</source>
+        <translation>启用起始位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Position X：</source>
+        <translation>起始位置 X：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Position Y：</source>
+        <translation>起始位置 Y：</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Retract Height:</source>
+        <translation> | 退刀高度:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> | Start X:</source>
+        <translation> | 起始 X:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>, Y:</source>
+        <translation>, Y:</translation>
+    </message>
+</context>
+<context>
+    <name>PathStrategyWidget</name>
+    <message>
+        <location filename="../src/sections/PathStrategyWidget.cpp" line="+233"/>
+        <source>Clear Strategy</source>
+        <translation>清角策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Strategy</source>
+        <translation>策略</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Processing Limit Boundary</source>
+        <translation>加工限制边界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boundary Offset</source>
+        <translation>边界偏移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Strategy</source>
+        <translation>路径策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Method</source>
+        <translation>方式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+9"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cutting Order</source>
+        <translation>切削顺序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Containment</source>
+        <translation>刀具范围</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Model Boundary</source>
+        <translation>模型边界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Material Boundary</source>
+        <translation>材料边界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Selected Vector(s)</source>
+        <translation>所选矢量</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directly</source>
+        <translation>直接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spiral</source>
+        <translation>螺旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside To Outside</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside To Inside</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front To Back</source>
+        <translation>由前向后</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back To Front</source>
+        <translation>由后向前</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+2"/>
+        <location line="+11"/>
+        <source>Inside</source>
+        <translation>内侧</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <location line="+2"/>
+        <location line="+11"/>
+        <source>Outside</source>
+        <translation>外侧</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multilayer</source>
+        <translation>多层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Selection</source>
+        <translation>按选择</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>OnLine</source>
+        <translation>在线上</translation>
+    </message>
+    <message>
+        <location line="+513"/>
+        <source> | Cutting Direction:Climb</source>
+        <translation> | 切削方向:顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Conventional</source>
+        <translation> | 切削方向:逆铣</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source> | Processing Strategy:Offset | Direction:</source>
+        <translation> | 加工策略:偏移 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Processing Strategy:Offset | Direction:</source>
+        <translation>加工策略:偏移 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>| Processing Strategy:Parallel | Direction:</source>
+        <translation>| 加工策略:平行 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Processing Strategy:Parallel | Direction:</source>
+        <translation>加工策略:平行 | 方向:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Angle:</source>
+        <translation> | 角度:</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source> | Offset:</source>
+        <translation> | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+22"/>
+        <source> | Cutting Order:</source>
+        <translation> | 切削顺序:</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>Position:Out | Offset:</source>
+        <translation>位置:外侧 | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position:In | Offset:</source>
+        <translation>位置:内侧 | 偏移:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position:On Vector </source>
+        <translation>位置:在矢量上 </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Climb | Cutting Order:</source>
+        <translation> | 切削方向:顺铣 | 切削顺序:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Conventional | Cutting Order:</source>
+        <translation> | 切削方向:逆铣 | 切削顺序:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Limit Boundary Type:</source>
+        <translation>限制边界类型:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Boundary Offset:</source>
+        <translation> | 边界偏移:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+4"/>
+        <source>| Tool Containment:</source>
+        <translation>| 刀具范围:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Offset </source>
+        <translation>偏移 </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> |layer:</source>
+        <translation> |层数:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Repeat</source>
+        <translation> | 重复</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Position:Out</source>
+        <translation>位置:外侧</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position:In</source>
+        <translation>位置:内侧</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Offset:</source>
+        <translation>偏移:</translation>
+    </message>
+</context>
+<context>
+    <name>PathThreadTypeWidget</name>
+    <message>
+        <location filename="../src/sections/PathThreadTypeWidget.cpp" line="+97"/>
+        <source>Thread Type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Left-hand</source>
+        <translation>左旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Right-hand</source>
+        <translation>右旋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cutting Order</source>
+        <translation>切削顺序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>Thread Diameter </source>
+        <translation>螺纹直径 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Left-hand</source>
+        <translation> | 左旋</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Right-hand</source>
+        <translation> | 右旋</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Internal</source>
+        <translation> | 内螺纹</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | External</source>
+        <translation> | 外螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>PathTitleWidget</name>
+    <message>
+        <location filename="../src/sections/PathTitleWidget.cpp" line="+32"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+</context>
+<context>
+    <name>PathToolWidget</name>
+    <message>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
+        <source>Rough / Middle / Finish Tools</source>
+        <translation>粗加工 / 中加工 / 精加工刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Tool</source>
+        <translation>添加刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Tool</source>
+        <translation>选择刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter</source>
+        <translation>直径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Angle</source>
+        <translation>螺纹角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Size</source>
+        <translation>螺纹规格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Pitch</source>
+        <translation>螺距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>钻孔直径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation>行距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Multiple Depths</source>
+        <translation>分层加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Down</source>
+        <translation>切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: The tool will cut directly to the maximum depth, only suitable for finishing passes after roughing.</source>
+        <translation>注意：刀具将直接切削到最大深度，仅适用于粗加工后的精加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Feed Rate</source>
+        <translation>进给速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle speed</source>
+        <translation>主轴转速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Number</source>
+        <translation>刀具编号</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Side Allowance</source>
+        <translation>侧面余量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance</source>
+        <translation>底面余量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket</source>
+        <translation>挖槽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top to bottom: Rough, Middle, Finish. Use arrows to reorder.</source>
+        <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
+    </message>
+    <message>
+        <location line="+196"/>
+        <source>The selected tool type is incorrect, please select again.</source>
+        <translation>所选刀具类型不正确，请重新选择。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+55"/>
+        <location line="+29"/>
+        <location line="+136"/>
+        <location line="+17"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-230"/>
+        <source>VToolPath requires one VTool.</source>
+        <translation>V刀路径需要一把V刀。</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>4-Axis</source>
+        <translation>四轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This scheme uses three tools: Rough, Middle, Finish.</source>
+        <translation>此方案使用三把刀具：粗加工、中加工、精加工。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select up to two tools!</source>
+        <translation>最多选择两把刀具！</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>At least one cutting tool is required.</source>
+        <translation>至少需要一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>no tool selected</source>
+        <translation>未选择刀具</translation>
+    </message>
+    <message>
+        <location line="+133"/>
+        <source>Please select a tool before generating the toolpath.</source>
+        <translation>生成刀具路径前请先选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Different tools are using the same tool number. Do you want to continue?</source>
+        <translation>不同的刀具使用了相同的刀具编号。是否继续？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Changing the tool number will also update %1 other toolpath(s) using the same tool. Do you want to continue?</source>
+        <translation>更改刀具编号还将更新使用同一刀具的其他 %1 条刀具路径。是否继续？</translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <source>Side Allowance : </source>
+        <translation>侧面余量 : </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom Allowance : </source>
+        <translation>底面余量 : </translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -6066,6 +6940,42 @@
         <location line="+2"/>
         <source>cm</source>
         <translation>cm</translation>
+    </message>
+</context>
+<context>
+    <name>VCarveDepth</name>
+    <message>
+        <location filename="../src/sections/VCarveDepth.cpp" line="+21"/>
+        <source>The V-bit&apos;s angle must be greater than 0° and less than 180°.</source>
+        <translation>V 形刀的角度必须大于 0° 且小于 180°。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The V-bit&apos;s diameter must be larger than its tip diameter.</source>
+        <translation>V 形刀的直径必须大于其刀尖直径。</translation>
+    </message>
+</context>
+<context>
+    <name>VToolPathWgt</name>
+    <message>
+        <location filename="../src/sections/VToolPathWgt.cpp" line="+109"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>VToolPath</source>
+        <translation>V刀路径</translation>
     </message>
 </context>
 <context>

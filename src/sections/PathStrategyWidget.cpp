@@ -1,0 +1,859 @@
+#include "PathStrategyWidget.h"
+
+#include <project/Paths.h>
+#include <project/PathType.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/TangentialCutPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
+#include <project/operation/VToolPath.h>
+#include <widgets/CusComboBox.h>
+#include <widgets/UnitDoubleSpinBox.h>
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFrontToBack = 0, kBackToFront = 1, kInsideOut = 2, kOutsideIn = 3;
+
+QString general6(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+double single(double v)
+{
+    return double(float(v));
+}
+} // namespace
+
+QWidget *PathStrategyWidget::group(const char *name)
+{
+    auto *w = new QWidget(m_body);
+    w->setObjectName(QString::fromLatin1(name));
+    auto *layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->addWidget(w);
+    m_groups.insert(w->objectName(), w);
+    return w;
+}
+
+QRadioButton *PathStrategyWidget::radio(QWidget *parent, const char *name)
+{
+    auto *b = new QRadioButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+void PathStrategyWidget::picture(QWidget *parent, const char *name, const char *image, QSize size,
+                                 QRadioButton *button)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumSize(size);
+    l->setStyleSheet(QStringLiteral("image: url(%1);").arg(QString::fromLatin1(image)));
+    l->installEventFilter(this);
+    m_pictureButtons.insert(l, button);
+}
+
+PathStrategyWidget::PathStrategyWidget(QWidget *parent) : PathSectionWidget("PathStrategyWidget", parent)
+{
+    m_layout->setObjectName(QStringLiteral("vLayoutPathStrategy"));
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto title = [this](QWidget *g, const char *name) {
+        auto *l = new QLabel(g);
+        l->setObjectName(QString::fromLatin1(name));
+        g->layout()->addWidget(l);
+        m_labels.insert(l->objectName(), l);
+    };
+    // A row of pictures, each with its radio button centred below it.
+    auto choices = [this](QWidget *g, std::initializer_list<std::tuple<const char *, const char *, const char *>> items,
+                          QSize size, std::initializer_list<QRadioButton **> out) {
+        auto *row = new QHBoxLayout;
+        auto target = out.begin();
+        for (const auto &[label, image, button] : items) {
+            auto *col = new QVBoxLayout;
+            QRadioButton *b = radio(g, button);
+            if (label) {
+                picture(g, label, image, size, b);
+                col->addWidget(g->findChild<QLabel *>(QString::fromLatin1(label)));
+            }
+            auto *centred = new QHBoxLayout;
+            centred->addStretch();
+            centred->addWidget(b);
+            centred->addStretch();
+            col->addLayout(centred);
+            row->addLayout(col, 1);
+            **target++ = b;
+        }
+        static_cast<QVBoxLayout *>(g->layout())->addLayout(row);
+    };
+    const QSize big(137, 100), small(88, 88);
+
+    QWidget *g = group("wgtProcessingLimit");
+    title(g, "lblProcessingLimit");
+    m_modelBound = radio(g, "radioBtn_model_bound");
+    m_materialBound = radio(g, "radioBtn_material_bound");
+    m_vectorBound = radio(g, "radioBtn_vector_bound");
+    for (QRadioButton *b : {m_modelBound, m_materialBound, m_vectorBound}) {
+        b->setMaximumWidth(200);
+        g->layout()->addWidget(b);
+    }
+    g = group("wgtBoundaryOffset");
+    title(g, "lblBoundaryOffset");
+    m_boundaryOffset = new UnitDoubleSpinBox(g);
+    m_boundaryOffset->setObjectName(QStringLiteral("doubleBoundaryOffset"));
+    g->layout()->addWidget(m_boundaryOffset);
+    g = group("wgtPathStrategy");
+    title(g, "pos03lblPathStrategyTitle");
+    choices(g, {{"lblOffset", ":/images/PathInfo/offset.svg", "radioBtnOffset"},
+                {"lblParallel", ":/images/PathInfo/parallel.svg", "radioBtnParallel"}},
+            big, {&m_offsetStrategy, &m_parallel});
+    g = group("wgtMethod");
+    title(g, "lblMethod");
+    choices(g, {{nullptr, nullptr, "radioBtnDirectly"}, {nullptr, nullptr, "radioBtnSpiral"}}, small,
+            {&m_directly, &m_spiral});
+    g = group("wgtDirection");
+    title(g, "lblDirection");
+    m_offsetDirection = new CusComboBox(g);
+    m_offsetDirection->setObjectName(QStringLiteral("comboBox_offset"));
+    m_parallelDirection = new CusComboBox(g);
+    m_parallelDirection->setObjectName(QStringLiteral("comboBox_parallel"));
+    for (CusComboBox *c : {m_offsetDirection, m_parallelDirection}) {
+        c->setMinimumHeight(32);
+        c->addItem(QString());
+        c->addItem(QString());
+        g->layout()->addWidget(c);
+    }
+    g = group("wgtAngle");
+    title(g, "lblAngle");
+    m_angle = new UnitDoubleSpinBox(g);
+    m_angle->setObjectName(QStringLiteral("doubleAngle"));
+    g->layout()->addWidget(m_angle);
+    g = group("wgtPositionNoVector");
+    title(g, "lblPositionNoVector");
+    choices(g, {{"lblPositionInSideNoVector", ":/images/PathInfo/PositionInside.svg", "radioBtnPositionInSideNoVector"},
+                {"lblPositionOutSideNoVector", ":/images/PathInfo/PositionOutside.svg", "radioBtnPositionOutSideNoVector"}},
+            small, {&m_inNoVector, &m_outNoVector});
+    m_inNoVector->setChecked(true);
+    g = group("wgtPosition");
+    title(g, "lblPosition");
+    choices(g, {{"lblPositionInSide", ":/images/PathInfo/PositionInside.svg", "radioBtnPositionInSide"},
+                {"lblPositionOutSide", ":/images/PathInfo/PositionOutside.svg", "radioBtnPositionOutSide"},
+                {"lblPositionOnVector", ":/images/PathInfo/PositionOnVector.svg", "radioBtnPositionOnVector"}},
+            small, {&m_inside, &m_outside, &m_onVector});
+    m_inside->setChecked(true);
+    g = group("wgtOffset");
+    title(g, "lblOffsetTip");
+    m_offset = new UnitDoubleSpinBox(g);
+    m_offset->setObjectName(QStringLiteral("doubleOffest"));
+    g->layout()->addWidget(m_offset);
+    g = group("wgtMultiple");
+    m_multilayer = new QCheckBox(g);
+    m_multilayer->setObjectName(QStringLiteral("checkBox_Multilayer"));
+    m_layers = new UnitDoubleSpinBox(g);
+    m_layers->setObjectName(QStringLiteral("double_fencengshu"));
+    m_repeat = new QCheckBox(g);
+    m_repeat->setObjectName(QStringLiteral("checkBox_Repeat"));
+    g->layout()->addWidget(m_multilayer);
+    g->layout()->addWidget(m_layers);
+    g->layout()->addWidget(m_repeat);
+    g = group("wgtCuttingDirection");
+    title(g, "lblCuttingDirection");
+    choices(g, {{"lblConventional", ":/images/PathInfo/conventional.svg", "radioBtnConventional"},
+                {"lblClimb", ":/images/PathInfo/climb.svg", "radioBtnClimb"}},
+            big, {&m_conventional, &m_climb});
+    g = group("wgtCuttingOrder");
+    title(g, "lblCuttingOrder");
+    m_cuttingOrder = new CusComboBox(g);
+    m_cuttingOrder->setObjectName(QStringLiteral("comboBox_cuttingorder"));
+    m_cuttingOrder->setMinimumHeight(32);
+    for (int i = 0; i < 4; ++i)
+        m_cuttingOrder->addItem(QString());
+    g->layout()->addWidget(m_cuttingOrder);
+    g = group("wgtToolContainment");
+    title(g, "lblToolContainment");
+    choices(g, {{"lblInside", ":/images/PathInfo/InsideBoundary.svg", "radioBtnInside"},
+                {"lblOutSide", ":/images/PathInfo/OutsideBoundary.svg", "radioBtnOutSide"},
+                {"lblOnLine", ":/images/PathInfo/OnBoundary.svg", "radioBtnOnLine"}},
+            small, {&m_containInside, &m_containOutside, &m_containOnLine});
+
+    m_angle->setDecimals(3);
+    m_angle->setUnitText(QStringLiteral("°"));
+    m_boundaryOffset->setDecimals(3);
+    m_boundaryOffset->setUnitText(QStringLiteral("mm"));
+    m_offset->setDecimals(2);
+    m_offset->setRange(-9999, 9999);
+    m_offset->setUnitText(QStringLiteral("mm"));
+    m_layers->setUnitText(QString());
+    m_layers->setDecimals(0);
+    m_layers->setRange(0, 100);
+
+    connect(m_offsetStrategy, &QRadioButton::clicked, this, [this] {
+        setParallelMode(false);
+        emit sigBtnParallelClicked(false);
+    });
+    connect(m_parallel, &QRadioButton::clicked, this, [this] {
+        m_spiralBeforeParallel = m_spiral->isChecked();
+        setParallelMode(true);
+        emit sigBtnParallelClicked(true);
+    });
+    connect(m_spiral, &QRadioButton::clicked, this, [this] {
+        m_offsetDirection->setCurrentIndex(0);
+        m_offsetDirection->setComboEnabled(false);
+    });
+    connect(m_directly, &QRadioButton::clicked, this,
+            [this] { m_offsetDirection->setComboEnabled(true); });
+    for (QRadioButton *b : {m_inside, m_outside})
+        connect(b, &QRadioButton::clicked, this, [this] { m_offset->setEnabled(true); });
+    connect(m_onVector, &QRadioButton::clicked, this, [this] { m_offset->setEnabled(false); });
+    connect(m_multilayer, &QCheckBox::clicked, this, [this](bool on) { m_layers->setEnabled(on); });
+    for (QRadioButton *b : {m_modelBound, m_materialBound})
+        connect(b, &QRadioButton::clicked, this, [this] { m_boundaryOffset->setEnabled(true); });
+    connect(m_vectorBound, &QRadioButton::clicked, this,
+            [this] { m_boundaryOffset->setEnabled(false); });
+    retranslate();
+}
+
+void PathStrategyWidget::retranslate()
+{
+    retranslateTitle(m_type == PathType::kContour3D && m_section == 2 ? tr("Clear Strategy")
+                                                                      : tr("Strategy"));
+    const QMap<QString, QString> labels{
+        {QStringLiteral("lblProcessingLimit"), tr("Processing Limit Boundary")},
+        {QStringLiteral("lblBoundaryOffset"), tr("Boundary Offset")},
+        {QStringLiteral("pos03lblPathStrategyTitle"), tr("Path Strategy")},
+        {QStringLiteral("lblMethod"), tr("Method")},
+        {QStringLiteral("lblDirection"), tr("Direction")},
+        {QStringLiteral("lblAngle"), tr("Angle")},
+        {QStringLiteral("lblPositionNoVector"), tr("Position")},
+        {QStringLiteral("lblPosition"), tr("Position")},
+        {QStringLiteral("lblOffsetTip"), tr("Offset")},
+        {QStringLiteral("lblCuttingDirection"), tr("Cutting Direction")},
+        {QStringLiteral("lblCuttingOrder"), tr("Cutting Order")},
+        {QStringLiteral("lblToolContainment"), tr("Tool Containment")}};
+    for (auto it = labels.begin(); it != labels.end(); ++it)
+        m_labels.value(it.key())->setText(it.value());
+    m_modelBound->setText(tr("Model Boundary"));
+    m_materialBound->setText(tr("Material Boundary"));
+    m_vectorBound->setText(tr("Selected Vector(s)"));
+    m_offsetStrategy->setText(tr("Offset"));
+    m_parallel->setText(tr("Parallel"));
+    m_directly->setText(tr("Directly"));
+    m_spiral->setText(tr("Spiral"));
+    m_offsetDirection->setItemText(0, tr("Inside To Outside"));
+    m_offsetDirection->setItemText(1, tr("Outside To Inside"));
+    m_parallelDirection->setItemText(0, tr("Front To Back"));
+    m_parallelDirection->setItemText(1, tr("Back To Front"));
+    m_inNoVector->setText(tr("Inside"));
+    m_outNoVector->setText(tr("Outside"));
+    m_inside->setText(tr("Inside"));
+    m_outside->setText(tr("Outside"));
+    m_onVector->setText(tr("On Vector"));
+    m_multilayer->setText(tr("Multilayer"));
+    m_repeat->setText(tr("Repeat"));
+    m_conventional->setText(tr("Conventional"));
+    m_climb->setText(tr("Climb"));
+    m_cuttingOrder->setItemText(0, tr("Auto"));
+    m_cuttingOrder->setItemText(1, tr("Selection"));
+    m_cuttingOrder->setItemText(2, tr("Inside Out"));
+    m_cuttingOrder->setItemText(3, tr("Outside In"));
+    m_containInside->setText(tr("Inside"));
+    m_containOutside->setText(tr("Outside"));
+    m_containOnLine->setText(tr("OnLine"));
+    if (m_folded)
+        m_summary->setText(foldSummary(m_defaultSummary));
+}
+
+void PathStrategyWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    PathSectionWidget::changeEvent(event);
+}
+
+void PathStrategyWidget::setPathType(const int &type, int sectionNumber)
+{
+    m_section = sectionNumber;
+    PathSectionWidget::setPathType(type);
+}
+
+void PathStrategyWidget::selectRows(int type)
+{
+    m_summary->hide();
+    for (QWidget *g : qAsConst(m_groups))
+        g->hide();
+    auto show = [this](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            m_groups.value(QString::fromLatin1(n))->show();
+    };
+    const bool contourAsRings = type == PathType::kContour3D && m_section == 1;
+    if (type == 0) {
+        setParallelMode(false);
+        emit sigBtnParallelClicked(false);
+        m_directly->setChecked(true);
+        m_conventional->setChecked(true);
+        show({"wgtPathStrategy", "wgtMethod", "wgtDirection", "wgtAngle", "wgtOffset",
+              "wgtCuttingDirection", "wgtCuttingOrder"});
+    } else if (type == 1 || contourAsRings) {
+        m_inside->setChecked(true);
+        m_conventional->setChecked(true);
+        show({"wgtPosition", "wgtOffset", "wgtCuttingDirection", "wgtCuttingOrder"});
+    } else if (type == 6) {
+        m_materialBound->setChecked(true);
+        setParallelMode(false);
+        emit sigBtnParallelClicked(false);
+        m_conventional->setChecked(true);
+        show({"wgtProcessingLimit", "wgtBoundaryOffset", "wgtPathStrategy", "wgtDirection",
+              "wgtAngle", "wgtCuttingDirection", "wgtToolContainment"});
+    } else if (type == 7) {
+        setParallelMode(false);
+        emit sigBtnParallelClicked(false);
+        m_conventional->setChecked(true);
+        m_containOnLine->setChecked(true);
+        show({"wgtPathStrategy", "wgtDirection", "wgtAngle", "wgtCuttingDirection",
+              "wgtCuttingOrder", "wgtToolContainment"});
+    } else if (type == PathType::kContour3D && m_section == 2) {
+        setParallelMode(false);
+        m_conventional->setChecked(true);
+        show({"wgtPathStrategy", "wgtDirection", "wgtAngle", "wgtOffset", "wgtCuttingDirection",
+              "wgtCuttingOrder"});
+    } else if (type == 9 || type == 12) {
+        show({"wgtOffset", "wgtMultiple"});
+    } else if (type == 13 || type == 14) {
+        show({"wgtPositionNoVector", "wgtCuttingDirection"});
+    } else if (type == 16) {
+        m_conventional->setChecked(true);
+        show({"wgtCuttingDirection"});
+    }
+    retranslate();
+}
+
+void PathStrategyWidget::setParallelMode(bool parallel)
+{
+    m_parallel->setChecked(parallel);
+    m_offsetStrategy->setChecked(!parallel);
+    m_parallelDirection->setComboEnabled(parallel);
+    m_angle->setEnabled(parallel);
+    if (parallel) {
+        if (m_type == 0) {
+            m_directly->setEnabled(false);
+            m_spiral->setEnabled(false);
+            m_directly->setChecked(true);
+        }
+        m_offsetDirection->setComboEnabled(false);
+    } else {
+        m_offsetDirection->setComboEnabled(true);
+        if (m_type == 0) {
+            m_directly->setEnabled(true);
+            m_spiral->setEnabled(true);
+        }
+    }
+}
+
+void PathStrategyWidget::restoreSpiral()
+{
+    m_directly->setEnabled(true);
+    m_spiral->setEnabled(true);
+    m_spiral->setChecked(true);
+    m_offsetDirection->setCurrentIndex(0);
+    m_offsetDirection->setComboEnabled(false);
+}
+
+void PathStrategyWidget::leaveSpiral()
+{
+    if (m_spiral->isChecked()) {
+        m_directly->setChecked(true);
+        m_offsetDirection->setComboEnabled(true);
+    }
+    m_spiral->setEnabled(false);
+}
+
+void PathStrategyWidget::setSpiralEnabled(bool enabled)
+{
+    if (enabled && m_parallel->isChecked())
+        return;
+    m_spiral->setEnabled(enabled);
+}
+
+bool PathStrategyWidget::isParallelSelected() const { return m_parallel->isChecked(); }
+bool PathStrategyWidget::isSpiralSelected() const { return m_spiral->isChecked(); }
+
+void PathStrategyWidget::requestHeightUpdate()
+{
+    adjustHeight();
+    scheduleAdjustHeight();
+}
+
+bool PathStrategyWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        m_pictureButtons.contains(watched)) {
+        QRadioButton *button = m_pictureButtons.value(watched);
+        button->setChecked(true);
+        emit button->clicked(false);
+        return true;
+    }
+    return PathSectionWidget::eventFilter(watched, event);
+}
+
+// ---- record mapping ----
+
+void PathStrategyWidget::loadContourPosition(int position)
+{
+    if (position == 1 || position == 0) {
+        (position == 1 ? m_inside : m_outside)->setChecked(true);
+        m_offset->setEnabled(true);
+    } else if (position == 2) {
+        m_onVector->setChecked(true);
+        m_offset->setEnabled(false);
+    }
+}
+
+void PathStrategyWidget::loadCuttingDirection(int code)
+{
+    if (code == 0 || code == 1) {
+        m_conventional->setChecked(code == 0);
+        m_climb->setChecked(code == 1);
+    }
+}
+
+void PathStrategyWidget::loadOffsetDirection(int direction)
+{
+    if (direction == kInsideOut || direction == kOutsideIn)
+        m_offsetDirection->setCurrentIndex(direction - kInsideOut);
+}
+
+void PathStrategyWidget::loadParallelDirection(int direction)
+{
+    if (direction == kFrontToBack || direction == kBackToFront)
+        m_parallelDirection->setCurrentIndex(direction);
+}
+
+void PathStrategyWidget::loadToolContainment(int code)
+{
+    if (code == 0)
+        m_containInside->setChecked(true);
+    else if (code == 1)
+        m_containOutside->setChecked(true);
+    else if (code == 2)
+        m_containOnLine->setChecked(true);
+}
+
+void PathStrategyWidget::saveCuttingDirection(int &code) const
+{
+    if (m_conventional->isChecked())
+        code = 0;
+    else if (m_climb->isChecked())
+        code = 1;
+}
+
+void PathStrategyWidget::saveStrategy(int &strategy, int &direction) const
+{
+    if (m_parallel->isChecked()) {
+        strategy = 1;
+        if (m_parallelDirection->currentIndex() == 0 || m_parallelDirection->currentIndex() == 1)
+            direction = m_parallelDirection->currentIndex();
+    }
+    if (m_offsetStrategy->isChecked()) {
+        strategy = 0;
+        if (m_offsetDirection->currentIndex() == 0 || m_offsetDirection->currentIndex() == 1)
+            direction = kInsideOut + m_offsetDirection->currentIndex();
+    }
+}
+
+namespace {
+// A stored order the list cannot show is kept rather than saved as -1.
+template <class R> void saveOrder(R &r, const CusComboBox *combo)
+{
+    if (combo->currentIndex() >= 0)
+        r.setPathOrder(combo->currentIndex());
+}
+
+template <class R> void saveContourPosition(R &r, bool in, bool out, bool onVector)
+{
+    if (in)
+        r.setContourPosition(1);
+    else if (out)
+        r.setContourPosition(0);
+    else if (onVector)
+        r.setContourPosition(2);
+}
+} // namespace
+
+void PathStrategyWidget::loadPathParams(Paths *record)
+{
+    m_record = record;
+    if (!record)
+        return;
+    switch (record->getType()) {
+    case PathType::kPocket2D: {
+        auto *r = dynamic_cast<Pocket2DPath *>(record);
+        if (!r)
+            return;
+        if (r->getPocketStrategy() == 1) {
+            setParallelMode(true);
+            loadParallelDirection(r->getDirection());
+        }
+        m_angle->setValueText(general6(r->getParallelAngle()));
+        m_offset->setValueText(general6(r->getPositionOffset()));
+        if (r->getPocketStrategy() == 0) {
+            setParallelMode(false);
+            m_directly->setChecked(!r->spiral);
+            m_spiral->setChecked(r->spiral);
+            if (r->spiral)
+                m_offsetDirection->setCurrentIndex(0);
+            m_offsetDirection->setComboEnabled(!r->spiral);
+            loadOffsetDirection(r->getDirection());
+        }
+        loadCuttingDirection(r->getPathDirection());
+        m_cuttingOrder->setCurrentIndex(r->getPathOrder());
+        break;
+    }
+    case PathType::kContour2D:
+    case PathType::kTangentialCut: {
+        if (auto *r = dynamic_cast<Contour2DPath *>(record)) {
+            loadContourPosition(r->getContourPosition());
+            m_offset->setValueText(sectionNumberText(r->getOffset(), 3));
+            loadCuttingDirection(r->getWorkDirection());
+            m_cuttingOrder->setCurrentIndex(r->getPathOrder());
+        } else if (auto *t = dynamic_cast<TangentialCutPath *>(record)) {
+            loadContourPosition(t->getContourPosition());
+            m_offset->setValueText(sectionNumberText(t->getOffset(), 3));
+            loadCuttingDirection(t->getWorkDirection());
+            m_cuttingOrder->setCurrentIndex(t->getPathOrder());
+        }
+        break;
+    }
+    case PathType::kRelief3D:
+    case PathType::kPocket3D: {
+        auto *relief = dynamic_cast<Relief3DPath *>(record);
+        auto *pocket = dynamic_cast<Pocket3DPath *>(record);
+        if (!relief && !pocket)
+            return;
+        if (relief) {
+            const int b = relief->getBounding();
+            if (b >= 0 && b <= 2) {
+                (b == 0 ? m_modelBound : b == 1 ? m_materialBound : m_vectorBound)->setChecked(true);
+                m_boundaryOffset->setEnabled(b != 2);
+            }
+            m_boundaryOffset->setValueText(sectionNumberText(relief->getBoundOffset(), 3));
+        }
+        const int strategy = relief ? relief->getPocketStrategy() : pocket->getPocketStrategy();
+        const int direction = relief ? relief->getDirection() : pocket->getDirection();
+        // The angle is saved whatever the strategy, so it is loaded whatever the strategy.
+        m_angle->setValueText(general6(relief ? relief->getParallelAngle() : pocket->getParallelAngle()));
+        if (strategy == 1) {
+            m_spiralBeforeParallel = m_spiral->isChecked();
+            setParallelMode(true);
+            emit sigBtnParallelClicked(true);
+            loadParallelDirection(direction);
+        }
+        if (pocket)
+            m_offset->setValueText(general6(pocket->getPositionOffset()));
+        if (strategy == 0) {
+            setParallelMode(false);
+            emit sigBtnParallelClicked(false);
+            loadOffsetDirection(direction);
+        }
+        loadCuttingDirection(relief ? relief->getPathDirection() : pocket->getPathDirection());
+        if (pocket)
+            m_cuttingOrder->setCurrentIndex(pocket->getPathOrder());
+        loadToolContainment(relief ? relief->getToolContainment() : pocket->getToolContainment());
+        break;
+    }
+    case PathType::kContour3D: {
+        auto *r = dynamic_cast<Contour3DPath *>(record);
+        if (!r || (m_section != 1 && m_section != 2))
+            return;
+        if (m_section == 2) {
+            m_angle->setValueText(general6(r->getParallelAngle()));
+            if (r->getPocketStrategy() == 1) {
+                setParallelMode(true);
+                loadParallelDirection(r->getDirection());
+            } else if (r->getPocketStrategy() == 0) {
+                setParallelMode(false);
+                loadOffsetDirection(r->getDirection());
+            }
+        }
+        if (m_section == 1)
+            loadContourPosition(r->getContourPosition());
+        m_offset->setValueText(sectionNumberText(r->getPositionOffset(), 3));
+        loadCuttingDirection(r->getWorkDirection());
+        m_cuttingOrder->setCurrentIndex(r->getPathOrder());
+        break;
+    }
+    case PathType::kThread2D:
+    case PathType::kThread3D: {
+        auto *t2 = dynamic_cast<Thread2DPath *>(record);
+        auto *t3 = dynamic_cast<Thread3DPath *>(record);
+        if (!t2 && !t3)
+            return;
+        m_offset->setValueText(sectionNumberText(t2 ? t2->offsetXY : t3->offsetXY, 3));
+        const bool layers = t2 ? t2->fenCengJiaGong : t3->fenCengJiaGong;
+        m_multilayer->setChecked(layers);
+        emit m_multilayer->clicked(layers);
+        m_layers->setValueText(QString::number(t2 ? t2->fencengshu : t3->fencengshu));
+        m_repeat->setChecked(t2 ? t2->ChongfuJiaGong : t3->ChongfuJiaGong);
+        break;
+    }
+    case PathType::kChamfer2D:
+    case PathType::kChamfer3D: {
+        auto *c2 = dynamic_cast<Chamfer2DPath *>(record);
+        auto *c3 = dynamic_cast<Chamfer3DPath *>(record);
+        if (!c2 && !c3)
+            return;
+        const int position = c2 ? c2->getContourPosition() : c3->getContourPosition();
+        if (position == 1)
+            m_inNoVector->setChecked(true);
+        else if (position == 0)
+            m_outNoVector->setChecked(true);
+        loadCuttingDirection(c2 ? c2->getWorkDirection() : c3->getWorkDirection());
+        break;
+    }
+    case PathType::kVTool: {
+        auto *r = dynamic_cast<VToolPath *>(record);
+        if (!r)
+            return;
+        m_offset->setValueText(general6(r->getPositionOffset()));
+        loadCuttingDirection(r->getPathDirection());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PathStrategyWidget::savePathParams(Paths *record)
+{
+    m_record = record;
+    if (!record)
+        return;
+    const double offset = sectionTextNumber(m_offset->valueText());
+    const double angle = sectionTextNumber(m_angle->valueText());
+    switch (record->getType()) {
+    case PathType::kPocket2D: {
+        auto *r = dynamic_cast<Pocket2DPath *>(record);
+        if (!r)
+            return;
+        int strategy = r->getPocketStrategy(), direction = r->getDirection(),
+            cutting = r->getPathDirection();
+        saveStrategy(strategy, direction);
+        r->setPocketStrategy(strategy);
+        r->setDirection(direction);
+        r->spiral = m_spiral->isChecked();
+        r->setParallelAngle(angle);
+        r->setPositionOffset(offset);
+        saveCuttingDirection(cutting);
+        r->setPathDirection(cutting);
+        saveOrder(*r, m_cuttingOrder);
+        break;
+    }
+    case PathType::kContour2D:
+    case PathType::kTangentialCut: {
+        auto save = [&](auto &r) {
+            saveContourPosition(r, m_inside->isChecked(), m_outside->isChecked(), m_onVector->isChecked());
+            r.setOffset(single(offset));
+            int cutting = r.getWorkDirection();
+            saveCuttingDirection(cutting);
+            r.setWorkDirection(cutting);
+            saveOrder(r, m_cuttingOrder);
+        };
+        if (auto *r = dynamic_cast<Contour2DPath *>(record))
+            save(*r);
+        else if (auto *t = dynamic_cast<TangentialCutPath *>(record))
+            save(*t);
+        break;
+    }
+    case PathType::kRelief3D:
+    case PathType::kPocket3D: {
+        auto save = [&](auto &r) {
+            int strategy = r.getPocketStrategy(), direction = r.getDirection(),
+                cutting = r.getPathDirection(), contain = r.getToolContainment();
+            saveStrategy(strategy, direction);
+            r.setPocketStrategy(strategy);
+            r.setDirection(direction);
+            r.setParallelAngle(angle);
+            saveCuttingDirection(cutting);
+            r.setPathDirection(cutting);
+            if (m_containInside->isChecked())
+                contain = 0;
+            else if (m_containOutside->isChecked())
+                contain = 1;
+            else if (m_containOnLine->isChecked())
+                contain = 2;
+            r.setToolContainment(contain);
+        };
+        if (auto *relief = dynamic_cast<Relief3DPath *>(record)) {
+            if (m_modelBound->isChecked())
+                relief->setBounding(0);
+            else if (m_materialBound->isChecked())
+                relief->setBounding(1);
+            else if (m_vectorBound->isChecked())
+                relief->setBounding(2);
+            relief->setBoundOffset(float(sectionTextNumber(m_boundaryOffset->valueText())));
+            save(*relief);
+        } else if (auto *pocket = dynamic_cast<Pocket3DPath *>(record)) {
+            save(*pocket);
+            pocket->setPositionOffset(offset);
+            saveOrder(*pocket, m_cuttingOrder);
+        }
+        break;
+    }
+    case PathType::kContour3D: {
+        auto *r = dynamic_cast<Contour3DPath *>(record);
+        if (!r || (m_section != 1 && m_section != 2))
+            return;
+        if (m_section == 1) {
+            saveContourPosition(*r, m_inside->isChecked(), m_outside->isChecked(), m_onVector->isChecked());
+            r->setPositionOffset(single(offset));
+        } else {
+            int strategy = r->getPocketStrategy(), direction = r->getDirection();
+            saveStrategy(strategy, direction);
+            r->setPocketStrategy(strategy);
+            r->setDirection(direction);
+            r->setParallelAngle(angle);
+            r->setPositionOffset(offset);
+        }
+        int cutting = r->getWorkDirection();
+        saveCuttingDirection(cutting);
+        r->setWorkDirection(cutting);
+        saveOrder(*r, m_cuttingOrder);
+        break;
+    }
+    case PathType::kThread2D:
+    case PathType::kThread3D: {
+        auto save = [&](auto &t) {
+            t.offsetXY = offset;
+            t.fenCengJiaGong = m_multilayer->isChecked();
+            t.fencengshu = int(sectionTextNumber(m_layers->valueText()));
+            t.ChongfuJiaGong = m_repeat->isChecked();
+        };
+        if (auto *t2 = dynamic_cast<Thread2DPath *>(record))
+            save(*t2);
+        else if (auto *t3 = dynamic_cast<Thread3DPath *>(record))
+            save(*t3);
+        break;
+    }
+    case PathType::kChamfer2D:
+    case PathType::kChamfer3D: {
+        auto save = [&](auto &c) {
+            if (m_inNoVector->isChecked())
+                c.setContourPosition(1);
+            else if (m_outNoVector->isChecked())
+                c.setContourPosition(0);
+            int cutting = c.getWorkDirection();
+            saveCuttingDirection(cutting);
+            c.setWorkDirection(cutting);
+        };
+        if (auto *c2 = dynamic_cast<Chamfer2DPath *>(record))
+            save(*c2);
+        else if (auto *c3 = dynamic_cast<Chamfer3DPath *>(record))
+            save(*c3);
+        break;
+    }
+    case PathType::kVTool: {
+        auto *r = dynamic_cast<VToolPath *>(record);
+        if (!r)
+            return;
+        r->setPositionOffset(offset);
+        int cutting = r->getPathDirection();
+        saveCuttingDirection(cutting);
+        r->setPathDirection(cutting);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- summary ----
+
+QString PathStrategyWidget::cuttingDirectionPart() const
+{
+    if (m_climb->isChecked())
+        return tr(" | Cutting Direction:Climb");
+    if (m_conventional->isChecked())
+        return tr(" | Cutting Direction:Conventional");
+    return QString();
+}
+
+QString PathStrategyWidget::foldSummary(const QString &defaultSummary) const
+{
+    auto strategyPart = [this](bool reliefForm) {
+        if (m_offsetStrategy->isChecked())
+            return (reliefForm ? tr(" | Processing Strategy:Offset | Direction:")
+                               : tr("Processing Strategy:Offset | Direction:")) +
+                   m_offsetDirection->currentText();
+        if (m_parallel->isChecked())
+            return (reliefForm ? tr("| Processing Strategy:Parallel | Direction:")
+                               : tr("Processing Strategy:Parallel | Direction:")) +
+                   m_parallelDirection->currentText() + tr(" | Angle:") + m_angle->valueText();
+        return QString();
+    };
+    auto firstChecked = [](std::initializer_list<QRadioButton *> buttons) {
+        for (QRadioButton *b : buttons)
+            if (b->isChecked())
+                return b->text();
+        return QString();
+    };
+    const int type = m_type;
+    if (type == 0 || (type == PathType::kContour3D && m_section == 2))
+        return (strategyPart(false).isEmpty() ? defaultSummary : strategyPart(false)) +
+               tr(" | Offset:") + m_offset->valueText() + cuttingDirectionPart() +
+               tr(" | Cutting Order:") + m_cuttingOrder->currentText();
+    if (type == 1 || type == PathType::kContour3D) {
+        QString text;
+        if (m_outside->isChecked())
+            text = tr("Position:Out | Offset:") + m_offset->valueText();
+        else if (m_inside->isChecked())
+            text = tr("Position:In | Offset:") + m_offset->valueText();
+        else if (m_onVector->isChecked())
+            text = tr("Position:On Vector ");
+        if (m_climb->isChecked())
+            text += tr(" | Cutting Direction:Climb | Cutting Order:") + m_cuttingOrder->currentText();
+        else if (m_conventional->isChecked())
+            text += tr(" | Cutting Direction:Conventional | Cutting Order:") +
+                    m_cuttingOrder->currentText();
+        return text;
+    }
+    if (type == 6)
+        return tr("Limit Boundary Type:") + firstChecked({m_modelBound, m_materialBound, m_vectorBound}) +
+               tr(" | Boundary Offset:") + m_boundaryOffset->valueText() + strategyPart(true) +
+               cuttingDirectionPart() + tr("| Tool Containment:") +
+               firstChecked({m_containInside, m_containOutside, m_containOnLine});
+    if (type == 7)
+        return strategyPart(false) + cuttingDirectionPart() + tr(" | Cutting Order:") +
+               m_cuttingOrder->currentText() + tr("| Tool Containment:") +
+               firstChecked({m_containInside, m_containOutside, m_containOnLine});
+    if (type == 9 || type == 12) {
+        QString text = tr("Offset ") + m_offset->valueText();
+        if (m_multilayer->isChecked())
+            text += tr(" |layer:") + m_layers->valueText();
+        if (m_repeat->isChecked())
+            text += tr(" | Repeat");
+        return text;
+    }
+    if (type == 13 || type == 14)
+        return (m_outNoVector->isChecked()  ? tr("Position:Out")
+                : m_inNoVector->isChecked() ? tr("Position:In")
+                                            : QString()) +
+               cuttingDirectionPart();
+    if (type == 16)
+        return tr("Offset:") + m_offset->valueText() + cuttingDirectionPart();
+    return defaultSummary;
+}

@@ -1,0 +1,222 @@
+// Each section in English and in Simplified Chinese: no text is cut off and, in Chinese, no
+// visible text is left English. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
+#include "SectionsTestSupport.h"
+
+#include <sections/PathDepthWidget.h>
+#include <sections/PathLayerStrategyWidget.h>
+#include <sections/PathRampingStrategyWidget.h>
+#include <sections/PathRetractStrategyWidget.h>
+#include <sections/PathSafePositionWidget.h>
+#include <sections/PathStrategyWidget.h>
+#include <sections/PathThreadTypeWidget.h>
+#include <sections/PathTitleWidget.h>
+#include <sections/VToolPathWgt.h>
+#include <widgets/WidgetResources.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool languageNeutral(const QString &text)
+{
+    static const QRegularExpression neutral(QStringLiteral("^[-0-9.:,| XYT\\[\\]]*$|^(Flat 6|Ball 3|mm|mm/min|rpm|°)$"));
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return neutral.match(text).hasMatch();
+}
+
+QStringList problems(QWidget *root, bool chinese)
+{
+    QStringList found;
+    auto check = [&](QWidget *w, const QString &text, int need, int have) {
+        if (!w->isVisibleTo(root) || text.isEmpty())
+            return;
+        if (need > have)
+            found << QStringLiteral("cut off: %1 '%2' needs %3 has %4")
+                         .arg(w->objectName(), text).arg(need).arg(have);
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (chinese && !languageNeutral(line.trimmed()))
+                found << QStringLiteral("English: %1 '%2'").arg(w->objectName(), line);
+    };
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        int need = 0;
+        if (!label->wordWrap())
+            for (const QString &line : label->text().split(QLatin1Char('\n')))
+                need = qMax(need, label->fontMetrics().horizontalAdvance(line));
+        check(label, label->text(), need, label->contentsRect().width());
+    }
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (!button->objectName().startsWith(QLatin1String("qt_")))
+            check(button, button->text(), button->sizeHint().width(), button->width());
+    return found;
+}
+
+class SectionScreens : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        registerWidgetResources();
+        qApp->setStyleSheet(programStyleSheet());
+        if (GetParam() == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        qApp->setStyleSheet(QString());
+    }
+
+    // The section in a side-panel-wide frame, unfolded and then folded.
+    void shoot(PathSectionWidget *section, const QString &name)
+    {
+        QWidget frame;
+        frame.setFixedWidth(356);
+        auto *layout = new QVBoxLayout(&frame);
+        layout->addWidget(section);
+        layout->addStretch();
+        for (bool folded : {false, true}) {
+            if (section->isFolded() != folded)
+                section->titleButton()->click();
+            QApplication::processEvents(); // the deferred height
+            frame.resize(356, qMax(section->sizeHint().height() + 20, 80));
+            frame.show();
+            QApplication::processEvents();
+            const QString shot = name + (folded ? QStringLiteral("_folded") : QString());
+            const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                frame.grab().save(dir + QStringLiteral("/%1_%2.png").arg(shot, GetParam()));
+            }
+            const QStringList found = problems(&frame, GetParam() == QLatin1String("zh_CN"));
+            EXPECT_TRUE(found.isEmpty()) << shot.toStdString() << ":\n"
+                                         << found.join('\n').toStdString();
+        }
+    }
+
+    QTranslator translator;
+};
+
+TEST_P(SectionScreens, ToolSections)
+{
+    SectionsFixture fx;
+    Tool flat = SectionsFixture::tool(QStringLiteral("Flat 6"), kFlat, 1);
+    flat.setStepOver(40);
+    Tool ball = SectionsFixture::tool(QStringLiteral("Ball 3"), kBall, 2, 3);
+    for (int type : {0, 1, 6, 9, 15}) {
+        auto *section = new PathToolWidget;
+        section->setPathType(type);
+        if (type == 0 || type == 15)
+            section->setToolList({&flat, &ball}, nullptr);
+        else
+            section->setTool(&flat, nullptr);
+        if (type == 6)
+            section->setMultipleDepths(false);
+        shoot(section, QStringLiteral("tool_%1").arg(type, 2, 10, QLatin1Char('0')));
+    }
+}
+
+TEST_P(SectionScreens, DepthSections)
+{
+    for (int type : {1, 6, 8, 10, 12, 14}) {
+        auto record = Paths::createForType(type);
+        record->depth().setEndDepth(-3);
+        record->depth().setEnablelastlayer(true);
+        auto *section = new PathDepthWidget;
+        section->setPathType(type);
+        section->loadPathParams(record.get());
+        shoot(section, QStringLiteral("depth_%1").arg(type, 2, 10, QLatin1Char('0')));
+    }
+}
+
+TEST_P(SectionScreens, SafePositionSection)
+{
+    auto record = Paths::createForType(1);
+    auto *section = new PathSafePositionWidget;
+    section->setPathType(1);
+    section->loadPathParams(record.get());
+    section->setStartPositionEnabled(true);
+    shoot(section, QStringLiteral("safe_position"));
+}
+
+TEST_P(SectionScreens, StrategySections)
+{
+    auto *ramping = new PathRampingStrategyWidget;
+    ramping->setPathType(1);
+    ramping->setRampingChecked(true);
+    shoot(ramping, QStringLiteral("ramping"));
+    auto *layers = new PathLayerStrategyWidget;
+    layers->setPathType(1);
+    shoot(layers, QStringLiteral("layer_strategy"));
+    auto drill = Paths::createForType(2);
+    auto *retract = new PathRetractStrategyWidget;
+    retract->setPathType(2);
+    retract->loadPathParams(drill.get());
+    shoot(retract, QStringLiteral("retract"));
+    auto *thread = new PathThreadTypeWidget;
+    thread->setPathType(9);
+    thread->setThreadDiameter(6);
+    shoot(thread, QStringLiteral("thread_type"));
+}
+
+TEST_P(SectionScreens, StrategyRows)
+{
+    for (auto [type, number] : {std::pair{0, 1}, {1, 1}, {6, 1}, {7, 1}, {8, 2}, {9, 1}, {13, 1}, {16, 1}}) {
+        auto *section = new PathStrategyWidget;
+        section->setPathType(type, number);
+        shoot(section, QStringLiteral("strategy_%1_%2").arg(type, 2, 10, QLatin1Char('0')).arg(number));
+    }
+}
+
+TEST_P(SectionScreens, TitleRow)
+{
+    PathTitleWidget title;
+    title.setPathName(QStringLiteral("[T1]"));
+    title.resize(356, 40);
+    title.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        title.grab().save(dir + QStringLiteral("/title_%1.png").arg(GetParam()));
+    EXPECT_TRUE(problems(&title, GetParam() == QLatin1String("zh_CN")).isEmpty());
+}
+
+TEST_P(SectionScreens, VToolDialog)
+{
+    SectionsFixture fx;
+    Paths *record = fx.addRecord(16, QStringLiteral("[T1,2]Letters"),
+                                 {SectionsFixture::tool(QStringLiteral("Flat 6"), kFlat, 1),
+                                  SectionsFixture::tool(QStringLiteral("Ball 3"), kVBit, 2)});
+    VToolPathWgt dialog;
+    dialog.setPathInfo(record);
+    dialog.setWindowFlags(Qt::Widget);
+    dialog.setFixedWidth(356);
+    dialog.resize(356, 1100);
+    dialog.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        dialog.grab().save(dir + QStringLiteral("/vtool_dialog_%1.png").arg(GetParam()));
+    const QStringList found = problems(&dialog, GetParam() == QLatin1String("zh_CN"));
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SectionScreens,
+                         ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")),
+                         [](const auto &param) { return param.param.toStdString(); });
+
+} // namespace
