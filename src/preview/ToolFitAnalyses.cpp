@@ -8,6 +8,7 @@
 #include <simulation/meshkernels/NarrowGap.h>
 #include <simulation/meshkernels/RoundArcs.h>
 #include <simulation/meshkernels/ToolDiameterFit.h>
+#include <simulation/meshkernels/VertexCurvature.h>
 
 #include <glm/matrix.hpp>
 
@@ -143,6 +144,19 @@ float roundArcRadiusOnSlices(const std::vector<Mesh *> &meshes, float minRadius,
         models.push_back(std::move(model));
     }
     return simulation::roundArcRadiusOnSlices(models, minRadius, mode);
+}
+
+float verticalRoundCornerRadius(const std::vector<Mesh *> &meshes)
+{
+    std::deque<MeshData> store;
+    std::vector<SliceMesh> parts;
+    for (const Mesh *mesh : meshes)
+        collectParts(mesh, store, parts);
+    std::vector<const MeshData *> data;
+    data.reserve(parts.size());
+    for (const SliceMesh &part : parts)
+        data.push_back(part.mesh);
+    return simulation::verticalRoundCornerRadius(data);
 }
 
 } // namespace toolpath

@@ -43,4 +43,8 @@ std::vector<float> suitableToolDiametersOnFaces(const Mesh *mesh, const glm::mat
 // of the arcs that bulge outwards. -1 when none qualifies.
 float roundArcRadiusOnSlices(const std::vector<Mesh *> &meshes, float minRadius, std::int32_t mode);
 
+// The smallest concave rounding radius (mm) of the meshes' triangles and their children's, from
+// the curvature at their vertices (positions as stored); -1 when there is none below 20.
+float verticalRoundCornerRadius(const std::vector<Mesh *> &meshes);
+
 } // namespace toolpath

@@ -946,6 +946,9 @@ public:
     // The diameters of fittingToolDiameterList, in its order, that fit every 1 mm slice of the
     // model's triangles, each slice offset by half the diameter and back (shrunk first with
     // shrinkFirst, else grown first); none for a mesh without them.
+    // The smallest concave rounding radius (mm) of the chosen models, from the curvature at
+    // their vertices: -1 when there is none below 20 or the analysis cannot take them.
+    float measureMeshes(const std::vector<Mesh *> &meshes) const;
     std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
     static const std::vector<float> &fittingToolDiameterList();
 

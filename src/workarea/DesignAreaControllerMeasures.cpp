@@ -46,6 +46,16 @@ float DesignAreaController::measureMinCornerRadius(const std::vector<Mesh *> &me
     }
 }
 
+float DesignAreaController::measureMeshes(const std::vector<Mesh *> &meshes) const
+{
+    try {
+        return toolpath::verticalRoundCornerRadius(meshes);
+    } catch (const std::exception &e) {
+        qCWarning(lcWorkarea) << "no rounding radius measured:" << e.what();
+        return kNoMeasure;
+    }
+}
+
 std::vector<float> DesignAreaController::fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const
 {
     try {

@@ -70,5 +70,40 @@ TEST_F(ControllerMeasures, ToolDiametersThatFitAModel)
                     .empty());
 }
 
+TEST_F(ControllerMeasures, TheRoundingOfAModelAndItsChildren)
+{
+    // A bowl: the lower half of a sphere of radius 4 seen from inside, as a child of a block
+    // whose flat faces have no curvature of their own.
+    std::vector<glm::vec3> bowl;
+    const int rings = 12, sectors = 24;
+    auto at = [](int i, int j) {
+        const double theta = M_PI / 2 + (M_PI / 2) * i / 12.0; // below the equator
+        const double phi = 2 * M_PI * j / 24.0;
+        return glm::vec3(static_cast<float>(4 * std::sin(theta) * std::cos(phi)),
+                         static_cast<float>(4 * std::sin(theta) * std::sin(phi)),
+                         static_cast<float>(4 * std::cos(theta)));
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sectors; ++j)
+            for (const glm::vec3 &p : {at(i, j), at(i + 1, j + 1), at(i + 1, j), at(i, j),
+                                       at(i, j + 1), at(i + 1, j + 1)})
+                bowl.push_back(p);
+    auto *geometry = new Geometry;
+    geometry->position.setData(bowl);
+    auto *bowlMesh = new Mesh(geometry, nullptr, MeshKind::Ordinary);
+    Mesh *block = scene->createCubeMesh(glm::vec3(0), 40, 20, 10);
+    ASSERT_NE(scene->attachToAxisNode(block), nullptr);
+    EXPECT_FLOAT_EQ(controller->measureMeshes({block}), -1.0f) << "flat faces do not curve";
+    block->add(bowlMesh);
+    block->updateMatrixWorld();
+    const float radius = controller->measureMeshes({block});
+    // The curvature fit reads a sphere of radius 4 as 8 (one over its mean coefficient), as the
+    // kernel's own tests pin; the block's flat faces do not lower it.
+    EXPECT_GT(radius, 0.8f * 8.0f);
+    EXPECT_LT(radius, 1.02f * 8.0f);
+    EXPECT_FLOAT_EQ(controller->measureMeshes({}), -1.0f);
+    EXPECT_FLOAT_EQ(controller->measureMeshes({nullptr}), -1.0f);
+}
+
 } // namespace
 } // namespace controllertest
