@@ -281,12 +281,17 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>当前未连接机器。是否要连接机器？</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?</source>
+        <translation>当前界面已加载一个 NC 文件。确定要打开新的 NC 文件吗？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -321,6 +326,237 @@
         <translation>显示快速移动</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Control</source>
+        <translation>设备控制</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>File Storage</source>
+        <translation>文件存储</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Equipment Diagnosis</source>
+        <translation>设备诊断</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parameter Settings</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Device</source>
+        <translation>无设备</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connecting...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connecting</source>
+        <translation>正在连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect Failed!</source>
+        <translation>连接失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnecting...</source>
+        <translation>正在重新连接...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnect Failed.</source>
+        <translation>重新连接失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection Failed</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to connect to the device. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try again.</source>
+        <translation>无法连接设备。请检查设备已通电并在线、IP 地址正确且网络可达，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Failed to reconnect to the device after multiple attempts. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try connecting again.</source>
+        <translation>多次尝试后仍无法重新连接设备。请检查设备已通电并在线、IP 地址正确且网络可达，然后重新连接。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Device Disconnected</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.</source>
+        <translation>设备已不可用，连接已断开。请检查线缆和设备电源，然后重新连接。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Transfer Failed</source>
+        <translation>传输失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The connection to the machine was lost during the file transfer.</source>
+        <translation>文件传输过程中与机器的连接已断开。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Initialization Failed</source>
+        <translation>初始化失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to initialize machine.
+Error: %1
+
+Retry?</source>
+        <translation>机器初始化失败。
+错误：%1
+
+是否重试？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Progressing...</source>
+        <translation>处理中...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Checking file...</source>
+        <translation>正在检查文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compressing file...</source>
+        <translation>正在压缩文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uploading file...</source>
+        <translation>正在上传文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading file...</source>
+        <translation>正在下载文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Canceling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RemoteDecompressing...</source>
+        <translation>设备端解压中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Decompressing on device...</source>
+        <translation>正在设备上解压...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>finished decompress</source>
+        <translation>解压完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload Failed</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please connect to the machine before uploading.</source>
+        <translation>请先连接机器再上传。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected file does not exist.</source>
+        <translation>所选文件不存在。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not start the file upload.</source>
+        <translation>无法开始上传文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the machine is uploading/downloading files!, try again later!</source>
+        <translation>机器正在上传/下载文件！请稍后重试！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Studio canceled the upload!</source>
+        <translation>软件已取消上传！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine canceled the upload!</source>
+        <translation>机器已取消上传！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine was disconnected.</source>
+        <translation>机器已断开连接。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload failed: %1 Your local file is unchanged.</source>
+        <translation>上传失败：%1 本地文件未改动。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Job %1 started.</source>
+        <translation>作业 %1 已开始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enter a file name.</source>
+        <translation>请输入文件名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid characters</source>
+        <translation>包含无效字符</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name too long</source>
+        <translation>名称过长</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese characters not allowed</source>
+        <translation>不允许使用中文字符</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重命名文件</translation>
@@ -336,7 +572,7 @@
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-65"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
@@ -1252,7 +1488,7 @@
         <translation>删除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -1297,7 +1533,7 @@
         <translation>刀路计算已停止。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+13"/>
         <source>No part of the selected models can be machined with these settings.</source>
         <translation>以这些设置无法加工所选模型的任何部分。</translation>
     </message>
@@ -1307,7 +1543,7 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+77"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -1327,13 +1563,12 @@
         <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+42"/>
+        <location line="-115"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="+136"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -1343,28 +1578,27 @@
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-142"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+176"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-214"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+46"/>
-        <location line="+147"/>
+        <location line="+35"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-29"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -1374,12 +1608,12 @@
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+97"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-95"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -1394,12 +1628,12 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+100"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-92"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -1414,7 +1648,7 @@
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -1434,7 +1668,7 @@
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-68"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>

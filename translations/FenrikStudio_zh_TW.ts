@@ -281,12 +281,17 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>目前未連線機器。是否要連線機器？</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?</source>
+        <translation>目前介面已載入一個 NC 檔案。確定要開啟新的 NC 檔案嗎？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -321,6 +326,237 @@
         <translation>顯示快速移動</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Control</source>
+        <translation>設備控制</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>File Storage</source>
+        <translation>檔案儲存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Equipment Diagnosis</source>
+        <translation>設備診斷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parameter Settings</source>
+        <translation>參數設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Device</source>
+        <translation>無設備</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connecting...</source>
+        <translation>正在連線...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connecting</source>
+        <translation>正在連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect Failed!</source>
+        <translation>連線失敗！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnecting...</source>
+        <translation>正在重新連線...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnect Failed.</source>
+        <translation>重新連線失敗。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection Failed</source>
+        <translation>連線失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to connect to the device. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try again.</source>
+        <translation>無法連線設備。請檢查設備已通電並在線、IP 位址正確且網路可達，然後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Failed to reconnect to the device after multiple attempts. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try connecting again.</source>
+        <translation>多次嘗試後仍無法重新連線設備。請檢查設備已通電並在線、IP 位址正確且網路可達，然後重新連線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Device Disconnected</source>
+        <translation>設備已斷開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.</source>
+        <translation>設備已不可用，連線已斷開。請檢查線纜和設備電源，然後重新連線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Transfer Failed</source>
+        <translation>傳輸失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The connection to the machine was lost during the file transfer.</source>
+        <translation>檔案傳輸過程中與機器的連線已斷開。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Initialization Failed</source>
+        <translation>初始化失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to initialize machine.
+Error: %1
+
+Retry?</source>
+        <translation>機器初始化失敗。
+錯誤：%1
+
+是否重試？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Progressing...</source>
+        <translation>處理中...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Checking file...</source>
+        <translation>正在檢查檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compressing file...</source>
+        <translation>正在壓縮檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uploading file...</source>
+        <translation>正在上傳檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading file...</source>
+        <translation>正在下載檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Canceling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RemoteDecompressing...</source>
+        <translation>設備端解壓中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Decompressing on device...</source>
+        <translation>正在設備上解壓...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>finished decompress</source>
+        <translation>解壓完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload Failed</source>
+        <translation>上傳失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please connect to the machine before uploading.</source>
+        <translation>請先連線機器再上傳。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected file does not exist.</source>
+        <translation>所選檔案不存在。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not start the file upload.</source>
+        <translation>無法開始上傳檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the machine is uploading/downloading files!, try again later!</source>
+        <translation>機器正在上傳/下載檔案！請稍後重試！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Studio canceled the upload!</source>
+        <translation>軟體已取消上傳！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine canceled the upload!</source>
+        <translation>機器已取消上傳！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine was disconnected.</source>
+        <translation>機器已斷開連線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload failed: %1 Your local file is unchanged.</source>
+        <translation>上傳失敗：%1 本機檔案未變更。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Job %1 started.</source>
+        <translation>作業 %1 已開始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enter a file name.</source>
+        <translation>請輸入檔案名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid characters</source>
+        <translation>包含無效字元</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name too long</source>
+        <translation>名稱過長</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese characters not allowed</source>
+        <translation>不允許使用中文字元</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重新命名檔案</translation>
@@ -336,7 +572,7 @@
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-65"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
@@ -1252,7 +1488,7 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+24"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -1297,7 +1533,7 @@
         <translation>刀具路徑計算已停止。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+13"/>
         <source>No part of the selected models can be machined with these settings.</source>
         <translation>以這些設定無法加工所選模型的任何部分。</translation>
     </message>
@@ -1307,7 +1543,7 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+77"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未選擇有效的三維曲面</translation>
     </message>
@@ -1327,13 +1563,12 @@
         <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+42"/>
+        <location line="-115"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="+136"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -1343,28 +1578,27 @@
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-142"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+176"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-200"/>
+        <location line="-214"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+46"/>
-        <location line="+147"/>
+        <location line="+35"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-29"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1374,12 +1608,12 @@
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+97"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-95"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -1394,12 +1628,12 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+100"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-92"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -1414,7 +1648,7 @@
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -1434,7 +1668,7 @@
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-68"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>

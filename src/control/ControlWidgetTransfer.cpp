@@ -1,0 +1,306 @@
+#include "ControlWidget.h"
+
+#include "internal/ControlTexts.h"
+#include "internal/Log.h"
+
+#include <logging/DisplayText.h>
+#include <machine/CNCStateManager.h>
+#include <machine/ConnectionManager.h>
+#include <machine/FileSystemNetworkManager.h>
+#include <machine/FileTransferManager.h>
+#include <machine/TransState.h>
+#include <machine/session/MachineController.h>
+#include <widgets/MyMessageBox.h>
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTimer>
+
+
+using namespace ControlTexts;
+
+QString ControlWidget::escapeRemoteFileName(const QString &name)
+{
+    return FileTransferManager::escapeRemotePath(name);
+}
+
+bool ControlWidget::uploadsCompressed(const QString &localPath, const QString &ftype)
+{
+    const QFileInfo info(localPath);
+    return ftype == QLatin1String("lz") && info.size() > kCompressAboveBytes
+           && !info.fileName().endsWith(QLatin1String(".bin"));
+}
+
+QString ControlWidget::remoteUploadPath(const QString &localPath, const QString &folder,
+                                        bool compressed)
+{
+    QString remote = folder;
+    if (!remote.endsWith(QLatin1Char('/')))
+        remote += QLatin1Char('/');
+    remote += escapeRemoteFileName(QFileInfo(localPath).fileName());
+    if (remote.endsWith(QLatin1String(".bin")))
+        return QString::fromLatin1(kFirmwarePath);
+    if (compressed)
+        remote += QStringLiteral(".lz");
+    return remote;
+}
+
+QString ControlWidget::validateMachineFileName(const QString &name, int maxBytes, bool refuseHan)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return tr(kEnterName);
+    static const QRegularExpression invalid(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1F]"));
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QStringList errors;
+    if (invalid.match(name).hasMatch() || name.endsWith(QLatin1Char('.'))
+        || name.endsWith(QLatin1Char(' ')))
+        errors << tr(kInvalidCharacters);
+    if (name.toUtf8().size() > maxBytes)
+        errors << tr(kNameTooLong);
+    if (refuseHan && han.match(name).hasMatch())
+        errors << tr(kNoHan);
+    return errors.join(QStringLiteral("; "));
+}
+
+bool ControlWidget::uploadToMachine(const QString &localPath, const QString &folder)
+{
+    qCDebug(lcControl).noquote() << "## strGCodePath : " << localPath << folder
+                                 << folder.toUtf8().toHex(' ');
+    m_emFileOpType = kUploadOpType;
+    if (!m_pMachineControl) {
+        qCWarning(lcControl) << "AAAA_MachineController is NULL!";
+        return false;
+    }
+    ConnectionManager *link = m_pMachineControl->connectionManager();
+    if (!link) {
+        qCWarning(lcControl) << "AAAA_FileTransferManager is NULL!";
+        return false;
+    }
+    if (!QFileInfo::exists(localPath))
+        return false;
+    const QString remote = remoteUploadPath(
+        localPath, folder, uploadsCompressed(localPath, CNCStateManager::instance().ftype()));
+    qCDebug(lcControl).noquote() << "## uploadGCodePath : " + remote;
+    FileSystemNetworkManager *files = m_pMachineControl->fileSystemManager();
+    files->markUploadOperation();
+    m_bTransferCanceled = false;
+    if (!link->uploadFile(localPath, remote)) {
+        files->clearCurrentOperation();
+        showWarning(kUploadFailed, kUploadNotStarted);
+        return false;
+    }
+    return true;
+}
+
+void ControlWidget::onTransferProgress(int current, int total, int percent)
+{
+    Q_UNUSED(current)
+    Q_UNUSED(total)
+    if (m_bTransferCanceled)
+        return;
+    m_pProgressDialog->setLabelText(
+        tr(m_emFileOpType == kUploadOpType ? kUploadingFile : kDownloadingFile));
+    m_pProgressDialog->setRange(0, 100);
+    m_pProgressDialog->setValue(percent);
+    m_pProgressDialog->show();
+}
+
+void ControlWidget::onProgressDialogCanceled()
+{
+    if (m_bTransferCanceled
+        || !(m_emFileOpType == 0 || m_emFileOpType == 1 || m_emFileOpType == kUploadOpType))
+        return;
+    qCDebug(lcControl) << "# m_pProgressDialog canceled!";
+    if (!m_pMachineControl || !m_pMachineControl->connectionManager())
+        return;
+    m_bTransferCanceled = true;
+    m_pMachineControl->connectionManager()->cancelTransfer();
+    m_pProgressDialog->setLabelText(tr(kCanceling));
+    m_pProgressDialog->setCancelButtonText(tr(kCanceling));
+    for (QAbstractButton *button : m_pProgressDialog->findChildren<QAbstractButton *>())
+        button->setEnabled(false);
+    m_pProgressDialog->setRange(0, 0);
+    m_pProgressDialog->show();
+}
+
+void ControlWidget::sltHandleCompressFinished(int totalFileBlocks)
+{
+    m_nTotalFileBlocks = totalFileBlocks;
+}
+
+void ControlWidget::sltHandleUpLoadFileInfo(const std::string &response)
+{
+    const QString text = QString::fromStdString(response);
+    if (text.contains(QLatin1String("decompart ="))
+        && (m_nUploadPurpose == UploadJobRun || m_nUploadPurpose == UploadStorage)) {
+        qCDebug(lcControl).noquote() << "# contains the decompart -> res = " + text;
+        m_pDecompressDialog->show();
+        const QStringList parts = text.split(QLatin1Char('='));
+        const int blocks = parts.value(1).trimmed().toInt();
+        // No compression reported yet: nothing to measure against.
+        const int percent =
+            m_nTotalFileBlocks > 0 ? int(qint64(blocks) * 100 / m_nTotalFileBlocks) : 0;
+        m_pDecompressDialog->setValue(qBound(0, percent, 100));
+        qCDebug(lcControl) << "# progress = " << percent;
+        if (percent == 100)
+            return;
+    }
+    if (text.contains(QLatin1String("upload success:"))) {
+        if (m_nUploadPurpose == UploadFirmware)
+            return;
+        if (m_nUploadPurpose == UploadJobRun)
+            emit sigFinishDepressFile(UPLOAD_SUCCESS, tr(kFinishedDecompress), true, true);
+        m_pDecompressDialog->hide();
+        return;
+    }
+    if (m_nUploadPurpose == UploadJobRun)
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+}
+
+void ControlWidget::sltTransferFinished(TransState transState, const QString &message,
+                                        bool isUpload)
+{
+    Q_UNUSED(isUpload)
+    const int old = m_emFileOpType;
+    m_emFileOpType = 7;
+    m_pProgressDialog->hide();
+    m_pProgressDialog->reset();
+    m_pProgressDialog->setRange(0, 100);
+    m_pProgressDialog->setCancelButtonText(tr(kCancel));
+    for (QAbstractButton *button : m_pProgressDialog->findChildren<QAbstractButton *>())
+        button->setEnabled(true);
+    m_bTransferCanceled = false;
+    m_emFileOpType = old;
+    const bool jobRun = m_nUploadPurpose == UploadJobRun;
+    auto information = [this](const QString &text) {
+        notice(text);
+        MyMessageBox::information(this, tr(kInformationTitle), text, QMessageBox::Ok);
+    };
+    switch (transState) {
+    case DOWNLOAD_ALARM:
+        if (old == 0)
+            CNCStateManager::instance().setJobFilePath(QByteArray());
+        information(tr(kMachineBusy));
+        break;
+    case UPLOAD_ALARM:
+        information(tr(kMachineBusy));
+        break;
+    case UPLOAD_CANCELED_BY_USER:
+        if (jobRun)
+            CNCStateManager::instance().setJobFilePath(QByteArray());
+        information(tr(kStudioCanceled));
+        break;
+    case UPLOAD_CANCELED_BY_MACHINE:
+        if (jobRun)
+            CNCStateManager::instance().setJobFilePath(QByteArray());
+        information(tr(kMachineCanceled));
+        break;
+    case UPLOAD_FAILED:
+        // The job start's wait ends with it; the page still says what happened.
+        notice(tr(kUploadFailedNotice).arg(DisplayText::safeName(message)));
+        break;
+    default:
+        break;
+    }
+}
+
+bool ControlWidget::startJob(bool bBuffer)
+{
+    CNCStateManager &status = CNCStateManager::instance();
+    if (!m_strLoadedProgram.isEmpty() && status.jobFilePath().isEmpty()) {
+        const QString path = m_strLoadedProgram;
+        if (!m_pMachineControl || !m_pMachineControl->isConnected()) {
+            showWarning(kUploadFailed, kConnectFirst);
+            return false;
+        }
+        if (!QFileInfo(path).isFile()) {
+            showWarning(kUploadFailed, kFileMissing);
+            return false;
+        }
+        const QString remote = QString::fromLatin1(kProgramFolder)
+                               + escapeRemoteFileName(QFileInfo(path).fileName());
+        m_strRunUploadPath = remote;
+        m_strRemoteUploadPath = remote;
+        m_nUploadPurpose = UploadJobRun;
+        const bool compressed = uploadsCompressed(path, status.ftype());
+
+        int result = UPLOAD_FAILED;
+        bool done = false;
+        QEventLoop loop;
+        auto finish = [&](TransState state, const QString &message, bool isUpload,
+                          bool decompressed) {
+            if (!isUpload || done || m_strRunUploadPath != remote)
+                return;
+            const bool ended = state == UPLOAD_CANCELED_BY_USER || state == UPLOAD_FAILED
+                               || state == UPLOAD_ALARM || state == UPLOAD_CANCELED_BY_MACHINE;
+            if (!ended && !(state == UPLOAD_SUCCESS && (!compressed || decompressed)))
+                return;
+            m_pMachineControl->fileSystemManager()->clearCurrentOperation();
+            qCDebug(lcControl).noquote() << "Run upload finish, upload state: " << int(state)
+                                         << ", message" << message;
+            status.setJobFilePath(state == UPLOAD_SUCCESS ? remote.toUtf8() : QByteArray());
+            result = state;
+            done = true;
+            m_strRunUploadPath.clear();
+            if (state != UPLOAD_SUCCESS)
+                m_strRemoteUploadPath.clear();
+            loop.quit();
+        };
+        const QMetaObject::Connection transfer = connect(
+            m_pMachineControl, &MachineController::sigTransferFinished, this,
+            [&](TransState state, const QString &message, bool isUpload) {
+                finish(state, message, isUpload, false);
+            });
+        const QMetaObject::Connection decompress =
+            connect(this, &ControlWidget::sigFinishDepressFile, this,
+                    [&](TransState state, const QString &message, bool isUpload, bool finished) {
+                        finish(state, message, isUpload, finished);
+                    });
+        const QMetaObject::Connection link = connect(
+            m_pMachineControl, &MachineController::sigConnectionState, this,
+            [&](ConnectionState state) {
+                if (state == ConnectionState::Reconnecting || int(state) == 9
+                    || state == ConnectionState::DeviceRemoved) {
+                    finish(UPLOAD_FAILED, tr(kMachineDisconnected), true, false);
+                }
+            });
+        auto dropWait = [&] {
+            disconnect(transfer);
+            disconnect(decompress);
+            disconnect(link);
+        };
+        if (!uploadToMachine(path, QString::fromLatin1(kProgramFolder))) {
+            m_strRunUploadPath.clear();
+            m_strRemoteUploadPath.clear();
+            status.setJobFilePath(QByteArray());
+            dropWait();
+            return false;
+        }
+        if (!done)
+            loop.exec();
+        dropWait();
+        if (result != UPLOAD_SUCCESS) {
+            if (result == UPLOAD_FAILED)
+                notice(tr(kUploadFailedNotice).arg(tr(kMachineDisconnected)));
+            return false;
+        }
+    }
+    if (!bBuffer)
+        return true;
+    const QByteArray jobPath = status.jobFilePath();
+    if (jobPath.isEmpty() || !m_pMachineControl)
+        return false;
+    // Deferred so the start follows the set-up; it dies with the session, not the page.
+    QPointer<MachineController> control = m_pMachineControl;
+    QTimer::singleShot(100, m_pMachineControl, [control, jobPath] {
+        qCDebug(lcControl).noquote() << "---file path" << jobPath;
+        if (control && control->fileSystemManager())
+            control->fileSystemManager()->playFile(jobPath.toStdString());
+    });
+    notice(tr(kJobStarted).arg(DisplayText::safeName(QFileInfo(m_strLoadedProgram).fileName())));
+    return true;
+}
