@@ -412,6 +412,11 @@
     </message>
     <message>
         <location line="+3"/>
+        <source>The connection to the machine was lost. Reconnecting...</source>
+        <translation>与机器的连接已断开，正在重新连接...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Transfer Failed</source>
         <translation>传输失败</translation>
     </message>
@@ -572,7 +577,7 @@ Retry?</source>
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-65"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-67"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>

@@ -412,6 +412,11 @@
     </message>
     <message>
         <location line="+3"/>
+        <source>The connection to the machine was lost. Reconnecting...</source>
+        <translation>與機器的連線已斷開，正在重新連線...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Transfer Failed</source>
         <translation>傳輸失敗</translation>
     </message>
@@ -572,7 +577,7 @@ Retry?</source>
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-65"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-67"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>

@@ -507,6 +507,7 @@ void ControlWidget::sltConnectionState(ConnectionState state)
         break;
     case ConnectionState::Reconnecting:
         m_pConnectState->setText(tr(kReconnecting));
+        notice(tr(kLinkLostReconnecting));
         if (m_pMachineControl->connectionManager()->isTransferring())
             armTransferWatchdog();
         break;

@@ -44,6 +44,8 @@ inline constexpr char kDeviceDisconnected[] = QT_TRANSLATE_NOOP("ControlWidget",
 inline constexpr char kDeviceDisconnectedText[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.");
+inline constexpr char kLinkLostReconnecting[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The connection to the machine was lost. Reconnecting...");
 inline constexpr char kTransferFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Transfer Failed");
 inline constexpr char kTransferFailedText[] = QT_TRANSLATE_NOOP(
     "ControlWidget", "The connection to the machine was lost during the file transfer.");
