@@ -219,6 +219,7 @@ void ControlWidget::buildForm()
     card->addWidget(m_pConnectState, 1, 2);
     card->addWidget(m_pDisconnect, 0, 4);
     card->addWidget(tip, 1, 4);
+    card->setColumnStretch(2, 1);
     nav->addWidget(m_pInfoCard);
 
     m_pStack = new QStackedWidget(this);

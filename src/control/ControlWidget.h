@@ -41,6 +41,7 @@ public:
     static constexpr int kUploadOpType = 5;
     static constexpr qint64 kCompressAboveBytes = 4096;
     static constexpr int kTransferWatchdogMs = 30000;
+    static constexpr quint8 kStopCharacter = 0x18;
     static constexpr char kProgramFolder[] = "/sd/gcodes/";
     static constexpr char kFirmwarePath[] = "/sd/firmware.bin";
 
@@ -76,6 +77,8 @@ public:
     // for the machine to unpack a compressed one), then plays it when bBuffer is set.
     // Returns false when the run stopped before the start.
     bool startJob(bool bBuffer);
+    // Stops the running job at once (the machine's real-time stop character).
+    void stopJob();
 
     // The machine path a local file goes to in folder: console-escaped name, firmware images
     // to the firmware path, ".lz" added when the file is sent compressed.

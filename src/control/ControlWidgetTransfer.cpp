@@ -5,6 +5,7 @@
 
 #include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
+#include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
 #include <machine/FileSystemNetworkManager.h>
 #include <machine/FileTransferManager.h>
@@ -303,4 +304,10 @@ bool ControlWidget::startJob(bool bBuffer)
     });
     notice(tr(kJobStarted).arg(DisplayText::safeName(QFileInfo(m_strLoadedProgram).fileName())));
     return true;
+}
+
+void ControlWidget::stopJob()
+{
+    if (m_pMachineControl && m_pMachineControl->commandDispatcher())
+        m_pMachineControl->commandDispatcher()->sendRealtimeCommand(kStopCharacter);
 }

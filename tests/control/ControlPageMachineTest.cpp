@@ -215,6 +215,14 @@ TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndSta
     EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/my\x01part.nc"));
     EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/my\x01part.nc"); }))
         << "lines: " << consoleLines().size();
+    page->stopJob();
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+        return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+            return frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                   && frame.payload == QByteArray(1, '\x18');
+        });
+    }));
     EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
     EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
 }
