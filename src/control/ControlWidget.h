@@ -77,6 +77,11 @@ public:
     // for the machine to unpack a compressed one), then plays it when bBuffer is set.
     // Returns false when the run stopped before the start.
     bool startJob(bool bBuffer);
+    // Firmware: the update indicator, and the upload of an image from a file or memory (always
+    // to the firmware path).
+    void sltControlFirmwareUpdate(bool need);
+    bool sltUpdateFirmware(const QString &filePath);
+    bool sltUpdateFirmwareByteArray(const QByteArray &fileData);
     // Stops the running job at once (the machine's real-time stop character).
     void stopJob();
 

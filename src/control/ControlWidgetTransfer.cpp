@@ -311,3 +311,38 @@ void ControlWidget::stopJob()
     if (m_pMachineControl && m_pMachineControl->commandDispatcher())
         m_pMachineControl->commandDispatcher()->sendRealtimeCommand(kStopCharacter);
 }
+
+void ControlWidget::sltControlFirmwareUpdate(bool need)
+{
+    m_pUpdateIcon->setStyleSheet(need ? QStringLiteral("border-radius:3px;background-color:#FF4759;")
+                                      : QString());
+    if (need)
+        emit sigControlFirmwareUpdate();
+}
+
+bool ControlWidget::sltUpdateFirmware(const QString &filePath)
+{
+    m_nUploadPurpose = UploadFirmware;
+    return uploadToMachine(filePath, QString::fromLatin1(kProgramFolder));
+}
+
+bool ControlWidget::sltUpdateFirmwareByteArray(const QByteArray &fileData)
+{
+    m_nUploadPurpose = UploadFirmware;
+    m_emFileOpType = kUploadOpType;
+    if (!m_pMachineControl || !m_pMachineControl->connectionManager()) {
+        qCWarning(lcControl) << "AAAA_MachineController is NULL!";
+        return false;
+    }
+    FileSystemNetworkManager *files = m_pMachineControl->fileSystemManager();
+    files->markUploadOperation();
+    // The transfer announces the file itself; a second "upload" command ahead of it would
+    // reach the machine as a stray request.
+    if (!m_pMachineControl->connectionManager()->uploadData(fileData,
+                                                            QString::fromLatin1(kFirmwarePath))) {
+        files->clearCurrentOperation();
+        showWarning(kUploadFailed, kUploadNotStarted);
+        return false;
+    }
+    return true;
+}

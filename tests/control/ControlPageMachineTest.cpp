@@ -301,6 +301,38 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
     EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
 }
 
+TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
+{
+    machine.setConsoleReplies("ftype", {"ftype = lz"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    QSignalSpy offered(page.get(), &ControlWidget::sigControlFirmwareUpdate);
+    page->sltControlFirmwareUpdate(true);
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("label_Update_Icon"))->styleSheet().isEmpty());
+
+    // Large enough to be packed if it were a program: firmware never is.
+    const QByteArray image(20000, '\x5a');
+    const QString path = writeProgram(QStringLiteral("update.bin"), image);
+    QSignalSpy finished(page->machineController(), &MachineController::sigTransferFinished);
+    ASSERT_TRUE(page->sltUpdateFirmware(path));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(finished.at(0).at(0).value<TransState>(), UPLOAD_SUCCESS);
+    EXPECT_EQ(machine.file(QStringLiteral("/sd/firmware.bin")), image);
+
+    const QByteArray second(3000, '\x33');
+    ASSERT_TRUE(page->sltUpdateFirmwareByteArray(second));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 20000));
+    EXPECT_EQ(finished.at(1).at(0).value<TransState>(), UPLOAD_SUCCESS);
+    EXPECT_EQ(machine.file(QStringLiteral("/sd/firmware.bin")), second);
+    int announced = 0;
+    for (const FakeMachine::Frame &frame : machine.receivedFrames())
+        announced += frame.command == 0xB0 && frame.payload == "upload /sd/firmware.bin";
+    EXPECT_EQ(announced, 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+}
+
 TEST(ControlPageRemotePath, FollowsTheMachineRules)
 {
     QTemporaryDir dir;
