@@ -542,7 +542,27 @@ Retry?</source>
         <translation>作业 %1 已开始。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The machine connection changed. Please try uploading again.</source>
+        <translation>机器连接已变化，请重新上传。</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Could not create the upload directory.</source>
+        <translation>无法创建上传目录。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the renamed file.</source>
+        <translation>无法创建重命名后的文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the original extension.</source>
+        <translation>请保留原扩展名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Enter a file name.</source>
         <translation>请输入文件名。</translation>
     </message>
@@ -577,7 +597,7 @@ Retry?</source>
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-67"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-74"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>

@@ -542,7 +542,27 @@ Retry?</source>
         <translation>作業 %1 已開始。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The machine connection changed. Please try uploading again.</source>
+        <translation>機器連線已變化，請重新上傳。</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Could not create the upload directory.</source>
+        <translation>無法建立上傳目錄。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the renamed file.</source>
+        <translation>無法建立重新命名後的檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the original extension.</source>
+        <translation>請保留原副檔名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Enter a file name.</source>
         <translation>請輸入檔案名稱。</translation>
     </message>
@@ -577,7 +597,7 @@ Retry?</source>
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-67"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-74"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>

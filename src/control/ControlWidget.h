@@ -71,6 +71,10 @@ public:
     // Closes the link and returns the page to its no-device look; manual suppresses the
     // automatic reconnect.
     void resetToNoDevice(bool manual);
+    // The checks before an upload into folder: connection, file, the machine's name rules
+    // (asking for another name when they refuse it). A new name uploads a copy made in the
+    // local mirror folder, which localPath then names; the source is left as it is.
+    bool prepareUpload(QString &localPath, const QString &folder);
     // Starts the upload of localPath into folder; true when the link took it.
     bool uploadToMachine(const QString &localPath, const QString &folder);
     // Starts the loaded program: uploads it first when the machine does not hold it (waiting

@@ -13,7 +13,12 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
+#include "UploadRenameDialog.h"
+
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -65,6 +70,109 @@ QString ControlWidget::validateMachineFileName(const QString &name, int maxBytes
     if (refuseHan && han.match(name).hasMatch())
         errors << tr(kNoHan);
     return errors.join(QStringLiteral("; "));
+}
+
+namespace {
+
+struct NameLimits
+{
+    int maxBytes;
+    bool refuseHan;
+};
+
+NameLimits nameLimitsFor(int machineType)
+{
+    switch (machineType) {
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+        return {230, false};
+    default:
+        return {48, true};
+    }
+}
+
+// Copies source to target whole or not at all.
+bool copyWhole(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(65536);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.commit();
+}
+
+} // namespace
+
+bool ControlWidget::prepareUpload(QString &localPath, const QString &folder)
+{
+    if (!m_pMachineControl || !m_pMachineControl->isConnected()) {
+        showWarning(kUploadFailed, kConnectFirst);
+        return false;
+    }
+    const int type = CNCStateManager::instance().machineStatus().info.modelCode;
+    const NameLimits limits = nameLimitsFor(type);
+    const QFileInfo source(localPath);
+    if (!source.isFile()) {
+        showWarning(kUploadFailed, kFileMissing);
+        return false;
+    }
+    const QString sourceName = source.fileName();
+    const QString sourceSuffix = source.suffix();
+    auto check = [&](const QString &name) {
+        QString error = validateMachineFileName(name, limits.maxBytes, limits.refuseHan);
+        if (error.isEmpty() && QFileInfo(name).suffix() != sourceSuffix)
+            error = tr(kKeepExtension);
+        return error;
+    };
+    QString candidate = sourceName;
+    while (!check(candidate).isEmpty()) {
+        UploadRenameDialog dialog(sourceName, candidate, check, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        candidate = dialog.newFileName();
+    }
+    if (!m_pMachineControl->isConnected()
+        || CNCStateManager::instance().machineStatus().info.modelCode != type) {
+        showWarning(kUploadFailed, kConnectionChanged);
+        return false;
+    }
+    if (candidate == sourceName)
+        return true;
+    QString remoteFolder = folder;
+    if (!remoteFolder.endsWith(QLatin1Char('/')))
+        remoteFolder += QLatin1Char('/');
+    // Only a folder under the mirror root: a remote path cannot lead the copy elsewhere.
+    const QString dir = FileTransferManager::localMirrorDir(remoteFolder + candidate);
+    if (dir.isEmpty()) {
+        showWarning(kUploadFailed, kNoUploadFolder);
+        return false;
+    }
+    const QString target = QDir(dir).filePath(candidate);
+    if (!copyWhole(localPath, target)) {
+        showWarning(kUploadFailed, kNoRenamedCopy);
+        return false;
+    }
+    if (!m_strLoadedProgram.isEmpty()
+        && QFileInfo(m_strLoadedProgram).canonicalFilePath() == source.canonicalFilePath()) {
+        m_strLoadedProgram = target;
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+        m_strRunUploadPath.clear();
+        m_strRemoteUploadPath.clear();
+    }
+    if (!m_strGCodePath.isEmpty()
+        && QFileInfo(m_strGCodePath).canonicalFilePath() == source.canonicalFilePath())
+        m_strGCodePath = target;
+    localPath = target;
+    return true;
 }
 
 bool ControlWidget::uploadToMachine(const QString &localPath, const QString &folder)
@@ -213,15 +321,9 @@ bool ControlWidget::startJob(bool bBuffer)
 {
     CNCStateManager &status = CNCStateManager::instance();
     if (!m_strLoadedProgram.isEmpty() && status.jobFilePath().isEmpty()) {
-        const QString path = m_strLoadedProgram;
-        if (!m_pMachineControl || !m_pMachineControl->isConnected()) {
-            showWarning(kUploadFailed, kConnectFirst);
+        QString path = m_strLoadedProgram;
+        if (!prepareUpload(path, QString::fromLatin1(kProgramFolder)))
             return false;
-        }
-        if (!QFileInfo(path).isFile()) {
-            showWarning(kUploadFailed, kFileMissing);
-            return false;
-        }
         const QString remote = QString::fromLatin1(kProgramFolder)
                                + escapeRemoteFileName(QFileInfo(path).fileName());
         m_strRunUploadPath = remote;

@@ -3,6 +3,7 @@
 #include "fake/PtyPair.h"
 
 #include <control/ControlWidget.h>
+#include <control/UploadRenameDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
 #include <machine/ConnectionManager.h>
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -299,6 +301,42 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
     }));
     EXPECT_EQ(page->loadedProgramPath(), path);
     EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+// A name the machine refuses is changed in the rename dialog; the copy under the new name is
+// made in the mirror folder, uploaded and run, and the source stays as it was.
+TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QByteArray content = program(10);
+    const QString path = writeProgram(QStringLiteral("part|1.nc"), content);
+    page->loadProgram(path);
+    QStringList tried;
+    const bool started = runJob([&] {
+        auto *dialog = dynamic_cast<UploadRenameDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *edit = dialog->findChild<QLineEdit *>();
+        // First a name with another extension, which is refused, then a good one.
+        const QString name = tried.isEmpty() ? QStringLiteral("part-1.gcode") : QStringLiteral("part-1.nc");
+        tried << name;
+        edit->setText(name);
+        dialog->accept();
+        if (tried.size() > 3)
+            dialog->reject();
+    });
+    ASSERT_TRUE(started) << shown.join('|').toStdString();
+    EXPECT_EQ(tried, QStringList({"part-1.gcode", "part-1.nc"}));
+    EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/part-1.nc")));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/part-1.nc"); }));
+    EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    const QString copy = page->loadedProgramPath();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("part-1.nc"));
+    EXPECT_TRUE(copy.startsWith(FileTransferManager::localMirrorDir(QStringLiteral("/sd/gcodes/x.nc"))))
+        << copy.toStdString();
+    EXPECT_EQ(fileHash(copy), fileHash(path));
 }
 
 TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)

@@ -81,6 +81,13 @@ inline constexpr char kUploadFailedNotice[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
 inline constexpr char kJobStarted[] = QT_TRANSLATE_NOOP("ControlWidget", "Job %1 started.");
 
+inline constexpr char kConnectionChanged[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine connection changed. Please try uploading again.");
+inline constexpr char kNoUploadFolder[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Could not create the upload directory.");
+inline constexpr char kNoRenamedCopy[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Could not create the renamed file.");
+inline constexpr char kKeepExtension[] = QT_TRANSLATE_NOOP("ControlWidget", "Keep the original extension.");
 inline constexpr char kEnterName[] = QT_TRANSLATE_NOOP("ControlWidget", "Enter a file name.");
 inline constexpr char kInvalidCharacters[] = QT_TRANSLATE_NOOP("ControlWidget", "Invalid characters");
 inline constexpr char kNameTooLong[] = QT_TRANSLATE_NOOP("ControlWidget", "Name too long");
