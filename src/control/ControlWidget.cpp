@@ -8,6 +8,7 @@
 #include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
 #include <machine/CNCStatus.h>
+#include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
 #include <machine/LinkClock.h>
 #include <machine/TransState.h>
@@ -194,6 +195,8 @@ void ControlWidget::buildForm()
     m_pConnTypeIcon->setFixedSize(20, 20);
     m_pDeviceName = new TooltipLabel(m_pInfoCard);
     m_pDeviceName->setObjectName(QStringLiteral("lblDeviceName"));
+    // Room for a short name beside the buttons; longer ones elide with a tooltip.
+    m_pDeviceName->setMinimumWidth(110);
     m_pRename = new QPushButton(m_pInfoCard);
     m_pRename->setObjectName(QStringLiteral("btnImgDevRename"));
     m_pRename->setFixedSize(25, 25);
@@ -503,12 +506,12 @@ void ControlWidget::sltConnectionState(ConnectionState state)
         break;
     case ConnectionState::ConnectFailed:
         m_pConnectState->setText(tr(kConnectFailedShort));
-        notice(tr(kConnectFailedText));
+        notice(kConnectFailedText);
         showWarning(kConnectionFailed, kConnectFailedText);
         break;
     case ConnectionState::Reconnecting:
         m_pConnectState->setText(tr(kReconnecting));
-        notice(tr(kLinkLostReconnecting));
+        notice(kLinkLostReconnecting);
         if (m_pMachineControl->connectionManager()->isTransferring())
             armTransferWatchdog();
         break;
@@ -517,7 +520,7 @@ void ControlWidget::sltConnectionState(ConnectionState state)
         break;
     case ConnectionState::ReconnectFailed:
         m_pConnectState->setText(tr(kReconnectFailedShort));
-        notice(tr(kReconnectFailedText));
+        notice(kReconnectFailedText);
         showWarning(kConnectionFailed, kReconnectFailedText);
         QTimer::singleShot(3000, this, [this] { resetToNoDevice(false); });
         break;
@@ -525,7 +528,7 @@ void ControlWidget::sltConnectionState(ConnectionState state)
         const bool armed = m_bTransferFailArmed;
         m_bTransferFailArmed = false;
         if (!armed) {
-            notice(tr(kDeviceDisconnectedText));
+            notice(kDeviceDisconnectedText);
             QTimer::singleShot(0, this, [this] {
                 showWarning(kDeviceDisconnected, kDeviceDisconnectedText);
             });
@@ -549,7 +552,7 @@ void ControlWidget::armTransferWatchdog()
         m_bTransferFailArmed = false;
         if (m_pMachineControl && m_pMachineControl->connectionManager()->isTransferring())
             m_pMachineControl->connectionManager()->cancelTransfer();
-        notice(tr(kTransferFailedText));
+        notice(kTransferFailedText);
         showWarning(kTransferFailed, kTransferFailedText);
     });
 }
@@ -591,7 +594,7 @@ void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
             resetToNoDevice(true);
             return;
         }
-        notice(tr(kInitFailedText).arg(errorMsg));
+        notice(kInitFailedText, DisplayText::safeName(errorMsg));
         QTimer::singleShot(0, this, [this, errorMsg] {
             const int answer = MyMessageBox::critical(this, tr(kInitFailedTitle),
                                                       tr(kInitFailedText).arg(errorMsg),
@@ -616,16 +619,40 @@ void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
         loadProgram(m_strGCodePath);
         m_strGCodePath.clear();
     }
-    notice(QString());
+    notice(nullptr);
     onStatusUpdated(currentStateText());
+    // A machine met in the middle of a job is asked which file it runs.
+    const CNCState state = CNCStateManager::instance().machineStatus().state;
+    if (state == CNCState::Run || state == CNCState::Pause) {
+        QTimer::singleShot(kRunningFileQueryDelayMs, this, [this] {
+            if (m_pMachineControl && m_pMachineControl->commandDispatcher())
+                m_pMachineControl->commandDispatcher()->sendPacket(kRunningFileQuery, QByteArray());
+        });
+    }
 }
 
-void ControlWidget::notice(const QString &text)
+void ControlWidget::notice(const char *key, const QString &arg, const char *argKey)
 {
-    m_strNotice = text;
+    m_pNoticeKey = key;
+    m_strNoticeArg = arg;
+    m_pNoticeArgKey = argKey;
+    showNotice();
+    if (key)
+        emit sigTransferNotice(m_pNotice->text());
+}
+
+void ControlWidget::showNotice()
+{
+    if (!m_pNoticeKey) {
+        m_pNotice->clear();
+        return;
+    }
+    QString text = tr(m_pNoticeKey);
+    if (m_pNoticeArgKey)
+        text = text.arg(tr(m_pNoticeArgKey));
+    else if (!m_strNoticeArg.isNull())
+        text = text.arg(m_strNoticeArg);
     m_pNotice->setText(text);
-    if (!text.isEmpty())
-        emit sigTransferNotice(text);
 }
 
 void ControlWidget::showWarning(const char *title, const char *text)
@@ -698,6 +725,7 @@ void ControlWidget::retranslate()
         qMax(320, widest + rowChrome + margins.left() + margins.right()));
     if (m_strDeviceName.isEmpty() && !m_pDisconnect->isVisible())
         m_pDeviceName->setTooltipText(tr(kNoDevice));
+    showNotice();
     m_pCancel->setText(tr(kCancel));
     m_pShowRapid->setText(tr(kShowRapid));
     if (m_pProgressDialog)

@@ -42,6 +42,8 @@ public:
     static constexpr qint64 kCompressAboveBytes = 4096;
     static constexpr int kTransferWatchdogMs = 30000;
     static constexpr quint8 kStopCharacter = 0x18;
+    static constexpr quint8 kRunningFileQuery = 0xB7;
+    static constexpr int kRunningFileQueryDelayMs = 100;
     static constexpr char kProgramFolder[] = "/sd/gcodes/";
     static constexpr char kFirmwarePath[] = "/sd/firmware.bin";
 
@@ -139,7 +141,10 @@ private:
     void onTransferProgress(int current, int total, int percent);
     void onStatusUpdated(const QString &state);
     void armTransferWatchdog();
-    void notice(const QString &text);
+    // The line under the preview that says what last happened; kept as its text's key so it
+    // is said again in another language.
+    void notice(const char *key, const QString &arg = QString(), const char *argKey = nullptr);
+    void showNotice();
     void retranslate();
     void showWarning(const char *title, const char *text);
 
@@ -190,5 +195,7 @@ private:
     QString m_strRemoteUploadPath;
     QString m_strGCodePath;
     QString m_strDeviceName;
-    QString m_strNotice;
+    const char *m_pNoticeKey = nullptr;
+    const char *m_pNoticeArgKey = nullptr;
+    QString m_strNoticeArg;
 };

@@ -285,32 +285,32 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
     m_bTransferCanceled = false;
     m_emFileOpType = old;
     const bool jobRun = m_nUploadPurpose == UploadJobRun;
-    auto information = [this](const QString &text) {
+    auto information = [this](const char *text) {
         notice(text);
-        MyMessageBox::information(this, tr(kInformationTitle), text, QMessageBox::Ok);
+        MyMessageBox::information(this, tr(kInformationTitle), tr(text), QMessageBox::Ok);
     };
     switch (transState) {
     case DOWNLOAD_ALARM:
         if (old == 0)
             CNCStateManager::instance().setJobFilePath(QByteArray());
-        information(tr(kMachineBusy));
+        information(kMachineBusy);
         break;
     case UPLOAD_ALARM:
-        information(tr(kMachineBusy));
+        information(kMachineBusy);
         break;
     case UPLOAD_CANCELED_BY_USER:
         if (jobRun)
             CNCStateManager::instance().setJobFilePath(QByteArray());
-        information(tr(kStudioCanceled));
+        information(kStudioCanceled);
         break;
     case UPLOAD_CANCELED_BY_MACHINE:
         if (jobRun)
             CNCStateManager::instance().setJobFilePath(QByteArray());
-        information(tr(kMachineCanceled));
+        information(kMachineCanceled);
         break;
     case UPLOAD_FAILED:
         // The job start's wait ends with it; the page still says what happened.
-        notice(tr(kUploadFailedNotice).arg(DisplayText::safeName(message)));
+        notice(kUploadFailedNotice, DisplayText::safeName(message));
         break;
     default:
         break;
@@ -388,7 +388,7 @@ bool ControlWidget::startJob(bool bBuffer)
         dropWait();
         if (result != UPLOAD_SUCCESS) {
             if (result == UPLOAD_FAILED)
-                notice(tr(kUploadFailedNotice).arg(tr(kMachineDisconnected)));
+                notice(kUploadFailedNotice, QString(), kMachineDisconnected);
             return false;
         }
     }
@@ -404,7 +404,7 @@ bool ControlWidget::startJob(bool bBuffer)
         if (control && control->fileSystemManager())
             control->fileSystemManager()->playFile(jobPath.toStdString());
     });
-    notice(tr(kJobStarted).arg(DisplayText::safeName(QFileInfo(m_strLoadedProgram).fileName())));
+    notice(kJobStarted, DisplayText::safeName(QFileInfo(m_strLoadedProgram).fileName()));
     return true;
 }
 

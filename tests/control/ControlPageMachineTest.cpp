@@ -339,6 +339,20 @@ TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
     EXPECT_EQ(fileHash(copy), fileHash(path));
 }
 
+TEST_F(ControlPageMachineTest, AMachineMetMidJobIsAskedForItsRunningFile)
+{
+    machine.setStatusReport("<Run|MPos:1.000,0.000,0.000|WPos:1.000,0.000,0.000|C:2,0,0,0|FS:600,0>");
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+        return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+            return frame.command == ControlWidget::kRunningFileQuery && frame.payload.isEmpty();
+        });
+    }));
+}
+
 TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
 {
     machine.setConsoleReplies("ftype", {"ftype = lz"});
