@@ -582,6 +582,26 @@ Retry?</source>
         <translation>不允许使用中文字符</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name is not empty!</source>
+        <translation>名称不能为空！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rename success. Restart device and FenrikStudio required.</source>
+        <translation>重命名成功。需要重启设备和 FenrikStudio。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The new name was not sent: the machine is not connected.</source>
+        <translation>新名称未发送：机器未连接。</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重命名文件</translation>
@@ -597,7 +617,7 @@ Retry?</source>
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-74"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-81"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
@@ -3466,6 +3486,24 @@ Retry?</source>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>压缩已取消。</translation>
+    </message>
+</context>
+<context>
+    <name>RenameWidget</name>
+    <message>
+        <location filename="../src/control/internal/ControlTexts.h" line="+86"/>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -582,6 +582,26 @@ Retry?</source>
         <translation>不允許使用中文字元</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name is not empty!</source>
+        <translation>名稱不能為空！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rename success. Restart device and FenrikStudio required.</source>
+        <translation>重新命名成功。需要重新啟動設備和 FenrikStudio。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The new name was not sent: the machine is not connected.</source>
+        <translation>新名稱未傳送：機器未連線。</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重新命名檔案</translation>
@@ -597,7 +617,7 @@ Retry?</source>
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-74"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-81"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
@@ -3466,6 +3486,24 @@ Retry?</source>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>壓縮已取消。</translation>
+    </message>
+</context>
+<context>
+    <name>RenameWidget</name>
+    <message>
+        <location filename="../src/control/internal/ControlTexts.h" line="+86"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -307,6 +307,7 @@ void ControlWidget::buildForm()
 
     connect(m_pDisconnect, &QPushButton::clicked, this,
             &ControlWidget::on_btnImgDisconnectDev_clicked);
+    connect(m_pRename, &QPushButton::clicked, this, &ControlWidget::on_btnImgDevRename_clicked);
     connect(m_pCancel, &QPushButton::clicked, m_pGcodeView, &GCodeGLWidget::cancelLoad);
     connect(m_pShowRapid, &QCheckBox::toggled, m_pGcodeView, &GCodeGLWidget::setShowRapidMoves);
     connect(m_pGcodeView, &GCodeGLWidget::loadProgress, this, [this](double fraction) {

@@ -88,6 +88,10 @@ public:
     void sltControlFirmwareUpdate(bool need);
     bool sltUpdateFirmware(const QString &filePath);
     bool sltUpdateFirmwareByteArray(const QByteArray &fileData);
+    // Stores a new network name on the machine; false, with a warning, when it is empty,
+    // holds control characters or could not be sent.
+    bool renameMachine(const QString &name);
+    static constexpr int kMachineNameMaxLength = 23;
     // Stops the running job at once (the machine's real-time stop character).
     void stopJob();
 
@@ -126,6 +130,7 @@ private slots:
     void sltHandleUpLoadFileInfo(const std::string &response);
     void sltHandleCompressFinished(int totalFileBlocks);
     void on_btnImgDisconnectDev_clicked();
+    void on_btnImgDevRename_clicked();
     void onProgressDialogCanceled();
     void onInitProgress(const QString &msg, int percent);
     void onInitFinished(bool success, const QString &errorMsg);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -351,6 +352,46 @@ TEST_F(ControlPageMachineTest, AMachineMetMidJobIsAskedForItsRunningFile)
             return frame.command == ControlWidget::kRunningFileQuery && frame.payload.isEmpty();
         });
     }));
+}
+
+TEST_F(ControlPageMachineTest, RenamingSendsTheNameAndRefusesWhatItCannotSend)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port),
+                            QStringLiteral("Bench mill")));
+    // A line break would end the console line and start a command of its own.
+    EXPECT_FALSE(page->renameMachine(QStringLiteral("mill\nreset")));
+    EXPECT_FALSE(page->renameMachine(QString()));
+    EXPECT_TRUE(page->renameMachine(QStringLiteral("Shop mill 2")));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("config-set sd wifi.machine_name Shop mill 2"); }));
+    EXPECT_FALSE(sawLine("reset"));
+    EXPECT_EQ(shown, QStringList({"Invalid characters", "The name is not empty!",
+                                  "Rename success. Restart device and FenrikStudio required."}));
+    shown.clear();
+
+    // The dialog starts from the whole name, never from the header's shortened one, and takes
+    // at most 23 characters.
+    QString offered;
+    int maxLength = 0;
+    QTimer::singleShot(0, page.get(), [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("RenameWidget"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        ASSERT_TRUE(edit);
+        offered = edit->text();
+        maxLength = edit->maxLength();
+        dialog->reject();
+    });
+    page->findChild<QPushButton *>(QStringLiteral("btnImgDevRename"))->click();
+    EXPECT_EQ(offered, QStringLiteral("Bench mill"));
+    EXPECT_EQ(maxLength, 23);
+
+    page->resetToNoDevice(true);
+    // Nothing can be sent without a link: no success is claimed.
+    EXPECT_FALSE(page->renameMachine(QStringLiteral("Other")));
+    EXPECT_EQ(shown, QStringList({"The new name was not sent: the machine is not connected."}));
 }
 
 TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)

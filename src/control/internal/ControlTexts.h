@@ -93,4 +93,18 @@ inline constexpr char kInvalidCharacters[] = QT_TRANSLATE_NOOP("ControlWidget", 
 inline constexpr char kNameTooLong[] = QT_TRANSLATE_NOOP("ControlWidget", "Name too long");
 inline constexpr char kNoHan[] = QT_TRANSLATE_NOOP("ControlWidget", "Chinese characters not allowed");
 
+inline constexpr char kWarningTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Warning");
+inline constexpr char kNameEmpty[] = QT_TRANSLATE_NOOP("ControlWidget", "The name is not empty!");
+inline constexpr char kRenameSuccess[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Rename success. Restart device and FenrikStudio required.");
+inline constexpr char kRenameNotSent[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The new name was not sent: the machine is not connected.");
+inline constexpr char kRenameCommand[] = "config-set sd wifi.machine_name %1";
+
+// The rename form's texts, in the context "RenameWidget".
+inline constexpr char kRenameContext[] = "RenameWidget";
+inline constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RenameWidget", "Rename");
+inline constexpr char kRenameCancel[] = QT_TRANSLATE_NOOP("RenameWidget", "Cancel");
+inline constexpr char kRenameOk[] = QT_TRANSLATE_NOOP("RenameWidget", "OK");
+
 } // namespace ControlTexts
