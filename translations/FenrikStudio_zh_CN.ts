@@ -602,6 +602,87 @@ Retry?</source>
         <translation>新名称未发送：机器未连接。</translation>
     </message>
     <message>
+        <location line="+5"/>
+        <source>Machine Alarm</source>
+        <translation>机器报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Halted!
+Reason: %1</source>
+        <translation>机器已停止！
+原因：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown Error (%1)</source>
+        <translation>未知错误（%1）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解锁</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Sleep</source>
+        <translation>机器休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine is in Sleep Mode.
+Press Reset to wake up.</source>
+        <translation>机器处于休眠模式。
+按复位唤醒。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Change Required</source>
+        <translation>需要换刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please change to: %1
+Then press Confirm to continue.</source>
+        <translation>请更换为：%1
+然后按确认继续。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool %1</source>
+        <translation>刀具 %1</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重命名文件</translation>
@@ -617,12 +698,18 @@ Retry?</source>
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-81"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-102"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
+        <location line="+84"/>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>确定</translation>
@@ -3491,7 +3578,7 @@ Retry?</source>
 <context>
     <name>RenameWidget</name>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="+86"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+21"/>
         <source>Rename</source>
         <translation>重命名</translation>
     </message>

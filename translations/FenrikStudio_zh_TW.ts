@@ -602,6 +602,87 @@ Retry?</source>
         <translation>新名稱未傳送：機器未連線。</translation>
     </message>
     <message>
+        <location line="+5"/>
+        <source>Machine Alarm</source>
+        <translation>機器警報</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Halted!
+Reason: %1</source>
+        <translation>機器已停止！
+原因：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown Error (%1)</source>
+        <translation>未知錯誤（%1）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解鎖</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Sleep</source>
+        <translation>機器休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine is in Sleep Mode.
+Press Reset to wake up.</source>
+        <translation>機器處於休眠模式。
+按重設喚醒。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Change Required</source>
+        <translation>需要換刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please change to: %1
+Then press Confirm to continue.</source>
+        <translation>請更換為：%1
+然後按確認繼續。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser</source>
+        <translation>雷射</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool %1</source>
+        <translation>刀具 %1</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重新命名檔案</translation>
@@ -617,12 +698,18 @@ Retry?</source>
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="-81"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-102"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
+        <location line="+84"/>
+        <source>Alarm</source>
+        <translation>警報</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>確定</translation>
@@ -3491,7 +3578,7 @@ Retry?</source>
 <context>
     <name>RenameWidget</name>
     <message>
-        <location filename="../src/control/internal/ControlTexts.h" line="+86"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+21"/>
         <source>Rename</source>
         <translation>重新命名</translation>
     </message>

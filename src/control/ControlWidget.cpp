@@ -327,7 +327,8 @@ void ControlWidget::connectController()
     connect(control, &MachineController::initSequenceFinished, this,
             &ControlWidget::onInitFinished);
     connect(control, &MachineController::sigStatusDataReceived, this,
-            [this](const CNCStatus &status) { onStatusUpdated(QString::fromUtf8(status.stateText)); });
+            [this](const CNCStatus &status) { onStatusUpdated(status); });
+    connect(control, &MachineController::sigAlarmInfo, this, &ControlWidget::sltAlarmInfoReceived);
     connect(control, &MachineController::sigTransferFinished, this,
             &ControlWidget::sltTransferFinished);
     connect(control, &MachineController::sigTransferProgress, this,
@@ -444,14 +445,11 @@ void ControlWidget::updateStateDependentControls(const QString &state)
         m_pDeviceState->show();
 }
 
-void ControlWidget::onStatusUpdated(const QString &state)
-{
-    applyStateStyle(state);
-    updateStateDependentControls(state);
-}
 
 void ControlWidget::resetToNoDevice(bool manual)
 {
+    closePrompt();
+    m_bToolState = false;
     if (m_pMachineControl)
         m_pMachineControl->close(manual);
     m_strDeviceName.clear();
@@ -621,7 +619,11 @@ void ControlWidget::onInitFinished(bool success, const QString &errorMsg)
         m_strGCodePath.clear();
     }
     notice(nullptr);
-    onStatusUpdated(currentStateText());
+    {
+        const QString state = currentStateText();
+        applyStateStyle(state);
+        updateStateDependentControls(state);
+    }
     // A machine met in the middle of a job is asked which file it runs.
     const CNCState state = CNCStateManager::instance().machineStatus().state;
     if (state == CNCState::Run || state == CNCState::Pause) {

@@ -5,8 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class GCodeGLWidget;
 class MachineController;
+class MyMessageBox;
+struct CNCStatus;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -136,6 +140,7 @@ private slots:
     void onInitFinished(bool success, const QString &errorMsg);
     void sltConnectionState(ConnectionState state);
     void sltConnectMachine();
+    void sltAlarmInfoReceived(const QString &alarmMessage);
 
 private:
     void buildForm();
@@ -144,7 +149,10 @@ private:
     void onNavigationClicked(QWidget *row);
     void onLoadFinished(bool ok, bool cancelled, const QString &error);
     void onTransferProgress(int current, int total, int percent);
-    void onStatusUpdated(const QString &state);
+    void onStatusUpdated(const CNCStatus &status);
+    void showPrompt(const QString &title, const QString &text, const QString &confirmText,
+                    const QString &otherText, std::function<void()> action);
+    void closePrompt();
     void armTransferWatchdog();
     // The line under the preview that says what last happened; kept as its text's key so it
     // is said again in another language.
@@ -185,6 +193,10 @@ private:
     QString m_strStatusError;
     QString m_strLoadedProgram;
 
+    // The prompt now shown (alarm, tool change, sleep), non-blocking, and what it is about.
+    QPointer<MyMessageBox> m_pPromptDlg;
+    QString m_strPromptKind;
+    bool m_bToolState = false;
     // Machine session and transfers.
     MachineController *m_pMachineControl = nullptr;
     QProgressDialog *m_pProgressDialog = nullptr;

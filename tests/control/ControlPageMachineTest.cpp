@@ -394,6 +394,57 @@ TEST_F(ControlPageMachineTest, RenamingSendsTheNameAndRefusesWhatItCannotSend)
     EXPECT_EQ(shown, QStringList({"The new name was not sent: the machine is not connected."}));
 }
 
+// An alarm is prompted once while it lasts, with the reason the machine gives and the way out
+// it allows; the prompt goes when the alarm does.
+TEST_F(ControlPageMachineTest, AnAlarmIsPromptedOnceWithItsReasonAndWayOut)
+{
+    boxes.stop();
+    struct Case
+    {
+        int code;
+        const char *text;
+        const char *confirm;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {1, "Machine Halted!\nReason: Halt Manually", "Unlock", "$X"},
+        {21, "Machine Halted!\nReason: Hard Limit Triggered, reset needed", "Reset", "reset"},
+        {99, "Machine Halted!\nReason: Unknown Error (99)", "Reset", "reset"},
+    };
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        machine.setStatusReport("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:"
+                                + QByteArray::number(c.code) + "|FS:0,0>");
+        MyMessageBox *prompt = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            prompt = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return prompt && prompt->isVisible();
+        }));
+        EXPECT_EQ(prompt->text().toStdString(), c.text);
+        // Later records of the same alarm leave the prompt as it is.
+        QSignalSpy status(page->machineController(), &MachineController::sigStatusDataReceived);
+        ASSERT_TRUE(waitUntil([&] { return status.count() >= 2; }));
+        EXPECT_EQ(page->findChildren<MyMessageBox *>(QStringLiteral("machinePrompt")).size(), 1);
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : prompt->buttons())
+            if (button->text() == QLatin1String(c.confirm))
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->click();
+        EXPECT_TRUE(waitUntil([&] { return sawLine(c.sent); }));
+        machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>");
+        EXPECT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(waitUntil([&] {
+            MyMessageBox *left = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return !left || !left->isVisible();
+        }));
+    }
+}
+
 TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
 {
     machine.setConsoleReplies("ftype", {"ftype = lz"});

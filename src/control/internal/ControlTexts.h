@@ -101,6 +101,26 @@ inline constexpr char kRenameNotSent[] =
     QT_TRANSLATE_NOOP("ControlWidget", "The new name was not sent: the machine is not connected.");
 inline constexpr char kRenameCommand[] = "config-set sd wifi.machine_name %1";
 
+inline constexpr char kAlarmTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Alarm");
+inline constexpr char kOk[] = QT_TRANSLATE_NOOP("ControlWidget", "OK");
+inline constexpr char kMachineAlarm[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Alarm");
+inline constexpr char kMachineHalted[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Halted!\nReason: %1");
+inline constexpr char kUnknownError[] = QT_TRANSLATE_NOOP("ControlWidget", "Unknown Error (%1)");
+inline constexpr char kUnlock[] = QT_TRANSLATE_NOOP("ControlWidget", "Unlock");
+inline constexpr char kReset[] = QT_TRANSLATE_NOOP("ControlWidget", "Reset");
+inline constexpr char kIgnore[] = QT_TRANSLATE_NOOP("ControlWidget", "Ignore");
+inline constexpr char kConfirm[] = QT_TRANSLATE_NOOP("ControlWidget", "Confirm");
+inline constexpr char kMachineSleep[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Sleep");
+inline constexpr char kSleepText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Machine is in Sleep Mode.\nPress Reset to wake up.");
+inline constexpr char kToolChangeTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Tool Change Required");
+inline constexpr char kToolChangeText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Please change to: %1\nThen press Confirm to continue.");
+inline constexpr char kProbe[] = QT_TRANSLATE_NOOP("ControlWidget", "Probe");
+inline constexpr char kLaser[] = QT_TRANSLATE_NOOP("ControlWidget", "Laser");
+inline constexpr char k3DProbe[] = QT_TRANSLATE_NOOP("ControlWidget", "3D Probe");
+inline constexpr char kToolNumber[] = QT_TRANSLATE_NOOP("ControlWidget", "Tool %1");
+
 // The rename form's texts, in the context "RenameWidget".
 inline constexpr char kRenameContext[] = "RenameWidget";
 inline constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RenameWidget", "Rename");
