@@ -204,6 +204,7 @@ private:
     QPointer<QProgressDialog> m_pInitProgressDlg;
     bool m_bTransferCanceled = false;
     bool m_bTransferFailArmed = false;
+    bool m_bRunWaiting = false;
     int m_emFileOpType = -1;
     int m_nUploadPurpose = UploadNone;
     int m_nTotalFileBlocks = 0;

@@ -320,6 +320,9 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
 bool ControlWidget::startJob(bool bBuffer)
 {
     CNCStateManager &status = CNCStateManager::instance();
+    // A second start while the first one waits for its upload would send the program twice.
+    if (m_bRunWaiting)
+        return false;
     if (!m_strLoadedProgram.isEmpty() && status.jobFilePath().isEmpty()) {
         QString path = m_strLoadedProgram;
         if (!prepareUpload(path, QString::fromLatin1(kProgramFolder)))
@@ -383,8 +386,14 @@ bool ControlWidget::startJob(bool bBuffer)
             dropWait();
             return false;
         }
-        if (!done)
+        const QPointer<ControlWidget> self(this);
+        if (!done) {
+            m_bRunWaiting = true;
             loop.exec();
+            if (!self)
+                return false;
+            m_bRunWaiting = false;
+        }
         dropWait();
         if (result != UPLOAD_SUCCESS) {
             if (result == UPLOAD_FAILED)

@@ -205,7 +205,13 @@ TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndSta
 
     const QString packed = QStringLiteral("/sd/gcodes/my\x01part.nc.lz");
     bool reported = false;
+    int secondStarts = 0;
     const bool started = runJob([&] {
+        // A second start while the first waits is refused.
+        if (secondStarts == 0) {
+            ++secondStarts;
+            EXPECT_FALSE(page->startJob(true));
+        }
         // The machine unpacks the file once it is there and then says so.
         if (!reported && machine.hasFile(packed)) {
             reported = true;
