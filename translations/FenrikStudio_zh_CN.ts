@@ -1197,12 +1197,17 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>当前未连接机器。是否要连接机器？</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?</source>
+        <translation>当前界面已加载一个 NC 文件。确定要打开新的 NC 文件吗？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -1252,15 +1257,378 @@
         <translation>新文件名</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Control</source>
+        <translation>设备控制</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>File Storage</source>
+        <translation>文件存储</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Equipment Diagnosis</source>
+        <translation>设备诊断</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parameter Settings</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Device</source>
+        <translation>无设备</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connecting...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connecting</source>
+        <translation>正在连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect Failed!</source>
+        <translation>连接失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnecting...</source>
+        <translation>正在重新连接...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnect Failed.</source>
+        <translation>重新连接失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection Failed</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to connect to the device. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try again.</source>
+        <translation>无法连接设备。请检查设备已通电并在线、IP 地址正确且网络可达，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Failed to reconnect to the device after multiple attempts. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try connecting again.</source>
+        <translation>多次尝试后仍无法重新连接设备。请检查设备已通电并在线、IP 地址正确且网络可达，然后重新连接。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Device Disconnected</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.</source>
+        <translation>设备已不可用，连接已断开。请检查线缆和设备电源，然后重新连接。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The connection to the machine was lost. Reconnecting...</source>
+        <translation>与机器的连接已断开，正在重新连接...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Transfer Failed</source>
+        <translation>传输失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The connection to the machine was lost during the file transfer.</source>
+        <translation>文件传输过程中与机器的连接已断开。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Initialization Failed</source>
+        <translation>初始化失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to initialize machine.
+Error: %1
+
+Retry?</source>
+        <translation>机器初始化失败。
+错误：%1
+
+是否重试？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Progressing...</source>
+        <translation>处理中...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Checking file...</source>
+        <translation>正在检查文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compressing file...</source>
+        <translation>正在压缩文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uploading file...</source>
+        <translation>正在上传文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading file...</source>
+        <translation>正在下载文件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Canceling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RemoteDecompressing...</source>
+        <translation>设备端解压中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Decompressing on device...</source>
+        <translation>正在设备上解压...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>finished decompress</source>
+        <translation>解压完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload Failed</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please connect to the machine before uploading.</source>
+        <translation>请先连接机器再上传。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected file does not exist.</source>
+        <translation>所选文件不存在。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not start the file upload.</source>
+        <translation>无法开始上传文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the machine is uploading/downloading files!, try again later!</source>
+        <translation>机器正在上传/下载文件！请稍后重试！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Studio canceled the upload!</source>
+        <translation>软件已取消上传！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine canceled the upload!</source>
+        <translation>机器已取消上传！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine was disconnected.</source>
+        <translation>机器已断开连接。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload failed: %1 Your local file is unchanged.</source>
+        <translation>上传失败：%1 本地文件未改动。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Job %1 started.</source>
+        <translation>作业 %1 已开始。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine connection changed. Please try uploading again.</source>
+        <translation>机器连接已变化，请重新上传。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the upload directory.</source>
+        <translation>无法创建上传目录。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the renamed file.</source>
+        <translation>无法创建重命名后的文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the original extension.</source>
+        <translation>请保留原扩展名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enter a file name.</source>
+        <translation>请输入文件名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid characters</source>
+        <translation>包含无效字符</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name too long</source>
+        <translation>名称过长</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese characters not allowed</source>
+        <translation>不允许使用中文字符</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name is not empty!</source>
+        <translation>名称不能为空！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rename success. Restart device and FenrikStudio required.</source>
+        <translation>重命名成功。需要重启设备和 FenrikStudio。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The new name was not sent: the machine is not connected.</source>
+        <translation>新名称未发送：机器未连接。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Alarm</source>
+        <translation>机器报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Halted!
+Reason: %1</source>
+        <translation>机器已停止！
+原因：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown Error (%1)</source>
+        <translation>未知错误（%1）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解锁</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Sleep</source>
+        <translation>机器休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine is in Sleep Mode.
+Press Reset to wake up.</source>
+        <translation>机器处于休眠模式。
+按复位唤醒。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Change Required</source>
+        <translation>需要换刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please change to: %1
+Then press Confirm to continue.</source>
+        <translation>请更换为：%1
+然后按确认继续。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool %1</source>
+        <translation>刀具 %1</translation>
     </message>
 </context>
 <context>
@@ -6231,6 +6599,24 @@
         <location line="+8"/>
         <source>3D Relief</source>
         <translation>3D 浮雕</translation>
+    </message>
+</context>
+<context>
+    <name>RenameWidget</name>
+    <message>
+        <location filename="../src/control/internal/ControlTexts.h" line="+4"/>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -1197,12 +1197,17 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>目前未連線機器。是否要連線機器？</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?</source>
+        <translation>目前介面已載入一個 NC 檔案。確定要開啟新的 NC 檔案嗎？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -1252,15 +1257,378 @@
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/internal/ControlTexts.h" line="-1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Control</source>
+        <translation>設備控制</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>File Storage</source>
+        <translation>檔案儲存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Equipment Diagnosis</source>
+        <translation>設備診斷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parameter Settings</source>
+        <translation>參數設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Device</source>
+        <translation>無設備</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connecting...</source>
+        <translation>正在連線...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connecting</source>
+        <translation>正在連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect Failed!</source>
+        <translation>連線失敗！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnecting...</source>
+        <translation>正在重新連線...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reconnect Failed.</source>
+        <translation>重新連線失敗。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection Failed</source>
+        <translation>連線失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to connect to the device. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try again.</source>
+        <translation>無法連線設備。請檢查設備已通電並在線、IP 位址正確且網路可達，然後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Failed to reconnect to the device after multiple attempts. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try connecting again.</source>
+        <translation>多次嘗試後仍無法重新連線設備。請檢查設備已通電並在線、IP 位址正確且網路可達，然後重新連線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Device Disconnected</source>
+        <translation>設備已斷開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.</source>
+        <translation>設備已不可用，連線已斷開。請檢查線纜和設備電源，然後重新連線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The connection to the machine was lost. Reconnecting...</source>
+        <translation>與機器的連線已斷開，正在重新連線...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Transfer Failed</source>
+        <translation>傳輸失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The connection to the machine was lost during the file transfer.</source>
+        <translation>檔案傳輸過程中與機器的連線已斷開。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Initialization Failed</source>
+        <translation>初始化失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to initialize machine.
+Error: %1
+
+Retry?</source>
+        <translation>機器初始化失敗。
+錯誤：%1
+
+是否重試？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Progressing...</source>
+        <translation>處理中...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Checking file...</source>
+        <translation>正在檢查檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compressing file...</source>
+        <translation>正在壓縮檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Uploading file...</source>
+        <translation>正在上傳檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Downloading file...</source>
+        <translation>正在下載檔案...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Canceling...</source>
+        <translation>正在取消...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RemoteDecompressing...</source>
+        <translation>設備端解壓中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Decompressing on device...</source>
+        <translation>正在設備上解壓...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>finished decompress</source>
+        <translation>解壓完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload Failed</source>
+        <translation>上傳失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please connect to the machine before uploading.</source>
+        <translation>請先連線機器再上傳。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected file does not exist.</source>
+        <translation>所選檔案不存在。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not start the file upload.</source>
+        <translation>無法開始上傳檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the machine is uploading/downloading files!, try again later!</source>
+        <translation>機器正在上傳/下載檔案！請稍後重試！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Studio canceled the upload!</source>
+        <translation>軟體已取消上傳！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine canceled the upload!</source>
+        <translation>機器已取消上傳！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The machine was disconnected.</source>
+        <translation>機器已斷開連線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The upload failed: %1 Your local file is unchanged.</source>
+        <translation>上傳失敗：%1 本機檔案未變更。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Job %1 started.</source>
+        <translation>作業 %1 已開始。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine connection changed. Please try uploading again.</source>
+        <translation>機器連線已變化，請重新上傳。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the upload directory.</source>
+        <translation>無法建立上傳目錄。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Could not create the renamed file.</source>
+        <translation>無法建立重新命名後的檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep the original extension.</source>
+        <translation>請保留原副檔名。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enter a file name.</source>
+        <translation>請輸入檔案名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid characters</source>
+        <translation>包含無效字元</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Name too long</source>
+        <translation>名稱過長</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese characters not allowed</source>
+        <translation>不允許使用中文字元</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The name is not empty!</source>
+        <translation>名稱不能為空！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Rename success. Restart device and FenrikStudio required.</source>
+        <translation>重新命名成功。需要重新啟動設備和 FenrikStudio。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The new name was not sent: the machine is not connected.</source>
+        <translation>新名稱未傳送：機器未連線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Alarm</source>
+        <translation>警報</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Alarm</source>
+        <translation>機器警報</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Halted!
+Reason: %1</source>
+        <translation>機器已停止！
+原因：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unknown Error (%1)</source>
+        <translation>未知錯誤（%1）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解鎖</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine Sleep</source>
+        <translation>機器休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine is in Sleep Mode.
+Press Reset to wake up.</source>
+        <translation>機器處於休眠模式。
+按重設喚醒。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Change Required</source>
+        <translation>需要換刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please change to: %1
+Then press Confirm to continue.</source>
+        <translation>請更換為：%1
+然後按確認繼續。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser</source>
+        <translation>雷射</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool %1</source>
+        <translation>刀具 %1</translation>
     </message>
 </context>
 <context>
@@ -6231,6 +6599,24 @@
         <location line="+8"/>
         <source>3D Relief</source>
         <translation>3D 浮雕</translation>
+    </message>
+</context>
+<context>
+    <name>RenameWidget</name>
+    <message>
+        <location filename="../src/control/internal/ControlTexts.h" line="+4"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

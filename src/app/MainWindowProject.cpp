@@ -158,7 +158,7 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
             }
         }
         ui->btnControl->click();
-        ui->widgetControl->openGCodeFile(strPrjPath);
+        ui->widgetControl->loadProgram(strPrjPath);
         return;
     }
     if (confirmSaveProject())

@@ -1,17 +1,31 @@
 #pragma once
 
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class GCodeGLWidget;
+class MachineController;
+class MyMessageBox;
+struct CNCStatus;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 class QPushButton;
+class QStackedWidget;
+class TooltipLabel;
+enum class ConnectionType : int;
+enum class ConnectionState : int;
+enum TransState : int;
 
-// The machine control page. For now its G-code preview with the load's progress, the page
-// index, the program version and the questions the main window relies on; the device pages
-// and machine link come with the control page itself. GUI thread only.
+// The machine control page: owns the program's one machine session, shows the machine in its
+// header card, switches its five sub-pages from the navigation column, loads programs into its
+// preview, uploads them (compressed when the machine unpacks them itself) and starts jobs.
+// GUI thread only.
 class ControlWidget : public QWidget
 {
     Q_OBJECT
@@ -26,6 +40,16 @@ public:
         PageParameterSettings = 4,
     };
     static constexpr int kPageCount = 5;
+    // Why the current upload runs.
+    enum UploadPurpose : int { UploadNone = 0, UploadFirmware = 1, UploadJobRun = 3, UploadStorage = 4 };
+    static constexpr int kUploadOpType = 5;
+    static constexpr qint64 kCompressAboveBytes = 4096;
+    static constexpr int kTransferWatchdogMs = 30000;
+    static constexpr quint8 kStopCharacter = 0x18;
+    static constexpr quint8 kRunningFileQuery = 0xB7;
+    static constexpr int kRunningFileQueryDelayMs = 100;
+    static constexpr char kProgramFolder[] = "/sd/gcodes/";
+    static constexpr char kFirmwarePath[] = "/sd/firmware.bin";
 
     explicit ControlWidget(QWidget *parent = nullptr);
     ~ControlWidget() override;
@@ -33,40 +57,163 @@ public:
     // Loads the program into the preview on a worker, with its progress and a Cancel below.
     void openGCodeFile(const QString &path);
     GCodeGLWidget *gcodeView() const { return m_pGcodeView; }
-    // No machine link exists yet, so no machine is ever connected: asks
-    // whether to connect (modal) and does nothing more with the answer.
+    // A program exported by the work area: loaded when a machine is connected, otherwise
+    // kept for the next connection when the user agrees to connect (deleted when not).
     void sendToMachine(const QString &strGCodePath);
+    // Loads a local program as the one to run; the machine does not hold it yet.
+    void loadProgram(const QString &path);
+    QString loadedProgramPath() const { return m_strLoadedProgram; }
     void setSoftwareVersion(const QString &version);
     void setViewPaused(bool paused);
+    void setPreviewSuspended(bool suspended) { setViewPaused(suspended); }
 
-    int currentPage() const { return nCurrentPage; }
+    int currentPage() const;
     QString softwareVersion() const { return strSoftwareVersion; }
+    MachineController *machineController() const { return m_pMachineControl; }
+
+    // Opens the link and fills the header; false when the link could not be opened.
+    bool sltConnectDev(const QString &strDevAddress, ConnectionType emConnType,
+                       const QString &strDeviceName);
+    // Closes the link and returns the page to its no-device look; manual suppresses the
+    // automatic reconnect.
+    void resetToNoDevice(bool manual);
+    // The checks before an upload into folder: connection, file, the machine's name rules
+    // (asking for another name when they refuse it). A new name uploads a copy made in the
+    // local mirror folder, which localPath then names; the source is left as it is.
+    bool prepareUpload(QString &localPath, const QString &folder);
+    // Starts the upload of localPath into folder; true when the link took it.
+    bool uploadToMachine(const QString &localPath, const QString &folder);
+    // Starts the loaded program: uploads it first when the machine does not hold it (waiting
+    // for the machine to unpack a compressed one), then plays it when bBuffer is set.
+    // Returns false when the run stopped before the start.
+    bool startJob(bool bBuffer);
+    // Firmware: the update indicator, and the upload of an image from a file or memory (always
+    // to the firmware path).
+    void sltControlFirmwareUpdate(bool need);
+    bool sltUpdateFirmware(const QString &filePath);
+    bool sltUpdateFirmwareByteArray(const QByteArray &fileData);
+    // Stores a new network name on the machine; false, with a warning, when it is empty,
+    // holds control characters or could not be sent.
+    bool renameMachine(const QString &name);
+    static constexpr int kMachineNameMaxLength = 23;
+    // Stops the running job at once (the machine's real-time stop character).
+    void stopJob();
+
+    // The machine path a local file goes to in folder: console-escaped name, firmware images
+    // to the firmware path, ".lz" added when the file is sent compressed.
+    static QString remoteUploadPath(const QString &localPath, const QString &folder,
+                                    bool compressed);
+    // Whether an upload of localPath goes compressed for a machine of that file type.
+    static bool uploadsCompressed(const QString &localPath, const QString &ftype);
+    static QString escapeRemoteFileName(const QString &name);
+    // Empty when the machine takes the name; else the reasons joined with "; ".
+    static QString validateMachineFileName(const QString &name, int maxBytes, bool refuseHan);
+    void applyStateStyle(const QString &state);
+    void updateStateDependentControls(const QString &state);
+    // Sets the time the page waits after a link loss before it gives a transfer up.
+    void setTransferWatchdogInterval(int ms) { m_nTransferWatchdogMs = ms; }
 
 signals:
+    void sigFinishDepressFile(TransState state, QString msg, bool isUpload,
+                              bool isDecompressFileFinished);
     void sigControlFirmwareUpdate();
     void sigOpenProject(const QString &fileName);
+    // What the page last told the user about a transfer or the link, for the status line.
+    void sigTransferNotice(QString text);
 
 public slots:
     // An index outside 0..4 is ignored.
-    void setCurrentPage(int index);
+    Q_INVOKABLE void setCurrentPage(int index);
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void sltTransferFinished(TransState transState, const QString &message, bool isUpload);
+    void sltHandleUpLoadFileInfo(const std::string &response);
+    void sltHandleCompressFinished(int totalFileBlocks);
+    void on_btnImgDisconnectDev_clicked();
+    void on_btnImgDevRename_clicked();
+    void onProgressDialogCanceled();
+    void onInitProgress(const QString &msg, int percent);
+    void onInitFinished(bool success, const QString &errorMsg);
+    void sltConnectionState(ConnectionState state);
+    void sltConnectMachine();
+    void sltAlarmInfoReceived(const QString &alarmMessage);
 
 private:
+    void buildForm();
+    void connectController();
+    void selectNavRow(QWidget *row);
+    void onNavigationClicked(QWidget *row);
     void onLoadFinished(bool ok, bool cancelled, const QString &error);
+    void onTransferProgress(int current, int total, int percent);
+    void onStatusUpdated(const CNCStatus &status);
+    void showPrompt(const QString &title, const QString &text, const QString &confirmText,
+                    const QString &otherText, std::function<void()> action);
+    void closePrompt();
+    void armTransferWatchdog();
+    // The line under the preview that says what last happened; kept as its text's key so it
+    // is said again in another language.
+    void notice(const char *key, const QString &arg = QString(), const char *argKey = nullptr);
+    void showNotice();
     void retranslate();
+    void showWarning(const char *title, const char *text);
 
-    int nCurrentPage = PageDeviceControl;
+    // Header and navigation.
+    QWidget *m_pNavigation = nullptr;
+    QWidget *m_pInfoCard = nullptr;
+    QLabel *m_pDevicePic = nullptr;
+    QLabel *m_pConnTypeIcon = nullptr;
+    TooltipLabel *m_pDeviceName = nullptr;
+    QPushButton *m_pRename = nullptr;
+    QLabel *m_pDeviceState = nullptr;
+    QLabel *m_pConnectState = nullptr;
+    QPushButton *m_pDisconnect = nullptr;
+    QWidget *m_pNavRows[kPageCount] = {};
+    QLabel *m_pNavLabels[kPageCount] = {};
+    QLabel *m_pUpdateIcon = nullptr;
+    QWidget *m_pCurNavWidget = nullptr;
+    QStackedWidget *m_pStack = nullptr;
+    QWidget *m_pPages[kPageCount] = {};
+
+    // Device control page: program preview.
     QString strSoftwareVersion;
     GCodeGLWidget *m_pGcodeView = nullptr;
     QLabel *m_pStatus = nullptr;
     QProgressBar *m_pProgress = nullptr;
     QPushButton *m_pCancel = nullptr;
     QCheckBox *m_pShowRapid = nullptr;
+    QLabel *m_pNotice = nullptr;
     // What the status line says, kept to say it again in another language.
     enum class Status { Empty, Loading, Loaded, Cancelled, Failed };
     Status m_emStatus = Status::Empty;
     QString m_strStatusFile;
     QString m_strStatusError;
+    QString m_strLoadedProgram;
+
+    // The prompt now shown (alarm, tool change, sleep), non-blocking, and what it is about.
+    QPointer<MyMessageBox> m_pPromptDlg;
+    QString m_strPromptKind;
+    bool m_bToolState = false;
+    // Machine session and transfers.
+    MachineController *m_pMachineControl = nullptr;
+    QProgressDialog *m_pProgressDialog = nullptr;
+    QProgressDialog *m_pDecompressDialog = nullptr;
+    QPointer<QProgressDialog> m_pInitProgressDlg;
+    bool m_bTransferCanceled = false;
+    bool m_bTransferFailArmed = false;
+    bool m_bRunWaiting = false;
+    int m_emFileOpType = -1;
+    int m_nUploadPurpose = UploadNone;
+    int m_nTotalFileBlocks = 0;
+    int m_nTransferWatchdogMs = kTransferWatchdogMs;
+    QString m_strRunUploadPath;
+    QString m_strRemoteUploadPath;
+    QString m_strGCodePath;
+    QString m_strDeviceName;
+    const char *m_pNoticeKey = nullptr;
+    const char *m_pNoticeArgKey = nullptr;
+    QString m_strNoticeArg;
 };

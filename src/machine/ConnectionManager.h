@@ -109,6 +109,8 @@ public:
     bool isTransferring() const;
     bool isTransferHoldingStream() const;
     FileTransferManager *fileTransferManager() const { return m_fileTransferManager.get(); }
+    // The serial link's stream, for owners that set how its control lines are driven.
+    SerialPortStream *serialStream() const { return m_serialStream.get(); }
 
     // Runs a local event loop until the received bytes contain expected.
     bool waitForResponse(const QByteArray &expected, int timeoutMs);

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The control page's user texts, translated in the context "ControlWidget".
+namespace ControlTexts {
+
+inline constexpr char kConnectQuestion[] =
+    QT_TRANSLATE_NOOP("ControlWidget",
+                      "No machine is currently connected. Do you want to connect to a machine?");
+inline constexpr char kReplaceQuestion[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?");
+inline constexpr char kConnectTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Information");
+inline constexpr char kNoFile[] = QT_TRANSLATE_NOOP("ControlWidget", "No G-code file open.");
+inline constexpr char kLoading[] = QT_TRANSLATE_NOOP("ControlWidget", "Loading %1...");
+inline constexpr char kLoaded[] = QT_TRANSLATE_NOOP("ControlWidget", "%1: %2 lines, about %3 min");
+inline constexpr char kCancelled[] = QT_TRANSLATE_NOOP("ControlWidget", "Loading %1 was cancelled.");
+inline constexpr char kFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Cannot open %1: %2");
+inline constexpr char kCancel[] = QT_TRANSLATE_NOOP("ControlWidget", "Cancel");
+inline constexpr char kShowRapid[] = QT_TRANSLATE_NOOP("ControlWidget", "Show rapid moves");
+
+inline constexpr char kFormTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Form");
+inline constexpr char kDeviceControl[] = QT_TRANSLATE_NOOP("ControlWidget", "Device Control");
+inline constexpr char kFileStorage[] = QT_TRANSLATE_NOOP("ControlWidget", "File Storage");
+inline constexpr char kEquipmentDiagnosis[] = QT_TRANSLATE_NOOP("ControlWidget", "Equipment Diagnosis");
+inline constexpr char kFirmwareUpdate[] = QT_TRANSLATE_NOOP("ControlWidget", "Firmware Update");
+inline constexpr char kParameterSettings[] = QT_TRANSLATE_NOOP("ControlWidget", "Parameter Settings");
+inline constexpr char kNoDevice[] = QT_TRANSLATE_NOOP("ControlWidget", "No Device");
+
+inline constexpr char kConnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Connecting...");
+inline constexpr char kConnectingTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Connecting");
+inline constexpr char kConnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Connect Failed!");
+inline constexpr char kReconnecting[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnecting...");
+inline constexpr char kReconnectFailedShort[] = QT_TRANSLATE_NOOP("ControlWidget", "Reconnect Failed.");
+inline constexpr char kConnectionFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Connection Failed");
+inline constexpr char kConnectFailedText[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "Failed to connect to the device. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try again.");
+inline constexpr char kReconnectFailedText[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "Failed to reconnect to the device after multiple attempts. Please check that the device is powered on and online, the IP address is correct, and the network is reachable, then try connecting again.");
+inline constexpr char kDeviceDisconnected[] = QT_TRANSLATE_NOOP("ControlWidget", "Device Disconnected");
+inline constexpr char kDeviceDisconnectedText[] = QT_TRANSLATE_NOOP(
+    "ControlWidget",
+    "The device has been disconnected because it is no longer available. Please check the cable and the device power, then connect again.");
+inline constexpr char kLinkLostReconnecting[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The connection to the machine was lost. Reconnecting...");
+inline constexpr char kTransferFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Transfer Failed");
+inline constexpr char kTransferFailedText[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "The connection to the machine was lost during the file transfer.");
+inline constexpr char kInitFailedTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Initialization Failed");
+inline constexpr char kInitFailedText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Failed to initialize machine.\nError: %1\n\nRetry?");
+
+inline constexpr char kProgressing[] = QT_TRANSLATE_NOOP("ControlWidget", "Progressing...");
+inline constexpr char kCheckingFile[] = QT_TRANSLATE_NOOP("ControlWidget", "Checking file...");
+inline constexpr char kCompressingFile[] = QT_TRANSLATE_NOOP("ControlWidget", "Compressing file...");
+inline constexpr char kUploadingFile[] = QT_TRANSLATE_NOOP("ControlWidget", "Uploading file...");
+inline constexpr char kDownloadingFile[] = QT_TRANSLATE_NOOP("ControlWidget", "Downloading file...");
+inline constexpr char kCanceling[] = QT_TRANSLATE_NOOP("ControlWidget", "Canceling...");
+inline constexpr char kRemoteDecompressing[] = QT_TRANSLATE_NOOP("ControlWidget", "RemoteDecompressing...");
+inline constexpr char kDecompressingOnDevice[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Decompressing on device...");
+inline constexpr char kFinishedDecompress[] = QT_TRANSLATE_NOOP("ControlWidget", "finished decompress");
+inline constexpr char kUploadFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Upload Failed");
+inline constexpr char kConnectFirst[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Please connect to the machine before uploading.");
+inline constexpr char kFileMissing[] = QT_TRANSLATE_NOOP("ControlWidget", "The selected file does not exist.");
+inline constexpr char kUploadNotStarted[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Could not start the file upload.");
+inline constexpr char kInformationTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "information");
+inline constexpr char kMachineBusy[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "the machine is uploading/downloading files!, try again later!");
+inline constexpr char kStudioCanceled[] = QT_TRANSLATE_NOOP("ControlWidget", "Studio canceled the upload!");
+inline constexpr char kMachineCanceled[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine canceled the upload!");
+inline constexpr char kMachineDisconnected[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine was disconnected.");
+inline constexpr char kUploadFailedNotice[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The upload failed: %1 Your local file is unchanged.");
+inline constexpr char kJobStarted[] = QT_TRANSLATE_NOOP("ControlWidget", "Job %1 started.");
+
+inline constexpr char kConnectionChanged[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine connection changed. Please try uploading again.");
+inline constexpr char kNoUploadFolder[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Could not create the upload directory.");
+inline constexpr char kNoRenamedCopy[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Could not create the renamed file.");
+inline constexpr char kKeepExtension[] = QT_TRANSLATE_NOOP("ControlWidget", "Keep the original extension.");
+inline constexpr char kEnterName[] = QT_TRANSLATE_NOOP("ControlWidget", "Enter a file name.");
+inline constexpr char kInvalidCharacters[] = QT_TRANSLATE_NOOP("ControlWidget", "Invalid characters");
+inline constexpr char kNameTooLong[] = QT_TRANSLATE_NOOP("ControlWidget", "Name too long");
+inline constexpr char kNoHan[] = QT_TRANSLATE_NOOP("ControlWidget", "Chinese characters not allowed");
+
+inline constexpr char kWarningTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Warning");
+inline constexpr char kNameEmpty[] = QT_TRANSLATE_NOOP("ControlWidget", "The name is not empty!");
+inline constexpr char kRenameSuccess[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Rename success. Restart device and FenrikStudio required.");
+inline constexpr char kRenameNotSent[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The new name was not sent: the machine is not connected.");
+inline constexpr char kRenameCommand[] = "config-set sd wifi.machine_name %1";
+
+inline constexpr char kAlarmTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Alarm");
+inline constexpr char kOk[] = QT_TRANSLATE_NOOP("ControlWidget", "OK");
+inline constexpr char kMachineAlarm[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Alarm");
+inline constexpr char kMachineHalted[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Halted!\nReason: %1");
+inline constexpr char kUnknownError[] = QT_TRANSLATE_NOOP("ControlWidget", "Unknown Error (%1)");
+inline constexpr char kUnlock[] = QT_TRANSLATE_NOOP("ControlWidget", "Unlock");
+inline constexpr char kReset[] = QT_TRANSLATE_NOOP("ControlWidget", "Reset");
+inline constexpr char kIgnore[] = QT_TRANSLATE_NOOP("ControlWidget", "Ignore");
+inline constexpr char kConfirm[] = QT_TRANSLATE_NOOP("ControlWidget", "Confirm");
+inline constexpr char kMachineSleep[] = QT_TRANSLATE_NOOP("ControlWidget", "Machine Sleep");
+inline constexpr char kSleepText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Machine is in Sleep Mode.\nPress Reset to wake up.");
+inline constexpr char kToolChangeTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Tool Change Required");
+inline constexpr char kToolChangeText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Please change to: %1\nThen press Confirm to continue.");
+inline constexpr char kProbe[] = QT_TRANSLATE_NOOP("ControlWidget", "Probe");
+inline constexpr char kLaser[] = QT_TRANSLATE_NOOP("ControlWidget", "Laser");
+inline constexpr char k3DProbe[] = QT_TRANSLATE_NOOP("ControlWidget", "3D Probe");
+inline constexpr char kToolNumber[] = QT_TRANSLATE_NOOP("ControlWidget", "Tool %1");
+
+// The rename form's texts, in the context "RenameWidget".
+inline constexpr char kRenameContext[] = "RenameWidget";
+inline constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RenameWidget", "Rename");
+inline constexpr char kRenameCancel[] = QT_TRANSLATE_NOOP("RenameWidget", "Cancel");
+inline constexpr char kRenameOk[] = QT_TRANSLATE_NOOP("RenameWidget", "OK");
+
+} // namespace ControlTexts

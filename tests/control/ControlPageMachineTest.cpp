@@ -1,0 +1,550 @@
+#include "MachineTestSupport.h"
+#include "fake/FakeMachine.h"
+#include "fake/PtyPair.h"
+
+#include <control/ControlWidget.h>
+#include <control/UploadRenameDialog.h>
+#include <machine/CNCStateManager.h>
+#include <machine/ConfigManager.h>
+#include <machine/ConnectionManager.h>
+#include <machine/ConnectionType.h>
+#include <machine/FileTransferManager.h>
+#include <machine/SerialPortStream.h>
+#include <machine/TransState.h>
+#include <machine/session/MachineController.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/TooltipLabel.h>
+
+#include <support/TempAppData.h>
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using fenrik::test::waitUntil;
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+}
+
+// A program of about `lines` moves; large ones go compressed to an "lz" machine.
+QByteArray program(int lines)
+{
+    QByteArray text = "G21\nG90\n";
+    for (int i = 0; i < lines; ++i)
+        text += "G1 X" + QByteArray::number(i % 100) + " Y" + QByteArray::number(i % 37) + " F600\n";
+    return text;
+}
+
+// The page against the fake machine: its own session on the system clock, the real lzpack,
+// and every message box answered (and remembered) as soon as it opens.
+class ControlPageMachineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString ini = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
+                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+        file.close();
+        ASSERT_TRUE(ConfigManager::instance().loadFromFile(ini));
+        CNCStateManager::instance().resetStatus();
+
+        machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>");
+        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 420\n");
+        page = std::make_unique<ControlWidget>();
+        page->resize(1100, 700);
+        link()->fileTransferManager()->setLzpackProgram(
+            fenrik::test::builtFile(FENRIK_LZPACK));
+        link()->setAutoReconnect(false, 0);
+
+        boxes.setInterval(10);
+        QObject::connect(&boxes, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown << box->text();
+            QAbstractButton *button = box->button(QMessageBox::Cancel);
+            if (!button)
+                button = box->button(QMessageBox::Ok);
+            if (button)
+                button->click();
+            else
+                box->reject();
+        });
+        boxes.start();
+    }
+
+    void TearDown() override
+    {
+        boxes.stop();
+        page.reset();
+        CNCStateManager::instance().resetStatus();
+    }
+
+    ConnectionManager *link() const { return page->machineController()->connectionManager(); }
+
+    bool connectPage(ConnectionType type, const QString &address, const QString &name)
+    {
+        QSignalSpy finished(page->machineController(), &MachineController::initSequenceFinished);
+        if (!page->sltConnectDev(address, type, name))
+            return false;
+        if (!waitUntil([&] { return finished.count() == 1; }, 20000))
+            return false;
+        return finished.at(0).at(0).toBool();
+    }
+
+    QString writeProgram(const QString &name, const QByteArray &content)
+    {
+        const QString path = work.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(content);
+        return path;
+    }
+
+    QList<QByteArray> consoleLines() const
+    {
+        QList<QByteArray> lines;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND))
+                lines << frame.payload;
+        }
+        return lines;
+    }
+
+    bool sawLine(const QByteArray &line) const
+    {
+        const QList<QByteArray> lines = consoleLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QByteArray &each) { return each == line; });
+    }
+
+    QString label(const char *name) const
+    {
+        const auto *widget = page->findChild<QLabel *>(QLatin1String(name));
+        return widget ? widget->text() : QString();
+    }
+
+    // Runs startJob in the event loop, doing `during` every 10 ms while it waits.
+    bool runJob(const std::function<void()> &during)
+    {
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, during);
+        tick.start();
+        return page->startJob(true);
+    }
+
+    fenrik::test::TempAppData appData;
+    QTemporaryDir settingsDir;
+    QTemporaryDir work;
+    FakeMachine machine;
+    std::unique_ptr<ControlWidget> page;
+    QTimer boxes;
+    QStringList shown;
+};
+
+TEST_F(ControlPageMachineTest, ConnectsOverTcpShowsTheMachineAndItsNameSafely)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    // A right-to-left override in the name would show "mill" reversed and hide its end.
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port),
+                            QStringLiteral("Bench\u202Emill\u0007")));
+    const auto *name = page->findChild<TooltipLabel *>(QStringLiteral("lblDeviceName"));
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->text().contains(QChar(0x202E)));
+    EXPECT_FALSE(name->text().contains(QChar(0x07)));
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("Bench")));
+    EXPECT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("btnImgDisconnectDev"))->isVisibleTo(page.get()));
+
+    page->resetToNoDevice(true);
+    EXPECT_FALSE(page->machineController()->isConnected());
+    EXPECT_EQ(name->text().toStdString(), "No Device");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+}
+
+TEST_F(ControlPageMachineTest, UploadsACompressedProgramWaitsForTheMachineAndStartsIt)
+{
+    machine.setConsoleReplies("ftype", {"ftype = lz"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_EQ(CNCStateManager::instance().ftype().toStdString(), "lz");
+    const QByteArray content = program(2000);
+    const QString path = writeProgram(QStringLiteral("my part.nc"), content);
+    page->loadProgram(path);
+    ASSERT_EQ(page->loadedProgramPath(), path);
+
+    const QString packed = QStringLiteral("/sd/gcodes/my\x01part.nc.lz");
+    bool reported = false;
+    int secondStarts = 0;
+    const bool started = runJob([&] {
+        // A second start while the first waits is refused.
+        if (secondStarts == 0) {
+            ++secondStarts;
+            EXPECT_FALSE(page->startJob(true));
+        }
+        // The machine unpacks the file once it is there and then says so.
+        if (!reported && machine.hasFile(packed)) {
+            reported = true;
+            machine.sendFrame(MachinePacketType::NORMAL_INFO,
+                              "upload success: /sd/gcodes/my\x01part.nc");
+        }
+    });
+    ASSERT_TRUE(started) << shown.join('|').toStdString();
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/my\x01part.nc"));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/my\x01part.nc"); }))
+        << "lines: " << consoleLines().size();
+    page->stopJob();
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+        return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+            return frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                   && frame.payload == QByteArray(1, '\x18');
+        });
+    }));
+    EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+}
+
+TEST_F(ControlPageMachineTest, UploadsOverASerialLinkAndStartsTheJob)
+{
+    if (!PtyPair::socatAvailable())
+        GTEST_SKIP() << "socat is not installed";
+    PtyPair pty;
+    ASSERT_TRUE(pty.start());
+    ASSERT_TRUE(machine.openSerial(pty.machineEnd()));
+    // A pty has no control lines to drive.
+    link()->serialStream()->setDataTerminalReadyFunction([](QSerialPort &, bool) { return true; });
+    ASSERT_TRUE(connectPage(ConnectionType::Serial, pty.programEnd(), QString()));
+    const QString path = writeProgram(QStringLiteral("small.nc"), program(20));
+    page->loadProgram(path);
+    ASSERT_TRUE(runJob([] {})) << shown.join('|').toStdString();
+    EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/small.nc")));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/small.nc"); }));
+    const auto *icon = page->findChild<QLabel *>(QStringLiteral("lblDevConnTypeIcon"));
+    EXPECT_TRUE(icon->styleSheet().contains(QLatin1String("usb.svg")));
+}
+
+TEST_F(ControlPageMachineTest, LinkLostDuringTheUploadSaysSoAndKeepsTheProgram)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    machine.setTransferPacketSize(128);
+    const QByteArray content = program(4000);
+    const QString path = writeProgram(QStringLiteral("big.nc"), content);
+    page->loadProgram(path);
+    QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
+    bool dropped = false;
+    const bool started = runJob([&] {
+        if (!dropped && link()->isTransferHoldingStream()) {
+            dropped = true;
+            machine.dropLink();
+        }
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(machine.hasFile(QStringLiteral("/sd/gcodes/big.nc")));
+    EXPECT_TRUE(CNCStateManager::instance().jobFilePath().isEmpty());
+    EXPECT_FALSE(sawLine("play /sd/gcodes/big.nc"));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().at(0).toString().contains(QLatin1String("upload failed")))
+        << notices.last().at(0).toString().toStdString();
+    // Nothing on disk or in the page is lost: the program stays loaded and unchanged.
+    EXPECT_EQ(page->loadedProgramPath(), path);
+    EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
+{
+    link()->setAutoReconnect(true, 1);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QByteArray content = program(30);
+    const QString path = writeProgram(QStringLiteral("job.nc"), content);
+    page->loadProgram(path);
+    ASSERT_TRUE(runJob([] {}));
+    ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/job.nc"); }));
+    machine.setStatusReport("<Run|MPos:1.000,0.000,0.000|WPos:1.000,0.000,0.000|C:2,0,0,0|FS:600,0>");
+    EXPECT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Run"); }));
+
+    QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
+    machine.dropLink();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(notices.begin(), notices.end(), [](const QList<QVariant> &args) {
+            return args.at(0).toString().contains(QLatin1String("connection to the machine was lost"));
+        });
+    }));
+    EXPECT_EQ(page->loadedProgramPath(), path);
+    EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+// A name the machine refuses is changed in the rename dialog; the copy under the new name is
+// made in the mirror folder, uploaded and run, and the source stays as it was.
+TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QByteArray content = program(10);
+    const QString path = writeProgram(QStringLiteral("part|1.nc"), content);
+    page->loadProgram(path);
+    QStringList tried;
+    const bool started = runJob([&] {
+        auto *dialog = dynamic_cast<UploadRenameDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *edit = dialog->findChild<QLineEdit *>();
+        // First a name with another extension, which is refused, then a good one.
+        const QString name = tried.isEmpty() ? QStringLiteral("part-1.gcode") : QStringLiteral("part-1.nc");
+        tried << name;
+        edit->setText(name);
+        dialog->accept();
+        if (tried.size() > 3)
+            dialog->reject();
+    });
+    ASSERT_TRUE(started) << shown.join('|').toStdString();
+    EXPECT_EQ(tried, QStringList({"part-1.gcode", "part-1.nc"}));
+    EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/part-1.nc")));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/part-1.nc"); }));
+    EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    const QString copy = page->loadedProgramPath();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("part-1.nc"));
+    EXPECT_TRUE(copy.startsWith(FileTransferManager::localMirrorDir(QStringLiteral("/sd/gcodes/x.nc"))))
+        << copy.toStdString();
+    EXPECT_EQ(fileHash(copy), fileHash(path));
+}
+
+TEST_F(ControlPageMachineTest, AMachineMetMidJobIsAskedForItsRunningFile)
+{
+    machine.setStatusReport("<Run|MPos:1.000,0.000,0.000|WPos:1.000,0.000,0.000|C:2,0,0,0|FS:600,0>");
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+        return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+            return frame.command == ControlWidget::kRunningFileQuery && frame.payload.isEmpty();
+        });
+    }));
+}
+
+TEST_F(ControlPageMachineTest, RenamingSendsTheNameAndRefusesWhatItCannotSend)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port),
+                            QStringLiteral("Bench mill")));
+    // A line break would end the console line and start a command of its own.
+    EXPECT_FALSE(page->renameMachine(QStringLiteral("mill\nreset")));
+    EXPECT_FALSE(page->renameMachine(QString()));
+    EXPECT_TRUE(page->renameMachine(QStringLiteral("Shop mill 2")));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("config-set sd wifi.machine_name Shop mill 2"); }));
+    EXPECT_FALSE(sawLine("reset"));
+    EXPECT_EQ(shown, QStringList({"Invalid characters", "The name is not empty!",
+                                  "Rename success. Restart device and FenrikStudio required."}));
+    shown.clear();
+
+    // The dialog starts from the whole name, never from the header's shortened one, and takes
+    // at most 23 characters.
+    QString offered;
+    int maxLength = 0;
+    QTimer::singleShot(0, page.get(), [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("RenameWidget"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        ASSERT_TRUE(edit);
+        offered = edit->text();
+        maxLength = edit->maxLength();
+        dialog->reject();
+    });
+    page->findChild<QPushButton *>(QStringLiteral("btnImgDevRename"))->click();
+    EXPECT_EQ(offered, QStringLiteral("Bench mill"));
+    EXPECT_EQ(maxLength, 23);
+
+    page->resetToNoDevice(true);
+    // Nothing can be sent without a link: no success is claimed.
+    EXPECT_FALSE(page->renameMachine(QStringLiteral("Other")));
+    EXPECT_EQ(shown, QStringList({"The new name was not sent: the machine is not connected."}));
+}
+
+// An alarm is prompted once while it lasts, with the reason the machine gives and the way out
+// it allows; the prompt goes when the alarm does.
+TEST_F(ControlPageMachineTest, AnAlarmIsPromptedOnceWithItsReasonAndWayOut)
+{
+    boxes.stop();
+    struct Case
+    {
+        int code;
+        const char *text;
+        const char *confirm;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {1, "Machine Halted!\nReason: Halt Manually", "Unlock", "$X"},
+        {21, "Machine Halted!\nReason: Hard Limit Triggered, reset needed", "Reset", "reset"},
+        {99, "Machine Halted!\nReason: Unknown Error (99)", "Reset", "reset"},
+    };
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        machine.setStatusReport("<Alarm|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|H:"
+                                + QByteArray::number(c.code) + "|FS:0,0>");
+        MyMessageBox *prompt = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            prompt = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return prompt && prompt->isVisible();
+        }));
+        EXPECT_EQ(prompt->text().toStdString(), c.text);
+        // Later records of the same alarm leave the prompt as it is.
+        QSignalSpy status(page->machineController(), &MachineController::sigStatusDataReceived);
+        ASSERT_TRUE(waitUntil([&] { return status.count() >= 2; }));
+        EXPECT_EQ(page->findChildren<MyMessageBox *>(QStringLiteral("machinePrompt")).size(), 1);
+        QAbstractButton *confirm = nullptr;
+        for (QAbstractButton *button : prompt->buttons())
+            if (button->text() == QLatin1String(c.confirm))
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->click();
+        EXPECT_TRUE(waitUntil([&] { return sawLine(c.sent); }));
+        machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>");
+        EXPECT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(waitUntil([&] {
+            MyMessageBox *left = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+            return !left || !left->isVisible();
+        }));
+    }
+}
+
+TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
+{
+    machine.setConsoleReplies("ftype", {"ftype = lz"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    QSignalSpy offered(page.get(), &ControlWidget::sigControlFirmwareUpdate);
+    page->sltControlFirmwareUpdate(true);
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("label_Update_Icon"))->styleSheet().isEmpty());
+
+    // Large enough to be packed if it were a program: firmware never is.
+    const QByteArray image(20000, '\x5a');
+    const QString path = writeProgram(QStringLiteral("update.bin"), image);
+    QSignalSpy finished(page->machineController(), &MachineController::sigTransferFinished);
+    ASSERT_TRUE(page->sltUpdateFirmware(path));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(finished.at(0).at(0).value<TransState>(), UPLOAD_SUCCESS);
+    EXPECT_EQ(machine.file(QStringLiteral("/sd/firmware.bin")), image);
+
+    const QByteArray second(3000, '\x33');
+    ASSERT_TRUE(page->sltUpdateFirmwareByteArray(second));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 20000));
+    EXPECT_EQ(finished.at(1).at(0).value<TransState>(), UPLOAD_SUCCESS);
+    EXPECT_EQ(machine.file(QStringLiteral("/sd/firmware.bin")), second);
+    int announced = 0;
+    for (const FakeMachine::Frame &frame : machine.receivedFrames())
+        announced += frame.command == 0xB0 && frame.payload == "upload /sd/firmware.bin";
+    EXPECT_EQ(announced, 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+}
+
+TEST(ControlPageRemotePath, FollowsTheMachineRules)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString &name, int size) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        return path;
+    };
+    struct Case
+    {
+        const char *name;
+        int size;
+        const char *ftype;
+        const char *folder;
+        const char *remote;
+    };
+    const Case cases[] = {
+        {"part.nc", 4096, "lz", "/sd/gcodes/", "/sd/gcodes/part.nc"},
+        {"part.nc", 4097, "lz", "/sd/gcodes/", "/sd/gcodes/part.nc.lz"},
+        {"part.nc", 9000, "", "/sd/gcodes", "/sd/gcodes/part.nc"},
+        {"update.bin", 9000, "lz", "/sd/gcodes/sub", "/sd/firmware.bin"},
+        {"update.BIN", 100, "lz", "/sd/gcodes/", "/sd/gcodes/update.BIN"},
+        {"my part!.nc", 10, "lz", "/sd/gcodes/", "/sd/gcodes/my\x01part\x04.nc"},
+    };
+    for (const Case &c : cases) {
+        const QString path = make(QString::fromUtf8(c.name), c.size);
+        const bool packed = ControlWidget::uploadsCompressed(path, QString::fromLatin1(c.ftype));
+        EXPECT_EQ(ControlWidget::remoteUploadPath(path, QString::fromLatin1(c.folder), packed)
+                      .toStdString(),
+                  c.remote)
+            << c.name << " " << c.size;
+    }
+}
+
+TEST(ControlPageFileName, ChecksTheMachineNameRules)
+{
+    struct Case
+    {
+        QString name;
+        int maxBytes;
+        bool refuseHan;
+        const char *error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("."), 48, true, "Enter a file name."},
+        {QString(), 48, true, "Enter a file name."},
+        {QStringLiteral("part.nc"), 48, true, ""},
+        {QStringLiteral("part .nc "), 48, true, "Invalid characters"},
+        {QStringLiteral("a|b.nc"), 48, true, "Invalid characters"},
+        {QStringLiteral("a\tb.nc"), 48, true, "Invalid characters"},
+        {QString(49, QLatin1Char('a')), 48, true, "Name too long"},
+        {QString(59, QLatin1Char('a')) + QLatin1Char('.'), 48, true,
+         "Invalid characters; Name too long"},
+        {QStringLiteral("零件.nc"), 48, true, "Chinese characters not allowed"},
+        {QStringLiteral("零件.nc"), 230, false, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ControlWidget::validateMachineFileName(c.name, c.maxBytes, c.refuseHan).toStdString(),
+                  c.error)
+            << c.name.toStdString();
+}
+
+} // namespace
