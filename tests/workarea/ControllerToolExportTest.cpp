@@ -517,7 +517,8 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     EXPECT_GT(record.getProcessingTime(), 0.0);
     EXPECT_NE(record.getProcessingTime(), 3210.0) << "the time of no preview";
     EXPECT_TRUE(faces->selectedFaces.empty());
-    const std::string program = exportAndReadBack(record, false);
+    // Every pass is plunged into straight down from the start height, not fed into from above.
+    const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
 
     // The 3 mm tool clears the plate's 30 x 20 from inside its outline, half its width in,
     // down to the plate's bottom 12 mm below the stock's top.
