@@ -83,15 +83,23 @@ void growByTree(Box3 &box, Mesh *mesh, const glm::mat4 &toWork, bool transform)
 }
 
 // The program's form of a pass list: leaving a flagged point for an unflagged one is a link
-// the tool travels (lifted by the writer), every other move cuts.
+// the tool travels (lifted by the writer), every other move cuts. The writers take a rapid to
+// a point at depth at the start height, so the first point is plunged into and a link's end is
+// a rapid and then a plunge, or the next pass would be fed into from above.
 std::shared_ptr<const toolpath::Toolpath>
 passToolpath(const std::vector<toolpath::PassPoint> &passList)
 {
     auto path = std::make_shared<toolpath::Toolpath>();
     for (std::size_t i = 0; i < passList.size(); ++i) {
-        const bool link = i == 0 || (passList[i - 1].w > 0.5f && !(passList[i].w > 0.5f));
-        path->append(glm::vec3(passList[i]),
-                     link ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
+        const glm::vec3 p(passList[i]);
+        if (i == 0) {
+            path->append(p, toolpath::MoveKind::Plunge);
+        } else if (passList[i - 1].w > 0.5f && !(passList[i].w > 0.5f)) {
+            path->append(p, toolpath::MoveKind::Rapid);
+            path->append(p, toolpath::MoveKind::Plunge);
+        } else {
+            path->append(p, toolpath::MoveKind::Cut);
+        }
     }
     path->retractBefore.assign(path->size(), 0);
     return path;

@@ -5,6 +5,8 @@
 #include "ControllerFixture.h"
 #include "ProgramReadBack.h"
 
+#include "../gcode/GcodeInterpreter.h"
+
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
@@ -46,6 +48,15 @@ const char *const kHoledPlate = "0\nSECTION\n2\nENTITIES\n"
                                 "0\nCIRCLE\n8\nholes\n10\n50\n20\n10\n30\n0\n40\n3\n"
                                 "0\nCIRCLE\n8\nholes\n10\n30\n20\n30\n30\n0\n40\n3\n"
                                 "0\nENDSEC\n0\nEOF\n";
+
+// Seconds the program takes: its feed moves at their feeds, its rapids at the rapid rate.
+double programSeconds(const std::string &program, double rapidRate)
+{
+    double seconds = 0.0;
+    for (const gcodetest::Move &m : gcodetest::interpret(program, glm::dvec3(0, 0, 50)).moves)
+        seconds += m.length() / (m.cuts() ? m.feed : rapidRate) * 60.0;
+    return seconds;
+}
 
 template <typename Record>
 void setUpRecord(Record &record, const std::vector<Mesh *> &targets, std::unique_ptr<Tool> tool,
@@ -517,7 +528,12 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     EXPECT_GT(record.getProcessingTime(), 0.0);
     EXPECT_NE(record.getProcessingTime(), 3210.0) << "the time of no preview";
     EXPECT_TRUE(faces->selectedFaces.empty());
-    const std::string program = exportAndReadBack(record, false);
+    // Every pass is plunged into straight down from the start height, not fed into from above.
+    const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
+    // The estimate is of the moves written: the plunges at the plunge feed, not a slope fed
+    // from the start height (which took 0.6 % less).
+    EXPECT_NEAR(programSeconds(program, 5000.0), record.getProcessingTime(),
+                2.5e-3 * record.getProcessingTime());
 
     // The 3 mm tool clears the plate's 30 x 20 from inside its outline, half its width in,
     // down to the plate's bottom 12 mm below the stock's top.
