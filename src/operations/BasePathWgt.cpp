@@ -1,6 +1,6 @@
 #include "BasePathWgt.h"
 
-#include "OperationsModals.h"
+#include <sections/SectionModals.h>
 #include "TabPickHooks.h"
 #include "internal/FieldAccess.h"
 #include "internal/FieldSection.h"
@@ -323,7 +323,7 @@ void BasePathWgt::calculate()
         return;
     const QString problem = checkValues();
     if (!problem.isEmpty()) {
-        OperationsModals::warn(this, tr(Texts::kTips), problem);
+        SectionModals::warn(this, tr(Texts::kTips), problem);
         return;
     }
     m_record->setPathName(fullName());

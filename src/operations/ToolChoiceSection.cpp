@@ -1,9 +1,8 @@
 #include "ToolChoiceSection.h"
 
-#include "OperationsModals.h"
+#include <sections/SectionModals.h>
 #include "internal/Texts.h"
 
-#include <libraryui/CutterLibWgt.h>
 #include <project/Paths.h>
 #include <project/operation/ToolNumbering.h>
 
@@ -13,12 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-std::function<bool(QWidget *, Tool &)> &ToolChoiceSection::chooseToolHook()
-{
-    static std::function<bool(QWidget *, Tool &)> hook;
-    return hook;
-}
 
 ToolChoiceSection::ToolChoiceSection(QWidget *parent) : QWidget(parent)
 {
@@ -47,18 +40,7 @@ ToolChoiceSection::ToolChoiceSection(QWidget *parent) : QWidget(parent)
     retranslate();
     connect(m_choose, &QPushButton::clicked, this, [this] {
         Tool tool;
-        bool chosen = false;
-        if (chooseToolHook()) {
-            chosen = chooseToolHook()(this, tool);
-        } else {
-            CutterLibWgt *library = CutterLibWgt::instance();
-            library->setEditPanelVisible(true);
-            OperationsModals::exec(library);
-            chosen = library->isToolChosen();
-            if (chosen)
-                tool = library->chosenTool();
-        }
-        if (chosen)
+        if (SectionModals::pickTool(this, nullptr, tool))
             addTool(tool);
     });
     connect(m_remove, &QPushButton::clicked, this, [this] { removeTool(m_list->currentRow()); });
@@ -97,7 +79,7 @@ void ToolChoiceSection::savePathParams(Paths *record)
 bool ToolChoiceSection::addTool(const Tool &tool)
 {
     if (m_accept && !m_accept(tool)) {
-        OperationsModals::warn(this, tr(Texts::kToolTips), tr(Texts::kWrongToolType));
+        SectionModals::warn(this, tr(Texts::kToolTips), tr(Texts::kWrongToolType));
         return false;
     }
     Tool numbered = tool;
@@ -127,7 +109,7 @@ bool ToolChoiceSection::validateTools(Paths *)
     for (const Tool &tool : m_tools)
         ok = ok && !tool.getToolName().isEmpty();
     if (!ok)
-        OperationsModals::warn(this, tr(Texts::kToolTips), tr(Texts::kSelectToolFirst));
+        SectionModals::warn(this, tr(Texts::kToolTips), tr(Texts::kSelectToolFirst));
     return ok;
 }
 

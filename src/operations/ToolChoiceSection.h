@@ -22,9 +22,6 @@ class ToolChoiceSection : public QWidget, public PathParamSection
 public:
     explicit ToolChoiceSection(QWidget *parent = nullptr);
 
-    // Picks a tool; false when the user picked none. Empty: the tool library dialog.
-    static std::function<bool(QWidget *parent, Tool &tool)> &chooseToolHook();
-
     // Several tools (2D pocket, four-axis job) or one that each choice replaces.
     void setMultipleTools(bool multiple) { m_multiple = multiple; }
     // Tools a choice must satisfy; a refused tool is named by refusal().

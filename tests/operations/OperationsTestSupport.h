@@ -3,7 +3,7 @@
 // A fresh three-axis project with one design item, modal boxes answered by the test and the
 // tool library replaced by plain tools.
 
-#include <operations/OperationsModals.h>
+#include <sections/SectionModals.h>
 
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -37,19 +37,21 @@ protected:
         project.designItems[0] = std::make_unique<DesignItem>();
         manager->setProjectModified(false);
         warnings.clear();
-        OperationsModals::warning() = [this](QWidget *, const QString &, const QString &text) {
-            warnings << text;
+        SectionModals::message() = [this](SectionModals::Kind kind, QWidget *, const QString &,
+                                          const QString &text) {
+            if (kind == SectionModals::Kind::Warning)
+                warnings << text;
         };
-        OperationsModals::question() = [this](QWidget *, const QString &, const QString &) {
+        SectionModals::question() = [this](QWidget *, const QString &, const QString &) {
             return answerYes;
         };
-        OperationsModals::choice() = [this](QWidget *, const QString &, const QString &,
+        SectionModals::choice() = [this](QWidget *, const QString &, const QString &,
                                             const QStringList &) { return choiceAnswer; };
-        OperationsModals::execDialog() = [](QDialog *) { return 0; };
+        SectionModals::execDialog() = [](QDialog *) { return 0; };
     }
     void TearDown() override
     {
-        OperationsModals::reset();
+        SectionModals::reset();
         manager->projectData().designItems.clear();
     }
 

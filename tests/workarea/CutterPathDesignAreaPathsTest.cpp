@@ -7,7 +7,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
-#include <operations/OperationsModals.h>
+#include <sections/SectionModals.h>
 #include <operations/ToolChoiceSection.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
@@ -39,19 +39,19 @@ protected:
     void SetUp() override
     {
         manager->clearProject();
-        OperationsModals::execDialog() = [](QDialog *dialog) {
+        SectionModals::execDialog() = [](QDialog *dialog) {
             if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
                 add->typeButton(PathType::kDrill2D)->click();
             return 0;
         };
-        OperationsModals::question() = [](QWidget *, const QString &, const QString &) {
+        SectionModals::question() = [](QWidget *, const QString &, const QString &) {
             return true;
         };
         area.showWarning = [this](const QString &, const QString &text) { warnings << text; };
     }
     void TearDown() override
     {
-        OperationsModals::reset();
+        SectionModals::reset();
         manager->clearProject();
     }
     QList<Paths *> records()
