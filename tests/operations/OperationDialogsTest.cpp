@@ -6,7 +6,6 @@
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
-#include <operations/ToolChoiceSection.h>
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>
@@ -82,7 +81,7 @@ protected:
     {
         if (isLaser(type) || type == PathType::kRotation4D)
             return;
-        ASSERT_TRUE(dialog.toolSection()->addTool(
+        ASSERT_TRUE(pickTool(dialog, 
             makeTool(QStringLiteral("tool-%1").arg(number), QStringLiteral("Cutter"),
                      toolTypeFor(type), number)));
     }
@@ -196,18 +195,18 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
         {"no tool", PathType::kPocket2D, [](BasePathWgt &) {},
          "Please select a tool before generating the toolpath."},
         {"nameless tool", PathType::kContour2D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("x", QString(), 1, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("x", QString(), 1, 1)); },
          "Please select a tool before generating the toolpath."},
         {"chamfer with a flat end mill", PathType::kChamfer2D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("f", "Flat", 1, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("f", "Flat", 1, 1)); },
          "The selected tool type is incorrect, please select again."},
         {"thread with a ball nose", PathType::kThread3D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("b", "Ball", 0, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("b", "Ball", 0, 1)); },
          "The selected tool type is incorrect, please select again."},
         {"four-axis job with one tool", PathType::kRotation4D,
          [](BasePathWgt &d) {
-             d.toolSection()->removeTool(0);
-             d.toolSection()->removeTool(0);
+             deleteTool(d, 0);
+             deleteTool(d, 0);
          },
          "Select exactly three tools in Rough, Middle, Finish order."},
         {"laser image line interval 0", PathType::kLaserImage,
@@ -240,7 +239,7 @@ TEST_F(OperationDialogRefusals, ApplyWithoutReceiverIsNotSuccess)
     int backCount = 0;
     QObject::connect(dialog.get(), &BasePathWgt::sigBackToPathList, [&](Paths *) { ++backCount; });
     dialog->setPathInfo(record);
-    dialog->toolSection()->addTool(makeTool("d", "Drill", 5, 1));
+    pickTool(*dialog, makeTool("d", "Drill", 5, 1));
     dialog->calculate();
     EXPECT_EQ(backCount, 0);
     // Written, so the old toolpath no longer matches it.
@@ -281,8 +280,8 @@ TEST_F(OperationDialogRefusals, PocketNameCarriesEveryToolNumber)
 {
     Paths *record = addFromTemplate(PathType::kPocket2D);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record);
-    dialog->toolSection()->addTool(makeTool("a", "Rough", 1, 1));
-    dialog->toolSection()->addTool(makeTool("b", "Finish", 1, 2));
+    pickTool(*dialog, makeTool("a", "Rough", 1, 1));
+    pickTool(*dialog, makeTool("b", "Finish", 1, 2));
     dialog->setTitleText("Pocket");
     dialog->calculate();
     EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,2]Pocket"));

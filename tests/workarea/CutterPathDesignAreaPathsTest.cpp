@@ -7,8 +7,8 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
+#include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
-#include <operations/ToolChoiceSection.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -91,7 +91,11 @@ TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
     drill.setId("drill");
     drill.setToolName("Drill");
     drill.setToolType(5);
-    dialog->toolSection()->addTool(drill);
+    SectionModals::chooseTool() = [&drill](QWidget *, const Tool *, Tool &chosen) {
+        chosen = drill;
+        return true;
+    };
+    dialog->toolSection()->chooseTool();
     dialog->calculate();
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_EQ(record->getPathState(), 2);
