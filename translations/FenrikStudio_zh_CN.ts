@@ -518,7 +518,7 @@
 <context>
     <name>Chamfer2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+19"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -606,7 +606,7 @@
 <context>
     <name>Chamfer3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+19"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -5237,7 +5237,7 @@
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+196"/>
+        <location line="+198"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
@@ -6638,7 +6638,7 @@
 <context>
     <name>Thread2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+20"/>
         <source>Thread Type</source>
         <translation>螺纹类型</translation>
     </message>
@@ -6747,7 +6747,7 @@
 <context>
     <name>Thread3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+20"/>
         <source>Thread Type</source>
         <translation>螺纹类型</translation>
     </message>
@@ -6869,39 +6869,6 @@
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
-    </message>
-</context>
-<context>
-    <name>ToolChoiceSection</name>
-    <message>
-        <location filename="../src/operations/internal/Texts.h" line="+3"/>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tool</source>
-        <translation>刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Choose Tool</source>
-        <translation>选择刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Remove Tool</source>
-        <translation>移除刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Please select a tool before generating the toolpath.</source>
-        <translation>生成刀路前请先选择刀具。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>The selected tool type is incorrect, please select again.</source>
-        <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
 </context>
 <context>
