@@ -5614,22 +5614,12 @@
 <context>
     <name>Pocket3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+21"/>
         <source>Allowance</source>
         <translation>餘量</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Side Allowance</source>
-        <translation>側面餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Bottom Allowance</source>
-        <translation>底部餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>
@@ -6042,22 +6032,12 @@
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+21"/>
         <source>Allowance</source>
         <translation>餘量</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Bottom Allowance</source>
-        <translation>底部餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Side Allowance</source>
-        <translation>側面餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>
@@ -6236,22 +6216,12 @@
 <context>
     <name>RotationReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+21"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Bottom Allowance</source>
-        <translation>底部餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Side Allowance</source>
-        <translation>側面餘量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>

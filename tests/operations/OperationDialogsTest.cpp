@@ -10,10 +10,17 @@
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace opstest {
 namespace {
@@ -286,6 +293,67 @@ TEST_F(OperationDialogRefusals, PocketNameCarriesEveryToolNumber)
     dialog->calculate();
     EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,2]Pocket"));
     EXPECT_EQ(record->getTools().size(), 2);
+}
+
+// The allowance rows of the tool section are the only allowance controls of these dialogs:
+// what a record holds is shown there, and what is entered there is saved.
+TEST_F(OperationDialogRefusals, AllowancesGoThroughTheToolSection)
+{
+    struct Case
+    {
+        int type;
+        std::function<void(Paths &, double, double)> set;
+        std::function<std::pair<double, double>(const Paths &)> get;
+    };
+    const Case cases[] = {
+        {PathType::kPocket3D,
+         [](Paths &p, double side, double bottom) {
+             static_cast<Pocket3DPath &>(p).setRadialAllowance({float(side)});
+             static_cast<Pocket3DPath &>(p).setAxialAllowance({float(bottom)});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const Pocket3DPath &>(p);
+             return std::make_pair(double(r.getRadialAllowance().value(0)),
+                                   double(r.getAxialAllowance().value(0)));
+         }},
+        {PathType::kRelief3D,
+         [](Paths &p, double side, double bottom) {
+             static_cast<Relief3DPath &>(p).setSideAllowance({side});
+             static_cast<Relief3DPath &>(p).setMachiningAllowance({bottom});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const Relief3DPath &>(p);
+             return std::make_pair(r.getSideAllowance().value(0), r.getMachiningAllowance().value(0));
+         }},
+        {PathType::kRotationRelief,
+         [](Paths &p, double side, double bottom) {
+             static_cast<RotationReliefPath &>(p).setSideAllowance({side});
+             static_cast<RotationReliefPath &>(p).setMachiningAllowance({bottom});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const RotationReliefPath &>(p);
+             return std::make_pair(r.getSideAllowance().value(0), r.getMachiningAllowance().value(0));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        applied.clear();
+        Paths *record = addFromTemplate(c.type);
+        c.set(*record, 0.25, -0.5);
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        const QVector<OperationField> fields = dialog->fields();
+        EXPECT_TRUE(std::none_of(fields.begin(), fields.end(), [](const OperationField &f) {
+            return f.objectName.contains(QLatin1String("Allowance"));
+        }));
+        EXPECT_DOUBLE_EQ(dialog->toolSection()->sideAllowance(), 0.25);
+        EXPECT_DOUBLE_EQ(dialog->toolSection()->bottomAllowance(), -0.5);
+        giveTool(*dialog, c.type);
+        dialog->toolSection()->setSideAllowance(1.5);
+        dialog->toolSection()->setBottomAllowance(0.75);
+        dialog->calculate();
+        ASSERT_EQ(applied, QList<Paths *>{record});
+        EXPECT_EQ(c.get(*record), std::make_pair(1.5, 0.75));
+    }
 }
 
 TEST_F(OperationDialogRefusals, StoredValuesOutsideTheControlsAreSavedAsShown)
