@@ -518,7 +518,7 @@
 <context>
     <name>Chamfer2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+19"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -606,7 +606,7 @@
 <context>
     <name>Chamfer3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+19"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -5605,7 +5605,7 @@ Then press Confirm to continue.</source>
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+196"/>
+        <location line="+198"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
@@ -5982,22 +5982,12 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+21"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Side Allowance</source>
-        <translation>侧面余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Bottom Allowance</source>
-        <translation>底部余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>
@@ -6410,22 +6400,12 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+21"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Bottom Allowance</source>
-        <translation>底部余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Side Allowance</source>
-        <translation>侧面余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>
@@ -6622,22 +6602,12 @@ Then press Confirm to continue.</source>
 <context>
     <name>RotationReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+20"/>
+        <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+21"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Bottom Allowance</source>
-        <translation>底部余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Side Allowance</source>
-        <translation>侧面余量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
     </message>
@@ -7024,7 +6994,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+20"/>
         <source>Thread Type</source>
         <translation>螺纹类型</translation>
     </message>
@@ -7133,7 +7103,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+20"/>
         <source>Thread Type</source>
         <translation>螺纹类型</translation>
     </message>
@@ -7255,39 +7225,6 @@ Then press Confirm to continue.</source>
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
-    </message>
-</context>
-<context>
-    <name>ToolChoiceSection</name>
-    <message>
-        <location filename="../src/operations/internal/Texts.h" line="+3"/>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tool</source>
-        <translation>刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Choose Tool</source>
-        <translation>选择刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Remove Tool</source>
-        <translation>移除刀具</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Please select a tool before generating the toolpath.</source>
-        <translation>生成刀路前请先选择刀具。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>The selected tool type is incorrect, please select again.</source>
-        <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,11 @@
 #include "BasePathWgt.h"
 
-#include "OperationsModals.h"
+#include <sections/PathToolWidget.h>
+#include <sections/SectionModals.h>
 #include "TabPickHooks.h"
 #include "internal/FieldAccess.h"
 #include "internal/FieldSection.h"
 #include "internal/Texts.h"
-#include "ToolChoiceSection.h"
 
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
@@ -78,8 +78,6 @@ void BasePathWgt::retranslateCommon()
     m_titleLabel->setText(tr(Texts::kName));
     m_calculate->setText(tr(Texts::kCalculate));
     m_cancel->setText(tr(Texts::kClose));
-    if (m_toolSection)
-        m_toolSection->retranslate();
     if (m_addTabs) {
         m_addTabs->setText(tr(m_placingTabs ? Texts::kExitAddTabs : Texts::kAddTabs));
         m_clearTabs->setText(tr(Texts::kClearTabs));
@@ -94,9 +92,7 @@ void BasePathWgt::setup(const DialogSetup &setup)
         hide();
     }
     if (setup.tools != ToolUse::None) {
-        m_toolSection = new ToolChoiceSection(this);
-        m_toolSection->setMultipleTools(setup.tools == ToolUse::Several);
-        m_toolSection->setAcceptRule(setup.acceptTool);
+        m_toolSection = new PathToolWidget(this);
         m_toolSection->setPathType(setup.type);
         m_body->insertWidget(m_body->count() - 1, m_toolSection);
     }
@@ -300,8 +296,8 @@ void BasePathWgt::loadPathInfo(Paths *record)
 QString BasePathWgt::fullName() const
 {
     QString prefix;
-    if (m_toolSection && !m_toolSection->chosenTools().isEmpty()) {
-        const QList<Tool> &tools = m_toolSection->chosenTools();
+    if (m_toolSection && !m_toolSection->tools().isEmpty()) {
+        const QList<Tool> &tools = m_toolSection->tools();
         if (m_setup.prefix == NamePrefix::FirstTool) {
             prefix = QStringLiteral("[T%1]").arg(tools.first().getToolNumber());
         } else if (m_setup.prefix == NamePrefix::AllTools) {
@@ -323,7 +319,7 @@ void BasePathWgt::calculate()
         return;
     const QString problem = checkValues();
     if (!problem.isEmpty()) {
-        OperationsModals::warn(this, tr(Texts::kTips), problem);
+        SectionModals::warn(this, tr(Texts::kTips), problem);
         return;
     }
     m_record->setPathName(fullName());

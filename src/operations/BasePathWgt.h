@@ -22,8 +22,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class PathToolWidget;
 class Tool;
-class ToolChoiceSection;
 
 // The common base of the operation parameter dialogs, one per operation type. A dialog edits
 // one record of the project in the work area's side panel: setPathInfo loads it, Calculate
@@ -54,7 +54,7 @@ public:
     // As FieldSection::setValueText: "-" leaves the field without a value.
     void setFieldText(const QString &objectName, const QString &text);
     double fieldValue(const QString &objectName) const;
-    ToolChoiceSection *toolSection() const { return m_toolSection; }
+    PathToolWidget *toolSection() const { return m_toolSection; }
     QString titleText() const;
     void setTitleText(const QString &text);
 
@@ -82,8 +82,9 @@ protected:
         QString title;
         bool frameless = true;
         NamePrefix prefix = NamePrefix::FirstTool;
+        // The tool section keeps a list for the types that take several and checks the
+        // tool kinds each type accepts.
         ToolUse tools = ToolUse::One;
-        std::function<bool(const Tool &)> acceptTool;
         // Filled from the dialog's fields when the type's defaults are read at construction.
         bool loadDefaults = true;
     };
@@ -137,7 +138,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QLabel *m_titleLabel = nullptr;
     QVBoxLayout *m_body = nullptr;
-    ToolChoiceSection *m_toolSection = nullptr;
+    PathToolWidget *m_toolSection = nullptr;
     QList<FieldSection *> m_sections;
     // The record of the type's defaults shown until a real record arrives; owned.
     std::unique_ptr<Paths> m_defaultRecord;

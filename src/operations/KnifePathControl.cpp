@@ -2,7 +2,7 @@
 
 #include "KnifePathDragWdg.h"
 #include "OperationCatalogue.h"
-#include "OperationsModals.h"
+#include <sections/SectionModals.h>
 #include "internal/Log.h"
 
 #include <project/DesignItem.h>
@@ -548,7 +548,7 @@ void KnifePathControl::on_btnTxtMainExportPath_clicked()
         openExportDialog(false);
         return;
     }
-    const int answer = OperationsModals::choose(
+    const int answer = SectionModals::choose(
         this, tr("Tips"), tr("This project has not been previewed. Preview it?"),
         {tr("Preview"), tr("Send Anyway")});
     if (answer == 0)
@@ -568,7 +568,7 @@ void KnifePathControl::openExportDialog(bool preview)
             chosen += list;
     }
     if (chosen.isEmpty()) {
-        OperationsModals::warn(this, tr("Warning"),
+        SectionModals::warn(this, tr("Warning"),
                                preview ? tr("No path selected!") : tr("No selected paths."));
         return;
     }

@@ -1,7 +1,7 @@
 #include "KnifePathDragWdg.h"
 
 #include "CutterCmbWgt.h"
-#include "OperationsModals.h"
+#include <sections/SectionModals.h>
 #include "internal/FieldAccess.h"
 #include "internal/FieldSection.h"
 
@@ -181,7 +181,7 @@ KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
             emit sigShowPathInfoWgt(m_record);
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        if (OperationsModals::ask(this, tr("Tips"), tr("Delete this toolpath?")))
+        if (SectionModals::ask(this, tr("Tips"), tr("Delete this toolpath?")))
             emit sigDeleteWdg();
     });
     connect(m_apply, &QPushButton::clicked, this, [this] {
@@ -506,7 +506,7 @@ void KnifePathDragWdg::sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutter
     QList<Tool *> others = tools;
     others.removeAt(k);
     const bool shared = assignToolNumber(fresh.get(), &old, m_record, &others) == 1;
-    if (shared && !OperationsModals::ask(this, tr("Tips"),
+    if (shared && !SectionModals::ask(this, tr("Tips"),
                                          tr("Different tools are using the same tool number. "
                                             "Do you want to continue?"))) {
         row->selectCutter(old);

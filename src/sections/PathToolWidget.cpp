@@ -391,17 +391,19 @@ void PathToolWidget::setToolList(QList<Tool *> tools, Paths *record)
         const QSignalBlocker block(m_list);
         m_list->clear();
     }
-    for (Tool *tool : tools) {
+    for (const Tool *tool : tools) {
         if (!tool)
             continue;
-        normaliseStepOver(*tool);
+        // A copy: showing a record must not change it (Close keeps it as it was).
+        Tool copy = *tool;
+        normaliseStepOver(copy);
         ++m_itemCounter;
-        auto *item = new QListWidgetItem(tool->getToolName());
+        auto *item = new QListWidgetItem(copy.getToolName());
         item->setData(Qt::UserRole, m_itemCounter);
         m_list->addItem(item);
-        m_tools.append(*tool);
+        m_tools.append(copy);
         m_itemIds.append(m_itemCounter);
-        m_names += tool->getToolName() + QLatin1Char('\n');
+        m_names += copy.getToolName() + QLatin1Char('\n');
         if (m_list->count() == 1)
             m_list->setCurrentRow(0);
     }

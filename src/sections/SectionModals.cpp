@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 SectionModals::MessageFn &SectionModals::message()
 {
@@ -22,6 +23,18 @@ SectionModals::QuestionFn &SectionModals::question()
 SectionModals::ChooseToolFn &SectionModals::chooseTool()
 {
     static ChooseToolFn fn;
+    return fn;
+}
+
+SectionModals::ChoiceFn &SectionModals::choice()
+{
+    static ChoiceFn fn;
+    return fn;
+}
+
+SectionModals::ExecDialogFn &SectionModals::execDialog()
+{
+    static ExecDialogFn fn;
     return fn;
 }
 
@@ -57,10 +70,33 @@ bool SectionModals::pickTool(QWidget *parent, const Tool *current, Tool &chosen)
     library->setChooseButtonVisible(true);
     library->selectTool(current ? current->getId() : QString(),
                         current ? current->getMaterialPropertyId() : QString());
-    if (library->exec() != QDialog::Accepted || !library->isToolChosen())
+    if (exec(library) != QDialog::Accepted || !library->isToolChosen())
         return false;
     chosen = library->chosenTool();
     return true;
+}
+
+int SectionModals::choose(QWidget *parent, const QString &title, const QString &text,
+                          const QStringList &buttons)
+{
+    if (choice())
+        return choice()(parent, title, text, buttons);
+    MyMessageBox box(MyMessageBox::Question, title, text, 0, parent);
+    QList<QAbstractButton *> added;
+    for (const QString &label : buttons) {
+        auto *button = new QPushButton(label, &box);
+        box.addButton(button, MyMessageBox::ActionRole);
+        added.append(button);
+    }
+    box.exec();
+    return added.indexOf(box.clickedButton());
+}
+
+int SectionModals::exec(QDialog *dialog)
+{
+    if (execDialog())
+        return execDialog()(dialog);
+    return dialog->exec();
 }
 
 void SectionModals::reset()
@@ -68,4 +104,6 @@ void SectionModals::reset()
     message() = nullptr;
     question() = nullptr;
     chooseTool() = nullptr;
+    choice() = nullptr;
+    execDialog() = nullptr;
 }

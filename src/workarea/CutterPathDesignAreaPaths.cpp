@@ -8,7 +8,7 @@
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
-#include <operations/OperationsModals.h>
+#include <sections/SectionModals.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
 #include <operations/TabPickHooks.h>
@@ -120,7 +120,7 @@ void CutterPathDesignArea::sltOpenKnifeTypeDlg()
         if (mesh)
             m_addPathDlg->vecCurSelectMeshes.push_back(mesh->id);
     }
-    OperationsModals::exec(m_addPathDlg);
+    SectionModals::exec(m_addPathDlg);
 }
 
 void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
@@ -232,7 +232,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
         if (showWarning)
             showWarning(tr("Tips"), text);
         else
-            OperationsModals::warn(this, tr("Tips"), text);
+            SectionModals::warn(this, tr("Tips"), text);
     }
     return answer;
 }

@@ -5,7 +5,6 @@
 #include <operations/DepthReadout.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
-#include <operations/ToolChoiceSection.h>
 
 #include <project/PathType.h>
 
@@ -49,7 +48,7 @@ protected:
         dialog = createPathDialog(type);
         QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
         dialog->setPathInfo(record);
-        dialog->toolSection()->addTool(makeTool("t", "Tool", type == PathType::kThread3D ? 6 : 5, 1));
+        pickTool(*dialog, makeTool("t", "Tool", type == PathType::kThread3D ? 6 : 5, 1));
         dialog->calculate();
         return record;
     }
@@ -92,7 +91,7 @@ TEST_F(DepthReadoutDialogs, AnEnteredDepthReplacesTheMark)
     dialog = createPathDialog(PathType::kDrill3D);
     QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
     dialog->setPathInfo(record);
-    dialog->toolSection()->addTool(makeTool("t", "Tool", 5, 1));
+    pickTool(*dialog, makeTool("t", "Tool", 5, 1));
     dialog->setFieldValue("dspbEndDepth", -6.0);
     dialog->calculate();
     EXPECT_EQ(record->depth().getEndDepth(), -6.0);

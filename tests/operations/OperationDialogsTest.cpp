@@ -6,15 +6,21 @@
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
-#include <operations/ToolChoiceSection.h>
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace opstest {
 namespace {
@@ -82,7 +88,7 @@ protected:
     {
         if (isLaser(type) || type == PathType::kRotation4D)
             return;
-        ASSERT_TRUE(dialog.toolSection()->addTool(
+        ASSERT_TRUE(pickTool(dialog, 
             makeTool(QStringLiteral("tool-%1").arg(number), QStringLiteral("Cutter"),
                      toolTypeFor(type), number)));
     }
@@ -196,18 +202,18 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
         {"no tool", PathType::kPocket2D, [](BasePathWgt &) {},
          "Please select a tool before generating the toolpath."},
         {"nameless tool", PathType::kContour2D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("x", QString(), 1, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("x", QString(), 1, 1)); },
          "Please select a tool before generating the toolpath."},
         {"chamfer with a flat end mill", PathType::kChamfer2D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("f", "Flat", 1, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("f", "Flat", 1, 1)); },
          "The selected tool type is incorrect, please select again."},
         {"thread with a ball nose", PathType::kThread3D,
-         [](BasePathWgt &d) { d.toolSection()->addTool(makeTool("b", "Ball", 0, 1)); },
+         [](BasePathWgt &d) { pickTool(d, makeTool("b", "Ball", 0, 1)); },
          "The selected tool type is incorrect, please select again."},
         {"four-axis job with one tool", PathType::kRotation4D,
          [](BasePathWgt &d) {
-             d.toolSection()->removeTool(0);
-             d.toolSection()->removeTool(0);
+             deleteTool(d, 0);
+             deleteTool(d, 0);
          },
          "Select exactly three tools in Rough, Middle, Finish order."},
         {"laser image line interval 0", PathType::kLaserImage,
@@ -240,7 +246,7 @@ TEST_F(OperationDialogRefusals, ApplyWithoutReceiverIsNotSuccess)
     int backCount = 0;
     QObject::connect(dialog.get(), &BasePathWgt::sigBackToPathList, [&](Paths *) { ++backCount; });
     dialog->setPathInfo(record);
-    dialog->toolSection()->addTool(makeTool("d", "Drill", 5, 1));
+    pickTool(*dialog, makeTool("d", "Drill", 5, 1));
     dialog->calculate();
     EXPECT_EQ(backCount, 0);
     // Written, so the old toolpath no longer matches it.
@@ -281,12 +287,73 @@ TEST_F(OperationDialogRefusals, PocketNameCarriesEveryToolNumber)
 {
     Paths *record = addFromTemplate(PathType::kPocket2D);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record);
-    dialog->toolSection()->addTool(makeTool("a", "Rough", 1, 1));
-    dialog->toolSection()->addTool(makeTool("b", "Finish", 1, 2));
+    pickTool(*dialog, makeTool("a", "Rough", 1, 1));
+    pickTool(*dialog, makeTool("b", "Finish", 1, 2));
     dialog->setTitleText("Pocket");
     dialog->calculate();
     EXPECT_EQ(record->getPathName(), QStringLiteral("[T1,2]Pocket"));
     EXPECT_EQ(record->getTools().size(), 2);
+}
+
+// The allowance rows of the tool section are the only allowance controls of these dialogs:
+// what a record holds is shown there, and what is entered there is saved.
+TEST_F(OperationDialogRefusals, AllowancesGoThroughTheToolSection)
+{
+    struct Case
+    {
+        int type;
+        std::function<void(Paths &, double, double)> set;
+        std::function<std::pair<double, double>(const Paths &)> get;
+    };
+    const Case cases[] = {
+        {PathType::kPocket3D,
+         [](Paths &p, double side, double bottom) {
+             static_cast<Pocket3DPath &>(p).setRadialAllowance({float(side)});
+             static_cast<Pocket3DPath &>(p).setAxialAllowance({float(bottom)});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const Pocket3DPath &>(p);
+             return std::make_pair(double(r.getRadialAllowance().value(0)),
+                                   double(r.getAxialAllowance().value(0)));
+         }},
+        {PathType::kRelief3D,
+         [](Paths &p, double side, double bottom) {
+             static_cast<Relief3DPath &>(p).setSideAllowance({side});
+             static_cast<Relief3DPath &>(p).setMachiningAllowance({bottom});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const Relief3DPath &>(p);
+             return std::make_pair(r.getSideAllowance().value(0), r.getMachiningAllowance().value(0));
+         }},
+        {PathType::kRotationRelief,
+         [](Paths &p, double side, double bottom) {
+             static_cast<RotationReliefPath &>(p).setSideAllowance({side});
+             static_cast<RotationReliefPath &>(p).setMachiningAllowance({bottom});
+         },
+         [](const Paths &p) {
+             const auto &r = static_cast<const RotationReliefPath &>(p);
+             return std::make_pair(r.getSideAllowance().value(0), r.getMachiningAllowance().value(0));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        applied.clear();
+        Paths *record = addFromTemplate(c.type);
+        c.set(*record, 0.25, -0.5);
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        const QVector<OperationField> fields = dialog->fields();
+        EXPECT_TRUE(std::none_of(fields.begin(), fields.end(), [](const OperationField &f) {
+            return f.objectName.contains(QLatin1String("Allowance"));
+        }));
+        EXPECT_DOUBLE_EQ(dialog->toolSection()->sideAllowance(), 0.25);
+        EXPECT_DOUBLE_EQ(dialog->toolSection()->bottomAllowance(), -0.5);
+        giveTool(*dialog, c.type);
+        dialog->toolSection()->setSideAllowance(1.5);
+        dialog->toolSection()->setBottomAllowance(0.75);
+        dialog->calculate();
+        ASSERT_EQ(applied, QList<Paths *>{record});
+        EXPECT_EQ(c.get(*record), std::make_pair(1.5, 0.75));
+    }
 }
 
 TEST_F(OperationDialogRefusals, StoredValuesOutsideTheControlsAreSavedAsShown)

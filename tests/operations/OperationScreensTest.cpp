@@ -10,7 +10,6 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
-#include <operations/ToolChoiceSection.h>
 
 #include <widgets/WidgetResources.h>
 
@@ -33,7 +32,7 @@ namespace {
 bool languageNeutral(const QString &text)
 {
     static const QRegularExpression neutral(
-        QStringLiteral("^(mm|mm/min|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
+        QStringLiteral("^(mm|mm/min|rpm|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
     for (const QChar c : text) {
         if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
             return true;
@@ -127,7 +126,7 @@ TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
         std::unique_ptr<BasePathWgt> dialog = createPathDialog(type);
         dialog->setPathInfo(record);
         if (dialog->toolSection() && type != 15)
-            dialog->toolSection()->addTool(makeTool("c", "Cutter", type == 9 || type == 12 ? 6
+            pickTool(*dialog, makeTool("c", "Cutter", type == 9 || type == 12 ? 6
                                                                    : type == 13 || type == 14 ? 2 : 1, 1));
         dialog->setTitleText(QStringLiteral("123"));
         dialog->setWindowFlags(Qt::Widget);

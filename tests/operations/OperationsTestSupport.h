@@ -3,7 +3,9 @@
 // A fresh three-axis project with one design item, modal boxes answered by the test and the
 // tool library replaced by plain tools.
 
-#include <operations/OperationsModals.h>
+#include <operations/BasePathWgt.h>
+#include <sections/PathToolWidget.h>
+#include <sections/SectionModals.h>
 
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -14,6 +16,7 @@
 #include <support/TempAppData.h>
 
 #include <QJsonDocument>
+#include <QListWidget>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,37 @@
 #include <memory>
 
 namespace opstest {
+
+// Picks `tool` from the library in the dialog's tool section: added to a list type's tools,
+// the one tool replaced otherwise. True when the section took it.
+inline bool pickTool(BasePathWgt &dialog, const Tool &tool)
+{
+    PathToolWidget *section = dialog.toolSection();
+    const SectionModals::ChooseToolFn saved = SectionModals::chooseTool();
+    SectionModals::chooseTool() = [&tool](QWidget *, const Tool *, Tool &chosen) {
+        chosen = tool;
+        return true;
+    };
+    const int before = section->tools().size();
+    const int type = section->pathType();
+    const bool list = type == 0 || type == 15 || type == 16;
+    if (list)
+        section->addTool();
+    else
+        section->chooseTool();
+    SectionModals::chooseTool() = saved;
+    const QList<Tool> &tools = section->tools();
+    return !tools.isEmpty() && tools.last().getId() == tool.getId() &&
+           (!list || tools.size() == before + 1);
+}
+
+// Selects the tool at `row` of a list type's tools and deletes it as the user does.
+inline void deleteTool(BasePathWgt &dialog, int row)
+{
+    PathToolWidget *section = dialog.toolSection();
+    section->findChild<QListWidget *>()->setCurrentRow(row);
+    section->deleteTool();
+}
 
 // The type codes that have a parameter dialog here (not V-carve 5 and V-tool 16).
 inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
@@ -37,19 +71,18 @@ protected:
         project.designItems[0] = std::make_unique<DesignItem>();
         manager->setProjectModified(false);
         warnings.clear();
-        OperationsModals::warning() = [this](QWidget *, const QString &, const QString &text) {
-            warnings << text;
-        };
-        OperationsModals::question() = [this](QWidget *, const QString &, const QString &) {
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &,
+                                          const QString &text) { warnings << text; };
+        SectionModals::question() = [this](QWidget *, const QString &, const QString &) {
             return answerYes;
         };
-        OperationsModals::choice() = [this](QWidget *, const QString &, const QString &,
+        SectionModals::choice() = [this](QWidget *, const QString &, const QString &,
                                             const QStringList &) { return choiceAnswer; };
-        OperationsModals::execDialog() = [](QDialog *) { return 0; };
+        SectionModals::execDialog() = [](QDialog *) { return 0; };
     }
     void TearDown() override
     {
-        OperationsModals::reset();
+        SectionModals::reset();
         manager->projectData().designItems.clear();
     }
 

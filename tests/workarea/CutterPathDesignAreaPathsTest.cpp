@@ -7,8 +7,8 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
-#include <operations/OperationsModals.h>
-#include <operations/ToolChoiceSection.h>
+#include <sections/PathToolWidget.h>
+#include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -39,19 +39,19 @@ protected:
     void SetUp() override
     {
         manager->clearProject();
-        OperationsModals::execDialog() = [](QDialog *dialog) {
+        SectionModals::execDialog() = [](QDialog *dialog) {
             if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
                 add->typeButton(PathType::kDrill2D)->click();
             return 0;
         };
-        OperationsModals::question() = [](QWidget *, const QString &, const QString &) {
+        SectionModals::question() = [](QWidget *, const QString &, const QString &) {
             return true;
         };
         area.showWarning = [this](const QString &, const QString &text) { warnings << text; };
     }
     void TearDown() override
     {
-        OperationsModals::reset();
+        SectionModals::reset();
         manager->clearProject();
     }
     QList<Paths *> records()
@@ -91,7 +91,11 @@ TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
     drill.setId("drill");
     drill.setToolName("Drill");
     drill.setToolType(5);
-    dialog->toolSection()->addTool(drill);
+    SectionModals::chooseTool() = [&drill](QWidget *, const Tool *, Tool &chosen) {
+        chosen = drill;
+        return true;
+    };
+    dialog->toolSection()->chooseTool();
     dialog->calculate();
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_EQ(record->getPathState(), 2);

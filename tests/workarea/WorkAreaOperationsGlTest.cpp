@@ -4,7 +4,7 @@
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
-#include <operations/OperationsModals.h>
+#include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 
@@ -20,7 +20,7 @@ using WorkAreaOperations = WorkAreaPageTest;
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
 {
     openPage();
-    OperationsModals::execDialog() = [](QDialog *dialog) {
+    SectionModals::execDialog() = [](QDialog *dialog) {
         if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
             add->typeButton(PathType::kPocket2D)->click();
         return 0;
@@ -30,7 +30,7 @@ TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
     EXPECT_LE(list->mapTo(area.get(), QPoint(list->width(), 0)).x(),
               view->mapTo(area.get(), QPoint(0, 0)).x());
     list->findChild<QPushButton *>("btnTxtAddPath")->click();
-    OperationsModals::reset();
+    SectionModals::reset();
     ASSERT_NE(ProjectManager::instance()->currentDesignItem(), nullptr);
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);
     EXPECT_EQ(list->cards().size(), 1);

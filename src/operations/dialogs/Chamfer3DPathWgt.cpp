@@ -15,7 +15,6 @@ Chamfer3DPathWgt::Chamfer3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.prefix = NamePrefix::FirstTool;
     s.tools = ToolUse::One;
     s.loadDefaults = true;
-    s.acceptTool = [](const Tool &tool) { return tool.getToolType() == 2 || tool.getToolType() == 3; };
     setup(s);
     addDepthSection(tr("Start Depth"), tr("Chamfer Depth"));
     addSection(tr("Strategy"),

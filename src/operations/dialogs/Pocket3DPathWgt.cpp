@@ -4,6 +4,7 @@
 
 #include <project/Tool.h>
 #include <project/operation/Pocket3DPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <memory>
 
@@ -18,11 +19,7 @@ Pocket3DPathWgt::Pocket3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     setup(s);
     addDepthSection();
     addSection(tr("Allowance"),
-               {numberField(QStringLiteral("doubleSpinBox_sideAllowance"), tr("Side Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(Pocket3DPath, getRadialAllowance, setRadialAllowance)),
-                numberField(QStringLiteral("doubleSpinBox_bottomAllowance"), tr("Bottom Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(Pocket3DPath, getAxialAllowance, setAxialAllowance)),
-                switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
+               {switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
                     OP_FIRST(Pocket3DPath, getFinishing, setFinishing))});
     addSection(tr("Strategy"),
                {choiceField(QStringLiteral("comboBox_strategy"), tr("Clearing Strategy"), {tr("Offset"), tr("Parallel")},
@@ -71,4 +68,21 @@ void Pocket3DPathWgt::setPathInfo(Paths *record)
 int Pocket3DPathWgt::pathType() const
 {
     return PathType::kPocket3D;
+}
+
+// The allowances are the tool section's rows; the record keeps them as one-layer lists.
+void Pocket3DPathWgt::loadOwnValues(Paths *record)
+{
+    const auto *path = static_cast<const Pocket3DPath *>(record);
+    const QList<float> side = path->getRadialAllowance();
+    const QList<float> bottom = path->getAxialAllowance();
+    toolSection()->setSideAllowance(side.isEmpty() ? 0.0 : double(side.first()));
+    toolSection()->setBottomAllowance(bottom.isEmpty() ? 0.0 : double(bottom.first()));
+}
+
+void Pocket3DPathWgt::saveOwnValues(Paths *record)
+{
+    auto *path = static_cast<Pocket3DPath *>(record);
+    path->setRadialAllowance({static_cast<float>(toolSection()->sideAllowance())});
+    path->setAxialAllowance({static_cast<float>(toolSection()->bottomAllowance())});
 }

@@ -1,10 +1,10 @@
 #include "Relief4AxisPathWgt.h"
 
 #include "../internal/FieldAccess.h"
-#include "../ToolChoiceSection.h"
 
 #include <project/Tool.h>
 #include <project/operation/RotationV4DPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <memory>
 
@@ -39,7 +39,7 @@ int Relief4AxisPathWgt::pathType() const
 
 QString Relief4AxisPathWgt::checkValues() const
 {
-    if (toolSection()->chosenTools().size() != 3)
+    if (toolSection()->tools().size() != 3)
         return tr("Select exactly three tools in Rough, Middle, Finish order.");
     return QString();
 }

@@ -4,6 +4,7 @@
 
 #include <project/Tool.h>
 #include <project/operation/Relief3DPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <memory>
 
@@ -18,11 +19,7 @@ ReliefPathWgt::ReliefPathWgt(QWidget *parent) : BasePathWgt(parent)
     setup(s);
     addDepthSection();
     addSection(tr("Allowance"),
-               {numberField(QStringLiteral("doubleSpinBox_bottomAllowance"), tr("Bottom Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(Relief3DPath, getMachiningAllowance, setMachiningAllowance)),
-                numberField(QStringLiteral("doubleSpinBox_sideAllowance"), tr("Side Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(Relief3DPath, getSideAllowance, setSideAllowance)),
-                switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
+               {switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
                     OP_FIRST(Relief3DPath, getFinishing, setFinishing))});
     addSection(tr("Strategy"),
                {choiceField(QStringLiteral("comboBox_strategy"), tr("Clearing Strategy"), {tr("Offset"), tr("Parallel")},
@@ -72,4 +69,21 @@ void ReliefPathWgt::setPathInfo(Paths *record)
 int ReliefPathWgt::pathType() const
 {
     return PathType::kRelief3D;
+}
+
+// The allowances are the tool section's rows; the record keeps them as one-layer lists.
+void ReliefPathWgt::loadOwnValues(Paths *record)
+{
+    const auto *path = static_cast<const Relief3DPath *>(record);
+    const QList<double> side = path->getSideAllowance();
+    const QList<double> bottom = path->getMachiningAllowance();
+    toolSection()->setSideAllowance(side.isEmpty() ? 0.0 : double(side.first()));
+    toolSection()->setBottomAllowance(bottom.isEmpty() ? 0.0 : double(bottom.first()));
+}
+
+void ReliefPathWgt::saveOwnValues(Paths *record)
+{
+    auto *path = static_cast<Relief3DPath *>(record);
+    path->setSideAllowance({static_cast<double>(toolSection()->sideAllowance())});
+    path->setMachiningAllowance({static_cast<double>(toolSection()->bottomAllowance())});
 }

@@ -4,6 +4,7 @@
 
 #include <project/Tool.h>
 #include <project/operation/RotationReliefPath.h>
+#include <sections/PathToolWidget.h>
 
 #include <memory>
 
@@ -18,11 +19,7 @@ RotationReliefPathWgt::RotationReliefPathWgt(QWidget *parent) : BasePathWgt(pare
     setup(s);
     addDepthSection();
     addSection(tr("Strategy"),
-               {numberField(QStringLiteral("doubleSpinBox_bottomAllowance"), tr("Bottom Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(RotationReliefPath, getMachiningAllowance, setMachiningAllowance)),
-                numberField(QStringLiteral("doubleSpinBox_sideAllowance"), tr("Side Allowance"), QStringLiteral("mm"), -100, 100, 3,
-                    OP_FIRST(RotationReliefPath, getSideAllowance, setSideAllowance)),
-                switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
+               {switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
                     OP_FIRST(RotationReliefPath, getFinishing, setFinishing)),
                 choiceField(QStringLiteral("comboBox_bounding"), tr("Boundary"), {tr("Model Boundary"), tr("Material Boundary"), tr("Selected Vectors")},
                     OP_ACCESS(RotationReliefPath, getBounding, setBounding)),
@@ -63,4 +60,21 @@ void RotationReliefPathWgt::setPathInfo(Paths *record)
 int RotationReliefPathWgt::pathType() const
 {
     return PathType::kRotationRelief;
+}
+
+// The allowances are the tool section's rows; the record keeps them as one-layer lists.
+void RotationReliefPathWgt::loadOwnValues(Paths *record)
+{
+    const auto *path = static_cast<const RotationReliefPath *>(record);
+    const QList<double> side = path->getSideAllowance();
+    const QList<double> bottom = path->getMachiningAllowance();
+    toolSection()->setSideAllowance(side.isEmpty() ? 0.0 : double(side.first()));
+    toolSection()->setBottomAllowance(bottom.isEmpty() ? 0.0 : double(bottom.first()));
+}
+
+void RotationReliefPathWgt::saveOwnValues(Paths *record)
+{
+    auto *path = static_cast<RotationReliefPath *>(record);
+    path->setSideAllowance({static_cast<double>(toolSection()->sideAllowance())});
+    path->setMachiningAllowance({static_cast<double>(toolSection()->bottomAllowance())});
 }

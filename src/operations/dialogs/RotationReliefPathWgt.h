@@ -16,4 +16,6 @@ public:
     int pathType() const override;
 
 protected:
+    void loadOwnValues(Paths *record) override;
+    void saveOwnValues(Paths *record) override;
 };

@@ -15,7 +15,6 @@ Thread3DPathWgt::Thread3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.prefix = NamePrefix::FirstTool;
     s.tools = ToolUse::One;
     s.loadDefaults = true;
-    s.acceptTool = [](const Tool &tool) { return tool.getToolType() == 6; };
     setup(s);
     addDepthSection();
     addSection(tr("Thread Type"),

@@ -25,14 +25,4 @@ inline constexpr const char *kExitAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Ex
 inline constexpr const char *kClearTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Clear Tabs");
 inline constexpr const char *kStartZ = QT_TRANSLATE_NOOP("BasePathWgt", "Start Z");
 
-// ToolChoiceSection
-inline constexpr const char *kToolTips = QT_TRANSLATE_NOOP("ToolChoiceSection", "Tips");
-inline constexpr const char *kToolTitle = QT_TRANSLATE_NOOP("ToolChoiceSection", "Tool");
-inline constexpr const char *kChooseTool = QT_TRANSLATE_NOOP("ToolChoiceSection", "Choose Tool");
-inline constexpr const char *kRemoveTool = QT_TRANSLATE_NOOP("ToolChoiceSection", "Remove Tool");
-inline constexpr const char *kSelectToolFirst = QT_TRANSLATE_NOOP(
-    "ToolChoiceSection", "Please select a tool before generating the toolpath.");
-inline constexpr const char *kWrongToolType = QT_TRANSLATE_NOOP(
-    "ToolChoiceSection", "The selected tool type is incorrect, please select again.");
-
 } // namespace Texts
