@@ -42,28 +42,6 @@ float distanceXY(float ax, float ay, float bx, float by)
     return glm::length(glm::vec2(bx - ax, by - ay));
 }
 
-// The toolpath value the export writes of a pass list: the first point and every point a
-// link reaches are plunged into straight down (a link is reached fast over the part first),
-// the rest are cut. The writers take a rapid to a point at depth at the start height, so a
-// link's point is a rapid and then a plunge, or the next pass would be fed into from above.
-std::shared_ptr<Toolpath> passToolpath(const std::vector<glm::vec4> &points)
-{
-    auto path = std::make_shared<Toolpath>();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const glm::vec3 p(points[i]);
-        if (i == 0) {
-            path->append(p, MoveKind::Plunge);
-        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
-            path->append(p, MoveKind::Rapid);
-            path->append(p, MoveKind::Plunge);
-        } else {
-            path->append(p, MoveKind::Cut);
-        }
-    }
-    path->retractBefore.assign(path->size(), 0);
-    return path;
-}
-
 } // namespace
 
 HeightMapPreviewBuilder::HeightMapPreviewBuilder(Scene *workScene)
@@ -167,6 +145,27 @@ void HeightMapPreviewBuilder::passMeshVertices(const std::vector<glm::vec4> &poi
         flags.push_back(0);
         colours.resize(positions.size(), colour);
     }
+}
+
+// The writers take a rapid to a point at depth at the start height, so a link's point is a
+// rapid and then a plunge, or the next pass would be fed into from above.
+std::shared_ptr<Toolpath>
+HeightMapPreviewBuilder::passToolpath(const std::vector<glm::vec4> &points)
+{
+    auto path = std::make_shared<Toolpath>();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const glm::vec3 p(points[i]);
+        if (i == 0) {
+            path->append(p, MoveKind::Plunge);
+        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
+            path->append(p, MoveKind::Rapid);
+            path->append(p, MoveKind::Plunge);
+        } else {
+            path->append(p, MoveKind::Cut);
+        }
+    }
+    path->retractBefore.assign(path->size(), 0);
+    return path;
 }
 
 void HeightMapPreviewBuilder::addPassMesh(PathGenParams request)

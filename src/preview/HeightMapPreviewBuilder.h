@@ -146,6 +146,10 @@ public:
     static void passMeshVertices(const std::vector<glm::vec4> &points,
                                  std::vector<glm::vec3> &positions,
                                  std::vector<glm::vec3> &colours, std::vector<std::int32_t> &flags);
+    // The toolpath value the export writes of a pass list: the first point and every point a
+    // link reaches are plunged into straight down (a link is reached fast over the part
+    // first), the rest are cut.
+    static std::shared_ptr<Toolpath> passToolpath(const std::vector<glm::vec4> &points);
 
     // -- the generator --
     fbvh::FBVH *heightMapGenerator() const { return generator.get(); }

@@ -33,19 +33,6 @@ Q_LOGGING_CATEGORY(lcSelectionRelief, "fenrik.preview.relief")
 // Degrees per radian as the display block has always stored it (pi/180 in single precision).
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-// The toolpath value of a pass list, as the relief builder files it: the first point and every
-// point a link reaches are reached fast, the rest are cut.
-std::shared_ptr<Toolpath> passToolpath(const std::vector<glm::vec4> &points)
-{
-    auto path = std::make_shared<Toolpath>();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool link = i == 0 || (points[i - 1].w > 0.5f && !(points[i].w > 0.5f));
-        path->append(glm::vec3(points[i]), link ? MoveKind::Rapid : MoveKind::Cut);
-    }
-    path->retractBefore.assign(path->size(), 0);
-    return path;
-}
-
 } // namespace
 
 SelectionHeightMapPreviewBuilder::SelectionHeightMapPreviewBuilder(Scene *workScene)
@@ -217,7 +204,7 @@ void SelectionHeightMapPreviewBuilder::addPassMesh(PathGenParams)
     passMeshVertices(points, positions, colours, flags);
     auto geometry = std::make_unique<GCodeGeometry>(positions, colours);
     geometry->vertexTags = std::move(flags);
-    geometry->sourceToolpath = passToolpath(points);
+    geometry->sourceToolpath = HeightMapPreviewBuilder::passToolpath(points);
     geometry->angleDegrees = angle / kRadiansPerDegree;
     // The mesh owns geometry and material from here on, the axis node the mesh.
     auto *mesh = new Mesh(geometry.release(), new GCodeMaterial, MeshKind::Ordinary);

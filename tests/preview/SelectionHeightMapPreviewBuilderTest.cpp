@@ -255,9 +255,25 @@ TEST_F(SelectionRelief, PreviewVerticesAreThePassPointsOfARealPart)
     SelectionHeightMapPreviewBuilder::passMeshVertices(passes, positions, colours, flags);
     EXPECT_EQ(g->position.values, positions);
     EXPECT_EQ(g->vertexTags, flags);
-    ASSERT_EQ(g->sourceToolpath->positions.size(), passes.size());
+    // The exported toolpath holds every pass point in order; a link's end is reached fast and
+    // then plunged into at the same point, so it stands there twice.
+    const toolpath::Toolpath &path = *g->sourceToolpath;
+    ASSERT_FALSE(path.kinds.empty());
+    EXPECT_EQ(path.kinds.front(), toolpath::MoveKind::Plunge);
+    std::vector<vec3> reached;
+    for (std::size_t i = 0; i < path.positions.size(); ++i) {
+        if (path.kinds[i] == toolpath::MoveKind::Rapid) {
+            ASSERT_LT(i + 1, path.positions.size());
+            EXPECT_EQ(path.kinds[i + 1], toolpath::MoveKind::Plunge)
+                << "a rapid is never cut from";
+            EXPECT_EQ(path.positions[i + 1], path.positions[i]);
+            continue;
+        }
+        reached.push_back(path.positions[i]);
+    }
+    ASSERT_EQ(reached.size(), passes.size());
     for (std::size_t i = 0; i < passes.size(); ++i)
-        ASSERT_EQ(g->sourceToolpath->positions[i], vec3(passes[i])) << "pass point " << i;
+        ASSERT_EQ(reached[i], vec3(passes[i])) << "pass point " << i;
     // Grey only: dark from a pass end, light while cutting.
     const vec3 dark(135.0f / 255.0f), light(220.0f / 255.0f);
     std::size_t darkCount = 0;
