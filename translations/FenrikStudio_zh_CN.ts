@@ -255,6 +255,29 @@
     </message>
 </context>
 <context>
+    <name>CircularControlWidget</name>
+    <message>
+        <location filename="../src/monitor/CircularControlWidget.cpp" line="+77"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home all axes</source>
+        <translation>所有轴回零</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 mm</source>
+        <translation>%1 毫米</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog step</source>
+        <translation>点动步距</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -345,6 +368,182 @@
         <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWidgetDisplayPanel</name>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+468"/>
+        <source>Machine</source>
+        <translation>机械</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work</source>
+        <translation>工件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Feed</source>
+        <translation>进给</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle</source>
+        <translation>主轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+38"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="-37"/>
+        <source>Elapsed</source>
+        <translation>已用时间</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remaining</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No program loaded</source>
+        <translation>未加载程序</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+22"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="-21"/>
+        <source>Resume</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+23"/>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <location line="-22"/>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position %1</source>
+        <translation>位置 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The move is outside the machine&apos;s travel.</source>
+        <translation>该移动超出机器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine&apos;s travel is not known.</source>
+        <translation>机器行程未知。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to parse G-code file.</source>
+        <translation>G 代码文件解析失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load a G-code program first.</source>
+        <translation>请先加载 G 代码程序。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine is not ready to start a job.</source>
+        <translation>机器尚未准备好开始作业。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Idle</source>
+        <translation>空闲</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sleep</source>
+        <translation>休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wait</source>
+        <translation>等待</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog</source>
+        <translation>点动</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Empty</source>
+        <translation>无刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
     </message>
 </context>
 <context>
@@ -1809,6 +2008,24 @@
         <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>无法读取或初始化维护设置文件。</translation>
+    </message>
+</context>
+<context>
+    <name>MachineDiagramWidget</name>
+    <message>
+        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+159"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Done</source>
+        <translation>已完成</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "MonitorCommands.h"
+
+#include <machine/CNCStatus.h>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CircularControlWidget;
+class MachineController;
+class MachineDiagramWidget;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace monitor {
+
+// What a job start hands to the control page: the loaded program and its extents in work
+// coordinates. Stands in for the job wizard's run configuration until that lands.
+struct RunRequest
+{
+    QString filePath;
+    QRectF bounds;
+    int totalLines = 0;
+};
+
+} // namespace monitor
+
+Q_DECLARE_METATYPE(monitor::RunRequest)
+
+// The device-control page of the machine control page: machine and work positions, state,
+// feed, spindle and tool; the loaded program on the bed diagram with the job's progress,
+// elapsed and remaining time; run, pause/resume, end and stop; the jog pad and the quick
+// moves. Machine commands leave as signals for the control page. Motion is checked against
+// the machine's travel before a signal goes out, and every control is enabled by one rule
+// set after each status. GUI thread only.
+class ControlWidgetDisplayPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Milliseconds of a steady clock; the hold-offs and the job's times run by it.
+    using SteadyClock = std::function<qint64()>;
+    static constexpr qint64 kPauseHoldOffMs = 2000;
+
+    explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
+    ~ControlWidgetDisplayPanel() override;
+
+    // Not owned. The panel asks it whether the machine is connected and for the travel.
+    void setMachineController(MachineController *controller);
+    void updateStatusDisplay(const CNCStatus &status);
+    void handleDisconnect();
+    // Loads into temporaries first: a failed load leaves the previous program in place.
+    bool loadGCode(const QString &path);
+    QString gCodeFilePath() const { return gcodeFilePath; }
+    void refreshControlStates();
+    // The last refusal or failure shown under the controls; empty when none.
+    QString lastMessage() const { return messageText; }
+    MachineDiagramWidget *machineDiagram() const { return diagram; }
+    CircularControlWidget *jogControl() const { return jogPad; }
+
+    // Travel of the axis in machine coordinates: the controller's safety limits, else none.
+    std::optional<monitor::AxisRange> axisTravel(char axis) const;
+
+signals:
+    void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
+    void sigSetHomeAllAxes();
+    void sigRunConfig(monitor::RunRequest stconfigInfo, bool bBuffer);
+    void sigPauseProcess();
+    void sigResumeProcess();
+    void sigAbortProcess();
+    void sigStopProcess();
+    void sigExecCommand(QString command);
+
+public slots:
+    void on_btnMainRun_clicked();
+    void on_btnImgProgressPause_clicked();
+    void on_btnImgProgressEnd_clicked();
+    void on_btnImgProgressStop_clicked();
+    // Quick moves 1..4 and, with 5, the loaded program's origin.
+    void onQuickMove(int index);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildForm();
+    void retranslate();
+    void onJogRequested(const std::string &direction, double step, bool rotary);
+    void showMessage(const QString &text);
+    bool isConnected() const;
+    bool jobActive() const;
+    void updateProgress();
+    static QString stateText(CNCState state);
+    static QString toolText(qint32 tool);
+    static QString durationText(qint64 seconds);
+
+    SteadyClock clock;
+    QPointer<MachineController> machineController;
+    CNCStatus lastStatus;
+    bool haveStatus = false;
+    int machineState = 0;
+    QString gcodeFilePath;
+    QRectF programBounds;
+    int programLines = 0;
+    // Second -> source line reached, of the loaded program's time estimate.
+    std::vector<std::int32_t> timeline;
+    QString messageText;
+
+    // Job times: elapsed runs only while the job runs (not paused or held).
+    bool jobSeen = false;
+    qint64 elapsedMs = 0;
+    qint64 runningSince = -1;
+    qint64 lastPauseClick = -1;
+
+    CircularControlWidget *jogPad = nullptr;
+    MachineDiagramWidget *diagram = nullptr;
+    QLabel *labelState = nullptr;
+    QLabel *labelMachinePos[4] = {};
+    QLabel *labelWorkPos[4] = {};
+    QLabel *labelFeed = nullptr;
+    QLabel *labelSpindle = nullptr;
+    QLabel *labelTool = nullptr;
+    QLabel *labelFile = nullptr;
+    QLabel *labelElapsed = nullptr;
+    QLabel *labelRemaining = nullptr;
+    QLabel *labelMessage = nullptr;
+    QLabel *captions[8] = {};
+    QProgressBar *progressBar = nullptr;
+    QPushButton *btnMainRun = nullptr;
+    QPushButton *btnPause = nullptr;
+    QPushButton *btnEnd = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnPathOrigin = nullptr;
+    QPushButton *btnQuickMove[4] = {};
+    // The pause button's text follows the state it was last given.
+    bool pauseShowsResume = false;
+    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady };
+    Message message = Message::None;
+};

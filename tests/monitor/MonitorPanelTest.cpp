@@ -1,0 +1,499 @@
+#include "MachineTestSupport.h"
+#include "ManualLinkClock.h"
+#include "fake/FakeMachine.h"
+
+#include <monitor/CircularControlWidget.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/MachineDiagramWidget.h>
+
+#include <machine/CNCStateManager.h>
+#include <machine/ConfigManager.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/MotionController.h>
+#include <machine/session/SafetyManager.h>
+
+#include <support/Gui.h>
+#include <widgets/WidgetResources.h>
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using fenrik::test::waitUntil;
+
+QByteArray statusText(const char *state, double x, double y, double z, const QByteArray &extra = {})
+{
+    // Work zero at machine (20, 30, 0).
+    return QByteArray("<") + state + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f",
+                                                       x, y, z, x - 20, y - 30, z).toLatin1()
+           + "|C:3,0,0,0" + extra + "|FS:0,0>";
+}
+
+// Four cuts at F600 around a square of that side, with rapids between. Line 11 is the last
+// that moves, the program's length in lines.
+QByteArray squareProgram(int side = 100)
+{
+    const QByteArray s = QByteArray::number(side);
+    return "G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X0 Y0\nG1 Z-1 F300\n"
+           "G1 X" + s + " Y0 F600\nG1 X" + s + " Y" + s + "\nG1 X0 Y" + s + "\nG1 X0 Y0\nG0 Z5\nM5\nM30\n";
+}
+constexpr int kSquareLines = 11;
+
+class MonitorPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
+                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+        file.close();
+        ASSERT_TRUE(ConfigManager::instance().loadFromFile(path));
+
+        port = machine.listenTcp();
+        ASSERT_NE(port, 0);
+        machine.setStatusReport(statusText("Idle", 50, 50, -10));
+        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 300\n");
+        auto ownClock = std::make_unique<fenrik::test::ManualLinkClock>();
+        clock = ownClock.get();
+        controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));
+        controller->connectionManager()->setAutoReconnect(false, 0);
+        SafetyManager *safety = controller->safetyManager();
+        // The safety manager also checks each jog's distance against these ranges, so they
+        // reach a little below zero for the short negative jogs.
+        safety->setAxisLimits("X", -10, 300);
+        safety->setAxisLimits("Y", -10, 200);
+        safety->setAxisLimits("Z", -80, 10);
+        safety->setSafeZHeight(-100);
+
+        registerWidgetResources();
+        panel = std::make_unique<ControlWidgetDisplayPanel>(nullptr, [this] { return nowMs; });
+        panel->resize(1100, 680);
+        panel->setMachineController(controller.get());
+        wireLikeTheControlPage();
+        ASSERT_TRUE(openSession());
+        ASSERT_TRUE(showsMachineX("50.000"));
+    }
+
+    // The control page's side of the panel's signals, as far as these tests need it.
+    void wireLikeTheControlPage()
+    {
+        QObject::connect(controller.get(), &MachineController::sigStatusDataReceived, panel.get(),
+                         [this](const CNCStatus &status) { panel->updateStatusDisplay(status); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetJog, panel.get(),
+                         [this](std::string direction, double step, bool rotary) {
+                             try {
+                                 controller->motionController()->jogAxis(direction, step, rotary);
+                             } catch (const std::runtime_error &) {
+                                 ++refusedByController;
+                             }
+                         });
+        const auto send = [this](const QString &line) { controller->sendCommand(line, false); };
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand, panel.get(), send);
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
+                         [send](const monitor::RunRequest &request, bool) {
+                             send(QStringLiteral("play ") + request.filePath);
+                         });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kPauseCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigResumeProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kResumeCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigAbortProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kAbortCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess, panel.get(),
+                         [this] { controller->sendEmergencyStop(); });
+    }
+
+    bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
+    {
+        return waitUntil(
+            [&] {
+                clock->advance(MachineController::IO_PERIOD_MS);
+                return done();
+            },
+            limitMs);
+    }
+
+    bool openSession()
+    {
+        QSignalSpy finished(controller.get(), &MachineController::initSequenceFinished);
+        if (!controller->open(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port)))
+            return false;
+        if (!runUntil([&] { return finished.count() == 1; }))
+            return false;
+        return finished.at(0).at(0).toBool();
+    }
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *found = panel->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    bool showsMachineX(const QString &text)
+    {
+        QLabel *label = child<QLabel>("label_MachinePosX");
+        return label && runUntil([&] { return label->text() == text; });
+    }
+
+    // Scripts the fake's status and waits until the panel shows it.
+    bool feed(const QByteArray &status, const std::function<bool()> &shown)
+    {
+        machine.setStatusReport(status);
+        return runUntil(shown);
+    }
+
+    bool feedState(const char *state, double x, double y, double z, const QByteArray &extra = {})
+    {
+        const double values[3] = {x, y, z};
+        const char *names[3] = {"label_MachinePosX", "label_MachinePosY", "label_MachinePosZ"};
+        QLabel *stateLabel = child<QLabel>("label_MachineState");
+        const QString stateName = panelStateText(state);
+        return feed(statusText(state, x, y, z, extra), [&] {
+            for (int a = 0; a < 3; ++a) {
+                if (child<QLabel>(names[a])->text() != QString::number(values[a], 'f', 3))
+                    return false;
+            }
+            return stateLabel->text() == stateName;
+        });
+    }
+
+    // The state as the panel names it in the language in force.
+    static QString panelStateText(const char *state)
+    {
+        return QCoreApplication::translate("ControlWidgetDisplayPanel", state);
+    }
+
+    QList<QByteArray> consoleLines() const
+    {
+        QList<QByteArray> lines;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND))
+                lines << frame.payload;
+        }
+        return lines;
+    }
+
+    // Every line sent so far has reached the fake.
+    bool settle()
+    {
+        static int marker = 0;
+        const QByteArray line = "settle " + QByteArray::number(++marker);
+        controller->sendCommand(QString::fromLatin1(line), true);
+        return runUntil([&] { return consoleLines().contains(line); });
+    }
+
+    int realtimeCount(char character) const
+    {
+        int count = 0;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                && frame.payload == QByteArray(1, character))
+                ++count;
+        }
+        return count;
+    }
+
+    QString writeProgram(const QByteArray &text, const char *name = "square.nc")
+    {
+        const QString path = programDir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    void press(const char *name)
+    {
+        QPushButton *button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+
+    fenrik::test::TempAppData appData;
+    QTemporaryDir settingsDir;
+    QTemporaryDir programDir;
+    FakeMachine machine;
+    quint16 port = 0;
+    fenrik::test::ManualLinkClock *clock = nullptr;
+    std::unique_ptr<MachineController> controller;
+    std::unique_ptr<ControlWidgetDisplayPanel> panel;
+    qint64 nowMs = 1000;
+    int refusedByController = 0;
+};
+
+TEST_F(MonitorPanelTest, JogsEveryAxisByTheChosenStepAndFollowsThePosition)
+{
+    struct Case
+    {
+        const char *button;
+        double step;
+        int axis;
+        double sign;
+    };
+    const Case cases[] = {
+        {"btnJogXPlus", 10, 0, 1},    {"btnJogXMinus", 0.5, 0, -1}, {"btnJogYPlus", 1, 1, 1},
+        {"btnJogYMinus", 0.005, 1, -1}, {"btnJogZPlus", 5, 2, 1},     {"btnJogZMinus", 0.1, 2, -1},
+    };
+    double pos[3] = {50, 50, -10};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        const FakeMachine::Position before = machine.position();
+        ASSERT_TRUE(panel->jogControl()->selectStep(c.step));
+        press(c.button);
+        ASSERT_TRUE(settle());
+        const FakeMachine::Position after = machine.position();
+        const double moved[3] = {after.x - before.x, after.y - before.y, after.z - before.z};
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(moved[a], a == c.axis ? c.sign * c.step : 0.0, 1e-9) << "axis " << a;
+        pos[c.axis] += c.sign * c.step;
+        ASSERT_TRUE(feedState("Idle", pos[0], pos[1], pos[2]));
+        EXPECT_EQ(child<QLabel>("label_MachinePosY")->text(), QString::number(pos[1], 'f', 3));
+        EXPECT_EQ(child<QLabel>("label_WorkPosZ")->text(), QString::number(pos[2], 'f', 3));
+    }
+    EXPECT_EQ(refusedByController, 0);
+}
+
+TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
+{
+    ASSERT_TRUE(feedState("Idle", 295, 199.5, 8));
+    // Placed at work zero (20, 30) a 290 mm square leaves the 300 mm travel.
+    const QString program = writeProgram(squareProgram(290));
+    ASSERT_TRUE(panel->loadGCode(program));
+    ASSERT_TRUE(settle());
+    const int linesBefore = consoleLines().size();
+    const FakeMachine::Position before = machine.position();
+
+    struct Case
+    {
+        const char *button;
+        double step;
+    };
+    for (const Case &c : {Case{"btnJogXPlus", 10}, Case{"btnJogYPlus", 1}, Case{"btnJogZPlus", 5}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(panel->jogControl()->selectStep(c.step));
+        press(c.button);
+        EXPECT_FALSE(panel->lastMessage().isEmpty());
+    }
+    press("btnTxt_PathOrigin");
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(consoleLines().size(), linesBefore + 1); // the settle marker only
+    EXPECT_EQ(machine.position().x, before.x);
+    EXPECT_EQ(machine.position().z, before.z);
+    EXPECT_EQ(refusedByController, 0);
+
+    // Inside the travel the same jog goes out.
+    ASSERT_TRUE(panel->jogControl()->selectStep(1));
+    press("btnJogXPlus");
+    EXPECT_TRUE(panel->lastMessage().isEmpty());
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(machine.position().x - before.x, 1.0, 1e-9);
+}
+
+TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
+{
+    ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    press("btnTxt_PathOrigin");
+    press("btnTxt_QuickMove2");
+    ASSERT_TRUE(settle());
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("M496.5 X20.000000 Y30.000000"));
+    EXPECT_TRUE(lines.contains("M496.2"));
+}
+
+TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTheMachine)
+{
+    const QString program = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(program));
+    QProgressBar *bar = child<QProgressBar>("progressBar");
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    EXPECT_FALSE(pause->isEnabled());
+
+    press("btnMainRun");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(("play " + program).toUtf8()));
+
+    ASSERT_TRUE(feedState("Run", 70, 30, -1, "|P:7,0,0"));
+    const int total = kSquareLines;
+    EXPECT_EQ(bar->value(), std::lround(7.0 / total * 1000));
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    EXPECT_EQ(panel->machineDiagram()->progressLine(), 7);
+
+    press("btnImgProgressPause");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kPauseCommand));
+    ASSERT_TRUE(feedState("Pause", 80, 30, -1, "|P:8,0,0"));
+    // Paused: no jog, Resume offered once the hold-off is over.
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    nowMs += ControlWidgetDisplayPanel::kPauseHoldOffMs + 1;
+    ASSERT_TRUE(feedState("Pause", 80, 30.5, -1, "|P:8,0,0"));
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+
+    press("btnImgProgressPause");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kResumeCommand));
+    ASSERT_TRUE(feedState("Run", 100, 60, -1, "|P:9,0,0"));
+    EXPECT_EQ(bar->value(), std::lround(9.0 / total * 1000));
+
+    press("btnImgProgressEnd");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kAbortCommand));
+    ASSERT_TRUE(feedState("Idle", 20, 30, 5));
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_TRUE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, StopWorksFromEveryState)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    struct Case
+    {
+        const char *state;
+        QByteArray extra;
+    };
+    const Case cases[] = {{"Idle", {}},        {"Run", "|P:3,0,0"},   {"Pause", "|P:3,0,0"},
+                          {"Hold", "|P:3,0,0"}, {"Alarm", {}},         {"Home", {}},
+                          {"Jog", {}},          {"Sleep", {}},         {"Tool", "|P:4,0,0"}};
+    double x = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        x += 1;
+        ASSERT_TRUE(feedState(c.state, x, 30, -1, c.extra));
+        const int before = realtimeCount('\x18');
+        press("btnImgProgressStop");
+        ASSERT_TRUE(runUntil([&] { return realtimeCount('\x18') == before + 1; }));
+    }
+}
+
+TEST_F(MonitorPanelTest, AFailedLoadKeepsThePreviousProgram)
+{
+    const QString good = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(good));
+    const QString bad = writeProgram(QByteArray("\x00\x01\x02\xff\xfe", 5), "broken.nc");
+    EXPECT_FALSE(panel->loadGCode(bad));
+    EXPECT_EQ(panel->gCodeFilePath(), good);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    press("btnMainRun");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(("play " + good).toUtf8()));
+}
+
+TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
+{
+    EXPECT_TRUE(panel->jogControl()->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btnImgProgressStop")->isEnabled());
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    panel->refreshControlStates();
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnImgProgressStop")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QLabel *elapsed = child<QLabel>("label_ElapsedTime");
+    QLabel *remaining = child<QLabel>("label_RemainingTime");
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 7;
+    panel->updateStatusDisplay(status);
+    nowMs += 5000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    const QString atFull = remaining->text();
+    status.state = CNCState::Pause;
+    panel->updateStatusDisplay(status);
+    nowMs += 60000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    status.state = CNCState::Run;
+    status.feed.overridePercent = 200;
+    panel->updateStatusDisplay(status);
+    const auto seconds = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+    };
+    ASSERT_GT(seconds(atFull), 20);
+    EXPECT_NEAR(seconds(remaining->text()), seconds(atFull) / 2.0, 1.0);
+}
+
+// Pictures of a real program on the bed at half way, in English and Simplified Chinese.
+TEST_F(MonitorPanelTest, PanelPicturesInEnglishAndChinese)
+{
+    const QString freecad = QStringLiteral("/usr/share/freecad/Mod/Path/PathTests/test_linuxcnc_00.ngc");
+    QByteArray rosette = "G21 G90\nM6 T1\nM3 S12000\nG0 Z5\n";
+    for (int petal = 0; petal < 12; ++petal) {
+        for (int i = 0; i <= 36; ++i) {
+            const double t = i * M_PI / 36;
+            const double r = 60 * std::sin(t);
+            const double a = petal * M_PI / 6 + t / 6;
+            const char *word = i == 0 ? "G0" : "G1";
+            rosette += QString::asprintf("%s X%.3f Y%.3f F900\n", word, 100 + r * std::cos(a),
+                                         80 + r * std::sin(a))
+                           .toLatin1();
+            if (i == 0)
+                rosette += "G1 Z-1 F300\n";
+        }
+        rosette += "G0 Z5\n";
+    }
+    rosette += "M5\nM30\n";
+    struct Program
+    {
+        QString path;
+        const char *name;
+    };
+    std::vector<Program> programs = {{writeProgram(rosette, "rosette.nc"), "rosette"}};
+    if (QFile::exists(freecad))
+        programs.push_back({freecad, "freecad_contour"});
+
+    for (const Program &program : programs) {
+        SCOPED_TRACE(program.name);
+        ASSERT_TRUE(panel->loadGCode(program.path));
+        press("btnMainRun");
+        const int half = program.name == std::string("rosette") ? 240 : 20;
+        ASSERT_TRUE(feedState("Run", 120, 110, -1, "|P:" + QByteArray::number(half) + ",0,0"));
+        EXPECT_GT(child<QProgressBar>("progressBar")->value(), 0);
+        fenrik::test::savePng(panel.get(), QStringLiteral("monitor_%1_en.png").arg(program.name));
+
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        EXPECT_NE(child<QPushButton>("btnMainRun")->text(), QStringLiteral("Run"));
+        fenrik::test::savePng(panel.get(), QStringLiteral("monitor_%1_zh_CN.png").arg(program.name));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(feedState("Idle", 20, 30, 5));
+    }
+}
+
+} // namespace
