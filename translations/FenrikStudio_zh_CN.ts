@@ -257,7 +257,7 @@
 <context>
     <name>CircularControlWidget</name>
     <message>
-        <location filename="../src/monitor/CircularControlWidget.cpp" line="+77"/>
+        <location filename="../work/wt/monitor/src/monitor/CircularControlWidget.cpp" line="+77"/>
         <source>Home</source>
         <translation>回零</translation>
     </message>
@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+468"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+496"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-37"/>
+        <location line="-40"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -420,23 +420,23 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+22"/>
+        <location line="+25"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-24"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+23"/>
+        <location line="+26"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-22"/>
+        <location line="-25"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -481,7 +481,12 @@
         <translation>机器尚未准备好开始作业。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+2"/>
+        <source>The mounted tool does not suit this program. Change the tool first.</source>
+        <translation>已装刀具不适合此程序，请先更换刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -536,7 +541,8 @@
         <translation>探针</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-113"/>
+        <location line="+114"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2013,7 +2019,7 @@
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+159"/>
+        <location filename="../work/wt/monitor/src/monitor/MachineDiagramWidget.cpp" line="+159"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>

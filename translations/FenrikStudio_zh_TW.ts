@@ -257,7 +257,7 @@
 <context>
     <name>CircularControlWidget</name>
     <message>
-        <location filename="../src/monitor/CircularControlWidget.cpp" line="+77"/>
+        <location filename="../work/wt/monitor/src/monitor/CircularControlWidget.cpp" line="+77"/>
         <source>Home</source>
         <translation>回零</translation>
     </message>
@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+468"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+496"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-37"/>
+        <location line="-40"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -420,23 +420,23 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+22"/>
+        <location line="+25"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-24"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+23"/>
+        <location line="+26"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-22"/>
+        <location line="-25"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -481,7 +481,12 @@
         <translation>機器尚未準備好開始作業。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+2"/>
+        <source>The mounted tool does not suit this program. Change the tool first.</source>
+        <translation>已裝刀具不適合此程式，請先更換刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -536,7 +541,8 @@
         <translation>探針</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-113"/>
+        <location line="+114"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2013,7 +2019,7 @@
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+159"/>
+        <location filename="../work/wt/monitor/src/monitor/MachineDiagramWidget.cpp" line="+159"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>

@@ -9,6 +9,7 @@
 #include <machine/session/SafetyManager.h>
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -292,6 +293,13 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
         const GcodeVertex &b = geometry.vertices[i + 1];
         segments.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message = Message::LoadFailed;
+        retranslate();
+        return false;
+    }
+    const monitor::ProgramEvents events = monitor::scanProgramEvents(file);
     const BoundingBox &box = viewer.programBounds();
     // Everything is read; only now the panel's program changes.
     gcodeFilePath = path;
@@ -299,6 +307,7 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     programBounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
                               : QRectF();
     timeline = viewer.timeline();
+    programEvents = events;
     jobSeen = false;
     diagram->setProgram(std::move(segments), programBounds);
     message = Message::None;
@@ -410,6 +419,12 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
         retranslate();
         return;
     }
+    QString toolText;
+    if (checkToolForRun(lastStatus.tool.toolNumber, toolText) == unsigned(monitor::ToolCheck::Refused)) {
+        message = Message::WrongTool;
+        retranslate();
+        return;
+    }
     monitor::RunRequest request;
     request.filePath = gcodeFilePath;
     request.bounds = programBounds;
@@ -417,6 +432,19 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
     message = Message::None;
     retranslate();
     emit sigRunConfig(request, true);
+}
+
+unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &toolText) const
+{
+    toolText.clear();
+    if (gcodeFilePath.isEmpty())
+        return unsigned(monitor::ToolCheck::Refused);
+    const monitor::ToolCheck check = monitor::checkTool(programEvents, currentTool);
+    if (check == monitor::ToolCheck::ConfirmLaser)
+        toolText = tr("Laser");
+    else if (check == monitor::ToolCheck::ConfirmSameTool || check == monitor::ToolCheck::ConfirmMountedTool)
+        toolText = QStringLiteral("T%1").arg(currentTool);
+    return unsigned(check);
 }
 
 void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
@@ -496,6 +524,9 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;
     case Message::NoProgram: messageText = tr("Load a G-code program first."); break;
     case Message::NotReady: messageText = tr("The machine is not ready to start a job."); break;
+    case Message::WrongTool:
+        messageText = tr("The mounted tool does not suit this program. Change the tool first.");
+        break;
     }
     labelMessage->setText(messageText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorCommands.h"
+#include "ProgramEvents.h"
 
 #include <machine/CNCStatus.h>
 
@@ -67,6 +68,11 @@ public:
     MachineDiagramWidget *machineDiagram() const { return diagram; }
     CircularControlWidget *jogControl() const { return jogPad; }
 
+    // The tool check of the loaded program against the mounted tool: a monitor::ToolCheck
+    // code. toolText names the tool to confirm ("T3" or "Laser") for the confirming codes.
+    // The run button itself refuses code 4; the control page confirms 1, 2 and 3.
+    unsigned checkToolForRun(int currentTool, QString &toolText) const;
+
     // Travel of the axis in machine coordinates: the controller's safety limits, else none.
     std::optional<monitor::AxisRange> axisTravel(char axis) const;
 
@@ -113,6 +119,7 @@ private:
     int programLines = 0;
     // Second -> source line reached, of the loaded program's time estimate.
     std::vector<std::int32_t> timeline;
+    monitor::ProgramEvents programEvents;
     QString messageText;
 
     // Job times: elapsed runs only while the job runs (not paused or held).
@@ -143,6 +150,6 @@ private:
     QPushButton *btnQuickMove[4] = {};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
-    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady };
+    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool };
     Message message = Message::None;
 };

@@ -404,6 +404,29 @@ TEST_F(MonitorPanelTest, AFailedLoadKeepsThePreviousProgram)
     EXPECT_TRUE(consoleLines().contains(("play " + good).toUtf8()));
 }
 
+TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G0 X0 Y0\nM3 S10000\nG1 X10 F300\nM5\n", "nochange.nc")));
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    for (int tool : {SpecialTool::Empty, SpecialTool::Probe, SpecialTool::LaserModule, SpecialTool::WiredProbe}) {
+        SCOPED_TRACE(tool);
+        status.tool.toolNumber = tool;
+        panel->updateStatusDisplay(status);
+        press("btnMainRun");
+        EXPECT_FALSE(panel->lastMessage().isEmpty());
+    }
+    EXPECT_EQ(runs.count(), 0);
+    status.tool.toolNumber = 3;
+    panel->updateStatusDisplay(status);
+    QString toolText;
+    EXPECT_EQ(panel->checkToolForRun(3, toolText), unsigned(monitor::ToolCheck::ConfirmMountedTool));
+    EXPECT_EQ(toolText, QStringLiteral("T3"));
+    press("btnMainRun");
+    EXPECT_EQ(runs.count(), 1);
+}
+
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 {
     EXPECT_TRUE(panel->jogControl()->isEnabled());
