@@ -427,6 +427,66 @@ TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
     EXPECT_EQ(runs.count(), 1);
 }
 
+// Every state code, with and without a job, connected and not.
+TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QPushButton *run = child<QPushButton>("btnMainRun");
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    QPushButton *end = child<QPushButton>("btnImgProgressEnd");
+    QPushButton *stop = child<QPushButton>("btnImgProgressStop");
+    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove1");
+    QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
+    for (bool connected : {true, false}) {
+        if (!connected) {
+            controller->close(true);
+            ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+        }
+        for (int state = 0; state <= 11; ++state) {
+            for (bool job : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "connected " << connected << " state " << state
+                                                << " job " << job);
+                CNCStatus status;
+                status.state = CNCState(state);
+                status.playing = job;
+                status.playLine = job ? 3 : 0;
+                panel->updateStatusDisplay(status);
+                const bool idle = connected && state == int(CNCState::Idle) && !job;
+                EXPECT_EQ(stop->isEnabled(), connected);
+                EXPECT_EQ(panel->jogControl()->isEnabled(), idle);
+                EXPECT_EQ(quick->isEnabled(), idle);
+                EXPECT_EQ(origin->isEnabled(), idle);
+                EXPECT_EQ(run->isEnabled(), idle);
+                EXPECT_EQ(pause->isEnabled(), connected && job);
+                EXPECT_EQ(end->isEnabled(), connected && job);
+            }
+        }
+    }
+}
+
+TEST_F(MonitorPanelTest, PauseButtonHoldsItsClickUntilTheMachineHadTimeToAnswer)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    QSignalSpy pauses(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess);
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 3;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+    pause->click();
+    EXPECT_EQ(pauses.count(), 1);
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+    // The machine still reports Run: the click's look stays for the hold-off.
+    nowMs += ControlWidgetDisplayPanel::kPauseHoldOffMs - 1;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+    nowMs += 2;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+}
+
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 {
     EXPECT_TRUE(panel->jogControl()->isEnabled());
