@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -59,6 +60,10 @@ protected:
 
 private:
     QTransform machineToPixel(const QSize &size) const;
+    // The bed with the whole program pending, and the done moves over a clear image; both
+    // kept for one size and offset, the done layer extended as the progress grows.
+    void refreshLayers(const QSize &size) const;
+    void drawSegments(QPainter &painter, const QTransform &t, std::size_t from, std::size_t to) const;
 
     QRectF area{0, 0, 340, 240};
     QPointF tool;
@@ -66,4 +71,12 @@ private:
     std::vector<Segment> program;
     QRectF programBounds;
     int doneLine = 0;
+
+    mutable QImage baseLayer;
+    mutable QImage doneLayer;
+    mutable QPointF layerOffset;
+    mutable QRectF layerArea;
+    // Segments already drawn into the done layer.
+    mutable std::size_t layerDone = 0;
+    mutable bool layersValid = false;
 };
