@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+496"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+551"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+41"/>
+        <location line="+43"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-40"/>
+        <location line="-42"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -420,23 +420,23 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+25"/>
+        <location line="+27"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-24"/>
+        <location line="-26"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+26"/>
+        <location line="+28"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-27"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -454,6 +454,16 @@
         <location line="+1"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解鎖</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -541,8 +551,8 @@
         <translation>探針</translation>
     </message>
     <message>
-        <location line="-113"/>
-        <location line="+114"/>
+        <location line="-115"/>
+        <location line="+116"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2019,7 +2029,7 @@
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/MachineDiagramWidget.cpp" line="+159"/>
+        <location filename="../work/wt/monitor/src/monitor/MachineDiagramWidget.cpp" line="+201"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>

@@ -5,6 +5,7 @@
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
+#include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
@@ -108,6 +109,12 @@ void ControlWidgetDisplayPanel::buildForm()
     btnPathOrigin = makeButton("btnTxt_PathOrigin");
     connect(btnPathOrigin, &QPushButton::clicked, this, [this] { onQuickMove(5); });
     moves->addWidget(btnPathOrigin, 2, 0, 1, 2);
+    btnReset = makeButton("btnTxt_Reset");
+    btnUnlock = makeButton("btnTxt_Unlock");
+    connect(btnReset, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked);
+    connect(btnUnlock, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked);
+    moves->addWidget(btnReset, 3, 0);
+    moves->addWidget(btnUnlock, 3, 1);
 
     auto *left = new QVBoxLayout;
     left->addLayout(positions);
@@ -333,6 +340,9 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
     btnStop->setEnabled(connected);
+    // Reset stops everything, as Stop does; unlock is how an alarm is left.
+    btnReset->setEnabled(connected);
+    btnUnlock->setEnabled(connected && (state == CNCState::Alarm || !active));
     // The pause button keeps the look of a click until the machine had time to answer it.
     const bool holdOff = lastPauseClick >= 0 && clock() - lastPauseClick < kPauseHoldOffMs;
     if (!holdOff && pauseShowsResume != paused) {
@@ -405,6 +415,51 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
     message = Message::None;
     retranslate();
     emit sigExecCommand(*line);
+}
+
+void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, double y)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return;
+    const CNCStatus status = CNCStateManager::instance().machineStatus();
+    const MachineGeometry &g = status.geometry;
+    double baseX = g.anchor1X;
+    double baseY = g.anchor1Y;
+    if (anchorIndex == 2) {
+        baseX += g.anchor2OffsetX;
+        baseY += g.anchor2OffsetY;
+    } else if (anchorIndex == 3) {
+        baseX = status.machinePos.x;
+        baseY = status.machinePos.y;
+    } else if (anchorIndex == 4) {
+        baseX += g.rotationOffsetX;
+        baseY += g.rotationOffsetY;
+    }
+    const double originX = baseX + x;
+    const double originY = baseY + y;
+    const auto travelX = axisTravel('X');
+    const auto travelY = axisTravel('Y');
+    const auto line = monitor::workOriginCommand(originX, originY);
+    if (!line || !travelX || !travelY || !travelX->contains(originX) || !travelY->contains(originY)) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    message = Message::None;
+    retranslate();
+    emit sigExecCommand(*line);
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked()
+{
+    if (isConnected())
+        emit sigReset();
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked()
+{
+    if (isConnected())
+        emit sigUnlock();
 }
 
 void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
@@ -517,6 +572,8 @@ void ControlWidgetDisplayPanel::retranslate()
     for (int i = 0; i < 4; ++i)
         btnQuickMove[i]->setText(tr("Position %1").arg(i + 1));
     btnPathOrigin->setText(tr("Path Origin"));
+    btnReset->setText(tr("Reset"));
+    btnUnlock->setText(tr("Unlock"));
     switch (message) {
     case Message::None: messageText.clear(); break;
     case Message::OutsideTravel: messageText = tr("The move is outside the machine's travel."); break;

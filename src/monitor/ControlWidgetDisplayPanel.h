@@ -85,6 +85,8 @@ signals:
     void sigAbortProcess();
     void sigStopProcess();
     void sigExecCommand(QString command);
+    void sigReset();
+    void sigUnlock();
 
 public slots:
     void on_btnMainRun_clicked();
@@ -93,6 +95,11 @@ public slots:
     void on_btnImgProgressStop_clicked();
     // Quick moves 1..4 and, with 5, the loaded program's origin.
     void onQuickMove(int index);
+    // Work origin at an anchor (1, 2 or 4) or the current position (3) plus (x, y); any
+    // other index means anchor 1. Refused unless the point is finite and on the bed.
+    void onSetWorkOrigin(int anchorIndex, double x, double y);
+    void on_btnTxt_Reset_clicked();
+    void on_btnTxt_Unlock_clicked();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -147,6 +154,8 @@ private:
     QPushButton *btnEnd = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnPathOrigin = nullptr;
+    QPushButton *btnReset = nullptr;
+    QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;

@@ -119,6 +119,10 @@ protected:
                          [send] { send(QString::fromLatin1(monitor::kResumeCommand)); });
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigAbortProcess, panel.get(),
                          [send] { send(QString::fromLatin1(monitor::kAbortCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigReset, panel.get(),
+                         [send] { send(QStringLiteral("reset")); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigUnlock, panel.get(),
+                         [send] { send(QStringLiteral("$X")); });
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess, panel.get(),
                          [this] { controller->sendEmergencyStop(); });
     }
@@ -325,6 +329,35 @@ TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
     EXPECT_TRUE(lines.contains("M496.2"));
 }
 
+TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    panel->onSetWorkOrigin(3, 10, 20);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+    // The default anchor 1 lies at X -360, off this machine's travel; so do NaN and far points.
+    panel->onSetWorkOrigin(1, 0, 0);
+    panel->onSetWorkOrigin(3, std::nan(""), 0);
+    panel->onSetWorkOrigin(3, 0, 1e300);
+    panel->onSetWorkOrigin(3, 0, -61);
+    EXPECT_EQ(lines.count(), 1);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    panel->onSetWorkOrigin(1, 400, 250);
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G10L2P0X39.842Y15.432"));
+}
+
+TEST_F(MonitorPanelTest, ResetAndUnlockReachTheMachine)
+{
+    press("btnTxt_Reset");
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    press("btnTxt_Unlock");
+    ASSERT_TRUE(settle());
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("reset"));
+    EXPECT_TRUE(lines.contains("$X"));
+}
+
 TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTheMachine)
 {
     const QString program = writeProgram(squareProgram());
@@ -437,6 +470,8 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
     QPushButton *stop = child<QPushButton>("btnImgProgressStop");
     QPushButton *quick = child<QPushButton>("btnTxt_QuickMove1");
     QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
+    QPushButton *reset = child<QPushButton>("btnTxt_Reset");
+    QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
     for (bool connected : {true, false}) {
         if (!connected) {
             controller->close(true);
@@ -453,6 +488,8 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
                 panel->updateStatusDisplay(status);
                 const bool idle = connected && state == int(CNCState::Idle) && !job;
                 EXPECT_EQ(stop->isEnabled(), connected);
+                EXPECT_EQ(reset->isEnabled(), connected);
+                EXPECT_EQ(unlock->isEnabled(), connected && (!job || state == int(CNCState::Alarm)));
                 EXPECT_EQ(panel->jogControl()->isEnabled(), idle);
                 EXPECT_EQ(quick->isEnabled(), idle);
                 EXPECT_EQ(origin->isEnabled(), idle);
