@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+551"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+593"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+43"/>
+        <location line="+48"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-42"/>
+        <location line="-47"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -420,6 +420,21 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Bed</source>
+        <translation>工作台</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>G-code</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location line="+27"/>
         <source>Run</source>
         <translation>執行</translation>
@@ -551,8 +566,8 @@
         <translation>探針</translation>
     </message>
     <message>
-        <location line="-115"/>
-        <location line="+116"/>
+        <location line="-120"/>
+        <location line="+121"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>

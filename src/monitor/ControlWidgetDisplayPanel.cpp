@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,7 +48,12 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
     refreshControlStates();
 }
 
-ControlWidgetDisplayPanel::~ControlWidgetDisplayPanel() = default;
+ControlWidgetDisplayPanel::~ControlWidgetDisplayPanel()
+{
+    // The views belong to others: they must not die with the panel.
+    setPreview(nullptr);
+    setGCodeView(nullptr);
+}
 
 void ControlWidgetDisplayPanel::buildForm()
 {
@@ -162,7 +168,10 @@ void ControlWidgetDisplayPanel::buildForm()
 
     auto *right = new QVBoxLayout;
     right->addWidget(labelFile);
-    right->addWidget(diagram, 1);
+    viewTabs = new QTabWidget(this);
+    viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
+    viewTabs->addTab(diagram, QString());
+    right->addWidget(viewTabs, 1);
     right->addWidget(progressBar);
     right->addLayout(times);
     right->addLayout(runRow);
@@ -171,6 +180,38 @@ void ControlWidgetDisplayPanel::buildForm()
     auto *main = new QHBoxLayout(this);
     main->addLayout(left);
     main->addLayout(right, 1);
+}
+
+void ControlWidgetDisplayPanel::setViewTab(QWidget *old, QWidget *now)
+{
+    if (old) {
+        const int index = viewTabs->indexOf(old);
+        if (index >= 0)
+            viewTabs->removeTab(index);
+        // Handed back to its owner.
+        old->setParent(nullptr);
+    }
+    if (now)
+        viewTabs->addTab(now, QString());
+    retranslate();
+}
+
+void ControlWidgetDisplayPanel::setPreview(MonitorProgramPreview *newPreview)
+{
+    QWidget *old = preview ? preview->widget() : nullptr;
+    preview = newPreview;
+    setViewTab(old, preview ? preview->widget() : nullptr);
+    if (preview && !gcodeFilePath.isEmpty())
+        preview->showProgram(gcodeFilePath);
+}
+
+void ControlWidgetDisplayPanel::setGCodeView(MonitorGCodeView *view)
+{
+    QWidget *old = gcodeView ? gcodeView->widget() : nullptr;
+    gcodeView = view;
+    setViewTab(old, gcodeView ? gcodeView->widget() : nullptr);
+    if (gcodeView && !gcodeFilePath.isEmpty())
+        gcodeView->showProgram(gcodeFilePath);
 }
 
 void ControlWidgetDisplayPanel::setMachineController(MachineController *controller)
@@ -261,6 +302,10 @@ void ControlWidgetDisplayPanel::updateProgress()
     const double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
     progressBar->setValue(int(std::lround(fraction * 1000)));
     diagram->setProgressLine(line);
+    if (preview)
+        preview->setDisplayLine(line);
+    if (gcodeView)
+        gcodeView->setCurrentLine(line);
     const qint64 runMs = elapsedMs + (runningSince >= 0 ? clock() - runningSince : 0);
     labelElapsed->setText(durationText(runMs / 1000));
     if (timeline.empty()) {
@@ -317,6 +362,10 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     programEvents = events;
     jobSeen = false;
     diagram->setProgram(std::move(segments), programBounds);
+    if (preview)
+        preview->showProgram(path);
+    if (gcodeView)
+        gcodeView->showProgram(path);
     message = Message::None;
     retranslate();
     updateProgress();
@@ -565,6 +614,11 @@ void ControlWidgetDisplayPanel::retranslate()
     }
     labelFile->setText(gcodeFilePath.isEmpty() ? tr("No program loaded")
                                                : QFileInfo(gcodeFilePath).fileName());
+    viewTabs->setTabText(viewTabs->indexOf(diagram), tr("Bed"));
+    if (preview && viewTabs->indexOf(preview->widget()) >= 0)
+        viewTabs->setTabText(viewTabs->indexOf(preview->widget()), tr("Preview"));
+    if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
+        viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
     btnMainRun->setText(tr("Run"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorCommands.h"
+#include "MonitorViews.h"
 #include "ProgramEvents.h"
 
 #include <machine/CNCStatus.h>
@@ -20,6 +21,7 @@ class MachineController;
 class MachineDiagramWidget;
 class QLabel;
 class QProgressBar;
+class QTabWidget;
 class QPushButton;
 
 namespace monitor {
@@ -57,6 +59,10 @@ public:
 
     // Not owned. The panel asks it whether the machine is connected and for the travel.
     void setMachineController(MachineController *controller);
+    // Views of other areas, not owned; each must outlive the panel or be unset first.
+    // Null removes the view.
+    void setPreview(MonitorProgramPreview *preview);
+    void setGCodeView(MonitorGCodeView *view);
     void updateStatusDisplay(const CNCStatus &status);
     void handleDisconnect();
     // Loads into temporaries first: a failed load leaves the previous program in place.
@@ -137,6 +143,10 @@ private:
 
     CircularControlWidget *jogPad = nullptr;
     MachineDiagramWidget *diagram = nullptr;
+    QTabWidget *viewTabs = nullptr;
+    MonitorProgramPreview *preview = nullptr;
+    MonitorGCodeView *gcodeView = nullptr;
+    void setViewTab(QWidget *old, QWidget *now);
     QLabel *labelState = nullptr;
     QLabel *labelMachinePos[4] = {};
     QLabel *labelWorkPos[4] = {};

@@ -56,6 +56,21 @@ QByteArray squareProgram(int side = 100)
 }
 constexpr int kSquareLines = 11;
 
+// Stand-ins for the preview and the G-code view of the control page.
+class RecordingView : public MonitorProgramPreview, public MonitorGCodeView
+{
+public:
+    QWidget *widget() override { return &label; }
+    void showProgram(const QString &path) override { shown << path; }
+    void setDisplayLine(int line) override { lines << line; }
+    void setCurrentLine(int line) override { lines << line; }
+    void clearProgram() override { shown << QString(); }
+
+    QLabel label;
+    QStringList shown;
+    QList<int> lines;
+};
+
 class MonitorPanelTest : public ::testing::Test
 {
 protected:
@@ -522,6 +537,28 @@ TEST_F(MonitorPanelTest, PauseButtonHoldsItsClickUntilTheMachineHadTimeToAnswer)
     nowMs += 2;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+}
+
+TEST_F(MonitorPanelTest, ViewsGetOnlyProgramsThatLoadedAndFollowTheLine)
+{
+    RecordingView previewView;
+    RecordingView textView;
+    panel->setPreview(&previewView);
+    panel->setGCodeView(&textView);
+    const QString good = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(good));
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x00\x01\xff", 3), "broken.nc")));
+    EXPECT_EQ(previewView.shown, QStringList{good});
+    EXPECT_EQ(textView.shown, QStringList{good});
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    ASSERT_FALSE(previewView.lines.isEmpty());
+    EXPECT_EQ(previewView.lines.last(), 8);
+    EXPECT_EQ(textView.lines.last(), 8);
+    panel->setPreview(nullptr);
+    EXPECT_EQ(previewView.label.parent(), nullptr);
+    // A view still set when the panel goes is handed back, not deleted.
+    panel.reset();
+    EXPECT_EQ(textView.label.parent(), nullptr);
 }
 
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
