@@ -170,7 +170,8 @@ void ControlWidgetDisplayPanel::buildForm()
     right->addWidget(labelFile);
     viewTabs = new QTabWidget(this);
     viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
-    viewTabs->addTab(diagram, QString());
+    viewTabs->setTabBarAutoHide(true);
+    viewTabs->addTab(diagram, tr("Bed"));
     right->addWidget(viewTabs, 1);
     right->addWidget(progressBar);
     right->addLayout(times);
