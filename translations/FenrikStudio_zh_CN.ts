@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+593"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+652"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+48"/>
+        <location line="+51"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-47"/>
+        <location line="-50"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -419,12 +419,23 @@
         <translation>未加载程序</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-483"/>
+        <location line="+485"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-313"/>
+        <source>Select File</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+314"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
@@ -435,23 +446,28 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+27"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="-28"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-29"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -504,6 +520,16 @@
         <location line="+1"/>
         <source>The machine is not ready to start a job.</source>
         <translation>机器尚未准备好开始作业。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the file.</source>
+        <translation>无法打开文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only text-based NC/G-code files are supported.</source>
+        <translation>仅支持文本格式的 NC/G 代码文件。</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -566,8 +592,8 @@
         <translation>探针</translation>
     </message>
     <message>
-        <location line="-120"/>
-        <location line="+121"/>
+        <location line="-127"/>
+        <location line="+128"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>

@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+593"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+652"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+48"/>
+        <location line="+51"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-47"/>
+        <location line="-50"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -419,12 +419,23 @@
         <translation>未載入程式</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-483"/>
+        <location line="+485"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-313"/>
+        <source>Select File</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有檔案 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+314"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
@@ -435,23 +446,28 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+27"/>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="-28"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-29"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -504,6 +520,16 @@
         <location line="+1"/>
         <source>The machine is not ready to start a job.</source>
         <translation>機器尚未準備好開始作業。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the file.</source>
+        <translation>無法開啟檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only text-based NC/G-code files are supported.</source>
+        <translation>僅支援文字格式的 NC/G 代碼檔案。</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -566,8 +592,8 @@
         <translation>探針</translation>
     </message>
     <message>
-        <location line="-120"/>
-        <location line="+121"/>
+        <location line="-127"/>
+        <location line="+128"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>

@@ -11,7 +11,10 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +37,8 @@ qint64 steadyMs()
 }
 
 constexpr char kAxes[] = "XYZA";
+constexpr char kPreviousOpenKey[] = "Project/previousOpenNC";
+constexpr char kPreviousExportKey[] = "Project/previousExport";
 
 } // namespace
 
@@ -166,8 +171,13 @@ void ControlWidgetDisplayPanel::buildForm()
     labelMessage->setWordWrap(true);
     labelMessage->setStyleSheet(QStringLiteral("color:#b3261e;"));
 
+    btnOpen = makeButton("btnOpenGCode");
+    connect(btnOpen, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnOpenGCode_clicked);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(labelFile, 1);
+    fileRow->addWidget(btnOpen);
     auto *right = new QVBoxLayout;
-    right->addWidget(labelFile);
+    right->addLayout(fileRow);
     viewTabs = new QTabWidget(this);
     viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
     viewTabs->setTabBarAutoHide(true);
@@ -328,8 +338,47 @@ void ControlWidgetDisplayPanel::handleDisconnect()
     refreshControlStates();
 }
 
+QString ControlWidgetDisplayPanel::settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/config.ini");
+}
+
+void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    QString start = settings.value(QLatin1String(kPreviousOpenKey)).toString();
+    if (start.isEmpty())
+        start = settings.value(QLatin1String(kPreviousExportKey)).toString();
+    if (start.isEmpty())
+        start = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/GCodes");
+    const QString path = fileChooser ? fileChooser(this, start)
+                                     : QFileDialog::getOpenFileName(this, tr("Select File"), start,
+                                                                    tr("All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    settings.setValue(QLatin1String(kPreviousOpenKey), QFileInfo(path).absolutePath());
+    if (path.endsWith(QLatin1String(".fks"))) {
+        emit sigOpenProject(path);
+        return;
+    }
+    if (loadGCode(path))
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+}
+
 bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message = Message::OpenFailed;
+        retranslate();
+        return false;
+    }
+    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
+        message = Message::NotText;
+        retranslate();
+        return false;
+    }
     GcodeViewer viewer;
     viewer.setTimelineEnabled(true);
     if (!viewer.load(path.toStdString()) || viewer.totalLines() <= 0) {
@@ -346,12 +395,9 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
         const GcodeVertex &b = geometry.vertices[i + 1];
         segments.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = Message::LoadFailed;
-        retranslate();
-        return false;
-    }
+    file.seek(0);
+    const monitor::ProgramHeader newHeader = monitor::parseProgramHeader(file);
+    file.seek(0);
     const monitor::ProgramEvents events = monitor::scanProgramEvents(file);
     const BoundingBox &box = viewer.programBounds();
     // Everything is read; only now the panel's program changes.
@@ -361,6 +407,7 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
                               : QRectF();
     timeline = viewer.timeline();
     programEvents = events;
+    header = newHeader;
     jobSeen = false;
     diagram->setProgram(std::move(segments), programBounds);
     if (preview)
@@ -547,8 +594,12 @@ unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &to
     const monitor::ToolCheck check = monitor::checkTool(programEvents, currentTool);
     if (check == monitor::ToolCheck::ConfirmLaser)
         toolText = tr("Laser");
-    else if (check == monitor::ToolCheck::ConfirmSameTool || check == monitor::ToolCheck::ConfirmMountedTool)
+    else if (check == monitor::ToolCheck::ConfirmSameTool || check == monitor::ToolCheck::ConfirmMountedTool) {
         toolText = QStringLiteral("T%1").arg(currentTool);
+        const QString name = header.toolNames.value(currentTool);
+        if (!name.isEmpty())
+            toolText += QLatin1Char('(') + name + QLatin1Char(')');
+    }
     return unsigned(check);
 }
 
@@ -620,6 +671,7 @@ void ControlWidgetDisplayPanel::retranslate()
         viewTabs->setTabText(viewTabs->indexOf(preview->widget()), tr("Preview"));
     if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
         viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
+    btnOpen->setText(tr("Open"));
     btnMainRun->setText(tr("Run"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
@@ -636,6 +688,8 @@ void ControlWidgetDisplayPanel::retranslate()
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;
     case Message::NoProgram: messageText = tr("Load a G-code program first."); break;
     case Message::NotReady: messageText = tr("The machine is not ready to start a job."); break;
+    case Message::OpenFailed: messageText = tr("Failed to open the file."); break;
+    case Message::NotText: messageText = tr("Only text-based NC/G-code files are supported."); break;
     case Message::WrongTool:
         messageText = tr("The mounted tool does not suit this program. Change the tool first.");
         break;

@@ -3,6 +3,7 @@
 #include "MonitorCommands.h"
 #include "MonitorViews.h"
 #include "ProgramEvents.h"
+#include "ProgramFile.h"
 
 #include <machine/CNCStatus.h>
 
@@ -65,6 +66,15 @@ public:
     void setGCodeView(MonitorGCodeView *view);
     void updateStatusDisplay(const CNCStatus &status);
     void handleDisconnect();
+    // Asks for a program file; an empty answer cancels. Replaceable for tests.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
+    void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+    // Settings file of the open button's start folder.
+    static QString settingsPath();
+    // The job data of the loaded program's header, for the job wizard.
+    const monitor::ProgramHeader &programHeader() const { return header; }
+    QMap<int, QString> toolNames() const { return header.toolNames; }
+
     // Loads into temporaries first: a failed load leaves the previous program in place.
     bool loadGCode(const QString &path);
     QString gCodeFilePath() const { return gcodeFilePath; }
@@ -91,10 +101,13 @@ signals:
     void sigAbortProcess();
     void sigStopProcess();
     void sigExecCommand(QString command);
+    void sigOpenProject(QString fileName);
     void sigReset();
     void sigUnlock();
 
 public slots:
+    // Never rewrites the chosen file: only the load reads it.
+    void on_btnOpenGCode_clicked();
     void on_btnMainRun_clicked();
     void on_btnImgProgressPause_clicked();
     void on_btnImgProgressEnd_clicked();
@@ -133,6 +146,8 @@ private:
     // Second -> source line reached, of the loaded program's time estimate.
     std::vector<std::int32_t> timeline;
     monitor::ProgramEvents programEvents;
+    monitor::ProgramHeader header;
+    FileChooser fileChooser;
     QString messageText;
 
     // Job times: elapsed runs only while the job runs (not paused or held).
@@ -165,10 +180,11 @@ private:
     QPushButton *btnStop = nullptr;
     QPushButton *btnPathOrigin = nullptr;
     QPushButton *btnReset = nullptr;
+    QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
-    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool };
+    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

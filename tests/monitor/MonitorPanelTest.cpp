@@ -18,7 +18,9 @@
 #include <support/Wait.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -559,6 +561,48 @@ TEST_F(MonitorPanelTest, ViewsGetOnlyProgramsThatLoadedAndFollowTheLine)
     // A view still set when the panel goes is handed back, not deleted.
     panel.reset();
     EXPECT_EQ(textView.label.parent(), nullptr);
+}
+
+TEST_F(MonitorPanelTest, OpenButtonLoadsProgramsRoutesProjectsAndLeavesTheFileAlone)
+{
+    const QString program = writeProgram(";@FNK|BEGIN\n;@FNK|TOOL|number=3|name=Ball 2mm\n;@FNK|END\n"
+                                         "G0 X0 Y0\nM3 S9000\nG1 X10 F300\nM5\n",
+                                         "header.nc");
+    QFile::setPermissions(program, QFile::ReadOwner);
+    const QDateTime modified = QFileInfo(program).lastModified();
+    QString chosen = program;
+    QString startFolder;
+    panel->setFileChooser([&](QWidget *, const QString &start) {
+        startFolder = start;
+        return chosen;
+    });
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+    EXPECT_EQ(panel->toolNames().value(3), QStringLiteral("Ball 2mm"));
+    QString toolText;
+    EXPECT_EQ(panel->checkToolForRun(3, toolText), unsigned(monitor::ToolCheck::ConfirmMountedTool));
+    EXPECT_EQ(toolText, QStringLiteral("T3(Ball 2mm)"));
+    EXPECT_EQ(QFileInfo(program).permissions() & QFile::WriteOwner, 0);
+    EXPECT_EQ(QFileInfo(program).lastModified(), modified);
+
+    // The next dialog starts in the folder of the last pick.
+    press("btnOpenGCode");
+    EXPECT_EQ(startFolder, programDir.path());
+
+    QSignalSpy projects(panel.get(), &ControlWidgetDisplayPanel::sigOpenProject);
+    chosen = programDir.filePath(QStringLiteral("job.fks"));
+    press("btnOpenGCode");
+    ASSERT_EQ(projects.count(), 1);
+    EXPECT_EQ(projects.at(0).at(0).toString(), chosen);
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+
+    chosen = writeProgram(QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00", 9), "tool.bin");
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Only text-based NC/G-code files are supported."));
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+    chosen.clear();
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->gCodeFilePath(), program);
 }
 
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
