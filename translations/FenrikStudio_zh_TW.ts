@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+652"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+694"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -399,12 +399,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+51"/>
+        <location line="+54"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-53"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -414,18 +414,18 @@
         <translation>剩餘時間</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+11"/>
         <source>No program loaded</source>
         <translation>未載入程式</translation>
     </message>
     <message>
-        <location line="-483"/>
-        <location line="+485"/>
+        <location line="-517"/>
+        <location line="+519"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-313"/>
+        <location line="-316"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -435,7 +435,22 @@
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+314"/>
+        <location line="+303"/>
+        <source>Scan margin</source>
+        <translation>掃描邊距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z probe</source>
+        <translation>Z 軸對刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
@@ -592,8 +607,8 @@
         <translation>探針</translation>
     </message>
     <message>
-        <location line="-127"/>
-        <location line="+128"/>
+        <location line="-130"/>
+        <location line="+131"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>

@@ -149,6 +149,17 @@ void ControlWidgetDisplayPanel::buildForm()
     times->addWidget(captions[7]);
     times->addWidget(labelRemaining);
 
+    auto *lampRow = new QHBoxLayout;
+    const char *lampNames[3] = {"label_Profile_Icon", "label_Detection_Icon", "label_Leveling_Icon"};
+    for (int i = 0; i < 3; ++i) {
+        lamps[i] = makeLabel(lampNames[i]);
+        lamps[i]->setProperty("lit", false);
+        lampRow->addWidget(lamps[i]);
+    }
+    lampRow->addStretch(1);
+    setRunOptionLamps(false, false, false);
+    times->insertLayout(3, lampRow);
+
     btnMainRun = makeButton("btnMainRun");
     btnPause = makeButton("btnImgProgressPause");
     btnEnd = makeButton("btnImgProgressEnd");
@@ -285,6 +296,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     const qint64 now = clock();
     const bool running = status.playing && status.state != CNCState::Pause
                          && status.state != CNCState::Hold;
+    if (!status.playing && wasActive)
+        setRunOptionLamps(false, false, false);
     if (status.playing && !wasActive) {
         jobSeen = true;
         elapsedMs = 0;
@@ -328,6 +341,35 @@ void ControlWidgetDisplayPanel::updateProgress()
     const double ahead = double(timeline.end() - reached);
     const int override = lastStatus.feed.overridePercent > 0 ? lastStatus.feed.overridePercent : 100;
     labelRemaining->setText(durationText(qint64(std::lround(ahead * 100.0 / override))));
+}
+
+void ControlWidgetDisplayPanel::resetRunProgress()
+{
+    jobSeen = false;
+    elapsedMs = 0;
+    runningSince = -1;
+    diagram->setProgressLine(0);
+    if (preview)
+        preview->setDisplayLine(0);
+    updateProgress();
+}
+
+void ControlWidgetDisplayPanel::setRunOptionLamps(bool profile, bool detection, bool leveling)
+{
+    // Green, red and yellow when lit, grey when not.
+    static const char *const colours[3] = {"#2e9d4f", "#d93025", "#e6b000"};
+    const bool lit[3] = {profile, detection, leveling};
+    for (int i = 0; i < 3; ++i) {
+        lamps[i]->setProperty("lit", lit[i]);
+        lamps[i]->setFixedSize(14, 14);
+        lamps[i]->setStyleSheet(QStringLiteral("border-radius:7px;background:%1;")
+                                    .arg(QLatin1String(lit[i] ? colours[i] : "#b8bec6")));
+    }
+}
+
+bool ControlWidgetDisplayPanel::runOptionLamp(int index) const
+{
+    return index >= 0 && index < 3 && lamps[index]->property("lit").toBool();
 }
 
 void ControlWidgetDisplayPanel::handleDisconnect()
@@ -657,6 +699,9 @@ void ControlWidgetDisplayPanel::retranslate()
     captions[5]->setText(tr("Tool"));
     captions[6]->setText(tr("Elapsed"));
     captions[7]->setText(tr("Remaining"));
+    lamps[0]->setToolTip(tr("Scan margin"));
+    lamps[1]->setToolTip(tr("Z probe"));
+    lamps[2]->setToolTip(tr("Auto leveling"));
     if (!haveStatus) {
         labelState->setText(stateText(CNCState::Unknown));
         labelTool->setText(toolText(SpecialTool::Empty));

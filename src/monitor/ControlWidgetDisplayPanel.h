@@ -79,6 +79,11 @@ public:
     bool loadGCode(const QString &path);
     QString gCodeFilePath() const { return gcodeFilePath; }
     void refreshControlStates();
+    // Progress, times and the done part of the program back to the start.
+    void resetRunProgress();
+    // The three lamps of the accepted run options: scan margin, Z probe, levelling.
+    void setRunOptionLamps(bool profile, bool detection, bool leveling);
+    bool runOptionLamp(int index) const;
     // The last refusal or failure shown under the controls; empty when none.
     QString lastMessage() const { return messageText; }
     MachineDiagramWidget *machineDiagram() const { return diagram; }
@@ -173,6 +178,7 @@ private:
     QLabel *labelRemaining = nullptr;
     QLabel *labelMessage = nullptr;
     QLabel *captions[8] = {};
+    QLabel *lamps[3] = {};
     QProgressBar *progressBar = nullptr;
     QPushButton *btnMainRun = nullptr;
     QPushButton *btnPause = nullptr;

@@ -297,6 +297,23 @@ TEST_F(MonitorPanelTest, JogsEveryAxisByTheChosenStepAndFollowsThePosition)
     EXPECT_EQ(refusedByController, 0);
 }
 
+TEST_F(MonitorPanelTest, EveryStepOfThePadJogsThatFarAndBack)
+{
+    for (double step : {10.0, 5.0, 1.0, 0.5, 0.1, 0.05, 0.01, 0.005}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(panel->jogControl()->selectStep(step));
+        for (const char *button : {"btnJogXPlus", "btnJogXMinus"}) {
+            const FakeMachine::Position before = machine.position();
+            press(button);
+            ASSERT_TRUE(settle());
+            const double expected = button == std::string("btnJogXPlus") ? step : -step;
+            EXPECT_NEAR(machine.position().x - before.x, expected, 1e-9) << button;
+        }
+    }
+    // The pad's steps are numbers, whatever the language shows.
+    EXPECT_FALSE(panel->jogControl()->selectStep(90));
+}
+
 TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
 {
     ASSERT_TRUE(feedState("Idle", 295, 199.5, 8));
@@ -603,6 +620,24 @@ TEST_F(MonitorPanelTest, OpenButtonLoadsProgramsRoutesProjectsAndLeavesTheFileAl
     chosen.clear();
     press("btnOpenGCode");
     EXPECT_EQ(panel->gCodeFilePath(), program);
+}
+
+TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    panel->setRunOptionLamps(true, false, true);
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    EXPECT_FALSE(panel->runOptionLamp(1));
+    EXPECT_TRUE(panel->runOptionLamp(2));
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    ASSERT_TRUE(feedState("Idle", 60, 41, -1));
+    EXPECT_FALSE(panel->runOptionLamp(0));
+    EXPECT_FALSE(panel->runOptionLamp(2));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 1000);
+    panel->resetRunProgress();
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
+    EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
 }
 
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
