@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -587,6 +588,46 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
     message = Message::None;
     retranslate();
     emit sigExecCommand(*line);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double value)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive() || !std::isfinite(value))
+        return;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double v[4] = {nan, nan, nan, nan};
+    const int index = name.size() == 1 ? int(QByteArray("XYZA").indexOf(name.at(0).toLatin1())) : -1;
+    if (index < 0)
+        return;
+    v[index] = value;
+    emit sigSetCoordinateOriginPt(v[0], v[1], v[2], v[3]);
+}
+
+namespace {
+
+bool overrideAccepted(int percent)
+{
+    return percent >= 1 && percent <= ControlWidgetDisplayPanel::kMaxOverridePercent;
+}
+
+} // namespace
+
+void ControlWidgetDisplayPanel::sltGetControlSpeedValue(int value)
+{
+    if (isConnected() && overrideAccepted(value))
+        emit sigSetSpeedVal(value);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlSpindleVal(int scale)
+{
+    if (isConnected() && overrideAccepted(scale))
+        emit sigSetspindleVal(scale);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlLaserScale(int value)
+{
+    if (isConnected() && overrideAccepted(value))
+        emit sigSetLaserScale(value);
 }
 
 void ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked()

@@ -54,6 +54,7 @@ public:
     // Milliseconds of a steady clock; the hold-offs and the job's times run by it.
     using SteadyClock = std::function<qint64()>;
     static constexpr qint64 kPauseHoldOffMs = 2000;
+    static constexpr int kMaxOverridePercent = 300;
 
     explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
     ~ControlWidgetDisplayPanel() override;
@@ -107,6 +108,11 @@ signals:
     void sigStopProcess();
     void sigExecCommand(QString command);
     void sigOpenProject(QString fileName);
+    // The set axis carries the value, the others NaN.
+    void sigSetCoordinateOriginPt(double x, double y, double z, double a);
+    void sigSetSpeedVal(int val);
+    void sigSetspindleVal(int scale);
+    void sigSetLaserScale(int val);
     void sigReset();
     void sigUnlock();
 
@@ -122,6 +128,12 @@ public slots:
     // Work origin at an anchor (1, 2 or 4) or the current position (3) plus (x, y); any
     // other index means anchor 1. Refused unless the point is finite and on the bed.
     void onSetWorkOrigin(int anchorIndex, double x, double y);
+    // Values of the set-point drawers. A work coordinate is taken only at Idle with no job;
+    // the override scales (percent, 1..kMaxOverridePercent) in any connected state.
+    void sltGetControlPointValue(QString name, double value);
+    void sltGetControlSpeedValue(int vaule);
+    void sltGetControlSpindleVal(int scale);
+    void sltGetControlLaserScale(int val);
     void on_btnTxt_Reset_clicked();
     void on_btnTxt_Unlock_clicked();
 

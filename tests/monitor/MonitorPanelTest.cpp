@@ -640,6 +640,35 @@ TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
     EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
 }
 
+TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
+{
+    QSignalSpy points(panel.get(), &ControlWidgetDisplayPanel::sigSetCoordinateOriginPt);
+    QSignalSpy feeds(panel.get(), &ControlWidgetDisplayPanel::sigSetSpeedVal);
+    QSignalSpy spindles(panel.get(), &ControlWidgetDisplayPanel::sigSetspindleVal);
+    panel->sltGetControlPointValue(QStringLiteral("Y"), 12.5);
+    ASSERT_EQ(points.count(), 1);
+    EXPECT_TRUE(std::isnan(points.at(0).at(0).toDouble()));
+    EXPECT_EQ(points.at(0).at(1).toDouble(), 12.5);
+    EXPECT_TRUE(std::isnan(points.at(0).at(2).toDouble()));
+    EXPECT_TRUE(std::isnan(points.at(0).at(3).toDouble()));
+    panel->sltGetControlPointValue(QStringLiteral("Q"), 1);
+    panel->sltGetControlPointValue(QStringLiteral("X"), std::nan(""));
+    EXPECT_EQ(points.count(), 1);
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    panel->sltGetControlPointValue(QStringLiteral("Z"), 0);
+    EXPECT_EQ(points.count(), 1);
+    panel->sltGetControlSpeedValue(150);
+    panel->sltGetControlSpindleVal(80);
+    panel->sltGetControlSpeedValue(0);
+    panel->sltGetControlSpindleVal(100000);
+    ASSERT_EQ(feeds.count(), 1);
+    EXPECT_EQ(feeds.at(0).at(0).toInt(), 150);
+    ASSERT_EQ(spindles.count(), 1);
+    EXPECT_EQ(spindles.at(0).at(0).toInt(), 80);
+}
+
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 {
     EXPECT_TRUE(panel->jogControl()->isEnabled());
