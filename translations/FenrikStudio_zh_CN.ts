@@ -373,7 +373,7 @@
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+694"/>
+        <location filename="../work/wt/monitor/src/monitor/ControlWidgetDisplayPanel.cpp" line="+735"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -419,13 +419,13 @@
         <translation>未加载程序</translation>
     </message>
     <message>
-        <location line="-517"/>
-        <location line="+519"/>
+        <location line="-557"/>
+        <location line="+559"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-316"/>
+        <location line="-356"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -435,7 +435,7 @@
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+303"/>
+        <location line="+343"/>
         <source>Scan margin</source>
         <translation>扫描边距</translation>
     </message>
@@ -616,6 +616,26 @@
         <location line="+1"/>
         <source>3D Probe</source>
         <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location filename="../work/wt/monitor/src/monitor/MachineWait.cpp" line="+54"/>
+        <source>The machine is not connected.</source>
+        <translation>机器未连接。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The recognition positioning operation was cancelled.</source>
+        <translation>识别定位操作已取消。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Machine positioning was interrupted.</source>
+        <translation>机器定位被中断。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine did not reach the recognition position in time.</source>
+        <translation>机器未能及时到达识别位置。</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/MachineDiagramWidget.h>
+#include <monitor/MachineWait.h>
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -667,6 +668,58 @@ TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
     EXPECT_EQ(feeds.at(0).at(0).toInt(), 150);
     ASSERT_EQ(spindles.count(), 1);
     EXPECT_EQ(spindles.at(0).at(0).toInt(), 80);
+}
+
+// The waits of the automatic workflows, against the fake machine's status.
+TEST_F(MonitorPanelTest, WaitsEndOnArrivalAlarmDisconnectStopAndTimeOut)
+{
+    // Each look at the wait's clock also lets the session poll the machine.
+    qint64 waitMs = 0;
+    qint64 waitStep = 10;
+    const monitor::WaitClock waitClock = [&] {
+        for (int i = 0; i < 10; ++i)
+            clock->advance(MachineController::IO_PERIOD_MS);
+        return waitMs += waitStep;
+    };
+    const auto context = [&] {
+        monitor::PositioningContext c;
+        c.controller = controller.get();
+        return c;
+    };
+    const auto atX = [](double x) {
+        return [x](const CNCStatus &s) { return s.state == CNCState::Idle && std::abs(s.machinePos.x - x) <= 0.01; };
+    };
+
+    machine.setStatusReport(statusText("Idle", 60, 40, -1));
+    monitor::PositioningContext arrive = context();
+    EXPECT_TRUE(monitor::waitForStatus(arrive, atX(60), 120000, waitClock));
+    EXPECT_TRUE(arrive.failure.isEmpty());
+
+    machine.setStatusReport(statusText("Alarm", 61, 40, -1));
+    monitor::PositioningContext alarm = context();
+    EXPECT_FALSE(monitor::waitForStatus(alarm, atX(70), 120000, waitClock));
+    EXPECT_EQ(alarm.failure, monitor::interruptedText());
+
+    machine.setStatusReport(statusText("Run", 62, 40, -1));
+    ASSERT_TRUE(runUntil([] { return CNCStateManager::instance().machineStatus().state == CNCState::Run; }));
+    monitor::PositioningContext stop = context();
+    int looks = 0;
+    stop.stopRequested = [&] { return ++looks > 3; };
+    EXPECT_FALSE(monitor::waitForStatus(stop, atX(70), 120000, waitClock));
+    EXPECT_EQ(stop.failure, monitor::cancelledText());
+
+    monitor::PositioningContext late = context();
+    waitStep = 30000;
+    EXPECT_FALSE(monitor::waitForStatus(late, atX(70), 120000, waitClock));
+    EXPECT_EQ(late.failure, monitor::timedOutText());
+    // Plain waits without a context time out too.
+    EXPECT_FALSE(monitor::waitUntil([] { return false; }, 120000, waitClock));
+
+    waitStep = 10;
+    controller->close(true);
+    monitor::PositioningContext gone = context();
+    EXPECT_FALSE(monitor::waitForStatus(gone, atX(62), 120000, waitClock));
+    EXPECT_EQ(gone.failure, monitor::notConnectedText());
 }
 
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
