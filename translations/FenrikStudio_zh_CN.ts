@@ -618,7 +618,7 @@
         <translation>3D 探针</translation>
     </message>
     <message>
-        <location filename="../work/wt/monitor/src/monitor/MachineWait.cpp" line="+54"/>
+        <location filename="../work/wt/monitor/src/monitor/MachineWait.cpp" line="+59"/>
         <source>The machine is not connected.</source>
         <translation>机器未连接。</translation>
     </message>
@@ -636,6 +636,11 @@
         <location line="+5"/>
         <source>The machine did not reach the recognition position in time.</source>
         <translation>机器未能及时到达识别位置。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The machine work coordinate offset is invalid.</source>
+        <translation>机器工件坐标偏移无效。</translation>
     </message>
 </context>
 <context>

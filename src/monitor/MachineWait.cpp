@@ -2,10 +2,15 @@
 
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
+#include <machine/session/MotionController.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace monitor {
 
@@ -69,6 +74,74 @@ QString timedOutText()
 {
     return QCoreApplication::translate("ControlWidgetDisplayPanel",
                                        "The machine did not reach the recognition position in time.");
+}
+
+QString invalidOffsetText()
+{
+    return QCoreApplication::translate("ControlWidgetDisplayPanel",
+                                       "The machine work coordinate offset is invalid.");
+}
+
+bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion, double x, double y,
+                           double z, double clearanceZ, double descentFeed, int timeoutMs,
+                           const WaitClock &clock)
+{
+    constexpr double kTolerance = 0.01;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(clearanceZ)
+        || !(descentFeed > 0)) {
+        context.failure = invalidOffsetText();
+        return false;
+    }
+    bool failed = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&motion, &MotionController::moveFailed, [&failed] { failed = true; });
+    // One move in machine coordinates (NaN: axis left out), then the wait for its arrival.
+    const auto step = [&](double mx, double my, double mz, bool rapid) {
+        const CNCStatus before = CNCStateManager::instance().machineStatus();
+        if (!checkPositioningAbort(context, before))
+            return false;
+        const CNCStatus::AxisPosition &offset = before.workOffset;
+        const double wx = std::isnan(mx) ? nan : mx - offset.x;
+        const double wy = std::isnan(my) ? nan : my - offset.y;
+        const double wz = std::isnan(mz) ? nan : mz - offset.z;
+        if ((!std::isnan(mx) && !std::isfinite(wx)) || (!std::isnan(my) && !std::isfinite(wy))
+            || (!std::isnan(mz) && !std::isfinite(wz))) {
+            context.failure = invalidOffsetText();
+            return false;
+        }
+        motion.gotoPosition(wx, wy, wz, rapid);
+        if (failed) {
+            context.failure = interruptedText();
+            return false;
+        }
+        const qint64 baseline = before.updateTime;
+        const auto near = [kTolerance](double target, double actual) {
+            return std::isnan(target) || std::abs(actual - target) <= kTolerance;
+        };
+        return waitForStatus(
+            context,
+            [&](const CNCStatus &s) {
+                return failed
+                       || (s.updateTime > baseline && s.state == CNCState::Idle && near(mx, s.machinePos.x)
+                           && near(my, s.machinePos.y) && near(mz, s.machinePos.z));
+            },
+            timeoutMs, clock)
+               && !failed;
+    };
+    const double currentZ = CNCStateManager::instance().machineStatus().machinePos.z;
+    const double safeZ = std::max({currentZ, z, clearanceZ});
+    bool ok = step(nan, nan, safeZ, true) && step(x, y, nan, true);
+    if (ok) {
+        const double feed = motion.currentFeedrate();
+        motion.setFeedrate(descentFeed);
+        ok = step(nan, nan, z, false);
+        motion.setFeedrate(feed);
+    }
+    QObject::disconnect(watch);
+    if (!ok && context.failure.isEmpty())
+        context.failure = interruptedText();
+    return ok;
 }
 
 bool checkPositioningAbort(PositioningContext &context, const CNCStatus &status)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class MachineController;
+class MotionController;
 
 // Waits of the panel's multi-step machine workflows: short nested event loops on the GUI
 // thread until a condition holds, the workflow must stop, or the time is up. Every wait
@@ -44,10 +45,20 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs, const Wait
 bool waitForStatus(PositioningContext &context, const std::function<bool(const CNCStatus &)> &condition,
                    int timeoutMs, const WaitClock &clock);
 
+// Brings the tool over a machine point without crossing the work low: Z first up to the
+// highest of the current Z, the target Z and clearanceZ; then X and Y at rapid; then Z down
+// to the target at descentFeed (mm/min). Moves go out in work coordinates from the offset of
+// a fresh status; each step waits, within timeoutMs, for a status received after its move
+// with the position within 0.01 mm. False with the context's failure text otherwise.
+bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion, double x, double y,
+                           double z, double clearanceZ, double descentFeed, int timeoutMs,
+                           const WaitClock &clock);
+
 // Failure texts, translated in the panel's context.
 QString notConnectedText();
 QString cancelledText();
 QString interruptedText();
 QString timedOutText();
+QString invalidOffsetText();
 
 } // namespace monitor

@@ -722,6 +722,52 @@ TEST_F(MonitorPanelTest, WaitsEndOnArrivalAlarmDisconnectStopAndTimeOut)
     EXPECT_EQ(gone.failure, monitor::notConnectedText());
 }
 
+// Over a machine point: Z up first, then X and Y, then Z down at the descent feed.
+TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
+{
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    ASSERT_TRUE(settle());
+    const int from = consoleLines().size();
+    // The fake takes the absolute moves in work coordinates; its status follows each axis
+    // it moved, at work zero (20, 30, 0).
+    double at[3] = {50, 50, -10};
+    FakeMachine::Position seen = machine.position();
+    const auto follow = [&] {
+        const FakeMachine::Position p = machine.position();
+        const double now[3] = {p.x, p.y, p.z};
+        const double last[3] = {seen.x, seen.y, seen.z};
+        const double zero[3] = {20, 30, 0};
+        for (int a = 0; a < 3; ++a) {
+            if (now[a] != last[a])
+                at[a] = now[a] + zero[a];
+        }
+        seen = p;
+        machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
+    };
+    qint64 waitMs = 0;
+    const monitor::WaitClock waitClock = [&] {
+        follow();
+        for (int i = 0; i < 10; ++i)
+            clock->advance(MachineController::IO_PERIOD_MS);
+        return waitMs += 10;
+    };
+    monitor::PositioningContext context;
+    context.controller = controller.get();
+    ASSERT_TRUE(monitor::moveAboveMachinePoint(context, *controller->motionController(), 120, 90, -20, -2, 300,
+                                               120000, waitClock))
+        << context.failure.toStdString();
+    const QList<QByteArray> lines = consoleLines().mid(from);
+    QList<QByteArray> moves;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("G90 G"))
+            moves << line;
+    }
+    ASSERT_EQ(moves.size(), 3) << lines.join(" | ").constData();
+    EXPECT_EQ(moves.at(0), QByteArray("G90 G0 Z-2"));
+    EXPECT_EQ(moves.at(1), QByteArray("G90 G0 X100 Y60"));
+    EXPECT_EQ(moves.at(2), QByteArray("G90 G1 Z-20 F300.000"));
+}
+
 TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 {
     EXPECT_TRUE(panel->jogControl()->isEnabled());
