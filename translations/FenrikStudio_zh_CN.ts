@@ -697,6 +697,29 @@
     </message>
 </context>
 <context>
+    <name>CircularControlWidget</name>
+    <message>
+        <location filename="../src/monitor/CircularControlWidget.cpp" line="+77"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home all axes</source>
+        <translation>所有轴回零</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 mm</source>
+        <translation>%1 毫米</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog step</source>
+        <translation>点动步距</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -1629,6 +1652,279 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Tool %1</source>
         <translation>刀具 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWidgetDisplayPanel</name>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+196"/>
+        <location line="+559"/>
+        <source>Bed</source>
+        <translation>工作台</translation>
+    </message>
+    <message>
+        <location line="-356"/>
+        <source>Select File</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+279"/>
+        <location line="+131"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="-75"/>
+        <source>Machine</source>
+        <translation>机械</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work</source>
+        <translation>工件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Feed</source>
+        <translation>进给</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle</source>
+        <translation>主轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+54"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="-53"/>
+        <source>Elapsed</source>
+        <translation>已用时间</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remaining</source>
+        <translation>剩余时间</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan margin</source>
+        <translation>扫描边距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z probe</source>
+        <translation>Z 轴对刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No program loaded</source>
+        <translation>未加载程序</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>G-code</source>
+        <translation>G 代码</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <source>Resume</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+30"/>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position %1</source>
+        <translation>位置 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解锁</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The move is outside the machine&apos;s travel.</source>
+        <translation>该移动超出机器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine&apos;s travel is not known.</source>
+        <translation>机器行程未知。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to parse G-code file.</source>
+        <translation>G 代码文件解析失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load a G-code program first.</source>
+        <translation>请先加载 G 代码程序。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine is not ready to start a job.</source>
+        <translation>机器尚未准备好开始作业。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the file.</source>
+        <translation>无法打开文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only text-based NC/G-code files are supported.</source>
+        <translation>仅支持文本格式的 NC/G 代码文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The mounted tool does not suit this program. Change the tool first.</source>
+        <translation>已装刀具不适合此程序，请先更换刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Idle</source>
+        <translation>空闲</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sleep</source>
+        <translation>休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wait</source>
+        <translation>等待</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog</source>
+        <translation>点动</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Empty</source>
+        <translation>无刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <source>The machine is not connected.</source>
+        <translation>机器未连接。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The recognition positioning operation was cancelled.</source>
+        <translation>识别定位操作已取消。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Machine positioning was interrupted.</source>
+        <translation>机器定位被中断。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine did not reach the recognition position in time.</source>
+        <translation>机器未能及时到达识别位置。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The machine work coordinate offset is invalid.</source>
+        <translation>机器工件坐标偏移无效。</translation>
     </message>
 </context>
 <context>
@@ -3725,6 +4021,24 @@ Then press Confirm to continue.</source>
         <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>无法读取或初始化维护设置文件。</translation>
+    </message>
+</context>
+<context>
+    <name>MachineDiagramWidget</name>
+    <message>
+        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+201"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Done</source>
+        <translation>已完成</translation>
     </message>
 </context>
 <context>

@@ -697,6 +697,29 @@
     </message>
 </context>
 <context>
+    <name>CircularControlWidget</name>
+    <message>
+        <location filename="../src/monitor/CircularControlWidget.cpp" line="+77"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home all axes</source>
+        <translation>所有軸回零</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 mm</source>
+        <translation>%1 公釐</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog step</source>
+        <translation>點動步距</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -1629,6 +1652,279 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Tool %1</source>
         <translation>刀具 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWidgetDisplayPanel</name>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+196"/>
+        <location line="+559"/>
+        <source>Bed</source>
+        <translation>工作台</translation>
+    </message>
+    <message>
+        <location line="-356"/>
+        <source>Select File</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有檔案 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+279"/>
+        <location line="+131"/>
+        <source>Laser</source>
+        <translation>雷射</translation>
+    </message>
+    <message>
+        <location line="-75"/>
+        <source>Machine</source>
+        <translation>機械</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work</source>
+        <translation>工件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>State</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Feed</source>
+        <translation>進給</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle</source>
+        <translation>主軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+54"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="-53"/>
+        <source>Elapsed</source>
+        <translation>已用時間</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remaining</source>
+        <translation>剩餘時間</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan margin</source>
+        <translation>掃描邊距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z probe</source>
+        <translation>Z 軸對刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No program loaded</source>
+        <translation>未載入程式</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>G-code</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <source>Run</source>
+        <translation>執行</translation>
+    </message>
+    <message>
+        <location line="-28"/>
+        <source>Resume</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+30"/>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <source>End</source>
+        <translation>結束</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Position %1</source>
+        <translation>位置 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Origin</source>
+        <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unlock</source>
+        <translation>解鎖</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The move is outside the machine&apos;s travel.</source>
+        <translation>該移動超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine&apos;s travel is not known.</source>
+        <translation>機器行程未知。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to parse G-code file.</source>
+        <translation>G 代碼檔案解析失敗。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load a G-code program first.</source>
+        <translation>請先載入 G 代碼程式。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine is not ready to start a job.</source>
+        <translation>機器尚未準備好開始作業。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the file.</source>
+        <translation>無法開啟檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only text-based NC/G-code files are supported.</source>
+        <translation>僅支援文字格式的 NC/G 代碼檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The mounted tool does not suit this program. Change the tool first.</source>
+        <translation>已裝刀具不適合此程式，請先更換刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Idle</source>
+        <translation>閒置</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sleep</source>
+        <translation>休眠</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wait</source>
+        <translation>等待</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Alarm</source>
+        <translation>警報</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Home</source>
+        <translation>回零</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hold</source>
+        <translation>保持</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Disable</source>
+        <translation>停用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jog</source>
+        <translation>點動</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Empty</source>
+        <translation>無刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe</source>
+        <translation>探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <source>The machine is not connected.</source>
+        <translation>機器未連線。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The recognition positioning operation was cancelled.</source>
+        <translation>識別定位操作已取消。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Machine positioning was interrupted.</source>
+        <translation>機器定位被中斷。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine did not reach the recognition position in time.</source>
+        <translation>機器未能及時到達識別位置。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The machine work coordinate offset is invalid.</source>
+        <translation>機器工件座標偏移無效。</translation>
     </message>
 </context>
 <context>
@@ -3725,6 +4021,24 @@ Then press Confirm to continue.</source>
         <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>無法讀取或初始化維護設定檔。</translation>
+    </message>
+</context>
+<context>
+    <name>MachineDiagramWidget</name>
+    <message>
+        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+201"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Program</source>
+        <translation>程式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Done</source>
+        <translation>已完成</translation>
     </message>
 </context>
 <context>

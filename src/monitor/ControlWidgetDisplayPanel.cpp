@@ -1,0 +1,820 @@
+#include "ControlWidgetDisplayPanel.h"
+
+#include "CircularControlWidget.h"
+#include "MachineDiagramWidget.h"
+
+#include <gcode/reader/GcodeLineGeometry.h>
+#include <gcode/reader/GcodeViewer.h>
+#include <machine/CNCStateManager.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/SafetyManager.h>
+
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+qint64 steadyMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+constexpr char kAxes[] = "XYZA";
+constexpr char kPreviousOpenKey[] = "Project/previousOpenNC";
+constexpr char kPreviousExportKey[] = "Project/previousExport";
+
+} // namespace
+
+ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyClock steadyClock)
+    : QWidget(parent)
+    , clock(steadyClock ? std::move(steadyClock) : SteadyClock(steadyMs))
+{
+    qRegisterMetaType<monitor::RunRequest>();
+    setObjectName(QStringLiteral("ControlWidgetDisplayPanel"));
+    buildForm();
+    retranslate();
+    refreshControlStates();
+}
+
+ControlWidgetDisplayPanel::~ControlWidgetDisplayPanel()
+{
+    // The views belong to others: they must not die with the panel.
+    setPreview(nullptr);
+    setGCodeView(nullptr);
+}
+
+void ControlWidgetDisplayPanel::buildForm()
+{
+    const auto makeLabel = [this](const char *name) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    const auto makeButton = [this](const char *name) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    };
+
+    auto *positions = new QGridLayout;
+    for (int i = 0; i < 8; ++i)
+        captions[i] = makeLabel("label_caption");
+    positions->addWidget(captions[0], 0, 1);
+    positions->addWidget(captions[1], 0, 2);
+    for (int a = 0; a < 4; ++a) {
+        const QString axis(QLatin1Char(kAxes[a]));
+        auto *name = new QLabel(axis, this);
+        positions->addWidget(name, a + 1, 0);
+        labelMachinePos[a] = makeLabel("label_MachinePos");
+        labelMachinePos[a]->setObjectName(QStringLiteral("label_MachinePos") + axis);
+        labelWorkPos[a] = makeLabel("label_WorkPos");
+        labelWorkPos[a]->setObjectName(QStringLiteral("label_WorkPos") + axis);
+        positions->addWidget(labelMachinePos[a], a + 1, 1);
+        positions->addWidget(labelWorkPos[a], a + 1, 2);
+    }
+    labelState = makeLabel("label_MachineState");
+    labelFeed = makeLabel("label_Feedrate");
+    labelSpindle = makeLabel("label_PrincipalAxis");
+    labelTool = makeLabel("label_Tool");
+    positions->addWidget(captions[2], 5, 0);
+    positions->addWidget(labelState, 5, 1, 1, 2);
+    positions->addWidget(captions[3], 6, 0);
+    positions->addWidget(labelFeed, 6, 1, 1, 2);
+    positions->addWidget(captions[4], 7, 0);
+    positions->addWidget(labelSpindle, 7, 1, 1, 2);
+    positions->addWidget(captions[5], 8, 0);
+    positions->addWidget(labelTool, 8, 1, 1, 2);
+
+    jogPad = new CircularControlWidget(this);
+    connect(jogPad, &CircularControlWidget::sigSetJog, this,
+            &ControlWidgetDisplayPanel::onJogRequested);
+    connect(jogPad, &CircularControlWidget::sigSetHomeAllAxes, this, [this] {
+        if (isConnected() && machineState == int(CNCState::Idle) && !jobActive())
+            emit sigSetHomeAllAxes();
+    });
+
+    auto *moves = new QGridLayout;
+    for (int i = 0; i < 4; ++i) {
+        btnQuickMove[i] = makeButton("btnTxt_QuickMove");
+        btnQuickMove[i]->setObjectName(QStringLiteral("btnTxt_QuickMove%1").arg(i + 1));
+        connect(btnQuickMove[i], &QPushButton::clicked, this, [this, i] { onQuickMove(i + 1); });
+        moves->addWidget(btnQuickMove[i], i / 2, i % 2);
+    }
+    btnPathOrigin = makeButton("btnTxt_PathOrigin");
+    connect(btnPathOrigin, &QPushButton::clicked, this, [this] { onQuickMove(5); });
+    moves->addWidget(btnPathOrigin, 2, 0, 1, 2);
+    btnReset = makeButton("btnTxt_Reset");
+    btnUnlock = makeButton("btnTxt_Unlock");
+    connect(btnReset, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked);
+    connect(btnUnlock, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked);
+    moves->addWidget(btnReset, 3, 0);
+    moves->addWidget(btnUnlock, 3, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(positions);
+    left->addWidget(jogPad);
+    left->addLayout(moves);
+    left->addStretch(1);
+
+    diagram = new MachineDiagramWidget(this);
+    labelFile = makeLabel("label_GCodeFileName");
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 1000);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(true);
+    labelElapsed = makeLabel("label_ElapsedTime");
+    labelRemaining = makeLabel("label_RemainingTime");
+    auto *times = new QHBoxLayout;
+    times->addWidget(captions[6]);
+    times->addWidget(labelElapsed);
+    times->addStretch(1);
+    times->addWidget(captions[7]);
+    times->addWidget(labelRemaining);
+
+    auto *lampRow = new QHBoxLayout;
+    const char *lampNames[3] = {"label_Profile_Icon", "label_Detection_Icon", "label_Leveling_Icon"};
+    for (int i = 0; i < 3; ++i) {
+        lamps[i] = makeLabel(lampNames[i]);
+        lamps[i]->setProperty("lit", false);
+        lampRow->addWidget(lamps[i]);
+    }
+    lampRow->addStretch(1);
+    setRunOptionLamps(false, false, false);
+    times->insertLayout(3, lampRow);
+
+    btnMainRun = makeButton("btnMainRun");
+    btnPause = makeButton("btnImgProgressPause");
+    btnEnd = makeButton("btnImgProgressEnd");
+    btnStop = makeButton("btnImgProgressStop");
+    connect(btnMainRun, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnMainRun_clicked);
+    connect(btnPause, &QPushButton::clicked, this,
+            &ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked);
+    connect(btnEnd, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked);
+    connect(btnStop, &QPushButton::clicked, this,
+            &ControlWidgetDisplayPanel::on_btnImgProgressStop_clicked);
+    btnStop->setStyleSheet(QStringLiteral("QPushButton{background:#d93025;color:white;font-weight:bold;}"
+                                          "QPushButton:disabled{background:#e8a19b;}"));
+    auto *runRow = new QHBoxLayout;
+    runRow->addWidget(btnMainRun);
+    runRow->addWidget(btnPause);
+    runRow->addWidget(btnEnd);
+    runRow->addWidget(btnStop);
+
+    labelMessage = makeLabel("label_Message");
+    labelMessage->setWordWrap(true);
+    labelMessage->setStyleSheet(QStringLiteral("color:#b3261e;"));
+
+    btnOpen = makeButton("btnOpenGCode");
+    connect(btnOpen, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnOpenGCode_clicked);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(labelFile, 1);
+    fileRow->addWidget(btnOpen);
+    auto *right = new QVBoxLayout;
+    right->addLayout(fileRow);
+    viewTabs = new QTabWidget(this);
+    viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
+    viewTabs->setTabBarAutoHide(true);
+    viewTabs->addTab(diagram, tr("Bed"));
+    right->addWidget(viewTabs, 1);
+    right->addWidget(progressBar);
+    right->addLayout(times);
+    right->addLayout(runRow);
+    right->addWidget(labelMessage);
+
+    auto *main = new QHBoxLayout(this);
+    main->addLayout(left);
+    main->addLayout(right, 1);
+}
+
+void ControlWidgetDisplayPanel::setViewTab(QWidget *old, QWidget *now)
+{
+    if (old) {
+        const int index = viewTabs->indexOf(old);
+        if (index >= 0)
+            viewTabs->removeTab(index);
+        // Handed back to its owner.
+        old->setParent(nullptr);
+    }
+    if (now)
+        viewTabs->addTab(now, QString());
+    retranslate();
+}
+
+void ControlWidgetDisplayPanel::setPreview(MonitorProgramPreview *newPreview)
+{
+    QWidget *old = preview ? preview->widget() : nullptr;
+    preview = newPreview;
+    setViewTab(old, preview ? preview->widget() : nullptr);
+    if (preview && !gcodeFilePath.isEmpty())
+        preview->showProgram(gcodeFilePath);
+}
+
+void ControlWidgetDisplayPanel::setGCodeView(MonitorGCodeView *view)
+{
+    QWidget *old = gcodeView ? gcodeView->widget() : nullptr;
+    gcodeView = view;
+    setViewTab(old, gcodeView ? gcodeView->widget() : nullptr);
+    if (gcodeView && !gcodeFilePath.isEmpty())
+        gcodeView->showProgram(gcodeFilePath);
+}
+
+void ControlWidgetDisplayPanel::setMachineController(MachineController *controller)
+{
+    machineController = controller;
+    if (controller) {
+        connect(controller, &MachineController::disconnected, this,
+                &ControlWidgetDisplayPanel::handleDisconnect, Qt::UniqueConnection);
+        connect(controller, &MachineController::connected, this,
+                &ControlWidgetDisplayPanel::refreshControlStates, Qt::UniqueConnection);
+    }
+    refreshControlStates();
+}
+
+bool ControlWidgetDisplayPanel::isConnected() const
+{
+    return machineController && machineController->isConnected();
+}
+
+bool ControlWidgetDisplayPanel::jobActive() const
+{
+    return haveStatus && lastStatus.playing;
+}
+
+std::optional<monitor::AxisRange> ControlWidgetDisplayPanel::axisTravel(char axis) const
+{
+    if (!machineController || !machineController->safetyManager())
+        return std::nullopt;
+    const SafetyManager *safety = machineController->safetyManager();
+    const std::string name(1, axis);
+    monitor::AxisRange range{safety->getAxisMin(name), safety->getAxisMax(name)};
+    if (!std::isfinite(range.min) || !std::isfinite(range.max) || range.min > range.max)
+        return std::nullopt;
+    return range;
+}
+
+void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
+{
+    const bool wasActive = jobActive();
+    lastStatus = status;
+    haveStatus = true;
+    machineState = int(status.state);
+    const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
+                               status.machinePos.a};
+    const double work[4] = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
+    for (int a = 0; a < 4; ++a) {
+        labelMachinePos[a]->setText(QString::number(machine[a], 'f', 3));
+        labelWorkPos[a]->setText(QString::number(work[a], 'f', 3));
+    }
+    labelState->setText(stateText(status.state));
+    labelFeed->setText(QString::number(status.feed.feedRate, 'g', 6));
+    labelSpindle->setText(QString::number(status.spindle.speed, 'g', 6));
+    labelTool->setText(toolText(status.tool.toolNumber));
+
+    diagram->setToolPosition(QPointF(status.machinePos.x, status.machinePos.y));
+    diagram->setWorkOffset(QPointF(status.machinePos.x - status.workPos.x,
+                                   status.machinePos.y - status.workPos.y));
+
+    // Elapsed time counts while the job runs; pause and hold freeze it.
+    const qint64 now = clock();
+    const bool running = status.playing && status.state != CNCState::Pause
+                         && status.state != CNCState::Hold;
+    if (!status.playing && wasActive)
+        setRunOptionLamps(false, false, false);
+    if (status.playing && !wasActive) {
+        jobSeen = true;
+        elapsedMs = 0;
+        runningSince = -1;
+    }
+    if (running && runningSince < 0)
+        runningSince = now;
+    if (!running && runningSince >= 0) {
+        elapsedMs += now - runningSince;
+        runningSince = -1;
+    }
+    updateProgress();
+    refreshControlStates();
+}
+
+void ControlWidgetDisplayPanel::updateProgress()
+{
+    if (!haveStatus || !jobSeen) {
+        progressBar->setValue(0);
+        labelElapsed->setText(durationText(0));
+        labelRemaining->setText(QStringLiteral("-"));
+        return;
+    }
+    const bool finished = !lastStatus.playing;
+    const int line = finished ? programLines : std::clamp(lastStatus.playLine, 0, programLines);
+    const double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
+    progressBar->setValue(int(std::lround(fraction * 1000)));
+    diagram->setProgressLine(line);
+    if (preview)
+        preview->setDisplayLine(line);
+    if (gcodeView)
+        gcodeView->setCurrentLine(line);
+    const qint64 runMs = elapsedMs + (runningSince >= 0 ? clock() - runningSince : 0);
+    labelElapsed->setText(durationText(runMs / 1000));
+    if (timeline.empty()) {
+        labelRemaining->setText(QStringLiteral("-"));
+        return;
+    }
+    // Seconds of the estimate still ahead of the reported line, at the feed override.
+    const auto reached = std::upper_bound(timeline.begin(), timeline.end(), line);
+    const double ahead = double(timeline.end() - reached);
+    const int override = lastStatus.feed.overridePercent > 0 ? lastStatus.feed.overridePercent : 100;
+    labelRemaining->setText(durationText(qint64(std::lround(ahead * 100.0 / override))));
+}
+
+void ControlWidgetDisplayPanel::resetRunProgress()
+{
+    jobSeen = false;
+    elapsedMs = 0;
+    runningSince = -1;
+    diagram->setProgressLine(0);
+    if (preview)
+        preview->setDisplayLine(0);
+    updateProgress();
+}
+
+void ControlWidgetDisplayPanel::setRunOptionLamps(bool profile, bool detection, bool leveling)
+{
+    // Green, red and yellow when lit, grey when not.
+    static const char *const colours[3] = {"#2e9d4f", "#d93025", "#e6b000"};
+    const bool lit[3] = {profile, detection, leveling};
+    for (int i = 0; i < 3; ++i) {
+        lamps[i]->setProperty("lit", lit[i]);
+        lamps[i]->setFixedSize(14, 14);
+        lamps[i]->setStyleSheet(QStringLiteral("border-radius:7px;background:%1;")
+                                    .arg(QLatin1String(lit[i] ? colours[i] : "#b8bec6")));
+    }
+}
+
+bool ControlWidgetDisplayPanel::runOptionLamp(int index) const
+{
+    return index >= 0 && index < 3 && lamps[index]->property("lit").toBool();
+}
+
+void ControlWidgetDisplayPanel::handleDisconnect()
+{
+    haveStatus = false;
+    lastStatus = CNCStatus();
+    machineState = 0;
+    refreshControlStates();
+}
+
+QString ControlWidgetDisplayPanel::settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/config.ini");
+}
+
+void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    QString start = settings.value(QLatin1String(kPreviousOpenKey)).toString();
+    if (start.isEmpty())
+        start = settings.value(QLatin1String(kPreviousExportKey)).toString();
+    if (start.isEmpty())
+        start = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/GCodes");
+    const QString path = fileChooser ? fileChooser(this, start)
+                                     : QFileDialog::getOpenFileName(this, tr("Select File"), start,
+                                                                    tr("All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    settings.setValue(QLatin1String(kPreviousOpenKey), QFileInfo(path).absolutePath());
+    if (path.endsWith(QLatin1String(".fks"))) {
+        emit sigOpenProject(path);
+        return;
+    }
+    if (loadGCode(path))
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+}
+
+bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message = Message::OpenFailed;
+        retranslate();
+        return false;
+    }
+    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
+        message = Message::NotText;
+        retranslate();
+        return false;
+    }
+    GcodeViewer viewer;
+    viewer.setTimelineEnabled(true);
+    if (!viewer.load(path.toStdString()) || viewer.totalLines() <= 0) {
+        message = Message::LoadFailed;
+        retranslate();
+        return false;
+    }
+    viewer.estimateSeconds();
+    const GcodeLineGeometry geometry = viewer.buildLineGeometry();
+    std::vector<MachineDiagramWidget::Segment> segments;
+    segments.reserve(geometry.vertices.size() / 2);
+    for (std::size_t i = 0; i + 1 < geometry.vertices.size(); i += 2) {
+        const GcodeVertex &a = geometry.vertices[i];
+        const GcodeVertex &b = geometry.vertices[i + 1];
+        segments.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
+    }
+    file.seek(0);
+    const monitor::ProgramHeader newHeader = monitor::parseProgramHeader(file);
+    file.seek(0);
+    const monitor::ProgramEvents events = monitor::scanProgramEvents(file);
+    const BoundingBox &box = viewer.programBounds();
+    // Everything is read; only now the panel's program changes.
+    gcodeFilePath = path;
+    programLines = viewer.totalLines();
+    programBounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
+                              : QRectF();
+    timeline = viewer.timeline();
+    programEvents = events;
+    header = newHeader;
+    jobSeen = false;
+    diagram->setProgram(std::move(segments), programBounds);
+    if (preview)
+        preview->showProgram(path);
+    if (gcodeView)
+        gcodeView->showProgram(path);
+    message = Message::None;
+    retranslate();
+    updateProgress();
+    refreshControlStates();
+    return true;
+}
+
+void ControlWidgetDisplayPanel::refreshControlStates()
+{
+    const bool connected = isConnected();
+    const CNCState state = CNCState(machineState);
+    const bool active = jobActive();
+    const bool idle = connected && state == CNCState::Idle && !active;
+    // Motion by hand only at Idle with no job: a paused job must resume where it stopped.
+    jogPad->setEnabled(idle);
+    for (QPushButton *button : btnQuickMove)
+        button->setEnabled(idle);
+    btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
+    const bool paused = state == CNCState::Pause || state == CNCState::Hold;
+    btnPause->setEnabled(connected && active);
+    btnEnd->setEnabled(connected && active);
+    btnStop->setEnabled(connected);
+    // Reset stops everything, as Stop does; unlock is how an alarm is left.
+    btnReset->setEnabled(connected);
+    btnUnlock->setEnabled(connected && (state == CNCState::Alarm || !active));
+    // The pause button keeps the look of a click until the machine had time to answer it.
+    const bool holdOff = lastPauseClick >= 0 && clock() - lastPauseClick < kPauseHoldOffMs;
+    if (!holdOff && pauseShowsResume != paused) {
+        pauseShowsResume = paused;
+        retranslate();
+    }
+}
+
+void ControlWidgetDisplayPanel::onJogRequested(const std::string &direction, double step, bool rotary)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return;
+    if (direction.size() != 2 || !std::isfinite(step) || step <= 0)
+        return;
+    const char axis = direction[0];
+    const double sign = direction[1] == '-' ? -1.0 : 1.0;
+    const int index = int(std::string("XYZA").find(axis));
+    if (index < 0)
+        return;
+    const double current[4] = {lastStatus.machinePos.x, lastStatus.machinePos.y,
+                               lastStatus.machinePos.z, lastStatus.machinePos.a};
+    const std::optional<monitor::AxisRange> travel = axisTravel(axis);
+    if (!travel) {
+        message = Message::NoTravel;
+        retranslate();
+        return;
+    }
+    if (!travel->contains(current[index] + sign * step)) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    message = Message::None;
+    retranslate();
+    emit sigSetJog(direction, step, rotary);
+}
+
+void ControlWidgetDisplayPanel::onQuickMove(int index)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return;
+    if (index != 5) {
+        if (const auto line = monitor::quickMoveCommand(index))
+            emit sigExecCommand(*line);
+        return;
+    }
+    // The loaded program's origin, in machine coordinates, with the whole program on the bed.
+    if (gcodeFilePath.isEmpty() || !programBounds.isValid()) {
+        message = Message::NoProgram;
+        retranslate();
+        return;
+    }
+    const double offsetX = lastStatus.machinePos.x - lastStatus.workPos.x;
+    const double offsetY = lastStatus.machinePos.y - lastStatus.workPos.y;
+    const auto x = axisTravel('X');
+    const auto y = axisTravel('Y');
+    const QRectF placed = programBounds.translated(offsetX, offsetY);
+    if (!x || !y || !x->contains(offsetX) || !y->contains(offsetY) || !x->contains(placed.left())
+        || !x->contains(placed.right()) || !y->contains(placed.top()) || !y->contains(placed.bottom())) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    const auto line = monitor::pathOriginCommand(offsetX, offsetY);
+    if (!line) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    message = Message::None;
+    retranslate();
+    emit sigExecCommand(*line);
+}
+
+void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, double y)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return;
+    const CNCStatus status = CNCStateManager::instance().machineStatus();
+    const MachineGeometry &g = status.geometry;
+    double baseX = g.anchor1X;
+    double baseY = g.anchor1Y;
+    if (anchorIndex == 2) {
+        baseX += g.anchor2OffsetX;
+        baseY += g.anchor2OffsetY;
+    } else if (anchorIndex == 3) {
+        baseX = status.machinePos.x;
+        baseY = status.machinePos.y;
+    } else if (anchorIndex == 4) {
+        baseX += g.rotationOffsetX;
+        baseY += g.rotationOffsetY;
+    }
+    const double originX = baseX + x;
+    const double originY = baseY + y;
+    const auto travelX = axisTravel('X');
+    const auto travelY = axisTravel('Y');
+    const auto line = monitor::workOriginCommand(originX, originY);
+    if (!line || !travelX || !travelY || !travelX->contains(originX) || !travelY->contains(originY)) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    message = Message::None;
+    retranslate();
+    emit sigExecCommand(*line);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double value)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive() || !std::isfinite(value))
+        return;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double v[4] = {nan, nan, nan, nan};
+    const int index = name.size() == 1 ? int(QByteArray("XYZA").indexOf(name.at(0).toLatin1())) : -1;
+    if (index < 0)
+        return;
+    v[index] = value;
+    emit sigSetCoordinateOriginPt(v[0], v[1], v[2], v[3]);
+}
+
+namespace {
+
+bool overrideAccepted(int percent)
+{
+    return percent >= 1 && percent <= ControlWidgetDisplayPanel::kMaxOverridePercent;
+}
+
+} // namespace
+
+void ControlWidgetDisplayPanel::sltGetControlSpeedValue(int value)
+{
+    if (isConnected() && overrideAccepted(value))
+        emit sigSetSpeedVal(value);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlSpindleVal(int scale)
+{
+    if (isConnected() && overrideAccepted(scale))
+        emit sigSetspindleVal(scale);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlLaserScale(int value)
+{
+    if (isConnected() && overrideAccepted(value))
+        emit sigSetLaserScale(value);
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked()
+{
+    if (isConnected())
+        emit sigReset();
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked()
+{
+    if (isConnected())
+        emit sigUnlock();
+}
+
+void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive()) {
+        message = Message::NotReady;
+        retranslate();
+        return;
+    }
+    if (gcodeFilePath.isEmpty()) {
+        message = Message::NoProgram;
+        retranslate();
+        return;
+    }
+    QString toolText;
+    if (checkToolForRun(lastStatus.tool.toolNumber, toolText) == unsigned(monitor::ToolCheck::Refused)) {
+        message = Message::WrongTool;
+        retranslate();
+        return;
+    }
+    monitor::RunRequest request;
+    request.filePath = gcodeFilePath;
+    request.bounds = programBounds;
+    request.totalLines = programLines;
+    message = Message::None;
+    retranslate();
+    emit sigRunConfig(request, true);
+}
+
+unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &toolText) const
+{
+    toolText.clear();
+    if (gcodeFilePath.isEmpty())
+        return unsigned(monitor::ToolCheck::Refused);
+    const monitor::ToolCheck check = monitor::checkTool(programEvents, currentTool);
+    if (check == monitor::ToolCheck::ConfirmLaser)
+        toolText = tr("Laser");
+    else if (check == monitor::ToolCheck::ConfirmSameTool || check == monitor::ToolCheck::ConfirmMountedTool) {
+        toolText = QStringLiteral("T%1").arg(currentTool);
+        const QString name = header.toolNames.value(currentTool);
+        if (!name.isEmpty())
+            toolText += QLatin1Char('(') + name + QLatin1Char(')');
+    }
+    return unsigned(check);
+}
+
+void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
+{
+    if (!isConnected() || !jobActive())
+        return;
+    lastPauseClick = clock();
+    const CNCState state = CNCState(machineState);
+    if (state == CNCState::Pause || state == CNCState::Hold) {
+        pauseShowsResume = false;
+        emit sigResumeProcess();
+    } else {
+        pauseShowsResume = true;
+        emit sigPauseProcess();
+    }
+    retranslate();
+}
+
+void ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked()
+{
+    if (isConnected() && jobActive())
+        emit sigAbortProcess();
+}
+
+void ControlWidgetDisplayPanel::on_btnImgProgressStop_clicked()
+{
+    // Stop is never gated on the state: it must work from anywhere while connected.
+    if (isConnected())
+        emit sigStopProcess();
+}
+
+void ControlWidgetDisplayPanel::showMessage(const QString &text)
+{
+    labelMessage->setText(text);
+}
+
+void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (haveStatus)
+            updateStatusDisplay(lastStatus);
+    }
+    QWidget::changeEvent(event);
+}
+
+void ControlWidgetDisplayPanel::retranslate()
+{
+    captions[0]->setText(tr("Machine"));
+    captions[1]->setText(tr("Work"));
+    captions[2]->setText(tr("State"));
+    captions[3]->setText(tr("Feed"));
+    captions[4]->setText(tr("Spindle"));
+    captions[5]->setText(tr("Tool"));
+    captions[6]->setText(tr("Elapsed"));
+    captions[7]->setText(tr("Remaining"));
+    lamps[0]->setToolTip(tr("Scan margin"));
+    lamps[1]->setToolTip(tr("Z probe"));
+    lamps[2]->setToolTip(tr("Auto leveling"));
+    if (!haveStatus) {
+        labelState->setText(stateText(CNCState::Unknown));
+        labelTool->setText(toolText(SpecialTool::Empty));
+    } else {
+        labelState->setText(stateText(lastStatus.state));
+        labelTool->setText(toolText(lastStatus.tool.toolNumber));
+    }
+    labelFile->setText(gcodeFilePath.isEmpty() ? tr("No program loaded")
+                                               : QFileInfo(gcodeFilePath).fileName());
+    viewTabs->setTabText(viewTabs->indexOf(diagram), tr("Bed"));
+    if (preview && viewTabs->indexOf(preview->widget()) >= 0)
+        viewTabs->setTabText(viewTabs->indexOf(preview->widget()), tr("Preview"));
+    if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
+        viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
+    btnOpen->setText(tr("Open"));
+    btnMainRun->setText(tr("Run"));
+    btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
+    btnEnd->setText(tr("End"));
+    btnStop->setText(tr("Stop"));
+    for (int i = 0; i < 4; ++i)
+        btnQuickMove[i]->setText(tr("Position %1").arg(i + 1));
+    btnPathOrigin->setText(tr("Path Origin"));
+    btnReset->setText(tr("Reset"));
+    btnUnlock->setText(tr("Unlock"));
+    switch (message) {
+    case Message::None: messageText.clear(); break;
+    case Message::OutsideTravel: messageText = tr("The move is outside the machine's travel."); break;
+    case Message::NoTravel: messageText = tr("The machine's travel is not known."); break;
+    case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;
+    case Message::NoProgram: messageText = tr("Load a G-code program first."); break;
+    case Message::NotReady: messageText = tr("The machine is not ready to start a job."); break;
+    case Message::OpenFailed: messageText = tr("Failed to open the file."); break;
+    case Message::NotText: messageText = tr("Only text-based NC/G-code files are supported."); break;
+    case Message::WrongTool:
+        messageText = tr("The mounted tool does not suit this program. Change the tool first.");
+        break;
+    }
+    labelMessage->setText(messageText);
+}
+
+QString ControlWidgetDisplayPanel::stateText(CNCState state)
+{
+    switch (state) {
+    case CNCState::Idle: return tr("Idle");
+    case CNCState::Run: return tr("Run");
+    case CNCState::Sleep: return tr("Sleep");
+    case CNCState::Pause: return tr("Pause");
+    case CNCState::Wait: return tr("Wait");
+    case CNCState::Tool: return tr("Tool");
+    case CNCState::Alarm: return tr("Alarm");
+    case CNCState::Home: return tr("Home");
+    case CNCState::Hold: return tr("Hold");
+    case CNCState::Disable: return tr("Disable");
+    case CNCState::Jog: return tr("Jog");
+    case CNCState::Unknown: break;
+    }
+    return tr("Unknown");
+}
+
+QString ControlWidgetDisplayPanel::toolText(qint32 tool)
+{
+    switch (tool) {
+    case SpecialTool::Empty: return tr("Empty");
+    case SpecialTool::Probe: return tr("Probe");
+    case SpecialTool::LaserModule: return tr("Laser");
+    case SpecialTool::WiredProbe: return tr("3D Probe");
+    default: return QStringLiteral("T%1").arg(tool);
+    }
+}
+
+QString ControlWidgetDisplayPanel::durationText(qint64 seconds)
+{
+    seconds = std::max<qint64>(0, seconds);
+    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "MonitorCommands.h"
+#include "MonitorViews.h"
+#include "ProgramEvents.h"
+#include "ProgramFile.h"
+
+#include <machine/CNCStatus.h>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CircularControlWidget;
+class MachineController;
+class MachineDiagramWidget;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QPushButton;
+
+namespace monitor {
+
+// What a job start hands to the control page: the loaded program and its extents in work
+// coordinates. Stands in for the job wizard's run configuration until that lands.
+struct RunRequest
+{
+    QString filePath;
+    QRectF bounds;
+    int totalLines = 0;
+};
+
+} // namespace monitor
+
+Q_DECLARE_METATYPE(monitor::RunRequest)
+
+// The device-control page of the machine control page: machine and work positions, state,
+// feed, spindle and tool; the loaded program on the bed diagram with the job's progress,
+// elapsed and remaining time; run, pause/resume, end and stop; the jog pad and the quick
+// moves. Machine commands leave as signals for the control page. Motion is checked against
+// the machine's travel before a signal goes out, and every control is enabled by one rule
+// set after each status. GUI thread only.
+class ControlWidgetDisplayPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Milliseconds of a steady clock; the hold-offs and the job's times run by it.
+    using SteadyClock = std::function<qint64()>;
+    static constexpr qint64 kPauseHoldOffMs = 2000;
+    static constexpr int kMaxOverridePercent = 300;
+
+    explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
+    ~ControlWidgetDisplayPanel() override;
+
+    // Not owned. The panel asks it whether the machine is connected and for the travel.
+    void setMachineController(MachineController *controller);
+    // Views of other areas, not owned; each must outlive the panel or be unset first.
+    // Null removes the view.
+    void setPreview(MonitorProgramPreview *preview);
+    void setGCodeView(MonitorGCodeView *view);
+    void updateStatusDisplay(const CNCStatus &status);
+    void handleDisconnect();
+    // Asks for a program file; an empty answer cancels. Replaceable for tests.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
+    void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
+    // Settings file of the open button's start folder.
+    static QString settingsPath();
+    // The job data of the loaded program's header, for the job wizard.
+    const monitor::ProgramHeader &programHeader() const { return header; }
+    QMap<int, QString> toolNames() const { return header.toolNames; }
+
+    // Loads into temporaries first: a failed load leaves the previous program in place.
+    bool loadGCode(const QString &path);
+    QString gCodeFilePath() const { return gcodeFilePath; }
+    void refreshControlStates();
+    // Progress, times and the done part of the program back to the start.
+    void resetRunProgress();
+    // The three lamps of the accepted run options: scan margin, Z probe, levelling.
+    void setRunOptionLamps(bool profile, bool detection, bool leveling);
+    bool runOptionLamp(int index) const;
+    // The last refusal or failure shown under the controls; empty when none.
+    QString lastMessage() const { return messageText; }
+    MachineDiagramWidget *machineDiagram() const { return diagram; }
+    CircularControlWidget *jogControl() const { return jogPad; }
+
+    // The tool check of the loaded program against the mounted tool: a monitor::ToolCheck
+    // code. toolText names the tool to confirm ("T3" or "Laser") for the confirming codes.
+    // The run button itself refuses code 4; the control page confirms 1, 2 and 3.
+    unsigned checkToolForRun(int currentTool, QString &toolText) const;
+
+    // Travel of the axis in machine coordinates: the controller's safety limits, else none.
+    std::optional<monitor::AxisRange> axisTravel(char axis) const;
+
+signals:
+    void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
+    void sigSetHomeAllAxes();
+    void sigRunConfig(monitor::RunRequest stconfigInfo, bool bBuffer);
+    void sigPauseProcess();
+    void sigResumeProcess();
+    void sigAbortProcess();
+    void sigStopProcess();
+    void sigExecCommand(QString command);
+    void sigOpenProject(QString fileName);
+    // The set axis carries the value, the others NaN.
+    void sigSetCoordinateOriginPt(double x, double y, double z, double a);
+    void sigSetSpeedVal(int val);
+    void sigSetspindleVal(int scale);
+    void sigSetLaserScale(int val);
+    void sigReset();
+    void sigUnlock();
+
+public slots:
+    // Never rewrites the chosen file: only the load reads it.
+    void on_btnOpenGCode_clicked();
+    void on_btnMainRun_clicked();
+    void on_btnImgProgressPause_clicked();
+    void on_btnImgProgressEnd_clicked();
+    void on_btnImgProgressStop_clicked();
+    // Quick moves 1..4 and, with 5, the loaded program's origin.
+    void onQuickMove(int index);
+    // Work origin at an anchor (1, 2 or 4) or the current position (3) plus (x, y); any
+    // other index means anchor 1. Refused unless the point is finite and on the bed.
+    void onSetWorkOrigin(int anchorIndex, double x, double y);
+    // Values of the set-point drawers. A work coordinate is taken only at Idle with no job;
+    // the override scales (percent, 1..kMaxOverridePercent) in any connected state.
+    void sltGetControlPointValue(QString name, double value);
+    void sltGetControlSpeedValue(int vaule);
+    void sltGetControlSpindleVal(int scale);
+    void sltGetControlLaserScale(int val);
+    void on_btnTxt_Reset_clicked();
+    void on_btnTxt_Unlock_clicked();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildForm();
+    void retranslate();
+    void onJogRequested(const std::string &direction, double step, bool rotary);
+    void showMessage(const QString &text);
+    bool isConnected() const;
+    bool jobActive() const;
+    void updateProgress();
+    static QString stateText(CNCState state);
+    static QString toolText(qint32 tool);
+    static QString durationText(qint64 seconds);
+
+    SteadyClock clock;
+    QPointer<MachineController> machineController;
+    CNCStatus lastStatus;
+    bool haveStatus = false;
+    int machineState = 0;
+    QString gcodeFilePath;
+    QRectF programBounds;
+    int programLines = 0;
+    // Second -> source line reached, of the loaded program's time estimate.
+    std::vector<std::int32_t> timeline;
+    monitor::ProgramEvents programEvents;
+    monitor::ProgramHeader header;
+    FileChooser fileChooser;
+    QString messageText;
+
+    // Job times: elapsed runs only while the job runs (not paused or held).
+    bool jobSeen = false;
+    qint64 elapsedMs = 0;
+    qint64 runningSince = -1;
+    qint64 lastPauseClick = -1;
+
+    CircularControlWidget *jogPad = nullptr;
+    MachineDiagramWidget *diagram = nullptr;
+    QTabWidget *viewTabs = nullptr;
+    MonitorProgramPreview *preview = nullptr;
+    MonitorGCodeView *gcodeView = nullptr;
+    void setViewTab(QWidget *old, QWidget *now);
+    QLabel *labelState = nullptr;
+    QLabel *labelMachinePos[4] = {};
+    QLabel *labelWorkPos[4] = {};
+    QLabel *labelFeed = nullptr;
+    QLabel *labelSpindle = nullptr;
+    QLabel *labelTool = nullptr;
+    QLabel *labelFile = nullptr;
+    QLabel *labelElapsed = nullptr;
+    QLabel *labelRemaining = nullptr;
+    QLabel *labelMessage = nullptr;
+    QLabel *captions[8] = {};
+    QLabel *lamps[3] = {};
+    QProgressBar *progressBar = nullptr;
+    QPushButton *btnMainRun = nullptr;
+    QPushButton *btnPause = nullptr;
+    QPushButton *btnEnd = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnPathOrigin = nullptr;
+    QPushButton *btnReset = nullptr;
+    QPushButton *btnOpen = nullptr;
+    QPushButton *btnUnlock = nullptr;
+    QPushButton *btnQuickMove[4] = {};
+    // The pause button's text follows the state it was last given.
+    bool pauseShowsResume = false;
+    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
+    Message message = Message::None;
+};

@@ -1,0 +1,863 @@
+#include "MachineTestSupport.h"
+#include "ManualLinkClock.h"
+#include "fake/FakeMachine.h"
+
+#include <monitor/CircularControlWidget.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/MachineDiagramWidget.h>
+#include <monitor/MachineWait.h>
+
+#include <machine/CNCStateManager.h>
+#include <machine/ConfigManager.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/MotionController.h>
+#include <machine/session/SafetyManager.h>
+
+#include <support/Gui.h>
+#include <widgets/WidgetResources.h>
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using fenrik::test::waitUntil;
+
+QByteArray statusText(const char *state, double x, double y, double z, const QByteArray &extra = {})
+{
+    // Work zero at machine (20, 30, 0).
+    return QByteArray("<") + state + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f",
+                                                       x, y, z, x - 20, y - 30, z).toLatin1()
+           + "|C:3,0,0,0" + extra + "|FS:0,0>";
+}
+
+// Four cuts at F600 around a square of that side, with rapids between. Line 11 is the last
+// that moves, the program's length in lines.
+QByteArray squareProgram(int side = 100)
+{
+    const QByteArray s = QByteArray::number(side);
+    return "G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X0 Y0\nG1 Z-1 F300\n"
+           "G1 X" + s + " Y0 F600\nG1 X" + s + " Y" + s + "\nG1 X0 Y" + s + "\nG1 X0 Y0\nG0 Z5\nM5\nM30\n";
+}
+constexpr int kSquareLines = 11;
+
+// Stand-ins for the preview and the G-code view of the control page.
+class RecordingView : public MonitorProgramPreview, public MonitorGCodeView
+{
+public:
+    QWidget *widget() override { return &label; }
+    void showProgram(const QString &path) override { shown << path; }
+    void setDisplayLine(int line) override { lines << line; }
+    void setCurrentLine(int line) override { lines << line; }
+    void clearProgram() override { shown << QString(); }
+
+    QLabel label;
+    QStringList shown;
+    QList<int> lines;
+};
+
+class MonitorPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
+                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+        file.close();
+        ASSERT_TRUE(ConfigManager::instance().loadFromFile(path));
+
+        port = machine.listenTcp();
+        ASSERT_NE(port, 0);
+        machine.setStatusReport(statusText("Idle", 50, 50, -10));
+        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 300\n");
+        auto ownClock = std::make_unique<fenrik::test::ManualLinkClock>();
+        clock = ownClock.get();
+        controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));
+        controller->connectionManager()->setAutoReconnect(false, 0);
+        SafetyManager *safety = controller->safetyManager();
+        // The safety manager also checks each jog's distance against these ranges, so they
+        // reach a little below zero for the short negative jogs.
+        safety->setAxisLimits("X", -10, 300);
+        safety->setAxisLimits("Y", -10, 200);
+        safety->setAxisLimits("Z", -80, 10);
+        safety->setSafeZHeight(-100);
+
+        registerWidgetResources();
+        panel = std::make_unique<ControlWidgetDisplayPanel>(nullptr, [this] { return nowMs; });
+        panel->resize(1100, 680);
+        panel->setMachineController(controller.get());
+        wireLikeTheControlPage();
+        ASSERT_TRUE(openSession());
+        ASSERT_TRUE(showsMachineX("50.000"));
+    }
+
+    // The control page's side of the panel's signals, as far as these tests need it.
+    void wireLikeTheControlPage()
+    {
+        QObject::connect(controller.get(), &MachineController::sigStatusDataReceived, panel.get(),
+                         [this](const CNCStatus &status) { panel->updateStatusDisplay(status); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetJog, panel.get(),
+                         [this](std::string direction, double step, bool rotary) {
+                             try {
+                                 controller->motionController()->jogAxis(direction, step, rotary);
+                             } catch (const std::runtime_error &) {
+                                 ++refusedByController;
+                             }
+                         });
+        const auto send = [this](const QString &line) { controller->sendCommand(line, false); };
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand, panel.get(), send);
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
+                         [send](const monitor::RunRequest &request, bool) {
+                             send(QStringLiteral("play ") + request.filePath);
+                         });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kPauseCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigResumeProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kResumeCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigAbortProcess, panel.get(),
+                         [send] { send(QString::fromLatin1(monitor::kAbortCommand)); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigReset, panel.get(),
+                         [send] { send(QStringLiteral("reset")); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigUnlock, panel.get(),
+                         [send] { send(QStringLiteral("$X")); });
+        QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess, panel.get(),
+                         [this] { controller->sendEmergencyStop(); });
+    }
+
+    bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
+    {
+        return waitUntil(
+            [&] {
+                clock->advance(MachineController::IO_PERIOD_MS);
+                return done();
+            },
+            limitMs);
+    }
+
+    bool openSession()
+    {
+        QSignalSpy finished(controller.get(), &MachineController::initSequenceFinished);
+        if (!controller->open(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port)))
+            return false;
+        if (!runUntil([&] { return finished.count() == 1; }))
+            return false;
+        return finished.at(0).at(0).toBool();
+    }
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        T *found = panel->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    bool showsMachineX(const QString &text)
+    {
+        QLabel *label = child<QLabel>("label_MachinePosX");
+        return label && runUntil([&] { return label->text() == text; });
+    }
+
+    // Scripts the fake's status and waits until the panel shows it.
+    bool feed(const QByteArray &status, const std::function<bool()> &shown)
+    {
+        machine.setStatusReport(status);
+        return runUntil(shown);
+    }
+
+    bool feedState(const char *state, double x, double y, double z, const QByteArray &extra = {})
+    {
+        const double values[3] = {x, y, z};
+        const char *names[3] = {"label_MachinePosX", "label_MachinePosY", "label_MachinePosZ"};
+        QLabel *stateLabel = child<QLabel>("label_MachineState");
+        const QString stateName = panelStateText(state);
+        return feed(statusText(state, x, y, z, extra), [&] {
+            for (int a = 0; a < 3; ++a) {
+                if (child<QLabel>(names[a])->text() != QString::number(values[a], 'f', 3))
+                    return false;
+            }
+            return stateLabel->text() == stateName;
+        });
+    }
+
+    // The state as the panel names it in the language in force.
+    static QString panelStateText(const char *state)
+    {
+        return QCoreApplication::translate("ControlWidgetDisplayPanel", state);
+    }
+
+    QList<QByteArray> consoleLines() const
+    {
+        QList<QByteArray> lines;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND))
+                lines << frame.payload;
+        }
+        return lines;
+    }
+
+    // Every line sent so far has reached the fake.
+    bool settle()
+    {
+        static int marker = 0;
+        const QByteArray line = "settle " + QByteArray::number(++marker);
+        controller->sendCommand(QString::fromLatin1(line), true);
+        return runUntil([&] { return consoleLines().contains(line); });
+    }
+
+    int realtimeCount(char character) const
+    {
+        int count = 0;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                && frame.payload == QByteArray(1, character))
+                ++count;
+        }
+        return count;
+    }
+
+    QString writeProgram(const QByteArray &text, const char *name = "square.nc")
+    {
+        const QString path = programDir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    void press(const char *name)
+    {
+        QPushButton *button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+
+    fenrik::test::TempAppData appData;
+    QTemporaryDir settingsDir;
+    QTemporaryDir programDir;
+    FakeMachine machine;
+    quint16 port = 0;
+    fenrik::test::ManualLinkClock *clock = nullptr;
+    std::unique_ptr<MachineController> controller;
+    std::unique_ptr<ControlWidgetDisplayPanel> panel;
+    qint64 nowMs = 1000;
+    int refusedByController = 0;
+};
+
+TEST_F(MonitorPanelTest, JogsEveryAxisByTheChosenStepAndFollowsThePosition)
+{
+    struct Case
+    {
+        const char *button;
+        double step;
+        int axis;
+        double sign;
+    };
+    const Case cases[] = {
+        {"btnJogXPlus", 10, 0, 1},    {"btnJogXMinus", 0.5, 0, -1}, {"btnJogYPlus", 1, 1, 1},
+        {"btnJogYMinus", 0.005, 1, -1}, {"btnJogZPlus", 5, 2, 1},     {"btnJogZMinus", 0.1, 2, -1},
+    };
+    double pos[3] = {50, 50, -10};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        const FakeMachine::Position before = machine.position();
+        ASSERT_TRUE(panel->jogControl()->selectStep(c.step));
+        press(c.button);
+        ASSERT_TRUE(settle());
+        const FakeMachine::Position after = machine.position();
+        const double moved[3] = {after.x - before.x, after.y - before.y, after.z - before.z};
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(moved[a], a == c.axis ? c.sign * c.step : 0.0, 1e-9) << "axis " << a;
+        pos[c.axis] += c.sign * c.step;
+        ASSERT_TRUE(feedState("Idle", pos[0], pos[1], pos[2]));
+        EXPECT_EQ(child<QLabel>("label_MachinePosY")->text(), QString::number(pos[1], 'f', 3));
+        EXPECT_EQ(child<QLabel>("label_WorkPosZ")->text(), QString::number(pos[2], 'f', 3));
+    }
+    EXPECT_EQ(refusedByController, 0);
+}
+
+TEST_F(MonitorPanelTest, EveryStepOfThePadJogsThatFarAndBack)
+{
+    for (double step : {10.0, 5.0, 1.0, 0.5, 0.1, 0.05, 0.01, 0.005}) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(panel->jogControl()->selectStep(step));
+        for (const char *button : {"btnJogXPlus", "btnJogXMinus"}) {
+            const FakeMachine::Position before = machine.position();
+            press(button);
+            ASSERT_TRUE(settle());
+            const double expected = button == std::string("btnJogXPlus") ? step : -step;
+            EXPECT_NEAR(machine.position().x - before.x, expected, 1e-9) << button;
+        }
+    }
+    // The pad's steps are numbers, whatever the language shows.
+    EXPECT_FALSE(panel->jogControl()->selectStep(90));
+}
+
+TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
+{
+    ASSERT_TRUE(feedState("Idle", 295, 199.5, 8));
+    // Placed at work zero (20, 30) a 290 mm square leaves the 300 mm travel.
+    const QString program = writeProgram(squareProgram(290));
+    ASSERT_TRUE(panel->loadGCode(program));
+    ASSERT_TRUE(settle());
+    const int linesBefore = consoleLines().size();
+    const FakeMachine::Position before = machine.position();
+
+    struct Case
+    {
+        const char *button;
+        double step;
+    };
+    for (const Case &c : {Case{"btnJogXPlus", 10}, Case{"btnJogYPlus", 1}, Case{"btnJogZPlus", 5}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(panel->jogControl()->selectStep(c.step));
+        press(c.button);
+        EXPECT_FALSE(panel->lastMessage().isEmpty());
+    }
+    press("btnTxt_PathOrigin");
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(consoleLines().size(), linesBefore + 1); // the settle marker only
+    EXPECT_EQ(machine.position().x, before.x);
+    EXPECT_EQ(machine.position().z, before.z);
+    EXPECT_EQ(refusedByController, 0);
+
+    // Inside the travel the same jog goes out.
+    ASSERT_TRUE(panel->jogControl()->selectStep(1));
+    press("btnJogXPlus");
+    EXPECT_TRUE(panel->lastMessage().isEmpty());
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(machine.position().x - before.x, 1.0, 1e-9);
+}
+
+TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
+{
+    ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    press("btnTxt_PathOrigin");
+    press("btnTxt_QuickMove2");
+    ASSERT_TRUE(settle());
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("M496.5 X20.000000 Y30.000000"));
+    EXPECT_TRUE(lines.contains("M496.2"));
+}
+
+TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    panel->onSetWorkOrigin(3, 10, 20);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+    // The default anchor 1 lies at X -360, off this machine's travel; so do NaN and far points.
+    panel->onSetWorkOrigin(1, 0, 0);
+    panel->onSetWorkOrigin(3, std::nan(""), 0);
+    panel->onSetWorkOrigin(3, 0, 1e300);
+    panel->onSetWorkOrigin(3, 0, -61);
+    EXPECT_EQ(lines.count(), 1);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    panel->onSetWorkOrigin(1, 400, 250);
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G10L2P0X39.842Y15.432"));
+}
+
+TEST_F(MonitorPanelTest, ResetAndUnlockReachTheMachine)
+{
+    press("btnTxt_Reset");
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    press("btnTxt_Unlock");
+    ASSERT_TRUE(settle());
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("reset"));
+    EXPECT_TRUE(lines.contains("$X"));
+}
+
+TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTheMachine)
+{
+    const QString program = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(program));
+    QProgressBar *bar = child<QProgressBar>("progressBar");
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    EXPECT_FALSE(pause->isEnabled());
+
+    press("btnMainRun");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(("play " + program).toUtf8()));
+
+    ASSERT_TRUE(feedState("Run", 70, 30, -1, "|P:7,0,0"));
+    const int total = kSquareLines;
+    EXPECT_EQ(bar->value(), std::lround(7.0 / total * 1000));
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    EXPECT_EQ(panel->machineDiagram()->progressLine(), 7);
+
+    press("btnImgProgressPause");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kPauseCommand));
+    ASSERT_TRUE(feedState("Pause", 80, 30, -1, "|P:8,0,0"));
+    // Paused: no jog, Resume offered once the hold-off is over.
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    nowMs += ControlWidgetDisplayPanel::kPauseHoldOffMs + 1;
+    ASSERT_TRUE(feedState("Pause", 80, 30.5, -1, "|P:8,0,0"));
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+
+    press("btnImgProgressPause");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kResumeCommand));
+    ASSERT_TRUE(feedState("Run", 100, 60, -1, "|P:9,0,0"));
+    EXPECT_EQ(bar->value(), std::lround(9.0 / total * 1000));
+
+    press("btnImgProgressEnd");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(monitor::kAbortCommand));
+    ASSERT_TRUE(feedState("Idle", 20, 30, 5));
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_TRUE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(pause->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, StopWorksFromEveryState)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    struct Case
+    {
+        const char *state;
+        QByteArray extra;
+    };
+    const Case cases[] = {{"Idle", {}},        {"Run", "|P:3,0,0"},   {"Pause", "|P:3,0,0"},
+                          {"Hold", "|P:3,0,0"}, {"Alarm", {}},         {"Home", {}},
+                          {"Jog", {}},          {"Sleep", {}},         {"Tool", "|P:4,0,0"}};
+    double x = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        x += 1;
+        ASSERT_TRUE(feedState(c.state, x, 30, -1, c.extra));
+        const int before = realtimeCount('\x18');
+        press("btnImgProgressStop");
+        ASSERT_TRUE(runUntil([&] { return realtimeCount('\x18') == before + 1; }));
+    }
+}
+
+TEST_F(MonitorPanelTest, AFailedLoadKeepsThePreviousProgram)
+{
+    const QString good = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(good));
+    const QString bad = writeProgram(QByteArray("\x00\x01\x02\xff\xfe", 5), "broken.nc");
+    EXPECT_FALSE(panel->loadGCode(bad));
+    EXPECT_EQ(panel->gCodeFilePath(), good);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+    press("btnMainRun");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains(("play " + good).toUtf8()));
+}
+
+TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G0 X0 Y0\nM3 S10000\nG1 X10 F300\nM5\n", "nochange.nc")));
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    for (int tool : {SpecialTool::Empty, SpecialTool::Probe, SpecialTool::LaserModule, SpecialTool::WiredProbe}) {
+        SCOPED_TRACE(tool);
+        status.tool.toolNumber = tool;
+        panel->updateStatusDisplay(status);
+        press("btnMainRun");
+        EXPECT_FALSE(panel->lastMessage().isEmpty());
+    }
+    EXPECT_EQ(runs.count(), 0);
+    status.tool.toolNumber = 3;
+    panel->updateStatusDisplay(status);
+    QString toolText;
+    EXPECT_EQ(panel->checkToolForRun(3, toolText), unsigned(monitor::ToolCheck::ConfirmMountedTool));
+    EXPECT_EQ(toolText, QStringLiteral("T3"));
+    press("btnMainRun");
+    EXPECT_EQ(runs.count(), 1);
+}
+
+// Every state code, with and without a job, connected and not.
+TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QPushButton *run = child<QPushButton>("btnMainRun");
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    QPushButton *end = child<QPushButton>("btnImgProgressEnd");
+    QPushButton *stop = child<QPushButton>("btnImgProgressStop");
+    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove1");
+    QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
+    QPushButton *reset = child<QPushButton>("btnTxt_Reset");
+    QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
+    for (bool connected : {true, false}) {
+        if (!connected) {
+            controller->close(true);
+            ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+        }
+        for (int state = 0; state <= 11; ++state) {
+            for (bool job : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "connected " << connected << " state " << state
+                                                << " job " << job);
+                CNCStatus status;
+                status.state = CNCState(state);
+                status.playing = job;
+                status.playLine = job ? 3 : 0;
+                panel->updateStatusDisplay(status);
+                const bool idle = connected && state == int(CNCState::Idle) && !job;
+                EXPECT_EQ(stop->isEnabled(), connected);
+                EXPECT_EQ(reset->isEnabled(), connected);
+                EXPECT_EQ(unlock->isEnabled(), connected && (!job || state == int(CNCState::Alarm)));
+                EXPECT_EQ(panel->jogControl()->isEnabled(), idle);
+                EXPECT_EQ(quick->isEnabled(), idle);
+                EXPECT_EQ(origin->isEnabled(), idle);
+                EXPECT_EQ(run->isEnabled(), idle);
+                EXPECT_EQ(pause->isEnabled(), connected && job);
+                EXPECT_EQ(end->isEnabled(), connected && job);
+            }
+        }
+    }
+}
+
+TEST_F(MonitorPanelTest, PauseButtonHoldsItsClickUntilTheMachineHadTimeToAnswer)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QPushButton *pause = child<QPushButton>("btnImgProgressPause");
+    QSignalSpy pauses(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess);
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 3;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+    pause->click();
+    EXPECT_EQ(pauses.count(), 1);
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+    // The machine still reports Run: the click's look stays for the hold-off.
+    nowMs += ControlWidgetDisplayPanel::kPauseHoldOffMs - 1;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+    nowMs += 2;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+}
+
+TEST_F(MonitorPanelTest, ViewsGetOnlyProgramsThatLoadedAndFollowTheLine)
+{
+    RecordingView previewView;
+    RecordingView textView;
+    panel->setPreview(&previewView);
+    panel->setGCodeView(&textView);
+    const QString good = writeProgram(squareProgram());
+    ASSERT_TRUE(panel->loadGCode(good));
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x00\x01\xff", 3), "broken.nc")));
+    EXPECT_EQ(previewView.shown, QStringList{good});
+    EXPECT_EQ(textView.shown, QStringList{good});
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    ASSERT_FALSE(previewView.lines.isEmpty());
+    EXPECT_EQ(previewView.lines.last(), 8);
+    EXPECT_EQ(textView.lines.last(), 8);
+    panel->setPreview(nullptr);
+    EXPECT_EQ(previewView.label.parent(), nullptr);
+    // A view still set when the panel goes is handed back, not deleted.
+    panel.reset();
+    EXPECT_EQ(textView.label.parent(), nullptr);
+}
+
+TEST_F(MonitorPanelTest, OpenButtonLoadsProgramsRoutesProjectsAndLeavesTheFileAlone)
+{
+    const QString program = writeProgram(";@FNK|BEGIN\n;@FNK|TOOL|number=3|name=Ball 2mm\n;@FNK|END\n"
+                                         "G0 X0 Y0\nM3 S9000\nG1 X10 F300\nM5\n",
+                                         "header.nc");
+    QFile::setPermissions(program, QFile::ReadOwner);
+    const QDateTime modified = QFileInfo(program).lastModified();
+    QString chosen = program;
+    QString startFolder;
+    panel->setFileChooser([&](QWidget *, const QString &start) {
+        startFolder = start;
+        return chosen;
+    });
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+    EXPECT_EQ(panel->toolNames().value(3), QStringLiteral("Ball 2mm"));
+    QString toolText;
+    EXPECT_EQ(panel->checkToolForRun(3, toolText), unsigned(monitor::ToolCheck::ConfirmMountedTool));
+    EXPECT_EQ(toolText, QStringLiteral("T3(Ball 2mm)"));
+    EXPECT_EQ(QFileInfo(program).permissions() & QFile::WriteOwner, 0);
+    EXPECT_EQ(QFileInfo(program).lastModified(), modified);
+
+    // The next dialog starts in the folder of the last pick.
+    press("btnOpenGCode");
+    EXPECT_EQ(startFolder, programDir.path());
+
+    QSignalSpy projects(panel.get(), &ControlWidgetDisplayPanel::sigOpenProject);
+    chosen = programDir.filePath(QStringLiteral("job.fks"));
+    press("btnOpenGCode");
+    ASSERT_EQ(projects.count(), 1);
+    EXPECT_EQ(projects.at(0).at(0).toString(), chosen);
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+
+    chosen = writeProgram(QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00", 9), "tool.bin");
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Only text-based NC/G-code files are supported."));
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+    chosen.clear();
+    press("btnOpenGCode");
+    EXPECT_EQ(panel->gCodeFilePath(), program);
+}
+
+TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    panel->setRunOptionLamps(true, false, true);
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    EXPECT_FALSE(panel->runOptionLamp(1));
+    EXPECT_TRUE(panel->runOptionLamp(2));
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    ASSERT_TRUE(feedState("Idle", 60, 41, -1));
+    EXPECT_FALSE(panel->runOptionLamp(0));
+    EXPECT_FALSE(panel->runOptionLamp(2));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 1000);
+    panel->resetRunProgress();
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
+    EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
+}
+
+TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
+{
+    QSignalSpy points(panel.get(), &ControlWidgetDisplayPanel::sigSetCoordinateOriginPt);
+    QSignalSpy feeds(panel.get(), &ControlWidgetDisplayPanel::sigSetSpeedVal);
+    QSignalSpy spindles(panel.get(), &ControlWidgetDisplayPanel::sigSetspindleVal);
+    panel->sltGetControlPointValue(QStringLiteral("Y"), 12.5);
+    ASSERT_EQ(points.count(), 1);
+    EXPECT_TRUE(std::isnan(points.at(0).at(0).toDouble()));
+    EXPECT_EQ(points.at(0).at(1).toDouble(), 12.5);
+    EXPECT_TRUE(std::isnan(points.at(0).at(2).toDouble()));
+    EXPECT_TRUE(std::isnan(points.at(0).at(3).toDouble()));
+    panel->sltGetControlPointValue(QStringLiteral("Q"), 1);
+    panel->sltGetControlPointValue(QStringLiteral("X"), std::nan(""));
+    EXPECT_EQ(points.count(), 1);
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    panel->sltGetControlPointValue(QStringLiteral("Z"), 0);
+    EXPECT_EQ(points.count(), 1);
+    panel->sltGetControlSpeedValue(150);
+    panel->sltGetControlSpindleVal(80);
+    panel->sltGetControlSpeedValue(0);
+    panel->sltGetControlSpindleVal(100000);
+    ASSERT_EQ(feeds.count(), 1);
+    EXPECT_EQ(feeds.at(0).at(0).toInt(), 150);
+    ASSERT_EQ(spindles.count(), 1);
+    EXPECT_EQ(spindles.at(0).at(0).toInt(), 80);
+}
+
+// The waits of the automatic workflows, against the fake machine's status.
+TEST_F(MonitorPanelTest, WaitsEndOnArrivalAlarmDisconnectStopAndTimeOut)
+{
+    // Each look at the wait's clock also lets the session poll the machine.
+    qint64 waitMs = 0;
+    qint64 waitStep = 10;
+    const monitor::WaitClock waitClock = [&] {
+        for (int i = 0; i < 10; ++i)
+            clock->advance(MachineController::IO_PERIOD_MS);
+        return waitMs += waitStep;
+    };
+    const auto context = [&] {
+        monitor::PositioningContext c;
+        c.controller = controller.get();
+        return c;
+    };
+    const auto atX = [](double x) {
+        return [x](const CNCStatus &s) { return s.state == CNCState::Idle && std::abs(s.machinePos.x - x) <= 0.01; };
+    };
+
+    machine.setStatusReport(statusText("Idle", 60, 40, -1));
+    monitor::PositioningContext arrive = context();
+    EXPECT_TRUE(monitor::waitForStatus(arrive, atX(60), 120000, waitClock));
+    EXPECT_TRUE(arrive.failure.isEmpty());
+
+    machine.setStatusReport(statusText("Alarm", 61, 40, -1));
+    monitor::PositioningContext alarm = context();
+    EXPECT_FALSE(monitor::waitForStatus(alarm, atX(70), 120000, waitClock));
+    EXPECT_EQ(alarm.failure, monitor::interruptedText());
+
+    machine.setStatusReport(statusText("Run", 62, 40, -1));
+    ASSERT_TRUE(runUntil([] { return CNCStateManager::instance().machineStatus().state == CNCState::Run; }));
+    monitor::PositioningContext stop = context();
+    int looks = 0;
+    stop.stopRequested = [&] { return ++looks > 3; };
+    EXPECT_FALSE(monitor::waitForStatus(stop, atX(70), 120000, waitClock));
+    EXPECT_EQ(stop.failure, monitor::cancelledText());
+
+    monitor::PositioningContext late = context();
+    waitStep = 30000;
+    EXPECT_FALSE(monitor::waitForStatus(late, atX(70), 120000, waitClock));
+    EXPECT_EQ(late.failure, monitor::timedOutText());
+    // Plain waits without a context time out too.
+    EXPECT_FALSE(monitor::waitUntil([] { return false; }, 120000, waitClock));
+
+    waitStep = 10;
+    controller->close(true);
+    monitor::PositioningContext gone = context();
+    EXPECT_FALSE(monitor::waitForStatus(gone, atX(62), 120000, waitClock));
+    EXPECT_EQ(gone.failure, monitor::notConnectedText());
+}
+
+// Over a machine point: Z up first, then X and Y, then Z down at the descent feed.
+TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
+{
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    ASSERT_TRUE(settle());
+    const int from = consoleLines().size();
+    // The fake takes the absolute moves in work coordinates; its status follows each axis
+    // it moved, at work zero (20, 30, 0).
+    double at[3] = {50, 50, -10};
+    FakeMachine::Position seen = machine.position();
+    const auto follow = [&] {
+        const FakeMachine::Position p = machine.position();
+        const double now[3] = {p.x, p.y, p.z};
+        const double last[3] = {seen.x, seen.y, seen.z};
+        const double zero[3] = {20, 30, 0};
+        for (int a = 0; a < 3; ++a) {
+            if (now[a] != last[a])
+                at[a] = now[a] + zero[a];
+        }
+        seen = p;
+        machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
+    };
+    qint64 waitMs = 0;
+    const monitor::WaitClock waitClock = [&] {
+        follow();
+        for (int i = 0; i < 10; ++i)
+            clock->advance(MachineController::IO_PERIOD_MS);
+        return waitMs += 10;
+    };
+    monitor::PositioningContext context;
+    context.controller = controller.get();
+    ASSERT_TRUE(monitor::moveAboveMachinePoint(context, *controller->motionController(), 120, 90, -20, -2, 300,
+                                               120000, waitClock))
+        << context.failure.toStdString();
+    const QList<QByteArray> lines = consoleLines().mid(from);
+    QList<QByteArray> moves;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("G90 G"))
+            moves << line;
+    }
+    ASSERT_EQ(moves.size(), 3) << lines.join(" | ").constData();
+    EXPECT_EQ(moves.at(0), QByteArray("G90 G0 Z-2"));
+    EXPECT_EQ(moves.at(1), QByteArray("G90 G0 X100 Y60"));
+    EXPECT_EQ(moves.at(2), QByteArray("G90 G1 Z-20 F300.000"));
+}
+
+TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
+{
+    EXPECT_TRUE(panel->jogControl()->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btnImgProgressStop")->isEnabled());
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    panel->refreshControlStates();
+    EXPECT_FALSE(panel->jogControl()->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnImgProgressStop")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QLabel *elapsed = child<QLabel>("label_ElapsedTime");
+    QLabel *remaining = child<QLabel>("label_RemainingTime");
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 7;
+    panel->updateStatusDisplay(status);
+    nowMs += 5000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    const QString atFull = remaining->text();
+    status.state = CNCState::Pause;
+    panel->updateStatusDisplay(status);
+    nowMs += 60000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    status.state = CNCState::Run;
+    status.feed.overridePercent = 200;
+    panel->updateStatusDisplay(status);
+    const auto seconds = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+    };
+    ASSERT_GT(seconds(atFull), 20);
+    EXPECT_NEAR(seconds(remaining->text()), seconds(atFull) / 2.0, 1.0);
+}
+
+// Pictures of a real program on the bed at half way, in English and Simplified Chinese.
+TEST_F(MonitorPanelTest, PanelPicturesInEnglishAndChinese)
+{
+    const QString freecad = QStringLiteral("/usr/share/freecad/Mod/Path/PathTests/test_linuxcnc_00.ngc");
+    QByteArray rosette = "G21 G90\nM6 T1\nM3 S12000\nG0 Z5\n";
+    for (int petal = 0; petal < 12; ++petal) {
+        for (int i = 0; i <= 36; ++i) {
+            const double t = i * M_PI / 36;
+            const double r = 60 * std::sin(t);
+            const double a = petal * M_PI / 6 + t / 6;
+            const char *word = i == 0 ? "G0" : "G1";
+            rosette += QString::asprintf("%s X%.3f Y%.3f F900\n", word, 100 + r * std::cos(a),
+                                         80 + r * std::sin(a))
+                           .toLatin1();
+            if (i == 0)
+                rosette += "G1 Z-1 F300\n";
+        }
+        rosette += "G0 Z5\n";
+    }
+    rosette += "M5\nM30\n";
+    struct Program
+    {
+        QString path;
+        const char *name;
+    };
+    std::vector<Program> programs = {{writeProgram(rosette, "rosette.nc"), "rosette"}};
+    if (QFile::exists(freecad))
+        programs.push_back({freecad, "freecad_contour"});
+
+    for (const Program &program : programs) {
+        SCOPED_TRACE(program.name);
+        ASSERT_TRUE(panel->loadGCode(program.path));
+        press("btnMainRun");
+        const int half = program.name == std::string("rosette") ? 240 : 20;
+        ASSERT_TRUE(feedState("Run", 120, 110, -1, "|P:" + QByteArray::number(half) + ",0,0"));
+        EXPECT_GT(child<QProgressBar>("progressBar")->value(), 0);
+        fenrik::test::savePng(panel.get(), QStringLiteral("monitor_%1_en.png").arg(program.name));
+
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        EXPECT_NE(child<QPushButton>("btnMainRun")->text(), QStringLiteral("Run"));
+        fenrik::test::savePng(panel.get(), QStringLiteral("monitor_%1_zh_CN.png").arg(program.name));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(feedState("Idle", 20, 30, 5));
+    }
+}
+
+} // namespace
