@@ -152,10 +152,35 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     earlier->setId("earlier");
     ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
     record->setRestMachiningPaths({earlier.get()});
+    controller->reliefSimulationFactory = [] { return nullptr; };
     const std::int32_t answer = controller->assembleRelief3DJob(*record);
     EXPECT_EQ(answer, toolpath::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
+}
+
+// A big ball first, then a small one on the program's own simulation of the first: the rest
+// passes are made and the simulated stock does not stay in the scene.
+TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock)
+{
+    Mesh *model = addRamp();
+    std::unique_ptr<Relief3DPath> earlier = reliefOf(model);
+    earlier->setId("earlier");
+    earlier->clearTools();
+    earlier->addTool(ballTool(6.0, 1).release());
+    ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
+    // What the job runner marks after a build: the export writes only calculated records.
+    earlier->setPathState(1);
+    std::unique_ptr<Relief3DPath> record = reliefOf(model);
+    record->setRestMachiningPaths({earlier.get()});
+    const std::int32_t answer = controller->assembleRelief3DJob(*record);
+    EXPECT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer)
+                                .toStdString();
+    EXPECT_FALSE(record->getGcodeMeshUuidMap().empty());
+    bool residual = false;
+    scene->currentAxisNode()->traverse(
+        [&](Mesh *m) { residual = residual || m->name == toolpath::kResidualMeshName; });
+    EXPECT_FALSE(residual);
 }
 
 } // namespace
