@@ -21,6 +21,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include <thread>
 
@@ -99,7 +100,8 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
         return kReliefRestFailed;
     simulation.reset();
 
-    const glm::mat4 &m = status.stockTransform;
+    // The stock transform ends in the scene; the mesh goes under the origin's node.
+    const glm::mat4 m = glm::inverse(node->worldMatrix) * status.stockTransform;
     const glm::mat3 turn(m);
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;

@@ -834,8 +834,8 @@ public:
     // The relief builder: the work area's 3D view's when this gives one, else one of the job's
     // own on the controller's scene (headless runs).
     std::function<toolpath::HeightMapPreviewBuilder *()> reliefBuilderSource;
-    // The tri-dexel simulations a rest-machining relief plays its sources on; unset, such a
-    // relief fails.
+    // The tri-dexel simulations a rest-machining relief plays its sources on; unset, the
+    // program's own tri-dexel session.
     std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> reliefSimulationFactory;
 
     // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --

@@ -5,6 +5,7 @@
 #include "internal/JobFields.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
+#include <preview/TriDexelSessionSimulation.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Relief3DPath.h>
@@ -79,8 +80,10 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
     builder->setProgramSource([this, sources](const std::vector<std::string> &) {
         return exportGcode(sources, 0, false);
     });
-    if (reliefSimulationFactory)
-        builder->setSimulationFactory(reliefSimulationFactory);
+    // The source toolpaths are replayed on the program's own tri-dexel simulation unless a
+    // caller supplied another.
+    builder->setSimulationFactory(reliefSimulationFactory ? reliefSimulationFactory
+                                                          : toolpath::triDexelSessionFactory());
     builder->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
     builder->setMeshIdMap(record.getGcodeMeshUuidMap());
     builder->setToolRequests({requests.begin() + 1, requests.end()});

@@ -2,12 +2,17 @@
 #include "ControllerFixture.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
+#include <preview/TriDexelSessionSimulation.h>
 #include <project/PathType.h>
 #include <project/operation/Relief3DPath.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace controllertest {
 namespace {
@@ -152,10 +157,154 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     earlier->setId("earlier");
     ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
     record->setRestMachiningPaths({earlier.get()});
+    controller->reliefSimulationFactory = [] { return nullptr; };
     const std::int32_t answer = controller->assembleRelief3DJob(*record);
     EXPECT_EQ(answer, toolpath::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
+}
+
+// The cut points of a record's previews, in the origin node's frame.
+std::vector<glm::vec3> cutPoints(Scene &scene, const Relief3DPath &record)
+{
+    std::vector<glm::vec3> points;
+    for (const auto &entry : record.getGcodeMeshUuidMap())
+        for (const std::string &uuid : entry.second) {
+            Mesh *mesh = scene.findMeshRecursive(uuid);
+            const auto *g = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
+            if (!g || !g->sourceToolpath)
+                continue;
+            const toolpath::Toolpath &path = *g->sourceToolpath;
+            for (std::size_t i = 0; i < path.size(); ++i)
+                if (toolpath::isCutting(path.kinds[i]))
+                    points.push_back(path.positions[i]);
+        }
+    return points;
+}
+
+// Where a ball of radius r whose tip ran through the points left the stock at (x, y): the
+// lowest point of its surface there, or +inf where it never came.
+float ballFloor(const std::vector<glm::vec3> &tips, float r, float x, float y)
+{
+    float floor = std::numeric_limits<float>::infinity();
+    for (const glm::vec3 &t : tips) {
+        const float d2 = (t.x - x) * (t.x - x) + (t.y - y) * (t.y - y);
+        if (d2 < r * r)
+            floor = std::min(floor, t.z + r - std::sqrt(r * r - d2));
+    }
+    return floor;
+}
+
+// Records what the work area loads, then plays it on the real session.
+class RecordingSimulation final : public toolpath::TriDexelSimulation
+{
+public:
+    explicit RecordingSimulation(std::vector<toolpath::TriDexelStatus> &seen)
+        : inner(toolpath::makeTriDexelSessionSimulation()), ends(seen)
+    {
+    }
+    void load(const std::string &program, float cellSize) override
+    {
+        inner->load(program, cellSize);
+    }
+    toolpath::TriDexelStatus status() const override { return inner->status(); }
+    void play() override { inner->play(); }
+    bool takeResultMesh(toolpath::TriDexelResultMesh &out) override
+    {
+        ends.push_back(inner->status());
+        return inner->takeResultMesh(out);
+    }
+
+private:
+    std::unique_ptr<toolpath::TriDexelSimulation> inner;
+    std::vector<toolpath::TriDexelStatus> &ends;
+};
+
+// A big ball first, then a small one over the same ramp, on the program's own simulation of
+// the first: the rest passes lie only where the big ball left material, and the simulated
+// stock does not stay in the scene.
+TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock)
+{
+    // The origin's node sits on the stock's top front left corner, as the work area places it
+    // for that origin; the program is written in the node's frame.
+    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    AxisNodeMesh *node = scene->currentAxisNode();
+    node->setPosition(glm::vec3(-stock.length / 2, -stock.width / 2, stock.height / 2));
+    node->updateMatrixWorld();
+    Mesh *model = addRamp();
+    // Roughing in layers: what the big ball took leaves no layer to the small one.
+    const auto roughing = [this, model] {
+        std::unique_ptr<Relief3DPath> r = reliefOf(model);
+        r->setFinishing({false});
+        return r;
+    };
+    // A plain relief of the small ball, for the count of a full run.
+    std::unique_ptr<Relief3DPath> plain = roughing();
+    ASSERT_EQ(controller->assembleRelief3DJob(*plain), 0);
+    const std::size_t full = cutPoints(*scene, *plain).size();
+    std::unique_ptr<Relief3DPath> earlier = roughing();
+    earlier->setId("earlier");
+    earlier->clearTools();
+    earlier->addTool(ballTool(6.0, 1).release());
+    ASSERT_EQ(controller->assembleRelief3DJob(*earlier), 0);
+    // What the job runner marks after a build: the export writes only calculated records.
+    earlier->setPathState(1);
+    const std::vector<glm::vec3> first = cutPoints(*scene, *earlier);
+    ASSERT_FALSE(first.empty());
+
+    std::vector<toolpath::TriDexelStatus> ends;
+    controller->reliefSimulationFactory = [&ends] {
+        return std::make_unique<RecordingSimulation>(ends);
+    };
+    std::unique_ptr<Relief3DPath> record = roughing();
+    record->setRestMachiningPaths({earlier.get()});
+    const std::int32_t answer = controller->assembleRelief3DJob(*record);
+    ASSERT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, answer)
+                                .toStdString();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(ends[0].failed);
+    EXPECT_EQ(ends[0].currentMove, ends[0].moveCount);
+
+    // The simulated stock, carried into the node's frame, is the project's stock box there.
+    const glm::mat4 toNode = glm::inverse(node->worldMatrix) *
+                             ends[0].stockTransform;
+    const glm::vec3 low(toNode * glm::vec4(ends[0].stockMin, 1.0f));
+    const glm::vec3 high(toNode * glm::vec4(ends[0].stockMax, 1.0f));
+    const Box3 box = controller->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    EXPECT_NEAR(glm::distance(low, box.min), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(high, box.max), 0.0f, 1e-3f);
+
+    const std::vector<glm::vec3> rest = cutPoints(*scene, *record);
+    ASSERT_FALSE(rest.empty());
+    // Each rest point: somewhere under the small ball the big one stayed above it by more than
+    // the simulation's cell.
+    const float small = 1.0f, big = 3.0f, slack = 0.6f;
+    std::size_t outside = 0;
+    for (const glm::vec3 &q : rest) {
+        bool left = false;
+        for (float dx = -small; dx <= small && !left; dx += 0.25f)
+            for (float dy = -small; dy <= small && !left; dy += 0.25f) {
+                const float d2 = dx * dx + dy * dy;
+                if (d2 > small * small)
+                    continue;
+                const float tool = q.z + small - std::sqrt(small * small - d2);
+                left = ballFloor(first, big, q.x + dx, q.y + dy) > tool - slack;
+            }
+        outside += left ? 0 : 1;
+    }
+    EXPECT_EQ(outside, 0u) << "of " << rest.size() << " rest points";
+    // Not everything: the big ball did reach parts of the ramp.
+    std::size_t reached = 0;
+    for (const glm::vec3 &q : first)
+        reached += ballFloor(first, big, q.x, q.y) < q.z + 0.1f ? 1 : 0;
+    EXPECT_GT(reached, 0u);
+    // The stock the big ball left trims the small ball's run.
+    EXPECT_LT(rest.size(), full / 2) << "a full run has " << full;
+
+    bool residual = false;
+    node->traverse(
+        [&](Mesh *m) { residual = residual || m->name == toolpath::kResidualMeshName; });
+    EXPECT_FALSE(residual);
 }
 
 } // namespace
