@@ -292,6 +292,22 @@ std::vector<Mesh *> withFaceSelection(Mesh *model, const std::vector<int> &faceI
     return run(objects);
 }
 
+// The work-frame XY corners of the objects' triangles for a grid-plane footprint, each
+// object's box brought up to date after it is read.
+std::vector<glm::dvec2> gridFootprintCorners(const ToolpathBuilder &builder,
+                                             const std::vector<Mesh *> &objects)
+{
+    std::vector<glm::dvec2> corners;
+    for (Mesh *object : objects) {
+        Box3 box;
+        const std::vector<glm::dvec2> own = builder.meshTrianglesXY(object, box, true);
+        corners.insert(corners.end(), own.begin(), own.end());
+        if (object)
+            object->updateBoundingBox();
+    }
+    return corners;
+}
+
 } // namespace
 
 double projectedOutlineArea(const ProjectedOutline &outline)
@@ -437,14 +453,7 @@ std::vector<Mesh *> ToolpathBuilder::buildGridPlaneFootprintLines(std::vector<Me
     HeightRange range;
     if (!gridPlaneRange(scene, range))
         return {};
-    std::vector<glm::dvec2> corners;
-    for (Mesh *object : objects) {
-        Box3 box;
-        const std::vector<glm::dvec2> own = meshTrianglesXY(object, box, true);
-        corners.insert(corners.end(), own.begin(), own.end());
-        if (object)
-            object->updateBoundingBox();
-    }
+    const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
     return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, true),
                               atTop ? range.top : range.bottom, colour,
                               MaterialKind::InstancedLine);
@@ -456,14 +465,7 @@ std::vector<Mesh *> ToolpathBuilder::buildGridTopFootprintMesh(std::vector<Mesh 
     HeightRange range;
     if (!gridPlaneRange(scene, range))
         return {};
-    std::vector<glm::dvec2> corners;
-    for (Mesh *object : objects) {
-        Box3 box;
-        const std::vector<glm::dvec2> own = meshTrianglesXY(object, box, true);
-        corners.insert(corners.end(), own.begin(), own.end());
-        if (object)
-            object->updateBoundingBox();
-    }
+    const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
     return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, false), range.top,
                               colour, MaterialKind::White);
 }
