@@ -4,6 +4,7 @@
 
 #include "SectionLineMesh.h"
 #include "ToolpathBuilder.h"
+#include "TriangleUnionOutlines.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/GeometryError.h>
@@ -131,10 +132,7 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
 std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &helper,
                                                 const std::vector<glm::dvec2> &corners, bool clean)
 {
-    Polylines triangles;
-    triangles.reserve(corners.size() / 3);
-    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
-        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    const Polylines triangles = cornerTriangles(corners);
     if (triangles.empty())
         return {};
     // The union of a whole part's triangles is the cost of these outlines: it runs in
