@@ -89,7 +89,9 @@ void dropMeshes(Scene &scene, const std::vector<Mesh *> &meshes)
         scene.removeMesh(m); // the answer, dropped here, frees it
 }
 
-void BM_FootprintMesh(benchmark::State &state)
+// The builder's projected meshes of the part, one call a round; what it made is dropped
+// outside the timing.
+template <typename Build> void timeProjectedMeshes(benchmark::State &state, Build build)
 {
     PartScene *s = partOrSkip(state);
     if (!s)
@@ -97,8 +99,7 @@ void BM_FootprintMesh(benchmark::State &state)
     toolpath::ToolpathBuilder builder(&s->scene);
     std::vector<Mesh *> objects{s->part};
     for (auto _ : state) {
-        const std::vector<Mesh *> made =
-            builder.buildProjectedFootprintMesh(objects, {1, 0, 0}, false, 0);
+        const std::vector<Mesh *> made = (builder.*build)(objects, {1, 0, 0}, false, 0);
         benchmark::DoNotOptimize(made.data());
         state.PauseTiming();
         dropMeshes(s->scene, made);
@@ -107,22 +108,14 @@ void BM_FootprintMesh(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s->triangles));
 }
 
+void BM_FootprintMesh(benchmark::State &state)
+{
+    timeProjectedMeshes(state, &toolpath::ToolpathBuilder::buildProjectedFootprintMesh);
+}
+
 void BM_FacingFaceContourMesh(benchmark::State &state)
 {
-    PartScene *s = partOrSkip(state);
-    if (!s)
-        return;
-    toolpath::ToolpathBuilder builder(&s->scene);
-    std::vector<Mesh *> objects{s->part};
-    for (auto _ : state) {
-        const std::vector<Mesh *> made =
-            builder.buildProjectedContourMesh(objects, {1, 0, 0}, false, 0);
-        benchmark::DoNotOptimize(made.data());
-        state.PauseTiming();
-        dropMeshes(s->scene, made);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s->triangles));
+    timeProjectedMeshes(state, &toolpath::ToolpathBuilder::buildProjectedContourMesh);
 }
 
 // The floor: every triangle projected, turned counter-clockwise and united by polyclipping in

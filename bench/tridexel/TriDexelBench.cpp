@@ -96,22 +96,24 @@ void MeshAfterSmallCut(benchmark::State &state)
     state.counters["triangles"] = double(triangles);
 }
 
+// The tri-dexel and dexel cuts run over the same cell sizes (hundredths of a millimetre) and
+// thread counts.
+void cellsAndThreads(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"cell", "threads"});
+    for (const int cell : {20, 60})
+        for (const int threads : {1, 4})
+            b->Args({cell, threads});
+}
+
 } // namespace
 
 BENCHMARK(TriDexelCutting)
-    ->ArgNames({"cell", "threads"})
-    ->Args({20, 1})
-    ->Args({20, 4})
-    ->Args({60, 1})
-    ->Args({60, 4})
+    ->Apply(cellsAndThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DexelCutting)
-    ->ArgNames({"cell", "threads"})
-    ->Args({20, 1})
-    ->Args({20, 4})
-    ->Args({60, 1})
-    ->Args({60, 4})
+    ->Apply(cellsAndThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshAfterSmallCut)

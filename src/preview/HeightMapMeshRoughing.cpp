@@ -2,6 +2,7 @@
 // meshes' own triangles, roughed in facing layers and levels per tool. No build chooses it.
 
 #include "HeightMapPreviewBuilder.h"
+#include "internal/ReliefTargets.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -98,14 +99,7 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
             break;
         }
         case 2: {
-            vectorMeshes.clear();
-            modelMeshes.clear();
-            for (Mesh *m : targets) {
-                if (m->kind == MeshKind::Shape)
-                    vectorMeshes.push_back(m);
-                else if (m->kind == MeshKind::Ordinary)
-                    modelMeshes.push_back(m);
-            }
+            preview::splitVectorBoundedTargets(targets, vectorMeshes, modelMeshes);
             int k = 0;
             for (Mesh *v : vectorMeshes) {
                 if (!setBoundaryFromLineMesh(v))

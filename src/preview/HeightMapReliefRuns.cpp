@@ -2,6 +2,7 @@
 // tool's boundary (or parallel lines), its tool map and its passes, one preview per tool.
 
 #include "HeightMapPreviewBuilder.h"
+#include "internal/ReliefTargets.h"
 
 #include "PartMeshBvh.h"
 
@@ -223,26 +224,7 @@ void HeightMapPreviewBuilder::roughPassesAndMesh(const PathGenParams &t, bool us
 
 bool HeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
 {
-    FlaggedContour c = lineMeshContour(vector, true);
-    if (c.points.empty())
-        return false;
-    double half = 0.5 * double(generator->toolDiameter);
-    switch (generator->toolSide) {
-    case 0:
-        c = queries->offsetContour(c, half, false);
-        break;
-    case 1:
-        c = queries->offsetContour(c, half, true);
-        break;
-    case 2:
-        break;
-    default:
-        return false;
-    }
-    if (c.points.empty())
-        return false;
-    generator->boundaryContour = c;
-    return true;
+    return preview::setBoundaryFromContour(*generator, *queries, lineMeshContour(vector, true));
 }
 
 std::int32_t HeightMapPreviewBuilder::runOffsetStrategy(const PathGenParams &request)
@@ -336,15 +318,8 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const 
         break;
     }
     case 2: {
-        vectorMeshes.clear();
-        modelMeshes.clear();
-        for (Mesh *m : targets) {
-            if (m->kind == MeshKind::Shape)
-                vectorMeshes.push_back(m);
-            else if (m->kind == MeshKind::Ordinary ||
-                     (shape.kind == RunShape::ParallelRun && m->kind == MeshKind::FaceSelectable))
-                modelMeshes.push_back(m);
-        }
+        preview::splitVectorBoundedTargets(targets, vectorMeshes, modelMeshes,
+                                           shape.kind == RunShape::ParallelRun);
         int k = 0;
         for (Mesh *v : vectorMeshes) {
             if (!setBoundaryFromLineMesh(v))

@@ -38,6 +38,21 @@ double meshToolSize(const LayerPassSettings &s, double depth)
     return s.radius;
 }
 
+// The record's depth and its count of whole steps: false, nothing to cut, for a step that is
+// not above 0 or not finite, or more layers than the toolpath builder allows.
+bool evenLayers(const LayerPassSettings &s, double &depth, std::int32_t &layers)
+{
+    const double step = std::abs(double(s.stepDown));
+    if (!(step > 0.0) || !std::isfinite(step))
+        return false;
+    depth = std::abs(double(s.endDepth) - s.startDepth);
+    const double layerCount = std::ceil(depth / step);
+    if (!std::isfinite(layerCount) || layerCount > double(ToolpathBuilder::kMaxDepthLevels))
+        return false;
+    layers = static_cast<std::int32_t>(layerCount);
+    return true;
+}
+
 double finishTaper(const LayerPassSettings &s)
 {
     return std::tan(double(s.halfAngle) * 3.141592653589793 / 180.0) *
@@ -193,14 +208,10 @@ void MultiToolPocketPreviewBuilder::runContourLayers(std::vector<FlaggedContour>
     if (lstContours.empty())
         return;
     PathHelper &helper = clearedPathHelper();
-    const double step = std::abs(double(record.stepDown));
-    if (!(step > 0.0) || !std::isfinite(step))
+    double depth = 0.0;
+    std::int32_t layers = 0;
+    if (!evenLayers(record, depth, layers))
         return;
-    const double depth = std::abs(double(record.endDepth) - record.startDepth);
-    const double layerCount = std::ceil(depth / step);
-    if (!std::isfinite(layerCount) || layerCount > double(ToolpathBuilder::kMaxDepthLevels))
-        return;
-    const auto layers = static_cast<std::int32_t>(layerCount);
     const double w = layers > 0 ? depth / layers : 0.0;
 
     std::int32_t contourKind = kNoPassesMode;
@@ -258,14 +269,10 @@ void MultiToolPocketPreviewBuilder::runMeshLayers(Mesh *mesh, const PocketOperat
     if (lstContours.empty())
         return;
     PathHelper &helper = clearedPathHelper();
-    const double step = std::abs(double(record.stepDown));
-    if (!(step > 0.0) || !std::isfinite(step))
+    double depth = 0.0;
+    std::int32_t layers = 0;
+    if (!evenLayers(record, depth, layers))
         return;
-    const double depth = std::abs(double(record.endDepth) - record.startDepth);
-    const double layerCount = std::ceil(depth / step);
-    if (!std::isfinite(layerCount) || layerCount > double(ToolpathBuilder::kMaxDepthLevels))
-        return;
-    const auto layers = static_cast<std::int32_t>(layerCount);
     const double layerStep = layers > 0 ? depth / layers : 0.0;
 
     const double size = meshToolSize(record, depth);

@@ -2,6 +2,7 @@
 // roughing run no build chooses.
 
 #include "SelectionHeightMapPreviewBuilder.h"
+#include "internal/ReliefTargets.h"
 
 #include "PartMeshBvh.h"
 
@@ -69,26 +70,7 @@ bool SelectionHeightMapPreviewBuilder::boundaryOf(const PathGenParams &t, const 
 
 bool SelectionHeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
 {
-    FlaggedContour c = lineMeshContour(vector, true);
-    if (c.points.empty())
-        return false;
-    double half = 0.5 * double(generator->toolDiameter);
-    switch (generator->toolSide) {
-    case 0:
-        c = paths->offsetContour(c, half, false);
-        break;
-    case 1:
-        c = paths->offsetContour(c, half, true);
-        break;
-    case 2:
-        break;
-    default:
-        return false;
-    }
-    if (c.points.empty())
-        return false;
-    generator->boundaryContour = c;
-    return true;
+    return preview::setBoundaryFromContour(*generator, *paths, lineMeshContour(vector, true));
 }
 
 void SelectionHeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t)
@@ -214,14 +196,7 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const PathGenPa
         break;
     }
     case 2: {
-        vectorMeshes.clear();
-        modelMeshes.clear();
-        for (Mesh *m : targets) {
-            if (m->kind == MeshKind::Shape)
-                vectorMeshes.push_back(m);
-            else if (m->kind == MeshKind::Ordinary)
-                modelMeshes.push_back(m);
-        }
+        preview::splitVectorBoundedTargets(targets, vectorMeshes, modelMeshes);
         std::size_t k = 0;
         for (Mesh *v : vectorMeshes) {
             if (!setBoundaryFromLineMesh(v))
@@ -317,14 +292,7 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
         break;
     }
     case 2: {
-        vectorMeshes.clear();
-        modelMeshes.clear();
-        for (Mesh *m : targets) {
-            if (m->kind == MeshKind::Shape)
-                vectorMeshes.push_back(m);
-            else if (m->kind == MeshKind::Ordinary)
-                modelMeshes.push_back(m);
-        }
+        preview::splitVectorBoundedTargets(targets, vectorMeshes, modelMeshes);
         std::size_t k = 0;
         for (Mesh *v : vectorMeshes) {
             if (modelMeshes.empty() || !setBoundaryFromLineMesh(v))

@@ -153,10 +153,7 @@ SelectionHeightMapPreviewBuilder::modelOutlines(std::vector<Mesh *> meshes, Box3
         bounds.unionWith(own);
         corners.insert(corners.end(), points.begin(), points.end());
     }
-    Polylines triangles;
-    triangles.reserve(corners.size() / 3);
-    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
-        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    const Polylines triangles = cornerTriangles(corners);
     if (triangles.empty())
         return {};
     const Utility::ClipperHelper helper;

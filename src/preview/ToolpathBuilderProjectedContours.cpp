@@ -4,6 +4,7 @@
 
 #include "SectionLineMesh.h"
 #include "ToolpathBuilder.h"
+#include "TriangleUnionOutlines.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/GeometryError.h>
@@ -131,10 +132,7 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
 std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &helper,
                                                 const std::vector<glm::dvec2> &corners, bool clean)
 {
-    Polylines triangles;
-    triangles.reserve(corners.size() / 3);
-    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
-        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    const Polylines triangles = cornerTriangles(corners);
     if (triangles.empty())
         return {};
     // The union of a whole part's triangles is the cost of these outlines: it runs in
@@ -292,6 +290,22 @@ std::vector<Mesh *> withFaceSelection(Mesh *model, const std::vector<int> &faceI
     return run(objects);
 }
 
+// The work-frame XY corners of the objects' triangles for a grid-plane footprint, each
+// object's box brought up to date after it is read.
+std::vector<glm::dvec2> gridFootprintCorners(const ToolpathBuilder &builder,
+                                             const std::vector<Mesh *> &objects)
+{
+    std::vector<glm::dvec2> corners;
+    for (Mesh *object : objects) {
+        Box3 box;
+        const std::vector<glm::dvec2> own = builder.meshTrianglesXY(object, box, true);
+        corners.insert(corners.end(), own.begin(), own.end());
+        if (object)
+            object->updateBoundingBox();
+    }
+    return corners;
+}
+
 } // namespace
 
 double projectedOutlineArea(const ProjectedOutline &outline)
@@ -437,14 +451,7 @@ std::vector<Mesh *> ToolpathBuilder::buildGridPlaneFootprintLines(std::vector<Me
     HeightRange range;
     if (!gridPlaneRange(scene, range))
         return {};
-    std::vector<glm::dvec2> corners;
-    for (Mesh *object : objects) {
-        Box3 box;
-        const std::vector<glm::dvec2> own = meshTrianglesXY(object, box, true);
-        corners.insert(corners.end(), own.begin(), own.end());
-        if (object)
-            object->updateBoundingBox();
-    }
+    const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
     return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, true),
                               atTop ? range.top : range.bottom, colour,
                               MaterialKind::InstancedLine);
@@ -456,14 +463,7 @@ std::vector<Mesh *> ToolpathBuilder::buildGridTopFootprintMesh(std::vector<Mesh 
     HeightRange range;
     if (!gridPlaneRange(scene, range))
         return {};
-    std::vector<glm::dvec2> corners;
-    for (Mesh *object : objects) {
-        Box3 box;
-        const std::vector<glm::dvec2> own = meshTrianglesXY(object, box, true);
-        corners.insert(corners.end(), own.begin(), own.end());
-        if (object)
-            object->updateBoundingBox();
-    }
+    const std::vector<glm::dvec2> corners = gridFootprintCorners(*this, objects);
     return placeContourMeshes(scene, triangleFootprint(*clipperHelper, corners, false), range.top,
                               colour, MaterialKind::White);
 }

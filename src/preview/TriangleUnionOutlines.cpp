@@ -87,10 +87,7 @@ std::vector<FlaggedContour> unitedTriangleContours(Scene *scene, const std::vect
         if (box)
             box->unionWith(own);
     }
-    Polylines triangles;
-    triangles.reserve(corners.size() / 3);
-    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
-        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    const Polylines triangles = cornerTriangles(corners);
     if (triangles.empty())
         return {};
     const Utility::ClipperHelper helper;
@@ -257,6 +254,15 @@ std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box
                          }
                      });
     return points;
+}
+
+Polylines cornerTriangles(const std::vector<glm::dvec2> &corners)
+{
+    Polylines triangles;
+    triangles.reserve(corners.size() / 3);
+    for (std::size_t i = 0; i + 3 <= corners.size(); i += 3)
+        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    return triangles;
 }
 
 std::vector<glm::dvec2> indexedVertexPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame)

@@ -7,6 +7,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 #include <toolpath/core/OutlineNesting.h>
 
 #include <glm/vec2.hpp>
@@ -52,6 +53,9 @@ std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedCon
 std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame);
 // The same for every index entry that names a vertex, one point each.
 std::vector<glm::dvec2> indexedVertexPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame);
+// The corners three by three as triangles (as those collectors give them), a trailing
+// incomplete triple dropped.
+Polylines cornerTriangles(const std::vector<glm::dvec2> &corners);
 
 // The outer outlines of the meshes' united triangle projections (holes filled), as closed
 // contours; box grows by every mesh's triangles.

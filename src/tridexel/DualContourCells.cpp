@@ -1,11 +1,10 @@
 #include "internal/DualContourCells.h"
+#include "internal/FirstFailure.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 
 namespace tridexel::dc {
 
@@ -62,20 +61,16 @@ bool passes(const DexelGrid &g, std::uint64_t i, std::uint64_t n, double z, Boun
 template <typename Body>
 void forSlices(std::int64_t first, std::int64_t end, bool parallel, const Body &body)
 {
-    std::exception_ptr failure;
-    std::mutex failureMutex;
+    FirstFailure failure;
 #pragma omp parallel for schedule(static) if (parallel)
     for (std::int64_t k = first; k < end; ++k) {
         try {
             body(k);
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
+            failure.keepCurrent();
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.rethrowIfAny();
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "TriDexelCutting.h"
+#include "internal/FirstFailure.h"
 #include "internal/Numbers.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <tuple>
 
 namespace tridexel {
@@ -464,8 +463,7 @@ void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std:
     // Phase 3: bands in parallel; the first exception of any band is kept and rethrown, as
     // none may leave the parallel region.
     const std::vector<TriDexelSweep> &sweeps = work.sweeps;
-    std::exception_ptr failure;
-    std::mutex failureMutex;
+    FirstFailure failure;
     const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
                                               int(std::min<std::size_t>(items.size(), 1 << 20))}));
     const auto count = std::int64_t(items.size());
@@ -485,13 +483,10 @@ void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std:
                 }
             }
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
+            failure.keepCurrent();
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.rethrowIfAny();
 
     // Phase 4.
     bool anyTag = false;

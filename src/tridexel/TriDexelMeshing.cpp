@@ -2,6 +2,7 @@
 
 #include "TriDexelError.h"
 #include "internal/DualContourCells.h"
+#include "internal/FirstFailure.h"
 #include "internal/Messages.h"
 #include "internal/Numbers.h"
 
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 
 namespace tridexel {
 
@@ -357,8 +356,7 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     const int threads =
         std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
                               int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
-    std::exception_ptr failure;
-    std::mutex failureMutex;
+    FirstFailure failure;
     const auto count = std::int64_t(delta.chunks.size());
     const TriDexelStock &source = stock;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
@@ -375,13 +373,10 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
             }
             chunk.mesh = buildTriDexelDualContourMesh(source, region);
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
+            failure.keepCurrent();
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.rethrowIfAny();
     return delta;
 }
 

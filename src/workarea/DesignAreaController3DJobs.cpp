@@ -4,6 +4,7 @@
 #include "Pocket3DHeightMap.h"
 
 #include "internal/JobFields.h"
+#include "internal/ToolRequests.h"
 
 #include <preview/ToolpathBuilder.h>
 #include <slicer/AreaSlicer.h>
@@ -21,18 +22,10 @@ using workarea::toolEntry;
 std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
                                                     std::vector<PathGenParams> &requests)
 {
-    requests.clear();
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty())
-        return kNoTool;
     const PathSafePosition safe = record.getSafePosition();
-    for (int i = 0; i < tools.size(); ++i) {
-        if (!tools[i]) {
-            requests.clear();
-            return kNoTool;
-        }
-        PathGenParams p = makeToolParams(*tools[i]);
-        p.fluteLength = static_cast<float>(tools[i]->getFluteLength());
+    const auto fill = [&record, &safe](const Tool &tool, int i) {
+        PathGenParams p = makeToolParams(tool);
+        p.fluteLength = static_cast<float>(tool.getFluteLength());
         mapSwitch(p.pathKind, record.getPocketStrategy(),
                   {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
         p.offset = static_cast<float>(record.getPositionOffset());
@@ -51,27 +44,24 @@ std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
         p.radialAllowance = toolEntry(record.getRadialAllowance(), i, 0.0f);
         p.axialAllowance = toolEntry(record.getAxialAllowance(), i, 0.0f);
         p.finishing = toolEntry(record.getFinishing(), i, false);
-        if (applyRamping(p, record.getRamping()) != 0) {
-            requests.clear();
-            return kRampingInvalid;
-        }
-        // A later tool enters over its height below the start depth, where the first one
-        // left the material.
+        return p;
+    };
+    // A later tool enters over its height below the start depth, where the first one
+    // left the material.
+    const auto laterEntry = [](PathGenParams &p, int i) -> std::int32_t {
         if (i > 0 && p.rampZigzag && p.stepDown > 0.0f && p.rampDistance > 0.0f) {
             const double h = p.stepDown;
             const double height = std::abs(double(p.rampZ) - p.startDepth) + h;
             const auto n = static_cast<int>(std::ceil(height / h));
             const double d = height / (2.0 * n);
-            if (d > p.rampDistance) {
-                requests.clear();
+            if (d > p.rampDistance)
                 return kRampingInvalid;
-            }
             p.rampEntryAngle = static_cast<float>(std::asin(d / p.rampDistance));
         }
-        workarea::applyMachineFeedLimit(p);
-        requests.push_back(std::move(p));
-    }
-    return 0;
+        return 0;
+    };
+    return workarea::perToolRequests(record.getTools(), record.getRamping(), requests, fill,
+                                     laterEntry);
 }
 
 std::int32_t DesignAreaController::assemblePocket3DJob(Pocket3DPath &record)

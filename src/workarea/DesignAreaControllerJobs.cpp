@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/JobFields.h"
+#include "internal/ToolRequests.h"
 #include "internal/Log.h"
 
 #include <gcode/export/ExportSnapshot.h>
@@ -137,37 +138,24 @@ toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
 std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
                                                     std::vector<PathGenParams> &requests)
 {
-    requests.clear();
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty())
-        return kNoTool;
     // One request per tool in list order; the first leads, the others clear what it left.
-    for (int i = 0; i < tools.size(); ++i) {
-        if (!tools[i]) {
-            requests.clear();
-            return kNoTool;
-        }
-        PathGenParams p = makeToolParams(*tools[i]);
-        p.enableStartPosition = record.getEnableStartPosition();
-        p = withDepthAndSafePosition(p, record);
-        mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
-        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-        mapSwitch(p.pathKind, record.getPocketStrategy(),
-                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-        mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-        p.parallelAngle = static_cast<float>(record.getParallelAngle());
-        p.offset = static_cast<float>(record.getPositionOffset());
-        // One spiral is the first tool's way of clearing; the others follow the rings left.
-        p.spiral = i == 0 && record.spiral;
-        if (applyRamping(p, record.getRamping()) != 0) {
-            requests.clear();
-            return kRampingInvalid;
-        }
-        // The machine's feed limit holds for every tool of the program.
-        workarea::applyMachineFeedLimit(p);
-        requests.push_back(std::move(p));
-    }
-    return 0;
+    // The machine's feed limit holds for every tool of the program.
+    return workarea::perToolRequests(
+        record.getTools(), record.getRamping(), requests, [&record](const Tool &tool, int i) {
+            PathGenParams p = makeToolParams(tool);
+            p.enableStartPosition = record.getEnableStartPosition();
+            p = withDepthAndSafePosition(p, record);
+            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+            mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+            mapSwitch(p.pathKind, record.getPocketStrategy(),
+                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+            p.parallelAngle = static_cast<float>(record.getParallelAngle());
+            p.offset = static_cast<float>(record.getPositionOffset());
+            // One spiral is the first tool's way of clearing; the others follow the rings left.
+            p.spiral = i == 0 && record.spiral;
+            return p;
+        });
 }
 
 std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)

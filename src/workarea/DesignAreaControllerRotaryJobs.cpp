@@ -3,6 +3,7 @@
 #include "FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
+#include "internal/ToolRequests.h"
 
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <project/Tool.h>
@@ -17,39 +18,28 @@ using workarea::toolEntry;
 std::int32_t DesignAreaController::rotationReliefRequests(const RotationReliefPath &record,
                                                           std::vector<PathGenParams> &requests)
 {
-    requests.clear();
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty())
-        return kNoTool;
     const QList<double> sideAllowances = record.getSideAllowance();
-    for (int i = 0; i < tools.size(); ++i) {
-        if (!tools[i]) {
-            requests.clear();
-            return kNoTool;
-        }
-        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tools[i]), record);
-        // Each tool's own flute: the tapered ball's taper is cut with it.
-        p.fluteLength = static_cast<float>(tools[i]->getFluteLength());
-        p.axialAllowance = static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
-        p.finishing = toolEntry(record.getFinishing(), i, false);
-        mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
-        p.boundOffset = record.getBoundOffset();
-        p.reliefDirection = record.getReliefDirection();
-        p.haveTailTop = record.getHaveTailTop();
-        if (i == 0) {
-            p.enableStartPosition = record.getEnableStartPosition();
-            p.sideAllowance =
-                sideAllowances.isEmpty() ? 0.0f : static_cast<float>(sideAllowances.front());
-            p.squareStock = record.getIsSquareStockShape();
-        }
-        if (applyRamping(p, record.getRamping()) != 0) {
-            requests.clear();
-            return kRampingInvalid;
-        }
-        workarea::applyMachineFeedLimit(p);
-        requests.push_back(std::move(p));
-    }
-    return 0;
+    return workarea::perToolRequests(
+        record.getTools(), record.getRamping(), requests,
+        [&record, &sideAllowances](const Tool &tool, int i) {
+            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool), record);
+            // Each tool's own flute: the tapered ball's taper is cut with it.
+            p.fluteLength = static_cast<float>(tool.getFluteLength());
+            p.axialAllowance =
+                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
+            p.finishing = toolEntry(record.getFinishing(), i, false);
+            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
+            p.boundOffset = record.getBoundOffset();
+            p.reliefDirection = record.getReliefDirection();
+            p.haveTailTop = record.getHaveTailTop();
+            if (i == 0) {
+                p.enableStartPosition = record.getEnableStartPosition();
+                p.sideAllowance =
+                    sideAllowances.isEmpty() ? 0.0f : static_cast<float>(sideAllowances.front());
+                p.squareStock = record.getIsSquareStockShape();
+            }
+            return p;
+        });
 }
 
 std::int32_t DesignAreaController::assembleRotationReliefJob(RotationReliefPath &record)

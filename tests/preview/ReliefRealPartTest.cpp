@@ -52,17 +52,10 @@ double pointTriangleDistance(const dvec3 &p, const dvec3 &a, const dvec3 &b, con
 
 TEST_F(ReliefTest, NoToolOfTheHeadReliefReachesIntoTheHead)
 {
-    std::vector<vec3> soup = sampleStl("head.stl");
+    // A tenth of its size, its top at the stock top: 21.6 x 36.2 mm, 8.3 mm high.
+    const std::vector<vec3> soup = tenthSizeHead();
     if (soup.empty())
         GTEST_SKIP() << "occt-misc head.stl is not installed";
-    // A tenth of its size, its top at the stock top: 21.6 x 36.2 mm, 8.3 mm high.
-    float top = -std::numeric_limits<float>::max();
-    for (vec3 &p : soup) {
-        p *= 0.1f;
-        top = std::max(top, p.z);
-    }
-    for (vec3 &p : soup)
-        p.z -= top;
     Mesh *head = addModel(soupModel(soup));
     builder.setTargetMeshes({head});
 

@@ -6,7 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace relieftest {
 
@@ -72,12 +74,30 @@ toolpath::PathGenParams ballRequest(float radius, float stepDown)
     return p;
 }
 
-void ReliefTest::SetUp()
+std::vector<glm::vec3> tenthSizeHead(const glm::vec3 &centre)
+{
+    std::vector<glm::vec3> soup = sampleStl("head.stl");
+    float top = -std::numeric_limits<float>::max();
+    for (glm::vec3 &p : soup) {
+        p = (p - centre) * 0.1f;
+        top = std::max(top, p.z);
+    }
+    for (glm::vec3 &p : soup)
+        p.z -= top;
+    return soup;
+}
+
+AxisNodeMesh *addCurrentAxisNode(Scene &scene)
 {
     const std::string uuid = scene.addAxisNode(glm::vec3(0, 0, 0), glm::vec3(0, 1, 0),
                                                glm::vec3(0, 0, 1), std::string());
     scene.setCurrentAxisNode(uuid);
-    node = scene.currentAxisNode();
+    return scene.currentAxisNode();
+}
+
+void ReliefTest::SetUp()
+{
+    node = addCurrentAxisNode(scene);
     ASSERT_NE(node, nullptr);
 }
 

@@ -26,6 +26,11 @@ std::vector<glm::vec3> boxTriangles(const glm::vec3 &lo, const glm::vec3 &hi);
 Mesh *soupModel(const std::vector<glm::vec3> &corners);
 // The triangles of an installed occt-misc STL, or none when it is not installed.
 std::vector<glm::vec3> sampleStl(const char *file);
+// The installed occt-misc head.stl at a tenth of its size about centre, its top then at z 0;
+// none when it is not installed.
+std::vector<glm::vec3> tenthSizeHead(const glm::vec3 &centre = glm::vec3(0.0f));
+// A new axis node at the origin made the scene's current one; null when the scene has none.
+AxisNodeMesh *addCurrentAxisNode(Scene &scene);
 
 // A ball-nose request of the radius for an operation of path kind Offset, material boundary,
 // finishing off.

@@ -226,16 +226,9 @@ TEST_F(SelectionRelief, EveryStageRunsUpToItsAnnouncedMaximum)
 
 TEST_F(SelectionRelief, PreviewVerticesAreThePassPointsOfARealPart)
 {
-    std::vector<vec3> soup = sampleStl("head.stl");
+    const std::vector<vec3> soup = tenthSizeHead();
     if (soup.empty())
         GTEST_SKIP() << "occt-misc head.stl is not installed";
-    float top = -std::numeric_limits<float>::max();
-    for (vec3 &p : soup) {
-        p *= 0.1f;
-        top = std::max(top, p.z);
-    }
-    for (vec3 &p : soup)
-        p.z -= top;
     Mesh *head = addModel(soupModel(soup));
     scene.selection = {head};
     // Roughing in layers: links between passes as well as cuts.

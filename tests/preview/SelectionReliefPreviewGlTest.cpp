@@ -26,22 +26,12 @@ protected:
 
 TEST_F(SelectionReliefPreviewGl, SelectedHeadPreviewIsItsPassPointsAndDrawsGrey)
 {
-    std::vector<vec3> soup = sampleStl("head.stl");
+    // A tenth of its size about the origin, its top at z 0.
+    const std::vector<vec3> soup = tenthSizeHead(vec3(0.0f, 115.5f, 0.0f));
     if (soup.empty())
         GTEST_SKIP() << "occt-misc head.stl is not installed";
-    const std::string uuid =
-        scene.addAxisNode(vec3(0, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), std::string());
-    scene.setCurrentAxisNode(uuid);
-    AxisNodeMesh *node = scene.currentAxisNode();
+    AxisNodeMesh *node = addCurrentAxisNode(scene);
     ASSERT_NE(node, nullptr);
-    // A tenth of its size about the origin, its top at z 0.
-    float top = -std::numeric_limits<float>::max();
-    for (vec3 &p : soup) {
-        p = (p - vec3(0.0f, 115.5f, 0.0f)) * 0.1f;
-        top = std::max(top, p.z);
-    }
-    for (vec3 &p : soup)
-        p.z -= top;
     Mesh *head = soupModel(soup);
     node->add(head);
     head->updateMatrixWorld();

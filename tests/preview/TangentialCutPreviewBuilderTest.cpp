@@ -3,6 +3,7 @@
 // the knife on the closed outlines of installed drawings read through the DXF import, written
 // back by the knife's G-code writer.
 #include "DrawnOutlines.h"
+#include "KnifeAngles.h"
 #include "LineMeshes.h"
 
 #include <preview/TangentialCutPreviewBuilder.h>
@@ -27,6 +28,9 @@
 
 namespace toolpath {
 namespace {
+
+using knifetest::programAngles;
+using knifetest::writtenForm;
 
 using test::makeLineMesh;
 using test::rectOutline;
@@ -369,33 +373,6 @@ TEST_F(TangentialCutBuilderTest, FailuresAreNotReportedAsSuccess)
     EXPECT_TRUE(none.build(squareRequest(), &status).empty());
     EXPECT_EQ(status, kTangentialCutFailed);
     EXPECT_TRUE(none.meshIdMap().empty());
-}
-
-// The G-code knife angles of a program, in order.
-std::vector<double> programAngles(const std::string &program)
-{
-    std::vector<double> angles;
-    const std::regex line(R"(^G1 C(-?[0-9.]+))");
-    std::istringstream in(program);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::smatch m;
-        if (std::regex_search(text, m, line))
-            angles.push_back(std::stod(m[1].str()));
-    }
-    return angles;
-}
-
-// Angles in hundredths, as the writer puts them, without consecutive repeats.
-std::vector<double> writtenForm(const std::vector<double> &angles)
-{
-    std::vector<double> out;
-    for (double a : angles) {
-        const double v = std::round(a * 100.0) / 100.0;
-        if (out.empty() || std::fabs(out.back() - v) >= 1e-9)
-            out.push_back(v);
-    }
-    return out;
 }
 
 TEST_F(TangentialCutBuilderTest, KnifeFollowsTheClosedOutlinesOfInstalledDrawings)

@@ -119,6 +119,15 @@ std::string tenMoves()
     return text;
 }
 
+// A rapid and thirty-nine feed moves of 1 mm along X on a longer stock: forty moves.
+std::string fortyMoves()
+{
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
+    for (int i = 1; i <= 39; ++i)
+        text += "G1 X" + std::to_string(i) + "\n";
+    return text;
+}
+
 void load(TriDexelSimulation &s, std::string text, const TriDexelLoadOptions &o = {})
 {
     loadTriDexelGcodeWithOptions(s, text, 0.5, o);
@@ -234,11 +243,8 @@ TEST(TriDexelSession, SlowPresetsCutChunksByPace)
 {
     auto clock = std::make_shared<GatedClock>();
     auto s = createTriDexelSimulation(clock);
-    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
-    for (int i = 1; i <= 39; ++i)
-        text += "G1 X" + std::to_string(i) + "\n";
     setTriDexelSpeedPreset(*s, 0);
-    load(*s, text);
+    load(*s, fortyMoves());
     playTriDexelSimulation(*s);
     // Preset 0 paces 16 moves of pace 1 per chunk and waits after each.
     ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
@@ -256,11 +262,8 @@ TEST(TriDexelSession, PauseStopsWhereTheWorkerIsUnlessPlayFollows)
 {
     auto clock = std::make_shared<GatedClock>();
     auto s = createTriDexelSimulation(clock);
-    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y10 Z-2\n";
-    for (int i = 1; i <= 39; ++i)
-        text += "G1 X" + std::to_string(i) + "\n";
     setTriDexelSpeedPreset(*s, 0);
-    load(*s, text);
+    load(*s, fortyMoves());
     playTriDexelSimulation(*s);
     ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return t.currentMove == 16; }));
     // A pause at once undone by play keeps the target at the end.

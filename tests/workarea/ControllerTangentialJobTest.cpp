@@ -2,6 +2,7 @@
 // without a 3D view: the record keeps the preview and its time, the export writes the blade
 // angles the preview carries, and refusals and empty selections are no success.
 #include "ControllerFixture.h"
+#include "../preview/KnifeAngles.h"
 
 #include <preview/TangentialCutPreviewBuilder.h>
 #include <project/PathType.h>
@@ -21,6 +22,9 @@
 namespace controllertest {
 namespace {
 
+using knifetest::programAngles;
+using knifetest::writtenForm;
+
 void setUpKnife(TangentialCutPath &record, const std::vector<Mesh *> &targets, bool withTool)
 {
     record.setPathName(QStringLiteral("Knife"));
@@ -39,32 +43,6 @@ void setUpKnife(TangentialCutPath &record, const std::vector<Mesh *> &targets, b
     record.setSafePosition(safe);
     if (withTool)
         record.addTool(flatTool(0.5, 7, "Knife").release());
-}
-
-// Angles in hundredths without consecutive repeats, as the knife's writer puts them.
-std::vector<double> writtenForm(const std::vector<double> &angles)
-{
-    std::vector<double> out;
-    for (double a : angles) {
-        const double v = std::round(a * 100.0) / 100.0;
-        if (out.empty() || std::fabs(out.back() - v) >= 1e-9)
-            out.push_back(v);
-    }
-    return out;
-}
-
-std::vector<double> programAngles(const std::string &program)
-{
-    std::vector<double> angles;
-    const std::regex line(R"(^G1 C(-?[0-9.]+))");
-    std::istringstream in(program);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::smatch m;
-        if (std::regex_search(text, m, line))
-            angles.push_back(std::stod(m[1].str()));
-    }
-    return angles;
 }
 
 class ControllerTangentialJob : public ControllerTest
