@@ -80,7 +80,7 @@ void ControlWidgetDisplayPanel::buildForm()
     positions->addWidget(captions[0], 0, 1);
     positions->addWidget(captions[1], 0, 2);
     for (int a = 0; a < 4; ++a) {
-        const QString axis(QLatin1Char(kAxes[a]));
+        const QString axis = QString(QLatin1Char(kAxes[a]));
         auto *name = new QLabel(axis, this);
         positions->addWidget(name, a + 1, 0);
         labelMachinePos[a] = makeLabel("label_MachinePos");

@@ -86,7 +86,7 @@ bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion
                            double z, double clearanceZ, double descentFeed, int timeoutMs,
                            const WaitClock &clock)
 {
-    constexpr double kTolerance = 0.01;
+    static constexpr double kTolerance = 0.01;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(clearanceZ)
         || !(descentFeed > 0)) {
@@ -116,7 +116,7 @@ bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion
             return false;
         }
         const qint64 baseline = before.updateTime;
-        const auto near = [kTolerance](double target, double actual) {
+        const auto near = [](double target, double actual) {
             return std::isnan(target) || std::abs(actual - target) <= kTolerance;
         };
         return waitForStatus(
