@@ -588,6 +588,51 @@ TEST_F(ControlPageMachineTest, RunningFileReplyOpensAMatchingLocalCopyWithoutDow
     EXPECT_FALSE(sentDownload(machine));
 }
 
+TEST_F(ControlPageMachineTest, RunningFileReplyDownloadsWhenTheLocalCopyDiffers)
+{
+    const QByteArray content = program(60);
+    machine.addFile(QStringLiteral("/sd/gcodes/job.nc"), content);
+    const QString local = appData.writeFile(QStringLiteral("GCodes/job.nc"), "G0 X1\n");
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/job.nc|") + md5);
+    auto *box = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+    ASSERT_TRUE(box);
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+        if (button->text() == QLatin1String("Confirm"))
+            confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(QStringLiteral("Select file has been loaded!")); },
+                          20000))
+        << shown.join('|').toStdString();
+    EXPECT_EQ(fileHash(local), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/job.nc"));
+}
+
+TEST_F(ControlPageMachineTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheMirrorCopy)
+{
+    const QByteArray content = program(20);
+    machine.addFile(QStringLiteral("/sd/gcodes/part.nc"), content);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    // A folder that is a file: nothing can be written below it.
+    const QString blocker = writeProgram(QStringLiteral("blocker"), "x");
+    page->setSaveFileChooser([&](const QString &) { return blocker + QStringLiteral("/part.nc"); });
+    page->sltHandleDownloadRequest(1, "/sd/gcodes/part.nc");
+    ASSERT_TRUE(waitUntil([&] {
+        return shown.contains(QStringLiteral("The downloaded file could not be saved there."));
+    }, 20000)) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("The file has been successfully downloaded!")));
+    EXPECT_EQ(fileHash(appData.appDataDir() + QStringLiteral("/GCodes/part.nc")),
+              QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
 TEST(ControlPageRemotePath, UnescapesTheMachineForm)
 {
     EXPECT_EQ(ControlWidget::unescapeRemotePath("/sd/gcodes/a\x01" "b\x02\x03\x04\x05.nc"),
