@@ -1653,6 +1653,46 @@ Then press Confirm to continue.</source>
         <source>Tool %1</source>
         <translation>刀具 %1</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>DownLoad File</source>
+        <translation>下载文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel the DownLoad Option!</source>
+        <translation>已取消下载操作！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select file has been loaded!</source>
+        <translation>所选文件已加载！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file has been successfully downloaded!</source>
+        <translation>文件已成功下载！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download Failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The downloaded file could not be saved there.</source>
+        <translation>下载的文件无法保存到该位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Do you want to download and open the remote file?</source>
+        <translation>是否下载并打开远程文件？</translation>
+    </message>
 </context>
 <context>
     <name>ControlWidgetDisplayPanel</name>

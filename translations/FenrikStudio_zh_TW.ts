@@ -1653,6 +1653,46 @@ Then press Confirm to continue.</source>
         <source>Tool %1</source>
         <translation>刀具 %1</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>DownLoad File</source>
+        <translation>下載檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有檔案 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel the DownLoad Option!</source>
+        <translation>已取消下載操作！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select file has been loaded!</source>
+        <translation>所選檔案已載入！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file has been successfully downloaded!</source>
+        <translation>檔案已成功下載！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download Failed</source>
+        <translation>下載失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The downloaded file could not be saved there.</source>
+        <translation>下載的檔案無法儲存到該位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Do you want to download and open the remote file?</source>
+        <translation>是否下載並開啟遠端檔案？</translation>
+    </message>
 </context>
 <context>
     <name>ControlWidgetDisplayPanel</name>

@@ -360,6 +360,7 @@ void ControlWidget::connectController()
             &ControlWidget::sltHandleCompressFinished);
     connect(control, &MachineController::sigResponseGCodesUpLoadFileInfo, this,
             &ControlWidget::sltHandleUpLoadFileInfo);
+    connect(control, &MachineController::sigQueryInfo, this, &ControlWidget::sltQueryInfoReceived);
 }
 
 void ControlWidget::selectNavRow(QWidget *row)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class GCodeGLWidget;
 class MachineController;
@@ -113,6 +114,14 @@ public:
     // Sets the time the page waits after a link loss before it gives a transfer up.
     void setTransferWatchdogInterval(int ms) { m_nTransferWatchdogMs = ms; }
 
+    // Machine paths come with space, "?", "*", "!" and "~" as the bytes 0x01..0x05.
+    static std::string unescapeRemotePath(const std::string &path);
+    // Asks where a download of remote is saved; empty when the user cancels. Unset, the save
+    // dialog; tests put their own answer here so that nothing blocks.
+    using SaveFileChooser = std::function<QString(const QString &suggested)>;
+    void setSaveFileChooser(SaveFileChooser chooser) { m_saveFileChooser = std::move(chooser); }
+    QString downloadTarget() const { return m_strDownloadTarget; }
+
 signals:
     void sigFinishDepressFile(TransState state, QString msg, bool isUpload,
                               bool isDecompressFileFinished);
@@ -141,6 +150,16 @@ private slots:
     void sltConnectionState(ConnectionState state);
     void sltConnectMachine();
     void sltAlarmInfoReceived(const QString &alarmMessage);
+
+public slots:
+    // 0 downloads and opens the file in the preview, 1 saves it under a chosen name.
+    void sltHandleDownloadRequest(int btnType, const std::string &filePath);
+    // The machine's running file ("path|md5"): offers to open it.
+    void sltQueryInfoReceived(const QString &queryDataMessage);
+
+private:
+    // The end of a download, by the request kind that started it.
+    void finishDownload(TransState state, const QString &message, int kind);
 
 private:
     void buildForm();
@@ -216,4 +235,9 @@ private:
     const char *m_pNoticeKey = nullptr;
     const char *m_pNoticeArgKey = nullptr;
     QString m_strNoticeArg;
+    // The download under way: its machine path, mirror copy and the user's chosen file.
+    QString m_strDownloadRemote;
+    QString m_strDownloadTarget;
+    QString m_strSavePath;
+    SaveFileChooser m_saveFileChooser;
 };

@@ -273,7 +273,6 @@ void ControlWidget::sltHandleUpLoadFileInfo(const std::string &response)
 void ControlWidget::sltTransferFinished(TransState transState, const QString &message,
                                         bool isUpload)
 {
-    Q_UNUSED(isUpload)
     const int old = m_emFileOpType;
     m_emFileOpType = 7;
     m_pProgressDialog->hide();
@@ -284,6 +283,10 @@ void ControlWidget::sltTransferFinished(TransState transState, const QString &me
         button->setEnabled(true);
     m_bTransferCanceled = false;
     m_emFileOpType = old;
+    if (!isUpload && (old == 0 || old == 1)) {
+        finishDownload(transState, message, old);
+        return;
+    }
     const bool jobRun = m_nUploadPurpose == UploadJobRun;
     auto information = [this](const char *text) {
         notice(text);

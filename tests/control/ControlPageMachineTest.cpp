@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -481,6 +482,163 @@ TEST_F(ControlPageMachineTest, FirmwareGoesToTheFirmwarePathAnnouncedOnce)
         announced += frame.command == 0xB0 && frame.payload == "upload /sd/firmware.bin";
     EXPECT_EQ(announced, 2);
     EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+}
+
+// Any download but the machine settings the connection reads.
+bool sentDownload(const FakeMachine &machine)
+{
+    const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+    return std::any_of(frames.begin(), frames.end(), [](const FakeMachine::Frame &frame) {
+        return frame.payload.startsWith("download ") && !frame.payload.endsWith("/config.txt");
+    });
+}
+
+TEST_F(ControlPageMachineTest, SelectDownloadsAnEscapedNameIntoTheMirrorAndOpensIt)
+{
+    const QByteArray content = program(40);
+    machine.addFile(QStringLiteral("/sd/gcodes/sub/my\x01part.nc"), content);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    page->sltHandleDownloadRequest(0, "/sd/gcodes/sub/my\x01part.nc");
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(QStringLiteral("Select file has been loaded!")); },
+                          20000))
+        << shown.join('|').toStdString();
+    const QString local = appData.appDataDir() + QStringLiteral("/GCodes/sub/my part.nc");
+    EXPECT_EQ(page->downloadTarget(), local);
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/sub/my part.nc"));
+}
+
+TEST_F(ControlPageMachineTest, SavedVideoGoesToTheChosenFileUserOnlyAndLeavesNoMirrorCopy)
+{
+    const QByteArray content(20000, 'v');
+    machine.addFile(QStringLiteral("/sd/videos/clip.mp4"), content);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QString chosen = work.filePath(QStringLiteral("saved.mp4"));
+    QString suggested;
+    page->setSaveFileChooser([&](const QString &offer) {
+        suggested = offer;
+        return chosen;
+    });
+    page->sltHandleDownloadRequest(1, "/sd/videos/clip.mp4");
+    ASSERT_TRUE(waitUntil([&] {
+        return shown.contains(QStringLiteral("The file has been successfully downloaded!"));
+    }, 20000)) << shown.join('|').toStdString();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/clip.mp4")));
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_FALSE(QFile::exists(appData.appDataDir() + QStringLiteral("/Videos/clip.mp4")));
+}
+
+TEST_F(ControlPageMachineTest, CancelledOrUnsafeDownloadsSendNothing)
+{
+    machine.addFile(QStringLiteral("/sd/gcodes/a.nc"), program(5));
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    page->setSaveFileChooser([](const QString &) { return QString(); });
+    page->sltHandleDownloadRequest(1, "/sd/gcodes/a.nc");
+    EXPECT_TRUE(shown.contains(QStringLiteral("Cancel the DownLoad Option!")));
+    // Names from the machine never lead out of the mirror folders.
+    for (const char *path : {"/sd/gcodes/../../../.bashrc", "/sd/gcodes/sub/../../x.nc", "/etc/passwd",
+                             "/sd/gcodes/", "/sd/gcodes/a\\..\\b.nc"}) {
+        shown.clear();
+        page->sltHandleDownloadRequest(0, path);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Download Failed"))) << path;
+    }
+    QTest::qWait(0);
+    EXPECT_FALSE(sentDownload(machine));
+    EXPECT_FALSE(QFile::exists(appData.root() + QStringLiteral("/.bashrc")));
+}
+
+TEST_F(ControlPageMachineTest, RunningFileReplyOpensAMatchingLocalCopyWithoutDownloading)
+{
+    const QByteArray content = program(30);
+    const QString local = appData.writeFile(QStringLiteral("GCodes/job.nc"), content);
+    const QString md5 = FileTransferManager::fileMd5(local);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    auto prompt = [&] { return page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt")); };
+    for (const QString &reply : {QStringLiteral("/sd/gcodes/job.nc"), QStringLiteral("/sd/gcodes/job.nc|"),
+                                 QStringLiteral("|") + md5, QString()}) {
+        page->sltQueryInfoReceived(reply);
+        EXPECT_FALSE(prompt()) << reply.toStdString();
+    }
+    page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/deep/job.nc|") + md5);
+    MyMessageBox *box = prompt();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Do you want to download and open the remote file?"));
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+        if (button->text() == QLatin1String("Confirm"))
+            confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), local.toUtf8());
+    QTest::qWait(0);
+    EXPECT_FALSE(sentDownload(machine));
+}
+
+TEST_F(ControlPageMachineTest, RunningFileReplyDownloadsWhenTheLocalCopyDiffers)
+{
+    const QByteArray content = program(60);
+    machine.addFile(QStringLiteral("/sd/gcodes/job.nc"), content);
+    const QString local = appData.writeFile(QStringLiteral("GCodes/job.nc"), "G0 X1\n");
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    page->sltQueryInfoReceived(QStringLiteral("/sd/gcodes/job.nc|") + md5);
+    auto *box = page->findChild<MyMessageBox *>(QStringLiteral("machinePrompt"));
+    ASSERT_TRUE(box);
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+        if (button->text() == QLatin1String("Confirm"))
+            confirm = button;
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(QStringLiteral("Select file has been loaded!")); },
+                          20000))
+        << shown.join('|').toStdString();
+    EXPECT_EQ(fileHash(local), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    EXPECT_EQ(CNCStateManager::instance().jobFilePath(), QByteArray("/sd/gcodes/job.nc"));
+}
+
+TEST_F(ControlPageMachineTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheMirrorCopy)
+{
+    const QByteArray content = program(20);
+    machine.addFile(QStringLiteral("/sd/gcodes/part.nc"), content);
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    // A folder that is a file: nothing can be written below it.
+    const QString blocker = writeProgram(QStringLiteral("blocker"), "x");
+    page->setSaveFileChooser([&](const QString &) { return blocker + QStringLiteral("/part.nc"); });
+    page->sltHandleDownloadRequest(1, "/sd/gcodes/part.nc");
+    ASSERT_TRUE(waitUntil([&] {
+        return shown.contains(QStringLiteral("The downloaded file could not be saved there."));
+    }, 20000)) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("The file has been successfully downloaded!")));
+    EXPECT_EQ(fileHash(appData.appDataDir() + QStringLiteral("/GCodes/part.nc")),
+              QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+TEST(ControlPageRemotePath, UnescapesTheMachineForm)
+{
+    EXPECT_EQ(ControlWidget::unescapeRemotePath("/sd/gcodes/a\x01" "b\x02\x03\x04\x05.nc"),
+              "/sd/gcodes/a b?*!~.nc");
+    EXPECT_EQ(ControlWidget::unescapeRemotePath("/sd/\x06plain"), "/sd/\x06plain");
+    EXPECT_EQ(ControlWidget::unescapeRemotePath(""), "");
 }
 
 TEST(ControlPageRemotePath, FollowsTheMachineRules)

@@ -121,6 +121,20 @@ inline constexpr char kLaser[] = QT_TRANSLATE_NOOP("ControlWidget", "Laser");
 inline constexpr char k3DProbe[] = QT_TRANSLATE_NOOP("ControlWidget", "3D Probe");
 inline constexpr char kToolNumber[] = QT_TRANSLATE_NOOP("ControlWidget", "Tool %1");
 
+// Downloads of machine files.
+inline constexpr char kDownloadCaption[] = QT_TRANSLATE_NOOP("ControlWidget", "DownLoad File");
+inline constexpr char kAllFilesFilter[] = QT_TRANSLATE_NOOP("ControlWidget", "All files (*.*)");
+inline constexpr char kDownloadCancelled[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Cancel the DownLoad Option!");
+inline constexpr char kSelectLoaded[] = QT_TRANSLATE_NOOP("ControlWidget", "Select file has been loaded!");
+inline constexpr char kDownloaded[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The file has been successfully downloaded!");
+inline constexpr char kDownloadFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Download Failed");
+inline constexpr char kSaveCopyFailed[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The downloaded file could not be saved there.");
+inline constexpr char kOpenRemoteQuestion[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Do you want to download and open the remote file?");
+
 // The rename form's texts, in the context "RenameWidget".
 inline constexpr char kRenameContext[] = "RenameWidget";
 inline constexpr char kRenameTitle[] = QT_TRANSLATE_NOOP("RenameWidget", "Rename");
