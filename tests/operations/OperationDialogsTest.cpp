@@ -291,6 +291,30 @@ TEST_F(OperationDialogRefusals, VCarveStoresTheDepthItsVBitCarves)
     }
 }
 
+TEST_F(OperationDialogRefusals, VCarveCalculateIsWhatTheNextDialogStartsFrom)
+{
+    Paths *record = addFromTemplate(PathType::kVCarve);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    QMap<QString, double> shown;
+    for (const OperationField &field : dialog->fields()) {
+        dialog->setFieldValue(field.objectName,
+                              otherValue(field, dialog->fieldValue(field.objectName)));
+        shown.insert(field.objectName, dialog->fieldValue(field.objectName));
+    }
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{record});
+
+    std::unique_ptr<BasePathWgt> fresh = createPathDialog(PathType::kVCarve);
+    for (const OperationField &field : fresh->fields()) {
+        EXPECT_NEAR(fresh->fieldValue(field.objectName), shown.value(field.objectName), 1e-4)
+            << field.objectName.toStdString();
+    }
+    Paths *next = addFromTemplate(PathType::kVCarve);
+    ASSERT_EQ(next->getTools().size(), 1);
+    EXPECT_EQ(next->getTools().first()->getId(), QStringLiteral("v"));
+}
+
 TEST_F(OperationDialogRefusals, VCarveWithoutADesignRefusesAndWritesNothing)
 {
     std::unique_ptr<Paths> record = OperationCatalogue::createFromTemplate(PathType::kVCarve, {}, 0);

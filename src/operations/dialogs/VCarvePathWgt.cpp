@@ -82,7 +82,10 @@ QString VCarvePathWgt::checkValues() const
 void VCarvePathWgt::saveOwnValues(Paths *record)
 {
     auto *vcarve = dynamic_cast<VCarvePath *>(record);
-    if (!vcarve || !toolSection() || toolSection()->tools().isEmpty())
+    if (!vcarve)
         return;
-    vcarve->maxDepth = vCarveMaxDepth(toolSection()->tools().first(), false, 0.0).maxDepth;
+    if (toolSection() && !toolSection()->tools().isEmpty())
+        vcarve->maxDepth = vCarveMaxDepth(toolSection()->tools().first(), false, 0.0).maxDepth;
+    // What was calculated last is what the next V-carve starts from.
+    vcarve->writeDefaultParamFile(vcarve->toJson());
 }
