@@ -5924,13 +5924,13 @@ Then press Confirm to continue.</source>
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+198"/>
+        <location line="+206"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+55"/>
+        <location line="+56"/>
         <location line="+29"/>
         <location line="+136"/>
         <location line="+17"/>
@@ -5938,12 +5938,12 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-230"/>
+        <location line="-231"/>
         <source>VToolPath requires one VTool.</source>
         <translation>V刀路径需要一把V刀。</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -7732,6 +7732,11 @@ Then press Confirm to continue.</source>
         <location line="+17"/>
         <source>There is no design to hold the V-carve operation.</source>
         <translation>没有可容纳V刻操作的设计。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The first tool must be a V-bit.</source>
+        <translation>第一把刀具必须是V刀。</translation>
     </message>
 </context>
 <context>

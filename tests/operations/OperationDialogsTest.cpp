@@ -240,6 +240,13 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
              pickTool(d, vbit);
          },
          "The V-bit's angle must be greater than 0° and less than 180°."},
+        {"V-carve whose V-bit was deleted", PathType::kVCarve,
+         [](BasePathWgt &d) {
+             pickTool(d, makeTool("v", "V-bit", 2, 1));
+             pickTool(d, makeTool("f", "Flat", 1, 2));
+             deleteTool(d, 0);
+         },
+         "The first tool must be a V-bit."},
         {"V-carve with a tip as wide as the bit", PathType::kVCarve,
          [](BasePathWgt &d) {
              Tool vbit = makeTool("vt", "VT", 2, 1);
@@ -273,7 +280,8 @@ TEST_F(OperationDialogRefusals, VCarveStoresTheDepthItsVBitCarves)
     const Case cases[] = {{90.0, 6.35, 0.0, 3.175}, {60.0, 12.7, 0.0, 10.9985}, {90.0, 6.35, 0.35, 3.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.angle);
-        auto *record = static_cast<VCarvePath *>(addFromTemplate(PathType::kVCarve));
+        // Not from the defaults: each Calculate rewrites them with its V-bit.
+        auto *record = static_cast<VCarvePath *>(addRecord(std::make_unique<VCarvePath>()));
         std::unique_ptr<BasePathWgt> dialog = openDialog(record);
         Tool vbit = makeTool("v", "V-bit", 2, 1);
         vbit.setAngle(c.angle);
@@ -313,6 +321,26 @@ TEST_F(OperationDialogRefusals, VCarveCalculateIsWhatTheNextDialogStartsFrom)
     Paths *next = addFromTemplate(PathType::kVCarve);
     ASSERT_EQ(next->getTools().size(), 1);
     EXPECT_EQ(next->getTools().first()->getId(), QStringLiteral("v"));
+}
+
+TEST_F(OperationDialogRefusals, VCarveClearanceToolsFollowTheVBit)
+{
+    Paths *record = addFromTemplate(PathType::kVCarve);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    ASSERT_TRUE(pickTool(*dialog, makeTool("f", "Flat", 1, 2)));
+    // Only flat end mills clear; a second V-bit is refused.
+    EXPECT_FALSE(pickTool(*dialog, makeTool("v2", "V-bit 2", 2, 3)));
+    dialog->setTitleText(QStringLiteral("Letters"));
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{record});
+    std::unique_ptr<ProjectData> saved = savedAndReloaded();
+    Paths *stored = findIn(*saved, record->getId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getPathName(), QStringLiteral("[T1,2]Letters"));
+    ASSERT_EQ(stored->getTools().size(), 2);
+    EXPECT_EQ(stored->getTools().at(0)->getId(), QStringLiteral("v"));
+    EXPECT_EQ(stored->getTools().at(1)->getId(), QStringLiteral("f"));
 }
 
 TEST_F(OperationDialogRefusals, VCarveWithoutADesignRefusesAndWritesNothing)

@@ -37,7 +37,7 @@ inline bool pickTool(BasePathWgt &dialog, const Tool &tool)
     };
     const int before = section->tools().size();
     const int type = section->pathType();
-    const bool list = type == 0 || type == 15 || type == 16;
+    const bool list = type == 0 || type == 5 || type == 15 || type == 16;
     if (list)
         section->addTool();
     else

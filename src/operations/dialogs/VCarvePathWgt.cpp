@@ -15,8 +15,8 @@ VCarvePathWgt::VCarvePathWgt(QWidget *parent) : BasePathWgt(parent)
     DialogSetup s;
     s.type = PathType::kVCarve;
     s.frameless = true;
-    s.prefix = NamePrefix::FirstTool;
-    s.tools = ToolUse::One;
+    s.prefix = NamePrefix::AllTools;
+    s.tools = ToolUse::Several;
     s.loadDefaults = true;
     setup(s);
     addDepthSection();
@@ -72,6 +72,8 @@ QString VCarvePathWgt::checkValues() const
     if (!ProjectManager::instance()->currentDesignItem())
         return tr("There is no design to hold the V-carve operation.");
     if (toolSection() && !toolSection()->tools().isEmpty()) {
+        if (toolSection()->tools().first().getToolType() != 2)
+            return tr("The first tool must be a V-bit.");
         const VCarveDepth depth = vCarveMaxDepth(toolSection()->tools().first(), false, 0.0);
         if (!depth.ok())
             return depth.error;
