@@ -3065,7 +3065,12 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+231"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <source>Generating V-carve toolpaths is not supported yet.</source>
+        <translation>暂不支持生成V刻刀路。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -5959,13 +5964,13 @@ Then press Confirm to continue.</source>
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+198"/>
+        <location line="+206"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+55"/>
+        <location line="+56"/>
         <location line="+29"/>
         <location line="+136"/>
         <location line="+17"/>
@@ -5973,12 +5978,12 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-230"/>
+        <location line="-231"/>
         <source>VToolPath requires one VTool.</source>
         <translation>V刀路径需要一把V刀。</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -7630,6 +7635,148 @@ Then press Confirm to continue.</source>
         <location line="+8"/>
         <source>The V-bit&apos;s diameter must be larger than its tip diameter.</source>
         <translation>V 形刀的直径必须大于其刀尖直径。</translation>
+    </message>
+</context>
+<context>
+    <name>VCarvePathWgt</name>
+    <message>
+        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+23"/>
+        <source>Clearance Strategy</source>
+        <translation>清除策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Use Clearance Tools</source>
+        <translation>使用清除刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Path Strategy</source>
+        <translation>路径策略</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+8"/>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Parallel</source>
+        <translation>平行</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Front To Back</source>
+        <translation>由前向后</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Back To Front</source>
+        <translation>由后向前</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+8"/>
+        <source>Inside Out</source>
+        <translation>由内向外</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+8"/>
+        <source>Outside In</source>
+        <translation>由外向内</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cutting Direction</source>
+        <translation>切削方向</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Conventional</source>
+        <translation>逆铣</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Climb</source>
+        <translation>顺铣</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cutting Order</source>
+        <translation>切削顺序</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Selection</source>
+        <translation>按选择</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Strategy</source>
+        <translation>下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping</source>
+        <translation>斜线下刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Angle</source>
+        <translation>下刀角度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+2"/>
+        <source>Fixed Angle</source>
+        <translation>固定角度</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Auto Angle</source>
+        <translation>自动角度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Start Z Height</source>
+        <translation>起始 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ramping Distance</source>
+        <translation>下刀距离</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>2D Vcarve</source>
+        <translation>2D V刻</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>There is no design to hold the V-carve operation.</source>
+        <translation>没有可容纳V刻操作的设计。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The first tool must be a V-bit.</source>
+        <translation>第一把刀具必须是V刀。</translation>
     </message>
 </context>
 <context>

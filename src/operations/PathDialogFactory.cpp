@@ -16,6 +16,7 @@
 #include "dialogs/TangentialCutPathWgt.h"
 #include "dialogs/Thread2DPathWgt.h"
 #include "dialogs/Thread3DPathWgt.h"
+#include "dialogs/VCarvePathWgt.h"
 
 #include <project/PathType.h>
 
@@ -54,6 +55,8 @@ std::unique_ptr<BasePathWgt> createPathDialog(int type, QWidget *parent)
         return std::make_unique<Relief4AxisPathWgt>(parent);
     case PathType::kTangentialCut:
         return std::make_unique<TangentialCutPathWgt>(parent);
+    case PathType::kVCarve:
+        return std::make_unique<VCarvePathWgt>(parent);
     default:
         return nullptr;
     }

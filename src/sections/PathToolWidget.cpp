@@ -239,7 +239,7 @@ void PathToolWidget::changeEvent(QEvent *event)
 
 bool PathToolWidget::isListType() const
 {
-    return m_type == 0 || m_type == 15 || m_type == 16;
+    return m_type == 0 || m_type == 5 || m_type == 15 || m_type == 16;
 }
 
 void PathToolWidget::selectRows(int type)
@@ -271,6 +271,14 @@ void PathToolWidget::selectRows(int type)
         adjustListHeight();
         break;
     case 16:
+        m_listBlock->show();
+        m_moveButtons->hide();
+        m_choose->hide();
+        setRowVisible(m_stepOver.label, m_stepOver.box, true);
+        adjustListHeight();
+        break;
+    case 5:
+        // The V-bit stays first: clearance tools follow it and are not moved above it.
         m_listBlock->show();
         m_moveButtons->hide();
         m_choose->hide();
@@ -440,7 +448,8 @@ bool PathToolWidget::isToolTypeAccepted(const Tool &tool)
         if (t != kThreadMill)
             return refuse(wrong);
     } else if (m_type == 5) {
-        if (t != kVBit)
+        // The V-bit carves; flat end mills after it clear the wide areas.
+        if (m_tools.isEmpty() ? t != kVBit : t != kFlatEnd)
             return refuse(wrong);
     }
     return true;

@@ -167,6 +167,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     m_pathControl->setNeedPreview(true);
     DesignAreaController *controller = DesignAreaController::instance();
     std::int32_t answer = -1;
+    bool unsupported = false;
     switch (record->getType()) {
     case PathType::kPocket2D:
         answer = controller->assemblePocket2DJob(static_cast<Pocket2DPath &>(*record));
@@ -218,6 +219,10 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     case PathType::kTangentialCut:
         answer = controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(*record));
         break;
+    case PathType::kVCarve:
+        // No job builder carves these yet: the record is kept, the user is told.
+        unsupported = true;
+        break;
     default:
         break;
     }
@@ -226,7 +231,9 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     record->setPathState(state);
     ProjectManager::instance()->setProjectModified(true);
     if (answer != 0) {
-        QString text = DesignAreaController::jobResultMessage(record->getType(), answer);
+        QString text = unsupported
+                           ? tr("Generating V-carve toolpaths is not supported yet.")
+                           : DesignAreaController::jobResultMessage(record->getType(), answer);
         if (text.isEmpty())
             text = tr("The toolpath could not be generated.");
         if (showWarning)

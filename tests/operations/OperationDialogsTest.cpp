@@ -13,6 +13,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
+#include <project/operation/VCarvePath.h>
 #include <sections/PathToolWidget.h>
 
 #include <QPushButton>
@@ -34,7 +35,7 @@ int toolTypeFor(int type)
 {
     if (type == PathType::kThread2D || type == PathType::kThread3D)
         return 6;
-    if (type == PathType::kChamfer2D || type == PathType::kChamfer3D)
+    if (type == PathType::kChamfer2D || type == PathType::kChamfer3D || type == PathType::kVCarve)
         return 2;
     return 1;
 }
@@ -222,6 +223,38 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
         {"laser vector line interval 0", PathType::kLaserVector,
          [](BasePathWgt &d) { d.setFieldValue("doubleSpinBoxLineSpace", 0.0); },
          "The line interval must be greater than 0."},
+        {"V-carve with a flat end mill", PathType::kVCarve,
+         [](BasePathWgt &d) { pickTool(d, makeTool("f", "Flat", 1, 1)); },
+         "The selected tool type is incorrect, please select again."},
+        {"V-carve with a flat V-bit", PathType::kVCarve,
+         [](BasePathWgt &d) {
+             Tool vbit = makeTool("v0", "V0", 2, 1);
+             vbit.setAngle(0.0);
+             pickTool(d, vbit);
+         },
+         "The V-bit's angle must be greater than 0° and less than 180°."},
+        {"V-carve with an open V-bit", PathType::kVCarve,
+         [](BasePathWgt &d) {
+             Tool vbit = makeTool("v180", "V180", 2, 1);
+             vbit.setAngle(180.0);
+             pickTool(d, vbit);
+         },
+         "The V-bit's angle must be greater than 0° and less than 180°."},
+        {"V-carve whose V-bit was deleted", PathType::kVCarve,
+         [](BasePathWgt &d) {
+             pickTool(d, makeTool("v", "V-bit", 2, 1));
+             pickTool(d, makeTool("f", "Flat", 1, 2));
+             deleteTool(d, 0);
+         },
+         "The first tool must be a V-bit."},
+        {"V-carve with a tip as wide as the bit", PathType::kVCarve,
+         [](BasePathWgt &d) {
+             Tool vbit = makeTool("vt", "VT", 2, 1);
+             vbit.setDiameter(3.0);
+             vbit.setTipDiameter(3.0);
+             pickTool(d, vbit);
+         },
+         "The V-bit's diameter must be larger than its tip diameter."},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +269,96 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
         EXPECT_TRUE(warnings.contains(QString::fromUtf8(c.message))) << warnings.join('|').toStdString();
         EXPECT_EQ(record->toJson(), before);
     }
+}
+
+TEST_F(OperationDialogRefusals, VCarveStoresTheDepthItsVBitCarves)
+{
+    struct Case
+    {
+        double angle, diameter, tip, depth;
+    };
+    const Case cases[] = {{90.0, 6.35, 0.0, 3.175}, {60.0, 12.7, 0.0, 10.9985}, {90.0, 6.35, 0.35, 3.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.angle);
+        // Not from the defaults: each Calculate rewrites them with its V-bit.
+        auto *record = static_cast<VCarvePath *>(addRecord(std::make_unique<VCarvePath>()));
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        Tool vbit = makeTool("v", "V-bit", 2, 1);
+        vbit.setAngle(c.angle);
+        vbit.setDiameter(c.diameter);
+        vbit.setTipDiameter(c.tip);
+        ASSERT_TRUE(pickTool(*dialog, vbit));
+        dialog->calculate();
+        EXPECT_NEAR(record->maxDepth, c.depth, 1e-4);
+        std::unique_ptr<ProjectData> saved = savedAndReloaded();
+        auto *stored = dynamic_cast<VCarvePath *>(findIn(*saved, record->getId()));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NEAR(stored->maxDepth, c.depth, 1e-4);
+        ASSERT_EQ(stored->getTools().size(), 1);
+        EXPECT_DOUBLE_EQ(stored->getTools().first()->getTipDiameter(), c.tip);
+    }
+}
+
+TEST_F(OperationDialogRefusals, VCarveCalculateIsWhatTheNextDialogStartsFrom)
+{
+    Paths *record = addFromTemplate(PathType::kVCarve);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    QMap<QString, double> shown;
+    for (const OperationField &field : dialog->fields()) {
+        dialog->setFieldValue(field.objectName,
+                              otherValue(field, dialog->fieldValue(field.objectName)));
+        shown.insert(field.objectName, dialog->fieldValue(field.objectName));
+    }
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{record});
+
+    std::unique_ptr<BasePathWgt> fresh = createPathDialog(PathType::kVCarve);
+    for (const OperationField &field : fresh->fields()) {
+        EXPECT_NEAR(fresh->fieldValue(field.objectName), shown.value(field.objectName), 1e-4)
+            << field.objectName.toStdString();
+    }
+    Paths *next = addFromTemplate(PathType::kVCarve);
+    ASSERT_EQ(next->getTools().size(), 1);
+    EXPECT_EQ(next->getTools().first()->getId(), QStringLiteral("v"));
+}
+
+TEST_F(OperationDialogRefusals, VCarveClearanceToolsFollowTheVBit)
+{
+    Paths *record = addFromTemplate(PathType::kVCarve);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    ASSERT_TRUE(pickTool(*dialog, makeTool("f", "Flat", 1, 2)));
+    // Only flat end mills clear; a second V-bit is refused.
+    EXPECT_FALSE(pickTool(*dialog, makeTool("v2", "V-bit 2", 2, 3)));
+    dialog->setTitleText(QStringLiteral("Letters"));
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{record});
+    std::unique_ptr<ProjectData> saved = savedAndReloaded();
+    Paths *stored = findIn(*saved, record->getId());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getPathName(), QStringLiteral("[T1,2]Letters"));
+    ASSERT_EQ(stored->getTools().size(), 2);
+    EXPECT_EQ(stored->getTools().at(0)->getId(), QStringLiteral("v"));
+    EXPECT_EQ(stored->getTools().at(1)->getId(), QStringLiteral("f"));
+}
+
+TEST_F(OperationDialogRefusals, VCarveWithoutADesignRefusesAndWritesNothing)
+{
+    std::unique_ptr<Paths> record = OperationCatalogue::createFromTemplate(PathType::kVCarve, {}, 0);
+    Paths *raw = addRecord(std::move(record));
+    std::unique_ptr<BasePathWgt> dialog = openDialog(raw);
+    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    // The design item goes away while the dialog is open; the record is kept by the test.
+    std::unique_ptr<Paths> kept(raw);
+    item()->setPathList({});
+    const QJsonObject before = raw->toJson();
+    manager->projectData().designItems.clear();
+    dialog->calculate();
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(warnings.contains(QStringLiteral("There is no design to hold the V-carve operation.")))
+        << warnings.join('|').toStdString();
+    EXPECT_EQ(raw->toJson(), before);
 }
 
 TEST_F(OperationDialogRefusals, ApplyWithoutReceiverIsNotSuccess)

@@ -37,7 +37,7 @@ inline bool pickTool(BasePathWgt &dialog, const Tool &tool)
     };
     const int before = section->tools().size();
     const int type = section->pathType();
-    const bool list = type == 0 || type == 15 || type == 16;
+    const bool list = type == 0 || type == 5 || type == 15 || type == 16;
     if (list)
         section->addTool();
     else
@@ -57,7 +57,7 @@ inline void deleteTool(BasePathWgt &dialog, int row)
 }
 
 // The type codes that have a parameter dialog here (not V-carve 5 and V-tool 16).
-inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
+inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
 
 class ProjectFixture : public ::testing::Test
 {

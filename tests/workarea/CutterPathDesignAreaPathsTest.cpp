@@ -17,6 +17,7 @@
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
+#include <project/operation/VCarvePath.h>
 #include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
@@ -156,6 +157,16 @@ TEST_F(DesignAreaOperations, ReliefRotaryAndKnifeRecordsReachTheirOwnJobs)
                   DesignAreaController::jobResultMessage(record->getType(), answer));
         EXPECT_EQ(record->getPathState(), 2);
     }
+}
+
+TEST_F(DesignAreaOperations, VCarveIsRefusedAsNotSupported)
+{
+    // No job carves V-carve records yet: the user hears so, and the record is not marked made.
+    VCarvePath record;
+    warnings.clear();
+    EXPECT_NE(area.sltApplyPath(&record), 0);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Generating V-carve toolpaths is not supported yet.")});
+    EXPECT_EQ(record.getPathState(), 2);
 }
 
 } // namespace
