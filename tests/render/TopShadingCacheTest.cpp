@@ -129,9 +129,9 @@ TEST_F(TopShadingCacheTest, RouteFollowsWhatTheSceneMayRead)
         bool projectFile;
         int stepCalls;
     };
-    for (const Case &c : {Case{"part.step", true, 1}, Case{"PART.STP", true, 1},
-                          Case{"part.stl", true, 0}, Case{"part.step", false, 0},
-                          Case{"", true, 0}}) {
+    for (const Case &c :
+         {Case{"part.step", true, 1}, Case{"PART.STP", true, 1}, Case{"part.stl", true, 0},
+          Case{"part.step", false, 0}, Case{"", true, 0}}) {
         SCOPED_TRACE(c.name);
         model->name = c.name;
         clearFaceDerivedCaches(model);
@@ -196,4 +196,96 @@ TEST(TopShadingToolAxis, AgreesWithinTheTolerance)
     EXPECT_TRUE(sameToolAxis({0, 5e-5f, 1}, {0, 0, 1}));
     EXPECT_FALSE(sameToolAxis({0, 2e-4f, 1}, {0, 0, 1}));
     EXPECT_FALSE(sameToolAxis({0, 0, -1}, {0, 0, 1}));
+}
+
+namespace {
+
+FaceRecord face(std::int32_t id, SurfaceKind kind, glm::vec3 axis)
+{
+    FaceRecord r;
+    r.faceId = id;
+    r.surfaceKind = kind;
+    r.axis = axis;
+    return r;
+}
+
+} // namespace
+
+TEST(TopAccess, BlockedFacesFollowTheCoverRules)
+{
+    const features::FaceMatchSettings settings;
+    Mesh mesh("m", nullptr, MeshKind::FaceSelectable);
+    // 1 the wall, 2 a vertical face, 3 an adjacent fillet, 4 a far fillet, 5 a floor above.
+    std::vector<FaceRecord> records{
+        face(1, SurfaceKind::Plane, {1, 0, 0}), face(2, SurfaceKind::Plane, {0, 1, 0}),
+        face(3, SurfaceKind::Torus, {0, 0, 1}), face(4, SurfaceKind::Torus, {0, 0, 1}),
+        face(5, SurfaceKind::Plane, {0, 0, -1})};
+    records[2].blendMark = 2;
+    mesh.faceAdjacency = {{3}, {}, {1}, {}, {}};
+    const auto table = buildFaceIndexById(&mesh, records, 0);
+    ASSERT_EQ(table.size(), 6u);
+    EXPECT_EQ(table[0], nullptr);
+    EXPECT_EQ(table[4], &records[3]);
+
+    // A downward plane is blocked even unshaded; nothing is blocked when the test is off.
+    EXPECT_TRUE(isTopShadingBlocked(&mesh, &records[4], table, settings, true));
+    EXPECT_FALSE(isTopShadingBlocked(&mesh, &records[4], table, settings, false));
+    EXPECT_FALSE(isTopShadingBlocked(&mesh, nullptr, table, settings, true));
+
+    FaceRecord &wall = records[0];
+    EXPECT_FALSE(isTopShadingBlocked(&mesh, &wall, table, settings, true));
+    wall.topShaded = true;
+    const struct
+    {
+        std::int32_t by;
+        bool blocked;
+    } cases[] = {{2, false}, {3, false}, {4, true}, {5, true}, {0, true}, {9, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.by);
+        wall.shadingFaceId = c.by;
+        EXPECT_EQ(isTopShadingBlocked(&mesh, &wall, table, settings, true), c.blocked);
+    }
+    EXPECT_TRUE(isUpwardFlatFace(face(6, SurfaceKind::Plane, {0, 0, 1}), settings));
+    EXPECT_FALSE(isUpwardFlatFace(records[4], settings));
+    EXPECT_FALSE(isUpwardFlatFace(face(0, SurfaceKind::Plane, {0, 0, 1}), settings));
+    EXPECT_FALSE(areFacesAdjacent(&mesh, 6, 1));
+    EXPECT_TRUE(buildFaceIndexById(nullptr, {}, 0).empty());
+    EXPECT_EQ(buildFaceIndexById(nullptr, {}, 3).size(), 4u);
+}
+
+TEST(TopAccess, HoleGroupCollection)
+{
+    Mesh mesh("m", nullptr, MeshKind::FaceSelectable);
+    // 1, 2 the halves of a hole of radius 2; 3 its floor, in the group but no hole face.
+    for (std::int32_t id : {2, 1, 3}) {
+        FaceRecord r = face(id, id == 3 ? SurfaceKind::Plane : SurfaceKind::Cylinder, {0, 0, 1});
+        r.radius = 2.0;
+        r.holeGroup = 1;
+        r.isHoleFace = id != 3;
+        r.hasFlatBottom = true;
+        mesh.faceRecords.push_back(r);
+    }
+    mesh.ucsFaceRecords = mesh.faceRecords;
+    std::vector<std::int32_t> ids;
+    double d = 0.0;
+    bool flat = false;
+    ASSERT_TRUE(collectHoleGroupFaces(&mesh, 1, ids, &d, &flat, INFINITY, true));
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_NEAR(d, 4.0, 1e-6);
+    EXPECT_TRUE(flat);
+    EXPECT_TRUE(collectHoleGroupFaces(&mesh, 1, ids, nullptr, nullptr, -3.0, true));
+    EXPECT_FALSE(collectHoleGroupFaces(&mesh, 1, ids, nullptr, nullptr, 4.5, true));
+    EXPECT_FALSE(collectHoleGroupFaces(&mesh, 2, ids, nullptr, nullptr, 0.0, false));
+    EXPECT_FALSE(collectHoleGroupFaces(&mesh, 0, ids, nullptr, nullptr, 0.0, false));
+    EXPECT_TRUE(ids.empty());
+
+    // A shaded floor rejects the group only when it must be open from the top.
+    mesh.ucsFaceRecords[2].topShaded = true;
+    EXPECT_FALSE(collectHoleGroupFaces(&mesh, 1, ids, nullptr, nullptr, 0.0, true));
+    EXPECT_TRUE(collectHoleGroupFaces(&mesh, 1, ids, nullptr, nullptr, 0.0, false));
+    // A hole radius wins over the surface radius.
+    for (FaceRecord &r : mesh.ucsFaceRecords)
+        r.holeRadius = 3.0;
+    ASSERT_TRUE(collectHoleGroupFaces(&mesh, 1, ids, &d, nullptr, 0.0, false));
+    EXPECT_NEAR(d, 6.0, 1e-6);
 }
