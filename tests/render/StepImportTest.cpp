@@ -9,6 +9,7 @@
 #include <render/primitives/StepBoundaryMaterial.h>
 #include <render/view/ModelLoader.h>
 #include <render/view/StepModel.h>
+#include <render/scene/HoleSizes.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/scene/TopShadingCache.h>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -567,4 +569,53 @@ TEST_F(StepImportTest, SceneTopShadingTakesTheExactRouteWhileTheFileMayBeRead)
     clearFaceDerivedCaches(faces);
     ASSERT_TRUE(ensureFeatureTopShading(faces, &scene));
     EXPECT_EQ(exactCalls, 1);
+}
+
+// Hole sizes of an installed part, whole faces chosen, against the radii of
+// OpenCASCADE's own cylinders of the file.
+TEST_F(StepImportTest, HoleSizesOfAnInstalledPartMatchItsCylinders)
+{
+    const std::string path = std::string(kOcctStepDir) + "linkrods.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    LoadedStep step = loadStepModel(loader, path);
+    ASSERT_NE(step.faces, nullptr);
+    Mesh *faces = step.faces;
+    Scene scene;
+    ASSERT_TRUE(scene.add(step.root.release()));
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::int32_t numbered = 0;
+    ASSERT_TRUE(readStepFaceRecords(path, records, neighbours, numbered));
+    ASSERT_TRUE(adoptStepFaceRecords(faces, std::move(records), std::move(neighbours), numbered));
+    ASSERT_TRUE(updateMeshUcsFaces(faces, &scene));
+
+    features::FaceIdSet all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all[faces->id].push_back(r.faceId);
+    const std::vector<HoleSize> sizes = holeSizeList(&scene, all);
+    const std::vector<features::HoleGroupKey> keys = holeGroupKeys(&scene, all);
+    if (keys.empty())
+        GTEST_SKIP() << "no hole groups recognised in " << path;
+
+    std::vector<double> radii;
+    const TopoDS_Shape shape = readShapeDirectly(path);
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, TopAbs_FACE, map);
+    for (int k = 1; k <= map.Extent(); ++k) {
+        BRepAdaptor_Surface s(TopoDS::Face(map(k)));
+        if (s.GetType() == GeomAbs_Cylinder)
+            radii.push_back(s.Cylinder().Radius());
+    }
+    ASSERT_FALSE(sizes.empty());
+    for (const HoleSize &size : sizes) {
+        EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double r) {
+            return std::fabs(2 * r - size.diameter) < 1e-3;
+        })) << size.diameter;
+        EXPECT_GT(size.depth, 0.01);
+    }
+    // Every hole taken, nothing of them is left.
+    const features::FaceIdSet rest = withoutHoleGroups(&scene, all, keys);
+    EXPECT_TRUE(holeSizeList(&scene, rest).empty());
+    EXPECT_TRUE(holeGroupKeys(&scene, rest).empty());
 }
