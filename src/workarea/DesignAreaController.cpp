@@ -4,6 +4,7 @@
 
 #include <preview/ToolpathBuilder.h>
 #include <import/step/StepReader.h>
+#include <import/step/StepTopShading.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <unordered_set>
 
 namespace {
 
@@ -25,6 +28,16 @@ bool readModelStepFaces(Mesh *mesh, const std::string &path)
     std::int32_t numbered = 0;
     return readStepFaceRecords(path, records, neighbours, numbered) &&
            adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+}
+
+bool shadeModelFromStep(const std::string &path, std::vector<FaceRecord> &records,
+                        const std::vector<std::vector<std::int32_t>> &neighbours,
+                        const features::UcsTransform &t, double toolAngleDegrees,
+                        double coneLimitDegrees, const std::vector<std::int32_t> &only)
+{
+    const std::unordered_set<std::int32_t> restricted(only.begin(), only.end());
+    return computeTopShadingFromStep(path, records, neighbours, t, nullptr, toolAngleDegrees,
+                                     coneLimitDegrees, only.empty() ? nullptr : &restricted);
 }
 
 } // namespace
@@ -62,6 +75,7 @@ void DesignAreaController::resetScene()
         return isProjectModelFile(QString::fromStdString(path));
     };
     m_scene->faceFeatureSources.readStepFaces = readModelStepFaces;
+    m_scene->faceFeatureSources.shadeFromStep = shadeModelFromStep;
 }
 
 void DesignAreaController::addProjectModelFile(const QString &path)

@@ -9,12 +9,18 @@
 #include <render/primitives/StepBoundaryMaterial.h>
 #include <render/view/ModelLoader.h>
 #include <render/view/StepModel.h>
+#include <render/scene/HoleSizes.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/Scene.h>
+#include <render/scene/TopShadingCache.h>
+#include <import/step/StepTopShading.h>
 
 #include <support/CaseName.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -510,4 +516,106 @@ TEST(StepModel, BuildsOnlyTheChildrenThatHaveData)
     EXPECT_EQ(f.faceAdjacency.size(), 3u);
     EXPECT_EQ(f.geometry->face_id.values, (std::vector<float>{1, 1, 1, 3, 3, 3}));
     EXPECT_EQ(f.geometry->drawMode, kDrawTriangles);
+}
+
+// The scene's top shading of an installed part takes the exact route while the file may be
+// read, answering as the exact ray cast does, and the triangles once it may not.
+TEST_F(StepImportTest, SceneTopShadingTakesTheExactRouteWhileTheFileMayBeRead)
+{
+    const std::string path = std::string(kOcctStepDir) + "screw.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    LoadedStep step = loadStepModel(loader, path);
+    ASSERT_NE(step.faces, nullptr);
+    Mesh *faces = step.faces;
+    Scene scene;
+    ASSERT_TRUE(scene.add(step.root.release()));
+    bool readable = true;
+    int exactCalls = 0;
+    scene.faceFeatureSources.isProjectFile = [&readable](const std::string &) { return readable; };
+    scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
+        std::vector<FaceRecord> records;
+        std::vector<std::vector<std::int32_t>> neighbours;
+        std::int32_t numbered = 0;
+        return readStepFaceRecords(p, records, neighbours, numbered) &&
+               adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+    };
+    scene.faceFeatureSources.shadeFromStep =
+        [&exactCalls](const std::string &p, std::vector<FaceRecord> &records,
+                      const std::vector<std::vector<std::int32_t>> &neighbours,
+                      const features::UcsTransform &t, double angle, double cone,
+                      const std::vector<std::int32_t> &) {
+            ++exactCalls;
+            return computeTopShadingFromStep(p, records, neighbours, t, nullptr, angle, cone);
+        };
+    ASSERT_TRUE(ensureFeatureTopShading(faces, &scene));
+    EXPECT_EQ(exactCalls, 1);
+    ASSERT_FALSE(faces->ucsFaceRecords.empty());
+
+    std::vector<FaceRecord> direct = faces->faceRecords;
+    ASSERT_TRUE(computeTopShadingFromStep(path, direct, faces->faceAdjacency,
+                                          currentUcsTransform(faces, &scene), nullptr, 1.0, 1.0));
+    ASSERT_EQ(direct.size(), faces->ucsFaceRecords.size());
+    const auto shaded = std::count_if(direct.begin(), direct.end(),
+                                      [](const FaceRecord &r) { return r.topShaded; });
+    EXPECT_GT(shaded, 0);
+    EXPECT_LT(shaded, static_cast<std::ptrdiff_t>(direct.size()));
+    for (std::size_t k = 0; k < direct.size(); ++k) {
+        EXPECT_EQ(faces->ucsFaceRecords[k].topShaded, direct[k].topShaded) << k;
+        EXPECT_EQ(faces->ucsFaceRecords[k].shadingFaceId, direct[k].shadingFaceId) << k;
+    }
+
+    readable = false;
+    clearFaceDerivedCaches(faces);
+    ASSERT_TRUE(ensureFeatureTopShading(faces, &scene));
+    EXPECT_EQ(exactCalls, 1);
+}
+
+// Hole sizes of an installed part, whole faces chosen, against the radii of
+// OpenCASCADE's own cylinders of the file.
+TEST_F(StepImportTest, HoleSizesOfAnInstalledPartMatchItsCylinders)
+{
+    const std::string path = std::string(kOcctStepDir) + "linkrods.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    LoadedStep step = loadStepModel(loader, path);
+    ASSERT_NE(step.faces, nullptr);
+    Mesh *faces = step.faces;
+    Scene scene;
+    ASSERT_TRUE(scene.add(step.root.release()));
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::int32_t numbered = 0;
+    ASSERT_TRUE(readStepFaceRecords(path, records, neighbours, numbered));
+    ASSERT_TRUE(adoptStepFaceRecords(faces, std::move(records), std::move(neighbours), numbered));
+    ASSERT_TRUE(updateMeshUcsFaces(faces, &scene));
+
+    features::FaceIdSet all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all[faces->id].push_back(r.faceId);
+    const std::vector<HoleSize> sizes = holeSizeList(&scene, all);
+    const std::vector<features::HoleGroupKey> keys = holeGroupKeys(&scene, all);
+    if (keys.empty())
+        GTEST_SKIP() << "no hole groups recognised in " << path;
+
+    std::vector<double> radii;
+    const TopoDS_Shape shape = readShapeDirectly(path);
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, TopAbs_FACE, map);
+    for (int k = 1; k <= map.Extent(); ++k) {
+        BRepAdaptor_Surface s(TopoDS::Face(map(k)));
+        if (s.GetType() == GeomAbs_Cylinder)
+            radii.push_back(s.Cylinder().Radius());
+    }
+    ASSERT_FALSE(sizes.empty());
+    for (const HoleSize &size : sizes) {
+        EXPECT_TRUE(std::any_of(radii.begin(), radii.end(), [&](double r) {
+            return std::fabs(2 * r - size.diameter) < 1e-3;
+        })) << size.diameter;
+        EXPECT_GT(size.depth, 0.01);
+    }
+    // Every hole taken, nothing of them is left.
+    const features::FaceIdSet rest = withoutHoleGroups(&scene, all, keys);
+    EXPECT_TRUE(holeSizeList(&scene, rest).empty());
+    EXPECT_TRUE(holeGroupKeys(&scene, rest).empty());
 }

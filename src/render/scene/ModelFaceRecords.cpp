@@ -3,6 +3,7 @@
 #include "AxisNodeMesh.h"
 #include "Scene.h"
 #include "SceneFile.h"
+#include "TopShadingCache.h"
 
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
@@ -141,6 +142,7 @@ void clearFaceDerivedCaches(Mesh *mesh)
     mesh->wallFeatureValues[0] = mesh->wallFeatureValues[1] = -1.0;
     mesh->wallFeatureFaces.clear();
     mesh->wallFeatureGroups.clear();
+    forgetTopShadingOf(mesh);
 }
 
 bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene)

@@ -2,6 +2,9 @@
 
 #include "MeshRef.h"
 
+#include <geometry/features/UcsFaceRecords.h>
+#include <geometry/mesh/FaceRecord.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +22,13 @@ struct FaceFeatureSources
     std::function<bool(const std::string &path)> isProjectFile;
     // Fills the mesh's face records from the file; false when it cannot.
     std::function<bool(Mesh *mesh, const std::string &path)> readStepFaces;
+    // Top shading of records (model coordinates) on the file's exact faces, only the ids in
+    // `only` when it is not empty; false when the file cannot be read or does not match.
+    std::function<bool(const std::string &path, std::vector<FaceRecord> &records,
+                       const std::vector<std::vector<std::int32_t>> &neighbours,
+                       const features::UcsTransform &t, double toolAngleDegrees,
+                       double coneLimitDegrees, const std::vector<std::int32_t> &only)>
+        shadeFromStep;
 };
 
 // Rebuilds the face data of the face-id meshes below `mesh` (the mesh itself
