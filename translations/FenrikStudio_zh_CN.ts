@@ -3704,6 +3704,14 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>KnifeWorkSettingDlg</name>
+    <message>
+        <location filename="../src/monitor/KnifeWorkSettingDlg.cpp" line="+34"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+</context>
+<context>
     <name>LaserImagePathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+26"/>
