@@ -6536,6 +6536,109 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>Probe3DTaskManager</name>
+    <message>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <source>Workpiece recognition failed.</source>
+        <translation>工件识别失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unsupported recognition probe type.</source>
+        <translation>不支持的识别探测类型。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The algorithm did not return a valid recognition image.</source>
+        <translation>算法未返回有效的识别图像。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected recognition point has no verified machine X, Y and Z coordinates.</source>
+        <translation>所选识别点没有经过验证的机器 X、Y 和 Z 坐标。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 / Workpiece %2 / Feature %3 / %4</source>
+        <translation>%1 / 工件 %2 / 特征 %3 / %4</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Top-Left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top-Right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom-Left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom-Right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>X&amp;Y Axis</source>
+        <translation>X&amp;Y 轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Axis</source>
+        <translation>X 轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Axis</source>
+        <translation>Y 轴</translation>
+    </message>
+    <message>
+        <location line="+95"/>
+        <source>Groove</source>
+        <translation>凹槽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Protrusion</source>
+        <translation>凸台</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Normal</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <location line="+150"/>
+        <source>No workpiece was detected.</source>
+        <translation>未检测到工件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Some regions could not be confirmed. Only confirmed points can be selected.</source>
+        <translation>部分区域无法确认。只能选择已确认的点。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Workpiece recognition completed.</source>
+        <translation>工件识别完成。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No confirmed points match the selected probe type.</source>
+        <translation>没有与所选探测类型相符的已确认点。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unconfirmed / Workpiece %1 / Feature %2: %3</source>
+        <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
