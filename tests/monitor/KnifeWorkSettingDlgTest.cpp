@@ -1,9 +1,12 @@
 #include <monitor/KnifeWorkSettingDlg.h>
 
+#include "../widgets/StyleTestSupport.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,35 @@ TEST(KnifeWorkSettingDlgTest, IsAFramelessTopPopUpNamedForTheStyleSheet)
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(dlg.allRowsCheckBox()->objectName(), QStringLiteral("checkBox_KnifeWorkSettingDlg"));
+}
+
+// Counts the pixels of a grabbed widget close to a colour.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (styletest::sameColour(image.pixelColor(x, y), colour))
+                ++count;
+    return count;
+}
+
+TEST(KnifeWorkSettingDlgTest, TheStyleSheetDrawsAnOpenEyeForShownRowsAndAGreyOneForHidden)
+{
+    const QString sheet = styletest::loadWhiteStyle();
+    ASSERT_FALSE(sheet.isEmpty());
+    const styletest::AppStyleSheet style(sheet);
+    KnifeWorkSettingDlg dlg;
+    dlg.setTools({1}, {});
+    QCheckBox *box = dlg.rowCheckBoxes().at(0);
+    box->resize(box->sizeHint());
+    const QImage shown = box->grab().toImage();
+    box->setChecked(true);
+    const QImage hidden = box->grab().toImage();
+    EXPECT_GT(pixelsOf(shown, QColor(0x1D, 0x1F, 0x21)), 0);
+    EXPECT_EQ(pixelsOf(shown, QColor(0xA4, 0xA7, 0xAB)), 0);
+    EXPECT_GT(pixelsOf(hidden, QColor(0xA4, 0xA7, 0xAB)), 0);
+    EXPECT_EQ(pixelsOf(hidden, QColor(0x1D, 0x1F, 0x21)), 0);
 }
 
 } // namespace
