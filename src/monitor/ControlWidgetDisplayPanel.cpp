@@ -1,10 +1,12 @@
 #include "ControlWidgetDisplayPanel.h"
 
 #include "CircularControlWidget.h"
+#include "KnifeWorkSettingDlg.h"
 #include "MachineDiagramWidget.h"
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
+#include <gcode/reader/GcodeMotionParser.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
@@ -452,6 +454,7 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     programEvents = events;
     header = newHeader;
     jobSeen = false;
+    fillCheckLists(viewer);
     diagram->setProgram(std::move(segments), programBounds);
     if (preview)
         preview->showProgram(path);
@@ -462,6 +465,20 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     updateProgress();
     refreshControlStates();
     return true;
+}
+
+void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
+{
+    if (!m_toolCheckList)
+        m_toolCheckList = std::make_unique<KnifeWorkSettingDlg>();
+    if (!m_toolpathCheckList)
+        m_toolpathCheckList = std::make_unique<KnifeWorkSettingDlg>();
+    const std::vector<std::int32_t> tools = viewer.toolNumbers();
+    m_toolCheckList->setTools(std::vector<int>(tools.begin(), tools.end()), header.toolNames);
+    std::vector<KnifeWorkSettingDlg::ToolPathEntry> entries;
+    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
+        entries.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
+    m_toolpathCheckList->setToolPaths(entries, header.toolpaths);
 }
 
 void ControlWidgetDisplayPanel::refreshControlStates()

@@ -14,10 +14,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CircularControlWidget;
+class KnifeWorkSettingDlg;
+class GcodeViewer;
 class MachineController;
 class MachineDiagramWidget;
 class QLabel;
@@ -78,6 +81,10 @@ public:
 
     // Loads into temporaries first: a failed load leaves the previous program in place.
     bool loadGCode(const QString &path);
+    // The pop-up filters of the preview by tool and by toolpath: null until the first
+    // successful load, then refilled on every load.
+    KnifeWorkSettingDlg *toolCheckList() const { return m_toolCheckList.get(); }
+    KnifeWorkSettingDlg *toolpathCheckList() const { return m_toolpathCheckList.get(); }
     QString gCodeFilePath() const { return gcodeFilePath; }
     void refreshControlStates();
     // Progress, times and the done part of the program back to the start.
@@ -164,6 +171,10 @@ private:
     std::vector<std::int32_t> timeline;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
+    void fillCheckLists(const GcodeViewer &viewer);
+    // Top-level pop-ups without a parent, so owned here.
+    std::unique_ptr<KnifeWorkSettingDlg> m_toolCheckList;
+    std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;
     FileChooser fileChooser;
     QString messageText;
 

@@ -1,4 +1,4 @@
-#include <monitor/KnifeWorkSettingDlg.h>
+#include "KnifeWorkSettingDlg.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

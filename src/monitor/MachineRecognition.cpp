@@ -1,4 +1,4 @@
-#include <monitor/MachineRecognition.h>
+#include "MachineRecognition.h"
 
 #include <QCoreApplication>
 #include <QStringList>

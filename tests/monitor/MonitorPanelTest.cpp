@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QListWidget>
+#include <monitor/KnifeWorkSettingDlg.h>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -470,6 +472,30 @@ TEST_F(MonitorPanelTest, AFailedLoadKeepsThePreviousProgram)
     press("btnMainRun");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(consoleLines().contains(("play " + good).toUtf8()));
+}
+
+TEST_F(MonitorPanelTest, CheckListsAppearOnTheFirstLoadAndFollowEveryLoad)
+{
+    EXPECT_EQ(panel->toolCheckList(), nullptr);
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x00\x01\x02\xff", 4), "broken.nc")));
+    EXPECT_EQ(panel->toolCheckList(), nullptr) << "a failed load makes no lists";
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(";@FNK|BEGIN\n;@FNK|TOOL|number=1|name=Flat\n;@FNK|END\n"
+                                              "T1 M6\nM3 S1000\nG1 X10 Y0 F300\nT2 M6\nG1 X10 Y10\nM5\n",
+                                              "tools.nc")));
+    KnifeWorkSettingDlg *tools = panel->toolCheckList();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(panel->toolpathCheckList(), nullptr);
+    EXPECT_EQ(tools->parent(), nullptr);
+    EXPECT_EQ(tools->displayMode(), KnifeWorkSettingDlg::Tool);
+    EXPECT_EQ(panel->toolpathCheckList()->displayMode(), KnifeWorkSettingDlg::ToolPath);
+    QStringList texts;
+    for (int i = 0; i < tools->listWidget()->count(); ++i)
+        texts << tools->listWidget()->itemWidget(tools->listWidget()->item(i))->findChild<QLabel *>()->text();
+    EXPECT_EQ(texts, (QStringList{"T1(Flat)", "T2"}));
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    EXPECT_EQ(panel->toolCheckList(), tools) << "created once, refilled";
 }
 
 TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
