@@ -1657,13 +1657,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+196"/>
-        <location line="+559"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
+        <location line="+631"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-356"/>
+        <location line="-428"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1673,18 +1673,18 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+279"/>
-        <location line="+131"/>
+        <location line="+349"/>
+        <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-77"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Work</source>
         <translation>工件</translation>
     </message>
@@ -1925,6 +1925,36 @@ Then press Confirm to continue.</source>
         <location line="+6"/>
         <source>The machine work coordinate offset is invalid.</source>
         <translation>机器工件坐标偏移无效。</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MonitorCommands.h" line="+41"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Blow</source>
+        <translation>自动吹气</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Bed Clean</source>
+        <translation>自动清洁台面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anti-Static</source>
+        <translation>静电消除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自动延时摄影</translation>
     </message>
 </context>
 <context>

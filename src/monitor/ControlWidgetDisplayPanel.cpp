@@ -11,6 +11,8 @@
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -134,6 +136,7 @@ void ControlWidgetDisplayPanel::buildForm()
     left->addLayout(positions);
     left->addWidget(jogPad);
     left->addLayout(moves);
+    left->addLayout(buildNudgesAndSwitches());
     left->addStretch(1);
 
     diagram = new MachineDiagramWidget(this);
@@ -481,6 +484,59 @@ void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
     m_toolpathCheckList->setToolPaths(entries, header.toolpaths);
 }
 
+QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
+{
+    auto *grid = new QGridLayout;
+    comboBox = new QComboBox(this);
+    comboBox->setObjectName(QStringLiteral("comboBox"));
+    comboBox->addItems({QStringLiteral("90"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1")});
+    comboBox_2 = new QComboBox(this);
+    comboBox_2->setObjectName(QStringLiteral("comboBox_2"));
+    comboBox_2->addItems({QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"),
+                          QStringLiteral("0.005")});
+    // Button name, jog direction, step list, rotary, grid cell.
+    struct Nudge
+    {
+        const char *name;
+        const char *direction;
+        QComboBox *steps;
+        bool rotary;
+        int row;
+        int column;
+    };
+    const Nudge nudges[4] = {{"btnSubA", "A-", comboBox, true, 0, 0},
+                             {"btnAddA", "A+", comboBox, true, 2, 0},
+                             {"btnAddZ", "Z+", comboBox_2, false, 0, 1},
+                             {"btnSubZ", "Z-", comboBox_2, false, 2, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Nudge &n = nudges[i];
+        auto *button = new QPushButton(this);
+        button->setObjectName(QLatin1String(n.name));
+        button->setText(QLatin1String(n.direction));
+        const std::string direction = n.direction;
+        QComboBox *steps = n.steps;
+        const bool rotary = n.rotary;
+        connect(button, &QPushButton::clicked, this,
+                [this, direction, steps, rotary] { onJogRequested(direction, steps->currentText().toDouble(), rotary); });
+        grid->addWidget(button, n.row, n.column);
+        btnNudge[i] = button;
+    }
+    grid->addWidget(comboBox, 1, 0);
+    grid->addWidget(comboBox_2, 1, 1);
+
+    for (int i = 0; i < kSwitchCount; ++i) {
+        const monitor::AutoSwitch &entry = monitor::kAutoSwitches[i];
+        switchLabels[i] = new QLabel(this);
+        switches[i] = new QCheckBox(this);
+        switches[i]->setObjectName(QLatin1String(entry.objectName));
+        connect(switches[i], &QCheckBox::clicked, this,
+                [this, i](bool checked) { emit sigExecCommand(monitor::autoSwitchCommand(i, checked)); });
+        grid->addWidget(switchLabels[i], 3 + i, 0);
+        grid->addWidget(switches[i], 3 + i, 1);
+    }
+    return grid;
+}
+
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
     const bool connected = isConnected();
@@ -489,6 +545,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     const bool idle = connected && state == CNCState::Idle && !active;
     // Motion by hand only at Idle with no job: a paused job must resume where it stopped.
     jogPad->setEnabled(idle);
+    for (QPushButton *button : btnNudge)
+        button->setEnabled(idle);
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
@@ -750,6 +808,8 @@ void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
 void ControlWidgetDisplayPanel::retranslate()
 {
     captions[0]->setText(tr("Machine"));
+    for (int i = 0; i < kSwitchCount; ++i)
+        switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));
     captions[1]->setText(tr("Work"));
     captions[2]->setText(tr("State"));
     captions[3]->setText(tr("Feed"));

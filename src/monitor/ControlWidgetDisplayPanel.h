@@ -23,7 +23,10 @@ class KnifeWorkSettingDlg;
 class GcodeViewer;
 class MachineController;
 class MachineDiagramWidget;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QTabWidget;
 class QPushButton;
@@ -212,6 +215,14 @@ private:
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
+    // A and Z nudges with their step lists; the six auxiliary-output switches.
+    QLayout *buildNudgesAndSwitches();
+    QPushButton *btnNudge[4] = {};
+    QComboBox *comboBox = nullptr;
+    QComboBox *comboBox_2 = nullptr;
+    static constexpr int kSwitchCount = 6;
+    QLabel *switchLabels[kSwitchCount] = {};
+    QCheckBox *switches[kSwitchCount] = {};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
     enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };

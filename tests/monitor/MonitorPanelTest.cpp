@@ -18,6 +18,7 @@
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -315,6 +316,50 @@ TEST_F(MonitorPanelTest, EveryStepOfThePadJogsThatFarAndBack)
     }
     // The pad's steps are numbers, whatever the language shows.
     EXPECT_FALSE(panel->jogControl()->selectStep(90));
+}
+
+TEST_F(MonitorPanelTest, NudgesJogAAndZByTheirStepListsAndSwitchesSendTheirCommands)
+{
+    struct Jog
+    {
+        std::string direction;
+        double step;
+        bool rotary;
+    };
+    std::vector<Jog> jogs;
+    QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetJog, panel.get(),
+            [&jogs](std::string direction, double step, bool rotary) { jogs.push_back({direction, step, rotary}); });
+    child<QComboBox>("comboBox_2")->setCurrentText(QStringLiteral("0.005"));
+    press("btnSubZ");
+    child<QComboBox>("comboBox")->setCurrentIndex(0);
+    press("btnAddA");
+    ASSERT_EQ(jogs.size(), 2u);
+    EXPECT_EQ(jogs[0].direction, "Z-");
+    EXPECT_DOUBLE_EQ(jogs[0].step, 0.005);
+    EXPECT_FALSE(jogs[0].rotary);
+    EXPECT_EQ(jogs[1].direction, "A+");
+    EXPECT_DOUBLE_EQ(jogs[1].step, 90);
+    EXPECT_TRUE(jogs[1].rotary);
+
+    QSignalSpy commands(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    const struct
+    {
+        const char *name;
+        const char *on;
+        const char *off;
+    } switches[] = {{"chkSwitchAutoVacuum", "M331", "M332"},        {"chkSwitchAutoBlow", "M331.1", "M332.1"},
+                    {"chkSwitchAutoBedClean", "M331.2", "M332.2"},  {"chkSwitchAutoExtOut", "M331.3", "M332.3"},
+                    {"chkSwitchAutoStatic", "M331.4", "M332.4"},    {"chkSwitchAutoDelayRecord", "M951", "M952"}};
+    for (const auto &sw : switches) {
+        SCOPED_TRACE(sw.name);
+        commands.clear();
+        QCheckBox *box = child<QCheckBox>(sw.name);
+        box->click();
+        box->click();
+        ASSERT_EQ(commands.count(), 2);
+        EXPECT_EQ(commands.at(0).at(0).toString(), QLatin1String(sw.on));
+        EXPECT_EQ(commands.at(1).at(0).toString(), QLatin1String(sw.off));
+    }
 }
 
 TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
