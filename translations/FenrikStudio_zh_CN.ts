@@ -1658,12 +1658,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+631"/>
+        <location line="+650"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-428"/>
+        <location line="-445"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1673,7 +1673,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+349"/>
+        <location line="+366"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>

@@ -293,6 +293,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     labelFeed->setText(QString::number(status.feed.feedRate, 'g', 6));
     labelSpindle->setText(QString::number(status.spindle.speed, 'g', 6));
     labelTool->setText(toolText(status.tool.toolNumber));
+    setAutoSwitchStates(status.vacuumAuto, status.airBlowAuto, status.bedCleanAuto, status.extOutAuto,
+                        status.antiStaticAuto, status.delayRecordAuto != 0);
 
     diagram->setToolPosition(QPointF(status.machinePos.x, status.machinePos.y));
     diagram->setWorkOffset(QPointF(status.machinePos.x - status.workPos.x,
@@ -530,11 +532,28 @@ QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
         switches[i] = new QCheckBox(this);
         switches[i]->setObjectName(QLatin1String(entry.objectName));
         connect(switches[i], &QCheckBox::clicked, this,
-                [this, i](bool checked) { emit sigExecCommand(monitor::autoSwitchCommand(i, checked)); });
+                [this, i](bool checked) {
+                    emit sigExecCommand(monitor::autoSwitchCommand(i, checked));
+                    switchClickTimes[i] = clock();
+                });
         grid->addWidget(switchLabels[i], 3 + i, 0);
         grid->addWidget(switches[i], 3 + i, 1);
     }
     return grid;
+}
+
+void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut,
+                                                    bool antiStatic, bool delayRecord)
+{
+    // Indexed as kAutoSwitches: vacuum, external output, blow, bed clean, static, time-lapse.
+    const bool states[kSwitchCount] = {vacuum, extOut, blow, bedClean, antiStatic, delayRecord};
+    const qint64 now = clock();
+    for (int i = 0; i < kSwitchCount; ++i) {
+        // A fresh click stands until the machine had time to report it.
+        if (switchClickTimes[i] >= 0 && now - switchClickTimes[i] < kSwitchHoldOffMs)
+            continue;
+        switches[i]->setChecked(states[i]);
+    }
 }
 
 void ControlWidgetDisplayPanel::refreshControlStates()

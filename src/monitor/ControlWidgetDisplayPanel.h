@@ -60,6 +60,7 @@ public:
     // Milliseconds of a steady clock; the hold-offs and the job's times run by it.
     using SteadyClock = std::function<qint64()>;
     static constexpr qint64 kPauseHoldOffMs = 2000;
+    static constexpr qint64 kSwitchHoldOffMs = 2000;
     static constexpr int kMaxOverridePercent = 300;
 
     explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
@@ -72,6 +73,10 @@ public:
     void setPreview(MonitorProgramPreview *preview);
     void setGCodeView(MonitorGCodeView *view);
     void updateStatusDisplay(const CNCStatus &status);
+    // The machine's auxiliary-output states; a switch clicked under kSwitchHoldOffMs ago keeps
+    // the user's state.
+    void setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut, bool antiStatic,
+                             bool delayRecord);
     void handleDisconnect();
     // Asks for a program file; an empty answer cancels. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
@@ -223,6 +228,8 @@ private:
     static constexpr int kSwitchCount = 6;
     QLabel *switchLabels[kSwitchCount] = {};
     QCheckBox *switches[kSwitchCount] = {};
+    // Steady-clock time of the last click on each switch, -1 before the first.
+    qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
     enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };

@@ -362,6 +362,26 @@ TEST_F(MonitorPanelTest, NudgesJogAAndZByTheirStepListsAndSwitchesSendTheirComma
     }
 }
 
+TEST_F(MonitorPanelTest, AClickedSwitchKeepsItsStateUntilTheMachineHadTimeToReport)
+{
+    QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
+    QCheckBox *blow = child<QCheckBox>("chkSwitchAutoBlow");
+    panel->setAutoSwitchStates(false, true, false, false, false, false);
+    EXPECT_TRUE(blow->isChecked());
+    vacuum->click();
+    nowMs += ControlWidgetDisplayPanel::kSwitchHoldOffMs - 1;
+    panel->setAutoSwitchStates(false, false, false, false, false, false);
+    EXPECT_TRUE(vacuum->isChecked()) << "the report may predate the click";
+    EXPECT_FALSE(blow->isChecked());
+    nowMs += 1;
+    panel->setAutoSwitchStates(false, false, false, false, false, false);
+    EXPECT_FALSE(vacuum->isChecked()) << "the machine did not take the command";
+    panel->setAutoSwitchStates(false, false, false, true, false, true);
+    EXPECT_TRUE(child<QCheckBox>("chkSwitchAutoExtOut")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("chkSwitchAutoDelayRecord")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("chkSwitchAutoBedClean")->isChecked());
+}
+
 TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
 {
     ASSERT_TRUE(feedState("Idle", 295, 199.5, 8));
