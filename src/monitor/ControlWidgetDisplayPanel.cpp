@@ -489,13 +489,17 @@ void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
 QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
 {
     auto *grid = new QGridLayout;
-    comboBox = new QComboBox(this);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
-    comboBox->addItems({QStringLiteral("90"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1")});
-    comboBox_2 = new QComboBox(this);
-    comboBox_2->setObjectName(QStringLiteral("comboBox_2"));
-    comboBox_2->addItems({QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"),
-                          QStringLiteral("0.005")});
+    // Steps kept as item data so no text decides a distance; both start at 1 (deg, mm).
+    const auto makeSteps = [this](const char *name, std::initializer_list<double> steps) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        for (const double step : steps)
+            box->addItem(QString::number(step), step);
+        box->setCurrentIndex(box->findData(1.0));
+        return box;
+    };
+    comboBox = makeSteps("comboBox", {90, 10, 1, 0.1});
+    comboBox_2 = makeSteps("comboBox_2", {10, 1, 0.1, 0.01, 0.005});
     // Button name, jog direction, step list, rotary, grid cell.
     struct Nudge
     {
@@ -519,7 +523,7 @@ QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
         QComboBox *steps = n.steps;
         const bool rotary = n.rotary;
         connect(button, &QPushButton::clicked, this,
-                [this, direction, steps, rotary] { onJogRequested(direction, steps->currentText().toDouble(), rotary); });
+                [this, direction, steps, rotary] { onJogRequested(direction, steps->currentData().toDouble(), rotary); });
         grid->addWidget(button, n.row, n.column);
         btnNudge[i] = button;
     }

@@ -329,6 +329,8 @@ TEST_F(MonitorPanelTest, NudgesJogAAndZByTheirStepListsAndSwitchesSendTheirComma
     std::vector<Jog> jogs;
     QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetJog, panel.get(),
             [&jogs](std::string direction, double step, bool rotary) { jogs.push_back({direction, step, rotary}); });
+    EXPECT_EQ(child<QComboBox>("comboBox")->currentData().toDouble(), 1.0);
+    EXPECT_EQ(child<QComboBox>("comboBox_2")->currentData().toDouble(), 1.0);
     child<QComboBox>("comboBox_2")->setCurrentText(QStringLiteral("0.005"));
     press("btnSubZ");
     child<QComboBox>("comboBox")->setCurrentIndex(0);
