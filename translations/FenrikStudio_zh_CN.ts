@@ -1697,13 +1697,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+196"/>
-        <location line="+559"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
+        <location line="+650"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-356"/>
+        <location line="-445"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,18 +1713,18 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+279"/>
-        <location line="+131"/>
+        <location line="+366"/>
+        <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-77"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Work</source>
         <translation>工件</translation>
     </message>
@@ -1965,6 +1965,36 @@ Then press Confirm to continue.</source>
         <location line="+6"/>
         <source>The machine work coordinate offset is invalid.</source>
         <translation>机器工件坐标偏移无效。</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MonitorCommands.h" line="+41"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Blow</source>
+        <translation>自动吹气</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Bed Clean</source>
+        <translation>自动清洁台面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anti-Static</source>
+        <translation>静电消除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自动延时摄影</translation>
     </message>
 </context>
 <context>
@@ -3746,6 +3776,14 @@ Then press Confirm to continue.</source>
         <location line="+55"/>
         <source>show the path</source>
         <translation>显示刀路</translation>
+    </message>
+</context>
+<context>
+    <name>KnifeWorkSettingDlg</name>
+    <message>
+        <location filename="../src/monitor/KnifeWorkSettingDlg.cpp" line="+34"/>
+        <source>All</source>
+        <translation>全部</translation>
     </message>
 </context>
 <context>
@@ -6570,6 +6608,109 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Show Setting:</source>
         <translation>显示设置：</translation>
+    </message>
+</context>
+<context>
+    <name>Probe3DTaskManager</name>
+    <message>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <source>Workpiece recognition failed.</source>
+        <translation>工件识别失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unsupported recognition probe type.</source>
+        <translation>不支持的识别探测类型。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The algorithm did not return a valid recognition image.</source>
+        <translation>算法未返回有效的识别图像。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected recognition point has no verified machine X, Y and Z coordinates.</source>
+        <translation>所选识别点没有经过验证的机器 X、Y 和 Z 坐标。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 / Workpiece %2 / Feature %3 / %4</source>
+        <translation>%1 / 工件 %2 / 特征 %3 / %4</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Top-Left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top-Right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom-Left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom-Right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>X&amp;Y Axis</source>
+        <translation>X&amp;Y 轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Axis</source>
+        <translation>X 轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Axis</source>
+        <translation>Y 轴</translation>
+    </message>
+    <message>
+        <location line="+95"/>
+        <source>Groove</source>
+        <translation>凹槽</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Protrusion</source>
+        <translation>凸台</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Normal</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <location line="+150"/>
+        <source>No workpiece was detected.</source>
+        <translation>未检测到工件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Some regions could not be confirmed. Only confirmed points can be selected.</source>
+        <translation>部分区域无法确认。只能选择已确认的点。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Workpiece recognition completed.</source>
+        <translation>工件识别完成。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No confirmed points match the selected probe type.</source>
+        <translation>没有与所选探测类型相符的已确认点。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unconfirmed / Workpiece %1 / Feature %2: %3</source>
+        <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
     </message>
 </context>
 <context>

@@ -1,14 +1,18 @@
 #include "ControlWidgetDisplayPanel.h"
 
 #include "CircularControlWidget.h"
+#include "KnifeWorkSettingDlg.h"
 #include "MachineDiagramWidget.h"
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
+#include <gcode/reader/GcodeMotionParser.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -132,6 +136,7 @@ void ControlWidgetDisplayPanel::buildForm()
     left->addLayout(positions);
     left->addWidget(jogPad);
     left->addLayout(moves);
+    left->addLayout(buildNudgesAndSwitches());
     left->addStretch(1);
 
     diagram = new MachineDiagramWidget(this);
@@ -288,6 +293,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     labelFeed->setText(QString::number(status.feed.feedRate, 'g', 6));
     labelSpindle->setText(QString::number(status.spindle.speed, 'g', 6));
     labelTool->setText(toolText(status.tool.toolNumber));
+    setAutoSwitchStates(status.vacuumAuto, status.airBlowAuto, status.bedCleanAuto, status.extOutAuto,
+                        status.antiStaticAuto, status.delayRecordAuto != 0);
 
     diagram->setToolPosition(QPointF(status.machinePos.x, status.machinePos.y));
     diagram->setWorkOffset(QPointF(status.machinePos.x - status.workPos.x,
@@ -452,6 +459,7 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     programEvents = events;
     header = newHeader;
     jobSeen = false;
+    fillCheckLists(viewer);
     diagram->setProgram(std::move(segments), programBounds);
     if (preview)
         preview->showProgram(path);
@@ -464,6 +472,94 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     return true;
 }
 
+void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
+{
+    if (!m_toolCheckList)
+        m_toolCheckList = std::make_unique<KnifeWorkSettingDlg>();
+    if (!m_toolpathCheckList)
+        m_toolpathCheckList = std::make_unique<KnifeWorkSettingDlg>();
+    const std::vector<std::int32_t> tools = viewer.toolNumbers();
+    m_toolCheckList->setTools(std::vector<int>(tools.begin(), tools.end()), header.toolNames);
+    std::vector<KnifeWorkSettingDlg::ToolPathEntry> entries;
+    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
+        entries.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
+    m_toolpathCheckList->setToolPaths(entries, header.toolpaths);
+}
+
+QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
+{
+    auto *grid = new QGridLayout;
+    // Steps kept as item data so no text decides a distance; both start at 1 (deg, mm).
+    const auto makeSteps = [this](const char *name, std::initializer_list<double> steps) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        for (const double step : steps)
+            box->addItem(QString::number(step), step);
+        box->setCurrentIndex(box->findData(1.0));
+        return box;
+    };
+    comboBox = makeSteps("comboBox", {90, 10, 1, 0.1});
+    comboBox_2 = makeSteps("comboBox_2", {10, 1, 0.1, 0.01, 0.005});
+    // Button name, jog direction, step list, rotary, grid cell.
+    struct Nudge
+    {
+        const char *name;
+        const char *direction;
+        QComboBox *steps;
+        bool rotary;
+        int row;
+        int column;
+    };
+    const Nudge nudges[4] = {{"btnSubA", "A-", comboBox, true, 0, 0},
+                             {"btnAddA", "A+", comboBox, true, 2, 0},
+                             {"btnAddZ", "Z+", comboBox_2, false, 0, 1},
+                             {"btnSubZ", "Z-", comboBox_2, false, 2, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Nudge &n = nudges[i];
+        auto *button = new QPushButton(this);
+        button->setObjectName(QLatin1String(n.name));
+        button->setText(QLatin1String(n.direction));
+        const std::string direction = n.direction;
+        QComboBox *steps = n.steps;
+        const bool rotary = n.rotary;
+        connect(button, &QPushButton::clicked, this,
+                [this, direction, steps, rotary] { onJogRequested(direction, steps->currentData().toDouble(), rotary); });
+        grid->addWidget(button, n.row, n.column);
+        btnNudge[i] = button;
+    }
+    grid->addWidget(comboBox, 1, 0);
+    grid->addWidget(comboBox_2, 1, 1);
+
+    for (int i = 0; i < kSwitchCount; ++i) {
+        const monitor::AutoSwitch &entry = monitor::kAutoSwitches[i];
+        switchLabels[i] = new QLabel(this);
+        switches[i] = new QCheckBox(this);
+        switches[i]->setObjectName(QLatin1String(entry.objectName));
+        connect(switches[i], &QCheckBox::clicked, this,
+                [this, i](bool checked) {
+                    emit sigExecCommand(monitor::autoSwitchCommand(i, checked));
+                    switchClickTimes[i] = clock();
+                });
+        grid->addWidget(switchLabels[i], 3 + i, 0);
+        grid->addWidget(switches[i], 3 + i, 1);
+    }
+    return grid;
+}
+
+void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut,
+                                                    bool antiStatic, bool delayRecord)
+{
+    // Indexed as kAutoSwitches: vacuum, external output, blow, bed clean, static, time-lapse.
+    const bool states[kSwitchCount] = {vacuum, extOut, blow, bedClean, antiStatic, delayRecord};
+    const qint64 now = clock();
+    for (int i = 0; i < kSwitchCount; ++i) {
+        // A fresh click stands until the machine had time to report it.
+        if (switchClickTimes[i] >= 0 && now - switchClickTimes[i] < kSwitchHoldOffMs)
+            continue;
+        switches[i]->setChecked(states[i]);
+    }
+}
+
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
     const bool connected = isConnected();
@@ -472,6 +568,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     const bool idle = connected && state == CNCState::Idle && !active;
     // Motion by hand only at Idle with no job: a paused job must resume where it stopped.
     jogPad->setEnabled(idle);
+    for (QPushButton *button : btnNudge)
+        button->setEnabled(idle);
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
@@ -733,6 +831,8 @@ void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
 void ControlWidgetDisplayPanel::retranslate()
 {
     captions[0]->setText(tr("Machine"));
+    for (int i = 0; i < kSwitchCount; ++i)
+        switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));
     captions[1]->setText(tr("Work"));
     captions[2]->setText(tr("State"));
     captions[3]->setText(tr("Feed"));

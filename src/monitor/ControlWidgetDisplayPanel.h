@@ -14,13 +14,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CircularControlWidget;
+class KnifeWorkSettingDlg;
+class GcodeViewer;
 class MachineController;
 class MachineDiagramWidget;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QTabWidget;
 class QPushButton;
@@ -54,6 +60,7 @@ public:
     // Milliseconds of a steady clock; the hold-offs and the job's times run by it.
     using SteadyClock = std::function<qint64()>;
     static constexpr qint64 kPauseHoldOffMs = 2000;
+    static constexpr qint64 kSwitchHoldOffMs = 2000;
     static constexpr int kMaxOverridePercent = 300;
 
     explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
@@ -66,6 +73,10 @@ public:
     void setPreview(MonitorProgramPreview *preview);
     void setGCodeView(MonitorGCodeView *view);
     void updateStatusDisplay(const CNCStatus &status);
+    // The machine's auxiliary-output states; a switch clicked under kSwitchHoldOffMs ago keeps
+    // the user's state.
+    void setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut, bool antiStatic,
+                             bool delayRecord);
     void handleDisconnect();
     // Asks for a program file; an empty answer cancels. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
@@ -78,6 +89,10 @@ public:
 
     // Loads into temporaries first: a failed load leaves the previous program in place.
     bool loadGCode(const QString &path);
+    // The pop-up filters of the preview by tool and by toolpath: null until the first
+    // successful load, then refilled on every load.
+    KnifeWorkSettingDlg *toolCheckList() const { return m_toolCheckList.get(); }
+    KnifeWorkSettingDlg *toolpathCheckList() const { return m_toolpathCheckList.get(); }
     QString gCodeFilePath() const { return gcodeFilePath; }
     void refreshControlStates();
     // Progress, times and the done part of the program back to the start.
@@ -164,6 +179,10 @@ private:
     std::vector<std::int32_t> timeline;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
+    void fillCheckLists(const GcodeViewer &viewer);
+    // Top-level pop-ups without a parent, so owned here.
+    std::unique_ptr<KnifeWorkSettingDlg> m_toolCheckList;
+    std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;
     FileChooser fileChooser;
     QString messageText;
 
@@ -201,6 +220,16 @@ private:
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
+    // A and Z nudges with their step lists; the six auxiliary-output switches.
+    QLayout *buildNudgesAndSwitches();
+    QPushButton *btnNudge[4] = {};
+    QComboBox *comboBox = nullptr;
+    QComboBox *comboBox_2 = nullptr;
+    static constexpr int kSwitchCount = 6;
+    QLabel *switchLabels[kSwitchCount] = {};
+    QCheckBox *switches[kSwitchCount] = {};
+    // Steady-clock time of the last click on each switch, -1 before the first.
+    qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
     enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -26,5 +27,27 @@ std::optional<QString> quickMoveCommand(int index);
 constexpr char kPauseCommand[] = "suspend";
 constexpr char kResumeCommand[] = "resume";
 constexpr char kAbortCommand[] = "abort";
+
+// The auxiliary-output switches of the panel, in panel order, with the commands that turn
+// each output on and off.
+struct AutoSwitch
+{
+    const char *objectName;
+    const char *label;
+    const char *on;
+    const char *off;
+};
+inline constexpr AutoSwitch kAutoSwitches[6] = {
+    {"chkSwitchAutoVacuum", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Auto Vacuum"), "M331", "M332"},
+    {"chkSwitchAutoExtOut", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Auto ExtOut"), "M331.3", "M332.3"},
+    {"chkSwitchAutoBlow", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Auto Blow"), "M331.1", "M332.1"},
+    {"chkSwitchAutoBedClean", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Auto Bed Clean"), "M331.2", "M332.2"},
+    {"chkSwitchAutoStatic", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Anti-Static"), "M331.4", "M332.4"},
+    {"chkSwitchAutoDelayRecord", QT_TRANSLATE_NOOP("ControlWidgetDisplayPanel", "Auto Time-Lapse"), "M951", "M952"},
+};
+inline QString autoSwitchCommand(int index, bool on)
+{
+    return QLatin1String(on ? kAutoSwitches[index].on : kAutoSwitches[index].off);
+}
 
 } // namespace monitor

@@ -18,6 +18,7 @@
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QListWidget>
+#include <monitor/KnifeWorkSettingDlg.h>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -315,6 +318,72 @@ TEST_F(MonitorPanelTest, EveryStepOfThePadJogsThatFarAndBack)
     EXPECT_FALSE(panel->jogControl()->selectStep(90));
 }
 
+TEST_F(MonitorPanelTest, NudgesJogAAndZByTheirStepListsAndSwitchesSendTheirCommands)
+{
+    struct Jog
+    {
+        std::string direction;
+        double step;
+        bool rotary;
+    };
+    std::vector<Jog> jogs;
+    QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigSetJog, panel.get(),
+            [&jogs](std::string direction, double step, bool rotary) { jogs.push_back({direction, step, rotary}); });
+    EXPECT_EQ(child<QComboBox>("comboBox")->currentData().toDouble(), 1.0);
+    EXPECT_EQ(child<QComboBox>("comboBox_2")->currentData().toDouble(), 1.0);
+    child<QComboBox>("comboBox_2")->setCurrentText(QStringLiteral("0.005"));
+    press("btnSubZ");
+    child<QComboBox>("comboBox")->setCurrentIndex(0);
+    press("btnAddA");
+    ASSERT_EQ(jogs.size(), 2u);
+    EXPECT_EQ(jogs[0].direction, "Z-");
+    EXPECT_DOUBLE_EQ(jogs[0].step, 0.005);
+    EXPECT_FALSE(jogs[0].rotary);
+    EXPECT_EQ(jogs[1].direction, "A+");
+    EXPECT_DOUBLE_EQ(jogs[1].step, 90);
+    EXPECT_TRUE(jogs[1].rotary);
+
+    QSignalSpy commands(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    const struct
+    {
+        const char *name;
+        const char *on;
+        const char *off;
+    } switches[] = {{"chkSwitchAutoVacuum", "M331", "M332"},        {"chkSwitchAutoBlow", "M331.1", "M332.1"},
+                    {"chkSwitchAutoBedClean", "M331.2", "M332.2"},  {"chkSwitchAutoExtOut", "M331.3", "M332.3"},
+                    {"chkSwitchAutoStatic", "M331.4", "M332.4"},    {"chkSwitchAutoDelayRecord", "M951", "M952"}};
+    for (const auto &sw : switches) {
+        SCOPED_TRACE(sw.name);
+        commands.clear();
+        QCheckBox *box = child<QCheckBox>(sw.name);
+        box->click();
+        box->click();
+        ASSERT_EQ(commands.count(), 2);
+        EXPECT_EQ(commands.at(0).at(0).toString(), QLatin1String(sw.on));
+        EXPECT_EQ(commands.at(1).at(0).toString(), QLatin1String(sw.off));
+    }
+}
+
+TEST_F(MonitorPanelTest, AClickedSwitchKeepsItsStateUntilTheMachineHadTimeToReport)
+{
+    QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
+    QCheckBox *blow = child<QCheckBox>("chkSwitchAutoBlow");
+    panel->setAutoSwitchStates(false, true, false, false, false, false);
+    EXPECT_TRUE(blow->isChecked());
+    vacuum->click();
+    nowMs += ControlWidgetDisplayPanel::kSwitchHoldOffMs - 1;
+    panel->setAutoSwitchStates(false, false, false, false, false, false);
+    EXPECT_TRUE(vacuum->isChecked()) << "the report may predate the click";
+    EXPECT_FALSE(blow->isChecked());
+    nowMs += 1;
+    panel->setAutoSwitchStates(false, false, false, false, false, false);
+    EXPECT_FALSE(vacuum->isChecked()) << "the machine did not take the command";
+    panel->setAutoSwitchStates(false, false, false, true, false, true);
+    EXPECT_TRUE(child<QCheckBox>("chkSwitchAutoExtOut")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("chkSwitchAutoDelayRecord")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("chkSwitchAutoBedClean")->isChecked());
+}
+
 TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
 {
     ASSERT_TRUE(feedState("Idle", 295, 199.5, 8));
@@ -470,6 +539,30 @@ TEST_F(MonitorPanelTest, AFailedLoadKeepsThePreviousProgram)
     press("btnMainRun");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(consoleLines().contains(("play " + good).toUtf8()));
+}
+
+TEST_F(MonitorPanelTest, CheckListsAppearOnTheFirstLoadAndFollowEveryLoad)
+{
+    EXPECT_EQ(panel->toolCheckList(), nullptr);
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x00\x01\x02\xff", 4), "broken.nc")));
+    EXPECT_EQ(panel->toolCheckList(), nullptr) << "a failed load makes no lists";
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(";@FNK|BEGIN\n;@FNK|TOOL|number=1|name=Flat\n;@FNK|END\n"
+                                              "T1 M6\nM3 S1000\nG1 X10 Y0 F300\nT2 M6\nG1 X10 Y10\nM5\n",
+                                              "tools.nc")));
+    KnifeWorkSettingDlg *tools = panel->toolCheckList();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(panel->toolpathCheckList(), nullptr);
+    EXPECT_EQ(tools->parent(), nullptr);
+    EXPECT_EQ(tools->displayMode(), KnifeWorkSettingDlg::Tool);
+    EXPECT_EQ(panel->toolpathCheckList()->displayMode(), KnifeWorkSettingDlg::ToolPath);
+    QStringList texts;
+    for (int i = 0; i < tools->listWidget()->count(); ++i)
+        texts << tools->listWidget()->itemWidget(tools->listWidget()->item(i))->findChild<QLabel *>()->text();
+    EXPECT_EQ(texts, (QStringList{"T1(Flat)", "T2"}));
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    EXPECT_EQ(panel->toolCheckList(), tools) << "created once, refilled";
 }
 
 TEST_F(MonitorPanelTest, RunIsRefusedWhenTheMountedToolDoesNotSuitTheProgram)
