@@ -60,15 +60,7 @@ Mesh *holedModel()
             return glm::dvec3(20 + std::cos(a), 6 * v, std::sin(a));
         },
         32, 2, false, 4);
-    auto *mesh = new Mesh("Faces", nullptr, MeshKind::FaceSelectable);
-    auto *g = new Geometry();
-    g->position.setData(positions);
-    g->indices.setData(indices);
-    g->face_id.setData(ids);
-    g->face_id.enabled = true;
-    mesh->setGeometry(g);
-    mesh->faceCount = 4;
-    return mesh;
+    return faceNumberedMesh("Faces", positions, indices, ids, 4);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "RecordingProjectModels.h"
 
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // A mesh that counts the live instances of its class, so a test sees each
 // one freed exactly once (AddressSanitizer catches the second free).
@@ -25,6 +29,23 @@ public:
 
     static inline int alive = 0;
 };
+
+// A face-numbered model mesh over the triangles, each position carrying the id of its face;
+// the caller owns it until it is attached.
+inline Mesh *faceNumberedMesh(const std::string &name, const std::vector<glm::vec3> &positions,
+                              const std::vector<std::uint32_t> &indices,
+                              const std::vector<float> &faceIds, int faceCount)
+{
+    auto *mesh = new Mesh(name, nullptr, MeshKind::FaceSelectable);
+    auto *g = new Geometry();
+    g->position.setData(positions);
+    g->indices.setData(indices);
+    g->face_id.setData(faceIds);
+    g->face_id.enabled = true;
+    mesh->setGeometry(g);
+    mesh->faceCount = faceCount;
+    return mesh;
+}
 
 // A scene with one current coordinate node, a stack of its own and the
 // recording model records wired in.

@@ -30,15 +30,7 @@ Mesh *bridgeModel(const std::string &name)
     quad({0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, 1);
     quad({12, 0, 0}, {22, 0, 0}, {22, 10, 0}, {12, 10, 0}, 2);
     quad({14, 0, 5}, {14, 10, 5}, {20, 10, 5}, {20, 0, 5}, 3);
-    auto *mesh = new Mesh(name, nullptr, MeshKind::FaceSelectable);
-    auto *g = new Geometry();
-    g->position.setData(positions);
-    g->indices.setData(indices);
-    g->face_id.setData(ids);
-    g->face_id.enabled = true;
-    mesh->setGeometry(g);
-    mesh->faceCount = 3;
-    return mesh;
+    return faceNumberedMesh(name, positions, indices, ids, 3);
 }
 
 } // namespace
