@@ -149,6 +149,12 @@ TEST_F(SafetyManagerTest, JogsAreHeldAgainstTheAxisRange)
     EXPECT_FALSE(safety.validateJog("Z", -kSafetyInf));
     EXPECT_TRUE(safety.validateJog('x', -10000.0));
     EXPECT_TRUE(safety.validateJog("a", 720.0));
+    // A travel from 0: jogs towards its low end are distances, not coordinates below it.
+    safety.setAxisLimits("x", 0, 300);
+    EXPECT_TRUE(safety.validateJog('x', -10.0));
+    EXPECT_TRUE(safety.validateJog('x', -300.0));
+    EXPECT_FALSE(safety.validateJog('x', -300.5)) << "longer than the whole travel";
+    EXPECT_FALSE(safety.validateJog('x', 301.0));
 }
 
 TEST_F(SafetyManagerTest, PositionsAreCheckedPerAxisAndAgainstSafeZ)

@@ -363,8 +363,18 @@ bool SafetyManager::validateJog(const std::string &axis, double distance)
         logError("Invalid axis identifier: " + axis);
         return false;
     }
-    // A jog is relative: no single jog may exceed the axis's range.
-    return isWithinAxisRange(key, distance, "Invalid jog distance: ");
+    if (!std::isfinite(distance)) {
+        logError("Invalid jog distance: " + fixed6(distance));
+        return false;
+    }
+    // A jog is relative, so its distance is no coordinate: held against the axis's
+    // coordinates, every jog towards the low end of a travel starting at 0 was refused. No
+    // single jog may be longer than the whole travel.
+    if (std::abs(distance) > getAxisMax(key) - getAxisMin(key)) {
+        logError("Invalid jog distance: " + fixed6(distance));
+        return false;
+    }
+    return true;
 }
 
 bool SafetyManager::validateJog(char axis, double distance)
