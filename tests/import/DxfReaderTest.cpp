@@ -362,6 +362,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
                  "0\nENDSEC\n0\nEOF\n",
                  false},
+        // A BLOCK inside a block is a block of its own to dime: one ENDBLK closes only it.
+        TrapCase{"two blocks left open at their section's end",
+                 "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n"
+                 "30\n0\n0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n",
+                 false},
+        TrapCase{"drawing ending inside two blocks",
+                 "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                 "0\nBLOCK\n8\n0\n2\nC\n70\n0\n10\n0\n20\n0\n30\n0\n",
+                 false},
         TrapCase{"drawing ending inside a polyline",
                  "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n3\n",
                  false},

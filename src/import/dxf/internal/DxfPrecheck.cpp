@@ -227,15 +227,16 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
     std::size_t codeStart = 0;
     std::size_t valueStart = 0;
     bool openSection = false;
-    bool openBlock = false;
+    // Blocks open at this point: dime reads a BLOCK met inside a block as a block of its own.
+    std::size_t openBlocks = 0;
     bool dangling = false;
     bool sectionNameNext = false;
     bool inHeader = false;
     // Line ranges dime must not see.
     std::vector<std::pair<std::size_t, std::size_t>> dropped;
-    // Where an ENDBLK goes: dime reads a block's entities until one and dereferences the null
-    // string past the end of the drawing when none comes.
-    std::vector<std::size_t> blockEnds;
+    // Where ENDBLKs go, and how many: dime reads a block's entities until one and dereferences
+    // the null string past the end of the drawing when none comes.
+    std::vector<std::pair<std::size_t, std::size_t>> blockEnds;
     // The group code on the line at pos, without consuming it.
     const auto peekCode = [&](long &next) {
         const std::size_t end = s.find('\n', pos);
@@ -259,12 +260,13 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             const std::string_view value = trimmed(valueLine);
             sectionNameNext = false;
             if (value == "BLOCK") {
-                openBlock = true;
+                ++openBlocks;
             } else if (value == "ENDBLK") {
-                openBlock = false;
-            } else if ((value == "ENDSEC" || value == "EOF") && openBlock) {
-                blockEnds.push_back(codeStart);
-                openBlock = false;
+                if (openBlocks > 0)
+                    --openBlocks;
+            } else if ((value == "ENDSEC" || value == "EOF") && openBlocks > 0) {
+                blockEnds.emplace_back(codeStart, openBlocks);
+                openBlocks = 0;
             }
             if (value == "SECTION") {
                 openSection = true;
@@ -295,19 +297,22 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             s.resize(codeStart);
         if (!s.empty() && s.back() != '\n')
             s += '\n';
-        if (openBlock)
+        for (; openBlocks > 0; --openBlocks)
             s += "0\nENDBLK\n";
         s += "0\nENDSEC\n0\nEOF\n";
         result.closed = true;
     }
     // From the last, so that the earlier offsets stay where they were.
     for (auto at = blockEnds.rbegin(); at != blockEnds.rend(); ++at) {
+        std::string ends;
+        for (std::size_t k = 0; k < at->second; ++k)
+            ends += "0\nENDBLK\n";
         for (auto &range : dropped)
-            if (range.first >= *at) {
-                range.first += 9;
-                range.second += 9;
+            if (range.first >= at->first) {
+                range.first += ends.size();
+                range.second += ends.size();
             }
-        s.insert(*at, "0\nENDBLK\n");
+        s.insert(at->first, ends);
     }
     if (!dropped.empty()) {
         std::string kept;
