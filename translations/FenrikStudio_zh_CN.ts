@@ -1235,6 +1235,11 @@
         <translation>信息</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>The machine did not take the command.</source>
+        <translation>机器未接受该命令。</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>No G-code file open.</source>
         <translation>未打开 G 代码文件。</translation>
@@ -1697,13 +1702,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+202"/>
+        <location line="+786"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-581"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1718,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+502"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>

@@ -6,9 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class ControlPanelPreview;
+class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
+class QBoxLayout;
 class MachineController;
 class MyMessageBox;
 struct CNCStatus;
@@ -22,6 +26,9 @@ class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
 enum TransState : int;
+namespace monitor {
+struct RunRequest;
+}
 
 // The machine control page: owns the program's one machine session, shows the machine in its
 // header card, switches its five sub-pages from the navigation column, loads programs into its
@@ -58,6 +65,8 @@ public:
     // Loads the program into the preview on a worker, with its progress and a Cancel below.
     void openGCodeFile(const QString &path);
     GCodeGLWidget *gcodeView() const { return m_pGcodeView; }
+    // The device-control sub-page's monitor panel, with the program view as its preview.
+    ControlWidgetDisplayPanel *monitorPanel() const { return m_pPanel; }
     // A program exported by the work area: loaded when a machine is connected, otherwise
     // kept for the next connection when the user agrees to connect (deleted when not).
     void sendToMachine(const QString &strGCodePath);
@@ -158,6 +167,16 @@ public slots:
     void sltQueryInfoReceived(const QString &queryDataMessage);
 
 private:
+    friend class ControlPanelPreview;
+    void buildMonitorPanel(QBoxLayout *layout);
+    void connectMonitorPanel();
+    void releaseMonitorPanel();
+    // A program the panel has read becomes the one to run and the one in the view.
+    void adoptPanelProgram(const QString &path);
+    // The panel's run request: its program, then the page's job start.
+    void sltRunConfig(const monitor::RunRequest &request, bool bBuffer);
+    void refusedByMachine(bool taken);
+
     // The end of a download, by the request kind that started it.
     void finishDownload(TransState state, const QString &message, int kind);
 
@@ -211,6 +230,10 @@ private:
     QString m_strStatusFile;
     QString m_strStatusError;
     QString m_strLoadedProgram;
+    // The program last asked of the view, loaded or still loading.
+    QString m_strViewRequested;
+    ControlWidgetDisplayPanel *m_pPanel = nullptr;
+    std::unique_ptr<ControlPanelPreview> m_pPanelPreview;
 
     // The prompt now shown (alarm, tool change, sleep), non-blocking, and what it is about.
     QPointer<MyMessageBox> m_pPromptDlg;

@@ -10,6 +10,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
+#include <platform/Job.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,6 +230,9 @@ void ControlWidgetDisplayPanel::setPreview(MonitorProgramPreview *newPreview)
     QWidget *old = preview ? preview->widget() : nullptr;
     preview = newPreview;
     setViewTab(old, preview ? preview->widget() : nullptr);
+    // The program preview is the panel's main view; the bed diagram sits beside it.
+    if (preview)
+        viewTabs->setCurrentWidget(preview->widget());
     if (preview && !gcodeFilePath.isEmpty())
         preview->showProgram(gcodeFilePath);
 }
@@ -416,55 +420,195 @@ void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
         CNCStateManager::instance().setJobFilePath(QByteArray());
 }
 
-bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
+namespace monitor {
+
+// Everything the panel takes from a program file, read without touching the panel.
+struct LoadedProgram
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = Message::OpenFailed;
-        retranslate();
+    enum class Failure { None, OpenFailed, NotText, LoadFailed, Cancelled };
+    Failure failure = Failure::None;
+    QString path;
+    int lines = 0;
+    QRectF bounds;
+    std::vector<std::int32_t> timeline;
+    std::vector<MachineDiagramWidget::Segment> segments;
+    ProgramHeader header;
+    ProgramEvents events;
+    std::vector<int> tools;
+    std::vector<KnifeWorkSettingDlg::ToolPathEntry> toolpaths;
+    // Read on the worker; finished and measured on the GUI thread, which the viewer's
+    // publishing steps need.
+    std::unique_ptr<GcodeViewer> viewer;
+};
+
+} // namespace monitor
+
+// The viewer's steps after the read, on the GUI thread.
+static bool finishProgramRead(monitor::LoadedProgram &loaded)
+{
+    GcodeViewer &viewer = *loaded.viewer;
+    viewer.finishLoad();
+    if (viewer.totalLines() <= 0)
         return false;
-    }
-    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
-        message = Message::NotText;
-        retranslate();
-        return false;
-    }
-    GcodeViewer viewer;
-    viewer.setTimelineEnabled(true);
-    if (!viewer.load(path.toStdString()) || viewer.totalLines() <= 0) {
-        message = Message::LoadFailed;
-        retranslate();
-        return false;
-    }
     viewer.estimateSeconds();
     const GcodeLineGeometry geometry = viewer.buildLineGeometry();
-    std::vector<MachineDiagramWidget::Segment> segments;
-    segments.reserve(geometry.vertices.size() / 2);
+    loaded.segments.reserve(geometry.vertices.size() / 2);
     for (std::size_t i = 0; i + 1 < geometry.vertices.size(); i += 2) {
         const GcodeVertex &a = geometry.vertices[i];
         const GcodeVertex &b = geometry.vertices[i + 1];
-        segments.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
+        loaded.segments.push_back(
+            {QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
+    }
+    const BoundingBox &box = viewer.programBounds();
+    loaded.bounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]),
+                                       QPointF(box.max[0], box.max[1]))
+                              : QRectF();
+    loaded.lines = viewer.totalLines();
+    loaded.timeline = viewer.timeline();
+    const std::vector<std::int32_t> tools = viewer.toolNumbers();
+    loaded.tools.assign(tools.begin(), tools.end());
+    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
+        loaded.toolpaths.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
+    loaded.viewer.reset();
+    return true;
+}
+
+monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &path,
+                                                              JobContext &context)
+{
+    using Failure = monitor::LoadedProgram::Failure;
+    monitor::LoadedProgram loaded;
+    loaded.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.failure = Failure::OpenFailed;
+        return loaded;
+    }
+    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
+        loaded.failure = Failure::NotText;
+        return loaded;
+    }
+    auto viewer = std::make_unique<GcodeViewer>();
+    viewer->setTimelineEnabled(true);
+    bool read = false;
+    try {
+        viewer->openFile(path.toStdString(), [&context](std::int64_t done, std::int64_t total) {
+            if (total > 0)
+                context.progress(0.9 * double(done) / double(total));
+            return !context.cancelled();
+        });
+        read = true;
+    } catch (const std::exception &) {
+        read = false;
+    }
+    if (context.cancelled()) {
+        loaded.failure = Failure::Cancelled;
+        return loaded;
+    }
+    if (!read) {
+        loaded.failure = Failure::LoadFailed;
+        return loaded;
     }
     file.seek(0);
-    const monitor::ProgramHeader newHeader = monitor::parseProgramHeader(file);
+    loaded.header = monitor::parseProgramHeader(file);
     file.seek(0);
-    const monitor::ProgramEvents events = monitor::scanProgramEvents(file);
-    const BoundingBox &box = viewer.programBounds();
+    loaded.events = monitor::scanProgramEvents(file);
+    loaded.viewer = std::move(viewer);
+    context.progress(1.0);
+    return loaded;
+}
+
+bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
+{
+    InlineJobContext context;
+    return applyProgram(readProgram(path, context));
+}
+
+void ControlWidgetDisplayPanel::loadGCodeInBackground(const QString &path)
+{
+    if (!loadJob) {
+        loadJob = std::make_unique<Job>();
+        connect(loadJob.get(), &Job::progressed, this,
+                [this](double fraction, const QString &) { emit loadProgress(fraction); });
+    }
+    if (loadJob->isRunning()) {
+        // The newest request wins; the running read is dropped when it ends.
+        pendingLoad = path;
+        loadJob->cancel();
+        return;
+    }
+    loadJob->start<monitor::LoadedProgram>(
+        [path](JobContext &context) { return readProgram(path, context); },
+        [this](JobResult<monitor::LoadedProgram> result) {
+            const QString next = pendingLoad;
+            pendingLoad.clear();
+            if (!next.isEmpty()) {
+                loadGCodeInBackground(next);
+                return;
+            }
+            if (!result.ok()) {
+                // A cancel or a failed read leaves the loaded program in place.
+                if (!result.cancelled) {
+                    message = Message::LoadFailed;
+                    retranslate();
+                }
+                emit loadFinished(false, result.cancelled);
+                return;
+            }
+            const bool cancelled =
+                result.value->failure == monitor::LoadedProgram::Failure::Cancelled;
+            emit loadFinished(applyProgram(std::move(*result.value)), cancelled);
+        });
+}
+
+void ControlWidgetDisplayPanel::cancelLoad()
+{
+    pendingLoad.clear();
+    if (loadJob)
+        loadJob->cancel();
+}
+
+bool ControlWidgetDisplayPanel::isLoading() const
+{
+    return loadJob && loadJob->isRunning();
+}
+
+bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
+{
+    using Failure = monitor::LoadedProgram::Failure;
+    switch (loaded.failure) {
+    case Failure::None:
+        if (!finishProgramRead(loaded)) {
+            message = Message::LoadFailed;
+            retranslate();
+            return false;
+        }
+        break;
+    case Failure::Cancelled:
+        return false;
+    case Failure::OpenFailed:
+    case Failure::NotText:
+    case Failure::LoadFailed:
+        message = loaded.failure == Failure::OpenFailed ? Message::OpenFailed
+                  : loaded.failure == Failure::NotText  ? Message::NotText
+                                                        : Message::LoadFailed;
+        retranslate();
+        return false;
+    }
     // Everything is read; only now the panel's program changes.
-    gcodeFilePath = path;
-    programLines = viewer.totalLines();
-    programBounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
-                              : QRectF();
-    timeline = viewer.timeline();
-    programEvents = events;
-    header = newHeader;
+    gcodeFilePath = loaded.path;
+    programLines = loaded.lines;
+    programBounds = loaded.bounds;
+    timeline = std::move(loaded.timeline);
+    programEvents = std::move(loaded.events);
+    header = std::move(loaded.header);
     jobSeen = false;
-    fillCheckLists(viewer);
-    diagram->setProgram(std::move(segments), programBounds);
+    fillCheckLists(loaded);
+    diagram->setProgram(std::move(loaded.segments), programBounds);
     if (preview)
-        preview->showProgram(path);
+        preview->showProgram(gcodeFilePath);
     if (gcodeView)
-        gcodeView->showProgram(path);
+        gcodeView->showProgram(gcodeFilePath);
     message = Message::None;
     retranslate();
     updateProgress();
@@ -472,18 +616,14 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     return true;
 }
 
-void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
+void ControlWidgetDisplayPanel::fillCheckLists(const monitor::LoadedProgram &loaded)
 {
     if (!m_toolCheckList)
         m_toolCheckList = std::make_unique<KnifeWorkSettingDlg>();
     if (!m_toolpathCheckList)
         m_toolpathCheckList = std::make_unique<KnifeWorkSettingDlg>();
-    const std::vector<std::int32_t> tools = viewer.toolNumbers();
-    m_toolCheckList->setTools(std::vector<int>(tools.begin(), tools.end()), header.toolNames);
-    std::vector<KnifeWorkSettingDlg::ToolPathEntry> entries;
-    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
-        entries.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
-    m_toolpathCheckList->setToolPaths(entries, header.toolpaths);
+    m_toolCheckList->setTools(loaded.tools, header.toolNames);
+    m_toolpathCheckList->setToolPaths(loaded.toolpaths, header.toolpaths);
 }
 
 QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()

@@ -20,7 +20,8 @@
 
 class CircularControlWidget;
 class KnifeWorkSettingDlg;
-class GcodeViewer;
+class Job;
+class JobContext;
 class MachineController;
 class MachineDiagramWidget;
 class QCheckBox;
@@ -35,6 +36,8 @@ namespace monitor {
 
 // What a job start hands to the control page: the loaded program and its extents in work
 // coordinates. Stands in for the job wizard's run configuration until that lands.
+struct LoadedProgram;
+
 struct RunRequest
 {
     QString filePath;
@@ -89,6 +92,11 @@ public:
 
     // Loads into temporaries first: a failed load leaves the previous program in place.
     bool loadGCode(const QString &path);
+    // The same read on a worker, with loadProgress and then loadFinished; a newer request
+    // replaces one still running.
+    void loadGCodeInBackground(const QString &path);
+    void cancelLoad();
+    bool isLoading() const;
     // The pop-up filters of the preview by tool and by toolpath: null until the first
     // successful load, then refilled on every load.
     KnifeWorkSettingDlg *toolCheckList() const { return m_toolCheckList.get(); }
@@ -130,6 +138,8 @@ signals:
     void sigSetLaserScale(int val);
     void sigReset();
     void sigUnlock();
+    void loadProgress(double fraction);
+    void loadFinished(bool ok, bool cancelled);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -179,7 +189,11 @@ private:
     std::vector<std::int32_t> timeline;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
-    void fillCheckLists(const GcodeViewer &viewer);
+    static monitor::LoadedProgram readProgram(const QString &path, JobContext &context);
+    bool applyProgram(monitor::LoadedProgram &&loaded);
+    void fillCheckLists(const monitor::LoadedProgram &loaded);
+    std::unique_ptr<Job> loadJob;
+    QString pendingLoad;
     // Top-level pop-ups without a parent, so owned here.
     std::unique_ptr<KnifeWorkSettingDlg> m_toolCheckList;
     std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;

@@ -3,6 +3,7 @@
 #include "fake/PtyPair.h"
 
 #include <control/ControlWidget.h>
+#include <control/GCodeGLWidget.h>
 #include <control/UploadRenameDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -12,6 +13,7 @@
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
 
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -703,6 +706,79 @@ TEST(ControlPageFileName, ChecksTheMachineNameRules)
         EXPECT_EQ(ControlWidget::validateMachineFileName(c.name, c.maxBytes, c.refuseHan).toStdString(),
                   c.error)
             << c.name.toStdString();
+}
+
+// The device-control sub-page is the monitor panel: it reads the program the page loads, and
+// each of its requests reaches the machine as the one command the page's action sends.
+TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommands)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isAncestorOf(page->gcodeView()));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> request;
+        QByteArray line;
+    };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"pause", [&] { emit panel->sigPauseProcess(); }, "suspend"},
+        {"resume", [&] { emit panel->sigResumeProcess(); }, "resume"},
+        {"abort", [&] { emit panel->sigAbortProcess(); }, "abort"},
+        {"console", [&] { emit panel->sigExecCommand(QStringLiteral("M8")); }, "M8"},
+        {"feed", [&] { emit panel->sigSetSpeedVal(150); }, "M220 S150"},
+        {"spindle", [&] { emit panel->sigSetspindleVal(80); }, "M223 S80"},
+        {"laser", [&] { emit panel->sigSetLaserScale(40); }, "M325 S40"},
+        {"home", [&] { emit panel->sigSetHomeAllAxes(); }, "$H"},
+        {"unlock", [&] { emit panel->sigUnlock(); }, "$X"},
+        {"reset", [&] { emit panel->sigReset(); }, "reset"},
+        {"work X", [&] { emit panel->sigSetCoordinateOriginPt(12.5, none, none, none); },
+         "G10L20P0 X12.5000"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        each.request();
+        EXPECT_TRUE(waitUntil([&] { return sawLine(each.line); }, 5000))
+            << consoleLines().join('|').toStdString();
+    }
+
+    // The program the page loads is read by the panel too, and its run button starts it
+    // through the page's upload.
+    // The fake machine has tool 2 mounted; the program asks for it.
+    const QString path = writeProgram(QStringLiteral("panel.nc"), "M6 T2\n" + program(30));
+    page->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    EXPECT_EQ(page->loadedProgramPath(), path);
+    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    QTimer::singleShot(0, run, &QPushButton::click);
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/panel.nc"); }, 20000))
+        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/panel.nc")));
+}
+
+// A program the panel cannot read leaves the one it had: the page's program stays too.
+TEST_F(ControlPageMachineTest, AProgramThePanelCannotReadKeepsThePreviousOne)
+{
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    const QString good = writeProgram(QStringLiteral("good.nc"), program(10));
+    page->loadProgram(good);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == good && !panel->isLoading(); }));
+    QByteArray binary(256, '\0');
+    const QString bad = writeProgram(QStringLiteral("bad.nc"), binary);
+    QSignalSpy finished(panel, &ControlWidgetDisplayPanel::loadFinished);
+    panel->loadGCodeInBackground(bad);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(panel->gCodeFilePath(), good);
+    EXPECT_EQ(page->loadedProgramPath(), good);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
 }
 
 } // namespace

@@ -12,6 +12,8 @@ inline constexpr char kReplaceQuestion[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?");
 inline constexpr char kConnectTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Information");
+inline constexpr char kCommandRefused[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine did not take the command.");
 inline constexpr char kNoFile[] = QT_TRANSLATE_NOOP("ControlWidget", "No G-code file open.");
 inline constexpr char kLoading[] = QT_TRANSLATE_NOOP("ControlWidget", "Loading %1...");
 inline constexpr char kLoaded[] = QT_TRANSLATE_NOOP("ControlWidget", "%1: %2 lines, about %3 min");
