@@ -1702,13 +1702,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+202"/>
-        <location line="+786"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
+        <location line="+826"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-581"/>
+        <location line="-609"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1718,13 +1718,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+502"/>
-        <location line="+133"/>
+        <location line="+530"/>
+        <location line="+141"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-85"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1750,12 +1750,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+54"/>
+        <location line="+62"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-61"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1798,6 +1798,41 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Open</source>
         <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause replay</source>
+        <translation>暂停回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay</source>
+        <translation>回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To start</source>
+        <translation>回到开头</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To end</source>
+        <translation>跳到结尾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay speed</source>
+        <translation>回放速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tools</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -24,7 +24,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSlider>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -61,7 +63,9 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
 
 ControlWidgetDisplayPanel::~ControlWidgetDisplayPanel()
 {
-    // The views belong to others: they must not die with the panel.
+    // The views belong to others: they must not die with the panel, nor call it after.
+    if (preview)
+        preview->setReplayListener({});
     setPreview(nullptr);
     setGCodeView(nullptr);
 }
@@ -201,6 +205,7 @@ void ControlWidgetDisplayPanel::buildForm()
     viewTabs->setTabBarAutoHide(true);
     viewTabs->addTab(diagram, tr("Bed"));
     right->addWidget(viewTabs, 1);
+    right->addLayout(buildReplayRow());
     right->addWidget(progressBar);
     right->addLayout(times);
     right->addLayout(runRow);
@@ -228,11 +233,19 @@ void ControlWidgetDisplayPanel::setViewTab(QWidget *old, QWidget *now)
 void ControlWidgetDisplayPanel::setPreview(MonitorProgramPreview *newPreview)
 {
     QWidget *old = preview ? preview->widget() : nullptr;
+    if (preview && preview != newPreview)
+        preview->setReplayListener({});
     preview = newPreview;
     setViewTab(old, preview ? preview->widget() : nullptr);
     // The program preview is the panel's main view; the bed diagram sits beside it.
-    if (preview)
+    if (preview) {
         viewTabs->setCurrentWidget(preview->widget());
+        preview->setReplayListener(
+            {[this](double fraction) { onReplayProgress(fraction); },
+             [this](bool playing) { onReplayState(playing); }});
+        preview->setPlaySpeed(cmbPlaySpeed->currentText().toDouble());
+    }
+    refreshControlStates();
     if (preview && !gcodeFilePath.isEmpty())
         preview->showProgram(gcodeFilePath);
 }
@@ -604,6 +617,12 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     header = std::move(loaded.header);
     jobSeen = false;
     fillCheckLists(loaded);
+    btnToolList->setEnabled(!loaded.tools.empty());
+    btnToolpathList->setEnabled(!loaded.toolpaths.empty());
+    {
+        const QSignalBlocker blocker(sliderGcodePlay);
+        sliderGcodePlay->setValue(0);
+    }
     diagram->setProgram(std::move(loaded.segments), programBounds);
     if (preview)
         preview->showProgram(gcodeFilePath);
@@ -618,10 +637,19 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
 
 void ControlWidgetDisplayPanel::fillCheckLists(const monitor::LoadedProgram &loaded)
 {
+    // The lists take their mode from what they are filled with.
+    const auto makeList = [this] {
+        auto list = std::make_unique<KnifeWorkSettingDlg>();
+        connect(list.get(), &KnifeWorkSettingDlg::sigSelectionChanged, this,
+                [this](std::vector<int> ids, KnifeWorkSettingDlg::DisplayMode shown) {
+                    sltSelectionChanged(std::move(ids), int(shown));
+                });
+        return list;
+    };
     if (!m_toolCheckList)
-        m_toolCheckList = std::make_unique<KnifeWorkSettingDlg>();
+        m_toolCheckList = makeList();
     if (!m_toolpathCheckList)
-        m_toolpathCheckList = std::make_unique<KnifeWorkSettingDlg>();
+        m_toolpathCheckList = makeList();
     m_toolCheckList->setTools(loaded.tools, header.toolNames);
     m_toolpathCheckList->setToolPaths(loaded.toolpaths, header.toolpaths);
 }
@@ -713,6 +741,15 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    // While a job runs the preview shows its progress, not a replay.
+    const bool replay = preview && !gcodeFilePath.isEmpty() && !active;
+    for (QWidget *control : {static_cast<QWidget *>(btnGcodePlayOrStop),
+                             static_cast<QWidget *>(sliderGcodePlay),
+                             static_cast<QWidget *>(btnPlayToStart),
+                             static_cast<QWidget *>(btnPlayToEnd),
+                             static_cast<QWidget *>(btnPlaySpeedUp),
+                             static_cast<QWidget *>(btnPlaySpeedDown)})
+        control->setEnabled(replay);
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
     btnPause->setEnabled(connected && active);
@@ -998,6 +1035,14 @@ void ControlWidgetDisplayPanel::retranslate()
     if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
         viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
     btnOpen->setText(tr("Open"));
+    btnGcodePlayOrStop->setText(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
+                                    ? tr("Pause replay")
+                                    : tr("Replay"));
+    btnPlayToStart->setToolTip(tr("To start"));
+    btnPlayToEnd->setToolTip(tr("To end"));
+    cmbPlaySpeed->setToolTip(tr("Replay speed"));
+    btnToolList->setText(tr("Tools"));
+    btnToolpathList->setText(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
@@ -1057,4 +1102,204 @@ QString ControlWidgetDisplayPanel::durationText(qint64 seconds)
 {
     seconds = std::max<qint64>(0, seconds);
     return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+QLayout *ControlWidgetDisplayPanel::buildReplayRow()
+{
+    const auto makeButton = [this](const char *name, void (ControlWidgetDisplayPanel::*slot)()) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, slot);
+        return button;
+    };
+    btnPlayToStart = makeButton("btnPlayToStart", &ControlWidgetDisplayPanel::on_btnPlayToStart_clicked);
+    btnPlayToStart->setText(QStringLiteral("|\u25C0"));
+    btnGcodePlayOrStop =
+        makeButton("btnPlayStart", &ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked);
+    btnPlayToEnd = makeButton("btnPlayToEnd", &ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked);
+    btnPlayToEnd->setText(QStringLiteral("\u25B6|"));
+    btnPlaySpeedDown =
+        makeButton("btnPlaySpeedDown", &ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked);
+    btnPlaySpeedUp = makeButton("btnPlaySpeedUp", &ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked);
+    btnPlaySpeedDown->setText(QStringLiteral("\u00BD"));
+    btnPlaySpeedUp->setText(QStringLiteral("\u00D72"));
+    btnPlaySpeedDown->hide();
+    btnPlaySpeedUp->hide();
+    sliderGcodePlay = new QSlider(Qt::Horizontal, this);
+    sliderGcodePlay->setObjectName(QStringLiteral("sliderGcodePlay"));
+    sliderGcodePlay->setRange(0, 1000);
+    connect(sliderGcodePlay, &QSlider::sliderPressed, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderPressed);
+    connect(sliderGcodePlay, &QSlider::sliderReleased, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderReleased);
+    connect(sliderGcodePlay, &QSlider::valueChanged, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_valueChanged);
+    cmbPlaySpeed = new QComboBox(this);
+    cmbPlaySpeed->setObjectName(QStringLiteral("cmbPlaySpeed"));
+    for (const char *factor : {"0.25", "0.5", "1", "1.25", "1.5", "2", "4", "6", "10", "16"})
+        cmbPlaySpeed->addItem(QString::fromLatin1(factor));
+    cmbPlaySpeed->setCurrentIndex(cmbPlaySpeed->findText(QStringLiteral("1")));
+    connect(cmbPlaySpeed, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ControlWidgetDisplayPanel::on_cmbPlaySpeed_currentIndexChanged);
+    btnToolList = makeButton("pushButton_KnifeWorkSetting",
+                             &ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked);
+    btnToolpathList = new QPushButton(this);
+    btnToolpathList->setObjectName(QStringLiteral("pushButton_ToolPathSetting"));
+    connect(btnToolpathList, &QPushButton::clicked, this,
+            &ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked);
+    btnToolList->setEnabled(false);
+    btnToolpathList->setEnabled(false);
+    for (QPushButton *jump : {btnPlayToStart, btnPlayToEnd, btnPlaySpeedDown, btnPlaySpeedUp})
+        jump->setMaximumWidth(40);
+    // Two rows, so the replay does not widen the panel: transport and slider, then speed and
+    // the two filters.
+    auto *transport = new QHBoxLayout;
+    transport->addWidget(btnPlayToStart);
+    transport->addWidget(btnGcodePlayOrStop);
+    transport->addWidget(btnPlayToEnd);
+    transport->addWidget(btnPlaySpeedDown);
+    transport->addWidget(sliderGcodePlay, 1);
+    transport->addWidget(btnPlaySpeedUp);
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(cmbPlaySpeed);
+    filters->addStretch(1);
+    filters->addWidget(btnToolList);
+    filters->addWidget(btnToolpathList);
+    auto *row = new QVBoxLayout;
+    row->addLayout(transport);
+    row->addLayout(filters);
+    return row;
+}
+
+void ControlWidgetDisplayPanel::onReplayState(bool playing)
+{
+    // The style sheet keys the button's picture on its name.
+    btnGcodePlayOrStop->setObjectName(playing ? QStringLiteral("btnPlayPause")
+                                              : QStringLiteral("btnPlayStart"));
+    btnGcodePlayOrStop->style()->unpolish(btnGcodePlayOrStop);
+    btnGcodePlayOrStop->style()->polish(btnGcodePlayOrStop);
+    retranslate();
+    btnGcodePlayOrStop->update();
+}
+
+void ControlWidgetDisplayPanel::onReplayProgress(double fraction)
+{
+    if (sliderGcodePlay->isSliderDown())
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000.0)));
+}
+
+void ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked()
+{
+    if (!preview)
+        return;
+    const bool playing = preview->isPlaying();
+    preview->playPreview(!playing);
+    onReplayState(!playing);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderPressed()
+{
+    if (!preview)
+        return;
+    sliderPressed = preview->isPlaying();
+    if (sliderPressed)
+        preview->playPreview(false);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_valueChanged(int value)
+{
+    if (!preview || !sliderGcodePlay->isSliderDown())
+        return;
+    preview->setDisplayProgress(value / 1000.0);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderReleased()
+{
+    if (!preview)
+        return;
+    if (sliderPressed)
+        preview->playPreview(true);
+    sliderPressed = false;
+}
+
+void ControlWidgetDisplayPanel::on_btnPlayToStart_clicked()
+{
+    if (!preview)
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(0);
+    preview->setPlaybackIndex(0);
+}
+
+void ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked()
+{
+    if (!preview)
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(sliderGcodePlay->maximum());
+    preview->showWholeToolpath();
+}
+
+void ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked()
+{
+    if (preview)
+        preview->halvePlaySpeed();
+}
+
+void ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked()
+{
+    if (preview)
+        preview->doublePlaySpeed();
+}
+
+void ControlWidgetDisplayPanel::on_cmbPlaySpeed_currentIndexChanged(int index)
+{
+    bool ok = false;
+    const double factor = cmbPlaySpeed->itemText(index).toDouble(&ok);
+    if (preview && ok)
+        preview->setPlaySpeed(factor);
+}
+
+void ControlWidgetDisplayPanel::showCheckList(KnifeWorkSettingDlg *list, QPushButton *under)
+{
+    // Below the button, right edges aligned.
+    const QPoint corner = under->mapToGlobal(QPoint(0, 0));
+    list->adjustSize();
+    list->move(corner.x() + under->width() - list->width(), corner.y() + under->height());
+    list->raise();
+    list->activateWindow();
+    list->show();
+}
+
+void ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked()
+{
+    if (!m_toolCheckList)
+        return;
+    // Switching lists draws every toolpath again before tools are chosen.
+    if (m_toolpathCheckList && lastListToolpath)
+        m_toolpathCheckList->resetSelection();
+    lastListToolpath = false;
+    showCheckList(m_toolCheckList.get(), btnToolList);
+}
+
+void ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked(bool)
+{
+    if (!m_toolpathCheckList)
+        return;
+    if (m_toolCheckList && !lastListToolpath)
+        m_toolCheckList->resetSelection();
+    lastListToolpath = true;
+    showCheckList(m_toolpathCheckList.get(), btnToolpathList);
+}
+
+void ControlWidgetDisplayPanel::sltSelectionChanged(std::vector<int> maskIds, int mode)
+{
+    if (!preview)
+        return;
+    if (mode == KnifeWorkSettingDlg::ToolPath)
+        preview->setVisibleToolpaths(maskIds);
+    else
+        preview->setVisibleTools(maskIds);
 }

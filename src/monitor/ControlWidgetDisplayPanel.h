@@ -29,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QProgressBar;
+class QSlider;
 class QTabWidget;
 class QPushButton;
 
@@ -161,6 +162,20 @@ public slots:
     void sltGetControlLaserScale(int val);
     void on_btnTxt_Reset_clicked();
     void on_btnTxt_Unlock_clicked();
+    // Replay of the loaded program in the preview, and the two filter pop-ups.
+    void on_btnGcodePlayOrStop_clicked();
+    void on_sliderGcodePlay_sliderPressed();
+    void on_sliderGcodePlay_sliderReleased();
+    // Acts only while the user holds the slider.
+    void on_sliderGcodePlay_valueChanged(int value);
+    void on_btnPlayToStart_clicked();
+    void on_btnPlayToEnd_clicked();
+    void on_btnPlaySpeedDown_clicked();
+    void on_btnPlaySpeedUp_clicked();
+    void on_cmbPlaySpeed_currentIndexChanged(int index);
+    void on_pushButton_KnifeWorkSetting_clicked();
+    void sltBtnToolPathSettingClicked(bool bChecked);
+    void sltSelectionChanged(std::vector<int> maskIds, int mode);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -234,6 +249,23 @@ private:
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
+    QLayout *buildReplayRow();
+    void onReplayState(bool playing);
+    void onReplayProgress(double fraction);
+    void showCheckList(KnifeWorkSettingDlg *list, QPushButton *under);
+    QPushButton *btnGcodePlayOrStop = nullptr;
+    QPushButton *btnPlayToStart = nullptr;
+    QPushButton *btnPlayToEnd = nullptr;
+    QPushButton *btnPlaySpeedDown = nullptr;
+    QPushButton *btnPlaySpeedUp = nullptr;
+    QPushButton *btnToolList = nullptr;
+    QPushButton *btnToolpathList = nullptr;
+    QSlider *sliderGcodePlay = nullptr;
+    QComboBox *cmbPlaySpeed = nullptr;
+    // Whether the replay ran when the user took the slider.
+    bool sliderPressed = false;
+    // The filter pop-up opened last: false the tool list, true the toolpath list.
+    bool lastListToolpath = false;
     // A and Z nudges with their step lists; the six auxiliary-output switches.
     QLayout *buildNudgesAndSwitches();
     QPushButton *btnNudge[4] = {};
