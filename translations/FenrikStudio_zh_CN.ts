@@ -1235,7 +1235,47 @@
         <translation>信息</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>Upgrading</source>
+        <translation>正在升级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Upgrading main board firmware...</source>
+        <translation>正在升级主板固件...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading motion control board firmware...</source>
+        <translation>正在升级运动控制板固件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade Failed</source>
+        <translation>固件升级失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware upgrade failed. Please try again.</source>
+        <translation>固件升级失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Upgrade Success</source>
+        <translation>固件升级成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade success. Please power off and restart the machine.</source>
+        <translation>固件升级成功，请关闭电源并重新启动机器。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>The machine did not take the command.</source>
         <translation>机器未接受该命令。</translation>
     </message>

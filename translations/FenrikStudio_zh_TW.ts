@@ -1235,7 +1235,47 @@
         <translation>信息</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>Upgrading</source>
+        <translation>正在升級</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade</source>
+        <translation>韌體升級</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>Upgrading main board firmware...</source>
+        <translation>正在升級主機板韌體...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading motion control board firmware...</source>
+        <translation>正在升級運動控制板韌體...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade Failed</source>
+        <translation>韌體升級失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware upgrade failed. Please try again.</source>
+        <translation>韌體升級失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Upgrade Success</source>
+        <translation>韌體升級成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade success. Please power off and restart the machine.</source>
+        <translation>韌體升級成功，請關閉電源並重新啟動機器。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>The machine did not take the command.</source>
         <translation>機器未接受該命令。</translation>
     </message>

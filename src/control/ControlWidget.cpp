@@ -331,6 +331,7 @@ void ControlWidget::connectController()
     connect(control, &MachineController::sigStatusDataReceived, this,
             [this](const CNCStatus &status) { onStatusUpdated(status); });
     connect(control, &MachineController::sigAlarmInfo, this, &ControlWidget::sltAlarmInfoReceived);
+    connect(control, &MachineController::sigModelInfo, this, &ControlWidget::sltModelInfo);
     connect(control, &MachineController::sigTransferFinished, this,
             &ControlWidget::sltTransferFinished);
     connect(control, &MachineController::sigTransferProgress, this,
@@ -466,6 +467,7 @@ void ControlWidget::resetToNoDevice(bool manual)
     updateStateDependentControls(QStringLiteral("N/A"));
     m_pDeviceState->clear();
     m_pDeviceState->hide();
+    m_bModelInfoReceived = false;
     m_pUpdateIcon->setStyleSheet(QString());
 }
 

@@ -22,6 +22,7 @@ class QProgressBar;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
@@ -109,6 +110,17 @@ public:
     // Stops the running job at once (the machine's real-time stop character).
     void stopJob();
 
+    // After a firmware upload the user agreed to: resets the machine and watches its
+    // over-the-air upgrade in a progress dialog until the machine reports how it ended, then
+    // asks for its version again.
+    static constexpr int kOtaTickMs = 1000;
+    static constexpr int kOtaStartDelayMs = 60000;
+    static constexpr int kOtaModelTimeoutMs = 60000;
+    bool otaWatchTicking() const { return m_pOtaTimer != nullptr; }
+    QProgressDialog *otaProgressDialog() const;
+    // Milliseconds of a steady clock for the watch's time-out; tests set their own.
+    void setOtaClock(std::function<qint64()> clock) { m_otaClock = std::move(clock); }
+
     // The machine path a local file goes to in folder: console-escaped name, firmware images
     // to the firmware path, ".lz" added when the file is sent compressed.
     static QString remoteUploadPath(const QString &localPath, const QString &folder,
@@ -142,6 +154,10 @@ signals:
 public slots:
     // An index outside 0..4 is ignored.
     Q_INVOKABLE void setCurrentPage(int index);
+    void sltResetFirmware();
+    // One tick of the upgrade watch.
+    void sltResetFirmwareLoop();
+    void sltModelInfo(const QStringList &modelList);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -263,4 +279,18 @@ private:
     QString m_strDownloadTarget;
     QString m_strSavePath;
     SaveFileChooser m_saveFileChooser;
+
+    // The upgrade watch.
+    void startOtaTimer();
+    void finishOtaWatch();
+    void completeOtaWatch(bool viaOta);
+    QTimer *m_pOtaTimer = nullptr;
+    QPointer<QProgressDialog> m_pOtaProgressDlg;
+    bool m_bModelInfoReceived = false;
+    bool m_bHasOta = false;
+    // A result box is open inside a tick: further ticks wait for it.
+    bool m_bOtaBoxOpen = false;
+    qint8 m_nLastOtaStatus = 0;
+    qint64 m_nOtaStartedMs = -1;
+    std::function<qint64()> m_otaClock;
 };

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -779,6 +780,126 @@ TEST_F(ControlPageMachineTest, AProgramThePanelCannotReadKeepsThePreviousOne)
     EXPECT_EQ(panel->gCodeFilePath(), good);
     EXPECT_EQ(page->loadedProgramPath(), good);
     EXPECT_FALSE(panel->lastMessage().isEmpty());
+}
+
+// The upgrade watch after a firmware reset follows the machine's OTA report to its end: a
+// finished upgrade asks for the version again, a failed one says so and asks nothing.
+TEST_F(ControlPageMachineTest, FirmwareUpgradeWatchFollowsTheMachineToItsResult)
+{
+    const QByteArray idle = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0";
+    const auto report = [&](int ota, int progress) {
+        machine.setStatusReport(idle + "|OTA:" + QByteArray::number(ota) + ","
+                                + QByteArray::number(progress) + ">");
+        return waitUntil([&] {
+            const CNCStatus status = CNCStateManager::instance().machineStatus();
+            return status.otaStatus == ota && status.otaProgress == progress;
+        });
+    };
+    const auto versionAsks = [&] {
+        const QList<QByteArray> lines = consoleLines();
+        return std::count(lines.begin(), lines.end(), QByteArray("version"));
+    };
+    machine.setConsoleReplies("model", {"model = Q7,3,0"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> reports;
+        QStringList boxes;
+        bool asksVersion;
+    };
+    const std::vector<Case> cases = {
+        {"main then motion board, back to idle", {{1, 0}, {2, 37}, {0, 0}}, {}, true},
+        {"main board, back to idle", {{1, 0}, {0, 0}}, {}, true},
+        {"failed", {{1, 0}, {3, 0}}, {"Firmware upgrade failed. Please try again."}, false},
+        {"succeeded",
+         {{2, 90}, {4, 100}},
+         {"Firmware upgrade success. Please power off and restart the machine."},
+         true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(report(0, 0));
+        shown.clear();
+        const auto asked = versionAsks();
+        page->sltResetFirmware();
+        EXPECT_TRUE(waitUntil([&] { return sawLine("reset"); }));
+        // The machine reports OTA: the watch ticks at once, in a dialog that cannot be closed.
+        ASSERT_TRUE(page->otaWatchTicking());
+        QProgressDialog *dialog = page->otaProgressDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(dialog->findChildren<QPushButton *>().isEmpty());
+        page->sltResetFirmwareLoop();
+        ASSERT_TRUE(page->otaWatchTicking());
+        for (const auto &[ota, progress] : each.reports) {
+            ASSERT_TRUE(report(ota, progress));
+            ASSERT_TRUE(page->otaWatchTicking());
+            if (ota == 2) {
+                ASSERT_TRUE(page->otaProgressDialog());
+                page->sltResetFirmwareLoop();
+                if (page->otaProgressDialog()) {
+                    EXPECT_EQ(page->otaProgressDialog()->labelText(),
+                              QStringLiteral("Upgrading motion control board firmware..."));
+                    EXPECT_EQ(page->otaProgressDialog()->maximum(), 100);
+                    EXPECT_EQ(page->otaProgressDialog()->value(), progress);
+                }
+                continue;
+            }
+            page->sltResetFirmwareLoop();
+        }
+        EXPECT_FALSE(page->otaWatchTicking());
+        EXPECT_FALSE(page->otaProgressDialog());
+        EXPECT_EQ(shown, each.boxes);
+        if (each.asksVersion)
+            EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
+        else
+            EXPECT_EQ(versionAsks(), asked);
+    }
+}
+
+// Without an OTA report a Q5 is watched at once and ends on the model reply it gave; other
+// models first get the minute a restart takes.
+TEST_F(ControlPageMachineTest, FirmwareWatchWithoutOtaWaitsAMinuteFirst)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    machine.setConsoleReplies("model", {"model = Q7,3,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_EQ(CNCStateManager::instance().machineStatus().otaStatus, -1);
+    page->sltResetFirmware();
+    EXPECT_FALSE(page->otaWatchTicking());
+    ASSERT_TRUE(page->otaProgressDialog());
+    EXPECT_TRUE(page->otaProgressDialog()->isVisible());
+}
+
+TEST_F(ControlPageMachineTest, FirmwareWatchOfAQ5WithoutOtaEndsOnItsModelReply)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    // The status report's identity field names the model too: a Q5 here.
+    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:1,0,0,0|FS:0,0>");
+    machine.setConsoleReplies("model", {"model = Q5,1,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(waitUntil([&] {
+        return CNCStateManager::instance().machineStatus().info.modelCode
+               == qint32(MachineModel::Q5);
+    }));
+    const auto versionAsks = [&] {
+        const QList<QByteArray> lines = consoleLines();
+        return std::count(lines.begin(), lines.end(), QByteArray("version"));
+    };
+    const auto asked = versionAsks();
+    page->sltResetFirmware();
+    ASSERT_TRUE(page->otaWatchTicking());
+    page->sltResetFirmwareLoop();
+    EXPECT_FALSE(page->otaWatchTicking());
+    EXPECT_FALSE(page->otaProgressDialog());
+    EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
 }
 
 } // namespace
