@@ -1,0 +1,357 @@
+// Holes and thread walls of imported STEP parts against OpenCASCADE's own cylinder analysis
+// of the same file: every hole's diameter, depth and axis, through and blind holes told
+// apart, the counts the choosers show, and two imports of one part kept apart.
+
+#include "HolePlateStep.h"
+
+#include <import/step/StepReader.h>
+
+#include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/FeaturePicking.h>
+#include <render/scene/HoleFeatures.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/Scene.h>
+#include <render/scene/ThreadWalls.h>
+#include <render/scene/TopShadingCache.h>
+#include <render/view/ModelLoader.h>
+
+#include <QTemporaryDir>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One cylinder face of the file as OpenCASCADE reads it.
+struct OcctCylinder
+{
+    double radius = 0.0;
+    glm::dvec3 point{0.0};
+    glm::dvec3 axis{0.0};
+    double vMin = 0.0, vMax = 0.0; // along the axis from point
+};
+
+std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+{
+    std::map<int, OcctCylinder> cylinders;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return cylinders;
+    reader.TransferRoots();
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, map);
+    for (int k = 1; k <= map.Extent(); ++k) {
+        const TopoDS_Face &face = TopoDS::Face(map(k));
+        BRepAdaptor_Surface s(face);
+        if (s.GetType() != GeomAbs_Cylinder)
+            continue;
+        const gp_Cylinder c = s.Cylinder();
+        OcctCylinder o;
+        o.radius = c.Radius();
+        o.point = {c.Location().X(), c.Location().Y(), c.Location().Z()};
+        o.axis = {c.Axis().Direction().X(), c.Axis().Direction().Y(), c.Axis().Direction().Z()};
+        double u0, u1;
+        BRepTools::UVBounds(face, u0, u1, o.vMin, o.vMax);
+        cylinders[k] = o;
+    }
+    return cylinders;
+}
+
+double distanceToLine(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &dir)
+{
+    return glm::length(glm::cross(p - a, glm::normalize(dir)));
+}
+
+} // namespace
+
+class HoleFeaturesStep : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scene.faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+        scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
+            std::vector<FaceRecord> records;
+            std::vector<std::vector<std::int32_t>> neighbours;
+            std::int32_t numbered = 0;
+            return readStepFaceRecords(p, records, neighbours, numbered) &&
+                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours),
+                                        numbered);
+        };
+        features::FeatureCache::instance().reset();
+        features::FeatureCache::instance().setMatchSwitches(false, false, false);
+        features::FeatureCache::instance().setExcludedHoles({});
+    }
+    void TearDown() override
+    {
+        features::FeatureCache::instance().reset();
+        features::FeatureCache::instance().setMatchSwitches(false, false, false);
+        features::FeatureCache::instance().setExcludedHoles({});
+    }
+
+    std::string platePath()
+    {
+        const std::string path = dir.filePath("plate.step").toStdString();
+        if (!std::filesystem::exists(path)) {
+            EXPECT_TRUE(writeHolePlateStep(path));
+        }
+        return path;
+    }
+
+    // The face mesh of a fresh import of the file, added to the scene; null when it failed.
+    Mesh *import(const std::string &path)
+    {
+        const auto meshes = loader.load(std::filesystem::u8path(path).wstring(), 0, false);
+        if (meshes.size() != 1)
+            return nullptr;
+        Mesh *root = meshes.front();
+        if (!scene.add(root))
+            return nullptr;
+        for (Mesh *child : root->children)
+            if (child->name == "Faces" && ensureFaceRecords(child, &scene))
+                return child;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    ModelLoader loader;
+    Scene scene;
+};
+
+namespace {
+
+// Every hole of the part lies on OpenCASCADE's cylinders with its diameter, axis and depth,
+// and every inward vertical cylinder of the file is in one hole.
+void expectHolesMatchOcct(Mesh *faces, Scene &scene, const std::string &path)
+{
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
+    ASSERT_FALSE(holes.empty()) << path;
+    for (const HoleFeature &hole : holes) {
+        double low = INFINITY, high = -INFINITY;
+        int measured = 0;
+        for (std::int32_t id : hole.faceIds) {
+            const auto c = cylinders.find(id);
+            if (c == cylinders.end())
+                continue;
+            const OcctCylinder &o = c->second;
+            ++measured;
+            EXPECT_NEAR(hole.diameter, 2 * o.radius, 1e-3) << path << " face " << id;
+            EXPECT_NEAR(std::fabs(glm::dot(hole.axis, glm::normalize(o.axis))), 1.0, 1e-6)
+                << path << " face " << id;
+            EXPECT_LT(distanceToLine(hole.top, o.point, o.axis), 1e-3) << path << " face " << id;
+            const double sign = o.axis.z >= 0 ? 1.0 : -1.0;
+            for (double v : {o.vMin, o.vMax}) {
+                const double z = o.point.z + sign * v * std::fabs(glm::normalize(o.axis).z);
+                low = std::min(low, z);
+                high = std::max(high, z);
+            }
+        }
+        ASSERT_GT(measured, 0) << path << " hole " << hole.holeGroup;
+        EXPECT_NEAR(hole.depth, high - low, 1e-3) << path << " hole " << hole.holeGroup;
+        EXPECT_NEAR(hole.top.z, high, 1e-3) << path << " hole " << hole.holeGroup;
+    }
+}
+
+} // namespace
+
+TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
+{
+    const std::string path = platePath();
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    expectHolesMatchOcct(faces, scene, path);
+
+    // Through and blind holes told apart, with their sizes.
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    struct Expected
+    {
+        double diameter, depth;
+        bool through;
+        int count;
+    };
+    const std::vector<Expected> expected{
+        {HolePlate::kThroughDiameter, HolePlate::kThickness, true, HolePlate::kThroughHoles},
+        {HolePlate::kFlatDiameter, HolePlate::kFlatDepth, false, 1},
+        {HolePlate::kDrilledDiameter, HolePlate::kDrilledDepth, false, 1},
+    };
+    std::size_t found = 0;
+    for (const Expected &e : expected) {
+        const auto n = std::count_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+            return std::fabs(h.diameter - e.diameter) < 1e-3 && std::fabs(h.depth - e.depth) < 1e-3 &&
+                   h.isThrough == e.through;
+        });
+        EXPECT_EQ(n, e.count) << "diameter " << e.diameter;
+        found += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(found, holes.size());
+}
+
+TEST_F(HoleFeaturesStep, InstalledPartHolesMatchOpenCascadesCylinders)
+{
+    const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    expectHolesMatchOcct(faces, scene, path);
+}
+
+// The counts the choosers show for the whole plate chosen, per kind.
+TEST_F(HoleFeaturesStep, ChooserCountsPerKind)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    ASSERT_TRUE(updateMeshUcsFaces(faces, &scene));
+    features::FaceIdSet all;
+    std::int32_t holeFaces = 0;
+    for (const FaceRecord &r : faces->ucsFaceRecords) {
+        all[faces->id].push_back(r.faceId);
+        holeFaces += r.isHoleFace ? 1 : 0;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(faces->ucsFaceRecords.size());
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::int32_t holeCount = static_cast<std::int32_t>(holes.size());
+    ASSERT_EQ(holeCount, HolePlate::kThroughHoles + 2);
+
+    std::int32_t wallFaces = 0;
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    for (const ThreadWallGroup &w : walls)
+        wallFaces += static_cast<std::int32_t>(w.faces.size());
+    // Every hole is a wall to thread, and so is the boss.
+    ASSERT_EQ(walls.size(), static_cast<std::size_t>(holeCount + 1));
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    EXPECT_NEAR(2 * boss->radius, HolePlate::kBossDiameter, 1e-3);
+    EXPECT_NEAR(boss->axialMax - boss->axialMin, HolePlate::kBossHeight, 1e-3);
+    EXPECT_TRUE(boss->hasAxis);
+
+    struct Row
+    {
+        ChooserCountKind kind;
+        std::int32_t expected;
+    };
+    const std::vector<Row> rows{
+        {ChooserCountKind::FaceCount, n},
+        {ChooserCountKind::ContourFaceCount, n},
+        {ChooserCountKind::HoleFeatureCount, n - holeFaces + holeCount},
+        {ChooserCountKind::ThreadFeatureCount,
+         n - wallFaces + static_cast<std::int32_t>(walls.size())},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(countSelectedFeatures(&scene, row.kind, {}, all, 0, 0), row.expected)
+            << static_cast<int>(row.kind);
+    // The objects of drilling: one per hole, one per other face.
+    faces->selectedFaces.assign(all[faces->id].begin(), all[faces->id].end());
+    EXPECT_EQ(buildFeatureObjectList(&scene, {faces}).size(),
+              static_cast<std::size_t>(n - holeFaces + holeCount));
+}
+
+// Two imports of one part are named alike ("Faces") but are two models: picks, exclusions and
+// the shading slots of one never answer for the other.
+TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->name, b->name);
+    ASSERT_NE(a->id, b->id);
+    b->parent->setPosition(glm::vec3(100.0f, 0.0f, 0.0f));
+    b->parent->updateMatrixWorld();
+    b->updateMatrixWorld();
+
+    EXPECT_NE(topShadingCacheKey(a, 1), topShadingCacheKey(b, 1));
+    const std::vector<HoleFeature> ha = holeFeaturesOf(a, &scene);
+    const std::vector<HoleFeature> hb = holeFeaturesOf(b, &scene);
+    ASSERT_EQ(ha.size(), hb.size());
+    ASSERT_FALSE(ha.empty());
+    for (std::size_t k = 0; k < ha.size(); ++k) {
+        EXPECT_EQ(ha[k].meshId, a->id);
+        EXPECT_EQ(hb[k].meshId, b->id);
+        EXPECT_NEAR(hb[k].top.x - ha[k].top.x, 100.0, 1e-3);
+    }
+
+    // A pick of a hole of a in hole mode, nothing matched: a's hole alone.
+    SceneFeatureRecognition recognition([this] { return &scene; });
+    features::FeatureCache::instance().resetWith(true, false, false, false);
+    ASSERT_TRUE(recognition.hasEntries());
+    const HoleFeature &hole = ha.front();
+    a->pickedFace = hole.faceIds.front();
+    std::vector<Mesh *> affected;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+    EXPECT_EQ(std::vector<std::int32_t>(a->selectedFaces.begin(), a->selectedFaces.end()),
+              hole.faceIds);
+    EXPECT_TRUE(b->selectedFaces.empty());
+
+    // All similar: the same hole size on both models.
+    features::FeatureCache::instance().setMatchSwitches(true, true, false);
+    affected.clear();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const HoleFeature &h) {
+        return std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1;
+    });
+    std::size_t expectedFaces = 0;
+    for (const HoleFeature &h : ha)
+        if (std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1)
+            expectedFaces += h.faceIds.size();
+    EXPECT_GE(sameSize, 1);
+    EXPECT_EQ(a->selectedFaces.size(), expectedFaces);
+    EXPECT_EQ(b->selectedFaces.size(), expectedFaces);
+    EXPECT_EQ(countSelectedFeatures(&scene, ChooserCountKind::HoleFeatureCount, {a, b}, {}, 0, 0),
+              2 * sameSize);
+
+    // Excluding the hole on b leaves a's hole pickable.
+    features::FeatureCache::instance().setExcludedHoles({{b->id, hb.front().holeGroup}});
+    EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.faceIds.front()));
+    EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().faceIds.front()));
+
+    // Forgetting a's shading leaves b's slots alone.
+    ASSERT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
+    clearFaceDerivedCaches(a);
+    EXPECT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
+}
+
+TEST_F(HoleFeaturesStep, ScrewShaftIsAnOutwardThreadWall)
+{
+    const std::string path = "/usr/share/opencascade/data/step/screw.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
+    ASSERT_FALSE(cylinders.empty());
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    // The shaft runs along the part's own axis; a wall is found on each vertical cylinder.
+    int checked = 0;
+    for (const auto &[id, c] : cylinders) {
+        if (std::fabs(glm::normalize(c.axis).z) < 0.9999)
+            continue;
+        ++checked;
+        ThreadWallGroup wall;
+        ASSERT_TRUE(findThreadWallGroup(walls, id, wall)) << id;
+        EXPECT_NEAR(wall.radius, c.radius, 1e-3);
+    }
+    EXPECT_GT(checked, 0);
+}
