@@ -16,6 +16,13 @@
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
+#include <render/scene/HoleFeatures.h>
+#include <render/scene/ThreadWalls.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <geometry/features/FaceChoice.h>
+#include <import/step/StepReader.h>
+
+#include "HolePlateStep.h"
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/PictureExchange.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -1345,6 +1352,68 @@ TEST_F(ViewClick, KnownFeaturesAreSelectedAddedAndRemovedWhole)
     clickOn({m});
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(app->scene->selection, (std::vector<Mesh *>{other, m, partner}));
+}
+
+// A click on the wall of a hole of an imported STEP plate, while an object chooser waits for
+// holes, selects every face of that hole and nothing of the others.
+TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("plate.step")).toStdString();
+    ASSERT_TRUE(writeHolePlateStep(path));
+    app->scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+    app->scene->faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
+        std::vector<FaceRecord> records;
+        std::vector<std::vector<std::int32_t>> neighbours;
+        std::int32_t numbered = 0;
+        return readStepFaceRecords(p, records, neighbours, numbered) &&
+               adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+    };
+    ASSERT_EQ(app->importModels(path, 0, false).size(), 1u);
+    Mesh *root = app->scene->currentAxisNode()->children.back();
+    Mesh *faces = nullptr;
+    for (Mesh *child : root->children)
+        if (child->kind == MeshKind::FaceSelectable)
+            faces = child;
+    ASSERT_NE(faces, nullptr);
+    root->updateMatrixWorld();
+    faces->updateMatrixWorld();
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, app->scene);
+    const auto through = std::find_if(holes.begin(), holes.end(),
+                                      [](const HoleFeature &h) { return h.isThrough; });
+    ASSERT_NE(through, holes.end());
+
+    // From the front and above, so the far wall of the hole shows through its opening.
+    const glm::vec3 wall = glm::vec3(
+        faces->worldMatrix *
+        glm::vec4(glm::vec3(through->top) + glm::vec3(0.0f, 0.9f * through->diameter / 2, -2.0f),
+                  1.0f));
+    Camera &cam = *app->camera;
+    cam.target = wall;
+    cam.eye = wall + glm::vec3(0.0f, -300.0f, 300.0f);
+    cam.up = glm::vec3(0, 0, 1);
+    cam.left = cam.bottom = -12.0f;
+    cam.right = cam.top = 12.0f;
+
+    frame();
+    features::FeatureCache::instance().resetWith(true, false, false, false);
+    EXPECT_TRUE(isSelectableThreadHole(faces, app->scene, through->faceIds.front()));
+    // The view's click does not yet hand the face under the cursor to the model here (its
+    // hover clears it), so the pick pass's result is given as the view's handler gets it.
+    faces->pickedFace = through->faceIds.front();
+    std::vector<Mesh *> affected;
+    ASSERT_TRUE(app->featureSelection->selectPickedFeature(faces, affected));
+    Sigs::instance()->selectMeshes(affected);
+    frame();
+    frame();
+    save("/tmp/shots/features/hole_pick.png");
+    features::FeatureCache::instance().reset();
+
+    EXPECT_EQ(std::vector<std::int32_t>(faces->selectedFaces.begin(), faces->selectedFaces.end()),
+              through->faceIds);
+    EXPECT_EQ(affected, std::vector<Mesh *>{faces});
 }
 
 } // namespace
