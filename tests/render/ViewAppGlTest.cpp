@@ -17,7 +17,6 @@
 #include <render/scene/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
 #include <render/scene/HoleFeatures.h>
-#include <render/scene/ThreadWalls.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <geometry/features/FaceChoice.h>
 #include <import/step/StepReader.h>
@@ -1398,22 +1397,29 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     cam.right = cam.top = 12.0f;
 
     frame();
+    // A chooser of holes picks faces, not whole models, and starts a hole choice.
+    app->scene->pickWholeMeshes = false;
     features::FeatureCache::instance().resetWith(true, false, false, false);
-    EXPECT_TRUE(isSelectableThreadHole(faces, app->scene, through->faceIds.front()));
-    // The view's click does not yet hand the face under the cursor to the model here (its
-    // hover clears it), so the pick pass's result is given as the view's handler gets it.
-    faces->pickedFace = through->faceIds.front();
-    std::vector<Mesh *> affected;
-    ASSERT_TRUE(app->featureSelection->selectPickedFeature(faces, affected));
-    Sigs::instance()->selectMeshes(affected);
+    const glm::vec2 p = toPixel(wall);
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
     frame();
     frame();
     save("/tmp/shots/features/hole_pick.png");
+    const bool changed = features::FeatureCache::instance().isSelectionChanged();
     features::FeatureCache::instance().reset();
 
     EXPECT_EQ(std::vector<std::int32_t>(faces->selectedFaces.begin(), faces->selectedFaces.end()),
               through->faceIds);
-    EXPECT_EQ(affected, std::vector<Mesh *>{faces});
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{faces});
+    EXPECT_TRUE(changed);
+    // The other holes stay as they were.
+    for (const HoleFeature &h : holes) {
+        if (h.holeGroup == through->holeGroup)
+            continue;
+        for (std::int32_t f : h.faceIds) {
+            EXPECT_EQ(std::count(faces->selectedFaces.begin(), faces->selectedFaces.end(), f), 0);
+        }
+    }
 }
 
 } // namespace
