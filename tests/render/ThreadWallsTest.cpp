@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 
 #include <render/scene/FeatureCounts.h>
+#include <render/scene/FeaturePicking.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
 
@@ -23,6 +24,7 @@ struct WallFace
     double span;
     glm::vec3 point{0.0f};
     std::int32_t holeGroup = -1;
+    glm::vec3 axis{0.0f, 0.0f, 1.0f};
 };
 
 } // namespace
@@ -30,8 +32,16 @@ struct WallFace
 class ThreadWallsTest : public SceneTest
 {
 protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        features::FeatureCache::instance().settings = &matching;
+        matching.useTopShading = false;
+        matching.active = true;
+    }
     void TearDown() override
     {
+        features::FeatureCache::instance().settings = &features::faceMatchSettings();
         features::FeatureCache::instance().reset();
         features::FeatureCache::instance().setMatchSwitches(false, false, false);
         SceneTest::TearDown();
@@ -46,7 +56,7 @@ protected:
             FaceRecord r;
             r.faceId = static_cast<std::int32_t>(k + 1);
             r.surfaceKind = faces[k].kind;
-            r.axis = faces[k].kind == SurfaceKind::Plane ? glm::vec3(0, 0, 1) : glm::vec3(0, 0, 1);
+            r.axis = faces[k].axis;
             r.axisPoint = faces[k].point;
             r.radius = faces[k].radius;
             r.facesInward = faces[k].inward;
@@ -65,9 +75,20 @@ protected:
             u.isHoleFace = faces[k].holeGroup > 0;
             u.holeGroup = faces[k].holeGroup;
             u.holeRadius = faces[k].holeGroup > 0 ? faces[k].radius : 0.0;
+            u.centroid.z = static_cast<float>((faces[k].lo + faces[k].hi) / 2);
         }
         return mesh;
     }
+
+    static void setBox(Mesh *m, std::int32_t id, glm::dvec3 lo, glm::dvec3 hi)
+    {
+        FaceRecord &r = m->ucsFaceRecords[static_cast<std::size_t>(id - 1)];
+        r.boxMin = lo;
+        r.boxMax = hi;
+        r.boxValid = true;
+    }
+
+    features::FaceMatchSettings matching;
 };
 
 TEST_F(ThreadWallsTest, OutwardWallsCloseRoundTheirAxisAndJoinOnlyTouchingEqualFaces)
@@ -214,4 +235,85 @@ TEST_F(ThreadWallsTest, ObjectsAreWholeHolesWallsOrSingleFaces)
     EXPECT_EQ(seen, (std::vector<std::int32_t>{5, 9}));
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(m->pickedFace, 5);
+}
+
+TEST_F(ThreadWallsTest, SurfacePicksGrowIntoChainsAndFeatures)
+{
+    const glm::vec3 up(0, 0, 1), down(0, 0, -1), side(1, 0, 0);
+    const auto plane = [](double z, glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, z, z, 0, {}, -1, n};
+    };
+    const auto wall = [&](glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, 0, 10, 0, {}, -1, n};
+    };
+    // A pocket: floor 1, walls 2-4 round it, top 5; another floor 6 and the bottom 7.
+    Mesh *m = addModel({plane(0, up), wall(side), wall(glm::vec3(0, 1, 0)), wall(-side),
+                        plane(10, up), plane(0.005, up), plane(-5, down)},
+                       {{2, 3, 4}, {1, 3, 5}, {1, 2, 4, 5}, {1, 3, 5}, {2, 3, 4}, {}, {}});
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+    features::FeatureCache::instance().resetKeep(true);
+    std::vector<Mesh *> affected;
+
+    matching.chainSelection = true;
+    m->pickedFace = 2;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(affected, std::vector<Mesh *>{m});
+    EXPECT_TRUE(features::FeatureCache::instance().isSelectionChanged());
+
+    // An extending click on a chain face takes the chain out, not the faces added otherwise.
+    m->selectedFaces = {1, 2, 3, 4};
+    m->pickedFace = 3;
+    ASSERT_TRUE(recognition.removePickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1}));
+    EXPECT_EQ(m->pickedFace, 1);
+
+    // Floors at the picked height, by the height tolerance.
+    matching.chainSelection = false;
+    matching.featureSelection = true;
+    matching.featureHeightTolerance = 0.01;
+    m->pickedFace = 1;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 6}));
+    matching.featureHeightTolerance = 159.0;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 5, 6}));
+    // A vertical plane and the part's bottom match nothing else.
+    m->pickedFace = 2;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{2}));
+    m->pickedFace = 7;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{7}));
+}
+
+TEST_F(ThreadWallsTest, SameBoundsFindsTurnedBoxesInEveryModel)
+{
+    const WallFace floor{SurfaceKind::Plane, false, 0, 0, 0, 0};
+    Mesh *a = addModel({floor, floor}, {});
+    Mesh *b = addModel({floor, floor}, {});
+    setBox(a, 1, {0, 0, 0}, {10, 20, 0});
+    setBox(a, 2, {0, 0, 0}, {10, 20.002, 0});
+    setBox(b, 1, {50, 0, 0}, {70, 10, 0});
+    setBox(b, 2, {50, 0, 1}, {70, 10, 1});
+    features::FeatureCache::instance().resetKeep(true);
+    features::FeatureCache::instance().setSameBounds(false, true);
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+
+    std::vector<Mesh *> affected;
+    a->pickedFace = 1;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{1}));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1, 2}));
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+
+    // With the centre height as well, b's raised face drops out; removing empties both.
+    features::FeatureCache::instance().setSameBounds(true, true);
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1}));
+    a->pickedFace = 1;
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_TRUE(a->selectedFaces.empty());
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_TRUE(affected.empty());
 }

@@ -40,6 +40,13 @@ bool expansionSwitchesOn()
            (s.chainSelection || s.featureSelection || s.sameBoundsCenterZ || s.sameBoundsSize);
 }
 
+bool sameBoundsModeOn()
+{
+    const features::FaceMatchSettings &s = settings();
+    return state().mode == FaceSelectionMode::Surface && s.active &&
+           (s.sameBoundsCenterZ || s.sameBoundsSize);
+}
+
 void markChangedWhenChoosing()
 {
     if (state().mode != FaceSelectionMode::Off)
@@ -325,6 +332,189 @@ void selectFaceChain(Mesh *mesh, Scene *scene)
     addSelectedFaces(mesh, result);
 }
 
+std::int32_t featureClass(const FaceRecord *face, const features::FaceMatchSettings &settings)
+{
+    if (!face)
+        return 4;
+    const std::int32_t o = Face::isInclinedBy(*face, settings.verticalAngle);
+    const bool vertical = o == Face::VERT;
+    const bool shallowCone = face->surfaceKind == SurfaceKind::Cone &&
+                             std::fabs(face->semiAngle) * 57.29577951308232 < settings.coneAngle;
+    switch (face->surfaceKind) {
+    case SurfaceKind::Plane: {
+        if (o == Face::OBLIQ)
+            return 3;
+        if (o == Face::VERT)
+            return 4;
+        const double len = glm::length(glm::dvec3(face->axis));
+        return len > 0 && face->axis.z / len > 0.5 ? 2 : 4;
+    }
+    case SurfaceKind::Cylinder:
+        if (vertical)
+            return face->facesInward ? 0 : 1;
+        return face->blendMark == 2 || !face->facesInward ? 3 : 4;
+    case SurfaceKind::Cone:
+        if (!shallowCone)
+            return 3;
+        if (vertical)
+            return face->facesInward ? 0 : 1;
+        return face->facesInward ? 4 : 3;
+    default:
+        return 3;
+    }
+}
+
+bool isBottomFace(const FaceRecord &face, const features::FaceMatchSettings &settings,
+                  double lowestCentroid)
+{
+    if (face.surfaceKind != SurfaceKind::Plane ||
+        Face::isInclinedBy(face, settings.verticalAngle) != Face::HORIZ)
+        return false;
+    const double len = glm::length(glm::dvec3(face.axis));
+    return len > 0 && face.axis.z / len < -0.5 && face.centroid.z <= lowestCentroid + 1.0;
+}
+
+void selectSimilarFeatures(Mesh *mesh, Scene *scene)
+{
+    const features::FaceMatchSettings &s = settings();
+    if (!s.featureSelection || !isModelMesh(mesh) || mesh->pickedFace <= 0 ||
+        !updateMeshUcsFaces(mesh, scene) || isPickedFinishingWallFace(mesh, scene))
+        return;
+    if (s.useTopShading && !updateTopShading(mesh, scene, 1.0, s.coneAngle, 1,
+                                             topshading::kTagFeature, true))
+        return;
+    const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
+    const int picked = mesh->pickedFace;
+    const FaceRecord *p = findFaceRecord(records, picked);
+    if (!p)
+        return;
+    const std::vector<const FaceRecord *> table = buildFaceIndexById(mesh, records, 0);
+    double lowest = INFINITY;
+    for (const FaceRecord &r : records)
+        lowest = std::min(lowest, static_cast<double>(r.centroid.z));
+    auto alone = [&](bool keep) {
+        if (keep)
+            addSelectedFaces(mesh, {picked});
+        else
+            deselectFaces(mesh, {picked});
+    };
+    if (isBottomFace(*p, s, lowest)) {
+        alone(!s.useTopShading || (p->topShaded && s.allowShadedFace));
+        return;
+    }
+    const std::int32_t e = featureClass(p, s);
+    if (s.useTopShading && p->topShaded) {
+        alone(s.allowShadedFace);
+        return;
+    }
+    auto depth = [](const FaceRecord &x) {
+        return x.height > 0.01 ? x.height : 2 * std::fabs(x.axisPoint.z - x.centroid.z);
+    };
+    std::vector<std::int32_t> result{picked};
+    for (const FaceRecord &r : records) {
+        if (r.faceId == picked || isFinishingWallFace(&r) || isBottomFace(r, s, lowest))
+            continue;
+        const std::int32_t m = featureClass(&r, s);
+        if (m != e || e == 4)
+            continue;
+        if (e == 0) {
+            if (r.radius > 1e-6 && p->radius > 1e-6 &&
+                std::fabs(r.radius - p->radius) <= s.holeRadiusTolerance &&
+                std::fabs(depth(r) - depth(*p)) <= s.holeDepthTolerance)
+                result.push_back(r.faceId);
+        } else if (std::fabs(r.centroid.z - p->centroid.z) <= s.featureHeightTolerance) {
+            result.push_back(r.faceId);
+        }
+    }
+    if (s.useTopShading) {
+        std::vector<std::int32_t> shaded;
+        for (std::int32_t id : result)
+            if (id > 0 && static_cast<std::size_t>(id) < table.size() && table[id] &&
+                table[id]->topShaded)
+                shaded.push_back(id);
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [&](std::int32_t id) { return contains(shaded, id); }),
+                     result.end());
+        deselectFaces(mesh, shaded);
+    }
+    addSelectedFaces(mesh, result);
+}
+
+bool isFaceBoxValid(const FaceRecord &face)
+{
+    if (!face.boxValid)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(face.boxMin[k]) || !std::isfinite(face.boxMax[k]) ||
+            face.boxMin[k] > face.boxMax[k])
+            return false;
+    return true;
+}
+
+bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<Mesh *> *list)
+{
+    if (!mesh || mesh->pickedFace < 1 || !updateMeshUcsFaces(mesh, scene))
+        return false;
+    const features::FaceMatchSettings &s = settings();
+    const int picked = mesh->pickedFace;
+    const FaceRecord *found = findFaceRecord(mesh->ucsFaceRecords, picked);
+    const FaceRecord reference = found ? *found : FaceRecord{};
+    const bool wall = isFinishingWallFace(found);
+    std::vector<Mesh *> meshes = collectVisibleModelMeshes(scene);
+    if (std::find(meshes.begin(), meshes.end(), mesh) == meshes.end())
+        meshes.push_back(mesh);
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001; };
+    auto matches = [&](const FaceRecord &q) {
+        if (!(s.sameBoundsCenterZ || s.sameBoundsSize) || !isFaceBoxValid(reference) ||
+            !isFaceBoxValid(q))
+            return false;
+        const glm::dvec3 a = reference.boxMax - reference.boxMin;
+        const glm::dvec3 b = q.boxMax - q.boxMin;
+        if (s.sameBoundsCenterZ &&
+            !near(reference.boxMin.z + a.z * 0.5, q.boxMin.z + b.z * 0.5))
+            return false;
+        if (s.sameBoundsSize &&
+            !(near(a.z, b.z) &&
+              ((near(a.x, b.x) && near(a.y, b.y)) || (near(a.x, b.y) && near(a.y, b.x)))))
+            return false;
+        return true;
+    };
+    std::vector<std::vector<std::int32_t>> ids(meshes.size());
+    for (std::size_t k = 0; k < meshes.size(); ++k) {
+        if (!wall)
+            for (const FaceRecord &q : meshes[k]->ucsFaceRecords)
+                if (q.faceId > 0 && !isFinishingWallFace(&q) && matches(q))
+                    ids[k].push_back(q.faceId);
+        if (meshes[k] == mesh && !contains(ids[k], picked))
+            ids[k].push_back(picked);
+    }
+    if (operation == 0) {
+        if (list) {
+            for (Mesh *m : *list)
+                if (isModelMesh(m)) {
+                    m->selectedFaces.clear();
+                    m->pickedFace = -1;
+                }
+            list->clear();
+        }
+        for (Mesh *m : meshes) {
+            m->selectedFaces.clear();
+            m->pickedFace = -1;
+        }
+    }
+    for (std::size_t k = 0; k < meshes.size(); ++k) {
+        if (operation == 2)
+            deselectFaces(meshes[k], ids[k]);
+        else
+            addSelectedFaces(meshes[k], ids[k]);
+        normalizeFaceSelection(meshes[k]);
+        if (list)
+            updateSelectedMeshList(meshes[k], *list);
+    }
+    markChangedWhenChoosing();
+    return true;
+}
+
 bool selectSimilarThreadHoles(Mesh *mesh, Scene *scene, bool replace, std::vector<Mesh *> *list)
 {
     if (!isModelMesh(mesh) || mesh->pickedFace <= 0 || !updateMeshUcsFaces(mesh, scene))
@@ -373,12 +563,46 @@ void deselectPickedExpansion(Mesh *mesh, Scene *scene)
         const std::vector<int> chain = expansionOf(mesh, [&] { selectFaceChain(mesh, scene); });
         expansion.insert(expansion.end(), chain.begin(), chain.end());
     }
+    if (settings().active && settings().featureSelection) {
+        const std::vector<int> similar =
+            expansionOf(mesh, [&] { selectSimilarFeatures(mesh, scene); });
+        expansion.insert(expansion.end(), similar.begin(), similar.end());
+    }
     if (expansion.empty())
         expansion = {a};
     std::sort(expansion.begin(), expansion.end());
     expansion.erase(std::unique(expansion.begin(), expansion.end()), expansion.end());
     deselectFaces(mesh, expansion);
 }
+
+namespace {
+
+// The scene of a pick on the mesh's picked face, with the mesh's records made; false when the
+// mesh is no model or nothing is picked.
+bool startPick(Mesh *mesh, const std::function<Scene *()> &sceneOf, Scene *&scene)
+{
+    if (!isModelMesh(mesh) || mesh->pickedFace <= 0)
+        return false;
+    scene = sceneOf ? sceneOf() : nullptr;
+    featurerecords::ensureRecordsOf(mesh, scene);
+    return true;
+}
+
+// Under the finishing wall filter the picked face is added or removed alone.
+bool editFinishingWall(Mesh *mesh, Scene *scene, std::vector<Mesh *> &affected, bool add)
+{
+    if (!isPickedFinishingWallFace(mesh, scene))
+        return false;
+    if (add)
+        addSelectedFaces(mesh, {mesh->pickedFace});
+    else
+        deselectFaces(mesh, {mesh->pickedFace});
+    updateSelectedMeshList(mesh, affected);
+    markChangedWhenChoosing();
+    return true;
+}
+
+} // namespace
 
 bool SceneFeatureRecognition::hasEntries() const
 {
@@ -387,21 +611,25 @@ bool SceneFeatureRecognition::hasEntries() const
 
 bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *> &affected)
 {
-    if (!isModelMesh(mesh) || mesh->pickedFace <= 0)
+    Scene *scene = nullptr;
+    if (!startPick(mesh, sceneOf, scene))
         return false;
-    Scene *scene = sceneOf ? sceneOf() : nullptr;
-    featurerecords::ensureRecordsOf(mesh, scene);
     const FaceSelectionMode mode = state().mode;
     const int picked = mesh->pickedFace;
-    if (isPickedFinishingWallFace(mesh, scene)) {
+    const bool finishingWall = isPickedFinishingWallFace(mesh, scene);
+    if (!finishingWall && sameBoundsModeOn())
+        return selectSameBoundsFaces(mesh, scene, 0, &affected);
+    if (finishingWall) {
         selectSingleFace(mesh, scene, picked, &affected);
         markChangedWhenChoosing();
         return true;
     }
     if (mode == FaceSelectionMode::Off || mode == FaceSelectionMode::Surface) {
         mesh->selectedFaces = {picked};
-        if (expansionSwitchesOn())
+        if (expansionSwitchesOn()) {
             selectFaceChain(mesh, scene);
+            selectSimilarFeatures(mesh, scene);
+        }
         normalizeFaceSelection(mesh);
         updateSelectedMeshList(mesh, affected);
         markChangedWhenChoosing();
@@ -432,18 +660,15 @@ bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *
 
 bool SceneFeatureRecognition::addPickedFeature(Mesh *mesh, std::vector<Mesh *> &affected)
 {
-    if (!isModelMesh(mesh) || mesh->pickedFace <= 0)
+    Scene *scene = nullptr;
+    if (!startPick(mesh, sceneOf, scene))
         return false;
-    Scene *scene = sceneOf ? sceneOf() : nullptr;
-    featurerecords::ensureRecordsOf(mesh, scene);
+    if (editFinishingWall(mesh, scene, affected, true))
+        return true;
+    if (sameBoundsModeOn())
+        return selectSameBoundsFaces(mesh, scene, 1, &affected);
     const FaceSelectionMode mode = state().mode;
     const int picked = mesh->pickedFace;
-    if (isPickedFinishingWallFace(mesh, scene)) {
-        addSelectedFaces(mesh, {picked});
-        updateSelectedMeshList(mesh, affected);
-        markChangedWhenChoosing();
-        return true;
-    }
     const bool holes = mode == FaceSelectionMode::Hole;
     const bool walls = mode == FaceSelectionMode::ThreadWall;
     const bool ok = walls   ? isSelectableThreadWall(mesh, scene, picked)
@@ -467,6 +692,7 @@ bool SceneFeatureRecognition::addPickedFeature(Mesh *mesh, std::vector<Mesh *> &
         }
     } else if (!holes && !walls && expansionSwitchesOn()) {
         selectFaceChain(mesh, scene);
+        selectSimilarFeatures(mesh, scene);
     }
     if (failed) {
         mesh->pickedFace = picked;
@@ -483,18 +709,15 @@ bool SceneFeatureRecognition::addPickedFeature(Mesh *mesh, std::vector<Mesh *> &
 
 bool SceneFeatureRecognition::removePickedFeature(Mesh *mesh, std::vector<Mesh *> &affected)
 {
-    if (!isModelMesh(mesh) || mesh->pickedFace < 1)
+    Scene *scene = nullptr;
+    if (!startPick(mesh, sceneOf, scene))
         return false;
-    Scene *scene = sceneOf ? sceneOf() : nullptr;
-    featurerecords::ensureRecordsOf(mesh, scene);
+    if (editFinishingWall(mesh, scene, affected, false))
+        return true;
+    if (sameBoundsModeOn())
+        return selectSameBoundsFaces(mesh, scene, 2, &affected);
     const FaceSelectionMode mode = state().mode;
     const int e = mesh->pickedFace;
-    if (isPickedFinishingWallFace(mesh, scene)) {
-        deselectFaces(mesh, {e});
-        updateSelectedMeshList(mesh, affected);
-        markChangedWhenChoosing();
-        return true;
-    }
     bool fallback = false;
     if (mode == FaceSelectionMode::ThreadWall) {
         ThreadWallGroup wall;
