@@ -9,6 +9,8 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/FeaturePicking.h>
+#include <render/scene/FeatureSummary.h>
+#include <render/scene/Sigs.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -354,4 +356,69 @@ TEST_F(HoleFeaturesStep, ScrewShaftIsAnOutwardThreadWall)
         EXPECT_NEAR(wall.radius, c.radius, 1e-3);
     }
     EXPECT_GT(checked, 0);
+}
+
+// The bottom outlines of the plate's holes, its shells, and a face choice shown in the scene.
+TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
+
+    features::FaceIdSet all;
+    for (const FaceRecord &r : a->ucsFaceRecords)
+        all[a->id].push_back(r.faceId);
+    const std::vector<HoleOutline> outlines = recognizedFeatureList(&scene, all);
+    ASSERT_EQ(outlines.size(), holes.size());
+    for (const HoleOutline &o : outlines) {
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+            return h.holeGroup == o.holeGroup;
+        });
+        ASSERT_NE(hole, holes.end());
+        EXPECT_NEAR(o.bottomZ, hole->top.z - hole->depth, 1e-3);
+        ASSERT_GE(o.points.size(), 3u);
+        double previous = -INFINITY;
+        for (const OutlinePoint &p : o.points) {
+            const double dx = p.x - hole->top.x, dy = p.y - hole->top.y;
+            EXPECT_NEAR(std::hypot(dx, dy), hole->diameter / 2, 1e-3);
+            EXPECT_FLOAT_EQ(p.z, static_cast<float>(o.bottomZ));
+            const double angle = std::atan2(dy, dx);
+            EXPECT_GE(angle, previous - 1e-6);
+            previous = angle;
+        }
+    }
+    // Two faces of one hole still give its outline once.
+    const HoleFeature &first = holes.front();
+    features::FaceIdSet twice{{a->id, {first.faceIds.front(), first.faceIds.back(), 1}}};
+    EXPECT_EQ(recognizedFeatureList(&scene, twice).size(), 1u);
+
+    // One shell per import; a name the scene does not hold spoils the summary.
+    const FeatureSummary summary = buildFeatureSummary(&scene, {a->parent->id, b->id, b->id});
+    ASSERT_TRUE(summary.valid);
+    EXPECT_EQ(summary.shellCount, 2);
+    EXPECT_FALSE(summary.hasMultiShell);
+    ASSERT_EQ(summary.objects.size(), 2u);
+    EXPECT_EQ(summary.objects[0].shells.at(0).meshName, "Faces");
+    EXPECT_EQ(summary.objects[0].shells.at(0).faceIds.size(), a->ucsFaceRecords.size());
+    EXPECT_FALSE(buildFeatureSummary(&scene, {a->id, "gone"}).valid);
+
+    // A choice shown in the scene: its faces in first-seen order, the models selected.
+    // The hub outlives the test: the slot keeps its own list.
+    const auto heardList = std::make_shared<std::vector<std::size_t>>();
+    Sigs::instance()->selectMeshes.connect(
+        [heardList](const Sigs::MeshList &m) { heardList->push_back(m.size()); });
+    const std::vector<std::size_t> &heard = *heardList;
+    EXPECT_EQ(applyToScene(&scene, {{a->id, {5, 3, 5}}, {b->id, {0, -1}}}), 2);
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{5, 3}));
+    EXPECT_EQ(a->pickedFace, 3);
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
+    EXPECT_EQ(heard, std::vector<std::size_t>{1});
+    EXPECT_EQ(applyToScene(&scene, {{a->id, {0, -1}}}), 0);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
 }
