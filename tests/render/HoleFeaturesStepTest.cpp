@@ -15,6 +15,7 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/scene/ThreadWalls.h>
+#include <render/scene/VerticalWalls.h>
 #include <render/scene/TopShadingCache.h>
 #include <render/view/ModelLoader.h>
 
@@ -421,4 +422,62 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     EXPECT_EQ(applyToScene(&scene, {{a->id, {0, -1}}}), 0);
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
+}
+
+// The plate's upright walls: its sides as one wall, the boss, and every hole with its size.
+TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<WallFeature> walls = collectAllWalls(faces, &scene, WallCollectOptions{});
+    std::vector<double> holeDiameters, wallDiameters;
+    int sides = 0, bosses = 0;
+    for (const WallFeature &w : walls) {
+        if (w.kind == WallKind::HoleWall) {
+            ASSERT_TRUE(w.hasDiameter);
+            wallDiameters.push_back(w.diameter);
+        } else if (w.kind == WallKind::CylinderWall) {
+            ++bosses;
+            EXPECT_TRUE(w.isClosed);
+            EXPECT_NEAR(w.height, HolePlate::kBossHeight, 1e-3);
+        } else {
+            ++sides;
+            EXPECT_EQ(w.faceIds.size(), 4u);
+            EXPECT_NEAR(w.zMin, 0.0, 1e-3);
+            EXPECT_NEAR(w.zMax, HolePlate::kThickness, 1e-3);
+        }
+    }
+    for (const HoleFeature &h : holes)
+        holeDiameters.push_back(h.diameter);
+    std::sort(holeDiameters.begin(), holeDiameters.end());
+    std::sort(wallDiameters.begin(), wallDiameters.end());
+    ASSERT_EQ(wallDiameters.size(), holeDiameters.size());
+    for (std::size_t k = 0; k < holeDiameters.size(); ++k)
+        EXPECT_NEAR(wallDiameters[k], holeDiameters[k], 1e-6);
+    EXPECT_EQ(sides, 1);
+    EXPECT_EQ(bosses, 1);
+
+    // Only walls of the plate's full thickness, and holes from 5.5 up.
+    WallCollectOptions tall;
+    tall.filterHeight = true;
+    tall.minHeight = HolePlate::kThickness - 0.01;
+    tall.minHoleDiameter = 5.5;
+    std::size_t tallHoles = 0;
+    for (const WallFeature &w : collectAllWalls(faces, &scene, tall)) {
+        EXPECT_GE(w.height, HolePlate::kThickness - 0.01);
+        tallHoles += w.kind == WallKind::HoleWall ? 1 : 0;
+    }
+    EXPECT_EQ(tallHoles, static_cast<std::size_t>(HolePlate::kThroughHoles));
+    // A face never taken splits nothing off: the sides lose one face.
+    WallCollectOptions without;
+    const std::int32_t side = [&] {
+        for (const WallFeature &w : walls)
+            if (w.kind == WallKind::PlanarWall)
+                return w.faceIds.front();
+        return -1;
+    }();
+    without.excludedFaces[faces->id] = {side};
+    for (const WallFeature &w : collectAllWalls(faces, &scene, without))
+        EXPECT_EQ(std::count(w.faceIds.begin(), w.faceIds.end(), side), 0);
 }

@@ -8,6 +8,7 @@
 #include <render/scene/FeaturePicking.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
+#include <render/scene/VerticalWalls.h>
 
 #include <cmath>
 
@@ -316,4 +317,46 @@ TEST_F(ThreadWallsTest, SameBoundsFindsTurnedBoxesInEveryModel)
     EXPECT_TRUE(a->selectedFaces.empty());
     EXPECT_TRUE(b->selectedFaces.empty());
     EXPECT_TRUE(affected.empty());
+}
+
+TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
+{
+    const double lean = 0.9 * 0.017453292519943295;
+    struct Row
+    {
+        SurfaceKind kind;
+        glm::vec3 axis;
+        double semiAngleDegrees;
+        double verticalAngle;
+        bool narrowCones;
+        bool wall;
+    };
+    const std::vector<Row> rows{
+        {SurfaceKind::Cylinder, {float(std::sin(lean)), 0, float(std::cos(lean))}, 0, 1.0, true,
+         true},
+        {SurfaceKind::Cylinder, {float(std::sin(lean)), 0, float(std::cos(lean))}, 0, 0.5, true,
+         false},
+        {SurfaceKind::Plane, {0.99995f, 0, 0.01f}, 0, 1.0, true, true},
+        {SurfaceKind::Plane, {0, 0, 1}, 0, 1.0, true, false},
+        {SurfaceKind::Cone, {0, 0, 1}, 0.5, 1.0, true, true},
+        {SurfaceKind::Cone, {0, 0, 1}, 0.5, 1.0, false, false},
+        {SurfaceKind::Cone, {0, 0, 1}, 5.0, 1.0, true, false},
+        {SurfaceKind::Sphere, {0, 0, 1}, 0, 1.0, true, false},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        FaceRecord r;
+        r.faceId = 1;
+        r.surfaceKind = rows[k].kind;
+        r.axis = rows[k].axis;
+        r.semiAngle = rows[k].semiAngleDegrees * 0.017453292519943295;
+        matching.verticalAngle = rows[k].verticalAngle;
+        WallCollectOptions options;
+        options.allowNarrowCones = rows[k].narrowCones;
+        WallKind kind;
+        bool narrow = false;
+        EXPECT_EQ(isWallFace(r, options, kind, narrow), rows[k].wall) << k;
+        EXPECT_EQ(narrow, rows[k].kind == SurfaceKind::Cone && rows[k].narrowCones &&
+                              rows[k].semiAngleDegrees < 1.0)
+            << k;
+    }
 }

@@ -20,7 +20,7 @@ namespace {
 
 using featurerecords::isModelMesh;
 
-constexpr double kDegree = 0.017453292519943295;
+using featurerecords::kDegree;
 constexpr double kClosedSpan = 6.183185307179587; // 2 pi - 0.1
 
 bool finite3(const glm::dvec3 &v)

@@ -14,6 +14,8 @@ class Scene;
 
 namespace featurerecords {
 
+constexpr double kDegree = 0.017453292519943295; // radians
+
 inline bool isModelMesh(const Mesh *mesh)
 {
     return mesh && mesh->kind == MeshKind::FaceSelectable;
