@@ -481,3 +481,26 @@ TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
     for (const WallFeature &w : collectAllWalls(faces, &scene, without))
         EXPECT_EQ(std::count(w.faceIds.begin(), w.faceIds.end(), side), 0);
 }
+
+// The tallest wall of the whole plate is a side (no hole diameter); of the holes alone, a
+// through hole with its diameter.
+TEST_F(HoleFeaturesStep, TallestWallOfASelection)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const TallestWall whole = measureTallestObjectWall(&scene, {faces->parent->id, faces->id}, 3.2);
+    ASSERT_TRUE(whole.found);
+    EXPECT_NEAR(whole.height, HolePlate::kThickness, 1e-3);
+    EXPECT_DOUBLE_EQ(whole.holeDiameter, 0.0);
+
+    features::FaceIdSet holeFaces;
+    for (const HoleFeature &h : holeFeaturesOf(faces, &scene))
+        holeFaces[faces->id].insert(holeFaces[faces->id].end(), h.faceIds.begin(), h.faceIds.end());
+    const TallestWall holes = measureTallestWall(&scene, holeFaces, 3.2);
+    ASSERT_TRUE(holes.found);
+    EXPECT_NEAR(holes.height, HolePlate::kThickness, 1e-3);
+    EXPECT_NEAR(holes.holeDiameter, HolePlate::kThroughDiameter, 1e-3);
+    EXPECT_FALSE(measureTallestWall(&scene, {}, 3.2).found);
+    faces->setVisible(false);
+    EXPECT_FALSE(measureTallestObjectWall(&scene, {faces->id}, 3.2).found);
+}

@@ -418,3 +418,101 @@ std::vector<SceneWallFeature> collectSetWalls(Scene *scene, const features::Face
     }
     return walls;
 }
+
+namespace {
+
+TallestWallPick tallestOf(const std::vector<SceneWallFeature> &walls)
+{
+    TallestWallPick pick;
+    for (const SceneWallFeature &w : walls) {
+        if (!w.wall.hasHeightRange || (pick.found && !(w.wall.height > pick.height)))
+            continue;
+        pick.found = true;
+        pick.height = w.wall.height;
+        pick.mesh = w.mesh;
+        pick.meshName = w.meshName;
+        pick.wall = w.wall;
+    }
+    return pick;
+}
+
+TallestWall measured(const TallestWallPick &pick)
+{
+    TallestWall t;
+    if (!pick.found)
+        return t;
+    t.found = true;
+    t.height = pick.height;
+    if (pick.wall.kind == WallKind::HoleWall && pick.wall.isClosed && pick.wall.hasDiameter)
+        t.holeDiameter = pick.wall.diameter;
+    return t;
+}
+
+} // namespace
+
+std::vector<SceneWallFeature> collectObjectWalls(Scene *scene, const std::vector<std::string> &names,
+                                                 const WallCollectOptions &options)
+{
+    std::vector<SceneWallFeature> walls;
+    if (!scene || names.empty())
+        return walls;
+    std::set<std::string> seenNames;
+    std::set<const Mesh *> visited;
+    for (const std::string &name : names) {
+        if (name.empty() || !seenNames.insert(name).second)
+            continue;
+        Mesh *top = scene->findMeshRecursive(name);
+        if (!top)
+            continue;
+        top->traverse([&](Mesh *m) {
+            if (!m || !visited.insert(m).second || !isModelMesh(m) || !m->isVisible())
+                return;
+            if (m->ucsFaceRecords.empty())
+                ensureFaceRecords(m, scene);
+            if (m->ucsFaceRecords.empty() && m->faceRecords.empty())
+                return;
+            for (WallFeature &w : collectWalls(m, scene, options, nullptr))
+                walls.push_back(SceneWallFeature{m, m->name, std::move(w)});
+        });
+    }
+    return walls;
+}
+
+TallestWallPick pickTallestWall(Scene *scene, const features::FaceIdSet &set,
+                                const WallCollectOptions &options)
+{
+    return tallestOf(collectSetWalls(scene, set, options));
+}
+
+TallestWallPick pickTallestObjectWall(Scene *scene, const std::vector<std::string> &names,
+                                      const WallCollectOptions &options)
+{
+    return tallestOf(collectObjectWalls(scene, names, options));
+}
+
+TallestWall measureTallestWallWith(Scene *scene, const features::FaceIdSet &set,
+                                   const WallCollectOptions &options)
+{
+    return measured(pickTallestWall(scene, set, options));
+}
+
+TallestWall measureTallestObjectWallWith(Scene *scene, const std::vector<std::string> &names,
+                                         const WallCollectOptions &options)
+{
+    return measured(pickTallestObjectWall(scene, names, options));
+}
+
+TallestWall measureTallestWall(Scene *scene, const features::FaceIdSet &set, double minHoleDiameter)
+{
+    WallCollectOptions options;
+    options.minHoleDiameter = minHoleDiameter;
+    return measureTallestWallWith(scene, set, options);
+}
+
+TallestWall measureTallestObjectWall(Scene *scene, const std::vector<std::string> &names,
+                                     double minHoleDiameter)
+{
+    WallCollectOptions options;
+    options.minHoleDiameter = minHoleDiameter;
+    return measureTallestObjectWallWith(scene, names, options);
+}

@@ -93,3 +93,37 @@ std::vector<std::int32_t> collectWallFaceIds(Mesh *mesh, Scene *scene,
 // The walls of the set's visible models, of the set's faces only.
 std::vector<SceneWallFeature> collectSetWalls(Scene *scene, const features::FaceIdSet &set,
                                               const WallCollectOptions &options);
+
+// The tallest wall of a selection, and its hole diameter when it is a closed hole wall.
+struct TallestWall
+{
+    bool found = false;
+    double height = 0.0;
+    double holeDiameter = 0.0;
+};
+
+struct TallestWallPick
+{
+    bool found = false;
+    double height = 0.0;
+    Mesh *mesh = nullptr; // not owned
+    std::string meshName;
+    WallFeature wall;
+};
+
+// The walls of the named objects' visible models (each mesh once, subtrees included).
+std::vector<SceneWallFeature> collectObjectWalls(Scene *scene, const std::vector<std::string> &names,
+                                                 const WallCollectOptions &options);
+// The first of the tallest walls (ties keep the earlier) with a height range.
+TallestWallPick pickTallestWall(Scene *scene, const features::FaceIdSet &set,
+                                const WallCollectOptions &options);
+TallestWallPick pickTallestObjectWall(Scene *scene, const std::vector<std::string> &names,
+                                      const WallCollectOptions &options);
+TallestWall measureTallestWallWith(Scene *scene, const features::FaceIdSet &set,
+                                   const WallCollectOptions &options);
+TallestWall measureTallestObjectWallWith(Scene *scene, const std::vector<std::string> &names,
+                                         const WallCollectOptions &options);
+// The default options with only the smallest hole diameter replaced.
+TallestWall measureTallestWall(Scene *scene, const features::FaceIdSet &set, double minHoleDiameter);
+TallestWall measureTallestObjectWall(Scene *scene, const std::vector<std::string> &names,
+                                     double minHoleDiameter);
