@@ -13,6 +13,7 @@
 #include <render/scene/Sigs.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
@@ -403,7 +404,7 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     EXPECT_EQ(summary.shellCount, 2);
     EXPECT_FALSE(summary.hasMultiShell);
     ASSERT_EQ(summary.objects.size(), 2u);
-    EXPECT_EQ(summary.objects[0].shells.at(0).meshName, "Faces");
+    EXPECT_EQ(summary.objects[0].shells.at(0).meshName, a->id);
     EXPECT_EQ(summary.objects[0].shells.at(0).faceIds.size(), a->ucsFaceRecords.size());
     EXPECT_FALSE(buildFeatureSummary(&scene, {a->id, "gone"}).valid);
 
@@ -503,4 +504,41 @@ TEST_F(HoleFeaturesStep, TallestWallOfASelection)
     EXPECT_FALSE(measureTallestWall(&scene, {}, 3.2).found);
     faces->setVisible(false);
     EXPECT_FALSE(measureTallestObjectWall(&scene, {faces->id}, 3.2).found);
+}
+
+// The flat-bottomed hole is the plate's one pocket floor; horizontal faces by kind lose the
+// part's bottom, which no tool reaches from above.
+TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    std::vector<std::int32_t> all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all.push_back(r.faceId);
+    std::reverse(all.begin(), all.end());
+    const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
+    ASSERT_EQ(floors.size(), 1u);
+    const PocketFloor &f = floors.front();
+    EXPECT_TRUE(f.isHoleBottom);
+    EXPECT_GT(f.holeGroup, 0);
+    // The plan box is the triangles': a polygon's corners miss the circle's extremes a little.
+    EXPECT_NEAR(f.width, HolePlate::kFlatDiameter, 0.01);
+    EXPECT_LE(f.width, HolePlate::kFlatDiameter + 1e-4);
+    EXPECT_NEAR(f.depth, HolePlate::kFlatDepth, 1e-3);
+    EXPECT_NEAR(f.floorZ, HolePlate::kThickness - HolePlate::kFlatDepth, 1e-3);
+    EXPECT_EQ(f.meshName, faces->id);
+
+    const features::FaceIdSet kept =
+        selectObjectFacesByKind(&scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, true);
+    const features::FaceIdSet every = selectObjectFacesByKind(
+        &scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, false);
+    ASSERT_EQ(kept.count(faces->id), 1u);
+    ASSERT_EQ(every.count(faces->id), 1u);
+    // Top, boss top and the hole's floor; the bottom only without shading.
+    EXPECT_EQ(kept.at(faces->id).size(), 3u);
+    EXPECT_EQ(every.at(faces->id).size(), 4u);
+    EXPECT_TRUE(std::binary_search(kept.at(faces->id).begin(), kept.at(faces->id).end(),
+                                   f.firstFaceId));
+    EXPECT_TRUE(selectObjectFacesByKind(&scene, {faces->id}, static_cast<FaceKindFilter>(7), true)
+                    .empty());
 }

@@ -65,7 +65,7 @@ FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> 
         object.objectName = name;
         for (Mesh *m : models) {
             const std::size_t lists = m->faceAdjacency.size();
-            if (m->name.empty() || lists == 0 ||
+            if (m->id.empty() || lists == 0 ||
                 lists < static_cast<std::size_t>(std::max(m->faceCount, 0)))
                 return {};
             std::vector<std::int32_t> ids(lists);
@@ -77,7 +77,7 @@ FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> 
             for (const features::FaceIds &g : groups) {
                 if (g.empty())
                     return {};
-                object.shells.push_back(SummaryShell{m->name, g.front(), g});
+                object.shells.push_back(SummaryShell{m->id, g.front(), g});
             }
         }
         summary.shellCount += static_cast<std::int32_t>(object.shells.size());

@@ -16,7 +16,7 @@ class Scene;
 
 struct SummaryShell
 {
-    std::string meshName; // the model mesh's name
+    std::string meshName; // the model mesh's uuid (Mesh::id), by which the scene finds it
     std::int32_t firstFaceId = 0;
     std::vector<std::int32_t> faceIds; // ascending
 };

@@ -414,7 +414,7 @@ std::vector<SceneWallFeature> collectSetWalls(Scene *scene, const features::Face
         if (mesh->ucsFaceRecords.empty())
             continue;
         for (WallFeature &w : collectWalls(mesh, scene, options, &filter))
-            walls.push_back(SceneWallFeature{mesh, mesh->name, std::move(w)});
+            walls.push_back(SceneWallFeature{mesh, mesh->id, std::move(w)});
     }
     return walls;
 }
@@ -472,7 +472,7 @@ std::vector<SceneWallFeature> collectObjectWalls(Scene *scene, const std::vector
             if (m->ucsFaceRecords.empty() && m->faceRecords.empty())
                 return;
             for (WallFeature &w : collectWalls(m, scene, options, nullptr))
-                walls.push_back(SceneWallFeature{m, m->name, std::move(w)});
+                walls.push_back(SceneWallFeature{m, m->id, std::move(w)});
         });
     }
     return walls;

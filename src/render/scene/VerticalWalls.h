@@ -47,7 +47,7 @@ struct WallFeature
 struct SceneWallFeature
 {
     Mesh *mesh = nullptr; // not owned
-    std::string meshName;
+    std::string meshName; // Mesh::id, by which the scene finds the mesh
     WallFeature wall;
 };
 
@@ -107,7 +107,7 @@ struct TallestWallPick
     bool found = false;
     double height = 0.0;
     Mesh *mesh = nullptr; // not owned
-    std::string meshName;
+    std::string meshName; // Mesh::id, by which the scene finds the mesh
     WallFeature wall;
 };
 
