@@ -13,6 +13,7 @@
 #include <render/scene/Sigs.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
 #include <render/scene/ThreadWalls.h>
@@ -541,4 +542,71 @@ TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
                                    f.firstFaceId));
     EXPECT_TRUE(selectObjectFacesByKind(&scene, {faces->id}, static_cast<FaceKindFilter>(7), true)
                     .empty());
+}
+
+// The collectors over named objects on the plate, named twice and through its root.
+TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const std::vector<std::string> names{faces->parent->id, faces->parent->id, "", faces->id};
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+
+    const std::vector<SelectableHoleRecord> records = collectHoleGroupRecords(&scene, names, 0.0);
+    ASSERT_EQ(records.size(), holes.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const SelectableHoleRecord &r = records[k];
+        EXPECT_EQ(r.meshName, faces->id);
+        EXPECT_EQ(r.holeGroup, holes[k].holeGroup);
+        EXPECT_NEAR(r.diameter, holes[k].diameter, 1e-9);
+        EXPECT_NEAR(r.depth, holes[k].depth, 1e-3);
+        ASSERT_TRUE(r.centerValid);
+        EXPECT_NEAR(r.centerX, holes[k].top.x, 1e-3);
+        EXPECT_NEAR(r.centerY, holes[k].top.y, 1e-3);
+        EXPECT_EQ(r.bottomFaceIds.empty(), !r.hasFlatBottom);
+    }
+
+    features::FaceIdSet touched;
+    for (const HoleFeature &h : holes)
+        touched[faces->id].push_back(h.faceIds.front());
+    std::vector<std::int32_t> expected;
+    for (const HoleFeature &h : holes)
+        expected.insert(expected.end(), h.faceIds.begin(), h.faceIds.end());
+    std::sort(expected.begin(), expected.end());
+    const features::FaceIdSet expanded = expandToHoleGroups(&scene, touched, names);
+    ASSERT_EQ(expanded.count(faces->id), 1u);
+    EXPECT_EQ(expanded.at(faces->id), expected);
+
+    // No hole is under 3.2; two are small enough for a top view pick.
+    EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {}));
+    EXPECT_TRUE(anyTopViewSelectableHole(&scene, names));
+    EXPECT_EQ(collectPocketFloors(&scene, names, true).size(), 1u);
+
+    // The plate's outline finds its four sides.
+    const std::vector<glm::dvec2> outline{{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+    const features::FaceIdSet sides = collectWallFacesNearContour(&scene, faces->parent->id,
+                                                                  outline, 0.5);
+    ASSERT_EQ(sides.count(faces->id), 1u);
+    EXPECT_EQ(sides.at(faces->id).size(), 4u);
+    EXPECT_TRUE(collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5)
+                    .empty());
+
+    // The face-list filters: the 8 mm floor goes below a 9 mm limit only.
+    std::vector<std::int32_t> all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all.push_back(r.faceId);
+    std::vector<std::int32_t> ids = all;
+    removeNarrowFloorFaces(faces, &scene, ids, 0.01, 0.001);
+    EXPECT_EQ(ids, all);
+    removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+    EXPECT_EQ(ids, all);
+    removeNarrowFloorFaces(faces, &scene, ids, 9.0, 0.001);
+    EXPECT_EQ(ids.size(), all.size() - 1);
+    const std::int32_t floor = collectPocketFloors(&scene, names, true).at(0).firstFaceId;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), floor), 0);
+    // Below 9 mm the floor goes, and so does the underside, where the 6 mm holes start.
+    ids = all;
+    removeSmallHoleBottoms(faces, &scene, ids, 9.0);
+    EXPECT_EQ(ids.size(), all.size() - 2);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), floor), 0);
 }

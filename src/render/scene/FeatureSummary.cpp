@@ -21,15 +21,6 @@ namespace {
 
 using featurerecords::isModelMesh;
 
-// A face id stored as a float: a whole number of 1..limit, else 0.
-std::int32_t storedFaceId(float value, std::size_t limit)
-{
-    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) ||
-        static_cast<double>(value) > static_cast<double>(limit))
-        return 0;
-    return static_cast<std::int32_t>(value);
-}
-
 } // namespace
 
 std::vector<std::int32_t> holeGroupFaceIds(const Mesh *mesh, std::int32_t group)
@@ -127,7 +118,7 @@ std::vector<HoleOutline> recognizedFeatureList(Scene *scene, const features::Fac
             for (std::uint32_t index : indices) {
                 if (index >= count)
                     continue;
-                const std::int32_t f = storedFaceId(faceIds[index], mesh->ucsFaceRecords.size());
+                const std::int32_t f = featurerecords::storedFaceId(faceIds[index]);
                 if (f == 0 || !std::binary_search(group.begin(), group.end(), f))
                     continue;
                 const glm::vec4 p = toUcs * glm::vec4(positions[index], 1.0f);

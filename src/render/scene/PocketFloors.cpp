@@ -19,11 +19,8 @@
 namespace {
 
 using featurerecords::isModelMesh;
-
-const features::FaceMatchSettings &matchSettings()
-{
-    return *features::FeatureCache::instance().settings;
-}
+using featurerecords::matchSettings;
+using featurerecords::storedFaceId;
 
 struct FiniteBox
 {
@@ -50,14 +47,6 @@ bool isInclinedPlane(const FaceRecord &r)
 {
     return r.faceId >= 1 && r.surfaceKind == SurfaceKind::Plane &&
            Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::OBLIQ;
-}
-
-// A face id stored as a float: a whole number above 0, else 0.
-std::int32_t storedFaceId(float value)
-{
-    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) || value > 2.0e9f)
-        return 0;
-    return static_cast<std::int32_t>(value);
 }
 
 void removeIds(std::vector<std::int32_t> &ids, const std::set<std::int32_t> &drop)

@@ -4,9 +4,11 @@
 
 #include "../../primitives/Mesh.h"
 
+#include <geometry/features/FaceChoice.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +40,21 @@ inline std::vector<std::int32_t> holeGroupFaceIds(const Mesh &mesh, std::int32_t
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
+}
+
+// The face-matching settings the process's face choice works with.
+inline const features::FaceMatchSettings &matchSettings()
+{
+    return *features::FeatureCache::instance().settings;
+}
+
+// A face id stored as a float in a geometry: a whole number above 0, else 0. Scene files may
+// hold anything there.
+inline std::int32_t storedFaceId(float value)
+{
+    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) || value > 2.0e9f)
+        return 0;
+    return static_cast<std::int32_t>(value);
 }
 
 // A model mesh met without face records gets them (from its STEP file or its triangles)
