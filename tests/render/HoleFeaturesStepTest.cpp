@@ -332,6 +332,31 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.faceIds.front()));
     EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().faceIds.front()));
 
+    // Faces by kind answer per model, not per name: both imports keep their entries.
+    const features::FaceIdSet floors = selectObjectFacesByKind(
+        &scene, {a->parent->id, b->parent->id}, FaceKindFilter::HorizontalPlanes, true);
+    EXPECT_EQ(floors.size(), 2u);
+    EXPECT_EQ(floors.count(a->id) + floors.count(b->id), 2u);
+
+    // A thread object's axis comes in the frame of its heights: the moved boss stands at
+    // x = 150, from z = 10 up to 18.
+    features::FeatureCache::instance().reset();
+    std::vector<ThreadWallGroup> walls = buildThreadWallGroups(b, &scene);
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    b->selectedFaces.assign(boss->faces.begin(), boss->faces.end());
+    const std::vector<SelectedObject> objects = buildThreadObjectList(&scene, {b});
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_TRUE(objects[0].hasAxis);
+    EXPECT_NEAR(objects[0].axisPoint.x, 150.0, 1e-3);
+    EXPECT_NEAR(objects[0].axisPoint.y, 12.0, 1e-3);
+    EXPECT_NEAR(std::fabs(objects[0].axis.z), 1.0, 1e-6);
+    EXPECT_NEAR(objects[0].axialMin, HolePlate::kThickness, 1e-3);
+    EXPECT_NEAR(objects[0].axialMax, HolePlate::kThickness + HolePlate::kBossHeight, 1e-3);
+    EXPECT_NEAR(objects[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
+    b->selectedFaces.clear();
+
     // Forgetting a's shading leaves b's slots alone.
     ASSERT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
     clearFaceDerivedCaches(a);

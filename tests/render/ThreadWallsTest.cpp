@@ -9,8 +9,10 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
+#include <render/scene/FeatureSummary.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -359,4 +361,28 @@ TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
                               rows[k].semiAngleDegrees < 1.0)
             << k;
     }
+}
+
+// Face ids come from scene files too: ids that are not finite whole numbers name no face, and
+// a mesh without an index list takes its vertices in threes.
+TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh *mesh = faceNumberedMesh("Faces",
+                                  {{0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {0, 0, -9}, {1, 0, 9}, {0, 1, 9}},
+                                  {}, {1, 1, 1, nan, 3.0e9f, 1.5f}, 1);
+    FaceRecord r;
+    r.faceId = 1;
+    r.surfaceKind = SurfaceKind::Plane;
+    r.axis = glm::vec3(0, 1, 0);
+    mesh->faceRecords.push_back(r);
+    mesh->faceAdjacency.resize(1);
+    ASSERT_TRUE(scene->add(mesh));
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(faceHeightRange(mesh, 1, glm::mat4(1.0f), lo, hi));
+    EXPECT_DOUBLE_EQ(lo, 0.0);
+    EXPECT_DOUBLE_EQ(hi, 5.0);
+    EXPECT_FALSE(faceHeightRange(mesh, 2, glm::mat4(1.0f), lo, hi));
+    // No hole, no outline, and nothing read past the face.
+    EXPECT_TRUE(recognizedFeatureList(scene.get(), {{mesh->id, {1, 2}}}).empty());
 }

@@ -7,7 +7,12 @@
 
 #include "../primitives/Mesh.h"
 
+#include <geometry/features/UcsFaceRecords.h>
+
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -68,6 +73,23 @@ void visitThreadSelection(Mesh *mesh, Scene *scene, const std::vector<std::int32
     for (std::int32_t id : ids)
         if (!covered.count(id))
             single(id);
+}
+
+// An outward wall's axis in the frame of its height range (the user coordinates): the wall
+// keeps it in model coordinates, which differ once the model is moved or turned. A uniform
+// scale scales the radius too.
+void setUcsAxis(const Mesh &mesh, const ThreadWallGroup &wall, SelectedObject &o)
+{
+    const glm::mat4 &m = mesh.ucsMatrix;
+    const glm::vec3 axis = glm::vec3(m * glm::vec4(wall.axis, 0.0f));
+    const float length = glm::length(axis);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return;
+    double scale = 1.0;
+    o.hasAxis = true;
+    o.axisPoint = glm::vec3(m * glm::vec4(wall.axisPoint, 1.0f));
+    o.axis = axis / length;
+    o.radius = features::uniformScale(m, scale) ? wall.radius * scale : wall.radius;
 }
 
 } // namespace
@@ -300,12 +322,8 @@ std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vecto
                     o->isThreadWall = true;
                     o->axialMin = wall.axialMin;
                     o->axialMax = wall.axialMax;
-                    if (!wall.fromHole && wall.hasAxis) {
-                        o->hasAxis = true;
-                        o->axisPoint = wall.axisPoint;
-                        o->axis = wall.axis;
-                        o->radius = wall.radius;
-                    }
+                    if (!wall.fromHole && wall.hasAxis)
+                        setUcsAxis(*m, wall, *o);
                 },
                 [&](const std::vector<std::int32_t> &part) { add(part); },
                 [&](std::int32_t id) { add({id}); });

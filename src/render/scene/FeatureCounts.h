@@ -65,9 +65,10 @@ struct SelectedObject
     std::vector<std::int32_t> extra; // the toolpath builder's own, left empty here
     bool hasAxis = false;
     bool secondFlag = false; // the toolpath builder's own, left clear here
-    glm::vec3 axisPoint{0.0f}; // model coordinates
+    // User coordinates, like axialMin and axialMax.
+    glm::vec3 axisPoint{0.0f};
     glm::vec3 axis{0.0f, 0.0f, 1.0f};
-    double radius = 0.0;
+    double radius = 0.0; // scaled with the model when it is scaled uniformly
 };
 
 // One object per hole group, per other selected face, or per mesh without a face selection.

@@ -256,8 +256,13 @@ features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string 
         const auto &indices = mesh->geometry->indices.values;
         const auto &positions = mesh->geometry->position.values;
         const auto &stored = mesh->geometry->face_id.values;
-        if (walls.empty() || indices.empty() || positions.empty() || stored.empty())
+        if (walls.empty() || positions.empty() || stored.empty())
             return;
+        // A mesh without an index list takes its vertices in threes.
+        const std::size_t corners = indices.empty() ? positions.size() : indices.size();
+        auto corner = [&](std::size_t k) {
+            return indices.empty() ? k : static_cast<std::size_t>(indices[k]);
+        };
         const glm::mat4 m = currentUcsTransform(mesh, scene).modelToUcs;
         struct Box
         {
@@ -266,11 +271,11 @@ features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string 
         std::map<std::int32_t, Box> boxes;
         std::set<std::int32_t> marked;
         const std::size_t count = std::min(positions.size(), stored.size());
-        for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
+        for (std::size_t k = 0; k + 2 < corners; k += 3) {
             glm::dvec3 p[3];
             std::int32_t f[3] = {0, 0, 0};
             for (int c = 0; c < 3; ++c) {
-                const std::size_t index = indices[k + static_cast<std::size_t>(c)];
+                const std::size_t index = corner(k + static_cast<std::size_t>(c));
                 if (index >= count)
                     continue;
                 const std::int32_t id = storedFaceId(stored[index]);
