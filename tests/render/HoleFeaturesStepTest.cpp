@@ -97,8 +97,7 @@ protected:
             std::vector<std::vector<std::int32_t>> neighbours;
             std::int32_t numbered = 0;
             return readStepFaceRecords(p, records, neighbours, numbered) &&
-                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours),
-                                        numbered);
+                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
         };
         features::FeatureCache::instance().reset();
         features::FeatureCache::instance().setMatchSwitches(false, false, false);
@@ -200,8 +199,8 @@ TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
     std::size_t found = 0;
     for (const Expected &e : expected) {
         const auto n = std::count_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
-            return std::fabs(h.diameter - e.diameter) < 1e-3 && std::fabs(h.depth - e.depth) < 1e-3 &&
-                   h.isThrough == e.through;
+            return std::fabs(h.diameter - e.diameter) < 1e-3 &&
+                   std::fabs(h.depth - e.depth) < 1e-3 && h.isThrough == e.through;
         });
         EXPECT_EQ(n, e.count) << "diameter " << e.diameter;
         found += static_cast<std::size_t>(n);
@@ -554,8 +553,8 @@ TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
     EXPECT_NEAR(f.floorZ, HolePlate::kThickness - HolePlate::kFlatDepth, 1e-3);
     EXPECT_EQ(f.meshName, faces->id);
 
-    const features::FaceIdSet kept =
-        selectObjectFacesByKind(&scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, true);
+    const features::FaceIdSet kept = selectObjectFacesByKind(
+        &scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, true);
     const features::FaceIdSet every = selectObjectFacesByKind(
         &scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, false);
     ASSERT_EQ(kept.count(faces->id), 1u);
@@ -563,10 +562,10 @@ TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
     // Top, boss top and the hole's floor; the bottom only without shading.
     EXPECT_EQ(kept.at(faces->id).size(), 3u);
     EXPECT_EQ(every.at(faces->id).size(), 4u);
-    EXPECT_TRUE(std::binary_search(kept.at(faces->id).begin(), kept.at(faces->id).end(),
-                                   f.firstFaceId));
-    EXPECT_TRUE(selectObjectFacesByKind(&scene, {faces->id}, static_cast<FaceKindFilter>(7), true)
-                    .empty());
+    EXPECT_TRUE(
+        std::binary_search(kept.at(faces->id).begin(), kept.at(faces->id).end(), f.firstFaceId));
+    EXPECT_TRUE(
+        selectObjectFacesByKind(&scene, {faces->id}, static_cast<FaceKindFilter>(7), true).empty());
 }
 
 // The collectors over named objects on the plate, named twice and through its root.
@@ -609,12 +608,12 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
 
     // The plate's outline finds its four sides.
     const std::vector<glm::dvec2> outline{{0, 0}, {60, 0}, {60, 40}, {0, 40}};
-    const features::FaceIdSet sides = collectWallFacesNearContour(&scene, faces->parent->id,
-                                                                  outline, 0.5);
+    const features::FaceIdSet sides =
+        collectWallFacesNearContour(&scene, faces->parent->id, outline, 0.5);
     ASSERT_EQ(sides.count(faces->id), 1u);
     EXPECT_EQ(sides.at(faces->id).size(), 4u);
-    EXPECT_TRUE(collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5)
-                    .empty());
+    EXPECT_TRUE(
+        collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5).empty());
 
     // The face-list filters: the 8 mm floor goes below a 9 mm limit only.
     std::vector<std::int32_t> all;

@@ -40,14 +40,14 @@ bool writeHolePlateStep(const std::string &path)
     const double rd = HolePlate::kDrilledDiameter / 2;
     const double bottom = t - HolePlate::kDrilledDepth;
     const double point = rd / std::tan(59.0 * M_PI / 180.0);
-    plate = cut(plate, BRepPrimAPI_MakeCylinder(upAt(12, 30, bottom), rd,
-                                                HolePlate::kDrilledDepth + 1)
-                           .Shape());
+    plate = cut(
+        plate,
+        BRepPrimAPI_MakeCylinder(upAt(12, 30, bottom), rd, HolePlate::kDrilledDepth + 1).Shape());
     plate = cut(plate, BRepPrimAPI_MakeCone(upAt(12, 30, bottom - point), 0.0, rd, point).Shape());
-    BRepAlgoAPI_Fuse boss(plate, BRepPrimAPI_MakeCylinder(upAt(50, 12, t),
-                                                          HolePlate::kBossDiameter / 2,
-                                                          HolePlate::kBossHeight)
-                                     .Shape());
+    BRepAlgoAPI_Fuse boss(plate,
+                          BRepPrimAPI_MakeCylinder(upAt(50, 12, t), HolePlate::kBossDiameter / 2,
+                                                   HolePlate::kBossHeight)
+                              .Shape());
     if (!boss.IsDone() || plate.IsNull())
         return false;
     STEPControl_Writer writer;

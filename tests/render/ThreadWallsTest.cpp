@@ -99,11 +99,11 @@ TEST_F(ThreadWallsTest, OutwardWallsCloseRoundTheirAxisAndJoinOnlyTouchingEqualF
     const glm::vec3 far(40, 0, 0);
     Mesh *m = addModel(
         {
-            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},              // 1: half of a boss
-            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},              // 2: the other half
-            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn * 0.9, far},   // 3: an open boss
-            {SurfaceKind::Cylinder, false, 5.0, 0, 0.005, 2 * kHalfTurn},       // 4: too low
-            {SurfaceKind::Cylinder, true, 3.0, 0, 10, 2 * kHalfTurn, {}, 1},    // 5: a hole
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},            // 1: half of a boss
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},            // 2: the other half
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn * 0.9, far}, // 3: an open boss
+            {SurfaceKind::Cylinder, false, 5.0, 0, 0.005, 2 * kHalfTurn},     // 4: too low
+            {SurfaceKind::Cylinder, true, 3.0, 0, 10, 2 * kHalfTurn, {}, 1},  // 5: a hole
             {SurfaceKind::Cylinder, false, 5.0, 20, 30, 2 * kHalfTurn, {0, 60, 0}},   // 6
             {SurfaceKind::Cylinder, false, 5.004, 30, 40, 2 * kHalfTurn, {0, 60, 0}}, // 7: joins 6
             {SurfaceKind::Cylinder, false, 5.0, 20, 30, 2 * kHalfTurn, {0, 90, 0}},   // 8
@@ -180,9 +180,9 @@ TEST_F(ThreadWallsTest, CountsFollowTheChooserKind)
     EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {}, {}, 5, 7), 7);
     // The meshes' own selections when no face set is given; a mesh listed twice counts once.
     m->selectedFaces = {4, 5, 9, 12};
-    EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, {m, m}, {},
-                                    0, 0),
-              3);
+    EXPECT_EQ(
+        countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, {m, m}, {}, 0, 0),
+        3);
     features::FeatureCache::instance().resetWith(true, false, false, false);
     features::FeatureCache::instance().markSelectionChanged();
     EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, 0, 9), 3);
@@ -334,9 +334,17 @@ TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
         bool wall;
     };
     const std::vector<Row> rows{
-        {SurfaceKind::Cylinder, {float(std::sin(lean)), 0, float(std::cos(lean))}, 0, 1.0, true,
+        {SurfaceKind::Cylinder,
+         {float(std::sin(lean)), 0, float(std::cos(lean))},
+         0,
+         1.0,
+         true,
          true},
-        {SurfaceKind::Cylinder, {float(std::sin(lean)), 0, float(std::cos(lean))}, 0, 0.5, true,
+        {SurfaceKind::Cylinder,
+         {float(std::sin(lean)), 0, float(std::cos(lean))},
+         0,
+         0.5,
+         true,
          false},
         {SurfaceKind::Plane, {0.99995f, 0, 0.01f}, 0, 1.0, true, true},
         {SurfaceKind::Plane, {0, 0, 1}, 0, 1.0, true, false},
@@ -368,9 +376,9 @@ TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
 TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Mesh *mesh = faceNumberedMesh("Faces",
-                                  {{0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {0, 0, -9}, {1, 0, 9}, {0, 1, 9}},
-                                  {}, {1, 1, 1, nan, 3.0e9f, 1.5f}, 1);
+    Mesh *mesh = faceNumberedMesh(
+        "Faces", {{0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {0, 0, -9}, {1, 0, 9}, {0, 1, 9}}, {},
+        {1, 1, 1, nan, 3.0e9f, 1.5f}, 1);
     FaceRecord r;
     r.faceId = 1;
     r.surfaceKind = SurfaceKind::Plane;

@@ -1380,8 +1380,8 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     root->updateMatrixWorld();
     faces->updateMatrixWorld();
     const std::vector<HoleFeature> holes = holeFeaturesOf(faces, app->scene);
-    const auto through = std::find_if(holes.begin(), holes.end(),
-                                      [](const HoleFeature &h) { return h.isThrough; });
+    const auto through =
+        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
 
     // From the front and above, so the far wall of the hole shows through its opening.

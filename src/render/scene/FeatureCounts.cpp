@@ -39,7 +39,6 @@ std::vector<Mesh *> distinctMeshes(const std::vector<Mesh *> &meshes)
     return out;
 }
 
-
 features::FaceIdSet chosenSet(const std::vector<Mesh *> &meshes, const features::FaceIdSet &set)
 {
     return set.empty() ? faceIdSetFromMeshes(meshes) : set;
@@ -178,9 +177,9 @@ std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes,
     return countFeatures(scene, faceIdSetFromMeshes(meshes), true);
 }
 
-std::vector<std::vector<std::int32_t>> connectedSelectedParts(const Mesh *mesh,
-                                                              const ThreadWallGroup &wall,
-                                                              const std::set<std::int32_t> &selected)
+std::vector<std::vector<std::int32_t>>
+connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
+                       const std::set<std::int32_t> &selected)
 {
     std::vector<std::vector<std::int32_t>> parts;
     if (!mesh || wall.faces.empty() || selected.empty())

@@ -43,9 +43,9 @@ std::int32_t countSelectedFaces(const std::vector<Mesh *> &meshes);
 std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes, bool byFeatures);
 
 // The selected faces of the wall, split into edge-connected parts in the order of the wall.
-std::vector<std::vector<std::int32_t>> connectedSelectedParts(const Mesh *mesh,
-                                                              const ThreadWallGroup &wall,
-                                                              const std::set<std::int32_t> &selected);
+std::vector<std::vector<std::int32_t>>
+connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
+                       const std::set<std::int32_t> &selected);
 
 // The count a chooser of the kind shows for the selection (the face set when it has entries,
 // else the meshes' own selections), falling back to the stored choice, recordCount and then
@@ -57,7 +57,7 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
 
 struct SelectedObject
 {
-    Mesh *mesh = nullptr; // not owned
+    Mesh *mesh = nullptr;              // not owned
     std::vector<std::int32_t> faceIds; // empty: the whole mesh
     bool isThreadWall = false;
     double axialMin = 0.0;

@@ -98,8 +98,7 @@ bool isChainNeighbour(const FaceRecord *seed, const FaceRecord *r, const FaceRec
 
 // Runs the expansion from the picked face alone and answers what it selected; the mesh's
 // selection and picked face are put back.
-template <typename Expand>
-std::vector<int> expansionOf(Mesh *mesh, Expand expand)
+template <typename Expand> std::vector<int> expansionOf(Mesh *mesh, Expand expand)
 {
     const std::vector<int> saved = mesh->selectedFaces;
     const int picked = mesh->pickedFace;
@@ -167,8 +166,7 @@ void deselectFaces(Mesh *mesh, const std::vector<std::int32_t> &ids)
     if (!mesh || ids.empty())
         return;
     auto &faces = mesh->selectedFaces;
-    faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [&](int f) { return contains(ids, f); }),
+    faces.erase(std::remove_if(faces.begin(), faces.end(), [&](int f) { return contains(ids, f); }),
                 faces.end());
     if (contains(ids, mesh->pickedFace))
         mesh->pickedFace = -1;
@@ -380,8 +378,8 @@ void selectSimilarFeatures(Mesh *mesh, Scene *scene)
     if (!s.featureSelection || !isModelMesh(mesh) || mesh->pickedFace <= 0 ||
         !updateMeshUcsFaces(mesh, scene) || isPickedFinishingWallFace(mesh, scene))
         return;
-    if (s.useTopShading && !updateTopShading(mesh, scene, 1.0, s.coneAngle, 1,
-                                             topshading::kTagFeature, true))
+    if (s.useTopShading &&
+        !updateTopShading(mesh, scene, 1.0, s.coneAngle, 1, topshading::kTagFeature, true))
         return;
     const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
     const int picked = mesh->pickedFace;
@@ -470,12 +468,10 @@ bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<
             return false;
         const glm::dvec3 a = reference.boxMax - reference.boxMin;
         const glm::dvec3 b = q.boxMax - q.boxMin;
-        if (s.sameBoundsCenterZ &&
-            !near(reference.boxMin.z + a.z * 0.5, q.boxMin.z + b.z * 0.5))
+        if (s.sameBoundsCenterZ && !near(reference.boxMin.z + a.z * 0.5, q.boxMin.z + b.z * 0.5))
             return false;
-        if (s.sameBoundsSize &&
-            !(near(a.z, b.z) &&
-              ((near(a.x, b.x) && near(a.y, b.y)) || (near(a.x, b.y) && near(a.y, b.x)))))
+        if (s.sameBoundsSize && !(near(a.z, b.z) && ((near(a.x, b.x) && near(a.y, b.y)) ||
+                                                     (near(a.x, b.y) && near(a.y, b.x)))))
             return false;
         return true;
     };

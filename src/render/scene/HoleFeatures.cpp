@@ -56,8 +56,8 @@ std::vector<HoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene)
         std::sort(hole.faceIds.begin(), hole.faceIds.end());
         const double radius = first.holeRadius > 0.01 ? first.holeRadius : first.radius;
         const FaceRecord *model = findFaceRecord(mesh->faceRecords, first.faceId);
-        if (!model || !features::projectedHoleDiameter(mesh->ucsMatrix, *model, radius,
-                                                       hole.diameter))
+        if (!model ||
+            !features::projectedHoleDiameter(mesh->ucsMatrix, *model, radius, hole.diameter))
             continue;
         hole.depth = first.holeDepth > 0.01 ? first.holeDepth : highest - lowest;
         glm::dvec3 axis(first.axis);

@@ -21,7 +21,7 @@ struct HoleFeature
     std::int32_t holeGroup = -1;
     std::vector<std::int32_t> faceIds; // the hole's wall faces, ascending
     double diameter = 0.0;
-    double depth = 0.0; // along the axis, over the hole's walls
+    double depth = 0.0;             // along the axis, over the hole's walls
     glm::dvec3 axis{0.0, 0.0, 1.0}; // unit, user coordinates, pointing out of the hole
     glm::dvec3 top{0.0};            // the axis point at the hole's opening
     bool isThrough = false;         // open at both ends

@@ -181,9 +181,8 @@ std::vector<PocketFloor> collectPocketFloors(Scene *scene, const std::vector<std
     return floors;
 }
 
-std::vector<SelectableHoleRecord> collectHoleGroupRecords(Scene *scene,
-                                                          const std::vector<std::string> &names,
-                                                          double tolerance)
+std::vector<SelectableHoleRecord>
+collectHoleGroupRecords(Scene *scene, const std::vector<std::string> &names, double tolerance)
 {
     std::vector<SelectableHoleRecord> holes;
     MeshSet handled;
@@ -197,8 +196,8 @@ std::vector<SelectableHoleRecord> collectHoleGroupRecords(Scene *scene,
             if (!opener.isHoleFace || g <= 0 || !seen.insert(g).second)
                 continue;
             SelectableHoleRecord h;
-            if (!collectHoleGroupFaces(mesh, g, h.faceIds, &h.diameter, &h.hasFlatBottom,
-                                       tolerance, true))
+            if (!collectHoleGroupFaces(mesh, g, h.faceIds, &h.diameter, &h.hasFlatBottom, tolerance,
+                                       true))
                 continue;
             double bottom = INFINITY, top = -INFINITY;
             for (const FaceRecord &r : records)
@@ -218,8 +217,8 @@ std::vector<SelectableHoleRecord> collectHoleGroupRecords(Scene *scene,
             h.centerY = opener.axisPoint.y;
             h.centerValid = std::isfinite(h.centerX) && std::isfinite(h.centerY);
             if (h.hasFlatBottom)
-                h.bottomFaceIds = features::holeFloorFaces(records, mesh->faceAdjacency,
-                                                           h.faceIds, bottom, matchSettings());
+                h.bottomFaceIds = features::holeFloorFaces(records, mesh->faceAdjacency, h.faceIds,
+                                                           bottom, matchSettings());
             holes.push_back(std::move(h));
         }
     });
@@ -236,8 +235,7 @@ features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string 
                                                 double distance)
 {
     features::FaceIdSet result;
-    if (!scene || name.empty() || contour.size() < 3 || !std::isfinite(distance) ||
-        !(distance > 0))
+    if (!scene || name.empty() || contour.size() < 3 || !std::isfinite(distance) || !(distance > 0))
         return result;
     Mesh *object = scene->findMeshRecursive(name);
     const double d2 = distance * distance;
@@ -250,8 +248,7 @@ features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string 
             return;
         std::set<std::int32_t> walls;
         for (const FaceRecord &r : mesh->ucsFaceRecords)
-            if (r.faceId > 0 &&
-                Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::VERT)
+            if (r.faceId > 0 && Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::VERT)
                 walls.insert(r.faceId);
         const auto &indices = mesh->geometry->indices.values;
         const auto &positions = mesh->geometry->position.values;
@@ -360,8 +357,8 @@ bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
             found = anyUnshadedHole(
                 mesh, scene, std::numeric_limits<double>::max(),
                 topshading::kTagSmallCircularHoleCacheCheck, [&](const HoleEntry &e) {
-                    const bool small = std::isfinite(e.diameter) && e.diameter >= 0 &&
-                                       e.diameter + 0.01 < 3.2;
+                    const bool small =
+                        std::isfinite(e.diameter) && e.diameter >= 0 && e.diameter + 0.01 < 3.2;
                     return small && !std::binary_search(keys.begin(), keys.end(),
                                                         features::HoleGroupKey{mesh->id, e.group},
                                                         features::compareNameKey);
@@ -380,16 +377,15 @@ bool anyTopViewSelectableHole(Scene *scene, const std::vector<std::string> &name
         [&](Mesh *mesh) {
             if (found || !startVisit(mesh, scene, handled))
                 return;
-            found = anyUnshadedHole(mesh, scene, 6.75,
-                                    topshading::kTagTopViewSelectableHoleCacheCheck,
-                                    [](const HoleEntry &) { return true; });
+            found =
+                anyUnshadedHole(mesh, scene, 6.75, topshading::kTagTopViewSelectableHoleCacheCheck,
+                                [](const HoleEntry &) { return true; });
         },
         [&] { return found; });
     return found;
 }
 
-void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids,
-                            double limit)
+void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids, double limit)
 {
     if (!isModelMesh(mesh) || ids.empty() || !updateMeshUcsFaces(mesh, scene))
         return;

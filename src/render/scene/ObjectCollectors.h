@@ -39,9 +39,8 @@ struct SelectableHoleRecord
 std::vector<PocketFloor> collectPocketFloors(Scene *scene, const std::vector<std::string> &names,
                                              bool dropShaded);
 // The unshaded hole groups of the objects at least `tolerance` wide, by mesh, then group.
-std::vector<SelectableHoleRecord> collectHoleGroupRecords(Scene *scene,
-                                                          const std::vector<std::string> &names,
-                                                          double tolerance);
+std::vector<SelectableHoleRecord>
+collectHoleGroupRecords(Scene *scene, const std::vector<std::string> &names, double tolerance);
 // The vertical faces of the object lying along the closed contour within distance.
 features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string &name,
                                                 const std::vector<glm::dvec2> &contour,
@@ -56,8 +55,7 @@ bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
 bool anyTopViewSelectableHole(Scene *scene, const std::vector<std::string> &names);
 
 // Removes the floors of holes narrower than the limit from the list.
-void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids,
-                            double limit);
+void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids, double limit);
 // Removes the faces of pocket floors narrower than minWidth (less the allowance).
 void removeNarrowFloorFaces(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids,
                             double minWidth, double allowance);

@@ -51,9 +51,9 @@ bool isInclinedPlane(const FaceRecord &r)
 
 void removeIds(std::vector<std::int32_t> &ids, const std::set<std::int32_t> &drop)
 {
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&](std::int32_t id) { return drop.count(id) > 0; }),
-              ids.end());
+    ids.erase(
+        std::remove_if(ids.begin(), ids.end(), [&](std::int32_t id) { return drop.count(id) > 0; }),
+        ids.end());
 }
 
 } // namespace

@@ -81,8 +81,8 @@ bool isThreadWallCandidate(const FaceRecord &face)
 
 bool isSameWallAs(const FaceRecord &a, const FaceRecord &b, bool requireTouch)
 {
-    if (!isThreadWallCandidate(a) || !isThreadWallCandidate(b) ||
-        a.facesInward != b.facesInward || a.surfaceKind != b.surfaceKind)
+    if (!isThreadWallCandidate(a) || !isThreadWallCandidate(b) || a.facesInward != b.facesInward ||
+        a.surfaceKind != b.surfaceKind)
         return false;
     glm::dvec3 ua, ub;
     if (!unitAxis(a.axis, ua) || !unitAxis(b.axis, ub))
@@ -295,8 +295,7 @@ bool isSelectableThreadHole(Mesh *mesh, Scene *scene, std::int32_t faceId)
         !shadeForHoles(mesh, scene, topshading::kTagThreadHoleSelectable))
         return false;
     const FaceRecord *r = findFaceRecord(mesh->ucsFaceRecords, faceId);
-    return r && r->isHoleFace && r->holeGroup > 0 &&
-           !isHoleGroupExcluded(mesh->id, r->holeGroup) &&
+    return r && r->isHoleFace && r->holeGroup > 0 && !isHoleGroupExcluded(mesh->id, r->holeGroup) &&
            !isHoleGroupShaded(mesh->ucsFaceRecords, r->holeGroup);
 }
 
@@ -355,8 +354,8 @@ std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
                           std::fabs(reference.axialMax - reference.axialMin)) > 0.1)
                 continue;
         } else if (!state.matchAllSimilar &&
-                   !(sameMesh && std::binary_search(wall.faces.begin(), wall.faces.end(),
-                                                    pickedFaceId))) {
+                   !(sameMesh &&
+                     std::binary_search(wall.faces.begin(), wall.faces.end(), pickedFaceId))) {
             continue;
         }
         ids.insert(ids.end(), wall.faces.begin(), wall.faces.end());

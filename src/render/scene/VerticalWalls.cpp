@@ -178,7 +178,8 @@ bool isWallFace(const FaceRecord &face, const WallCollectOptions &options, WallK
     if (face.faceId <= 0)
         return false;
     if (face.surfaceKind == SurfaceKind::Cone) {
-        if (!options.allowNarrowCones || !(std::fabs(face.semiAngle) / kDegree < settings.coneAngle))
+        if (!options.allowNarrowCones ||
+            !(std::fabs(face.semiAngle) / kDegree < settings.coneAngle))
             return false;
         narrowCone = true;
     }
@@ -328,7 +329,8 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
     double low = INFINITY, high = -INFINITY;
     if (options.excludeFullHeight)
         for (const FaceRecord &r : mesh->ucsFaceRecords)
-            if (r.faceId > 0 && std::isfinite(r.zMin) && std::isfinite(r.zMax) && r.zMin <= r.zMax) {
+            if (r.faceId > 0 && std::isfinite(r.zMin) && std::isfinite(r.zMax) &&
+                r.zMin <= r.zMax) {
                 low = std::min(low, r.zMin);
                 high = std::max(high, r.zMax);
             }
@@ -350,9 +352,8 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
             if (!touches)
                 continue;
         }
-        if (options.filterHeight &&
-            !(w.hasHeightRange && w.height >= options.minHeight &&
-              (options.maxHeight < 0 || w.height <= options.maxHeight)))
+        if (options.filterHeight && !(w.hasHeightRange && w.height >= options.minHeight &&
+                                      (options.maxHeight < 0 || w.height <= options.maxHeight)))
             continue;
         if (options.filterHoleDiameter && w.kind == WallKind::HoleWall) {
             if (!w.hasDiameter)
@@ -450,7 +451,8 @@ TallestWall measured(const TallestWallPick &pick)
 
 } // namespace
 
-std::vector<SceneWallFeature> collectObjectWalls(Scene *scene, const std::vector<std::string> &names,
+std::vector<SceneWallFeature> collectObjectWalls(Scene *scene,
+                                                 const std::vector<std::string> &names,
                                                  const WallCollectOptions &options)
 {
     std::vector<SceneWallFeature> walls;

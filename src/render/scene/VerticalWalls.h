@@ -112,7 +112,8 @@ struct TallestWallPick
 };
 
 // The walls of the named objects' visible models (each mesh once, subtrees included).
-std::vector<SceneWallFeature> collectObjectWalls(Scene *scene, const std::vector<std::string> &names,
+std::vector<SceneWallFeature> collectObjectWalls(Scene *scene,
+                                                 const std::vector<std::string> &names,
                                                  const WallCollectOptions &options);
 // The first of the tallest walls (ties keep the earlier) with a height range.
 TallestWallPick pickTallestWall(Scene *scene, const features::FaceIdSet &set,
@@ -124,6 +125,7 @@ TallestWall measureTallestWallWith(Scene *scene, const features::FaceIdSet &set,
 TallestWall measureTallestObjectWallWith(Scene *scene, const std::vector<std::string> &names,
                                          const WallCollectOptions &options);
 // The default options with only the smallest hole diameter replaced.
-TallestWall measureTallestWall(Scene *scene, const features::FaceIdSet &set, double minHoleDiameter);
+TallestWall measureTallestWall(Scene *scene, const features::FaceIdSet &set,
+                               double minHoleDiameter);
 TallestWall measureTallestObjectWall(Scene *scene, const std::vector<std::string> &names,
                                      double minHoleDiameter);
