@@ -1,5 +1,8 @@
 #include "HolePlateStep.h"
 
+#include <import/step/StepReader.h>
+#include <render/scene/ModelFaceRecords.h>
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -54,4 +57,13 @@ bool writeHolePlateStep(const std::string &path)
     if (writer.Transfer(boss.Shape(), STEPControl_AsIs) != IFSelect_RetDone)
         return false;
     return writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+bool readModelStepFaces(Mesh *mesh, const std::string &path)
+{
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::int32_t numbered = 0;
+    return readStepFaceRecords(path, records, neighbours, numbered) &&
+           adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
 }

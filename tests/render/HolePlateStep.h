@@ -21,3 +21,8 @@ struct HolePlate
 // Writes the plate (60 x 40, top at z = 10, boss up to z = 18) to path; false when OpenCASCADE
 // could not build or write it.
 bool writeHolePlateStep(const std::string &path);
+
+class Mesh;
+
+// Reads the mesh's face records again from its STEP file, as the work area's scene does.
+bool readModelStepFaces(Mesh *mesh, const std::string &path);

@@ -19,7 +19,6 @@
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <geometry/features/FaceChoice.h>
-#include <import/step/StepReader.h>
 
 #include "HolePlateStep.h"
 #include <render/scene/ImageAttributes.h>
@@ -1363,13 +1362,7 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     const std::string path = dir.filePath(QStringLiteral("plate.step")).toStdString();
     ASSERT_TRUE(writeHolePlateStep(path));
     app->scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
-    app->scene->faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
-        std::vector<FaceRecord> records;
-        std::vector<std::vector<std::int32_t>> neighbours;
-        std::int32_t numbered = 0;
-        return readStepFaceRecords(p, records, neighbours, numbered) &&
-               adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
-    };
+    app->scene->faceFeatureSources.readStepFaces = readModelStepFaces;
     ASSERT_EQ(app->importModels(path, 0, false).size(), 1u);
     Mesh *root = app->scene->currentAxisNode()->children.back();
     Mesh *faces = nullptr;

@@ -339,6 +339,30 @@ features::FaceIdSet expandToHoleGroups(Scene *scene, const features::FaceIdSet &
     return result;
 }
 
+namespace {
+
+// Whether a mesh of the named objects holds a hole the test takes that is seen from the top;
+// the walk stops at the first.
+bool anyNamedUnshadedHole(Scene *scene, const std::vector<std::string> &names,
+                          double maxDiameter, const char *tag,
+                          const std::function<bool(const Mesh *, const HoleEntry &)> &wanted)
+{
+    bool found = false;
+    MeshSet handled;
+    forEachNamedMesh(
+        scene, names,
+        [&](Mesh *mesh) {
+            if (found || !startVisit(mesh, scene, handled))
+                return;
+            found = anyUnshadedHole(mesh, scene, maxDiameter, tag,
+                                    [&](const HoleEntry &e) { return wanted(mesh, e); });
+        },
+        [&] { return found; });
+    return found;
+}
+
+} // namespace
+
 bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
                         const std::vector<features::HoleGroupKey> &known)
 {
@@ -347,42 +371,22 @@ bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
         if (!k.meshName.empty() && k.holeGroup > 0)
             keys.push_back(k);
     std::sort(keys.begin(), keys.end(), features::compareNameKey);
-    bool found = false;
-    MeshSet handled;
-    forEachNamedMesh(
-        scene, names,
-        [&](Mesh *mesh) {
-            if (found || !startVisit(mesh, scene, handled))
-                return;
-            found = anyUnshadedHole(
-                mesh, scene, std::numeric_limits<double>::max(),
-                topshading::kTagSmallCircularHoleCacheCheck, [&](const HoleEntry &e) {
-                    const bool small =
-                        std::isfinite(e.diameter) && e.diameter >= 0 && e.diameter + 0.01 < 3.2;
-                    return small && !std::binary_search(keys.begin(), keys.end(),
-                                                        features::HoleGroupKey{mesh->id, e.group},
-                                                        features::compareNameKey);
-                });
-        },
-        [&] { return found; });
-    return found;
+    return anyNamedUnshadedHole(
+        scene, names, std::numeric_limits<double>::max(),
+        topshading::kTagSmallCircularHoleCacheCheck, [&](const Mesh *mesh, const HoleEntry &e) {
+            const bool small =
+                std::isfinite(e.diameter) && e.diameter >= 0 && e.diameter + 0.01 < 3.2;
+            return small && !std::binary_search(keys.begin(), keys.end(),
+                                                features::HoleGroupKey{mesh->id, e.group},
+                                                features::compareNameKey);
+        });
 }
 
 bool anyTopViewSelectableHole(Scene *scene, const std::vector<std::string> &names)
 {
-    bool found = false;
-    MeshSet handled;
-    forEachNamedMesh(
-        scene, names,
-        [&](Mesh *mesh) {
-            if (found || !startVisit(mesh, scene, handled))
-                return;
-            found =
-                anyUnshadedHole(mesh, scene, 6.75, topshading::kTagTopViewSelectableHoleCacheCheck,
-                                [](const HoleEntry &) { return true; });
-        },
-        [&] { return found; });
-    return found;
+    return anyNamedUnshadedHole(scene, names, 6.75,
+                                topshading::kTagTopViewSelectableHoleCacheCheck,
+                                [](const Mesh *, const HoleEntry &) { return true; });
 }
 
 void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids, double limit)
