@@ -453,8 +453,9 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     // Everything is read; only now the panel's program changes.
     gcodeFilePath = path;
     programLines = viewer.totalLines();
-    programBounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
-                              : QRectF();
+    programBounds = box.valid
+                        ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
+                        : QRectF();
     timeline = viewer.timeline();
     programEvents = events;
     header = newHeader;

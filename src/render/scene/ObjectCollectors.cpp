@@ -343,8 +343,8 @@ namespace {
 
 // Whether a mesh of the named objects holds a hole the test takes that is seen from the top;
 // the walk stops at the first.
-bool anyNamedUnshadedHole(Scene *scene, const std::vector<std::string> &names,
-                          double maxDiameter, const char *tag,
+bool anyNamedUnshadedHole(Scene *scene, const std::vector<std::string> &names, double maxDiameter,
+                          const char *tag,
                           const std::function<bool(const Mesh *, const HoleEntry &)> &wanted)
 {
     bool found = false;
@@ -384,8 +384,7 @@ bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
 
 bool anyTopViewSelectableHole(Scene *scene, const std::vector<std::string> &names)
 {
-    return anyNamedUnshadedHole(scene, names, 6.75,
-                                topshading::kTagTopViewSelectableHoleCacheCheck,
+    return anyNamedUnshadedHole(scene, names, 6.75, topshading::kTagTopViewSelectableHoleCacheCheck,
                                 [](const Mesh *, const HoleEntry &) { return true; });
 }
 

@@ -210,43 +210,70 @@ bool isWallFace(const FaceRecord &face, const WallCollectOptions &options, WallK
     }
 }
 
-bool faceHeightRange(const Mesh *mesh, std::int32_t faceId, const glm::mat4 &m, double &zMin,
-                     double &zMax)
+namespace {
+
+struct HeightSpan
 {
-    if (!mesh || !mesh->geometry || faceId <= 0)
-        return false;
-    const auto &positions = mesh->geometry->position.values;
-    const auto &ids = mesh->geometry->face_id.values;
-    const auto &indices = mesh->geometry->indices.values;
-    if (positions.empty() || ids.empty())
-        return false;
-    double lo = std::numeric_limits<double>::max();
-    double hi = -std::numeric_limits<double>::max();
     bool found = false;
+    double low = std::numeric_limits<double>::max();
+    double high = -std::numeric_limits<double>::max();
+};
+
+// The height spans under m of the faces 1..spans.size() - 1, in one pass over the vertices
+// (the index list when there is one).
+void faceHeightSpans(const Mesh &mesh, const glm::mat4 &m, std::vector<HeightSpan> &spans)
+{
+    if (!mesh.geometry)
+        return;
+    const auto &positions = mesh.geometry->position.values;
+    const auto &ids = mesh.geometry->face_id.values;
+    const auto &indices = mesh.geometry->indices.values;
+    if (positions.empty() || ids.empty())
+        return;
     auto visit = [&](std::size_t index) {
         if (index >= positions.size() || index >= ids.size())
             return;
         // Only finite whole ids name a face; a scene file may hold anything.
-        const float f = ids[index];
-        if (!std::isfinite(f) || f != std::floor(f) || f != static_cast<float>(faceId))
+        const std::int32_t f = featurerecords::storedFaceId(ids[index]);
+        if (f <= 0 || static_cast<std::size_t>(f) >= spans.size())
             return;
         const double z = (m * glm::vec4(positions[index], 1.0f)).z;
         if (!std::isfinite(z))
             return;
-        found = true;
-        lo = std::min(lo, z);
-        hi = std::max(hi, z);
+        HeightSpan &s = spans[static_cast<std::size_t>(f)];
+        s.found = true;
+        s.low = std::min(s.low, z);
+        s.high = std::max(s.high, z);
     };
-    if (!indices.empty())
-        for (std::uint32_t index : indices)
-            visit(index);
-    else
+    if (indices.empty()) {
         for (std::size_t k = 0; k < positions.size(); ++k)
             visit(k);
-    if (!found || lo > hi)
+        return;
+    }
+    // Each corner's vertex once: triangles share their vertices several times over.
+    std::vector<char> used(positions.size(), 0);
+    for (std::uint32_t index : indices)
+        if (index < used.size())
+            used[index] = 1;
+    for (std::size_t k = 0; k < used.size(); ++k)
+        if (used[k])
+            visit(k);
+}
+
+} // namespace
+
+bool faceHeightRange(const Mesh *mesh, std::int32_t faceId, const glm::mat4 &m, double &zMin,
+                     double &zMax)
+{
+    if (!mesh || faceId <= 0 || faceId == std::numeric_limits<std::int32_t>::max())
         return false;
-    zMin = lo;
-    zMax = hi;
+    std::vector<HeightSpan> spans(static_cast<std::size_t>(faceId) + 1);
+    faceHeightSpans(*mesh, m, spans);
+    const HeightSpan &s = spans.back();
+    if (!s.found || s.low > s.high)
+        return false;
+    zMin = s.low;
+    zMax = s.high;
     return true;
 }
 
@@ -274,6 +301,13 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
     const std::set<std::int32_t> excluded = positiveIdsOf(options.excludedFaces, mesh->id);
     const std::set<std::int32_t> reference = positiveIdsOf(options.adjacentFaces, mesh->id);
 
+    // Heights of every face in one pass: per wall the pass would cost the whole mesh again.
+    std::int32_t highestId = 0;
+    for (const FaceRecord &r : mesh->ucsFaceRecords)
+        highestId = std::max(highestId, r.faceId);
+    std::vector<HeightSpan> spans(static_cast<std::size_t>(highestId) + 1);
+    faceHeightSpans(*mesh, m, spans);
+
     std::vector<WallFeature> candidates;
     for (const FaceRecord &r : mesh->ucsFaceRecords) {
         const std::int32_t id = r.faceId;
@@ -297,7 +331,10 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
         w.isNarrowCone = narrow;
         w.topShaded = r.topShaded;
         w.shadingFaceId = r.shadingFaceId;
-        if (faceHeightRange(mesh, id, m, w.zMin, w.zMax)) {
+        const HeightSpan &span = spans[static_cast<std::size_t>(id)];
+        if (span.found && span.low <= span.high) {
+            w.zMin = span.low;
+            w.zMax = span.high;
             w.height = std::fabs(w.zMax - w.zMin);
             w.hasHeightRange = w.height > 0.01;
         }
