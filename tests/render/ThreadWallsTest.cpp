@@ -10,6 +10,7 @@
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
 #include <render/scene/FeatureSummary.h>
+#include <render/scene/PocketFloors.h>
 
 #include <cmath>
 #include <limits>
@@ -393,4 +394,41 @@ TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
     EXPECT_FALSE(faceHeightRange(mesh, 2, glm::mat4(1.0f), lo, hi));
     // No hole, no outline, and nothing read past the face.
     EXPECT_TRUE(recognizedFeatureList(scene.get(), {{mesh->id, {1, 2}}}).empty());
+}
+
+// A pocket 20 x 10 x 5 of a mesh without an index list (its vertices taken in threes): one
+// floor with its four walls.
+TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
+{
+    std::vector<glm::vec3> p;
+    std::vector<float> ids;
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, float id) {
+        for (const glm::vec3 &v : {a, b, c, a, c, d}) {
+            p.push_back(v);
+            ids.push_back(id);
+        }
+    };
+    quad({0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, 1);
+    quad({0, 0, 0}, {20, 0, 0}, {20, 0, 5}, {0, 0, 5}, 2);
+    quad({20, 0, 0}, {20, 10, 0}, {20, 10, 5}, {20, 0, 5}, 3);
+    quad({0, 10, 0}, {20, 10, 0}, {20, 10, 5}, {0, 10, 5}, 4);
+    quad({0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}, 5);
+    Mesh *mesh = faceNumberedMesh("Faces", p, {}, ids, 5);
+    const glm::vec3 normals[] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+    for (std::int32_t k = 0; k < 5; ++k) {
+        FaceRecord r;
+        r.faceId = k + 1;
+        r.surfaceKind = SurfaceKind::Plane;
+        r.axis = normals[k];
+        mesh->faceRecords.push_back(r);
+    }
+    mesh->faceAdjacency = {{2, 3, 4, 5}, {1, 3, 5}, {1, 2, 4}, {1, 3, 5}, {1, 2, 4}};
+    ASSERT_TRUE(scene->add(mesh));
+    const std::vector<PocketFloor> floors = pocketFloors(mesh, scene.get(), {3, 1, 2}, true);
+    ASSERT_EQ(floors.size(), 1u);
+    EXPECT_EQ(floors[0].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(floors[0].wallFaceIds, (std::vector<std::int32_t>{2, 3, 4, 5}));
+    EXPECT_DOUBLE_EQ(floors[0].width, 10.0);
+    EXPECT_DOUBLE_EQ(floors[0].depth, 5.0);
+    EXPECT_FALSE(floors[0].isHoleBottom);
 }
