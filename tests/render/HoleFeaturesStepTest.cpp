@@ -634,3 +634,86 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
     EXPECT_EQ(ids.size(), all.size() - 2);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), floor), 0);
 }
+
+// Thread wall choices on two imports: the boss, all hole walls alike, a plain face taken alone
+// only when the chooser allows it, and an extending click taking the matched holes out again.
+TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SceneFeatureRecognition recognition([this] { return &scene; });
+    features::FeatureCache &state = features::FeatureCache::instance();
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(a, &scene);
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    auto selected = [](const Mesh *m) {
+        return std::vector<std::int32_t>(m->selectedFaces.begin(), m->selectedFaces.end());
+    };
+
+    // Nothing matched: the picked wall alone.
+    ASSERT_TRUE(state.resetForThreadWalls(true, false, false, false, false));
+    std::vector<Mesh *> affected;
+    a->pickedFace = boss->faces.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), boss->faces);
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+
+    // All similar from a hole wall: every hole wall of both models, no boss.
+    state.setMatchSwitches(false, false, true);
+    std::vector<std::int32_t> holeWalls;
+    for (const ThreadWallGroup &w : walls)
+        if (w.fromHole)
+            holeWalls.insert(holeWalls.end(), w.faces.begin(), w.faces.end());
+    std::sort(holeWalls.begin(), holeWalls.end());
+    affected.clear();
+    a->pickedFace = holeWalls.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), holeWalls);
+    EXPECT_EQ(selected(b), holeWalls);
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+    for (Mesh *m : {a, b})
+        EXPECT_TRUE(std::count(m->selectedFaces.begin(), m->selectedFaces.end(), m->pickedFace));
+
+    // A face of no wall: refused and dropped, unless plain faces are allowed.
+    const std::int32_t plain = [&] {
+        for (const FaceRecord &r : a->ucsFaceRecords)
+            if (r.surfaceKind == SurfaceKind::Plane)
+                return r.faceId;
+        return -1;
+    }();
+    affected = {a, b};
+    a->pickedFace = plain;
+    EXPECT_FALSE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(std::count(a->selectedFaces.begin(), a->selectedFaces.end(), plain), 0);
+    ASSERT_TRUE(state.resetForThreadWalls(true, false, false, true, true));
+    affected.clear();
+    a->pickedFace = plain;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), std::vector<std::int32_t>{plain});
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+
+    // Holes of one size on both models, then an extending click on one takes them all out.
+    state.resetForHoles(true, true, true, false, false);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    const auto through = std::find_if(holes.begin(), holes.end(),
+                                      [](const HoleFeature &h) { return h.isThrough; });
+    ASSERT_NE(through, holes.end());
+    affected.clear();
+    a->pickedFace = through->faceIds.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    ASSERT_EQ(a->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
+    ASSERT_EQ(b->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
+    EXPECT_EQ(countSelectedFeatures(&scene, ChooserCountKind::HoleFeatureCount, affected, {}, 0, 0),
+              2 * HolePlate::kThroughHoles);
+    a->pickedFace = through->faceIds.front();
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_TRUE(a->selectedFaces.empty());
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(a->pickedFace, -1);
+    EXPECT_TRUE(affected.empty());
+}
