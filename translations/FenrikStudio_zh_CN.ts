@@ -321,41 +321,6 @@
     </message>
     <message>
         <location line="+1"/>
-        <source>Depth</source>
-        <translation>深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>End Depth</source>
-        <translation>结束深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Safe Position</source>
-        <translation>安全位置</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Safe Height</source>
-        <translation>安全高度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start X</source>
-        <translation>起点 X</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start Y</source>
-        <translation>起点 Y</translation>
-    </message>
-    <message>
-        <location line="+1"/>
         <source>Add</source>
         <translation>添加</translation>
     </message>
@@ -368,11 +333,6 @@
         <location line="+1"/>
         <source>Clear Tabs</source>
         <translation>清除连接筋</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start Z</source>
-        <translation>起点 Z</translation>
     </message>
 </context>
 <context>
@@ -518,87 +478,7 @@
 <context>
     <name>Chamfer2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+19"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Chamfer Depth</source>
-        <translation>倒角深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tip Depth Offset</source>
-        <translation>刀尖深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+28"/>
         <source>2D Chamfer</source>
         <translation>2D 倒角</translation>
     </message>
@@ -606,89 +486,14 @@
 <context>
     <name>Chamfer3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+19"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Chamfer Depth</source>
-        <translation>倒角深度</translation>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+21"/>
+        <source>Clearance</source>
+        <translation>间隙</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tip Depth Offset</source>
-        <translation>刀尖深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Chamfer Clearance</source>
         <translation>倒角间隙</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -746,118 +551,7 @@
 <context>
     <name>Contour2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+23"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -928,28 +622,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>2D Contour</source>
         <translation>2D 轮廓</translation>
     </message>
@@ -957,170 +630,17 @@
 <context>
     <name>Contour3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+9"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-9"/>
-        <location line="+9"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-7"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
         <source>Outer Contour Only</source>
         <translation>仅外轮廓</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Clearing</source>
-        <translation>清除</translation>
+        <location line="-1"/>
+        <source>Contour</source>
+        <translation>轮廓</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -1191,28 +711,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>3D Contour</source>
         <translation>3D 轮廓</translation>
     </message>
@@ -1698,12 +1197,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1212,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3152,49 +2651,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+19"/>
-        <source>Drill Tip Start Depth</source>
-        <translation>钻尖起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Drill Tip End Depth</source>
-        <translation>钻尖结束深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retracting Strategy</source>
-        <translation>抬刀策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retract</source>
-        <translation>抬刀</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>None</source>
-        <translation>无</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+2"/>
-        <source>Fixed Z Height</source>
-        <translation>固定 Z 高度</translation>
-    </message>
-    <message>
-        <location line="-2"/>
-        <location line="+4"/>
-        <source>Relative Retract Distance</source>
-        <translation>相对抬刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+28"/>
         <source>2D Drilling</source>
         <translation>2D 钻孔</translation>
     </message>
@@ -3202,54 +2659,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+19"/>
-        <source>Drill Tip Start Depth</source>
-        <translation>钻尖起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Drill Tip End Depth</source>
-        <translation>钻尖结束深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retracting Strategy</source>
-        <translation>抬刀策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retract</source>
-        <translation>抬刀</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>None</source>
-        <translation>无</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+2"/>
-        <source>Fixed Z Height</source>
-        <translation>固定 Z 高度</translation>
-    </message>
-    <message>
-        <location line="-2"/>
-        <location line="+4"/>
-        <source>Relative Retract Distance</source>
-        <translation>相对抬刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+29"/>
         <source>3D Drilling</source>
         <translation>3D 钻孔</translation>
     </message>
@@ -6243,135 +5653,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+8"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <location line="+8"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-6"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+29"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
     </message>
@@ -6379,7 +5661,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+23"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
@@ -6387,154 +5669,6 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+8"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <location line="+8"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-6"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tool Containment</source>
-        <translation>刀具范围</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On the Line</source>
-        <translation>在线上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -6900,7 +6034,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+23"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
@@ -6908,116 +6042,6 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tool Containment</source>
-        <translation>刀具范围</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On the Line</source>
-        <translation>在线上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Boundary</source>
-        <translation>边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Model Boundary</source>
-        <translation>模型边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Material Boundary</source>
-        <translation>材料边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Selected Vectors</source>
-        <translation>所选矢量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Boundary Offset</source>
-        <translation>边界偏移</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -7033,47 +6057,6 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Vertical</source>
         <translation>垂直</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -7157,48 +6140,7 @@ Then press Confirm to continue.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
     </message>
@@ -7283,118 +6225,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>TangentialCutPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+25"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -7465,28 +6296,7 @@ Then press Confirm to continue.</source>
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>2D Contour</source>
         <translation>2D 轮廓</translation>
     </message>
@@ -7494,9 +6304,9 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+20"/>
-        <source>Thread Type</source>
-        <translation>螺纹类型</translation>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <source>Thread</source>
+        <translation>螺纹</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -7525,31 +6335,6 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <source>Left-hand Thread</source>
-        <translation>左旋螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Internal Thread</source>
-        <translation>内螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Cutting Direction</source>
         <translation>切削方向</translation>
     </message>
@@ -7569,33 +6354,7 @@ Then press Confirm to continue.</source>
         <translation>先清除孔内材料</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+5"/>
-        <source>Layers</source>
-        <translation>分层</translation>
-    </message>
-    <message>
-        <location line="-4"/>
-        <source>XY Offset</source>
-        <translation>XY 偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Multilayer</source>
-        <translation>分层加工</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Repeat the Last Layer</source>
-        <translation>重复最后一层</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺纹</translation>
     </message>
@@ -7603,9 +6362,9 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+20"/>
-        <source>Thread Type</source>
-        <translation>螺纹类型</translation>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+22"/>
+        <source>Thread</source>
+        <translation>螺纹</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -7634,26 +6393,6 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <source>Left-hand Thread</source>
-        <translation>左旋螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Cutting Direction</source>
         <translation>切削方向</translation>
     </message>
@@ -7673,43 +6412,7 @@ Then press Confirm to continue.</source>
         <translation>先清除孔内材料</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+5"/>
-        <source>Layers</source>
-        <translation>分层</translation>
-    </message>
-    <message>
-        <location line="-4"/>
-        <source>XY Offset</source>
-        <translation>XY 偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Multilayer</source>
-        <translation>分层加工</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Repeat the Last Layer</source>
-        <translation>重复最后一层</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Depth Offset</source>
-        <translation>深度偏移</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺纹</translation>
     </message>
@@ -7782,6 +6485,21 @@ Then press Confirm to continue.</source>
     <name>VCarvePathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+23"/>
+        <source>Depth</source>
+        <translation>深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Clearance Strategy</source>
         <translation>清除策略</translation>
     </message>
@@ -7905,7 +6623,32 @@ Then press Confirm to continue.</source>
         <translation>下刀距离</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+2"/>
+        <source>Safe Position</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Safe Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start X</source>
+        <translation>起点 X</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start Y</source>
+        <translation>起点 Y</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start Z</source>
+        <translation>起点 Z</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>2D Vcarve</source>
         <translation>2D V刻</translation>
     </message>

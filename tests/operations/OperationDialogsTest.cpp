@@ -116,7 +116,8 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
     dialog->setTitleText(QStringLiteral("Edited name"));
 
     const QVector<OperationField> fields = dialog->fields();
-    ASSERT_FALSE(fields.isEmpty() && type != PathType::kRotation4D);
+    ASSERT_FALSE(fields.isEmpty() && dialog->paramSections().isEmpty() &&
+                 type != PathType::kRotation4D);
     for (const OperationField &field : fields) {
         const double wanted = otherValue(field, dialog->fieldValue(field.objectName));
         dialog->setFieldValue(field.objectName, wanted);
@@ -154,6 +155,37 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
     }
 }
 
+// The shared sections as the user leaves them are what a dialog opened on the saved project
+// shows: every row of the type maps into the record and back.
+TEST_P(OperationDialogs, SectionsShowWhatWasEnteredAfterSaveAndReopen)
+{
+    const int type = GetParam();
+    Paths *record = addFromTemplate(type);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    giveTool(*dialog, type, 4);
+    const bool hasSections = !dialog->paramSections().isEmpty();
+    // The V-carve form keeps its own blocks.
+    const bool ownForm = isLaser(type) || type == PathType::kRotation4D || type == PathType::kVCarve;
+    ASSERT_EQ(hasSections, !ownForm);
+    if (!hasSections)
+        return;
+    EXPECT_GT(editEverySectionControl(*dialog), 0);
+    const QMap<QString, QString> shown = sectionState(*dialog);
+    click(*dialog, "btnMainCalculate");
+    ASSERT_EQ(applied, QList<Paths *>{record});
+
+    std::unique_ptr<ProjectData> saved = savedAndReloaded();
+    Paths *stored = findIn(*saved, record->getId());
+    ASSERT_NE(stored, nullptr);
+    std::unique_ptr<BasePathWgt> reopened = createPathDialog(type);
+    reopened->setPathInfo(stored);
+    ASSERT_EQ(reopened->pathInfo(), stored);
+    const QMap<QString, QString> again = sectionState(*reopened);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        EXPECT_EQ(again.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    EXPECT_EQ(again.keys(), shown.keys());
+}
+
 TEST_P(OperationDialogs, CloseLeavesTheRecordAsItWas)
 {
     const int type = GetParam();
@@ -165,6 +197,7 @@ TEST_P(OperationDialogs, CloseLeavesTheRecordAsItWas)
     for (const OperationField &field : dialog->fields())
         dialog->setFieldValue(field.objectName,
                               otherValue(field, dialog->fieldValue(field.objectName)));
+    editEverySectionControl(*dialog);
     click(*dialog, "pushButton_cancel");
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_EQ(backs, QList<Paths *>{nullptr});
@@ -383,7 +416,7 @@ TEST_F(OperationDialogRefusals, RefusedApplyKeepsDialogOpenAndMarksToolpathStale
     record->setPathState(1);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record, -1);
     giveTool(*dialog, PathType::kPocket3D);
-    dialog->setFieldValue("dspbEndDepth", -7.5);
+    ASSERT_TRUE(enterSectionNumber(*dialog, "lineEditEndDepth", -7.5));
     dialog->calculate();
     EXPECT_EQ(applied.size(), 1);
     EXPECT_TRUE(backs.isEmpty());

@@ -109,6 +109,14 @@ protected:
                                          scroll->widget()->sizeHint().height());
         }
         QApplication::processEvents();
+        // The whole scrolled body as well, to look at the rows below the fold.
+        if (!dir.isEmpty()) {
+            for (QScrollArea *scroll : widget.findChildren<QScrollArea *>()) {
+                if (scroll->widget() && scroll->widget()->height() > scroll->viewport()->height())
+                    scroll->widget()->grab().save(
+                        dir + QStringLiteral("/%1_body_%2.png").arg(name, GetParam()));
+            }
+        }
         const QStringList found = problems(&widget, GetParam() == QLatin1String("zh_CN"));
         EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
                                      << found.join('\n').toStdString();

@@ -18,39 +18,13 @@ ReliefPathWgt::ReliefPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.loadDefaults = false;
     setup(s);
     addDepthSection();
+    addStrategySection();
+    addRampingSection();
     addSection(tr("Allowance"),
                {switchField(QStringLiteral("checkBox_finishing"), tr("Finishing Pass"),
-                    OP_FIRST(Relief3DPath, getFinishing, setFinishing))});
-    addSection(tr("Strategy"),
-               {choiceField(QStringLiteral("comboBox_strategy"), tr("Clearing Strategy"), {tr("Offset"), tr("Parallel")},
-                    OP_ACCESS(Relief3DPath, getPocketStrategy, setPocketStrategy)),
-                choiceField(QStringLiteral("comboBox_passDirection"), tr("Pass Direction"), {tr("Front to Back"), tr("Back to Front"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(Relief3DPath, getDirection, setDirection)),
-                numberField(QStringLiteral("doubleSpinBox_angle"), tr("Angle"), QStringLiteral("°"), -360, 360, 2,
-                    OP_ACCESS(Relief3DPath, getParallelAngle, setParallelAngle)),
-                choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
-                    OP_ACCESS(Relief3DPath, getPathDirection, setPathDirection)),
-                choiceField(QStringLiteral("comboBox_containment"), tr("Tool Containment"), {tr("Inside"), tr("Outside"), tr("On the Line")},
-                    OP_ACCESS(Relief3DPath, getToolContainment, setToolContainment)),
-                choiceField(QStringLiteral("comboBox_bounding"), tr("Boundary"), {tr("Model Boundary"), tr("Material Boundary"), tr("Selected Vectors")},
-                    OP_ACCESS(Relief3DPath, getBounding, setBounding)),
-                numberField(QStringLiteral("doubleSpinBox_boundOffset"), tr("Boundary Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_ACCESS(Relief3DPath, getBoundOffset, setBoundOffset)),
+                    OP_FIRST(Relief3DPath, getFinishing, setFinishing)),
                 choiceField(QStringLiteral("comboBox_reliefDirection"), tr("Carving Direction"), {tr("Horizontal"), tr("Vertical")},
-                    OP_ACCESS(Relief3DPath, getReliefDirection, setReliefDirection)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(Relief3DPath, getEnableStartPosition, setEnableStartPosition))});
-    addSection(tr("Ramping"),
-               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
-                    OP_SUB(Relief3DPath, getRamping, setRamping, getUseRamping, setUseRamping)),
-                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
-                    OP_SUB(Relief3DPath, getRamping, setRamping, getRampingType, setRampingType)),
-                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
-                    OP_SUB(Relief3DPath, getRamping, setRamping, getAngle, setAngle)),
-                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_SUB(Relief3DPath, getRamping, setRamping, getRampingZ, setRampingZ)),
-                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_SUB(Relief3DPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
+                    OP_ACCESS(Relief3DPath, getReliefDirection, setReliefDirection))});
     addSafeSection();
     initTitle();
 }
