@@ -334,6 +334,21 @@
         <source>Clear Tabs</source>
         <translation>清除连接筋</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>The current layer machining strategy is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Equal-Interval&quot; layer machining strategy. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>当前分层加工策略为“螺旋”。选择“斜线下刀”将使用“等间距”分层加工策略。是否继续“斜线下刀”操作？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>当前方式为“螺旋”。选择“斜线下刀”将使用“直接”方式。是否继续“斜线下刀”操作？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Parallel&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Parallel&quot; operation?</source>
+        <translation>当前方式为“螺旋”。选择“平行”将使用“直接”方式。是否继续“平行”操作？</translation>
+    </message>
 </context>
 <context>
     <name>BrowserLink</name>

@@ -334,6 +334,21 @@
         <source>Clear Tabs</source>
         <translation>清除連接筋</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>The current layer machining strategy is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Equal-Interval&quot; layer machining strategy. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>目前分層加工策略為「螺旋」。選擇「斜線下刀」將使用「等間距」分層加工策略。是否繼續「斜線下刀」操作？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>目前方式為「螺旋」。選擇「斜線下刀」將使用「直接」方式。是否繼續「斜線下刀」操作？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Parallel&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Parallel&quot; operation?</source>
+        <translation>目前方式為「螺旋」。選擇「平行」將使用「直接」方式。是否繼續「平行」操作？</translation>
+    </message>
 </context>
 <context>
     <name>BrowserLink</name>

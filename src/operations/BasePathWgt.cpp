@@ -188,6 +188,69 @@ PathRetractStrategyWidget *BasePathWgt::addRetractSection()
     return section;
 }
 
+void BasePathWgt::linkRampingToLayers(PathRampingStrategyWidget *ramping,
+                                      PathLayerStrategyWidget *layers)
+{
+    m_linkedRamping = ramping;
+    m_linkedLayers = layers;
+    connect(ramping, &PathRampingStrategyWidget::sigRampingChecked, this,
+            &BasePathWgt::onRampingChecked);
+}
+
+void BasePathWgt::linkRampingToSpiral(PathRampingStrategyWidget *ramping,
+                                      PathStrategyWidget *strategy)
+{
+    m_linkedRamping = ramping;
+    m_linkedSpiral = strategy;
+    connect(ramping, &PathRampingStrategyWidget::sigRampingChecked, this,
+            &BasePathWgt::onRampingChecked);
+    connect(strategy, &PathStrategyWidget::sigBtnParallelClicked, this,
+            &BasePathWgt::onParallelClicked);
+}
+
+void BasePathWgt::onRampingChecked(bool checked)
+{
+    if (m_linkedLayers) {
+        if (!checked) {
+            m_linkedLayers->setSpiralEnabled(true);
+            return;
+        }
+        if (m_linkedLayers->isSpiral() &&
+            !SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kRampingLeavesSpiralLayers))) {
+            m_linkedRamping->setRampingChecked(false);
+            return;
+        }
+        m_linkedLayers->lockToEqualInterval(true);
+    }
+    if (m_linkedSpiral) {
+        if (!checked) {
+            m_linkedSpiral->setSpiralEnabled(true);
+            return;
+        }
+        if (m_linkedSpiral->isSpiralSelected() &&
+            !SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kRampingLeavesSpiral))) {
+            m_linkedRamping->setRampingChecked(false);
+            return;
+        }
+        m_linkedSpiral->leaveSpiral();
+    }
+}
+
+void BasePathWgt::onParallelClicked(bool parallel)
+{
+    if (!m_linkedSpiral)
+        return;
+    if (parallel) {
+        if (!m_linkedSpiral->spiralBeforeParallel() ||
+            SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kParallelLeavesSpiral)))
+            return;
+        m_linkedSpiral->setParallelMode(false);
+        m_linkedSpiral->restoreSpiral();
+    }
+    if (m_linkedRamping && m_linkedRamping->isRampingChecked())
+        m_linkedSpiral->setSpiralEnabled(false);
+}
+
 void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
 {
     m_tabGet = std::move(get);
@@ -337,6 +400,13 @@ void BasePathWgt::loadPathInfo(Paths *record)
         section->loadPathParams(record);
     for (FieldSection *section : qAsConst(m_sections))
         section->loadPathParams(record);
+    if (m_linkedRamping) {
+        const bool ramping = m_linkedRamping->isRampingChecked();
+        if (m_linkedLayers)
+            m_linkedLayers->setSpiralEnabled(!ramping);
+        if (m_linkedSpiral)
+            m_linkedSpiral->setSpiralEnabled(!ramping);
+    }
     for (PathSectionWidget *section : qAsConst(m_paramSections))
         section->bindFoldPath(QString::fromStdString(record->getId()));
     loadOwnValues(record);

@@ -114,6 +114,11 @@ protected:
     PathLayerStrategyWidget *addLayerSection();
     PathRampingStrategyWidget *addRampingSection();
     PathRetractStrategyWidget *addRetractSection();
+    // Ramping and a spiral layer strategy exclude each other: turning ramping on asks before
+    // it sets equal intervals, turning it off offers the spiral again.
+    void linkRampingToLayers(PathRampingStrategyWidget *ramping, PathLayerStrategyWidget *layers);
+    // The same between ramping and the pocket's Spiral method, which Parallel excludes too.
+    void linkRampingToSpiral(PathRampingStrategyWidget *ramping, PathStrategyWidget *strategy);
     // The Add / Exit Add and Clear Tabs buttons of a contour dialog: tabs placed by hand in
     // the view go into the record when placing ends (also on Close and Calculate).
     using TabListGet = std::function<std::vector<SupportTabInfo>(const Paths &)>;
@@ -145,6 +150,8 @@ private slots:
 
 private:
     void retranslateCommon();
+    void onRampingChecked(bool checked);
+    void onParallelClicked(bool parallel);
     void toggleTabPlacement();
     void finishTabPlacement();
     void clearTabs();
@@ -163,6 +170,9 @@ private:
     PathDepthWidget *m_depthSection = nullptr;
     QList<FieldSection *> m_sections;
     QList<PathSectionWidget *> m_paramSections;
+    PathRampingStrategyWidget *m_linkedRamping = nullptr;
+    PathLayerStrategyWidget *m_linkedLayers = nullptr;
+    PathStrategyWidget *m_linkedSpiral = nullptr;
     // The record of the type's defaults shown until a real record arrives; owned.
     std::unique_ptr<Paths> m_defaultRecord;
     bool m_realRecord = false;

@@ -16,7 +16,9 @@
 #include <project/operation/VCarvePath.h>
 #include <sections/PathToolWidget.h>
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <cmath>
@@ -564,6 +566,82 @@ TEST_F(OperationDialogRefusals, CalculateWaitsForAProjectRecord)
     dialog->calculate();
     EXPECT_EQ(applies, 0);
     EXPECT_FALSE(dialog->control("btnMainCalculate")->isEnabled());
+}
+
+// Ramping and a spiral exclude each other: turning ramping on while a spiral is chosen asks
+// first; No leaves ramping off and the spiral as it was, Yes drops the spiral and keeps it
+// from being chosen again until ramping is off.
+struct SpiralCase
+{
+    const char *name;
+    int type;
+    const char *spiral;
+    const char *instead;
+    const char *question;
+};
+
+TEST_F(OperationDialogRefusals, RampingAsksBeforeItDropsASpiral)
+{
+    const SpiralCase cases[] = {
+        {"contour layers", PathType::kContour2D, "radioButton_spiral", "radioButton_equal_interval",
+         "layer machining strategy"},
+        {"tangential layers", PathType::kTangentialCut, "radioButton_spiral",
+         "radioButton_equal_interval", "layer machining strategy"},
+        {"3D contour layers", PathType::kContour3D, "radioButton_spiral",
+         "radioButton_equal_interval", "layer machining strategy"},
+        {"pocket method", PathType::kPocket2D, "radioBtnSpiral", "radioBtnDirectly",
+         "Selecting \"Ramping\" will use the \"Directly\" method"},
+    };
+    for (const SpiralCase &c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? " yes" : " no"));
+            Paths *record = addFromTemplate(c.type);
+            std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+            auto *spiral = dialog->findChild<QRadioButton *>(c.spiral);
+            auto *instead = dialog->findChild<QRadioButton *>(c.instead);
+            auto *ramping = dialog->findChild<QCheckBox *>("chkSwitch_Ramping");
+            ASSERT_TRUE(spiral && instead && ramping);
+            if (ramping->isChecked())
+                ramping->click();
+            ASSERT_TRUE(spiral->isEnabled());
+            spiral->click();
+            ASSERT_TRUE(spiral->isChecked());
+            QStringList asked;
+            SectionModals::question() = [&](QWidget *, const QString &, const QString &text) {
+                asked << text;
+                return yes;
+            };
+            ramping->click();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().contains(QLatin1String(c.question))) << asked.first().toStdString();
+            EXPECT_EQ(ramping->isChecked(), yes);
+            EXPECT_EQ(spiral->isChecked(), !yes);
+            EXPECT_EQ(instead->isChecked(), yes);
+            EXPECT_EQ(spiral->isEnabled(), !yes);
+            if (yes) {
+                ramping->click();
+                EXPECT_TRUE(spiral->isEnabled());
+                EXPECT_EQ(asked.size(), 1);
+            }
+        }
+    }
+}
+
+// A record saved with ramping on reopens with the spiral not to be chosen.
+TEST_F(OperationDialogRefusals, RampingRecordOpensWithTheSpiralOff)
+{
+    for (const int type : {PathType::kContour2D, PathType::kPocket2D}) {
+        Paths *record = addFromTemplate(type);
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        giveTool(*dialog, type);
+        auto *ramping = dialog->findChild<QCheckBox *>("chkSwitch_Ramping");
+        if (!ramping->isChecked())
+            ramping->click();
+        dialog->calculate();
+        std::unique_ptr<BasePathWgt> reopened = openDialog(record);
+        const char *spiral = type == PathType::kPocket2D ? "radioBtnSpiral" : "radioButton_spiral";
+        EXPECT_FALSE(reopened->findChild<QRadioButton *>(spiral)->isEnabled()) << type;
+    }
 }
 
 } // namespace

@@ -18,8 +18,8 @@ Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     setup(s);
     addDepthSection();
     addStrategySection();
-    addLayerSection();
-    addRampingSection();
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(Contour2DPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),

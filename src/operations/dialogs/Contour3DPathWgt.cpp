@@ -24,8 +24,8 @@ Contour3DPathWgt::Contour3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     showPocketStrategy(false);
     connect(toolSection(), &PathToolWidget::sigPocketClicked, this,
             &Contour3DPathWgt::showPocketStrategy);
-    addLayerSection();
-    addRampingSection();
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
     addSection(tr("Contour"),
                {switchField(QStringLiteral("checkBox_outerOnly"), tr("Outer Contour Only"),
                     OP_MEMBER(Contour3DPath, outerContourOnly))});

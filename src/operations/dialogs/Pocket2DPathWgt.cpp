@@ -17,8 +17,8 @@ Pocket2DPathWgt::Pocket2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.loadDefaults = true;
     setup(s);
     addDepthSection();
-    addStrategySection();
-    addRampingSection();
+    PathStrategyWidget *strategy = addStrategySection();
+    linkRampingToSpiral(addRampingSection(), strategy);
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Pocket2DPath>());

@@ -20,8 +20,8 @@ TangentialCutPathWgt::TangentialCutPathWgt(QWidget *parent) : BasePathWgt(parent
     setup(s);
     addDepthSection();
     addStrategySection();
-    addLayerSection();
-    addRampingSection();
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(TangentialCutPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),

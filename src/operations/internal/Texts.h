@@ -17,4 +17,15 @@ inline constexpr const char *kAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Add");
 inline constexpr const char *kExitAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Exit Add");
 inline constexpr const char *kClearTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Clear Tabs");
 
+inline constexpr const char *kRampingLeavesSpiralLayers = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current layer machining strategy is \"Spiral\". Selecting \"Ramping\" will "
+                   "use the \"Equal-Interval\" layer machining strategy. Continue with the "
+                   "\"Ramping\" operation?");
+inline constexpr const char *kRampingLeavesSpiral = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current method is \"Spiral\". Selecting \"Ramping\" will use the "
+                   "\"Directly\" method. Continue with the \"Ramping\" operation?");
+inline constexpr const char *kParallelLeavesSpiral = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current method is \"Spiral\". Selecting \"Parallel\" will use the "
+                   "\"Directly\" method. Continue with the \"Parallel\" operation?");
+
 } // namespace Texts
