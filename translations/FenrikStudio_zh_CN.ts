@@ -2680,6 +2680,79 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>ExportPathsWidget</name>
+    <message>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+28"/>
+        <source>Stock Surface Top</source>
+        <translation>毛坯顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Bottom</source>
+        <translation>毛坯底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Front</source>
+        <translation>毛坯前面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Back</source>
+        <translation>毛坯后面</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path List</source>
+        <translation>刀路列表</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable arc fitting(Beta)</source>
+        <translation>启用圆弧拟合（测试版）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send to Machine</source>
+        <translation>发送到机器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <location line="+173"/>
+        <source>Preview ToolPaths</source>
+        <translation>预览刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export ToolPaths</source>
+        <translation>导出刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
@@ -2842,7 +2915,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+31"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+32"/>
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -2913,7 +2986,7 @@ Then press Confirm to continue.</source>
         <translation>仍然发送</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+30"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "KnifePathControl.h"
 
+#include "ExportPathsWidget.h"
 #include "KnifePathDragWdg.h"
 #include "OperationCatalogue.h"
 #include <sections/SectionModals.h>
@@ -564,8 +565,20 @@ void KnifePathControl::openExportDialog(bool preview)
     if (chooseExportPaths) {
         chosen = chooseExportPaths(byFace, preview);
     } else {
-        for (const QList<Paths *> &list : byFace)
-            chosen += list;
+        if (!m_exportDialog) {
+            m_exportDialog = new ExportPathsWidget(this);
+            connect(m_exportDialog, &ExportPathsWidget::sigUpdatePathListInfo, this,
+                    &KnifePathControl::sltUpdatePathListName);
+            connect(m_exportDialog, &ExportPathsWidget::sigSendToMachine, this,
+                    &KnifePathControl::sigSendToMachine);
+        }
+        m_exportDialog->clearExportState();
+        m_exportDialog->setPathsBySurface(byFace);
+        m_exportDialog->rebuildPathTree(true);
+        m_exportDialog->setPreviewMode(preview);
+        if (SectionModals::exec(m_exportDialog) != QDialog::Accepted)
+            return;
+        chosen = m_exportDialog->checkedPaths();
     }
     if (chosen.isEmpty()) {
         SectionModals::warn(this, tr("Warning"),

@@ -11,6 +11,7 @@
 #include <vector>
 
 class BaseDragDropListWidget;
+class ExportPathsWidget;
 class KnifePathDragWdg;
 class Paths;
 class QButtonGroup;
@@ -32,7 +33,7 @@ public:
     ~KnifePathControl() override;
 
     // Chooses the records a preview (true) or a send (false) takes from the records of every
-    // face; an empty list chooses none. Empty hook: all of them.
+    // face; an empty list chooses none. Empty hook: the user checks them in the export dialog.
     std::function<QList<Paths *>(const QMap<int, QList<Paths *>> &byFace, bool preview)>
         chooseExportPaths;
     // Scene services of the work area: select the named meshes and count the chosen objects;
@@ -53,6 +54,7 @@ public:
     // written into the records), else the current face with angle -1.
     QMap<int, QList<Paths *>> collectPathsByFace() const;
     void refreshSeqNumbers();
+    ExportPathsWidget *exportDialog() const { return m_exportDialog; }
 
     // The order of `records` after the rows start..end moved before row `row`, as a list
     // model reports an internal move; an impossible move keeps the order.
@@ -70,6 +72,8 @@ signals:
     void sigRecalculatePaths(QList<Paths *> lstPathInfo);
     void sigCurMachiningAngleChanged(int emMachingAngle);
     void sigExportToolPaths(QList<Paths *> lstPathInfo);
+    // The export dialog's own Send to Machine, with the records checked there.
+    void sigSendToMachine(QList<Paths *> lstPathInfo);
     void sigDeletePath(std::string strPathID);
     void sigDeletePathMesh(std::string strPathID);
     void sigActivePathChanged(Paths *pPathInfo);
@@ -119,4 +123,5 @@ private:
     QWidget *m_commands = nullptr;
     QGridLayout *m_commandGrid = nullptr;
     int m_commandColumns = 2;
+    ExportPathsWidget *m_exportDialog = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
+#include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
 #include <operations/OperationsResources.h>
 #include <operations/PathControlHeaderWgt.h>
@@ -160,6 +161,18 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     AddKnifeTypeDlg add;
     add.resize(990, 700);
     shoot(add, QStringLiteral("add_operation"));
+
+    ExportPathsWidget exportDialog;
+    QList<Paths *> records = item()->getPathList();
+    records.first()->setPathState(1);
+    records.last()->setPathState(2);
+    exportDialog.setPathsBySurface({{0, records}, {1, {}}});
+    exportDialog.rebuildPathTree(true);
+    exportDialog.resize(640, 420);
+    shoot(exportDialog, QStringLiteral("export_paths"));
+    exportDialog.hide();
+    exportDialog.setPreviewMode(true);
+    shoot(exportDialog, QStringLiteral("preview_paths"));
 
     PreviewWidget preview;
     preview.resize(360, 506);
