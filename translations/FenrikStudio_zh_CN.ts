@@ -2699,7 +2699,7 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <source>Stock Surface Back</source>
-        <translation>毛坯后面</translation>
+        <translation>毛坯背面</translation>
     </message>
     <message>
         <location line="+70"/>
@@ -2915,7 +2915,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+32"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+35"/>
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -2932,10 +2932,10 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <source>Back</source>
-        <translation>返回</translation>
+        <translation>背面</translation>
     </message>
     <message>
-        <location line="+168"/>
+        <location line="+214"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -2961,17 +2961,27 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+346"/>
+        <location line="+354"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-345"/>
+        <location line="-353"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
     <message>
-        <location line="+344"/>
+        <location line="+1"/>
+        <source>Origin</source>
+        <translation>原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin Point</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+350"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -6231,6 +6241,54 @@ Then press Confirm to continue.</source>
         <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>SetCoordinateDlg</name>
+    <message>
+        <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
+        <source>Set Origin Point</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set top origin point:</source>
+        <translation>设置顶面原点：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set stock surface visibility</source>
+        <translation>设置毛坯面可见性</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front</source>
+        <translation>前面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back</source>
+        <translation>背面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>At least one perspective is required!</source>
+        <translation>至少需要一个视角！</translation>
     </message>
 </context>
 <context>

@@ -6,12 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <render/scene/OriginPoint.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 class BaseDragDropListWidget;
 class ExportPathsWidget;
+class SetCoordinateDlg;
 class KnifePathDragWdg;
 class Paths;
 class QButtonGroup;
@@ -55,6 +58,7 @@ public:
     QMap<int, QList<Paths *>> collectPathsByFace() const;
     void refreshSeqNumbers();
     ExportPathsWidget *exportDialog() const { return m_exportDialog; }
+    SetCoordinateDlg *coordinateDialog() const { return m_coordinateDlg; }
 
     // The order of `records` after the rows start..end moved before row `row`, as a list
     // model reports an internal move; an impossible move keeps the order.
@@ -78,6 +82,9 @@ signals:
     void sigDeletePathMesh(std::string strPathID);
     void sigActivePathChanged(Paths *pPathInfo);
     void sigUpdateCutterPathSeqNum();
+    // The faces and origin the user confirmed in the coordinate dialog.
+    void sigEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
+                           OriginPoint emPtType, bool b4DType);
 
 public slots:
     void sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes);
@@ -86,12 +93,18 @@ public slots:
     void sltUpdatePathListName();
     // Follows the project's current design item.
     void sltPathListChanged();
+    void sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
+                           OriginPoint emPtType);
+    // The work area applied the faces: the current face stays when it is still shown,
+    // else the top face becomes current.
+    void sltEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
 
 private slots:
     void sltDeleteDragWdgClicked();
     void on_btnTxtReCalcPath_clicked();
     void on_btnTxtMainPrevierPath_clicked();
     void on_btnTxtMainExportPath_clicked();
+    void on_btnImgCoordinateEdit_clicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,4 +137,7 @@ private:
     QGridLayout *m_commandGrid = nullptr;
     int m_commandColumns = 2;
     ExportPathsWidget *m_exportDialog = nullptr;
+    // Without a parent, as a window of its own; closed and released with the panel.
+    SetCoordinateDlg *m_coordinateDlg = nullptr;
+    QPushButton *btnImgCoordinateEdit = nullptr;
 };

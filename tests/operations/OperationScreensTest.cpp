@@ -7,6 +7,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
+#include <operations/SetCoordinateDlg.h>
 #include <operations/OperationsResources.h>
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
@@ -173,6 +174,12 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     exportDialog.hide();
     exportDialog.setPreviewMode(true);
     shoot(exportDialog, QStringLiteral("preview_paths"));
+
+    SetCoordinateDlg origin(false);
+    shoot(origin, QStringLiteral("set_origin"));
+    origin.hide();
+    origin.setFourAxisMode(true);
+    shoot(origin, QStringLiteral("set_origin_four_axis"));
 
     PreviewWidget preview;
     preview.resize(360, 506);
