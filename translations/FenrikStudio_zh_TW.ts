@@ -6132,7 +6132,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+23"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+49"/>
+        <location line="+9"/>
+        <source>Rest Machining</source>
+        <translation>殘料加工</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Allowance</source>
         <translation>餘量</translation>
     </message>
@@ -6160,6 +6166,16 @@ Then press Confirm to continue.</source>
         <location line="+8"/>
         <source>3D Relief</source>
         <translation>3D 浮雕</translation>
+    </message>
+    <message>
+        <location line="+78"/>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>No Rest Material Path</source>
+        <translation>無殘料刀路</translation>
     </message>
 </context>
 <context>

@@ -316,6 +316,11 @@ void BasePathWgt::clearTabs()
     ProjectManager::instance()->setProjectModified(true);
 }
 
+void BasePathWgt::addBlockAtTop(QWidget *block)
+{
+    m_body->insertWidget(0, block);
+}
+
 void BasePathWgt::addNote(const QString &text)
 {
     auto *note = new QLabel(text, this);

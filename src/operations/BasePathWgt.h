@@ -124,6 +124,8 @@ protected:
     using TabListGet = std::function<std::vector<SupportTabInfo>(const Paths &)>;
     using TabListSet = std::function<void(Paths &, const std::vector<SupportTabInfo> &)>;
     void addTabPlacement(TabListGet get, TabListSet set);
+    // A block of the dialog's own above every section.
+    void addBlockAtTop(QWidget *block);
     // A line of explanation below the earlier blocks (plain text, wrapped).
     void addNote(const QString &text);
     // Loads the defaults record made at construction (when the setup asks for it).

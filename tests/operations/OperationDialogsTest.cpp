@@ -6,6 +6,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
+#include <operations/dialogs/ReliefPathWgt.h>
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -642,6 +644,61 @@ TEST_F(OperationDialogRefusals, RampingRecordOpensWithTheSpiralOff)
         const char *spiral = type == PathType::kPocket2D ? "radioBtnSpiral" : "radioButton_spiral";
         EXPECT_FALSE(reopened->findChild<QRadioButton *>(spiral)->isEnabled()) << type;
     }
+}
+
+// The relief's rest-machining sources are earlier, non-laser operations of its design item:
+// stale ones are dropped on load, toolpaths not generated cannot be chosen, and Calculate
+// stores the boxes checked.
+TEST_F(OperationDialogRefusals, ReliefRestSourcesAreEarlierOperations)
+{
+    Paths *laser = addFromTemplate(PathType::kLaserVector);
+    Paths *pocket = addFromTemplate(PathType::kPocket2D);
+    Paths *contour = addFromTemplate(PathType::kContour2D);
+    Paths *relief = addFromTemplate(PathType::kRelief3D);
+    Paths *drill = addFromTemplate(PathType::kDrill2D);
+    Paths *other = addFromTemplate(PathType::kPocket3D);
+    laser->setPathState(1);
+    pocket->setPathState(1);
+    other->setPathState(1);
+    relief->setRestMachiningPaths({drill, pocket, laser, contour});
+    std::unique_ptr<BasePathWgt> base = openDialog(relief);
+    auto *dialog = dynamic_cast<ReliefPathWgt *>(base.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(relief->getRestMachiningPaths(), (QList<Paths *>{pocket, contour}));
+    EXPECT_TRUE(dialog->restBlock()->findChild<QWidget *>("widget")->isHidden());
+
+    const QList<QCheckBox *> boxes = dialog->restSourceBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->text(), pocket->getPathName());
+    EXPECT_TRUE(boxes[0]->isEnabled() && boxes[0]->isChecked());
+    EXPECT_TRUE(!boxes[1]->isEnabled() && boxes[1]->isChecked());
+    EXPECT_EQ(dialog->selectAllBox()->checkState(), Qt::Checked);
+
+    // Select All leaves the boxes that cannot be chosen as they are.
+    dialog->selectAllBox()->click();
+    EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_TRUE(boxes[1]->isChecked());
+    dialog->restSwitch()->setChecked(true);
+    boxes[0]->click();
+    EXPECT_EQ(dialog->restTip(), pocket->getPathName() + " | " + contour->getPathName());
+    dialog->restSwitch()->setChecked(false);
+    boxes[0]->click();
+    EXPECT_EQ(dialog->restTip(), QStringLiteral("No Rest Material Path"));
+    boxes[0]->click();
+
+    giveTool(*dialog, PathType::kRelief3D);
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{relief});
+    EXPECT_EQ(relief->getRestMachiningPaths(), (QList<Paths *>{pocket, contour}));
+    EXPECT_FALSE(relief->isRestMachining());
+
+    // The first operation has nothing to rest-machine.
+    item()->setPathList({relief, laser, pocket, contour, drill, other});
+    dialog->setPathInfo(relief);
+    EXPECT_TRUE(dialog->restSourceBoxes().isEmpty());
+    EXPECT_TRUE(dialog->restListArea()->isHidden());
+    EXPECT_FALSE(dialog->selectAllBox()->isEnabled());
+    EXPECT_TRUE(relief->getRestMachiningPaths().isEmpty());
 }
 
 } // namespace
