@@ -3297,7 +3297,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>LaserImagePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+26"/>
+        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+39"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
@@ -3357,7 +3357,47 @@ Then press Confirm to continue.</source>
         <translation>遍数</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+25"/>
+        <source>Adjust Image</source>
+        <translation>调整图像</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Gama</source>
+        <translation>伽马</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <location line="+76"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No image has been selected!</source>
+        <translation>未选择图像！</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>no image selected</source>
+        <translation>未选择图像</translation>
+    </message>
+    <message>
+        <location line="+43"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行间距必须大于 0。</translation>
     </message>

@@ -143,6 +143,11 @@ TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
         dialog->setFixedWidth(356);
         dialog->resize(356, 900);
         shoot(*dialog, QStringLiteral("dialog_%1_%2").arg(type, 2, 10, QLatin1Char('0')).arg(dialog->metaObject()->className()));
+        // The laser image's Adjust Image block opens on a click.
+        if (auto *fold = dialog->findChild<QPushButton *>("pushButton_fold_adjust_image")) {
+            fold->click();
+            shoot(*dialog, QStringLiteral("dialog_03_adjust_image"));
+        }
     }
 }
 
