@@ -5791,7 +5791,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+29"/>
+        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+30"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
     </message>
@@ -6868,22 +6868,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>VToolPathWgt</name>
     <message>
-        <location filename="../src/sections/VToolPathWgt.cpp" line="+109"/>
-        <source>Form</source>
-        <translation>窗體</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Calculate</source>
-        <translation>計算</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Close</source>
-        <translation>關閉</translation>
-    </message>
-    <message>
-        <location line="+13"/>
+        <location filename="../src/operations/dialogs/VToolPathWgt.cpp" line="+27"/>
         <source>VToolPath</source>
         <translation>V刀路徑</translation>
     </message>

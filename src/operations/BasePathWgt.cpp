@@ -439,6 +439,12 @@ void BasePathWgt::calculate()
     if (!m_record || !m_realRecord)
         return;
     finishTabPlacement();
+    if (m_setup.depthBeforeToolCheck) {
+        for (PathSectionWidget *section : qAsConst(m_paramSections)) {
+            if (qobject_cast<PathDepthWidget *>(section) || qobject_cast<PathSafePositionWidget *>(section))
+                section->savePathParams(m_record);
+        }
+    }
     if (m_toolSection && !m_toolSection->validateTools(m_record))
         return;
     const QString problem = checkValues();

@@ -99,6 +99,8 @@ protected:
         bool loadDefaults = true;
         // The rows the shared sections show; -1: those of `type`.
         int sectionType = -1;
+        // Depth and safe position reach the record even when the tool check then refuses.
+        bool depthBeforeToolCheck = false;
     };
     // Builds the common parts: title row, tool section, Calculate and Close.
     void setup(const DialogSetup &setup);

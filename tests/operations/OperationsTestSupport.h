@@ -134,8 +134,8 @@ inline int editEverySectionControl(BasePathWgt &dialog)
     return edited;
 }
 
-// The type codes that have a parameter dialog here (not V-carve 5 and V-tool 16).
-inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
+// The type codes that have a parameter dialog.
+inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 class ProjectFixture : public ::testing::Test
 {

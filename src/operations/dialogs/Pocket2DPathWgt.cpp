@@ -15,6 +15,7 @@ Pocket2DPathWgt::Pocket2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.prefix = NamePrefix::AllTools;
     s.tools = ToolUse::Several;
     s.loadDefaults = true;
+    s.depthBeforeToolCheck = true;
     setup(s);
     addDepthSection();
     PathStrategyWidget *strategy = addStrategySection();
