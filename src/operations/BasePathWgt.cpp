@@ -260,9 +260,9 @@ void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     m_addTabs = new QPushButton(tr(Texts::kAddTabs), row);
-    m_addTabs->setObjectName(QStringLiteral("btnAddTabs"));
+    m_addTabs->setObjectName(QStringLiteral("pushButton_add_tab"));
     m_clearTabs = new QPushButton(tr(Texts::kClearTabs), row);
-    m_clearTabs->setObjectName(QStringLiteral("btnClearTabs"));
+    m_clearTabs->setObjectName(QStringLiteral("pushButton_delete_tab"));
     layout->addWidget(m_addTabs);
     layout->addWidget(m_clearTabs);
     m_body->insertWidget(m_body->count() - 1, row);
