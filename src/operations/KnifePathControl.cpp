@@ -618,25 +618,21 @@ void KnifePathControl::on_btnTxtMainExportPath_clicked()
 void KnifePathControl::openExportDialog(bool preview)
 {
     const QMap<int, QList<Paths *>> byFace = collectPathsByFace();
-    QList<Paths *> chosen;
-    if (chooseExportPaths) {
-        chosen = chooseExportPaths(byFace, preview);
-    } else {
-        if (!m_exportDialog) {
-            m_exportDialog = new ExportPathsWidget(this);
-            connect(m_exportDialog, &ExportPathsWidget::sigUpdatePathListInfo, this,
-                    &KnifePathControl::sltUpdatePathListName);
-            connect(m_exportDialog, &ExportPathsWidget::sigSendToMachine, this,
-                    &KnifePathControl::sigSendToMachine);
-        }
-        m_exportDialog->clearExportState();
-        m_exportDialog->setPathsBySurface(byFace);
-        m_exportDialog->rebuildPathTree(true);
-        m_exportDialog->setPreviewMode(preview);
-        if (SectionModals::exec(m_exportDialog) != QDialog::Accepted)
-            return;
-        chosen = m_exportDialog->checkedPaths();
+    // The user checks the records in the export dialog, made on first need.
+    if (!m_exportDialog) {
+        m_exportDialog = new ExportPathsWidget(this);
+        connect(m_exportDialog, &ExportPathsWidget::sigUpdatePathListInfo, this,
+                &KnifePathControl::sltUpdatePathListName);
+        connect(m_exportDialog, &ExportPathsWidget::sigSendToMachine, this,
+                &KnifePathControl::sigSendToMachine);
     }
+    m_exportDialog->clearExportState();
+    m_exportDialog->setPathsBySurface(byFace);
+    m_exportDialog->rebuildPathTree(true);
+    m_exportDialog->setPreviewMode(preview);
+    if (SectionModals::exec(m_exportDialog) != QDialog::Accepted)
+        return;
+    const QList<Paths *> chosen = m_exportDialog->checkedPaths();
     if (chosen.isEmpty()) {
         SectionModals::warn(this, tr("Warning"),
                                preview ? tr("No path selected!") : tr("No selected paths."));

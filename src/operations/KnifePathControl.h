@@ -35,10 +35,6 @@ public:
     explicit KnifePathControl(QWidget *parent = nullptr);
     ~KnifePathControl() override;
 
-    // Chooses the records a preview (true) or a send (false) takes from the records of every
-    // face; an empty list chooses none. Empty hook: the user checks them in the export dialog.
-    std::function<QList<Paths *>(const QMap<int, QList<Paths *>> &byFace, bool preview)>
-        chooseExportPaths;
     // Scene services of the work area: select the named meshes and count the chosen objects;
     // clone the meshes of a copied 3D contour or chamfer (old name to new name).
     std::function<int(const std::vector<std::string> &meshes)> selectMeshes;
