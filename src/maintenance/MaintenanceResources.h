@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the machine maintenance pages' pictures once.
+void registerMaintenanceResources();
