@@ -30,6 +30,12 @@ public:
     ~ScriptedWorker() { qunsetenv("FENRIK_FAKE_WORKER"); }
 };
 
+// The scripted stand-in, built beside this program under its own name.
+struct FakeWorkerConnection : WorkerConnection
+{
+    FakeWorkerConnection() { program = fenrik::test::builtFile(FAKE_WORKER); }
+};
+
 std::string failureOf(WorkerConnection &connection, WorkerCommand command, const QByteArray &body,
                       int timeoutMs = 10000)
 {
@@ -63,7 +69,7 @@ void expectMatch(const std::string &text, const char *pattern)
 
 TEST(WorkerConnection, GreetsThenCarriesRequests)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     EXPECT_EQ(connection.requestCounter, 1u);
     EXPECT_TRUE(isPreviewWorkerAlive(connection));
@@ -76,7 +82,7 @@ TEST(WorkerConnection, GreetsThenCarriesRequests)
 
 TEST(WorkerConnection, CacheBatchesReachTheHandlerInOrder)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     std::vector<QByteArray> batches;
     const QByteArray reply =
@@ -118,7 +124,7 @@ TEST(WorkerConnection, FailedExchangesNameCommandStageAndBytes)
     };
     for (const Case &c : cases) {
         // A failed connection is not used again: one worker per case.
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, nullptr, nullptr);
         expectMatch(failureOf(connection, c.command, c.body), c.pattern);
     }
@@ -126,7 +132,7 @@ TEST(WorkerConnection, FailedExchangesNameCommandStageAndBytes)
 
 TEST(WorkerConnection, SilentWorkerTimesOut)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     expectMatch(failureOf(connection, WorkerCommand::FrameBuffer, {}, 100),
                 "command=FrameBuffer request=2 stage=reply\\.header elapsed_ms=\\d+ "
@@ -137,7 +143,7 @@ TEST(WorkerConnection, EitherCancelFlagStopsTheWait)
 {
     for (const bool second : {false, true}) {
         std::atomic<bool> a{false}, b{false};
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, &a, &b);
         (second ? b : a).store(true);
         expectMatch(failureOf(connection, WorkerCommand::FrameBuffer, {}),
@@ -149,7 +155,7 @@ TEST(WorkerConnection, EitherCancelFlagStopsTheWait)
 TEST(WorkerConnection, StartRefusesAnotherLayoutWithoutContext)
 {
     const ScriptedWorker worker("abi");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     expectMatch(startFailure(connection),
                 "Invalid OpenCL IPC packet stage=hello\\.reply reason=worker_abi_mismatch "
                 "status=Ok .*");
@@ -159,7 +165,7 @@ TEST(WorkerConnection, StartRefusesAnotherLayoutWithoutContext)
 TEST(WorkerConnection, StartRefusesAPeerOtherThanTheWorker)
 {
     const ScriptedWorker worker("stranger");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     EXPECT_EQ(startFailure(connection), "OpenCL worker connection is not from the started worker");
     EXPECT_FALSE(isPreviewWorkerAlive(connection));
 }
@@ -167,7 +173,7 @@ TEST(WorkerConnection, StartRefusesAPeerOtherThanTheWorker)
 TEST(WorkerConnection, StartReportsAWorkerThatExitsFirst)
 {
     const ScriptedWorker worker("exit");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     EXPECT_EQ(startFailure(connection),
               "OpenCL worker exited exitCode=3 exitStatus=0 protocol=4; verify matching "
               "executable/DLL/worker builds");
@@ -177,7 +183,7 @@ TEST(WorkerConnection, TeardownEndsTheWorker)
 {
     qint64 pid = 0;
     {
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, nullptr, nullptr);
         pid = connection.process.processId();
         ASSERT_GT(pid, 0);
@@ -202,7 +208,8 @@ TEST(WorkerConnection, WorkerEndsWhenItsParentIsKilled)
     // A worker that no longer reads would outlive a closed socket.
     const ScriptedWorker worker("linger");
     QProcess launcher;
-    launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER), QStringList());
+    launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER),
+                   {fenrik::test::builtFile(FAKE_WORKER)});
     ASSERT_TRUE(launcher.waitForStarted(10000));
     ASSERT_TRUE(launcher.waitForReadyRead(20000)) << launcher.readAllStandardError().toStdString();
     bool ok = false;
