@@ -1,6 +1,6 @@
 // libFuzzer target for the preview worker's request bodies: the first byte picks the command
-// (Initialize, Map, Delta, Render, FrameBuffer), the rest is the body. Any bytes must decode or
-// fail with the uniform packet error, and never allocate for records the body does not hold;
+// (Initialize, Map, Delta, Render, FrameBuffer, Cache), the rest is the body. Any bytes must decode
+// or fail with the uniform packet error, and never allocate for records the body does not hold;
 // what decodes encodes back to a body that decodes to the same records.
 //
 // Seeds: tests/data/fuzz/preview_request/.
@@ -36,7 +36,7 @@ void checkColumns(const std::vector<PreviewDexelColumn> &columns, std::size_t bo
 void decode(std::uint8_t kind, const QByteArray &body)
 {
     const QString stage = QStringLiteral("fuzz.request");
-    switch (kind % 5) {
+    switch (kind % 6) {
     case 0: {
         const QString path = decodeInitializeRequest(body, stage);
         check(decodeInitializeRequest(encodeInitializeRequest(path), stage) == path,
@@ -70,6 +70,16 @@ void decode(std::uint8_t kind, const QByteArray &body)
         const FrameMetadata p = decodeRenderRequest(body, stage);
         check(body.size() == kRenderRequestBytes, "render body of another length accepted");
         check(encodeRenderRequest(p) == body, "render request does not encode back to itself");
+        break;
+    }
+    case 5: {
+        const CacheRequest request = decodeCacheRequest(body, stage);
+        check((request.xs.size() + request.ys.size() + request.angles.size()) * sizeof(float) <=
+                  std::size_t(body.size()),
+              "more profile samples than the body holds");
+        const CacheRequest again = decodeCacheRequest(encodeCacheRequest(request), stage);
+        check(again.xs.size() == request.xs.size() && again.angles.size() == request.angles.size(),
+              "cache request does not survive a round trip");
         break;
     }
     default: {

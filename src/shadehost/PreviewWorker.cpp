@@ -1,5 +1,6 @@
 #include "PreviewWorker.h"
 
+#include "CacheCommand.h"
 #include "VolumeRenderer.h"
 #include "WorkerFrameBuffer.h"
 
@@ -39,7 +40,6 @@ constexpr const char kBadMetadata[] = "Invalid shared frame metadata/dimensions"
 constexpr const char kUnknownException[] = "Unknown exception";
 constexpr const char kTooLarge[] = "OpenCL worker request too large command=%1 bytes=%2 limit=%3";
 constexpr const char kBadSettingsPath[] = "Invalid OpenCL device settings path";
-constexpr const char kNoCache[] = "Collision cache is not available in this worker";
 constexpr const char kSettingsFile[] = "opencl_device.ini";
 constexpr const char kConfigVariable[] = "FENRIK_OPENCL_CONFIG_PATH";
 constexpr const char kSocketArgument[] = "--socket";
@@ -217,8 +217,12 @@ QByteArray runCommand(WorkerState &state, std::int32_t command, const QByteArray
     case WorkerCommand::Render:
         needRenderer(state);
         return render(state, body, stage);
-    case WorkerCommand::Cache:
-        throw std::runtime_error(kNoCache);
+    case WorkerCommand::Cache: {
+        const CacheRequest request = decodeBody([&] { return decodeCacheRequest(body, stage); });
+        return runCacheCommand(request, [&](const QByteArray &batch) {
+            sendWorkerReply(state.socket, ReplyKind::CacheBatch, batch);
+        });
+    }
     case WorkerCommand::ResetSession:
         requireEmpty();
         if (state.renderer)

@@ -16,6 +16,8 @@ constexpr const char kDeltaStage[] = "worker.Delta.request";
 constexpr const char kRenderStage[] = "worker.Render.request";
 constexpr const char kRenderReplyStage[] = "worker.Render.response";
 constexpr const char kFrameBufferStage[] = "worker.FrameBuffer.request";
+constexpr const char kCacheStage[] = "worker.Cache.request";
+constexpr const char kCacheSummaryStage[] = "worker.Cache.response";
 // The largest column count either side accepts in one map.
 constexpr std::int64_t kMaxMapColumns = 112480146790911900LL;
 constexpr int kMatrixBytes = 16 * sizeof(float);
@@ -214,6 +216,68 @@ FrameBufferRequest decodeFrameBufferRequest(const QByteArray &body, const QStrin
     reader.finish();
     request.pixelCapacity = capacity;
     return request;
+}
+
+QByteArray encodeCacheRequest(const CacheRequest &r)
+{
+    PacketWriter writer(QString::fromLatin1(kCacheStage));
+    writer.stream << qint32(r.toolNumber) << r.partName << r.partValue;
+    writer.writeRecordVector(r.xs);
+    writer.writeRecordVector(r.ys);
+    writer.writeRecordVector(r.angles);
+    writer.stream << qint32(r.radialSegments) << r.cellSize << r.axisConvention;
+    writer.checkStatus();
+    return writer.buffer;
+}
+
+CacheRequest decodeCacheRequest(const QByteArray &body, const QString &stage)
+{
+    PacketReader reader(body, stageOr(stage, kCacheStage));
+    CacheRequest r;
+    qint32 tool = 0;
+    reader.stream >> tool >> r.partName >> r.partValue;
+    if (reader.stream.status() != QDataStream::Ok)
+        raiseIpcPacketError(reader, reason::kStreamError);
+    r.toolNumber = tool;
+    r.xs = reader.readRecordVector<float>();
+    r.ys = reader.readRecordVector<float>();
+    r.angles = reader.readRecordVector<float>();
+    qint32 segments = 0;
+    reader.stream >> segments >> r.cellSize >> r.axisConvention;
+    reader.finish();
+    r.radialSegments = segments;
+    return r;
+}
+
+QByteArray encodeCacheSummary(const CacheSummary &s)
+{
+    PacketWriter writer(QString::fromLatin1(kCacheSummaryStage));
+    writer.stream << qint32(s.maps) << qint64(s.columns) << s.status << s.totalMs << s.kernelMs
+                  << s.preparationMs << s.readbackMs << s.conversionMs << s.sendMs
+                  << qint64(s.bytesRead) << qint64(s.bytesSent) << qint32(s.analyticMaps)
+                  << s.deviceName;
+    writer.checkStatus();
+    return writer.buffer;
+}
+
+CacheSummary decodeCacheSummary(const QByteArray &body, const QString &stage)
+{
+    PacketReader reader(body, stageOr(stage, kCacheSummaryStage));
+    CacheSummary s;
+    qint32 maps = 0;
+    qint64 columns = 0;
+    qint64 read = 0;
+    qint64 sent = 0;
+    qint32 analytic = 0;
+    reader.stream >> maps >> columns >> s.status >> s.totalMs >> s.kernelMs >> s.preparationMs >>
+        s.readbackMs >> s.conversionMs >> s.sendMs >> read >> sent >> analytic >> s.deviceName;
+    reader.finish();
+    s.maps = maps;
+    s.columns = columns;
+    s.bytesRead = read;
+    s.bytesSent = sent;
+    s.analyticMaps = analytic;
+    return s;
 }
 
 float dexelMapMinEntry(const std::vector<PreviewDexelColumn> &columns)

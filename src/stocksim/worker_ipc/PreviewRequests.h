@@ -78,6 +78,39 @@ struct RenderReply
     std::int64_t renderMicroseconds = 0;
 };
 
+// One Cache command: a revolved tool part and the angles to map it at.
+struct CacheRequest
+{
+    std::int32_t toolNumber = 0;
+    // "cutting_tool", "shank", "stop_collar" or "spindle".
+    QString partName;
+    float partValue = 0;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    std::vector<float> angles;
+    std::int32_t radialSegments = 0;
+    float cellSize = 0;
+    bool axisConvention = false;
+};
+
+// The reply that ends a Cache command, after its batches.
+struct CacheSummary
+{
+    std::int32_t maps = 0;
+    std::int64_t columns = 0;
+    QString status;
+    double totalMs = 0;
+    double kernelMs = 0;
+    double preparationMs = 0;
+    double readbackMs = 0;
+    double conversionMs = 0;
+    double sendMs = 0;
+    std::int64_t bytesRead = 0;
+    std::int64_t bytesSent = 0;
+    std::int32_t analyticMaps = 0;
+    QString deviceName;
+};
+
 // The Render body without the reserved word: 232 bytes.
 inline constexpr int kRenderRequestBytes = 232;
 
@@ -108,6 +141,11 @@ RenderReply decodeRenderReply(const QByteArray &body, const QString &stage);
 
 QByteArray encodeFrameBufferRequest(const FrameBufferRequest &request);
 FrameBufferRequest decodeFrameBufferRequest(const QByteArray &body, const QString &stage);
+
+QByteArray encodeCacheRequest(const CacheRequest &request);
+CacheRequest decodeCacheRequest(const QByteArray &body, const QString &stage);
+QByteArray encodeCacheSummary(const CacheSummary &summary);
+CacheSummary decodeCacheSummary(const QByteArray &body, const QString &stage);
 
 // The smallest entry and the largest exit over all used segments; 0 and 0 without any.
 float dexelMapMinEntry(const std::vector<PreviewDexelColumn> &columns);
