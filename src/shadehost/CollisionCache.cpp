@@ -1,5 +1,7 @@
 #include "CollisionCache.h"
 
+#include <simulation/opencl/ClRuntime.h>
+
 #include <CL/cl.h>
 
 #include <algorithm>
@@ -39,34 +41,19 @@ void checkClResult(cl_int status, const char *message)
 
 struct Buffer
 {
-    cl_mem mem = nullptr;
+    simulation::ClBuffer mem;
     std::size_t capacity = 0;
 };
 
+// Members go in reverse: the buffers, the kernels, the program, the queue, the context.
 struct CollisionCacheContext
 {
-    ~CollisionCacheContext()
-    {
-        for (Buffer *b : {&geometry, &triangles, &counts, &segments})
-            if (b->mem)
-                clReleaseMemObject(b->mem);
-        if (meshKernel)
-            clReleaseKernel(meshKernel);
-        if (assemblyKernel)
-            clReleaseKernel(assemblyKernel);
-        if (program)
-            clReleaseProgram(program);
-        if (queue)
-            clReleaseCommandQueue(queue);
-        if (context)
-            clReleaseContext(context);
-    }
     cl_device_id device = nullptr;
-    cl_context context = nullptr;
-    cl_command_queue queue = nullptr;
-    cl_program program = nullptr;
-    cl_kernel meshKernel = nullptr;
-    cl_kernel assemblyKernel = nullptr;
+    simulation::ClContext context;
+    simulation::ClQueue queue;
+    simulation::ClProgram program;
+    simulation::ClKernel meshKernel;
+    simulation::ClKernel assemblyKernel;
     Buffer geometry, triangles, counts, segments;
     cl_ulong maxAllocation = 0;
     std::string deviceName;
@@ -118,35 +105,39 @@ std::string createContext()
     if (!ctx->device)
         return "no suitable OpenCL device found.";
     cl_int status = CL_SUCCESS;
-    ctx->context = clCreateContext(nullptr, 1, &ctx->device, nullptr, nullptr, &status);
+    ctx->context =
+        simulation::ClContext(clCreateContext(nullptr, 1, &ctx->device, nullptr, nullptr, &status));
     if (status != CL_SUCCESS || !ctx->context)
         return "failed to create OpenCL context.";
-    ctx->queue =
-        clCreateCommandQueue(ctx->context, ctx->device, CL_QUEUE_PROFILING_ENABLE, &status);
+    ctx->queue = simulation::ClQueue(
+        clCreateCommandQueue(ctx->context.get(), ctx->device, CL_QUEUE_PROFILING_ENABLE, &status));
     if (status != CL_SUCCESS || !ctx->queue)
         return "failed to create OpenCL command queue.";
     const char *source = kCacheKernelSource;
     const std::size_t length = std::strlen(kCacheKernelSource);
-    ctx->program = clCreateProgramWithSource(ctx->context, 1, &source, &length, &status);
+    ctx->program = simulation::ClProgram(
+        clCreateProgramWithSource(ctx->context.get(), 1, &source, &length, &status));
     if (status != CL_SUCCESS || !ctx->program)
         return "failed to create OpenCL program.";
-    if (clBuildProgram(ctx->program, 1, &ctx->device, "", nullptr, nullptr) != CL_SUCCESS) {
+    if (clBuildProgram(ctx->program.get(), 1, &ctx->device, "", nullptr, nullptr) != CL_SUCCESS) {
         std::size_t size = 0;
         std::string log;
-        if (clGetProgramBuildInfo(ctx->program, ctx->device, CL_PROGRAM_BUILD_LOG, 0, nullptr,
+        if (clGetProgramBuildInfo(ctx->program.get(), ctx->device, CL_PROGRAM_BUILD_LOG, 0, nullptr,
                                   &size) == CL_SUCCESS &&
             size > 0) {
             log.resize(size);
-            clGetProgramBuildInfo(ctx->program, ctx->device, CL_PROGRAM_BUILD_LOG, size, log.data(),
-                                  nullptr);
+            clGetProgramBuildInfo(ctx->program.get(), ctx->device, CL_PROGRAM_BUILD_LOG, size,
+                                  log.data(), nullptr);
             log = log.c_str();
         }
         return "OpenCL program build failed:\n" + log;
     }
-    ctx->meshKernel = clCreateKernel(ctx->program, "BuildDexelMapKernel", &status);
+    ctx->meshKernel =
+        simulation::ClKernel(clCreateKernel(ctx->program.get(), "BuildDexelMapKernel", &status));
     if (status != CL_SUCCESS || !ctx->meshKernel)
         return "failed to create OpenCL kernel.";
-    ctx->assemblyKernel = clCreateKernel(ctx->program, "BuildAssemblyDexelMapKernel", &status);
+    ctx->assemblyKernel = simulation::ClKernel(
+        clCreateKernel(ctx->program.get(), "BuildAssemblyDexelMapKernel", &status));
     if (status != CL_SUCCESS || !ctx->assemblyKernel)
         return "failed to create analytical assembly OpenCL kernel.";
     clGetDeviceInfo(ctx->device, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof(cl_ulong),
@@ -160,18 +151,16 @@ void ensureBuffer(CollisionCacheContext &ctx, Buffer &buffer, std::size_t need, 
 {
     if (buffer.mem && buffer.capacity >= need)
         return;
-    if (buffer.mem)
-        clReleaseMemObject(buffer.mem);
-    buffer.mem = nullptr;
+    buffer.mem.reset();
     const std::size_t size = std::max(need, buffer.capacity + buffer.capacity / 2);
     if (ctx.maxAllocation != 0 && size > ctx.maxAllocation)
         throw std::runtime_error("failed to allocate reusable OpenCL cache buffer: " +
                                  std::to_string(CL_INVALID_BUFFER_SIZE));
     cl_int status = CL_SUCCESS;
-    buffer.mem =
-        clCreateBuffer(ctx.context, flags, std::max<std::size_t>(size, 1), nullptr, &status);
+    buffer.mem = simulation::ClBuffer(
+        clCreateBuffer(ctx.context.get(), flags, std::max<std::size_t>(size, 1), nullptr, &status));
     if (status != CL_SUCCESS || !buffer.mem) {
-        buffer.mem = nullptr;
+        buffer.mem.reset();
         buffer.capacity = 0;
         throw std::runtime_error("failed to allocate reusable OpenCL cache buffer: " +
                                  std::to_string(status));
@@ -232,15 +221,15 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
     ensureBuffer(ctx, ctx.geometry, geometry.size() * sizeof(float), CL_MEM_READ_ONLY);
     ensureBuffer(ctx, ctx.counts, columns * 4, CL_MEM_WRITE_ONLY);
     ensureBuffer(ctx, ctx.segments, columns * std::uint64_t(capacity) * 8, CL_MEM_WRITE_ONLY);
-    checkClResult(clEnqueueWriteBuffer(ctx.queue, ctx.geometry.mem, CL_TRUE, 0,
+    checkClResult(clEnqueueWriteBuffer(ctx.queue.get(), ctx.geometry.mem.get(), CL_TRUE, 0,
                                        geometry.size() * sizeof(float), geometry.data(), 0, nullptr,
                                        nullptr),
                   "cache geometry upload failed");
     const cl_uint width = cl_uint(grid.width);
     const cl_uint height = cl_uint(grid.height);
-    cl_kernel kernel = analytic ? ctx.assemblyKernel : ctx.meshKernel;
+    cl_kernel kernel = analytic ? ctx.assemblyKernel.get() : ctx.meshKernel.get();
     if (analytic) {
-        setArg(kernel, 0, ctx.geometry.mem);
+        setArg(kernel, 0, ctx.geometry.mem.get());
         setArg(kernel, 1, cl_uint(xs.size()));
         const cl_float4 d = {{dir[0], dir[1], dir[2], 0.0f}};
         setArg(kernel, 2, d);
@@ -249,16 +238,16 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
         setArg(kernel, 5, cell);
         setArg(kernel, 6, grid.minX);
         setArg(kernel, 7, grid.minY);
-        setArg(kernel, 8, ctx.counts.mem);
-        setArg(kernel, 9, ctx.segments.mem);
+        setArg(kernel, 8, ctx.counts.mem.get());
+        setArg(kernel, 9, ctx.segments.mem.get());
     } else {
         ensureBuffer(ctx, ctx.triangles, triangles.size() * 4, CL_MEM_READ_ONLY);
-        checkClResult(clEnqueueWriteBuffer(ctx.queue, ctx.triangles.mem, CL_TRUE, 0,
+        checkClResult(clEnqueueWriteBuffer(ctx.queue.get(), ctx.triangles.mem.get(), CL_TRUE, 0,
                                            triangles.size() * 4, triangles.data(), 0, nullptr,
                                            nullptr),
                       "cache triangle upload failed");
-        setArg(kernel, 0, ctx.geometry.mem);
-        setArg(kernel, 1, ctx.triangles.mem);
+        setArg(kernel, 0, ctx.geometry.mem.get());
+        setArg(kernel, 1, ctx.triangles.mem.get());
         setArg(kernel, 2, cl_uint(triangles.size() / 4));
         setArg(kernel, 3, width);
         setArg(kernel, 4, height);
@@ -266,16 +255,16 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
         setArg(kernel, 6, grid.minX);
         setArg(kernel, 7, grid.minY);
         setArg(kernel, 8, grid.originZ);
-        setArg(kernel, 9, ctx.counts.mem);
-        setArg(kernel, 10, ctx.segments.mem);
+        setArg(kernel, 9, ctx.counts.mem.get());
+        setArg(kernel, 10, ctx.segments.mem.get());
     }
     stats.preparationMs += msSince(begin);
 
     const std::size_t global = std::size_t(columns);
     cl_event event = nullptr;
-    checkClResult(
-        clEnqueueNDRangeKernel(ctx.queue, kernel, 1, nullptr, &global, nullptr, 0, nullptr, &event),
-        "cache kernel enqueue failed");
+    checkClResult(clEnqueueNDRangeKernel(ctx.queue.get(), kernel, 1, nullptr, &global, nullptr, 0,
+                                         nullptr, &event),
+                  "cache kernel enqueue failed");
     struct EventOwner
     {
         cl_event e;
@@ -297,8 +286,8 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
 
     const auto readStart = Clock::now();
     std::vector<cl_uint> counts(static_cast<std::size_t>(columns));
-    checkClResult(clEnqueueReadBuffer(ctx.queue, ctx.counts.mem, CL_TRUE, 0, columns * 4,
-                                      counts.data(), 0, nullptr, nullptr),
+    checkClResult(clEnqueueReadBuffer(ctx.queue.get(), ctx.counts.mem.get(), CL_TRUE, 0,
+                                      columns * 4, counts.data(), 0, nullptr, nullptr),
                   "cache count readback failed");
     cl_uint most = 0;
     for (cl_uint c : counts)
@@ -307,7 +296,7 @@ CacheMapRecord buildMap(CollisionCacheContext &ctx, const std::vector<float> &xs
         throw std::runtime_error("OpenCL cache segment count exceeds supported capacity");
     std::vector<cl_float2> planes(std::size_t(columns) * most);
     if (most > 0)
-        checkClResult(clEnqueueReadBuffer(ctx.queue, ctx.segments.mem, CL_TRUE, 0,
+        checkClResult(clEnqueueReadBuffer(ctx.queue.get(), ctx.segments.mem.get(), CL_TRUE, 0,
                                           planes.size() * sizeof(cl_float2), planes.data(), 0,
                                           nullptr, nullptr),
                       "cache segment readback failed");

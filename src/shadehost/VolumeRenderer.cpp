@@ -154,13 +154,6 @@ std::vector<Candidate> listCandidates()
     return candidates;
 }
 
-void releaseMem(cl_mem &buffer)
-{
-    if (buffer)
-        clReleaseMemObject(buffer);
-    buffer = nullptr;
-}
-
 } // namespace
 
 int gpuVendorRank(const std::string &vendorText)
@@ -182,51 +175,54 @@ void initWorkerOpenCl(VolumeRenderer &r)
     std::string failures;
     for (const Candidate &c : candidates) {
         cl_int status = CL_SUCCESS;
-        cl_context context = nullptr;
-        cl_command_queue queue = nullptr;
-        cl_program program = nullptr;
-        cl_kernel kernel = nullptr;
+        simulation::ClContext context;
+        simulation::ClQueue queue;
+        simulation::ClProgram program;
+        simulation::ClKernel kernel;
         const auto attempt = [&]() -> bool {
             stage("create_context");
             const cl_context_properties props[] = {CL_CONTEXT_PLATFORM,
                                                    cl_context_properties(c.platform), 0};
-            context = clCreateContext(props, 1, &c.device, nullptr, nullptr, &status);
+            context = simulation::ClContext(
+                clCreateContext(props, 1, &c.device, nullptr, nullptr, &status));
             if (status != CL_SUCCESS || !context)
                 return false;
             stage("create_command_queue");
-            queue = clCreateCommandQueue(context, c.device, 0, &status);
+            queue = simulation::ClQueue(clCreateCommandQueue(context.get(), c.device, 0, &status));
             if (status != CL_SUCCESS || !queue)
                 return false;
             stage("create_volume_program");
             const char *source = kVolumeKernelSource;
             const std::size_t length = std::strlen(kVolumeKernelSource);
-            program = clCreateProgramWithSource(context, 1, &source, &length, &status);
+            program = simulation::ClProgram(
+                clCreateProgramWithSource(context.get(), 1, &source, &length, &status));
             if (status != CL_SUCCESS || !program)
                 return false;
             stage("build_volume_program");
-            status = clBuildProgram(program, 1, &c.device, "", nullptr, nullptr);
+            status = clBuildProgram(program.get(), 1, &c.device, "", nullptr, nullptr);
             if (status != CL_SUCCESS)
                 return false;
             stage("create_volume_kernel");
-            kernel = clCreateKernel(program, kKernelName, &status);
+            kernel = simulation::ClKernel(clCreateKernel(program.get(), kKernelName, &status));
             return status == CL_SUCCESS && kernel;
         };
         if (attempt()) {
             r.m_device = c.device;
-            r.m_context = context;
-            r.m_queue = queue;
-            r.m_program = program;
-            r.m_kernel = kernel;
+            r.m_context = std::move(context);
+            r.m_queue = std::move(queue);
+            r.m_program = std::move(program);
+            r.m_kernel = std::move(kernel);
             r.m_deviceName = c.identity.device_name.toStdString();
             clGetDeviceInfo(c.device, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof(cl_ulong),
                             &r.m_maxAllocation, nullptr);
-            const std::pair<const char *, cl_mem *> matrices[] = {
+            const std::pair<const char *, simulation::ClBuffer *> matrices[] = {
                 {"create_matrix_buffer_view", &r.m_view},
                 {"create_matrix_buffer_projection", &r.m_projection},
                 {"create_matrix_buffer_inverse_view_projection", &r.m_inverseViewProjection}};
             for (const auto &[name, buffer] : matrices) {
                 stage(name);
-                *buffer = clCreateBuffer(context, CL_MEM_READ_ONLY, kMatrixBytes, nullptr, &status);
+                *buffer = simulation::ClBuffer(clCreateBuffer(r.m_context.get(), CL_MEM_READ_ONLY,
+                                                              kMatrixBytes, nullptr, &status));
                 if (status != CL_SUCCESS || !*buffer)
                     throw std::runtime_error(kMatrixBuffer);
             }
@@ -240,51 +236,19 @@ void initWorkerOpenCl(VolumeRenderer &r)
                            std::to_string(status);
         if (program) {
             std::size_t size = 0;
-            if (clGetProgramBuildInfo(program, c.device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size) ==
-                    CL_SUCCESS &&
+            if (clGetProgramBuildInfo(program.get(), c.device, CL_PROGRAM_BUILD_LOG, 0, nullptr,
+                                      &size) == CL_SUCCESS &&
                 size > 1) {
                 std::string log(size, '\0');
-                if (clGetProgramBuildInfo(program, c.device, CL_PROGRAM_BUILD_LOG, size, log.data(),
-                                          nullptr) == CL_SUCCESS &&
+                if (clGetProgramBuildInfo(program.get(), c.device, CL_PROGRAM_BUILD_LOG, size,
+                                          log.data(), nullptr) == CL_SUCCESS &&
                     !std::string(log.c_str()).empty())
                     text += "\n" + std::string(log.c_str());
             }
         }
         failures += text;
-        if (kernel)
-            clReleaseKernel(kernel);
-        if (program)
-            clReleaseProgram(program);
-        if (queue)
-            clReleaseCommandQueue(queue);
-        if (context)
-            clReleaseContext(context);
     }
     throw std::runtime_error(kAllFailed + failures);
-}
-
-VolumeRenderer::~VolumeRenderer()
-{
-    release();
-}
-
-void VolumeRenderer::release()
-{
-    for (cl_mem *buffer :
-         {&m_frame, &m_inverseViewProjection, &m_projection, &m_view, &m_boundsBuffer, &m_columns})
-        releaseMem(*buffer);
-    if (m_kernel)
-        clReleaseKernel(m_kernel);
-    if (m_program)
-        clReleaseProgram(m_program);
-    if (m_queue)
-        clReleaseCommandQueue(m_queue);
-    if (m_context)
-        clReleaseContext(m_context);
-    m_kernel = nullptr;
-    m_program = nullptr;
-    m_queue = nullptr;
-    m_context = nullptr;
 }
 
 void fillDeviceColumns(const PreviewDexelColumn *columns, std::uint64_t count, float offsetZ,
@@ -325,30 +289,31 @@ void VolumeRenderer::uploadMap(const MapRequest &request)
         throw std::runtime_error(kEmptyUpload);
     cl_int status = CL_SUCCESS;
     if (!m_columns || m_columnCapacity < bytes) {
-        releaseMem(m_columns);
+        m_columns.reset();
         m_columnCapacity = 0;
         if (m_maxAllocation != 0 && bytes > m_maxAllocation)
             throw std::runtime_error(kColumnBuffer);
-        m_columns = clCreateBuffer(m_context, CL_MEM_READ_ONLY, bytes, nullptr, &status);
+        m_columns = simulation::ClBuffer(
+            clCreateBuffer(m_context.get(), CL_MEM_READ_ONLY, bytes, nullptr, &status));
         if (status != CL_SUCCESS || !m_columns) {
-            m_columns = nullptr;
+            m_columns.reset();
             throw std::runtime_error(kColumnBuffer);
         }
         m_columnCapacity = bytes;
     }
-    if (clEnqueueWriteBuffer(m_queue, m_columns, CL_TRUE, 0, bytes, m_staging.data(), 0, nullptr,
-                             nullptr) != CL_SUCCESS)
+    if (clEnqueueWriteBuffer(m_queue.get(), m_columns.get(), CL_TRUE, 0, bytes, m_staging.data(), 0,
+                             nullptr, nullptr) != CL_SUCCESS)
         throw std::runtime_error(kColumnUpload);
     if (!m_boundsBuffer) {
-        m_boundsBuffer =
-            clCreateBuffer(m_context, CL_MEM_READ_ONLY, sizeof(m_bounds), nullptr, &status);
+        m_boundsBuffer = simulation::ClBuffer(
+            clCreateBuffer(m_context.get(), CL_MEM_READ_ONLY, sizeof(m_bounds), nullptr, &status));
         if (status != CL_SUCCESS || !m_boundsBuffer) {
-            m_boundsBuffer = nullptr;
+            m_boundsBuffer.reset();
             throw std::runtime_error(kBoundsBuffer);
         }
     }
-    if (clEnqueueWriteBuffer(m_queue, m_boundsBuffer, CL_TRUE, 0, sizeof(m_bounds), m_bounds.data(),
-                             0, nullptr, nullptr) != CL_SUCCESS)
+    if (clEnqueueWriteBuffer(m_queue.get(), m_boundsBuffer.get(), CL_TRUE, 0, sizeof(m_bounds),
+                             m_bounds.data(), 0, nullptr, nullptr) != CL_SUCCESS)
         throw std::runtime_error(kBoundsUpload);
     m_width = std::int32_t(map.width);
     m_height = std::int32_t(map.height);
@@ -391,8 +356,8 @@ void VolumeRenderer::applyDelta(const DeltaRequest &delta)
                                            std::size_t(first.row), 0};
             const std::size_t hostOrigin[3] = {0, 0, 0};
             const std::size_t region[3] = {std::size_t(w) * kColumnBytes, rows, 1};
-            if (clEnqueueWriteBufferRect(m_queue, m_columns, CL_TRUE, origin, hostOrigin, region,
-                                         std::size_t(m_width) * kColumnBytes, 0,
+            if (clEnqueueWriteBufferRect(m_queue.get(), m_columns.get(), CL_TRUE, origin,
+                                         hostOrigin, region, std::size_t(m_width) * kColumnBytes, 0,
                                          std::size_t(w) * kColumnBytes, 0, block.data(), 0, nullptr,
                                          nullptr) != CL_SUCCESS)
                 throw std::runtime_error(kDeltaUpload);
@@ -404,7 +369,7 @@ void VolumeRenderer::applyDelta(const DeltaRequest &delta)
 
 void VolumeRenderer::resetMap()
 {
-    releaseMem(m_columns);
+    m_columns.reset();
     m_columnCapacity = 0;
     std::vector<float>().swap(m_staging);
     m_width = 0;
@@ -426,50 +391,58 @@ void VolumeRenderer::renderFrame(std::int32_t width, std::int32_t height, const 
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     cl_int status = CL_SUCCESS;
     if (!m_frame || m_frameCapacity < pixels) {
-        releaseMem(m_frame);
+        m_frame.reset();
         m_frameCapacity = 0;
         if (m_maxAllocation != 0 && pixels * 4 > m_maxAllocation)
             throw std::runtime_error(kFrameBuffer);
-        m_frame = clCreateBuffer(m_context, CL_MEM_WRITE_ONLY, pixels * 4, nullptr, &status);
+        m_frame = simulation::ClBuffer(
+            clCreateBuffer(m_context.get(), CL_MEM_WRITE_ONLY, pixels * 4, nullptr, &status));
         if (status != CL_SUCCESS || !m_frame) {
-            m_frame = nullptr;
+            m_frame.reset();
             throw std::runtime_error(kFrameBuffer);
         }
         m_frameCapacity = pixels;
     }
-    for (const auto &[buffer, data] : {std::pair{m_view, view}, std::pair{m_projection, projection},
-                                       std::pair{m_inverseViewProjection, inverseViewProjection}})
-        if (clEnqueueWriteBuffer(m_queue, buffer, CL_TRUE, 0, kMatrixBytes, data, 0, nullptr,
+    for (const auto &[buffer, data] :
+         {std::pair{m_view.get(), view}, std::pair{m_projection.get(), projection},
+          std::pair{m_inverseViewProjection.get(), inverseViewProjection}})
+        if (clEnqueueWriteBuffer(m_queue.get(), buffer, CL_TRUE, 0, kMatrixBytes, data, 0, nullptr,
                                  nullptr) != CL_SUCCESS)
             throw std::runtime_error(kMatrixUpload);
     const std::int32_t layers = m_segmentCapacity;
     bool ok = true;
     int index = 0;
     const auto arg = [&](std::size_t size, const void *value) {
-        ok = ok && clSetKernelArg(m_kernel, cl_uint(index++), size, value) == CL_SUCCESS;
+        ok = ok && clSetKernelArg(m_kernel.get(), cl_uint(index++), size, value) == CL_SUCCESS;
     };
+    const cl_mem columns = m_columns.get();
+    const cl_mem boundsBuffer = m_boundsBuffer.get();
+    const cl_mem viewBuffer = m_view.get();
+    const cl_mem projectionBuffer = m_projection.get();
+    const cl_mem inverseBuffer = m_inverseViewProjection.get();
+    const cl_mem frame = m_frame.get();
     arg(sizeof(width), &width);
     arg(sizeof(height), &height);
-    arg(sizeof(cl_mem), &m_columns);
+    arg(sizeof(cl_mem), &columns);
     arg(sizeof(m_width), &m_width);
     arg(sizeof(m_height), &m_height);
     arg(sizeof(layers), &layers);
-    arg(sizeof(cl_mem), &m_boundsBuffer);
+    arg(sizeof(cl_mem), &boundsBuffer);
     arg(sizeof(m_cellSize), &m_cellSize);
-    arg(sizeof(cl_mem), &m_view);
-    arg(sizeof(cl_mem), &m_projection);
-    arg(sizeof(cl_mem), &m_inverseViewProjection);
+    arg(sizeof(cl_mem), &viewBuffer);
+    arg(sizeof(cl_mem), &projectionBuffer);
+    arg(sizeof(cl_mem), &inverseBuffer);
     arg(sizeof(fastRaymarch), &fastRaymarch);
-    arg(sizeof(cl_mem), &m_frame);
+    arg(sizeof(cl_mem), &frame);
     if (!ok)
         throw std::runtime_error(kKernelArgs);
     const std::size_t global = std::size_t(pixels);
-    if (clEnqueueNDRangeKernel(m_queue, m_kernel, 1, nullptr, &global, nullptr, 0, nullptr,
-                               nullptr) != CL_SUCCESS)
+    if (clEnqueueNDRangeKernel(m_queue.get(), m_kernel.get(), 1, nullptr, &global, nullptr, 0,
+                               nullptr, nullptr) != CL_SUCCESS)
         throw std::runtime_error(kEnqueue);
     if (!destination || capacity < pixels)
         throw std::runtime_error(kOutputSmall);
-    if (clEnqueueReadBuffer(m_queue, m_frame, CL_TRUE, 0, pixels * 4, destination, 0, nullptr,
-                            nullptr) != CL_SUCCESS)
+    if (clEnqueueReadBuffer(m_queue.get(), m_frame.get(), CL_TRUE, 0, pixels * 4, destination, 0,
+                            nullptr, nullptr) != CL_SUCCESS)
         throw std::runtime_error(kReadFrame);
 }

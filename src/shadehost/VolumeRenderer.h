@@ -1,5 +1,6 @@
 #pragma once
 
+#include <simulation/opencl/ClRuntime.h>
 #include <stocksim/worker_ipc/PreviewRequests.h>
 
 #include <CL/cl.h>
@@ -16,7 +17,7 @@ class VolumeRenderer
 {
 public:
     VolumeRenderer() = default;
-    ~VolumeRenderer();
+    ~VolumeRenderer() = default;
     VolumeRenderer(const VolumeRenderer &) = delete;
     VolumeRenderer &operator=(const VolumeRenderer &) = delete;
 
@@ -33,14 +34,13 @@ public:
 
     const std::string &deviceName() const { return m_deviceName; }
     const std::array<float, 6> &bounds() const { return m_bounds; }
-    bool hasMap() const { return m_columns != nullptr; }
+    bool hasMap() const { return bool(m_columns); }
 
     // Number of rectangular writes the last delta took.
     int lastDeltaWrites() const { return m_lastDeltaWrites; }
 
 private:
     friend void initWorkerOpenCl(VolumeRenderer &renderer);
-    void release();
 
     std::vector<float> m_staging;
     std::array<float, 6> m_bounds = {};
@@ -49,16 +49,17 @@ private:
     std::int32_t m_segmentCapacity = stocksim::worker_ipc::kPreviewSegmentCapacity;
     float m_cellSize = 0.1f;
     cl_device_id m_device = nullptr;
-    cl_context m_context = nullptr;
-    cl_command_queue m_queue = nullptr;
-    cl_program m_program = nullptr;
-    cl_kernel m_kernel = nullptr;
-    cl_mem m_columns = nullptr;
-    cl_mem m_boundsBuffer = nullptr;
-    cl_mem m_view = nullptr;
-    cl_mem m_projection = nullptr;
-    cl_mem m_inverseViewProjection = nullptr;
-    cl_mem m_frame = nullptr;
+    // Declared so that they go in reverse: the buffers, then kernel, program, queue, context.
+    simulation::ClContext m_context;
+    simulation::ClQueue m_queue;
+    simulation::ClProgram m_program;
+    simulation::ClKernel m_kernel;
+    simulation::ClBuffer m_columns;
+    simulation::ClBuffer m_boundsBuffer;
+    simulation::ClBuffer m_view;
+    simulation::ClBuffer m_projection;
+    simulation::ClBuffer m_inverseViewProjection;
+    simulation::ClBuffer m_frame;
     std::uint64_t m_columnCapacity = 0;
     std::uint64_t m_frameCapacity = 0;
     cl_ulong m_maxAllocation = 0;
