@@ -26,7 +26,15 @@
 #include <QThread>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +289,45 @@ TEST(Shadehost, ExitCodesOfAMissingOrForeignServer)
                  shadehostPath(), worker.name});
     ASSERT_TRUE(shell.waitForFinished(kTimeoutMs));
     EXPECT_EQ(shell.exitCode(), 3);
+}
+
+// Another local user can reach neither the frame ring nor the program's endpoint.
+TEST(Shadehost, AnotherUserReachesNeitherRingNorEndpoint)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    RealWorker worker;
+    worker.attach(16);
+    QLocalServer endpoint;
+    endpoint.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(endpoint.listen(QStringLiteral("FenrikPreview-") +
+                                QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const QByteArray ring = worker.ring->name().toLatin1();
+    const QByteArray path = QFile::encodeName(endpoint.fullServerName());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls after fork.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        if (::shm_open(ring.constData(), O_RDWR, 0) >= 0 ||
+            ::shm_open(ring.constData(), O_RDONLY, 0) >= 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un to{};
+        to.sun_family = AF_UNIX;
+        std::memcpy(to.sun_path, path.constData(),
+                    std::min(std::size_t(path.size()), sizeof(to.sun_path) - 1));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
+            ::_exit(4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no uid change, 3: ring opened, 4: endpoint reached";
+    EXPECT_FALSE(endpoint.hasPendingConnections());
 }
 
 // Gone, or a zombie waiting for its new parent to reap it: either way no longer running.
