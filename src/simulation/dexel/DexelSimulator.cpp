@@ -1,5 +1,7 @@
 #include "DexelSimulator.h"
 
+#include "DexelVolumeExport.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -187,6 +189,23 @@ void DexelSimulator::runAll()
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
     if (!m_moves.empty())
         m_currentLine = m_moves.back().line;
+}
+
+void DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
+                                 int viewportHeight)
+{
+    if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
+        return;
+    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z};
+    m_volume->fourAxis = m_fourAxis;
+    const float scale = playing ? 0.5f : 0.8f;
+    const float w = float(viewportWidth);
+    const float h = float(viewportHeight);
+    const int width = int(std::max(500.0f, w * scale));
+    const int height = int(std::max(h / w * 500.0f, h * scale));
+    if (!m_frame || m_frame->width != width || m_frame->height != height)
+        m_frame = std::make_unique<SimFrame>(width, height);
+    renderCpu(*m_volume, view, projection, m_frame->depth.data(), width, height);
 }
 
 void DexelSimulator::reset()

@@ -15,6 +15,20 @@
 // Runs on its owner's thread.
 namespace DexelNS {
 
+// A rendered frame: depth per pixel (0 where nothing was hit), RGBA colour, row 0 first.
+struct SimFrame
+{
+    SimFrame(int w, int h)
+        : depth(std::size_t(w) * std::size_t(h), 0.0f),
+          color(std::size_t(w) * std::size_t(h) * 4, 0.0f), width(w), height(h)
+    {
+    }
+    std::vector<float> depth;
+    std::vector<float> color;
+    int width;
+    int height;
+};
+
 class DexelSimulator
 {
 public:
@@ -29,6 +43,11 @@ public:
     void stepOnce(int n);
     // The whole program at once.
     void runAll();
+    // Renders the volume into frame() on the CPU, at half the viewport while playing and 0.8
+    // of it otherwise (at least 500 wide). `view` and `projection` are column-major and map
+    // the volume's cells to clip space. A viewport without pixels renders nothing.
+    void renderFrame(const float *view, const float *projection, int viewportWidth,
+                     int viewportHeight);
     // Drops the volume until the next load.
     void reset();
     // Changes the display tool; throws std::runtime_error "not implement" for an unknown type.
@@ -37,6 +56,7 @@ public:
 
     const CompressedVolume *volume() const { return m_volume.get(); }
     const std::vector<SimMove> &moves() const { return m_moves; }
+    const SimFrame *frame() const { return m_frame.get(); }
     const Tool &displayTool() const { return *m_displayTool; }
     // Solids prepared per tool number, by angle.
     const std::map<int, std::map<float, std::unique_ptr<Tool>>> &toolCache() const
@@ -61,6 +81,7 @@ private:
     std::vector<SimMove> m_moves;
     std::unique_ptr<CompressedVolume> m_volume;
     std::unique_ptr<Tool> m_displayTool;
+    std::unique_ptr<SimFrame> m_frame;
     int m_nextMove = 0;
     int m_currentLine = 0;
     double m_angleStep = 0.1;
