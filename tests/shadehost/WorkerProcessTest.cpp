@@ -12,6 +12,7 @@
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerFrames.h>
 
+#include <support/ProcessState.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -330,16 +331,7 @@ TEST(Shadehost, AnotherUserReachesNeitherRingNorEndpoint)
     EXPECT_FALSE(endpoint.hasPendingConnections());
 }
 
-// Gone, or a zombie waiting for its new parent to reap it: either way no longer running.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && text.mid(close + 2, 1) == "Z";
-}
+using fenrik::test::processEnded;
 
 TEST(Shadehost, EndsWhenTheProgramThatStartedItIsKilled)
 {

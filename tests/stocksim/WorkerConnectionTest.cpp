@@ -1,6 +1,7 @@
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerProtocol.h>
 
+#include <support/ProcessState.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -192,16 +193,7 @@ TEST(WorkerConnection, TeardownEndsTheWorker)
     EXPECT_NE(::kill(pid_t(pid), 0), 0);
 }
 
-// Gone, or a zombie waiting for its new parent to reap it: either way no longer running.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && text.mid(close + 2, 1) == "Z";
-}
+using fenrik::test::processEnded;
 
 TEST(WorkerConnection, WorkerEndsWhenItsParentIsKilled)
 {
