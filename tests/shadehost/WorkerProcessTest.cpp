@@ -95,9 +95,12 @@ struct RealWorker : WorkerConnection
         return decodeRenderReply(exchange(WorkerCommand::Render, encodeRenderRequest(p)), {});
     }
 
+    // The exchange may already have seen the worker end; waiting then reports false.
     int exitCode()
     {
-        EXPECT_TRUE(process.waitForFinished(kTimeoutMs));
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(kTimeoutMs);
+        EXPECT_EQ(process.state(), QProcess::NotRunning);
         return process.exitCode();
     }
 
@@ -231,9 +234,12 @@ public:
             return nullptr;
         return server.nextPendingConnection();
     }
+    // The exchange may already have seen the worker end; waiting then reports false.
     int exitCode()
     {
-        EXPECT_TRUE(process.waitForFinished(kTimeoutMs));
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(kTimeoutMs);
+        EXPECT_EQ(process.state(), QProcess::NotRunning);
         return process.exitCode();
     }
 
