@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct DexelColumn
 };
 static_assert(sizeof(DexelColumn) == 100, "columns are 25 words, as the renderers read them");
 
+// What the OpenCL ray caster keeps of a volume between frames.
+struct DexelDeviceCopies;
+
 class CompressedVolume
 {
 public:
@@ -53,6 +57,8 @@ public:
     int height = 0;
     float topZ = 0;
     std::vector<DexelColumn> columns;
+    // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
+    std::shared_ptr<DexelDeviceCopies> deviceCopies;
 };
 
 } // namespace DexelNS

@@ -1,6 +1,10 @@
 #include "DexelSimulator.h"
 
+#include "DexelGpuRender.h"
 #include "DexelVolumeExport.h"
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <QElapsedTimer>
 
@@ -196,7 +200,9 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
         return;
-    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z};
+    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
+    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
+    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z - lift};
     m_volume->fourAxis = m_fourAxis;
     const float scale = playing ? 0.5f : 0.8f;
     const float w = float(viewportWidth);
@@ -205,7 +211,18 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
     const int height = int(std::max(h / w * 500.0f, h * scale));
     if (!m_frame || m_frame->width != width || m_frame->height != height)
         m_frame = std::make_unique<SimFrame>(width, height);
-    renderCpu(*m_volume, view, projection, m_frame->depth.data(), width, height);
+    if (cpuRender) {
+        // The CPU caster walks cells: place them in the scene first.
+        const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
+        const glm::mat4 cells = glm::make_mat4(view) * glm::translate(glm::mat4(1.0f), origin) *
+                                glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+        renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
+                  height);
+        return;
+    }
+    renderGpu(*m_volume, view, projection, m_frame->depth.data(),
+              m_frame->color.empty() ? nullptr : m_frame->color.data(), width, height, 0.1f,
+              gridSize);
 }
 
 void DexelSimulator::reset()

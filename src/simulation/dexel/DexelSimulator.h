@@ -43,9 +43,10 @@ public:
     void stepOnce(int n);
     // The whole program at once.
     void runAll();
-    // Renders the volume into frame() on the CPU, at half the viewport while playing and 0.8
-    // of it otherwise (at least 500 wide). `view` and `projection` are column-major and map
-    // the volume's cells to clip space. A viewport without pixels renders nothing.
+    // Renders the volume into frame(), on the CPU when cpuRender is set and with OpenCL
+    // otherwise, at half the viewport while playing and 0.8 of it at rest (at least 500
+    // wide). `view` and `projection` are column-major in scene millimetres; depths come out
+    // in cells. A viewport without pixels renders nothing.
     void renderFrame(const float *view, const float *projection, int viewportWidth,
                      int viewportHeight);
     // Drops the volume until the next load.

@@ -242,28 +242,33 @@ TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
     EXPECT_NEAR(sim.volume()->column(172, 250)->top(), 210.0f, 0.01f);
 }
 
-TEST(DexelSimulator, RendersItsStockAndNothingForAnEmptyViewport)
+TEST(DexelSimulator, RendersItsStockOnEitherPathAndNothingForAnEmptyViewport)
 {
     DexelSimulator sim;
     sim.load(kSlot, true);
     sim.runAll();
-    // Straight down over the stock's middle, in cells.
-    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -250, -250, -400, 1};
-    const float half = 300.0f;
-    const float n = 1.0f, f = 1000.0f;
+    // Straight down from 40 mm over the stock's middle; the stock's top is at z 0.
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, -25, -40, 1};
+    const float half = 30.0f;
+    const float n = 1.0f, f = 100.0f;
     const float projection[16] = {
         1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
     sim.renderFrame(view, projection, 0, 480);
     EXPECT_EQ(sim.frame(), nullptr);
-    sim.renderFrame(view, projection, 640, 480);
-    ASSERT_TRUE(sim.frame());
-    EXPECT_EQ(sim.frame()->width, 512);
-    EXPECT_EQ(sim.frame()->height, 384);
-    const SimFrame &frame = *sim.frame();
-    // The middle looks at the uncut top, 400 - 210 cells away.
-    EXPECT_NEAR(frame.depth[std::size_t(frame.height / 2) * std::size_t(frame.width) +
-                            std::size_t(frame.width / 2)],
-                190.0f, 1.5f);
+    for (const bool cpu : {true, false}) {
+        sim.cpuRender = cpu;
+        sim.renderFrame(view, projection, 640, 480);
+        ASSERT_TRUE(sim.frame());
+        EXPECT_EQ(sim.frame()->width, 512);
+        EXPECT_EQ(sim.frame()->height, 384);
+        const SimFrame &frame = *sim.frame();
+        // The middle sees the uncut top, 40 mm (400 cells) from the eye, 39 mm from the near
+        // plane the device measures from.
+        EXPECT_NEAR(frame.depth[std::size_t(frame.height / 2) * std::size_t(frame.width) +
+                                std::size_t(frame.width / 2)],
+                    cpu ? 400.0f : 390.0f, 1.5f)
+            << (cpu ? "cpu" : "gpu");
+    }
 }
 
 TEST(DexelSimulator, DisplayToolAndUnknownTypes)
