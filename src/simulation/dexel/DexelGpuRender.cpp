@@ -1,6 +1,6 @@
 #include "DexelGpuRender.h"
 
-#include <simulation/opencl/ClRuntime.h>
+#include "opencl/ClRuntime.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
