@@ -1,7 +1,7 @@
 // Tri-dexel cutting beside the dexel milling simulation on the same real exported program
 // (the 3D finishing raster of a 3 mm ball nose over a 40 x 40 x 10 mm stock) and the same cell
 // size, timed in the same run; and the whole-stock mesh beside the block delta after a small
-// cut.
+// cut; and the in-program dexel simulator beside the tri-dexel cut at its 0.1 mm grid.
 //
 //   tridexel_bench [benchmark flags]
 //
@@ -17,6 +17,8 @@
 #include <tridexel/TriDexelStock.h>
 
 #include <stocksim/DexelMillingSession.h>
+
+#include <simulation/dexel/DexelSimulator.h>
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +98,22 @@ void MeshAfterSmallCut(benchmark::State &state)
     state.counters["triangles"] = double(triangles);
 }
 
+// The in-program dexel simulator on the same program: its grid is fixed at 0.1 mm, the
+// tri-dexel runs at that cell beside it. Loading, tool solids and cutting, as runAll does.
+void InProgramDexelSimulator(benchmark::State &state)
+{
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        DexelNS::DexelSimulator sim;
+        sim.load(program(), true);
+        sim.runAll();
+        moves = sim.moves().size();
+        benchmark::DoNotOptimize(sim.volume());
+    }
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(moves), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The tri-dexel and dexel cuts run over the same cell sizes (hundredths of a millimetre) and
 // thread counts.
 void cellsAndThreads(benchmark::internal::Benchmark *b)
@@ -114,6 +132,13 @@ BENCHMARK(TriDexelCutting)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DexelCutting)
     ->Apply(cellsAndThreads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(InProgramDexelSimulator)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TriDexelCutting)
+    ->ArgNames({"cell", "threads"})
+    ->Args({10, 1})
+    ->Args({10, 4})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshAfterSmallCut)

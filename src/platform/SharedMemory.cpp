@@ -56,8 +56,21 @@ std::unique_ptr<SharedMemory> SharedMemory::create(const std::string &name, std:
 
 std::unique_ptr<SharedMemory> SharedMemory::open(const std::string &name, int &error)
 {
+    return openMapping(name, 0, false, error);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::openPrivate(const std::string &name,
+                                                        std::uint64_t minSize, int &error)
+{
+    return openMapping(name, minSize, true, error);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::openMapping(const std::string &name,
+                                                        std::uint64_t minSize, bool ownerOnly,
+                                                        int &error)
+{
     error = 0;
-    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC | (ownerOnly ? O_NOFOLLOW : 0), 0);
     if (fd < 0) {
         error = errno;
         return nullptr;
@@ -70,7 +83,12 @@ std::unique_ptr<SharedMemory> SharedMemory::open(const std::string &name, int &e
         error = errno;
         return nullptr;
     }
-    if (info.st_size <= 0) {
+    if (ownerOnly &&
+        (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0 || !S_ISREG(info.st_mode))) {
+        error = EACCES;
+        return nullptr;
+    }
+    if (info.st_size <= 0 || std::uint64_t(info.st_size) < minSize) {
         error = EINVAL;
         return nullptr;
     }

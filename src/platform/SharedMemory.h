@@ -25,6 +25,11 @@ public:
     // Maps an existing block whole, read-write; its size is what the system says. Null with
     // `error` on failure.
     static std::unique_ptr<SharedMemory> open(const std::string &name, int &error);
+    // open() for a block a peer says it made for us: refused (EACCES) unless it belongs to
+    // this user with no access for anyone else, and (EINVAL) unless it holds at least
+    // `minSize` bytes, checked before mapping so a short block cannot fault on access.
+    static std::unique_ptr<SharedMemory> openPrivate(const std::string &name, std::uint64_t minSize,
+                                                     int &error);
 
     void *data() const { return m_data; }
     std::uint64_t size() const { return m_size; }
@@ -33,6 +38,8 @@ public:
     void unlinkName();
 
 private:
+    static std::unique_ptr<SharedMemory> openMapping(const std::string &name, std::uint64_t minSize,
+                                                     bool ownerOnly, int &error);
     SharedMemory(std::string name, int fd, void *data, std::uint64_t size, bool owner);
 
     std::string m_name;

@@ -20,7 +20,7 @@ FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
      'simulation_core', 'stocksim_ipc'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
-     'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel'],
+     'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'sections', 'operations', 'workarea', 'control', 'app', 'monitor',

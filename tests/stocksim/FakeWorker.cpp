@@ -1,4 +1,4 @@
-// A stand-in for the preview worker, built as "shadehost" beside the transport tests. It
+// A stand-in for the preview worker, built as "fake_shadehost" beside the transport tests. It
 // answers by command code, so one worker serves every case of an exchange:
 //   Hello          the right layout, or another one when FENRIK_FAKE_WORKER=abi
 //   Initialize     a cache batch, which only Cache may receive

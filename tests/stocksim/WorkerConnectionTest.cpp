@@ -1,6 +1,7 @@
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerProtocol.h>
 
+#include <support/ProcessState.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ class ScriptedWorker
 public:
     explicit ScriptedWorker(const char *script) { qputenv("FENRIK_FAKE_WORKER", script); }
     ~ScriptedWorker() { qunsetenv("FENRIK_FAKE_WORKER"); }
+};
+
+// The scripted stand-in, built beside this program under its own name.
+struct FakeWorkerConnection : WorkerConnection
+{
+    FakeWorkerConnection() { program = fenrik::test::builtFile(FAKE_WORKER); }
 };
 
 std::string failureOf(WorkerConnection &connection, WorkerCommand command, const QByteArray &body,
@@ -63,7 +70,7 @@ void expectMatch(const std::string &text, const char *pattern)
 
 TEST(WorkerConnection, GreetsThenCarriesRequests)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     EXPECT_EQ(connection.requestCounter, 1u);
     EXPECT_TRUE(isPreviewWorkerAlive(connection));
@@ -76,7 +83,7 @@ TEST(WorkerConnection, GreetsThenCarriesRequests)
 
 TEST(WorkerConnection, CacheBatchesReachTheHandlerInOrder)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     std::vector<QByteArray> batches;
     const QByteArray reply =
@@ -118,7 +125,7 @@ TEST(WorkerConnection, FailedExchangesNameCommandStageAndBytes)
     };
     for (const Case &c : cases) {
         // A failed connection is not used again: one worker per case.
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, nullptr, nullptr);
         expectMatch(failureOf(connection, c.command, c.body), c.pattern);
     }
@@ -126,7 +133,7 @@ TEST(WorkerConnection, FailedExchangesNameCommandStageAndBytes)
 
 TEST(WorkerConnection, SilentWorkerTimesOut)
 {
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     startPreviewWorker(connection, nullptr, nullptr);
     expectMatch(failureOf(connection, WorkerCommand::FrameBuffer, {}, 100),
                 "command=FrameBuffer request=2 stage=reply\\.header elapsed_ms=\\d+ "
@@ -137,7 +144,7 @@ TEST(WorkerConnection, EitherCancelFlagStopsTheWait)
 {
     for (const bool second : {false, true}) {
         std::atomic<bool> a{false}, b{false};
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, &a, &b);
         (second ? b : a).store(true);
         expectMatch(failureOf(connection, WorkerCommand::FrameBuffer, {}),
@@ -149,7 +156,7 @@ TEST(WorkerConnection, EitherCancelFlagStopsTheWait)
 TEST(WorkerConnection, StartRefusesAnotherLayoutWithoutContext)
 {
     const ScriptedWorker worker("abi");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     expectMatch(startFailure(connection),
                 "Invalid OpenCL IPC packet stage=hello\\.reply reason=worker_abi_mismatch "
                 "status=Ok .*");
@@ -159,7 +166,7 @@ TEST(WorkerConnection, StartRefusesAnotherLayoutWithoutContext)
 TEST(WorkerConnection, StartRefusesAPeerOtherThanTheWorker)
 {
     const ScriptedWorker worker("stranger");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     EXPECT_EQ(startFailure(connection), "OpenCL worker connection is not from the started worker");
     EXPECT_FALSE(isPreviewWorkerAlive(connection));
 }
@@ -167,7 +174,7 @@ TEST(WorkerConnection, StartRefusesAPeerOtherThanTheWorker)
 TEST(WorkerConnection, StartReportsAWorkerThatExitsFirst)
 {
     const ScriptedWorker worker("exit");
-    WorkerConnection connection;
+    FakeWorkerConnection connection;
     EXPECT_EQ(startFailure(connection),
               "OpenCL worker exited exitCode=3 exitStatus=0 protocol=4; verify matching "
               "executable/DLL/worker builds");
@@ -177,7 +184,7 @@ TEST(WorkerConnection, TeardownEndsTheWorker)
 {
     qint64 pid = 0;
     {
-        WorkerConnection connection;
+        FakeWorkerConnection connection;
         startPreviewWorker(connection, nullptr, nullptr);
         pid = connection.process.processId();
         ASSERT_GT(pid, 0);
@@ -186,23 +193,15 @@ TEST(WorkerConnection, TeardownEndsTheWorker)
     EXPECT_NE(::kill(pid_t(pid), 0), 0);
 }
 
-// Gone, or a zombie waiting for its new parent to reap it: either way no longer running.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && text.mid(close + 2, 1) == "Z";
-}
+using fenrik::test::processEnded;
 
 TEST(WorkerConnection, WorkerEndsWhenItsParentIsKilled)
 {
     // A worker that no longer reads would outlive a closed socket.
     const ScriptedWorker worker("linger");
     QProcess launcher;
-    launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER), QStringList());
+    launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER),
+                   {fenrik::test::builtFile(FAKE_WORKER)});
     ASSERT_TRUE(launcher.waitForStarted(10000));
     ASSERT_TRUE(launcher.waitForReadyRead(20000)) << launcher.readAllStandardError().toStdString();
     bool ok = false;

@@ -156,8 +156,10 @@ void startPreviewWorker(WorkerConnection &connection, const std::atomic<bool> *c
             throw std::runtime_error(kEndpointFailed +
                                      connection.server.errorString().toStdString());
 
-        connection.process.setProgram(QCoreApplication::applicationDirPath() +
-                                      QStringLiteral("/shadehost"));
+        connection.process.setProgram(!connection.program.isEmpty()
+                                          ? connection.program
+                                          : QCoreApplication::applicationDirPath() +
+                                                QStringLiteral("/shadehost"));
         connection.process.setArguments({QStringLiteral("--socket"), name});
         connection.process.setStandardOutputFile(QProcess::nullDevice());
         connection.process.setStandardErrorFile(QProcess::nullDevice());

@@ -43,6 +43,8 @@ public:
     const std::atomic<bool> *cancelFlagA = nullptr;
     const std::atomic<bool> *cancelFlagB = nullptr;
     std::uint64_t requestCounter = 0;
+    // The worker program to start; empty means shadehost beside the running program.
+    QString program;
 };
 
 using CacheBatchHandler = std::function<void(const QByteArray &)>;

@@ -1,0 +1,6 @@
+#include "PreviewWorker.h"
+
+int main(int argc, char **argv)
+{
+    return runPreviewWorker(argc, argv);
+}

@@ -1,0 +1,65 @@
+#include "CompressedVolume.h"
+
+#include <cmath>
+
+namespace DexelNS {
+
+void DexelColumn::append(float bottom, float topValue)
+{
+    if (count >= kDexelSegments)
+        return;
+    intervals[std::size_t(count)] = {bottom, topValue};
+    ++count;
+}
+
+std::pair<float, float> DexelColumn::segment(int k) const
+{
+    if (k < 0 || k >= count)
+        return {0.0f, 0.0f};
+    return {intervals[std::size_t(k)][1], intervals[std::size_t(k)][0]};
+}
+
+CompressedVolume::CompressedVolume(int w, int h, float top)
+{
+    initialise(w, h, top);
+}
+
+void CompressedVolume::initialise(int w, int h, float top)
+{
+    width = w;
+    height = h;
+    topZ = top;
+    columns.resize(std::size_t(w) * std::size_t(h));
+    for (DexelColumn &c : columns)
+        c.append(0.0f, top);
+}
+
+DexelColumn *CompressedVolume::column(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return nullptr;
+    return &columns[std::size_t(x) + std::size_t(y) * std::size_t(width)];
+}
+
+const DexelColumn *CompressedVolume::column(int x, int y) const
+{
+    return const_cast<CompressedVolume *>(this)->column(x, y);
+}
+
+bool CompressedVolume::isSolid(float x, float y, float z) const
+{
+    // Floor, not truncation: points just left of the grid are outside it.
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    if (!(fx >= 0.0f && fy >= 0.0f && fx < float(width) && fy < float(height)))
+        return false;
+    const DexelColumn *c = column(int(fx), int(fy));
+    if (c->count <= 0 || z < c->intervals[0][0] || z > c->top())
+        return false;
+    for (int k = 0; k < c->count; ++k)
+        if (c->intervals[std::size_t(k)][0] <= z && z <= c->intervals[std::size_t(k)][1])
+            return true;
+    return false;
+}
+
+} // namespace DexelNS

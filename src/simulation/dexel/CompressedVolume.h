@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The in-program dexel simulator's stock: vertical columns of 0.1 mm cells, each with up to
+// twelve solid intervals along Z, in cells. Unrelated to the milling library's volume; this
+// one has no caller but the simulator beside it.
+namespace DexelNS {
+
+inline constexpr int kDexelSegments = 12;
+// One cell in millimetres, along every axis.
+inline constexpr float kDexelCell = 0.1f;
+
+// 25 words: the count, then (bottom, top) per interval, ascending, not overlapping.
+struct DexelColumn
+{
+    std::int32_t count = 0;
+    std::array<std::array<float, 2>, kDexelSegments> intervals{};
+
+    // The last interval's top; 0 for an empty column.
+    float top() const { return count > 0 ? intervals[std::size_t(count - 1)][1] : 0.0f; }
+    // A full column ignores the call.
+    void append(float bottom, float top);
+    // (top, bottom) of interval k, (0, 0) past the count.
+    std::pair<float, float> segment(int k) const;
+    void clear() { *this = DexelColumn{}; }
+};
+static_assert(sizeof(DexelColumn) == 100, "columns are 25 words, as the renderers read them");
+
+// What the OpenCL ray caster keeps of a volume between frames.
+struct DexelDeviceCopies;
+
+class CompressedVolume
+{
+public:
+    // Every column [0, topZ].
+    CompressedVolume(int width, int height, float topZ);
+    virtual ~CompressedVolume() = default;
+
+    void initialise(int width, int height, float topZ);
+    // Null outside the grid.
+    DexelColumn *column(int x, int y);
+    const DexelColumn *column(int x, int y) const;
+    std::array<float, 3> dimensions() const { return {float(width), float(height), topZ}; }
+    int widthInColumns() const { return width; }
+    int heightInColumns() const { return height; }
+    // Inside some interval, bounds included; the column by floor of x and y.
+    bool isSolid(float x, float y, float z) const;
+
+    std::array<float, 3> origin{};
+    bool fourAxis = false;
+    int width = 0;
+    int height = 0;
+    float topZ = 0;
+    std::vector<DexelColumn> columns;
+    // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
+    std::shared_ptr<DexelDeviceCopies> deviceCopies;
+};
+
+} // namespace DexelNS

@@ -1,0 +1,337 @@
+#include "DexelGpuRender.h"
+
+#include "opencl/ClRuntime.h"
+
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace DexelNS {
+
+struct DexelDeviceCopies
+{
+    simulation::ClBuffer cells;
+    simulation::ClBuffer box;
+    simulation::ClBuffer depth;
+    simulation::ClBuffer color;
+    simulation::ClOwner<cl_mem, clReleaseMemObject> texture;
+    simulation::ClOwner<cl_sampler, clReleaseSampler> sampler;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    bool uploadNext = false;
+};
+
+namespace {
+
+const char kRaycastSource[] = R"CLC(
+static int getVoxel(float3 s, __global const float *dexel, int w, int h, int layers)
+{
+    int cx = (int)floor(s.x);
+    int cy = (int)floor(s.y);
+    if (cx < 0 || cy < 0 || cx >= w || cy >= h)
+        return 0;
+    __global const float *c = dexel + ((size_t)cy * (size_t)w + (size_t)cx) * (size_t)(2 * layers + 1);
+    int count = as_int(c[0]);
+    if (count <= 0)
+        return 0;
+    count = min(count, layers);
+    if (s.z < c[1] || s.z > c[2 * count])
+        return 0;
+    for (int k = 0; k < count; ++k)
+        if (c[1 + 2 * k] <= s.z && s.z <= c[2 + 2 * k])
+            return 1;
+    return 0;
+}
+
+static float4 mul4(__global const float *m, float4 v)
+{
+    return (float4)(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                     m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+                     m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+                     m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+}
+
+#define SOLID(p) getVoxel(10.0f * ((p) + off), dexel, dexel_w, dexel_h, dexel_max_layers)
+
+__kernel void raycast(int width, int height, __global const float *dexel, int dexel_w,
+                      int dexel_h, int dexel_max_layers, __global const float *box,
+                      __global const float *viewproj, __global const float *inv_viewproj,
+                      __global const float *inv_view, float rraycast_step, float offset_x,
+                      float offset_y, float offset_z, __read_only image2d_t tex,
+                      sampler_t texSampler, __global float *out_buffer,
+                      __global float *out_color_buffer)
+{
+    int x = get_global_id(0);
+    int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    float3 off = (float3)(offset_x, offset_y, offset_z);
+    float nx = 2.0f * (float)x / (float)width - 1.0f;
+    float ny = 1.0f - 2.0f * (float)y / (float)height;
+    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
+    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
+    if (n4.w != 0.0f) n4 /= n4.w;
+    if (f4.w != 0.0f) f4 /= f4.w;
+    float3 o = n4.xyz;
+    float3 d = normalize(f4.xyz - n4.xyz);
+    float4 colour = (float4)(0.0f, 0.0f, 0.0f, 1.0f);
+    float depth = 0.0f;
+    float tmin = -INFINITY, tmax = INFINITY;
+    float oo[3] = {o.x, o.y, o.z};
+    float dd[3] = {d.x, d.y, d.z};
+    int hit = 1;
+    for (int a = 0; a < 3 && hit; ++a) {
+        float t1 = (box[a] - oo[a]) / dd[a];
+        float t2 = (box[a + 3] - oo[a]) / dd[a];
+        if (isnan(t1) || isnan(t2)) {
+            hit = oo[a] >= box[a] && oo[a] <= box[a + 3];
+            continue;
+        }
+        if (t1 > t2) { float s = t1; t1 = t2; t2 = s; }
+        tmin = fmax(tmin, t1);
+        tmax = fmin(tmax, t2);
+        hit = tmin <= tmax;
+    }
+    float step = 0.05f * rraycast_step;
+    float minor = 0.05f * step;
+    if (hit) {
+        for (float pos = fmax(0.0f, tmin); pos <= tmax; pos += step) {
+            float3 p = o + d * pos;
+            if (!SOLID(p))
+                continue;
+            float hitPos = pos;
+            for (float r = fmax(0.0f, pos - step); r < pos; r += minor)
+                if (SOLID(o + d * r)) { hitPos = r; break; }
+            p = o + d * hitPos;
+            depth = 10.0f * hitPos;
+            float4 clip = mul4(viewproj, (float4)(p, 1.0f));
+            float depth01 = clamp(clip.z / clip.w * 0.5f + 0.5f, 0.0f, 1.0f);
+            float eps = fmax(2.0f * step, 0.02f);
+            float3 g = (float3)(SOLID(p - (float3)(eps, 0, 0)) - SOLID(p + (float3)(eps, 0, 0)),
+                                SOLID(p - (float3)(0, eps, 0)) - SOLID(p + (float3)(0, eps, 0)),
+                                SOLID(p - (float3)(0, 0, eps)) - SOLID(p + (float3)(0, 0, eps)));
+            float3 N = dot(g, g) < 1e-6f ? -d : normalize(g);
+            float3 wgt = fabs(N) / fmax(fabs(N.x) + fabs(N.y) + fabs(N.z), 1e-6f);
+            float2 uvx = (float2)(p.y, p.z) * 0.08f;
+            float2 uvy = (float2)(p.x, p.z) * 0.08f;
+            float2 uvz = (float2)(p.x, p.y) * 0.08f;
+            uvx -= floor(uvx); uvy -= floor(uvy); uvz -= floor(uvz);
+            float4 cx = clamp(read_imagef(tex, texSampler, uvx), 0.0f, 1.0f);
+            float4 cy = clamp(read_imagef(tex, texSampler, uvy), 0.0f, 1.0f);
+            float4 cz = clamp(read_imagef(tex, texSampler, uvz), 0.0f, 1.0f);
+            colour = (float4)(cx.xyz * wgt.x + cy.xyz * wgt.y + cz.xyz * wgt.z, depth01);
+            break;
+        }
+    }
+    size_t at = (size_t)(height - 1 - y) * (size_t)width + (size_t)x;
+    out_buffer[at] = depth;
+    out_color_buffer[4 * at + 0] = colour.x;
+    out_color_buffer[4 * at + 1] = colour.y;
+    out_color_buffer[4 * at + 2] = colour.z;
+    out_color_buffer[4 * at + 3] = colour.w;
+}
+)CLC";
+
+struct Shared
+{
+    std::unique_ptr<simulation::ClRuntime> runtime;
+    simulation::ClProgram program;
+    simulation::ClKernel kernel;
+    std::string failure;
+};
+
+Shared &shared()
+{
+    static Shared instance;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            instance.runtime = std::make_unique<simulation::ClRuntime>();
+            std::printf("%s\n", instance.runtime->deviceName().c_str());
+            instance.program = instance.runtime->buildProgram({kRaycastSource});
+            instance.kernel = instance.runtime->createKernel(instance.program, "raycast");
+        } catch (const std::exception &error) {
+            instance.failure = error.what();
+            instance.runtime.reset();
+        }
+    });
+    return instance;
+}
+
+} // namespace
+
+void releaseDeviceCopies(CompressedVolume &volume)
+{
+    if (volume.deviceCopies) {
+        volume.deviceCopies->cells.reset();
+        volume.deviceCopies->box.reset();
+    }
+}
+
+std::vector<std::uint8_t> resampleImage(const std::vector<std::uint8_t> &pixels, int width,
+                                        int height, int channels, int targetWidth, int targetHeight)
+{
+    if (pixels.empty() || width <= 0 || height <= 0 || channels <= 0 || targetWidth <= 0 ||
+        targetHeight <= 0 ||
+        pixels.size() < std::size_t(width) * std::size_t(height) * std::size_t(channels))
+        return {};
+    std::vector<std::uint8_t> out(std::size_t(targetWidth) * std::size_t(targetHeight) *
+                                  std::size_t(channels));
+    for (int i = 0; i < targetHeight; ++i) {
+        const int row = std::clamp(int(std::int64_t(i) * height / targetHeight), 0, height - 1);
+        for (int j = 0; j < targetWidth; ++j) {
+            const int col = std::clamp(int(std::int64_t(j) * width / targetWidth), 0, width - 1);
+            std::copy_n(&pixels[(std::size_t(row) * std::size_t(width) + std::size_t(col)) *
+                                std::size_t(channels)],
+                        channels,
+                        &out[(std::size_t(i) * std::size_t(targetWidth) + std::size_t(j)) *
+                             std::size_t(channels)]);
+        }
+    }
+    return out;
+}
+
+int renderGpu(CompressedVolume &volume, const float *view, const float *projection, float *depth,
+              float *color, int width, int height, float step, const std::array<float, 3> &gridSize,
+              const StockTexture &texture)
+{
+    Shared &gpu = shared();
+    if (!gpu.runtime) {
+        std::fprintf(stderr, "OpenCL Initialization failed: %s\n", gpu.failure.c_str());
+        return -1;
+    }
+    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
+        std::fprintf(stderr, "创建缓冲区失败\n");
+        return -1;
+    }
+    try {
+        const simulation::ClRuntime &rt = *gpu.runtime;
+        if (!volume.deviceCopies)
+            volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
+        DexelDeviceCopies &copies = *volume.deviceCopies;
+
+        glm::vec3 centre(gridSize[0] * 0.5f, gridSize[1] * 0.5f, -gridSize[2] * 0.5f);
+        const glm::vec3 origin(volume.origin[0], volume.origin[1], volume.origin[2]);
+        glm::mat4 model(1.0f);
+        glm::vec3 offset;
+        if (volume.fourAxis) {
+            centre -= origin;
+            centre.y -= gridSize[1] * 0.33f;
+            model = glm::translate(glm::mat4(1.0f), centre) *
+                    glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) *
+                    glm::translate(glm::mat4(1.0f), -centre);
+            offset = centre;
+        } else {
+            offset = centre - origin;
+        }
+        const std::array<float, 6> box = {-offset.x,
+                                          -offset.y,
+                                          -offset.z,
+                                          float(volume.width) * kDexelCell - offset.x,
+                                          float(volume.height) * kDexelCell - offset.y,
+                                          volume.topZ * kDexelCell - offset.z};
+        const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * model;
+        const glm::mat4 inverseViewProj = glm::inverse(viewProj);
+        const glm::mat4 inverseView = glm::inverse(glm::make_mat4(view));
+
+        const std::size_t cellBytes = volume.columns.size() * sizeof(DexelColumn);
+        if (!copies.cells) {
+            copies.cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
+                                           volume.columns.data(), "dexel cells");
+            copies.uploadNext = false;
+        } else if (copies.uploadNext) {
+            rt.write(copies.cells, cellBytes, volume.columns.data(), "dexel cells");
+        }
+        copies.uploadNext = !copies.uploadNext;
+        // Written every frame: the volume may have moved since the first.
+        if (!copies.box)
+            copies.box = rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
+        rt.write(copies.box, sizeof(box), box.data(), "dexel box");
+        const auto matrix = [&](const glm::mat4 &m) {
+            return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
+                                   glm::value_ptr(m), "dexel matrix");
+        };
+        const simulation::ClBuffer viewProjBuffer = matrix(viewProj);
+        const simulation::ClBuffer inverseBuffer = matrix(inverseViewProj);
+        const simulation::ClBuffer inverseViewBuffer = matrix(inverseView);
+
+        if (!copies.texture) {
+            // Without a stock texture a white texel: the image must exist for the kernel.
+            const bool own =
+                texture.width > 0 && texture.height > 0 &&
+                texture.rgba.size() >= std::size_t(texture.width) * std::size_t(texture.height) * 4;
+            const std::vector<std::uint8_t> white(4, 255);
+            const cl_image_format format{CL_RGBA, CL_UNORM_INT8};
+            cl_int status = CL_SUCCESS;
+            cl_image_desc desc{};
+            desc.image_type = CL_MEM_OBJECT_IMAGE2D;
+            desc.image_width = own ? std::size_t(texture.width) : 1;
+            desc.image_height = own ? std::size_t(texture.height) : 1;
+            copies.texture = simulation::ClOwner<cl_mem, clReleaseMemObject>(clCreateImage(
+                rt.context(), CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, &format, &desc,
+                const_cast<std::uint8_t *>(own ? texture.rgba.data() : white.data()), &status));
+            simulation::checkOpenClError(status, "clCreateImage");
+        }
+        if (!copies.sampler) {
+            cl_int status = CL_SUCCESS;
+            copies.sampler = simulation::ClOwner<cl_sampler, clReleaseSampler>(clCreateSampler(
+                rt.context(), CL_TRUE, CL_ADDRESS_CLAMP_TO_EDGE, CL_FILTER_LINEAR, &status));
+            simulation::checkOpenClError(status, "clCreateSampler");
+        }
+        if (!copies.depth || copies.outputWidth != width || copies.outputHeight != height) {
+            const std::size_t pixels = std::size_t(width) * std::size_t(height);
+            copies.depth =
+                rt.createBuffer(CL_MEM_WRITE_ONLY, pixels, sizeof(float), nullptr, "dexel depth");
+            copies.color = rt.createBuffer(CL_MEM_WRITE_ONLY, pixels, 4 * sizeof(float), nullptr,
+                                           "dexel colour");
+            copies.outputWidth = width;
+            copies.outputHeight = height;
+        }
+
+        const simulation::ClKernel &k = gpu.kernel;
+        const char *args = "设置内核参数失败";
+        cl_uint i = 0;
+        simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
+        simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
+        simulation::ClRuntime::setArg(k, i++, copies.cells, args);
+        simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
+        simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
+        simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
+        simulation::ClRuntime::setArg(k, i++, copies.box, args);
+        simulation::ClRuntime::setArg(k, i++, viewProjBuffer, args);
+        simulation::ClRuntime::setArg(k, i++, inverseBuffer, args);
+        simulation::ClRuntime::setArg(k, i++, inverseViewBuffer, args);
+        simulation::ClRuntime::setArg(k, i++, step, args);
+        simulation::ClRuntime::setArg(k, i++, offset.x, args);
+        simulation::ClRuntime::setArg(k, i++, offset.y, args);
+        simulation::ClRuntime::setArg(k, i++, offset.z, args);
+        simulation::ClRuntime::setArg(k, i++, copies.texture.get(), args);
+        simulation::ClRuntime::setArg(k, i++, copies.sampler.get(), args);
+        simulation::ClRuntime::setArg(k, i++, copies.depth, args);
+        simulation::ClRuntime::setArg(k, i++, copies.color, args);
+        rt.run(k, std::size_t(width), std::size_t(height), "执行内核失败");
+        std::vector<float> depthOut(std::size_t(width) * std::size_t(height));
+        rt.read(copies.depth, depthOut.size() * sizeof(float), depthOut.data(), "读取深度失败");
+        std::copy(depthOut.begin(), depthOut.end(), depth);
+        if (color) {
+            try {
+                rt.read(copies.color, depthOut.size() * 4 * sizeof(float), color, "读取颜色失败");
+            } catch (const simulation::OpenClError &error) {
+                std::fprintf(stderr, "%s\n", error.what());
+            }
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace DexelNS

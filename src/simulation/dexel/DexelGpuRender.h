@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CompressedVolume.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The in-program simulator's OpenCL ray caster: one work-item per pixel marches the camera ray
+// through the columns in fine steps, refines the first hit, and writes its depth and a
+// triplanar-textured colour. The device is the first GPU, else the first CPU device.
+namespace DexelNS {
+
+// RGBA, 8 bits a channel, row 0 first; empty means a plain white stock.
+struct StockTexture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// 0 on success, -1 on failure (reported on the error stream; the targets stay as they were).
+// view and projection are column-major in millimetres; the volume sits at its origin, moved
+// by the scene's grid box (zero when none). `color` may be null.
+int renderGpu(CompressedVolume &volume, const float *view, const float *projection, float *depth,
+              float *color, int width, int height, float step,
+              const std::array<float, 3> &gridSize = {}, const StockTexture &texture = {});
+
+// Drops the volume's device copies: the next frame uploads the columns again.
+void releaseDeviceCopies(CompressedVolume &volume);
+
+// Nearest-neighbour resampling of an image of `channels` bytes a pixel; empty for no input.
+std::vector<std::uint8_t> resampleImage(const std::vector<std::uint8_t> &pixels, int width,
+                                        int height, int channels, int targetWidth,
+                                        int targetHeight);
+
+} // namespace DexelNS

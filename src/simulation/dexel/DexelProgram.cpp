@@ -1,0 +1,213 @@
+#include "DexelProgram.h"
+
+#include <gcode/reader/GcodeMotionParser.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace DexelNS {
+namespace {
+
+constexpr const char kTooLarge[] = "G-code program is too large for the dexel simulator";
+constexpr float kCellsPerMm = 10.0f;
+constexpr double kLift = 10.0;
+
+void checkSize(std::size_t count)
+{
+    if (count > kMaxSimMoves)
+        throw std::length_error(kTooLarge);
+}
+
+std::array<double, 3> positionOf(const GcodePathPoint &p)
+{
+    return {p.x, p.y, p.z};
+}
+
+} // namespace
+
+SimMove::SimMove(double x_, double y_, double z_, double a_, float cut_, std::int32_t line_,
+                 std::int32_t tool_, std::int32_t toolpath_)
+    : x(x_), y(y_), z(z_), a(a_), cut(cut_), line(line_), tool(tool_), toolpath(toolpath_)
+{
+}
+
+std::array<float, 3> rotateAboutX(double x, double y, double z, double angleDegrees)
+{
+    const float t = float(angleDegrees * 3.1415926 / 180.0);
+    const float c = std::cos(t);
+    const float s = std::sin(t);
+    return {float(x), float(c * float(y) - s * float(z)), float(s * float(y) + c * float(z))};
+}
+
+std::array<double, 3> mixPoints(const std::array<double, 3> &a, const std::array<double, 3> &b,
+                                float t)
+{
+    return {t * a[0] + (1 - t) * b[0], t * a[1] + (1 - t) * b[1], t * a[2] + (1 - t) * b[2]};
+}
+
+SimProgram loadProgramText(const std::string &text, Box3 &box)
+{
+    QElapsedTimer clock;
+    clock.start();
+    GcodeMotionParser reader;
+    reader.reset();
+    std::int32_t number = 0;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        reader.interpretLine(rest.substr(0, end), ++number);
+        checkSize(reader.points.size());
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+
+    SimProgram program;
+    program.fourAxis = reader.rotaryAxisSeen;
+    for (const auto &[n, shape] : reader.toolShapes)
+        program.tools[n] = SimToolSpec{shape.kind, shape.radius, shape.topRadius, shape.height};
+
+    float sampling = 0.2f;
+    if (!program.tools.empty()) {
+        float c = 10000.0f;
+        for (const auto &[n, spec] : program.tools)
+            c = std::min(c, spec.radius);
+        if (c > 0.5f)
+            c *= 0.55f;
+        else if (!program.fourAxis)
+            c += 0.05f;
+        sampling = std::max(0.2f, c);
+    }
+    const double splitStep = sampling != 0.2f ? 1.0 : 0.5;
+
+    // Chain pass: rapids break the chain after the last point kept.
+    std::vector<SimMove> chain;
+    std::set<std::size_t> breaks;
+    // Where a cut starts after a rapid: stamped along the cut, but no part of the box.
+    std::set<std::size_t> starts;
+    const GcodePathPoint *previous = nullptr;
+    for (const GcodePathPoint &p : reader.points) {
+        if (p.cutting == 0.0f) {
+            if (!chain.empty())
+                breaks.insert(chain.size() - 1);
+            previous = &p;
+            continue;
+        }
+        // A cut that leaves a rapid's end (a plunge) starts there, or only its end would be
+        // stamped and a hole deeper than the flutes would keep its upper part.
+        if (previous && previous->cutting == 0.0f) {
+            const auto at = program.fourAxis
+                                ? rotateAboutX(previous->x, previous->y, previous->z, previous->a)
+                                : std::array<float, 3>{float(previous->x), float(previous->y),
+                                                       float(previous->z)};
+            starts.insert(chain.size());
+            chain.emplace_back(program.fourAxis ? double(at[0]) : previous->x,
+                               program.fourAxis ? double(at[1]) : previous->y,
+                               program.fourAxis ? double(at[2]) : previous->z, previous->a, 1.0f,
+                               p.line, p.tool, 0);
+        }
+        if (!program.fourAxis) {
+            chain.emplace_back(p.x, p.y, p.z, p.a, p.cutting, p.line, p.tool, 0);
+            previous = &p;
+            continue;
+        }
+        if (!chain.empty() && previous && previous->cutting == 1.0f && p.cutting == 1.0f &&
+            float(std::abs(p.a - previous->a)) > 90.0f) {
+            const double span = p.a - previous->a;
+            const int k = int(std::abs(span) / splitStep);
+            checkSize(chain.size() + std::size_t(std::max(k, 0)));
+            for (int i = 1; i < k; ++i) {
+                const double angle = previous->a + (span > 0 ? 1.0 : -1.0) * splitStep * i;
+                const float r = float((float(angle) - previous->a) / span);
+                const auto at = mixPoints(positionOf(p), positionOf(*previous), r);
+                const auto turned = rotateAboutX(at[0], at[1], at[2], angle);
+                chain.emplace_back(turned[0], turned[1], turned[2], float(angle), 1.0f,
+                                   previous->line, previous->tool, 0);
+            }
+        }
+        const auto turned = rotateAboutX(p.x, p.y, p.z, p.a);
+        chain.emplace_back(turned[0], turned[1], turned[2], p.a, p.cutting, p.line, p.tool, 0);
+        previous = &p;
+    }
+
+    Box3 points;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (!breaks.count(i) && !starts.count(i))
+            points.expandByPoint(
+                glm::vec3(float(chain[i].x), float(chain[i].y), float(chain[i].z)));
+        chain[i].a = std::fmod(std::fmod(chain[i].a, 360.0) + 360.0, 360.0);
+    }
+    if (reader.stockLength != -1)
+        box =
+            Box3::fromPoints(glm::vec3(0.0f, 0.0f, -float(reader.stockHeight)),
+                             glm::vec3(float(reader.stockLength), float(reader.stockWidth), 0.0f));
+    else
+        box = points;
+    std::printf("sampling:%f\n", double(sampling));
+
+    // Densify: each cut gets points a quarter radius apart.
+    std::vector<SimMove> dense;
+    for (std::size_t j = 0; j + 1 < chain.size(); ++j) {
+        const SimMove &p = chain[j];
+        const SimMove &q = chain[j + 1];
+        const float dx = float(q.x - p.x);
+        const float dy = float(q.y - p.y);
+        const float dz = float(q.z - p.z);
+        const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (length < 1e-4f)
+            continue;
+        auto found = program.tools.find(p.tool);
+        if (found == program.tools.end())
+            found = program.tools.emplace(p.tool, kDefaultSimTool).first;
+        const float step = std::max(0.1f, 0.25f * found->second.radius);
+        dense.push_back(p);
+        if (breaks.count(j))
+            continue;
+        const int n = int(length / step);
+        checkSize(dense.size() + std::size_t(std::max(n, 0)));
+        for (int l = 1; l < n; ++l) {
+            const float f = step * float(l) / length;
+            const double a = program.fourAxis ? p.a + (q.a - p.a) * l / n : p.a;
+            dense.emplace_back(p.x + f * dx, p.y + f * dy, p.z + f * dz, a, 1.0f, p.line, p.tool,
+                               0);
+        }
+    }
+    // The last point closes the last cut: without it the cut stops a step short.
+    if (!chain.empty())
+        dense.push_back(chain.back());
+
+    const glm::vec3 corner = box.isEmpty() ? glm::vec3(0.0f) : box.min;
+    for (SimMove &m : dense) {
+        m.x = double((float(m.x) - corner.x) * kCellsPerMm);
+        m.y = double((float(m.y) - corner.y) * kCellsPerMm);
+        m.z = double((float(m.z) - corner.z) * kCellsPerMm);
+        if (!program.fourAxis)
+            m.z += kLift;
+    }
+    program.moves = std::move(dense);
+    std::printf("loading time:%d ms\n", int(clock.elapsed()));
+    return program;
+}
+
+SimProgram loadProgramFile(const std::string &path, Box3 &box)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "Error: Could not open gcode file " << std::endl;
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return loadProgramText(text.str(), box);
+}
+
+} // namespace DexelNS

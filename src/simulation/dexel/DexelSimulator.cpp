@@ -1,0 +1,260 @@
+#include "DexelSimulator.h"
+
+#include "DexelGpuRender.h"
+#include "DexelVolumeExport.h"
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+namespace DexelNS {
+namespace {
+
+constexpr const char kAngleNotFound[] = "angle not found";
+constexpr const char kNotImplemented[] = "not implement";
+constexpr int kMaxColumns = 2048;
+constexpr int kMaxFourAxisRows = 1024;
+// 360 / 0.1: more distinct angles than this and every tenth of a degree gets its solid.
+constexpr int kCachedAngles = 3600;
+constexpr double kStampCellsPerMm = 10.0;
+
+// Tenths of a degree, formed the same way for the cache keys and for the lookup.
+float tenthOf(double degrees)
+{
+    return float(double(int(degrees * 10.0)) / 10.0);
+}
+
+} // namespace
+
+std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
+{
+    switch (spec.type) {
+    case 1:
+        return std::make_unique<ToolCylinder>(spec.radius, spec.length);
+    case 2:
+        return std::make_unique<ToolPyramid>(spec.radius, spec.length, spec.topRadius);
+    default:
+        return std::make_unique<ToolSphere>(spec.radius, spec.length);
+    }
+}
+
+std::array<double, 3> toolStampOffset(const Tool &tool)
+{
+    if (tool.type() != 0)
+        return {0.0, 0.0, 0.0};
+    const double cells = tool.radius() * kStampCellsPerMm;
+    return {cells * tool.axis()[0], cells * tool.axis()[1], cells * tool.axis()[2]};
+}
+
+DexelSimulator::DexelSimulator() : m_displayTool(std::make_unique<ToolSphere>(1.0, 10.0))
+{
+    m_displayTool->setPose(0, 0, 100, 0);
+    m_displayTool->buildFootprint();
+}
+
+SimToolSpec DexelSimulator::toolSpec(int number)
+{
+    return m_toolSpecs[number];
+}
+
+void DexelSimulator::load(const std::string &source, bool isText)
+{
+    Box3 box;
+    SimProgram program = isText ? loadProgramText(source, box) : loadProgramFile(source, box);
+    m_programBox = box;
+    m_fourAxis = program.fourAxis;
+    m_toolSpecs = program.tools;
+    m_moves = std::move(program.moves);
+    m_toolCache.clear();
+    for (const auto &[number, spec] : m_toolSpecs)
+        m_toolCache[number];
+    m_nextMove = 0;
+    m_currentLine = 0;
+    playing = false;
+
+    const glm::vec3 size = box.isEmpty() ? glm::vec3(0.0f) : box.size();
+    const float nx = size.x / kDexelCell + 2;
+    const float ny = size.y / kDexelCell + 2;
+    const float nz = size.z / kDexelCell + 2;
+    std::printf("required volume %f %f %f\n", double(nx), double(ny), double(nz));
+    const int width = int(std::min(float(kMaxColumns), nx));
+    const int height = int(std::min(float(m_fourAxis ? kMaxFourAxisRows : kMaxColumns), ny));
+    // Three-axis points float one millimetre above the box bottom: the stock reaches from a
+    // millimetre below it to its top.
+    const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
+    m_volume.reset();
+    m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    buildToolCache();
+}
+
+void DexelSimulator::buildToolCache()
+{
+    for (auto &[number, angles] : m_toolCache) {
+        std::set<float> distinct;
+        for (const SimMove &m : m_moves)
+            if (m.tool == number)
+                distinct.insert(float(m.a));
+        angles.clear();
+        if (distinct.empty())
+            continue;
+        const SimToolSpec spec = toolSpec(number);
+        std::vector<float> wanted(distinct.begin(), distinct.end());
+        if (int(wanted.size()) >= kCachedAngles) {
+            wanted.clear();
+            for (int i = 0; i < kCachedAngles; ++i)
+                wanted.push_back(tenthOf(i / 10.0));
+        }
+        for (const float angle : wanted) {
+            std::unique_ptr<Tool> solid = makeToolSolid(spec);
+            solid->setPose(0, 0, 0, angle);
+            solid->buildFootprint();
+            angles.emplace(angle, std::move(solid));
+        }
+    }
+}
+
+const Tool &DexelSimulator::solidFor(const SimMove &m)
+{
+    const auto &angles = m_toolCache[m.tool];
+    const double u = std::fmod(m.a, 360.0);
+    auto found = angles.find(float(u));
+    if (found == angles.end())
+        found = angles.find(tenthOf(u));
+    if (found == angles.end()) {
+        std::printf("angle not found\n");
+        throw std::runtime_error(kAngleNotFound);
+    }
+    return *found->second;
+}
+
+void DexelSimulator::cutMove(const SimMove &m)
+{
+    const Tool &tool = solidFor(m);
+    const std::array<double, 3> offset = toolStampOffset(tool);
+    double x = m.x + offset[0];
+    double y = m.y + offset[1];
+    double z = m.z + offset[2];
+    if (m_fourAxis) {
+        x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
+        y += double(gridSize[1]) * 0.5 / kDexelCell;
+        z += -double(gridSize[2]) * 0.5 / kDexelCell;
+    }
+    tool.cutAt(*m_volume, float(x), float(y), float(z));
+}
+
+void DexelSimulator::step(int n)
+{
+    if (!playing || m_moves.empty() || !m_volume)
+        return;
+    const int count = int(m_moves.size());
+    const int begin = m_nextMove;
+    const int end = std::min(count, m_nextMove + std::max(n, 0));
+    for (int i = begin; i < end; ++i)
+        cutMove(m_moves[std::size_t(i)]);
+    if (end < count) {
+        m_currentLine = std::max(m_currentLine, m_moves[std::size_t(end)].line);
+        const SimMove &shown = m_moves[std::size_t(std::min(begin, count - 1))];
+        m_displayTool->setPose(float(shown.x), float(shown.y), float(shown.z), float(shown.a));
+    } else {
+        m_currentLine = m_moves.back().line;
+    }
+    m_nextMove = end;
+    // Every move is cut before playing stops, the last one included.
+    if (end >= count)
+        playing = false;
+}
+
+void DexelSimulator::stepOnce(int n)
+{
+    playing = true;
+    step(n);
+    playing = false;
+}
+
+void DexelSimulator::runAll()
+{
+    if (!m_volume)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    buildToolCache();
+    std::printf("cache time %d ms\n", int(clock.elapsed()));
+    for (const SimMove &m : m_moves)
+        cutMove(m);
+    m_nextMove = int(m_moves.size()) + 1;
+    playing = false;
+    std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
+    if (!m_moves.empty())
+        m_currentLine = m_moves.back().line;
+}
+
+void DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
+                                 int viewportHeight)
+{
+    if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
+        return;
+    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
+    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
+    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z - lift};
+    m_volume->fourAxis = m_fourAxis;
+    const float scale = playing ? 0.5f : 0.8f;
+    const float w = float(viewportWidth);
+    const float h = float(viewportHeight);
+    const int width = int(std::max(500.0f, w * scale));
+    const int height = int(std::max(h / w * 500.0f, h * scale));
+    if (!m_frame || m_frame->width != width || m_frame->height != height)
+        m_frame = std::make_unique<SimFrame>(width, height);
+    if (cpuRender) {
+        // The CPU caster walks cells: place them in the scene first.
+        const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
+        const glm::mat4 cells = glm::make_mat4(view) * glm::translate(glm::mat4(1.0f), origin) *
+                                glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
+        renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
+                  height);
+        return;
+    }
+    renderGpu(*m_volume, view, projection, m_frame->depth.data(),
+              m_frame->color.empty() ? nullptr : m_frame->color.data(), width, height, 0.1f,
+              gridSize);
+}
+
+void DexelSimulator::reset()
+{
+    playing = false;
+    m_nextMove = 0;
+    m_volume.reset();
+}
+
+void DexelSimulator::setTool(float radius, float length, int type)
+{
+    if (type < 0 || type == m_displayTool->type()) {
+        if (m_displayTool->type() == 2)
+            return;
+        m_displayTool->setLength(length);
+        m_displayTool->setRadius(radius);
+    } else {
+        switch (type) {
+        case 0:
+            m_displayTool = std::make_unique<ToolSphere>(radius, length);
+            break;
+        case 1:
+            m_displayTool = std::make_unique<ToolCylinder>(radius, length);
+            break;
+        case 2:
+            m_displayTool = std::make_unique<ToolPyramid>(0.1, length, radius);
+            break;
+        default:
+            throw std::runtime_error(kNotImplemented);
+        }
+    }
+    m_displayTool->buildFootprint();
+}
+
+} // namespace DexelNS

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CompressedVolume.h"
+#include "DexelProgram.h"
+#include "DexelTools.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Replays a G-code program on a CompressedVolume inside the program, without the milling
+// library: one prepared tool solid per tool and angle, stamped at every densified point.
+// Runs on its owner's thread.
+namespace DexelNS {
+
+// A rendered frame: depth per pixel (0 where nothing was hit), RGBA colour, row 0 first.
+struct SimFrame
+{
+    SimFrame(int w, int h)
+        : depth(std::size_t(w) * std::size_t(h), 0.0f),
+          color(std::size_t(w) * std::size_t(h) * 4, 0.0f), width(w), height(h)
+    {
+    }
+    std::vector<float> depth;
+    std::vector<float> color;
+    int width;
+    int height;
+};
+
+class DexelSimulator
+{
+public:
+    DexelSimulator();
+
+    // `source` is the G-code itself when isText, else a file path. Throws
+    // std::invalid_argument for a tool the solids refuse (radius not above 0) and
+    // std::length_error for a program or tool beyond the sizes one simulation allocates.
+    void load(const std::string &source, bool isText);
+    // Cuts up to n moves when playing; stops playing once the last move is cut.
+    void step(int n);
+    void stepOnce(int n);
+    // The whole program at once.
+    void runAll();
+    // Renders the volume into frame(), on the CPU when cpuRender is set and with OpenCL
+    // otherwise, at half the viewport while playing and 0.8 of it at rest (at least 500
+    // wide). `view` and `projection` are column-major in scene millimetres; depths come out
+    // in cells. A viewport without pixels renders nothing.
+    void renderFrame(const float *view, const float *projection, int viewportWidth,
+                     int viewportHeight);
+    // Drops the volume until the next load.
+    void reset();
+    // Changes the display tool; throws std::runtime_error "not implement" for an unknown type.
+    void setTool(float radius, float length, int type);
+    SimToolSpec toolSpec(int number);
+
+    const CompressedVolume *volume() const { return m_volume.get(); }
+    const std::vector<SimMove> &moves() const { return m_moves; }
+    const SimFrame *frame() const { return m_frame.get(); }
+    const Tool &displayTool() const { return *m_displayTool; }
+    // Solids prepared per tool number, by angle.
+    const std::map<int, std::map<float, std::unique_ptr<Tool>>> &toolCache() const
+    {
+        return m_toolCache;
+    }
+    const Box3 &programBox() const { return m_programBox; }
+    int nextMove() const { return m_nextMove; }
+    int currentLine() const { return m_currentLine; }
+    bool fourAxis() const { return m_fourAxis; }
+
+    bool playing = false;
+    bool cpuRender = false;
+    // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
+    std::array<float, 3> gridSize{};
+
+private:
+    void buildToolCache();
+    const Tool &solidFor(const SimMove &move);
+    void cutMove(const SimMove &move);
+
+    std::vector<SimMove> m_moves;
+    std::unique_ptr<CompressedVolume> m_volume;
+    std::unique_ptr<Tool> m_displayTool;
+    std::unique_ptr<SimFrame> m_frame;
+    int m_nextMove = 0;
+    int m_currentLine = 0;
+    double m_angleStep = 0.1;
+    bool m_fourAxis = false;
+    std::map<int, SimToolSpec> m_toolSpecs;
+    std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
+    Box3 m_programBox;
+};
+
+// The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.
+std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec);
+// Where a solid is stamped for a move's point (the tool tip): a ball's centre lies one
+// radius up the axis, a flat or tapered end lies in the tip's plane.
+std::array<double, 3> toolStampOffset(const Tool &tool);
+
+} // namespace DexelNS

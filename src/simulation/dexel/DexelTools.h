@@ -1,0 +1,108 @@
+#pragma once
+
+#include "CompressedVolume.h"
+
+#include <array>
+#include <vector>
+
+// The in-program simulator's tool solids: the body, tilted about X by the move's angle, as a
+// footprint of cells each holding the Z interval the body fills above that cell, relative to
+// the tool position. Positions in cells (0.1 mm), dimensions in millimetres.
+namespace DexelNS {
+
+class Tool
+{
+public:
+    virtual ~Tool() = default;
+
+    // Position (cells) and angle (degrees about +X); the axis turns from +Z to
+    // (0, -sin a, cos a). Marks the footprint stale when this tool's angle changed.
+    float setPose(float x, float y, float z, float angleDegrees);
+    // Rebuilds the footprint when stale or empty.
+    void buildFootprint();
+    void cutAtPose(CompressedVolume &volume) const;
+    void cutAt(CompressedVolume &volume, float x, float y, float z) const;
+    int footprintWidth() const { return maxX - minX + 1; }
+    int footprintHeight() const { return maxY - minY + 1; }
+
+    int type() const { return m_type; }
+    bool dirty() const { return m_dirty; }
+    double radius() const { return m_radius; }
+    double length() const { return m_length; }
+    const std::array<double, 3> &axis() const { return m_axis; }
+    const std::array<double, 3> &position() const { return m_position; }
+    const std::vector<DexelColumn> &footprint() const { return m_footprint; }
+    // The cell at offset (x, y) from the position; null outside the footprint.
+    const DexelColumn *footprintCell(int x, int y) const;
+    void setRadius(double radius);
+    void setLength(double length);
+
+    int minX = 0;
+    int minY = 0;
+    int maxX = 0;
+    int maxY = 0;
+
+protected:
+    // Throws std::invalid_argument "Dexel tool radius must be positive" for a radius that is
+    // not above 0 and "Dexel tool length must not be negative" likewise.
+    Tool(int type, double radius, double length);
+    // Horizontal reach of the body around its axis.
+    virtual double reach() const { return m_radius; }
+    // Centres (mm, along the axis from the position) and radii of the spheres that make the
+    // body.
+    virtual std::vector<std::array<double, 2>> spheres() const;
+    // A flat end through the position (cylinder, pyramid); a ball stays round.
+    virtual bool flatEnd() const { return false; }
+
+private:
+    void cut(CompressedVolume &volume, double x, double y, double z) const;
+    DexelColumn cellInterval(int x, int y, const std::vector<std::array<double, 2>> &body) const;
+
+    int m_type;
+    bool m_dirty = true;
+    std::vector<DexelColumn> m_footprint;
+    std::array<double, 3> m_position{};
+    std::array<double, 3> m_axis{0.0, 0.0, 1.0};
+    double m_radius;
+    double m_length;
+    // This tool's last angle: a tool posed at another tool's angle still rebuilds.
+    float m_lastAngle = -10000.0f;
+};
+
+class ToolSphere : public Tool
+{
+public:
+    ToolSphere(double radius, double length) : Tool(0, radius, length) {}
+};
+
+class ToolCylinder : public Tool
+{
+public:
+    ToolCylinder(double radius, double length) : Tool(1, radius, length) {}
+
+protected:
+    bool flatEnd() const override { return true; }
+};
+
+// The radius runs linearly from `radius` at the position to `topRadius` at the far end.
+class ToolPyramid : public Tool
+{
+public:
+    ToolPyramid(double radius, double length, float topRadius);
+    float topRadius() const { return m_topRadius; }
+
+protected:
+    double reach() const override;
+    std::vector<std::array<double, 2>> spheres() const override;
+    bool flatEnd() const override { return true; }
+
+private:
+    float m_topRadius;
+};
+
+// Removes [z + bottom, z + top] of every interval of `cut` from `column`. Pieces of no length
+// are dropped; when the pieces outgrow the column, the two closest are merged, so material is
+// never lost to the capacity.
+void subtractDexelInterval(DexelColumn &column, const DexelColumn &cut, float z);
+
+} // namespace DexelNS

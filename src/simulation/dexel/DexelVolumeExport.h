@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CompressedVolume.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The in-program simulator's volume taken out for inspection: boxes of the columns as binary
+// STL, and the column tops as a greyscale TGA or raw floats. Millimetres (cells x 0.1). Every
+// writer takes an explicit path, writes the user's own file through a temporary one (a failed
+// write keeps the previous file) and returns false with `error` set when it fails.
+namespace DexelNS {
+
+struct VolumeBoxes
+{
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+// One box per non-empty column from its first interval, sides only for columns taller than
+// 10 cells; or, with allIntervals, one box per interval, always with sides. Every triangle is
+// counter-clockwise seen from outside its box.
+VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals);
+
+bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error = nullptr);
+bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error = nullptr);
+bool writeTopImage(const CompressedVolume &volume, const QString &basePath,
+                   QString *error = nullptr);
+bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QString *error = nullptr);
+
+// Depth of the first solid cell along each pixel's ray (0 where none), row 0 first: the
+// volume in cell units as the box [0, width] x [0, height] x [0, topZ]. The matrices are
+// column-major and map cell units to clip space.
+void renderCpu(const CompressedVolume &volume, const float *view, const float *projection,
+               float *depth, int width, int height);
+
+} // namespace DexelNS

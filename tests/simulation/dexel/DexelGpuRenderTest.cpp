@@ -1,0 +1,78 @@
+// The in-program simulator's OpenCL ray caster on pocl: depths and colour of a plain stock,
+// the column uploads, and the resampler.
+#include <simulation/dexel/DexelGpuRender.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace {
+
+using namespace DexelNS;
+
+struct Camera
+{
+    // Down from z 10 mm over the middle of a 1 x 1 mm volume, orthographic.
+    glm::mat4 view =
+        glm::lookAt(glm::vec3(0.5f, 0.5f, 10), glm::vec3(0.5f, 0.5f, 0), glm::vec3(0, 1, 0));
+    glm::mat4 projection = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.01f, 100.0f);
+};
+
+TEST(DexelGpuRender, PlainStockFromAbove)
+{
+    CompressedVolume v(10, 10, 50);
+    const Camera c;
+    const int n = 16;
+    std::vector<float> depth(n * n, -1.0f);
+    std::vector<float> colour(n * n * 4, -1.0f);
+    ASSERT_EQ(renderGpu(v, glm::value_ptr(c.view), glm::value_ptr(c.projection), depth.data(),
+                        colour.data(), n, n, 0.1f),
+              0);
+    const std::size_t middle = std::size_t(n / 2) * n + n / 2;
+    // The top at 5 mm, 4.99 mm below the near plane: 10 x that.
+    EXPECT_NEAR(depth[middle], 49.9f, 0.1f);
+    EXPECT_NEAR(colour[4 * middle], 1.0f, 1e-3);
+    // A corner looks past the volume: no depth, black and opaque.
+    EXPECT_EQ(depth[0], 0.0f);
+    EXPECT_EQ(colour[0], 0.0f);
+    EXPECT_EQ(colour[3], 1.0f);
+
+    // The columns go up again on the second frame, and after their copies are dropped.
+    // The middle columns, around the ray on their corner.
+    const auto middleColumns = [&](float top) {
+        for (int y = 3; y <= 6; ++y)
+            for (int x = 3; x <= 6; ++x)
+                v.column(x, y)->intervals[0][1] = top;
+    };
+    middleColumns(20);
+    ASSERT_EQ(renderGpu(v, glm::value_ptr(c.view), glm::value_ptr(c.projection), depth.data(),
+                        nullptr, n, n, 0.1f),
+              0);
+    EXPECT_NEAR(depth[middle], 79.9f, 0.2f);
+    middleColumns(40);
+    releaseDeviceCopies(v);
+    ASSERT_EQ(renderGpu(v, glm::value_ptr(c.view), glm::value_ptr(c.projection), depth.data(),
+                        nullptr, n, n, 0.1f),
+              0);
+    EXPECT_NEAR(depth[middle], 59.9f, 0.2f);
+}
+
+TEST(DexelGpuRender, EmptyVolumesAndResampling)
+{
+    CompressedVolume empty(0, 0, 10);
+    const Camera c;
+    std::vector<float> depth(4, -1.0f);
+    EXPECT_EQ(renderGpu(empty, glm::value_ptr(c.view), glm::value_ptr(c.projection), depth.data(),
+                        nullptr, 2, 2, 0.1f),
+              -1);
+    EXPECT_EQ(depth[0], -1.0f);
+
+    const std::vector<std::uint8_t> two = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(resampleImage(two, 2, 1, 4, 4, 1),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8}));
+    EXPECT_TRUE(resampleImage({}, 2, 1, 4, 4, 1).empty());
+}
+
+} // namespace

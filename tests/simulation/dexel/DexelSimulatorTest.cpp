@@ -1,0 +1,355 @@
+// The in-program dexel simulator: its volume, the tool solids and their cuts, the program
+// loader, the simulator's stepping, and its final stock against the tri-dexel simulation of
+// the same exported programs.
+#include "../../stocksim/GeneratedPrograms.h"
+
+#include <simulation/dexel/CompressedVolume.h>
+#include <simulation/dexel/DexelProgram.h>
+#include <simulation/dexel/DexelSimulator.h>
+#include <simulation/dexel/DexelTools.h>
+
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelProgram.h>
+#include <tridexel/TriDexelStock.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DexelNS;
+
+DexelColumn columnOf(std::initializer_list<std::array<float, 2>> intervals)
+{
+    DexelColumn c;
+    for (const auto &[lo, hi] : intervals)
+        c.append(lo, hi);
+    return c;
+}
+
+std::vector<std::array<float, 2>> intervalsOf(const DexelColumn &c)
+{
+    return {c.intervals.begin(), c.intervals.begin() + c.count};
+}
+
+TEST(CompressedVolume, FreshColumnsHoldTheWholeStock)
+{
+    CompressedVolume v(3, 2, 50);
+    ASSERT_EQ(v.columns.size(), 6u);
+    for (const DexelColumn &c : v.columns)
+        EXPECT_EQ(intervalsOf(c), (std::vector<std::array<float, 2>>{{0, 50}}));
+    EXPECT_EQ(v.column(-1, 0), nullptr);
+    EXPECT_EQ(v.column(3, 0), nullptr);
+    EXPECT_EQ(v.column(2, 1), &v.columns.back());
+    EXPECT_EQ(v.columns[0].segment(0), (std::pair<float, float>{50, 0}));
+    EXPECT_EQ(v.columns[0].segment(1), (std::pair<float, float>{0, 0}));
+    EXPECT_EQ(DexelColumn{}.top(), 0.0f);
+
+    *v.column(1, 0) = columnOf({{0, 10}, {20, 30}});
+    EXPECT_TRUE(v.isSolid(1.5f, 0.5f, 10));
+    EXPECT_TRUE(v.isSolid(1.5f, 0.5f, 20));
+    EXPECT_FALSE(v.isSolid(1.5f, 0.5f, 15));
+    // Left of the grid is outside it, not in column 0.
+    EXPECT_FALSE(v.isSolid(-0.5f, 0.5f, 5));
+    EXPECT_FALSE(v.isSolid(-1.5f, 0.5f, 5));
+
+    DexelColumn full;
+    for (int k = 0; k < kDexelSegments; ++k)
+        full.append(float(2 * k), float(2 * k + 1));
+    const DexelColumn before = full;
+    full.append(100, 101);
+    EXPECT_EQ(intervalsOf(full), intervalsOf(before));
+}
+
+TEST(SubtractDexelInterval, KeepsOnlyMaterialAndNeverLosesAPiece)
+{
+    struct Case
+    {
+        DexelColumn column;
+        DexelColumn cut;
+        float z;
+        std::vector<std::array<float, 2>> expected;
+    };
+    const Case cases[] = {
+        // A cut from a piece's bottom leaves no piece of no length behind.
+        {columnOf({{5, 9}}), columnOf({{5, 7}}), 0, {{7, 9}}},
+        {columnOf({{0, 10}}), columnOf({{2, 3}}), 1, {{0, 3}, {4, 10}}},
+        {columnOf({{0, 10}}), columnOf({{-5, 20}}), 0, {}},
+        {columnOf({{0, 4}, {6, 10}}), columnOf({{3, 7}}), 0, {{0, 3}, {7, 10}}},
+        {columnOf({{0, 4}, {6, 10}}),
+         columnOf({{1, 2}, {8, 9}}),
+         0,
+         {{0, 1}, {2, 4}, {6, 8}, {9, 10}}},
+        {columnOf({{0, 4}}), columnOf({{5, 7}}), 0, {{0, 4}}},
+    };
+    for (const Case &c : cases) {
+        DexelColumn column = c.column;
+        subtractDexelInterval(column, c.cut, c.z);
+        EXPECT_EQ(intervalsOf(column), c.expected);
+    }
+
+    // A full column split once more closes its narrowest gap instead of dropping its top.
+    DexelColumn full;
+    for (int k = 0; k < kDexelSegments; ++k)
+        full.append(float(10 * k), float(10 * k + 8));
+    full.intervals[4][0] = 39.5f; // the gap 38..39.5 is the narrowest
+    subtractDexelInterval(full, columnOf({{112, 116}}), 0);
+    ASSERT_EQ(full.count, kDexelSegments);
+    EXPECT_EQ(full.intervals[3], (std::array<float, 2>{30, 48}));
+    EXPECT_EQ(full.intervals[10], (std::array<float, 2>{110, 112}));
+    EXPECT_EQ(full.intervals[11], (std::array<float, 2>{116, 118}));
+}
+
+TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
+{
+    ToolCylinder flat(1.0, 5.0);
+    flat.setPose(0, 0, 0, 0);
+    flat.buildFootprint();
+    const DexelColumn *centre = flat.footprintCell(0, 0);
+    ASSERT_TRUE(centre && centre->count == 1);
+    EXPECT_NEAR(centre->intervals[0][0], 0.0f, 1e-3);
+    EXPECT_GT(centre->intervals[0][1], 50.0f);
+    // Outside the radius nothing is cut.
+    const DexelColumn *outside = flat.footprintCell(11, 0);
+    EXPECT_TRUE(!outside || outside->count == 0);
+
+    ToolSphere ball(1.0, 5.0);
+    ball.setPose(0, 0, 0, 0);
+    ball.buildFootprint();
+    EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], -10.0f, 1e-3);
+    EXPECT_EQ(toolStampOffset(ball)[2], 10.0);
+    EXPECT_EQ(toolStampOffset(flat)[2], 0.0);
+
+    ToolSphere empty(1.0, 0.0);
+    empty.setPose(0, 0, 0, 0);
+    empty.buildFootprint();
+    for (const DexelColumn &c : empty.footprint())
+        EXPECT_EQ(c.count, 0);
+}
+
+TEST(DexelTools, RefusesToolsWithoutRadius)
+{
+    EXPECT_THROW(ToolSphere(0.0, 5.0), std::invalid_argument);
+    EXPECT_THROW(ToolCylinder(-1.0, 5.0), std::invalid_argument);
+    EXPECT_THROW(ToolPyramid(0.0, 5.0, 0.0f), std::invalid_argument);
+    EXPECT_THROW(ToolSphere(std::nan(""), 5.0), std::invalid_argument);
+    EXPECT_THROW(makeToolSolid(SimToolSpec{}), std::invalid_argument);
+}
+
+TEST(DexelTools, EachToolKeepsItsOwnLastAngle)
+{
+    ToolCylinder a(1.0, 5.0);
+    ToolCylinder b(1.0, 5.0);
+    a.setPose(0, 0, 0, 30);
+    a.buildFootprint();
+    b.setPose(0, 0, 0, 0);
+    b.buildFootprint();
+    // b turned to the angle a was last given: its footprint must still follow.
+    b.setPose(0, 0, 0, 30);
+    EXPECT_TRUE(b.dirty());
+    b.buildFootprint();
+    EXPECT_EQ(b.minY, a.minY);
+    EXPECT_EQ(b.maxY, a.maxY);
+    b.setPose(5, 5, 5, 30);
+    EXPECT_FALSE(b.dirty());
+}
+
+TEST(DexelTools, CutsOffTheVolumeEdgeSkipThoseCells)
+{
+    CompressedVolume v(10, 10, 100);
+    ToolCylinder flat(0.5, 10.0);
+    flat.setPose(0, 0, 0, 0);
+    flat.buildFootprint();
+    flat.cutAt(v, -0.5f, 5.5f, 50.0f);
+    // Cells left of the grid cut nothing; those over column 0 cut it from 50 up.
+    EXPECT_EQ(intervalsOf(*v.column(0, 5)), (std::vector<std::array<float, 2>>{{0, 50}}));
+    EXPECT_EQ(intervalsOf(*v.column(9, 5)), (std::vector<std::array<float, 2>>{{0, 100}}));
+}
+
+const char kSlot[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                     ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
+                     "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-5 F500\nG1 X15\n";
+
+TEST(DexelProgram, DensifiesCutsInCellsFromTheStockCorner)
+{
+    Box3 box;
+    const SimProgram p = loadProgramText(kSlot, box);
+    EXPECT_EQ(box.min, glm::vec3(0, 0, -20));
+    EXPECT_EQ(box.max, glm::vec3(50, 50, 0));
+    ASSERT_EQ(p.tools.count(1), 1u);
+    // The plunge from where the rapid left the tool, then the 10 mm slot, at 0.5 mm steps
+    // (a quarter radius) with both ends: 1 + 19 + 1 + 19 + 1 points, a millimetre up.
+    ASSERT_EQ(p.moves.size(), 41u);
+    const auto at = [&](std::size_t i) {
+        return std::array<double, 3>{p.moves[i].x, p.moves[i].y, p.moves[i].z};
+    };
+    EXPECT_EQ(at(0), (std::array<double, 3>{50, 250, 260}));
+    EXPECT_EQ(at(20), (std::array<double, 3>{50, 250, 160}));
+    EXPECT_NEAR(p.moves[21].x, 55.0, 1e-4);
+    EXPECT_EQ(at(40), (std::array<double, 3>{150, 250, 160}));
+    for (const SimMove &m : p.moves)
+        EXPECT_EQ(m.cut, 1.0f);
+}
+
+TEST(DexelProgram, RotaryAnglesWrapAndTurnsAreSplit)
+{
+    Box3 box;
+    const SimProgram p =
+        loadProgramText("M3 S1000\nG1 X0 Y0 Z5 A10 F100\nG1 X1 A200\nG1 A-30\n", box);
+    EXPECT_TRUE(p.fourAxis);
+    ASSERT_FALSE(p.moves.empty());
+    bool wrapped = false;
+    for (const SimMove &m : p.moves) {
+        EXPECT_GE(m.a, 0.0);
+        EXPECT_LT(m.a, 360.0);
+        wrapped = wrapped || std::abs(m.a - 330.0) < 1e-3;
+    }
+    EXPECT_TRUE(wrapped);
+    // 10 -> 200 degrees went through the angles between.
+    EXPECT_GT(p.moves.size(), 180u);
+}
+
+TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
+{
+    DexelSimulator sim;
+    sim.load(kSlot, true);
+    const int count = int(sim.moves().size());
+    ASSERT_EQ(count, 41);
+    // One solid per tool and angle the moves use.
+    ASSERT_EQ(sim.toolCache().size(), 1u);
+    EXPECT_EQ(sim.toolCache().at(1).size(), 1u);
+    EXPECT_EQ(sim.volume()->topZ, 210.0f);
+
+    // Only the last move, at x 150, reaches this column with its 2 mm radius.
+    const DexelColumn &end = *sim.volume()->column(168, 250);
+    sim.stepOnce(count - 3);
+    EXPECT_EQ(sim.nextMove(), count - 3);
+    EXPECT_EQ(end.top(), 210.0f);
+    // One move per tick, as a slow replay runs: the tick that ends at the last move cuts it.
+    sim.playing = true;
+    for (int tick = 0; sim.playing && tick < 10; ++tick)
+        sim.step(1);
+    EXPECT_EQ(sim.nextMove(), count);
+    EXPECT_FALSE(sim.playing);
+    EXPECT_EQ(sim.currentLine(), sim.moves().back().line);
+    // The last move cut too: the slot reaches its end at its depth.
+    EXPECT_NEAR(end.top(), 160.0f, 0.01f);
+    EXPECT_NEAR(sim.volume()->column(172, 250)->top(), 210.0f, 0.01f);
+}
+
+TEST(DexelSimulator, RendersItsStockOnEitherPathAndNothingForAnEmptyViewport)
+{
+    DexelSimulator sim;
+    sim.load(kSlot, true);
+    sim.runAll();
+    // Straight down from 40 mm over the stock's middle; the stock's top is at z 0.
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, -25, -40, 1};
+    const float half = 30.0f;
+    const float n = 1.0f, f = 100.0f;
+    const float projection[16] = {
+        1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
+    sim.renderFrame(view, projection, 0, 480);
+    EXPECT_EQ(sim.frame(), nullptr);
+    for (const bool cpu : {true, false}) {
+        sim.cpuRender = cpu;
+        sim.renderFrame(view, projection, 640, 480);
+        ASSERT_TRUE(sim.frame());
+        EXPECT_EQ(sim.frame()->width, 512);
+        EXPECT_EQ(sim.frame()->height, 384);
+        const SimFrame &frame = *sim.frame();
+        // The middle sees the uncut top, 40 mm (400 cells) from the eye, 39 mm from the near
+        // plane the device measures from.
+        EXPECT_NEAR(frame.depth[std::size_t(frame.height / 2) * std::size_t(frame.width) +
+                                std::size_t(frame.width / 2)],
+                    cpu ? 400.0f : 390.0f, 1.5f)
+            << (cpu ? "cpu" : "gpu");
+    }
+}
+
+TEST(DexelSimulator, DisplayToolAndUnknownTypes)
+{
+    DexelSimulator sim;
+    sim.setTool(3, 20, 1);
+    EXPECT_EQ(sim.displayTool().type(), 1);
+    EXPECT_EQ(sim.displayTool().radius(), 3.0);
+    sim.setTool(3, 20, 0);
+    EXPECT_EQ(sim.displayTool().type(), 0);
+    EXPECT_THROW(sim.setTool(1, 1, 7), std::runtime_error);
+    EXPECT_THROW(sim.setTool(0, 1, 1), std::invalid_argument);
+}
+
+// Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
+// the same program, within one tri-dexel cell per column the cut reached, as the tri-dexel
+// simulation is held against the milling library's.
+struct Case
+{
+    const char *name;
+    std::function<std::string()> program;
+};
+
+class DexelSimulatorAgainstTriDexel : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(DexelSimulatorAgainstTriDexel, SameMaterialWithinACellPerColumn)
+{
+    const std::string text = GetParam().program();
+    DexelSimulator sim;
+    sim.load(text, true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    // Three-axis stocks reach a millimetre below the program box.
+    const float lift = 10.0f;
+    const int nx = int(std::lround(stocksimtest::kStockLength / kDexelCell));
+    const int ny = int(std::lround(stocksimtest::kStockWidth / kDexelCell));
+    double dexel = 0;
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+            const DexelColumn &c = *v.column(x, y);
+            for (int k = 0; k < c.count; ++k)
+                dexel += std::max(0.0f, c.intervals[std::size_t(k)][1] -
+                                            std::max(c.intervals[std::size_t(k)][0], lift));
+        }
+    const double cell = double(kDexelCell);
+    dexel *= cell * cell * cell;
+
+    const double h = 0.2;
+    const tridexel::TriDexelProgram p = tridexel::parseTriDexelProgram(text, {});
+    tridexel::TriDexelStock stock({p.stockMin, p.stockMax}, h, p.cylinderStock, {});
+    tridexel::cutTriDexelMoves(stock, p, 0, p.moves.size());
+    double tri = 0;
+    for (const tridexel::DexelIntervals &d : stock.gridZ.dexels)
+        for (const auto &[s, e] : d)
+            tri += e - s;
+    tri *= stock.gridZ.cell * stock.gridZ.cell;
+    std::size_t cut = 0;
+    for (const tridexel::DexelGrid *g : {&stock.gridX, &stock.gridY, &stock.gridZ}) {
+        const double full = g->wMax - g->wMin;
+        for (const tridexel::DexelIntervals &d : g->dexels) {
+            double material = 0;
+            for (const auto &[s, e] : d)
+                material += e - s;
+            if (!d.empty() && material < full - 1e-9)
+                ++cut;
+        }
+    }
+    ASSERT_GT(cut, 0u);
+    EXPECT_NEAR(dexel, tri, double(cut) * h * h * h) << cut << " cut columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelSimulatorAgainstTriDexel,
+                         testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                         Case{"contour", stocksimtest::contourProgram},
+                                         Case{"drilling", stocksimtest::drillingProgram},
+                                         Case{"finishing", stocksimtest::finishingProgram},
+                                         Case{"combined", stocksimtest::combinedProgram}),
+                         [](const testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
