@@ -1698,12 +1698,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1713,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3095,7 +3095,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+237"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暂不支持生成V刻刀路。</translation>
     </message>
@@ -3105,7 +3105,23 @@ Then press Confirm to continue.</source>
         <translation>无法生成刀路。</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <source>save path File</source>
+        <translation>保存文件路径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>gcode File(*.nc)</source>
+        <translation>G代码文件(*.nc)</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>The G-code file could not be written: %1</source>
+        <translation>无法写入G代码文件：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+2"/>
         <location line="+2"/>
         <source>Tips</source>
         <translation>提示</translation>

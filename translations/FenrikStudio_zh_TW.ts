@@ -1698,12 +1698,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1713,7 +1713,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -3095,7 +3095,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+237"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
@@ -3105,7 +3105,23 @@ Then press Confirm to continue.</source>
         <translation>無法產生刀路。</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <source>save path File</source>
+        <translation>儲存檔案路徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>gcode File(*.nc)</source>
+        <translation>G代碼檔案(*.nc)</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>The G-code file could not be written: %1</source>
+        <translation>無法寫入G代碼檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+2"/>
         <location line="+2"/>
         <source>Tips</source>
         <translation>提示</translation>

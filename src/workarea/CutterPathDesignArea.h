@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
 #include <operations/BasePathWgt.h>
@@ -90,6 +91,20 @@ public:
     // a file that has not failed.
     QString importFailureReason(const QString &file) const;
 
+    // The G-code file name both export and send propose: project, design item (MULT on a
+    // four-axis project) and the time as HHmmss, each part cleaned into a plain file name.
+    static QString defaultProgramName(const QString &projectName, const QString &itemName,
+                                      bool fourAxis, const QTime &time);
+    // "<AppData>/GCodes", where sends are written.
+    static QString sendFolder();
+    // The save question of an export (caption, proposed path, filter): the chosen path or
+    // empty; unset: the file dialog. Tests answer it instead.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &proposed,
+                          const QString &filter)>
+        chooseExportFile;
+    // The time the program names carry; unset: now.
+    std::function<QTime()> programClock;
+
     // The model-file question and the warning box; tests answer them instead.
     std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
                               const QString &filter)>
@@ -125,7 +140,10 @@ signals:
     // Import was asked for with no project open: nothing was imported. Whoever starts
     // projects starts one and calls sltOpen3DModel again.
     void sigProjectNeededForImport();
+    // A send's file, written whole into sendFolder().
     void sigSendToMachine(const QString &strNCPath);
+    // An export's file, written whole.
+    void sigProgramExported(const QString &path);
     // After each import, which may wait until the view is ready: the files
     // that brought models and those that brought none. Not sent for an
     // import that was stopped.
@@ -156,6 +174,12 @@ public slots:
     std::int32_t sltApplyPath(Paths *record);
     // Frees the record with its scene meshes; the list has asked for it.
     void sltDeleteToolPath(const std::string &strPathID);
+
+    // Export and send (CutterPathDesignAreaExport.cpp). Export asks where to write the listed
+    // operations' program and remembers the folder; send writes it into sendFolder(). A file
+    // that cannot be written is reported and not handed on; an earlier file stays whole.
+    void sltExportToolPaths(const QList<Paths *> &lstPathInfo);
+    void sltSendToMachine(const QList<Paths *> &lstPathInfo);
 
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
@@ -204,6 +228,9 @@ private:
     void onCalculationStep(int value);
     void onCalculationBusy(bool busy);
     QProgressDialog *progressDialog();
+    QString currentProgramName() const;
+    bool writeProgram(const QList<Paths *> &records, const QString &path);
+    void warnProgramNotWritten(const QString &reason);
 
     MainWidget *m_view = nullptr;
     QStackedWidget *m_sidePanel = nullptr;

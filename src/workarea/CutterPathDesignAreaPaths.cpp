@@ -75,6 +75,8 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             [this](Paths *record) { sltApplyPath(record); });
     connect(m_pathControl, &KnifePathControl::sigDeletePath, this,
             &CutterPathDesignArea::sltDeleteToolPath);
+    connect(m_pathControl, &KnifePathControl::sigExportToolPaths, this,
+            &CutterPathDesignArea::sltExportToolPaths);
     connect(m_pathControl, &KnifePathControl::sigRecalculatePaths, this,
             [this](const QList<Paths *> &records) {
                 for (Paths *record : records)
