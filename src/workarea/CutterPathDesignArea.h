@@ -91,6 +91,17 @@ public:
     // a file that has not failed.
     QString importFailureReason(const QString &file) const;
 
+    static constexpr std::int32_t kGenerationBusy = -1001;
+    static constexpr std::int32_t kUnsupportedPath = -1002;
+    // True while a calculation of the page runs.
+    bool isGenerating() const { return m_bGenerating; }
+    // Makes again the calculated operations of the current face whose previews came from a
+    // project file (they cannot be written as a program); failures are reported and marked
+    // on the cards. The count of operations made again.
+    int renewOpenedToolpaths();
+    // Whether a preview of the record holds the passes a program is written from.
+    static bool hasExportableToolpath(const Paths &record);
+
     // The G-code file name both export and send propose: project, design item (MULT on a
     // four-axis project) and the time as HHmmss, each part cleaned into a plain file name.
     static QString defaultProgramName(const QString &projectName, const QString &itemName,
@@ -170,9 +181,11 @@ public slots:
     void sltShowPathInfoWgt(Paths *record);
     void sltBackToPathList(Paths *record);
     // Generates the record's toolpath: 0 when it was generated; otherwise the user has been
-    // told why. The card shows the state either way.
+    // told why. The card shows the state either way. While one runs a second request is
+    // refused with kGenerationBusy, and a record without a job builder gives kUnsupportedPath.
     std::int32_t sltApplyPath(Paths *record);
-    // Frees the record with its scene meshes; the list has asked for it.
+    // Frees the record with its scene meshes; the list has asked for it. Refused while a
+    // calculation runs.
     void sltDeleteToolPath(const std::string &strPathID);
 
     // Export and send (CutterPathDesignAreaExport.cpp). Export asks where to write the listed
@@ -229,6 +242,20 @@ private:
     void onCalculationBusy(bool busy);
     QProgressDialog *progressDialog();
     QString currentProgramName() const;
+    std::int32_t runPathJob(Paths &record);
+    void finishPathJob(Paths &record, std::int32_t answer);
+    // Sets the flag and holds the auto-save off for its life.
+    class GenerationGuard
+    {
+    public:
+        explicit GenerationGuard(bool &flag);
+        ~GenerationGuard();
+        GenerationGuard(const GenerationGuard &) = delete;
+        GenerationGuard &operator=(const GenerationGuard &) = delete;
+
+    private:
+        bool &m_flag;
+    };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
     void warnProgramNotWritten(const QString &reason);
 
@@ -246,6 +273,7 @@ private:
     bool bProjectLoading = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
+    bool m_bGenerating = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};
