@@ -286,17 +286,14 @@ protected:
 
     void grabWindow(const QString &name)
     {
-        // The language change reaches the widgets as posted events; the screen shows their
-        // repaint once the X server has it.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        window->repaint();
         view->grabFramebuffer();
         QCoreApplication::processEvents();
         QDir().mkpath(shotDir());
-        window->grab().save(shotDir() + QLatin1Char('/') + name);
+        // From the X screen: the window-modal progress shows over the window.
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
+            .save(shotDir() + QLatin1Char('/') + name);
     }
 
     QList<Paths *> operations() const
@@ -411,19 +408,104 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     ASSERT_EQ(operations().size(), 3);
     for (Paths *record : operations()) {
         EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
-        for (const auto &entry : record->getGcodeMeshUuidMap())
-            for (const std::string &id : entry.second) {
-                Mesh *m = scene()->findMeshRecursive(id);
-                std::cerr << "map " << entry.first << " " << id << " " << (m ? int(m->kind) : -1)
-                          << " " << (m && m->geometry ? m->geometry->position.values.size() : 0)
-                          << "\n";
-            }
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
     }
     exportTo = files.filePath(QStringLiteral("second.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
     const QByteArray second = readAll(exportTo);
     ASSERT_FALSE(second.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());
+}
+
+
+// A pocket of many thin levels over the drawing's largest outline: the calculation shows its
+// progress over the window while the event loop keeps beating, Stop ends it, the user hears it
+// stopped, and the project keeps its operations and its earlier toolpath and still saves.
+TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
+{
+    const OwnModalHandling ownModal;
+    importFile(QLatin1String(kPartDrawing));
+    std::vector<Mesh *> closed;
+    for (Mesh *outline : drawingOutlines())
+        if (outline->isClosedPolyline())
+            closed.push_back(outline);
+    ASSERT_FALSE(closed.empty());
+    std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
+        return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
+    });
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
+    ASSERT_NE(contour, nullptr);
+    Paths *kept = generate(contour, [&](const QString &row) { return row.startsWith(flatMill + '|'); },
+                           2.0);
+    contour->closeDialog();
+    ASSERT_EQ(kept->getPathState(), 1);
+    const std::size_t keptPreviews = previewsInScene(*kept);
+    ASSERT_GT(keptPreviews, 0u);
+
+    // The user's own mill, taking a hair per level: long enough for the progress to show.
+    Tool thin;
+    thin.setId(QStringLiteral("thin"));
+    thin.setToolName(QStringLiteral("Thin 1 mm"));
+    thin.setToolType(1);
+    thin.setDiameter(1.0);
+    thin.setStepDown(0.002);
+    thin.setStepOver(40.0);
+    thin.setStepOverMM(0.4);
+    thin.setFeedrate(800);
+    thin.setPlungeFeedrate(300);
+    thin.setSpindleSpeed(12000);
+    SectionModals::chooseTool() = [&thin](QWidget *, const Tool *, Tool &chosen) {
+        chosen = thin;
+        return true;
+    };
+    BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
+    ASSERT_NE(pocket, nullptr);
+    pocket->toolSection()->chooseTool();
+    pocket->setFieldValue(QStringLiteral("dspbEndDepth"), 3.0);
+
+    EventLoopPulse pulse;
+    bool stopped = false;
+    int visibleTicks = 0;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QProgressDialog *dialog = area->calculationProgressDialog();
+        if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
+            return;
+        // Nothing else reaches the records while it runs.
+        EXPECT_TRUE(area->isGenerating());
+        EXPECT_EQ(area->sltApplyPath(kept), CutterPathDesignArea::kGenerationBusy);
+        area->sltDeleteToolPath(kept->getId());
+        EXPECT_EQ(operations().size(), 2);
+        grabWindow(QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        stopped = true;
+        stop->click();
+    });
+    stopper.start(5);
+    const int ticksBefore = pulse.ticks();
+    pocket->calculate();
+    stopper.stop();
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
+    EXPECT_FALSE(area->isGenerating());
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    Paths *stoppedRecord = pocket->pathInfo();
+    EXPECT_EQ(stoppedRecord->getPathState(), 2);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(), DesignAreaController::jobResultMessage(PathType::kPocket2D, -8));
+    pocket->closeDialog();
+
+    ASSERT_EQ(operations().size(), 2);
+    EXPECT_EQ(kept->getPathState(), 1);
+    EXPECT_EQ(previewsInScene(*kept), keptPreviews);
+    const QString saved = [&] {
+        ModalDriver driver({files.filePath(QStringLiteral("stopped"))});
+        window->on_actionSaveAs_triggered();
+        return files.filePath(QStringLiteral("stopped.fks"));
+    }();
+    EXPECT_TRUE(QFile::exists(saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
