@@ -79,6 +79,10 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltDeleteToolPath);
     connect(m_pathControl, &KnifePathControl::sigExportToolPaths, this,
             &CutterPathDesignArea::sltExportToolPaths);
+    // The list's send request, where the list has one.
+    if (m_pathControl->metaObject()->indexOfSignal("sigSendToMachine(QList<Paths*>)") >= 0)
+        connect(m_pathControl, SIGNAL(sigSendToMachine(QList<Paths*>)), this,
+                SLOT(sltSendToMachine(QList<Paths*>)));
     connect(m_pathControl, &KnifePathControl::sigRecalculatePaths, this,
             [this](const QList<Paths *> &records) {
                 for (Paths *record : records)
