@@ -99,6 +99,8 @@ public:
     // project file (they cannot be written as a program); failures are reported and marked
     // on the cards. The count of operations made again.
     int renewOpenedToolpaths();
+    // The window title of the parameter dialog of an operation type; empty for a type without.
+    static QString pathDialogTitle(int type);
     // Whether a preview of the record holds the passes a program is written from.
     static bool hasExportableToolpath(const Paths &record);
 
@@ -187,6 +189,13 @@ public slots:
     // Frees the record with its scene meshes; the list has asked for it. Refused while a
     // calculation runs.
     void sltDeleteToolPath(const std::string &strPathID);
+
+    // Takes the toolpath meshes (and a contour's tab markers) of the operation out of the
+    // scene; the operation keeps naming them.
+    void sltDeletePathMash(const std::string &strPathID);
+    // Shows or hides the toolpath meshes of those tools of the operation (current face).
+    void sltShowOrHideToolPath(const std::string &id, const std::vector<int> &toolIndices,
+                               bool bFlag);
 
     // Export and send (CutterPathDesignAreaExport.cpp). Export asks where to write the listed
     // operations' program and remembers the folder; send writes it into sendFolder(). A file

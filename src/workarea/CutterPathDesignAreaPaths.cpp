@@ -13,6 +13,7 @@
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
 #include <operations/TabPickHooks.h>
+#include <sections/PathToolWidget.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -36,6 +37,8 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 
+#include <QHash>
+#include <QMetaObject>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +82,10 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltDeleteToolPath);
     connect(m_pathControl, &KnifePathControl::sigExportToolPaths, this,
             &CutterPathDesignArea::sltExportToolPaths);
+    connect(m_pathControl, &KnifePathControl::sigDeletePathMesh, this,
+            &CutterPathDesignArea::sltDeletePathMash);
+    connect(m_pathControl, &KnifePathControl::sigIsShowCutterPath, this,
+            &CutterPathDesignArea::sltShowOrHideToolPath);
     // The list's send request, where the list has one.
     if (m_pathControl->metaObject()->indexOfSignal("sigSendToMachine(QList<Paths*>)") >= 0)
         connect(m_pathControl, SIGNAL(sigSendToMachine(QList<Paths*>)), this,
@@ -152,20 +159,100 @@ void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
                 &CutterPathDesignArea::sltBackToPathList);
         connect(m_pathDialog, &BasePathWgt::sigChangePathName, m_pathControl,
                 &KnifePathControl::sltChangePathName);
+        if (auto *tools = m_pathDialog->findChild<PathToolWidget *>())
+            connect(tools, &PathToolWidget::sigToolNumberChanged, m_pathControl,
+                    &KnifePathControl::sltUpdatePathListName);
     }
+    m_pathDialog->setWindowTitle(pathDialogTitle(record->getType()));
     m_pathDialog->setPathInfo(record);
     m_pathDialog->setFixedWidth(kSidePanelWidth);
     m_pathDialog->show();
     m_sidePanel->setCurrentWidget(m_dialogHost);
+    // The sections keep their folding per operation.
+    if (!record->getId().empty()) {
+        const QString id = QString::fromStdString(record->getId());
+        for (QWidget *child : m_pathDialog->findChildren<QWidget *>())
+            if (child->metaObject()->indexOfMethod("bindFoldPath(QString)") >= 0)
+                QMetaObject::invokeMethod(child, "bindFoldPath", Qt::DirectConnection,
+                                          Q_ARG(QString, id));
+    }
+}
+
+QString CutterPathDesignArea::pathDialogTitle(int type)
+{
+    // Window titles, not translated: they name the dialog class's kind.
+    static const QHash<int, QString> titles = {
+        {PathType::kPocket2D, QStringLiteral("2D Pocket")},
+        {PathType::kContour2D, QStringLiteral("2D Contour")},
+        {PathType::kDrill2D, QStringLiteral("2D Drilling")},
+        {PathType::kLaserImage, QStringLiteral("Laser Image")},
+        {PathType::kLaserVector, QStringLiteral("Laser Vector")},
+        {PathType::kVCarve, QStringLiteral("VCarve")},
+        {PathType::kRelief3D, QStringLiteral("3D Relief")},
+        {PathType::kPocket3D, QStringLiteral("3D Pocket")},
+        {PathType::kContour3D, QStringLiteral("3D Contour")},
+        {PathType::kThread2D, QStringLiteral("2D Thread")},
+        {PathType::kDrill3D, QStringLiteral("3D Drilling")},
+        {PathType::kRotationRelief, QStringLiteral("Rotary Carving")},
+        {PathType::kThread3D, QStringLiteral("3D Thread")},
+        {PathType::kChamfer2D, QStringLiteral("2D Chamfer")},
+        {PathType::kChamfer3D, QStringLiteral("3D Chamfer")},
+        {15, QStringLiteral("4Axis")},
+        {PathType::kVTool, QStringLiteral("VTool")},
+        {PathType::kTangentialCut, QStringLiteral("Tangential Cut")},
+    };
+    return titles.value(type);
 }
 
 void CutterPathDesignArea::sltBackToPathList(Paths *record)
 {
     if (!m_sidePanel)
         return;
-    m_sidePanel->setCurrentWidget(m_pathControl);
-    if (record)
-        m_pathControl->sltUpdatePathListName();
+    if (!record) {
+        m_sidePanel->setCurrentWidget(m_pathControl);
+        return;
+    }
+    // Applied: its toolpath shows, and the project is kept at once.
+    record->setShowState(true);
+    ProjectManager::instance()->setProjectModified(true);
+    if (KnifePathDragWdg *card = m_pathControl->findPathCard(record->getId()))
+        card->setPathInfo(record);
+    m_pathControl->sltUpdatePathListName();
+    // The dialog stays for the next change.
+    ProjectManager::instance()->sltAutoSaveProject();
+}
+
+void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
+{
+    Paths *record = ProjectManager::instance()->findPathById(strPathID);
+    if (!record || m_bGenerating)
+        return;
+    DesignAreaController *controller = DesignAreaController::instance();
+    if (record->getType() == PathType::kContour2D || record->getType() == PathType::kContour3D)
+        controller->removeTabMeshes(*record);
+    // The map stays: the record still names what it made.
+    controller->removePreviewMeshes(*record);
+}
+
+void CutterPathDesignArea::sltShowOrHideToolPath(const std::string &id,
+                                                 const std::vector<int> &toolIndices, bool bFlag)
+{
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item)
+        return;
+    DesignAreaController *controller = DesignAreaController::instance();
+    for (const Paths *record : item->getPathList()) {
+        if (!record || record->getId() != id)
+            continue;
+        const auto &map = record->getGcodeMeshUuidMap();
+        for (const int index : toolIndices) {
+            const auto found = map.find(index);
+            if (found == map.end())
+                continue;
+            for (const std::string &uuid : found->second)
+                controller->setMeshDisplayMode(uuid, bFlag, 0);
+        }
+    }
 }
 
 CutterPathDesignArea::GenerationGuard::GenerationGuard(bool &flag) : m_flag(flag)
@@ -299,21 +386,24 @@ void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
         qCWarning(lcWorkarea) << "Not deleting an operation while a calculation runs";
         return;
     }
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
-    if (!item)
-        return;
-    QList<Paths *> list = item->getPathList();
-    for (Paths *record : list) {
-        if (!record || record->getId() != strPathID)
+    // Any face's operation: the scheme flow deletes those of every face.
+    for (auto &entry : ProjectManager::instance()->projectData().designItems) {
+        DesignItem *item = entry.second.get();
+        if (!item)
             continue;
-        if (m_pathDialog && m_pathDialog->pathInfo() == record)
-            sltBackToPathList(nullptr);
-        DesignAreaController::instance()->removeOperationMeshes(record);
-        if (ProjectManager::instance()->currentPath() == record)
-            ProjectManager::instance()->setCurrentPath(nullptr);
-        list.removeOne(record);
-        item->setPathList(list);
-        delete record;
-        return;
+        QList<Paths *> list = item->getPathList();
+        for (Paths *record : list) {
+            if (!record || record->getId() != strPathID)
+                continue;
+            if (m_pathDialog && m_pathDialog->pathInfo() == record)
+                sltBackToPathList(nullptr);
+            DesignAreaController::instance()->removeOperationMeshes(record);
+            if (ProjectManager::instance()->currentPath() == record)
+                ProjectManager::instance()->setCurrentPath(nullptr);
+            list.removeOne(record);
+            item->setPathList(list);
+            delete record;
+            return;
+        }
     }
 }
