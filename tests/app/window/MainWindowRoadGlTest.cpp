@@ -465,28 +465,19 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     pocket->setFieldValue(QStringLiteral("dspbEndDepth"), 3.0);
 
     EventLoopPulse pulse;
-    bool stopped = false;
-    int visibleTicks = 0;
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        QProgressDialog *dialog = area->calculationProgressDialog();
-        if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-            return;
-        // Nothing else reaches the records while it runs.
-        EXPECT_TRUE(area->isGenerating());
-        EXPECT_EQ(area->sltApplyPath(kept), CutterPathDesignArea::kGenerationBusy);
-        area->sltDeleteToolPath(kept->getId());
-        EXPECT_EQ(operations().size(), 2);
-        grabWindow(QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
-        auto *stop = dialog->findChild<QPushButton *>();
-        ASSERT_NE(stop, nullptr);
-        stopped = true;
-        stop->click();
-    });
-    stopper.start(5);
     const int ticksBefore = pulse.ticks();
-    pocket->calculate();
-    stopper.stop();
+    const bool stopped = runPressingStop(
+        *area,
+        [&](QProgressDialog *, QPushButton *) {
+            // Nothing else reaches the records while it runs.
+            EXPECT_TRUE(area->isGenerating());
+            EXPECT_EQ(area->sltApplyPath(kept), CutterPathDesignArea::kGenerationBusy);
+            area->sltDeleteToolPath(kept->getId());
+            EXPECT_EQ(operations().size(), 2);
+            grabWindow(
+                QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
+        },
+        [&] { pocket->calculate(); });
     EXPECT_TRUE(stopped);
     EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
     EXPECT_FALSE(area->isGenerating());
