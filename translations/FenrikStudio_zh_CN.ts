@@ -2707,17 +2707,33 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+326"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暂不支持生成V刻刀路。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <source>save path File</source>
+        <translation>保存文件路径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>gcode File(*.nc)</source>
+        <translation>G代码文件(*.nc)</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>The G-code file could not be written: %1</source>
+        <translation>无法写入G代码文件：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+2"/>
         <location line="+2"/>
         <source>Tips</source>
         <translation>提示</translation>

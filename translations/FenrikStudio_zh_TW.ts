@@ -2707,17 +2707,33 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+326"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <source>save path File</source>
+        <translation>儲存檔案路徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>gcode File(*.nc)</source>
+        <translation>G代碼檔案(*.nc)</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>The G-code file could not be written: %1</source>
+        <translation>無法寫入G代碼檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+2"/>
         <location line="+2"/>
         <source>Tips</source>
         <translation>提示</translation>

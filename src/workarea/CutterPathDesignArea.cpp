@@ -166,6 +166,7 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
 void CutterPathDesignArea::rebuildFromProject()
 {
     rebuildOperationsList();
+    renewOpenedToolpaths();
 }
 
 void CutterPathDesignArea::commitSchemeEditors() {}

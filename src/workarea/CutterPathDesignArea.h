@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
 #include <operations/BasePathWgt.h>
@@ -90,6 +91,33 @@ public:
     // a file that has not failed.
     QString importFailureReason(const QString &file) const;
 
+    static constexpr std::int32_t kGenerationBusy = -1001;
+    static constexpr std::int32_t kUnsupportedPath = -1002;
+    // True while a calculation of the page runs.
+    bool isGenerating() const { return m_bGenerating; }
+    // Makes again the calculated operations of the current face whose previews came from a
+    // project file (they cannot be written as a program); failures are reported and marked
+    // on the cards. The count of operations made again.
+    int renewOpenedToolpaths();
+    // The window title of the parameter dialog of an operation type; empty for a type without.
+    static QString pathDialogTitle(int type);
+    // Whether a preview of the record holds the passes a program is written from.
+    static bool hasExportableToolpath(const Paths &record);
+
+    // The G-code file name both export and send propose: project, design item (MULT on a
+    // four-axis project) and the time as HHmmss, each part cleaned into a plain file name.
+    static QString defaultProgramName(const QString &projectName, const QString &itemName,
+                                      bool fourAxis, const QTime &time);
+    // "<AppData>/GCodes", where sends are written.
+    static QString sendFolder();
+    // The save question of an export (caption, proposed path, filter): the chosen path or
+    // empty; unset: the file dialog. Tests answer it instead.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &proposed,
+                          const QString &filter)>
+        chooseExportFile;
+    // The time the program names carry; unset: now.
+    std::function<QTime()> programClock;
+
     // The model-file question and the warning box; tests answer them instead.
     std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
                               const QString &filter)>
@@ -125,7 +153,10 @@ signals:
     // Import was asked for with no project open: nothing was imported. Whoever starts
     // projects starts one and calls sltOpen3DModel again.
     void sigProjectNeededForImport();
+    // A send's file, written whole into sendFolder().
     void sigSendToMachine(const QString &strNCPath);
+    // An export's file, written whole.
+    void sigProgramExported(const QString &path);
     // After each import, which may wait until the view is ready: the files
     // that brought models and those that brought none. Not sent for an
     // import that was stopped.
@@ -152,10 +183,25 @@ public slots:
     void sltShowPathInfoWgt(Paths *record);
     void sltBackToPathList(Paths *record);
     // Generates the record's toolpath: 0 when it was generated; otherwise the user has been
-    // told why. The card shows the state either way.
+    // told why. The card shows the state either way. While one runs a second request is
+    // refused with kGenerationBusy, and a record without a job builder gives kUnsupportedPath.
     std::int32_t sltApplyPath(Paths *record);
-    // Frees the record with its scene meshes; the list has asked for it.
+    // Frees the record with its scene meshes; the list has asked for it. Refused while a
+    // calculation runs.
     void sltDeleteToolPath(const std::string &strPathID);
+
+    // Takes the toolpath meshes (and a contour's tab markers) of the operation out of the
+    // scene; the operation keeps naming them.
+    void sltDeletePathMash(const std::string &strPathID);
+    // Shows or hides the toolpath meshes of those tools of the operation (current face).
+    void sltShowOrHideToolPath(const std::string &id, const std::vector<int> &toolIndices,
+                               bool bFlag);
+
+    // Export and send (CutterPathDesignAreaExport.cpp). Export asks where to write the listed
+    // operations' program and remembers the folder; send writes it into sendFolder(). A file
+    // that cannot be written is reported and not handed on; an earlier file stays whole.
+    void sltExportToolPaths(const QList<Paths *> &lstPathInfo);
+    void sltSendToMachine(const QList<Paths *> &lstPathInfo);
 
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
@@ -204,6 +250,23 @@ private:
     void onCalculationStep(int value);
     void onCalculationBusy(bool busy);
     QProgressDialog *progressDialog();
+    QString currentProgramName() const;
+    std::int32_t runPathJob(Paths &record);
+    void finishPathJob(Paths &record, std::int32_t answer);
+    // Sets the flag and holds the auto-save off for its life.
+    class GenerationGuard
+    {
+    public:
+        explicit GenerationGuard(bool &flag);
+        ~GenerationGuard();
+        GenerationGuard(const GenerationGuard &) = delete;
+        GenerationGuard &operator=(const GenerationGuard &) = delete;
+
+    private:
+        bool &m_flag;
+    };
+    bool writeProgram(const QList<Paths *> &records, const QString &path);
+    void warnProgramNotWritten(const QString &reason);
 
     MainWidget *m_view = nullptr;
     QStackedWidget *m_sidePanel = nullptr;
@@ -219,6 +282,7 @@ private:
     bool bProjectLoading = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
+    bool m_bGenerating = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};

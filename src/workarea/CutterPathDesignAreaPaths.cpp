@@ -8,10 +8,12 @@
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
 #include <operations/TabPickHooks.h>
+#include <sections/PathToolWidget.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -32,8 +34,11 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 
+#include <QHash>
+#include <QMetaObject>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -75,6 +80,16 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             [this](Paths *record) { sltApplyPath(record); });
     connect(m_pathControl, &KnifePathControl::sigDeletePath, this,
             &CutterPathDesignArea::sltDeleteToolPath);
+    connect(m_pathControl, &KnifePathControl::sigExportToolPaths, this,
+            &CutterPathDesignArea::sltExportToolPaths);
+    connect(m_pathControl, &KnifePathControl::sigDeletePathMesh, this,
+            &CutterPathDesignArea::sltDeletePathMash);
+    connect(m_pathControl, &KnifePathControl::sigIsShowCutterPath, this,
+            &CutterPathDesignArea::sltShowOrHideToolPath);
+    // The list's send request, where the list has one.
+    if (m_pathControl->metaObject()->indexOfSignal("sigSendToMachine(QList<Paths*>)") >= 0)
+        connect(m_pathControl, SIGNAL(sigSendToMachine(QList<Paths*>)), this,
+                SLOT(sltSendToMachine(QList<Paths*>)));
     connect(m_pathControl, &KnifePathControl::sigRecalculatePaths, this,
             [this](const QList<Paths *> &records) {
                 for (Paths *record : records)
@@ -144,123 +159,251 @@ void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
                 &CutterPathDesignArea::sltBackToPathList);
         connect(m_pathDialog, &BasePathWgt::sigChangePathName, m_pathControl,
                 &KnifePathControl::sltChangePathName);
+        if (auto *tools = m_pathDialog->findChild<PathToolWidget *>())
+            connect(tools, &PathToolWidget::sigToolNumberChanged, m_pathControl,
+                    &KnifePathControl::sltUpdatePathListName);
     }
+    m_pathDialog->setWindowTitle(pathDialogTitle(record->getType()));
     m_pathDialog->setPathInfo(record);
     m_pathDialog->setFixedWidth(kSidePanelWidth);
     m_pathDialog->show();
     m_sidePanel->setCurrentWidget(m_dialogHost);
+    // The sections keep their folding per operation.
+    if (!record->getId().empty()) {
+        const QString id = QString::fromStdString(record->getId());
+        for (QWidget *child : m_pathDialog->findChildren<QWidget *>())
+            if (child->metaObject()->indexOfMethod("bindFoldPath(QString)") >= 0)
+                QMetaObject::invokeMethod(child, "bindFoldPath", Qt::DirectConnection,
+                                          Q_ARG(QString, id));
+    }
+}
+
+QString CutterPathDesignArea::pathDialogTitle(int type)
+{
+    // Window titles, not translated: they name the dialog class's kind.
+    static const QHash<int, QString> titles = {
+        {PathType::kPocket2D, QStringLiteral("2D Pocket")},
+        {PathType::kContour2D, QStringLiteral("2D Contour")},
+        {PathType::kDrill2D, QStringLiteral("2D Drilling")},
+        {PathType::kLaserImage, QStringLiteral("Laser Image")},
+        {PathType::kLaserVector, QStringLiteral("Laser Vector")},
+        {PathType::kVCarve, QStringLiteral("VCarve")},
+        {PathType::kRelief3D, QStringLiteral("3D Relief")},
+        {PathType::kPocket3D, QStringLiteral("3D Pocket")},
+        {PathType::kContour3D, QStringLiteral("3D Contour")},
+        {PathType::kThread2D, QStringLiteral("2D Thread")},
+        {PathType::kDrill3D, QStringLiteral("3D Drilling")},
+        {PathType::kRotationRelief, QStringLiteral("Rotary Carving")},
+        {PathType::kThread3D, QStringLiteral("3D Thread")},
+        {PathType::kChamfer2D, QStringLiteral("2D Chamfer")},
+        {PathType::kChamfer3D, QStringLiteral("3D Chamfer")},
+        {15, QStringLiteral("4Axis")},
+        {PathType::kVTool, QStringLiteral("VTool")},
+        {PathType::kTangentialCut, QStringLiteral("Tangential Cut")},
+    };
+    return titles.value(type);
 }
 
 void CutterPathDesignArea::sltBackToPathList(Paths *record)
 {
     if (!m_sidePanel)
         return;
-    m_sidePanel->setCurrentWidget(m_pathControl);
-    if (record)
-        m_pathControl->sltUpdatePathListName();
+    if (!record) {
+        m_sidePanel->setCurrentWidget(m_pathControl);
+        return;
+    }
+    // Applied: its toolpath shows, and the project is kept at once.
+    record->setShowState(true);
+    ProjectManager::instance()->setProjectModified(true);
+    if (KnifePathDragWdg *card = m_pathControl->findPathCard(record->getId()))
+        card->setPathInfo(record);
+    m_pathControl->sltUpdatePathListName();
+    // The dialog stays for the next change.
+    ProjectManager::instance()->sltAutoSaveProject();
+}
+
+void CutterPathDesignArea::sltDeletePathMash(const std::string &strPathID)
+{
+    Paths *record = ProjectManager::instance()->findPathById(strPathID);
+    if (!record || m_bGenerating)
+        return;
+    DesignAreaController *controller = DesignAreaController::instance();
+    if (record->getType() == PathType::kContour2D || record->getType() == PathType::kContour3D)
+        controller->removeTabMeshes(*record);
+    // The map stays: the record still names what it made.
+    controller->removePreviewMeshes(*record);
+}
+
+void CutterPathDesignArea::sltShowOrHideToolPath(const std::string &id,
+                                                 const std::vector<int> &toolIndices, bool bFlag)
+{
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item)
+        return;
+    DesignAreaController *controller = DesignAreaController::instance();
+    for (const Paths *record : item->getPathList()) {
+        if (!record || record->getId() != id)
+            continue;
+        const auto &map = record->getGcodeMeshUuidMap();
+        for (const int index : toolIndices) {
+            const auto found = map.find(index);
+            if (found == map.end())
+                continue;
+            for (const std::string &uuid : found->second)
+                controller->setMeshDisplayMode(uuid, bFlag, 0);
+        }
+    }
+}
+
+CutterPathDesignArea::GenerationGuard::GenerationGuard(bool &flag) : m_flag(flag)
+{
+    m_flag = true;
+    ProjectManager::instance()->suspendAutoSave();
+}
+
+CutterPathDesignArea::GenerationGuard::~GenerationGuard()
+{
+    ProjectManager::instance()->resumeAutoSave();
+    m_flag = false;
+}
+
+std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    switch (record.getType()) {
+    case PathType::kPocket2D:
+        return controller->assemblePocket2DJob(static_cast<Pocket2DPath &>(record));
+    case PathType::kContour2D:
+        return controller->assembleContour2DJob(static_cast<Contour2DPath &>(record));
+    case PathType::kDrill2D:
+        return controller->assembleDrill2DJob(static_cast<Drill2DPath &>(record));
+    case PathType::kLaserImage:
+        return controller->assembleLaserImageJob(static_cast<LaserImagePath &>(record));
+    case PathType::kLaserVector:
+        return controller->assembleLaserVectorJob(static_cast<LaserVectorPath &>(record));
+    case PathType::kPocket3D:
+        return controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(record));
+    case PathType::kContour3D:
+        return controller->assembleContour3DJob(static_cast<Contour3DPath &>(record));
+    case PathType::kThread2D:
+        return controller->assembleThread2DJob(static_cast<Thread2DPath &>(record));
+    case PathType::kDrill3D:
+        return controller->assembleDrill3DJob(static_cast<Drill3DPath &>(record));
+    case PathType::kThread3D:
+        return controller->assembleThread3DJob(static_cast<Thread3DPath &>(record));
+    case PathType::kChamfer2D:
+        return controller->assembleChamfer2DJob(static_cast<Chamfer2DPath &>(record));
+    case PathType::kChamfer3D: {
+        std::vector<Mesh *> outlines;
+        return controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(record), outlines);
+    }
+    case PathType::kVTool:
+        return controller->assembleVToolJob(static_cast<VToolPath &>(record));
+    case PathType::kRelief3D:
+        return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
+    case PathType::kRotationRelief:
+        return controller->assembleRotationReliefJob(static_cast<RotationReliefPath &>(record));
+    case PathType::kTangentialCut:
+        return controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(record));
+    default:
+        // No job builder makes these (V-carve among them): the record is kept, the user told.
+        return kUnsupportedPath;
+    }
+}
+
+void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
+{
+    // The dialog has written its values into the record: the card shows them.
+    if (KnifePathDragWdg *card = m_pathControl->findPathCard(record.getId()))
+        card->setPathInfo(&record);
+    const int state = answer == 0 ? 1 : 2;
+    m_pathControl->updatePathState(record.getId(), state);
+    record.setPathState(state);
+    if (answer == 0)
+        return;
+    QString text;
+    if (answer == kUnsupportedPath && record.getType() == PathType::kVCarve)
+        text = tr("Generating V-carve toolpaths is not supported yet.");
+    else if (answer != kUnsupportedPath)
+        text = DesignAreaController::jobResultMessage(record.getType(), answer);
+    if (text.isEmpty())
+        text = tr("The toolpath could not be generated.");
+    if (showWarning)
+        showWarning(tr("Tips"), text);
+    else
+        SectionModals::warn(this, tr("Tips"), text);
 }
 
 std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
 {
     if (!record)
         return -1;
+    // The calculation lets events through for its progress: a second request, a delete or
+    // an auto-save must not reach the records it works on.
+    if (m_bGenerating)
+        return kGenerationBusy;
+    const GenerationGuard running(m_bGenerating);
     m_pathControl->setNeedPreview(true);
-    DesignAreaController *controller = DesignAreaController::instance();
-    std::int32_t answer = -1;
-    bool unsupported = false;
-    switch (record->getType()) {
-    case PathType::kPocket2D:
-        answer = controller->assemblePocket2DJob(static_cast<Pocket2DPath &>(*record));
-        break;
-    case PathType::kContour2D:
-        answer = controller->assembleContour2DJob(static_cast<Contour2DPath &>(*record));
-        break;
-    case PathType::kDrill2D:
-        answer = controller->assembleDrill2DJob(static_cast<Drill2DPath &>(*record));
-        break;
-    case PathType::kLaserImage:
-        answer = controller->assembleLaserImageJob(static_cast<LaserImagePath &>(*record));
-        break;
-    case PathType::kLaserVector:
-        answer = controller->assembleLaserVectorJob(static_cast<LaserVectorPath &>(*record));
-        break;
-    case PathType::kPocket3D:
-        answer = controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(*record));
-        break;
-    case PathType::kContour3D:
-        answer = controller->assembleContour3DJob(static_cast<Contour3DPath &>(*record));
-        break;
-    case PathType::kThread2D:
-        answer = controller->assembleThread2DJob(static_cast<Thread2DPath &>(*record));
-        break;
-    case PathType::kDrill3D:
-        answer = controller->assembleDrill3DJob(static_cast<Drill3DPath &>(*record));
-        break;
-    case PathType::kThread3D:
-        answer = controller->assembleThread3DJob(static_cast<Thread3DPath &>(*record));
-        break;
-    case PathType::kChamfer2D:
-        answer = controller->assembleChamfer2DJob(static_cast<Chamfer2DPath &>(*record));
-        break;
-    case PathType::kChamfer3D: {
-        std::vector<Mesh *> outlines;
-        answer = controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(*record), outlines);
-        break;
-    }
-    case PathType::kVTool:
-        answer = controller->assembleVToolJob(static_cast<VToolPath &>(*record));
-        break;
-    case PathType::kRelief3D:
-        answer = controller->assembleRelief3DJob(static_cast<Relief3DPath &>(*record));
-        break;
-    case PathType::kRotationRelief:
-        answer = controller->assembleRotationReliefJob(static_cast<RotationReliefPath &>(*record));
-        break;
-    case PathType::kTangentialCut:
-        answer = controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(*record));
-        break;
-    case PathType::kVCarve:
-        // No job builder carves these yet: the record is kept, the user is told.
-        unsupported = true;
-        break;
-    default:
-        break;
-    }
-    const int state = answer == 0 ? 1 : 2;
-    m_pathControl->updatePathState(record->getId(), state);
-    record->setPathState(state);
+    const std::int32_t answer = runPathJob(*record);
     ProjectManager::instance()->setProjectModified(true);
-    if (answer != 0) {
-        QString text = unsupported
-                           ? tr("Generating V-carve toolpaths is not supported yet.")
-                           : DesignAreaController::jobResultMessage(record->getType(), answer);
-        if (text.isEmpty())
-            text = tr("The toolpath could not be generated.");
-        if (showWarning)
-            showWarning(tr("Tips"), text);
-        else
-            SectionModals::warn(this, tr("Tips"), text);
-    }
+    finishPathJob(*record, answer);
     return answer;
+}
+
+bool CutterPathDesignArea::hasExportableToolpath(const Paths &record)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    for (const auto &entry : record.getGcodeMeshUuidMap())
+        for (const Mesh *mesh : controller->findMeshesByUuid(entry.second))
+            if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
+                geometry && geometry->sourceToolpath)
+                return true;
+    return false;
+}
+
+int CutterPathDesignArea::renewOpenedToolpaths()
+{
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item || m_bGenerating)
+        return 0;
+    const GenerationGuard running(m_bGenerating);
+    // Previews read from a project file carry the drawn lines only, not the passes a program
+    // is written from: the calculated operations are made again from their stored values.
+    int renewed = 0;
+    for (Paths *record : item->getPathList()) {
+        if (!record || record->getPathState() != 1 || record->getGcodeMeshUuidMap().empty() ||
+            hasExportableToolpath(*record))
+            continue;
+        finishPathJob(*record, runPathJob(*record));
+        ++renewed;
+    }
+    return renewed;
 }
 
 void CutterPathDesignArea::sltDeleteToolPath(const std::string &strPathID)
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
-    if (!item)
+    if (m_bGenerating) {
+        qCWarning(lcWorkarea) << "Not deleting an operation while a calculation runs";
         return;
-    QList<Paths *> list = item->getPathList();
-    for (Paths *record : list) {
-        if (!record || record->getId() != strPathID)
+    }
+    // Any face's operation: the scheme flow deletes those of every face.
+    for (auto &entry : ProjectManager::instance()->projectData().designItems) {
+        DesignItem *item = entry.second.get();
+        if (!item)
             continue;
-        if (m_pathDialog && m_pathDialog->pathInfo() == record)
-            sltBackToPathList(nullptr);
-        DesignAreaController::instance()->removeOperationMeshes(record);
-        if (ProjectManager::instance()->currentPath() == record)
-            ProjectManager::instance()->setCurrentPath(nullptr);
-        list.removeOne(record);
-        item->setPathList(list);
-        delete record;
-        return;
+        QList<Paths *> list = item->getPathList();
+        for (Paths *record : list) {
+            if (!record || record->getId() != strPathID)
+                continue;
+            if (m_pathDialog && m_pathDialog->pathInfo() == record)
+                sltBackToPathList(nullptr);
+            DesignAreaController::instance()->removeOperationMeshes(record);
+            if (ProjectManager::instance()->currentPath() == record)
+                ProjectManager::instance()->setCurrentPath(nullptr);
+            list.removeOne(record);
+            item->setPathList(list);
+            delete record;
+            return;
+        }
     }
 }

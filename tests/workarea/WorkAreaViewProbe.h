@@ -60,6 +60,32 @@ inline void writeLargeModel(const QString &path, quint32 facets)
     ASSERT_EQ(file.write(text), text.size());
 }
 
+// Runs work while a timer presses the Stop of the page's calculation progress once it has been
+// seen showing three times, after beforeStop(dialog, stop) has had its look; whether Stop was
+// pressed.
+inline bool runPressingStop(const CutterPathDesignArea &area,
+                            const std::function<void(QProgressDialog *, QPushButton *)> &beforeStop,
+                            const std::function<void()> &work)
+{
+    bool stopped = false;
+    int visibleTicks = 0;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QProgressDialog *dialog = area.calculationProgressDialog();
+        if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
+            return;
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        beforeStop(dialog, stop);
+        stopped = true;
+        stop->click();
+    });
+    stopper.start(5);
+    work();
+    stopper.stop();
+    return stopped;
+}
+
 // The event loop's pulse: it keeps beating only while the GUI thread is free.
 class EventLoopPulse
 {

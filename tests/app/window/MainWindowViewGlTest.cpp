@@ -400,24 +400,13 @@ protected:
     // into shown's picture first; whether Stop was pressed.
     bool runAndStop(const ImportLanguage &shown, const std::function<void()> &work)
     {
-        bool stopped = false;
-        int visibleTicks = 0;
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            QProgressDialog *dialog = area->calculationProgressDialog();
-            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-                return;
-            auto *stop = dialog->findChild<QPushButton *>();
-            ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-            grabWindow(shown.picture);
-            stopped = true;
-            stop->click();
-        });
-        stopper.start(5);
-        work();
-        stopper.stop();
-        return stopped;
+        return runPressingStop(
+            *area,
+            [&](QProgressDialog *, QPushButton *stop) {
+                EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+                grabWindow(shown.picture);
+            },
+            work);
     }
 
     // The holed plate through Import, its section outlines placed as the page's contour

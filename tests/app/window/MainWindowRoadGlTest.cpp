@@ -1,0 +1,505 @@
+// The road a new user takes, on the main window with its 3D view on the X screen: a new project,
+// a STEP part and a drawing imported, a 2D pocket, a contour and a 2D drilling added from the
+// operations list with tools chosen from the tool library, generated and drawn, the program
+// exported, the project saved, closed, reopened and exported again to the same program. A long
+// generation shows its progress and stops; a generation that fails says why and the project
+// keeps its operations. Pictures go beside this program, or to FENRIK_SCREENSHOT_DIR.
+
+#include "WindowTestSupport.h"
+
+#include "../../workarea/WorkAreaViewProbe.h"
+
+#include <ostream>
+
+#include <i18n/Translator.h>
+#include <libraryui/CutterLibWgt.h>
+#include <library/DatabaseControl.h>
+#include <library/StarterLibrary.h>
+#include <operations/AddKnifeTypeDlg.h>
+#include <operations/BasePathWgt.h>
+#include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
+#include <project/DesignItem.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/Tool.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+#include <render/view/MainWidget.h>
+#include <sections/PathToolWidget.h>
+#include <sections/SectionModals.h>
+#include <widgets/UnitDoubleSpinBox.h>
+#include <workarea/DesignAreaController.h>
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QToolButton>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace fenrik::test {
+namespace {
+
+// A drawing of a part from the Debian package librecad-data.
+const char *const kPartDrawing = "/usr/share/librecad/library/misc/t-part.dxf";
+
+QString shotDir()
+{
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+[[maybe_unused]] QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program without its thumbnail block: the picture is drawn from the view and may differ by
+// a pixel between two draws; every move and header record must not.
+[[maybe_unused]] QByteArray withoutThumbnail(QByteArray program)
+{
+    const int begin = program.indexOf(";(thumbnail_image_begin)");
+    const int end = program.indexOf(";(thumbnail_image_end)");
+    if (begin >= 0 && end > begin)
+        program.remove(begin, end - begin);
+    return program;
+}
+
+// A language the user runs the program in, from its start: the pictures' suffix and the
+// starter tools' names as that start installs them.
+struct RoadLanguage
+{
+    int language;
+    const char *suffix;
+    const char *starterNames;
+    const char *flatMill;
+    const char *drill;
+};
+
+const RoadLanguage kRoadLanguages[] = {
+    {0, "", "", "Flat End Mill 3 mm", "Drill 2 mm"},
+    {1, "_zh_CN", "zh_CN", "\u5e73\u5e95\u94e3\u5200 3 mm", "\u94bb\u5934 2 mm"},
+};
+
+void PrintTo(const RoadLanguage &language, std::ostream *out)
+{
+    *out << (*language.suffix ? language.suffix + 1 : "en");
+}
+
+class MainWindowRoad : public WindowTest, public ::testing::WithParamInterface<RoadLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        translator.setLanguage(GetParam().language);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        if (!QFile::exists(QLatin1String(kPartDrawing)))
+            GTEST_SKIP() << "librecad-data is not installed";
+        // The library as a fresh profile's start-up leaves it: the starter tools.
+        dropConnections();
+        WindowTest::SetUp();
+        DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
+        ASSERT_TRUE(StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"),
+                                                   QLatin1String(GetParam().starterNames)));
+        CutterLibWgt::instance()->reloadGroups();
+        window->reloadLibraryLists();
+
+        ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+        window->resize(1280, 900);
+        window->show();
+        area = startProject(Mode3DModel);
+        ASSERT_NE(area, nullptr);
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        view = area->view();
+        view->windowActive = [] { return false; };
+        view->grabFramebuffer();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+        area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        area->chooseExportFile = [this](QWidget *, const QString &, const QString &proposed,
+                                        const QString &) {
+            proposals << proposed;
+            return exportTo;
+        };
+        SectionModals::execDialog() = [this](QDialog *dialog) { return answerDialog(dialog); };
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &,
+                                          const QString &text) { warnings << text; };
+        SectionModals::question() = [](QWidget *, const QString &, const QString &) {
+            return true;
+        };
+        SectionModals::choice() = [](QWidget *, const QString &, const QString &,
+                                     const QStringList &) { return 1; };
+    }
+
+    void TearDown() override
+    {
+        SectionModals::reset();
+        if (window && area) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        WindowTest::TearDown();
+        translator.setLanguage(0);
+        dropConnections();
+    }
+
+    // Connections an earlier test left still point at its profile's folder.
+    static void dropConnections()
+    {
+        const auto thread = reinterpret_cast<quintptr>(QThread::currentThread());
+        const QStringList names{QStringLiteral("SyncThreadDB_") + QString::number(thread, 16),
+                                QStringLiteral("MainWidgetUI"),
+                                QLatin1String(QSqlDatabase::defaultConnection)};
+        for (const QString &name : names)
+            if (QSqlDatabase::contains(name))
+                QSqlDatabase::removeDatabase(name);
+    }
+
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+
+    // The add dialog takes the wanted type; the library the first starter tool the test
+    // accepts, with its first cutting data.
+    int answerDialog(QDialog *dialog)
+    {
+        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog)) {
+            add->typeButton(addType)->click();
+            return QDialog::Accepted;
+        }
+        if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
+            auto *groups = library->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+            auto *tools = library->findChild<QTableWidget *>(QStringLiteral("tableWidget_tool"));
+            auto *materials =
+                library->findChild<QTableWidget *>(QStringLiteral("tableWidget_material"));
+            if (!groups || !tools || !materials)
+                return QDialog::Rejected;
+            // Every group of the tree in turn, as a user looks through them.
+            QList<QTreeWidgetItem *> items;
+            for (QTreeWidgetItemIterator it(groups); *it; ++it)
+                items << *it;
+            for (QTreeWidgetItem *group : items) {
+                groups->setCurrentItem(group);
+                for (int row = 0; row < tools->rowCount(); ++row) {
+                    QStringList cells;
+                    for (int column = 0; column < tools->columnCount(); ++column)
+                        if (QTableWidgetItem *item = tools->item(row, column))
+                            cells << item->text();
+                    const QString line = cells.join(QLatin1Char('|'));
+                    libraryRows << line;
+                    if (!toolWanted(line))
+                        continue;
+                    tools->selectRow(row);
+                    tools->setCurrentCell(row, 0);
+                    if (materials->rowCount() > 0) {
+                        materials->selectRow(0);
+                        materials->setCurrentCell(0, 0);
+                    }
+                    library->findChild<QPushButton *>(QStringLiteral("btnTxtMainChoose"))->click();
+                    return library->isToolChosen() ? QDialog::Accepted : QDialog::Rejected;
+                }
+            }
+            return QDialog::Rejected;
+        }
+        return QDialog::Rejected;
+    }
+
+    void importFile(const QString &file)
+    {
+        ModalDriver driver({file});
+        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+        EXPECT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+
+    // The drawing's closed outlines (kind 2 line meshes) under the coordinate node.
+    std::vector<Mesh *> drawingOutlines() const
+    {
+        std::vector<Mesh *> found;
+        if (AxisNodeMesh *node = scene()->currentAxisNode())
+            node->traverse([&found](Mesh *mesh) {
+                if (mesh->kind == MeshKind::Shape && mesh->geometry &&
+                    mesh->geometry->position.values.size() > 2)
+                    found.push_back(mesh);
+            });
+        return found;
+    }
+
+    // Adds an operation of `type` on the selected objects from the list's Add button and
+    // opens its dialog; the dialog, or null.
+    BasePathWgt *addOperation(int type, const std::vector<Mesh *> &objects)
+    {
+        scene()->selection = objects;
+        addType = type;
+        KnifePathControl *list = area->pathControl();
+        const int before = list->cards().size();
+        list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        scene()->selection.clear();
+        if (list->cards().size() != before + 1)
+            return nullptr;
+        Paths *record = ProjectManager::instance()->currentDesignItem()->getPathList().last();
+        KnifePathDragWdg *card = list->findPathCard(record->getId());
+        if (!card)
+            return nullptr;
+        card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+        return area->pathDialog();
+    }
+
+    // Chooses the tool from the library through the dialog's tool section, sets the end depth
+    // and calculates; the record.
+    Paths *generate(BasePathWgt *dialog, const std::function<bool(const QString &)> &tool,
+                    double endDepth)
+    {
+        toolWanted = tool;
+        dialog->toolSection()->chooseTool();
+        for (const OperationField &field : dialog->fields())
+            if (field.objectName == QLatin1String("dspbEndDepth"))
+                dialog->setFieldValue(field.objectName, endDepth);
+        dialog->calculate();
+        return dialog->pathInfo();
+    }
+
+    std::size_t previewsInScene(const Paths &record) const
+    {
+        std::size_t n = 0;
+        for (const auto &entry : record.getGcodeMeshUuidMap())
+            for (const std::string &id : entry.second)
+                if (scene()->findMeshRecursive(id))
+                    ++n;
+        return n;
+    }
+
+    void grabWindow(const QString &name)
+    {
+        view->grabFramebuffer();
+        QCoreApplication::processEvents();
+        QDir().mkpath(shotDir());
+        // From the X screen: the window-modal progress shows over the window.
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
+            .save(shotDir() + QLatin1Char('/') + name);
+    }
+
+    QList<Paths *> operations() const
+    {
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        return item ? item->getPathList() : QList<Paths *>();
+    }
+
+    Translator translator{QCoreApplication::applicationDirPath()};
+    QPointer<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+    int addType = 0;
+    std::function<bool(const QString &)> toolWanted = [](const QString &) { return true; };
+    QStringList libraryRows;
+    QStringList warnings;
+    QStringList proposals;
+    QString exportTo;
+};
+
+TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
+{
+    // The calculation's progress dialog is window-modal: it comes and goes by itself.
+    const OwnModalHandling ownModal;
+    importFile(testDataPath(QStringLiteral("render/holed_plate.step")));
+    ASSERT_GT(scene()->currentAxisNode()->children.size(), 0u);
+    importFile(QLatin1String(kPartDrawing));
+    const std::vector<Mesh *> outlines = drawingOutlines();
+    std::vector<Mesh *> closed;
+    for (Mesh *outline : outlines)
+        if (outline->isClosedPolyline())
+            closed.push_back(outline);
+    ASSERT_FALSE(closed.empty());
+    ASSERT_LT(closed.size(), outlines.size()) << "the drawing has open lines too";
+    // The largest closed outline is the part's; the smallest a detail the drill goes into.
+    const auto width = [](Mesh *m) { return m->worldBoundingBox().size().x; };
+    std::sort(closed.begin(), closed.end(),
+              [&](Mesh *a, Mesh *b) { return width(a) > width(b); });
+
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    const QString drillBit = QString::fromUtf8(GetParam().drill);
+    const auto flat = [&](const QString &row) { return row.startsWith(flatMill + '|'); };
+    // A pocket of every line of the drawing: its open lines cannot be pocketed and the user is
+    // told why; the operation stays, marked failed.
+    BasePathWgt *failing = addOperation(PathType::kPocket2D, outlines);
+    ASSERT_NE(failing, nullptr);
+    Paths *failed = generate(failing, flat, 1.0);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(),
+              DesignAreaController::jobResultMessage(PathType::kPocket2D, -2));
+    EXPECT_EQ(failed->getPathState(), 2);
+    EXPECT_EQ(operations().size(), 1);
+    failing->closeDialog();
+    // The user deletes it from its card.
+    KnifePathDragWdg *failedCard = area->pathControl()->findPathCard(failed->getId());
+    ASSERT_NE(failedCard, nullptr);
+    failedCard->findChild<QPushButton *>(QStringLiteral("btnImgDelPath"))->click();
+    EXPECT_TRUE(operations().isEmpty());
+    EXPECT_TRUE(area->pathControl()->cards().isEmpty());
+    warnings.clear();
+
+    BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
+    ASSERT_NE(pocket, nullptr);
+    Paths *pocketRecord = generate(pocket, flat, 1.0);
+    pocket->closeDialog();
+    BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
+    ASSERT_NE(contour, nullptr);
+    Paths *contourRecord = generate(contour, flat, 2.0);
+    contour->closeDialog();
+    BasePathWgt *drill = addOperation(PathType::kDrill2D, {closed.back()});
+    ASSERT_NE(drill, nullptr);
+    Paths *drillRecord =
+        generate(drill, [&](const QString &row) { return row.startsWith(drillBit + '|'); }, 2.0);
+    drill->closeDialog();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString()
+                                    << "\nlibrary: " << libraryRows.join('\n').toStdString();
+    const QList<Paths *> made{pocketRecord, contourRecord, drillRecord};
+    for (Paths *record : made) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_GT(previewsInScene(*record), 0u);
+        EXPECT_FALSE(record->getTools().isEmpty());
+        // Its card shows what the dialog set.
+        KnifePathDragWdg *card = area->pathControl()->findPathCard(record->getId());
+        ASSERT_NE(card, nullptr);
+        auto *endDepth = card->findChild<UnitDoubleSpinBox *>(QStringLiteral("dspbEndDepth"));
+        ASSERT_NE(endDepth, nullptr);
+        EXPECT_DOUBLE_EQ(endDepth->value(), record == pocketRecord ? 1.0 : 2.0);
+    }
+
+    grabWindow(QStringLiteral("road_toolpaths%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // Export from the list's button (a preview first is declined).
+    exportTo = files.filePath(QStringLiteral("first.nc"));
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+    ASSERT_EQ(proposals.size(), 1);
+    const QByteArray first = readAll(exportTo);
+    ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
+    for (const char *word : {"G0", "G1", "T1"})
+        EXPECT_TRUE(first.contains(word)) << word;
+
+    const QString saved = [&] {
+        ModalDriver driver({files.filePath(QStringLiteral("road"))});
+        window->on_actionSaveAs_triggered();
+        return files.filePath(QStringLiteral("road.fks"));
+    }();
+    ASSERT_TRUE(QFile::exists(saved));
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_TRUE(operations().isEmpty());
+
+    window->openProject(saved);
+    ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+    ASSERT_EQ(operations().size(), 3);
+    for (Paths *record : operations()) {
+        EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+    }
+    exportTo = files.filePath(QStringLiteral("second.nc"));
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+    const QByteArray second = readAll(exportTo);
+    ASSERT_FALSE(second.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());
+}
+
+
+// A pocket of many thin levels over the drawing's largest outline: the calculation shows its
+// progress over the window while the event loop keeps beating, Stop ends it, the user hears it
+// stopped, and the project keeps its operations and its earlier toolpath and still saves.
+TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
+{
+    const OwnModalHandling ownModal;
+    importFile(QLatin1String(kPartDrawing));
+    std::vector<Mesh *> closed;
+    for (Mesh *outline : drawingOutlines())
+        if (outline->isClosedPolyline())
+            closed.push_back(outline);
+    ASSERT_FALSE(closed.empty());
+    std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
+        return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
+    });
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
+    ASSERT_NE(contour, nullptr);
+    Paths *kept = generate(contour, [&](const QString &row) { return row.startsWith(flatMill + '|'); },
+                           2.0);
+    contour->closeDialog();
+    ASSERT_EQ(kept->getPathState(), 1);
+    const std::size_t keptPreviews = previewsInScene(*kept);
+    ASSERT_GT(keptPreviews, 0u);
+
+    // The user's own mill, taking a hair per level: long enough for the progress to show.
+    Tool thin;
+    thin.setId(QStringLiteral("thin"));
+    thin.setToolName(QStringLiteral("Thin 1 mm"));
+    thin.setToolType(1);
+    thin.setDiameter(1.0);
+    thin.setStepDown(0.002);
+    thin.setStepOver(40.0);
+    thin.setStepOverMM(0.4);
+    thin.setFeedrate(800);
+    thin.setPlungeFeedrate(300);
+    thin.setSpindleSpeed(12000);
+    SectionModals::chooseTool() = [&thin](QWidget *, const Tool *, Tool &chosen) {
+        chosen = thin;
+        return true;
+    };
+    BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
+    ASSERT_NE(pocket, nullptr);
+    pocket->toolSection()->chooseTool();
+    pocket->setFieldValue(QStringLiteral("dspbEndDepth"), 3.0);
+
+    EventLoopPulse pulse;
+    const int ticksBefore = pulse.ticks();
+    const bool stopped = runPressingStop(
+        *area,
+        [&](QProgressDialog *, QPushButton *) {
+            // Nothing else reaches the records while it runs.
+            EXPECT_TRUE(area->isGenerating());
+            EXPECT_EQ(area->sltApplyPath(kept), CutterPathDesignArea::kGenerationBusy);
+            area->sltDeleteToolPath(kept->getId());
+            EXPECT_EQ(operations().size(), 2);
+            grabWindow(
+                QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
+        },
+        [&] { pocket->calculate(); });
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
+    EXPECT_FALSE(area->isGenerating());
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    Paths *stoppedRecord = pocket->pathInfo();
+    EXPECT_EQ(stoppedRecord->getPathState(), 2);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(), DesignAreaController::jobResultMessage(PathType::kPocket2D, -8));
+    pocket->closeDialog();
+
+    ASSERT_EQ(operations().size(), 2);
+    EXPECT_EQ(kept->getPathState(), 1);
+    EXPECT_EQ(previewsInScene(*kept), keptPreviews);
+    const QString saved = [&] {
+        ModalDriver driver({files.filePath(QStringLiteral("stopped"))});
+        window->on_actionSaveAs_triggered();
+        return files.filePath(QStringLiteral("stopped.fks"));
+    }();
+    EXPECT_TRUE(QFile::exists(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
+
+} // namespace
+} // namespace fenrik::test

@@ -1,0 +1,177 @@
+// Export and send on the work-area page: the proposed file name, the remembered folder, the send
+// folder a project name cannot leave, and writes that fail reported instead of handed on.
+#include "ControllerFixture.h"
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <platform/AppDataPaths.h>
+#include <project/DesignItem.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace controllertest {
+namespace {
+
+TEST(ProgramName, ProposedFromProjectItemAndTime)
+{
+    struct Case
+    {
+        const char *project;
+        const char *item;
+        bool fourAxis;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Part", "Model", false, "Part_Model_140309.nc"},
+        {"Part", "Model", true, "Part_MULT_140309.nc"},
+        // Names come from project files: they stay one plain file name.
+        {"../../x", "Model", false, "_.._x_Model_140309.nc"},
+        {"a/b\\c", "d:e\n", false, "a_b_c_d_e__140309.nc"},
+        {"..", "", false, "project__140309.nc"},
+        {"\xe9\xa1\xb9\xe7\x9b\xae", "\xe9\x9d\xa2", false,
+         "\xe9\xa1\xb9\xe7\x9b\xae_\xe9\x9d\xa2_140309.nc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.project);
+        EXPECT_EQ(CutterPathDesignArea::defaultProgramName(QString::fromUtf8(c.project),
+                                                           QString::fromUtf8(c.item), c.fourAxis,
+                                                           QTime(14, 3, 9))
+                      .toStdString(),
+                  c.expected);
+    }
+    const QString longName(500, QLatin1Char('p'));
+    EXPECT_LT(CutterPathDesignArea::defaultProgramName(longName, longName, false, QTime(1, 2, 3))
+                  .size(),
+              200);
+}
+
+class PageExport : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &pd = manager->projectData();
+        pd.strProjectName = QStringLiteral("Plate");
+        pd.designItems[pd.emCurMachiningAngle] = std::make_unique<DesignItem>();
+        pd.designItems[pd.emCurMachiningAngle]->setName(QStringLiteral("Top"));
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->programClock = [] { return QTime(9, 8, 7); };
+        area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        area->chooseExportFile = [this](QWidget *, const QString &, const QString &proposed,
+                                        const QString &) {
+            proposals << proposed;
+            return answer;
+        };
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        area.reset();
+        ControllerTest::TearDown();
+    }
+
+    // A generated 2D pocket in a square outline, owned by the test.
+    std::unique_ptr<Pocket2DPath> generatedPocket()
+    {
+        Mesh *outline = addOutline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+        std::vector<std::unique_ptr<Tool>> tools;
+        tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+        std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 2.0);
+        EXPECT_EQ(controller->assemblePocket2DJob(*record), 0);
+        record->setPathState(1);
+        return record;
+    }
+
+    static QString rememberedFolder()
+    {
+        QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+        return config.value(QStringLiteral("Project/previousExport")).toString();
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    QStringList warnings;
+    QStringList proposals;
+    QString answer;
+    QTemporaryDir dir;
+};
+
+TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    // Nothing listed: nothing asked.
+    area->sltExportToolPaths({});
+    EXPECT_TRUE(proposals.isEmpty());
+
+    // Cancelled: nothing written, no folder remembered.
+    area->sltExportToolPaths({record.get()});
+    EXPECT_EQ(proposals, QStringList{QStringLiteral("Plate_Top_090807.nc")});
+    EXPECT_TRUE(rememberedFolder().isEmpty());
+    EXPECT_EQ(exported.size(), 0);
+
+    answer = dir.filePath(QStringLiteral("a.nc"));
+    area->sltExportToolPaths({record.get()});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported.at(0), answer);
+    EXPECT_GT(QFileInfo(answer).size(), 100);
+    EXPECT_EQ(rememberedFolder(), dir.path() + QLatin1Char('/'));
+    area->sltExportToolPaths({record.get()});
+    EXPECT_EQ(proposals.last(), dir.path() + QStringLiteral("/Plate_Top_090807.nc"));
+}
+
+TEST_F(PageExport, AFailedExportIsReportedAndKeepsTheEarlierFile)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    answer = dir.filePath(QStringLiteral("kept.nc"));
+    {
+        QFile earlier(answer);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("G0 X0\n");
+    }
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&exported](const QString &path) { exported << path; });
+    // Not calculated: the controller refuses to write it.
+    record->setPathState(0);
+    area->sltExportToolPaths({record.get()});
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("The G-code file could not be written")));
+    EXPECT_EQ(exported.size(), 0);
+    QFile kept(answer);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("G0 X0\n"));
+}
+
+TEST_F(PageExport, SendWritesInsideTheSendFolderAndHandsOnlyWrittenFiles)
+{
+    std::unique_ptr<Pocket2DPath> record = generatedPocket();
+    QStringList sent;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigSendToMachine,
+                     [&sent](const QString &path) { sent << path; });
+    manager->projectData().strProjectName = QStringLiteral("../../x");
+    // A fresh profile has no send folder: it is made.
+    ASSERT_FALSE(QFileInfo::exists(CutterPathDesignArea::sendFolder()));
+    area->sltSendToMachine({record.get()});
+    ASSERT_EQ(sent.size(), 1) << warnings.join('\n').toStdString();
+    const QFileInfo file(sent.at(0));
+    EXPECT_EQ(file.absolutePath(), QDir(CutterPathDesignArea::sendFolder()).absolutePath());
+    EXPECT_EQ(file.fileName(), QStringLiteral("_.._x_Top_090807.nc"));
+    EXPECT_GT(file.size(), 100);
+
+    // Nothing the controller writes: the user is told and the machine page gets nothing.
+    record->setPathState(0);
+    area->sltSendToMachine({record.get()});
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(warnings.size(), 1);
+}
+
+} // namespace
+} // namespace controllertest
