@@ -403,6 +403,112 @@
     </message>
 </context>
 <context>
+    <name>CNC2DStrategy</name>
+    <message>
+        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+59"/>
+        <source>2D Thread-%1 (Pilot_D)</source>
+        <translation>2D螺纹-%1 (预钻孔)</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>2D Thread-%1 (Pilot_M)</source>
+        <translation>2D螺纹-%1 (预铣孔)</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <location line="+36"/>
+        <source>2D Pocket-</source>
+        <translation>2D挖槽-</translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>2D Thread-</source>
+        <translation>2D螺纹-</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>2D Drill-</source>
+        <translation>2D钻孔-</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>(Drill Milling)</source>
+        <translation>(铣孔)</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>2D Contour-</source>
+        <translation>2D轮廓-</translation>
+    </message>
+</context>
+<context>
+    <name>CNC3DStrategy</name>
+    <message>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+343"/>
+        <source>3D Contour(Top Clearance)-</source>
+        <translation>3D轮廓(顶部清理)-</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>3D Pocket Small Hole-</source>
+        <translation>3D挖槽小孔-</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Contour(Small Hole)-</source>
+        <translation>3D轮廓(小孔)-</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+38"/>
+        <source>3D Pocket Rough-</source>
+        <translation>3D挖槽粗加工-</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <location line="+17"/>
+        <location line="+18"/>
+        <source>3D Contour(Large Hole)</source>
+        <translation>3D轮廓(大孔)</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>3D Pocket Finishing-</source>
+        <translation>3D挖槽精加工-</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>3D Thread-%1 (Pilot_M)</source>
+        <translation>3D螺纹-%1 (预铣孔)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Thread-%1 (Pilot_D)</source>
+        <translation>3D螺纹-%1 (预钻孔)</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>3D Thread-</source>
+        <translation>3D螺纹-</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+19"/>
+        <source>3D Contour-</source>
+        <translation>3D轮廓-</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source> (Drill Milling)</source>
+        <translation> (铣孔)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>3D Drill-</source>
+        <translation>3D钻孔-</translation>
+    </message>
+</context>
+<context>
     <name>CNCStateManager</name>
     <message>
         <location filename="../src/machine/CNCStateManagerConfig.cpp" line="+61"/>
@@ -1698,12 +1804,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1819,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3255,6 +3361,14 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>Drill3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-396"/>
+        <source>Milling</source>
+        <translation>铣削</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
@@ -3855,6 +3969,19 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>LaserStrategy</name>
+    <message>
+        <location filename="../src/scheme/LaserStrategy.cpp" line="+61"/>
+        <source>Laser Vector</source>
+        <translation>激光矢量</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Laser Image</source>
+        <translation>激光图像</translation>
+    </message>
+</context>
+<context>
     <name>LaserVectorPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/LaserVectorPathWgt.cpp" line="+26"/>
@@ -4172,7 +4299,7 @@ Then press Confirm to continue.</source>
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+39"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -6714,6 +6841,264 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>ProjectBasicInfoLabelsWgt</name>
+    <message>
+        <location filename="../src/scheme/ProjectBasicInfoLabelsWgt.cpp" line="+43"/>
+        <location line="+7"/>
+        <source>SetUp</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Device Model:</source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SC Diameter :</source>
+        <translation>夹头直径：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Stock Material : </source>
+        <translation>毛坯材料：</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Stock Shape :</source>
+        <translation>毛坯形状：</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Size : </source>
+        <translation>尺寸：</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectBasicInfoWidget</name>
+    <message>
+        <location line="+39"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <source>Sorvika</source>
+        <translation>Sorvika</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>Sorvika Vela</source>
+        <translation>Sorvika Vela</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>FENRIK Q7</source>
+        <translation>FENRIK Q7</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+50"/>
+        <source>RoundBar</source>
+        <translation>圆棒</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>Square</source>
+        <translation>方料</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-194"/>
+        <source>3mm</source>
+        <translation>3mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3.175mm</source>
+        <translation>3.175mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4mm</source>
+        <translation>4mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>6mm</source>
+        <translation>6mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>6.35mm</source>
+        <translation>6.35mm</translation>
+    </message>
+    <message>
+        <location line="+97"/>
+        <source>SetUp</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Device Model</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Spindle Collet Diameter</source>
+        <translation>主轴夹头直径</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Stock</source>
+        <translation>毛坯</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Stock Material</source>
+        <translation>毛坯材料</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Stock Shape</source>
+        <translation>毛坯形状</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <location line="+430"/>
+        <source>Length (X)</source>
+        <translation>长度(X)</translation>
+    </message>
+    <message>
+        <location line="-429"/>
+        <source>Width(Y)</source>
+        <translation>宽度(Y)</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Swap length and width</source>
+        <translation>交换长度和宽度</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Diameter(D)</source>
+        <translation>直径(D)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Height(Z)</source>
+        <translation>高度(Z)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Click to load or drag and drop the model file</source>
+        <translation>点击加载或拖放模型文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select one or more files</source>
+        <translation>可选择一个或多个文件</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Enable Tailstock</source>
+        <translation>启用尾座</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Quick Align</source>
+        <translation>快速对齐</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top Center Align</source>
+        <translation>顶部居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center Align</source>
+        <translation>居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Center Align</source>
+        <translation>底部居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic scaling</source>
+        <translation>自动缩放</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location line="+202"/>
+        <source>other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <location line="+142"/>
+        <source>Length (L)</source>
+        <translation>长度(L)</translation>
+    </message>
+    <message>
+        <location line="+132"/>
+        <source>Device Model : </source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle Collet Diameter : </source>
+        <translation>主轴夹头直径：</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Z:</source>
+        <translation>Z:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>D:</source>
+        <translation>D:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material: </source>
+        <translation>材料：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Shape: </source>
+        <translation>形状：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Size: </source>
+        <translation>尺寸：</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
@@ -7082,6 +7467,29 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>ReliefStrategies</name>
+    <message>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+83"/>
+        <source>3D Relief Roughing-</source>
+        <translation>3D浮雕粗加工-</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>3D Relief Finishing-</source>
+        <translation>3D浮雕精加工-</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>3D Contour-</source>
+        <translation>3D轮廓-</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>Rotary Carving-</source>
+        <translation>旋转雕刻-</translation>
+    </message>
+</context>
+<context>
     <name>RenameWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+4"/>
@@ -7201,6 +7609,22 @@ Then press Confirm to continue.</source>
         <location line="+8"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeSetUpPage</name>
+    <message>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+26"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStrategy</name>
+    <message>
+        <location filename="../src/scheme/SchemeStrategy.cpp" line="+102"/>
+        <source>Cannot read the default parameters: %1</source>
+        <translation>无法读取默认参数：%1</translation>
     </message>
 </context>
 <context>

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString tr2D(const char *text)
-{
-    return QCoreApplication::translate("CNC2DStrategy", text);
-}
-
 void setSelection(Paths &path, const BaseScheme &entry)
 {
     path.setSelectedMeshes(entry.lstSelectMashID);
@@ -34,8 +29,8 @@ void CNC2DStrategy::addSteps(ISchemeContext *context)
 {
     if (!context)
         return;
-    for (int type : {PathType::kPocket2D, PathType::kThread2D, PathType::kDrill2D,
-                     PathType::kContour2D})
+    for (int type :
+         {PathType::kPocket2D, PathType::kThread2D, PathType::kDrill2D, PathType::kContour2D})
         context->addSchemeStep(SchemeStepConfig{Scheme2DCNC, type, false, {}, 0});
 }
 
@@ -61,7 +56,9 @@ std::unique_ptr<Paths> CNC2DStrategy::buildThreadPilotDrill(const Thread2DScheme
     if (!path)
         return nullptr;
     setSchemeTool(path.get(), entry.toolSelectedDrill, entry.lstTools);
-    path->setPathName(path->formatToolNumbers() + tr2D("2D Thread-%1 (Pilot_D)").arg(number));
+    path->setPathName(
+        path->formatToolNumbers() +
+        QCoreApplication::translate("CNC2DStrategy", "2D Thread-%1 (Pilot_D)").arg(number));
     setSelection(*path, entry);
     setDepths(*path, entry.startDepth, entry.endDepth);
     return path;
@@ -74,7 +71,9 @@ std::unique_ptr<Paths> CNC2DStrategy::buildThreadPilotPocket(const Thread2DSchem
     if (!path)
         return nullptr;
     setSchemeTool(path.get(), entry.toolSelectedDrill, entry.lstTools);
-    path->setPathName(path->formatToolNumbers() + tr2D("2D Thread-%1 (Pilot_M)").arg(number));
+    path->setPathName(
+        path->formatToolNumbers() +
+        QCoreApplication::translate("CNC2DStrategy", "2D Thread-%1 (Pilot_M)").arg(number));
     setSelection(*path, entry);
     setDepths(*path, entry.startDepth, entry.endDepth);
     return path;
@@ -111,7 +110,9 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         addNamedToolCopies(path.get(), entry.lstTools);
-        path->setPathName(path->formatToolNumbers() + tr2D("2D Pocket-") + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC2DStrategy", "2D Pocket-") +
+                          QString::number(i + 1));
         setSelection(*path, entry);
         setDepths(*path, entry.startDepth, entry.endDepth);
         registerPath(out, path.release(), PathType::kPocket2D, false, i);
@@ -121,8 +122,8 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         const Thread2DScheme &entry = scheme.lstThread2DScheme[static_cast<std::size_t>(i)];
         if (entry.isSetUpToolPath) {
             std::unique_ptr<Paths> pilot = entry.openingMethod
-                ? buildThreadPilotPocket(entry, i + 1)
-                : buildThreadPilotDrill(entry, i + 1);
+                                               ? buildThreadPilotPocket(entry, i + 1)
+                                               : buildThreadPilotDrill(entry, i + 1);
             if (!pilot)
                 return failedOrDone(out);
             registerPath(out, pilot.release(), PathType::kThread2D, false, i);
@@ -131,7 +132,9 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         setSchemeTool(path.get(), entry.toolSelected, entry.lstTools);
-        path->setPathName(path->formatToolNumbers() + tr2D("2D Thread-") + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC2DStrategy", "2D Thread-") +
+                          QString::number(i + 1));
         setSelection(*path, entry);
         setDepths(*path, entry.startDepth, entry.endDepth);
         applyThreadToolParameters(path.get(), entry);
@@ -144,10 +147,13 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         QString text;
         if (entry.machiningModel == 0) {
             path = newRecord<Drill2DPath>();
-            text = tr2D("2D Drill-") + QString::number(i + 1);
+            text =
+                QCoreApplication::translate("CNC2DStrategy", "2D Drill-") + QString::number(i + 1);
         } else if (entry.machiningModel == 1) {
             path = newRecord<Pocket2DPath>();
-            text = tr2D("2D Pocket-") + QString::number(i + 1) + tr2D("(Drill Milling)");
+            text = QCoreApplication::translate("CNC2DStrategy", "2D Pocket-") +
+                   QString::number(i + 1) +
+                   QCoreApplication::translate("CNC2DStrategy", "(Drill Milling)");
         } else {
             continue;
         }
@@ -167,7 +173,9 @@ QList<Paths *> CNC2DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         addNamedToolCopies(path.get(), entry.lstTools);
-        path->setPathName(path->formatToolNumbers() + tr2D("2D Contour-") + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC2DStrategy", "2D Contour-") +
+                          QString::number(i + 1));
         setSelection(*path, entry);
         setDepths(*path, entry.startDepth,
                   entry.cutThrough ? data.stStockInfo.height : entry.endDepth);

@@ -52,7 +52,8 @@ public:
 
     static CNC3DSchemeServices &instance();
     // Installs `services` (null: the default); returns the previous ones.
-    static std::shared_ptr<CNC3DSchemeServices> install(std::shared_ptr<CNC3DSchemeServices> services);
+    static std::shared_ptr<CNC3DSchemeServices>
+    install(std::shared_ptr<CNC3DSchemeServices> services);
 
     virtual void clearHoleAnalysisCache() {}
     virtual std::vector<TopClearanceRegion> topClearanceRegions(const std::vector<std::string> &)
@@ -63,8 +64,9 @@ public:
     {
         return {};
     }
-    virtual SmallHolePaths buildSmallHolePaths(const Pocket3DScheme &, const HoleClassificationView &,
-                                               const QString &, const QString &)
+    virtual SmallHolePaths buildSmallHolePaths(const Pocket3DScheme &,
+                                               const HoleClassificationView &, const QString &,
+                                               const QString &)
     {
         return {};
     }

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString tr3D(const char *text)
-{
-    return QCoreApplication::translate("CNC3DStrategy", text);
-}
-
 CNC3DSchemeServices &services()
 {
     return CNC3DSchemeServices::instance();
@@ -64,10 +59,12 @@ FaceSelectionMap facesOfMeshes(const FaceSelectionMap &faces, const std::set<std
     return kept;
 }
 
-template <class Entry> void refreshEntries(std::vector<Entry> &entries, const std::set<std::string> &meshes)
+template <class Entry>
+void refreshEntries(std::vector<Entry> &entries, const std::set<std::string> &meshes)
 {
     for (Entry &entry : entries) {
-        entry.stepmesh_face_selection_map = facesOfMeshes(entry.stepmesh_face_selection_map, meshes);
+        entry.stepmesh_face_selection_map =
+            facesOfMeshes(entry.stepmesh_face_selection_map, meshes);
         entry.BaseScheme::stepmesh_face_selection_map = entry.stepmesh_face_selection_map;
         std::vector<std::string> ids;
         for (const std::string &id : entry.lstSelectMashID) {
@@ -100,11 +97,10 @@ bool isMillingMethod(const QString &method)
 {
     // Projects keep the method as the item's text, translated or not.
     const QString milling = QStringLiteral("Milling");
-    return method.compare(milling, Qt::CaseInsensitive) == 0
-        || method.compare(QCoreApplication::translate("Drill3DSchemeItemWgt", "Milling"),
-                          Qt::CaseInsensitive)
-        == 0
-        || std::any_of(std::begin(kShippedMillingTexts), std::end(kShippedMillingTexts),
+    return method.compare(milling, Qt::CaseInsensitive) == 0 ||
+           method.compare(QCoreApplication::translate("Drill3DSchemeItemWgt", "Milling"),
+                          Qt::CaseInsensitive) == 0 ||
+           std::any_of(std::begin(kShippedMillingTexts), std::end(kShippedMillingTexts),
                        [&](const char *text) { return method == QString::fromUtf8(text); });
 }
 
@@ -243,8 +239,8 @@ std::unique_ptr<Paths> CNC3DStrategy::buildLargeHoleContour(const Pocket3DScheme
 std::unique_ptr<Paths> CNC3DStrategy::buildTopClearanceContour(const TopClearanceRegion &region,
                                                                const QString &name)
 {
-    if (!region.valid || region.faces.empty() || !std::isfinite(region.height)
-        || region.height <= 0.001)
+    if (!region.valid || region.faces.empty() || !std::isfinite(region.height) ||
+        region.height <= 0.001)
         return nullptr;
     std::vector<std::string> meshIds;
     FaceSelectionMap faces;
@@ -343,9 +339,11 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         const auto add = [&](std::unique_ptr<Paths> path) {
             registerPath(out, path.release(), PathType::kPocket3D, false, k);
         };
-        for (const TopClearanceRegion &region : services().topClearanceRegions(entry.lstSelectMashID)) {
+        for (const TopClearanceRegion &region :
+             services().topClearanceRegions(entry.lstSelectMashID)) {
             auto path = buildTopClearanceContour(
-                region, tr3D("3D Contour(Top Clearance)-") + QString::number(topCounter));
+                region, QCoreApplication::translate("CNC3DStrategy", "3D Contour(Top Clearance)-") +
+                            QString::number(topCounter));
             if (m_failed)
                 return fail();
             if (path) {
@@ -356,8 +354,11 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         const HoleClassificationView classification =
             services().classifyHoles(entry.lstSelectMashID, true);
         SmallHolePaths small = services().buildSmallHolePaths(
-            entry, classification, tr3D("3D Pocket Small Hole-") + QString::number(smallPocketCounter),
-            tr3D("3D Contour(Small Hole)-") + QString::number(smallContourCounter));
+            entry, classification,
+            QCoreApplication::translate("CNC3DStrategy", "3D Pocket Small Hole-") +
+                QString::number(smallPocketCounter),
+            QCoreApplication::translate("CNC3DStrategy", "3D Contour(Small Hole)-") +
+                QString::number(smallContourCounter));
         if (small.pocket) {
             smallPockets.append({small.pocket.release(), k});
             ++smallPocketCounter;
@@ -382,16 +383,21 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
                 if (faces.empty())
                     continue;
                 auto path = buildRoughPocket(
-                    entry, tr3D("3D Pocket Rough-") + QString::number(roughCounter++), faces);
+                    entry,
+                    QCoreApplication::translate("CNC3DStrategy", "3D Pocket Rough-") +
+                        QString::number(roughCounter++),
+                    faces);
                 if (!path)
                     return fail();
                 if (group != std::vector<int>{2})
-                    static_cast<Pocket3DPath *>(path.get())->setAxialAllowance({metal ? 0.1f : 0.4f});
+                    static_cast<Pocket3DPath *>(path.get())
+                        ->setAxialAllowance({metal ? 0.1f : 0.4f});
                 add(std::move(path));
                 groupPocketMade = true;
             }
             if (groupPocketMade || holeFacesSeen || classification.hasLargeHoles) {
-                auto contour = buildLargeHoleContour(entry, tr3D("3D Contour(Large Hole)"));
+                auto contour = buildLargeHoleContour(
+                    entry, QCoreApplication::translate("CNC3DStrategy", "3D Contour(Large Hole)"));
                 if (!contour)
                     return fail();
                 add(std::move(contour));
@@ -408,7 +414,8 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
                                   category, classification));
         } else if (!hasFaces(remaining)) {
             if (classification.hasLargeHoles) {
-                auto contour = buildLargeHoleContour(entry, tr3D("3D Contour(Large Hole)"));
+                auto contour = buildLargeHoleContour(
+                    entry, QCoreApplication::translate("CNC3DStrategy", "3D Contour(Large Hole)"));
                 if (!contour)
                     return fail();
                 add(std::move(contour));
@@ -420,13 +427,15 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         if (!pocket)
             return fail();
         setLibraryTool(*pocket, entry.cutterID);
-        pocket->setPathName(pocket->formatToolNumbers() + tr3D("3D Pocket Rough-")
-                            + QString::number(roughCounter++));
+        pocket->setPathName(pocket->formatToolNumbers() +
+                            QCoreApplication::translate("CNC3DStrategy", "3D Pocket Rough-") +
+                            QString::number(roughCounter++));
         setSelection(*pocket, entry.lstSelectMashID, entry.nSelectObjCount);
         applyFaceSelection(pocket.get(), remaining, false);
         add(std::move(pocket));
         if (classification.hasLargeHoles) {
-            auto contour = buildLargeHoleContour(entry, tr3D("3D Contour(Large Hole)"));
+            auto contour = buildLargeHoleContour(
+                entry, QCoreApplication::translate("CNC3DStrategy", "3D Contour(Large Hole)"));
             if (!contour)
                 return fail();
             add(std::move(contour));
@@ -449,8 +458,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
             setStepOverMM(tool, 0.1);
             path->addTool(new Tool(tool));
         }
-        path->setPathName(path->formatToolNumbers() + tr3D("3D Pocket Finishing-")
-                          + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC3DStrategy", "3D Pocket Finishing-") +
+                          QString::number(i + 1));
         setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
         path->setFinishing({true});
         path->setPocketStrategy(1);
@@ -465,12 +475,16 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         if (entry.bEnableDrilling) {
             std::unique_ptr<Paths> pilot;
             if (entry.bDrillMethod) {
-                pilot = buildHoleMillingContour(entry, faces, entry.drillID,
-                                                tr3D("3D Thread-%1 (Pilot_M)").arg(i + 1));
+                pilot = buildHoleMillingContour(
+                    entry, faces, entry.drillID,
+                    QCoreApplication::translate("CNC3DStrategy", "3D Thread-%1 (Pilot_M)")
+                        .arg(i + 1));
             } else if ((pilot = newRecord<Drill3DPath>())) {
                 setLibraryTool(*pilot, entry.drillID);
-                pilot->setPathName(pilot->formatToolNumbers()
-                                   + tr3D("3D Thread-%1 (Pilot_D)").arg(i + 1));
+                pilot->setPathName(
+                    pilot->formatToolNumbers() +
+                    QCoreApplication::translate("CNC3DStrategy", "3D Thread-%1 (Pilot_D)")
+                        .arg(i + 1));
                 setSelection(*pilot, entry.lstSelectMashID, entry.nSelectObjCount);
                 pilot->setStepMeshFaceSelectionMap(faces);
             }
@@ -482,7 +496,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         setLibraryTool(*path, entry.cutterID);
-        path->setPathName(path->formatToolNumbers() + tr3D("3D Thread-") + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC3DStrategy", "3D Thread-") +
+                          QString::number(i + 1));
         setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
         path->setStepMeshFaceSelectionMap(faces);
         registerPath(out, path.release(), PathType::kThread3D, false, i);
@@ -492,12 +508,16 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         const Drill3DScheme &entry = scheme.lstDrill3DScheme[static_cast<std::size_t>(i)];
         std::unique_ptr<Paths> path;
         if (isMillingMethod(entry.drillMethod)) {
-            path = buildHoleMillingContour(entry, entry.stepmesh_face_selection_map, entry.cutterID,
-                                           tr3D("3D Contour-") + QString::number(i + 1)
-                                               + tr3D(" (Drill Milling)"));
+            path = buildHoleMillingContour(
+                entry, entry.stepmesh_face_selection_map, entry.cutterID,
+                QCoreApplication::translate("CNC3DStrategy", "3D Contour-") +
+                    QString::number(i + 1) +
+                    QCoreApplication::translate("CNC3DStrategy", " (Drill Milling)"));
         } else if ((path = newRecord<Drill3DPath>())) {
             setLibraryTool(*path, entry.cutterID);
-            path->setPathName(path->formatToolNumbers() + tr3D("3D Drill-") + QString::number(i + 1));
+            path->setPathName(path->formatToolNumbers() +
+                              QCoreApplication::translate("CNC3DStrategy", "3D Drill-") +
+                              QString::number(i + 1));
             setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
             path->setStepMeshFaceSelectionMap(entry.stepmesh_face_selection_map);
         }
@@ -512,7 +532,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         setLibraryTool(*path, entry.cutterID);
-        path->setPathName(path->formatToolNumbers() + tr3D("3D Contour-") + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("CNC3DStrategy", "3D Contour-") +
+                          QString::number(i + 1));
         std::vector<std::string> modelIds = entry.lstModelMeshID;
         int modelCount = entry.nModelObjCount;
         if (modelIds.empty() || modelCount < 1) {

@@ -57,8 +57,8 @@ QList<Paths *> LaserStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<LaserVectorPath>();
         if (!path)
             return failedOrDone(out);
-        path->setPathName(path->formatToolNumbers()
-                          + QCoreApplication::translate("LaserStrategy", "Laser Vector"));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("LaserStrategy", "Laser Vector"));
         path->setSelectedMeshes(entry.lstSelectMashID);
         path->setSelectObjCount(entry.nSelectObjCount);
         path->setSpeed(static_cast<float>(entry.speed));
@@ -71,8 +71,8 @@ QList<Paths *> LaserStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<LaserImagePath>();
         if (!path)
             return failedOrDone(out);
-        path->setPathName(path->formatToolNumbers()
-                          + QCoreApplication::translate("LaserStrategy", "Laser Image"));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("LaserStrategy", "Laser Image"));
         path->setSelectedMeshes(entry.lstSelectMashID);
         path->setSelectObjCount(entry.nSelectObjCount);
         path->setSpeed(static_cast<float>(entry.speed));

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString trRelief(const char *text)
-{
-    return QCoreApplication::translate("ReliefStrategies", text);
-}
-
 // Roughing, and finishing except the last of several.
 QList<double> leaveAllowance(bool metal)
 {
@@ -30,9 +25,11 @@ QList<double> leaveAllowance(bool metal)
 
 void addSchemeSteps(ISchemeContext *context, const std::vector<std::string> &ids, int count)
 {
-    context->addSchemeStep(SchemeStepConfig{Scheme3DRelief, PathType::kRelief3D, false, ids, count});
+    context->addSchemeStep(
+        SchemeStepConfig{Scheme3DRelief, PathType::kRelief3D, false, ids, count});
     context->addSchemeStep(SchemeStepConfig{Scheme3DRelief, PathType::kRelief3D, true, ids, count});
-    context->addSchemeStep(SchemeStepConfig{Scheme3DRelief, PathType::kContour3D, true, ids, count});
+    context->addSchemeStep(
+        SchemeStepConfig{Scheme3DRelief, PathType::kContour3D, true, ids, count});
 }
 
 } // namespace
@@ -68,8 +65,8 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
     qCDebug(lcScheme) << "Relief stock height" << stockHeight << "required cut depth" << cutDepth;
     const bool metal = isMetalMaterial(data);
 
-    const bool cutThrough = !scheme.lstContourScheme.empty()
-        && (std::abs(stockHeight - cutDepth) <= 0.1 || stockHeight < cutDepth);
+    const bool cutThrough = !scheme.lstContourScheme.empty() &&
+                            (std::abs(stockHeight - cutDepth) <= 0.1 || stockHeight < cutDepth);
     const PathTabs tabs = makeContourTabs(true, metal, PathTabs());
     const auto setCutThroughDepth = [&](Paths &path) {
         if (!cutThrough)
@@ -85,8 +82,9 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
             return failedOrDone(out);
         // Unnamed rows are left out: a default tool would become a phantom end mill.
         addNamedToolCopies(path.get(), entry.lstTools);
-        path->setPathName(path->formatToolNumbers() + trRelief("3D Relief Roughing-")
-                          + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("ReliefStrategies", "3D Relief Roughing-") +
+                          QString::number(i + 1));
         path->setFinishing({false});
         path->setMachiningAllowance(leaveAllowance(metal));
         path->setSideAllowance(leaveAllowance(metal));
@@ -111,8 +109,9 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
                 setStepOverMM(*copy, 0.3);
             path->addTool(copy);
         }
-        path->setPathName(path->formatToolNumbers() + trRelief("3D Relief Finishing-")
-                          + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("ReliefStrategies", "3D Relief Finishing-") +
+                          QString::number(i + 1));
         path->setFinishing({true});
         path->setMachiningAllowance(last ? QList<double>{0.0} : leaveAllowance(metal));
         path->setSideAllowance(last ? QList<double>{0.0} : leaveAllowance(metal));
@@ -128,8 +127,9 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         if (!path)
             return failedOrDone(out);
         addNamedToolCopies(path.get(), entry.lstTools);
-        path->setPathName(path->formatToolNumbers() + trRelief("3D Contour-")
-                          + QString::number(i + 1));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("ReliefStrategies", "3D Contour-") +
+                          QString::number(i + 1));
         path->setContourPosition(0);
         path->setSelectedMeshes(entry.lstSelectMashID);
         path->setSelectObjCount(entry.nSelectObjCount);
@@ -196,8 +196,9 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         if (!path)
             return nullptr;
         path->addTool(new Tool(tool));
-        path->setPathName(path->formatToolNumbers() + trRelief("Rotary Carving-")
-                          + QString::number(++number));
+        path->setPathName(path->formatToolNumbers() +
+                          QCoreApplication::translate("ReliefStrategies", "Rotary Carving-") +
+                          QString::number(++number));
         path->setHaveTailTop(scheme.bEnableTailstock);
         path->setIsSquareStockShape(square);
         return path;

@@ -99,9 +99,9 @@ bool SchemeStrategy::prepareRecord(Paths &record)
 {
     const QString file = Paths::defaultParamFileName(record.getType());
     if (!record.loadDefaultParams()) {
-        m_lastError = QCoreApplication::translate("SchemeStrategy",
-                                                  "Cannot read the default parameters: %1")
-                          .arg(file);
+        m_lastError =
+            QCoreApplication::translate("SchemeStrategy", "Cannot read the default parameters: %1")
+                .arg(file);
         qCWarning(lcScheme) << "Default parameters missing or unreadable:" << file;
         return false;
     }
@@ -124,8 +124,8 @@ QList<Paths *> SchemeStrategy::failedOrDone(QList<Paths *> &out)
 bool isImageFile(const QString &path)
 {
     const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String(".png") || suffix == QLatin1String(".jpg")
-        || suffix == QLatin1String(".jpeg") || suffix == QLatin1String(".bmp");
+    return suffix == QLatin1String(".png") || suffix == QLatin1String(".jpg") ||
+           suffix == QLatin1String(".jpeg") || suffix == QLatin1String(".bmp");
 }
 
 bool isVectorFile(const QString &path)

@@ -130,10 +130,10 @@ TEST_F(CNC2DStrategyTest, FullSchemeInOrderWithNamesDepthsTabsAndOrigins)
     scheme().lstContour2DScheme = {contour};
 
     build();
-    ASSERT_EQ(pathNames(paths),
-              QStringList({"[T1]2D Pocket-1", "[T1]2D Pocket-2", "[T2]2D Thread-1 (Pilot_D)",
-                           "[T3]2D Thread-1", "[T1]2D Pocket-1(Drill Milling)",
-                           "[T1]2D Contour-1"}));
+    ASSERT_EQ(
+        pathNames(paths),
+        QStringList({"[T1]2D Pocket-1", "[T1]2D Pocket-2", "[T2]2D Thread-1 (Pilot_D)",
+                     "[T3]2D Thread-1", "[T1]2D Pocket-1(Drill Milling)", "[T1]2D Contour-1"}));
     const int types[] = {0, 0, 2, 9, 0, 1};
     const int stepTypes[] = {0, 0, 9, 9, 2, 1};
     const int entries[] = {0, 1, 0, 0, 0, 0};
@@ -219,5 +219,6 @@ TEST_F(CNC2DStrategyTest, MissingDefaultFileFailsTheRunNamingTheFile)
     fixture.removeDefaults("Contour2DPath.json");
     build();
     EXPECT_TRUE(paths.isEmpty());
-    EXPECT_TRUE(strategy.lastError().contains("Contour2DPath.json")) << strategy.lastError().toStdString();
+    EXPECT_TRUE(strategy.lastError().contains("Contour2DPath.json"))
+        << strategy.lastError().toStdString();
 }

@@ -50,7 +50,10 @@ public:
     {
         return static_cast<int>(faces.size());
     }
-    bool hasHoleFeatures(const std::vector<std::string> &ids) override { return !ids.empty() && holes; }
+    bool hasHoleFeatures(const std::vector<std::string> &ids) override
+    {
+        return !ids.empty() && holes;
+    }
     double commonMeshLevel(const std::vector<std::string> &) override { return level; }
     bool loadLibraryTool(const QString &id, Tool &tool) override
     {
@@ -205,9 +208,8 @@ TEST_F(CNC3DTest, SmallHolePocketsComeAfterAllEntries)
     services->smallHoles = true;
     scheme().lstRoughPocket3DScheme = {rough(), rough()};
     build();
-    ASSERT_EQ(pathNames(paths),
-              QStringList({"[T1]3D Pocket Rough-1", "[T1]3D Pocket Rough-2",
-                           "3D Pocket Small Hole-1", "3D Pocket Small Hole-2"}));
+    ASSERT_EQ(pathNames(paths), QStringList({"[T1]3D Pocket Rough-1", "[T1]3D Pocket Rough-2",
+                                             "3D Pocket Small Hole-1", "3D Pocket Small Hole-2"}));
     EXPECT_EQ(originOf(2).entryIndex, 0);
     EXPECT_EQ(originOf(3).entryIndex, 1);
 }
@@ -254,7 +256,8 @@ TEST_F(CNC3DTest, DrillMethodTextDecidesMillingInAnyShippedLanguage)
     {
         const char *method;
         int type;
-    } cases[] = {{"milling", 8}, {"MILLING", 8}, {"铣削", 8}, {"銑削", 8}, {"Drilling", 10}, {"", 10}};
+    } cases[] = {{"milling", 8}, {"MILLING", 8},   {"铣削", 8},
+                 {"銑削", 8},    {"Drilling", 10}, {"", 10}};
     for (const auto &c : cases) {
         qDeleteAll(paths);
         Drill3DScheme entry;
@@ -266,8 +269,8 @@ TEST_F(CNC3DTest, DrillMethodTextDecidesMillingInAnyShippedLanguage)
         build();
         ASSERT_EQ(paths.size(), 1) << c.method;
         EXPECT_EQ(paths[0]->getType(), c.type) << c.method;
-        EXPECT_EQ(paths[0]->getPathName(), QString(c.type == 8 ? "[T1]3D Contour-1 (Drill Milling)"
-                                                               : "[T1]3D Drill-1"));
+        EXPECT_EQ(paths[0]->getPathName(),
+                  QString(c.type == 8 ? "[T1]3D Contour-1 (Drill Milling)" : "[T1]3D Drill-1"));
     }
 }
 
@@ -314,7 +317,8 @@ TEST_F(CNC3DTest, ContourCutThroughNeedsACommonLevel)
 // Ids come from project files that may have been made elsewhere.
 TEST_F(CNC3DTest, OverlongToolIdsAreNotLookedUp)
 {
-    scheme().lstRoughPocket3DScheme = {rough(QString(kMaxLibraryToolIdLength + 1, QLatin1Char('x')))};
+    scheme().lstRoughPocket3DScheme = {
+        rough(QString(kMaxLibraryToolIdLength + 1, QLatin1Char('x')))};
     build();
     ASSERT_EQ(paths.size(), 1);
     EXPECT_TRUE(paths[0]->getTools().isEmpty());

@@ -32,10 +32,8 @@ using namespace relief_test;
 TEST(LaserStrategySetUp, StepsFollowTheFileKinds)
 {
     const LaserCase cases[] = {
-        {{"/a/one.svg", "/a/two.SVG"}, {4}, false},
-        {{"/a/nut.bmp", "/a/p.png"}, {3}, true},
-        {{"/a/x.svg", "/a/p.png"}, {4, 3}, true},
-        {{}, {4, 3}, true},
+        {{"/a/one.svg", "/a/two.SVG"}, {4}, false}, {{"/a/nut.bmp", "/a/p.png"}, {3}, true},
+        {{"/a/x.svg", "/a/p.png"}, {4, 3}, true},   {{}, {4, 3}, true},
         {{"/a/x.dxf", "/a/m.step"}, {4, 3}, true},
     };
     for (const LaserCase &c : cases) {
@@ -146,7 +144,7 @@ TEST_F(Relief3DTest, CutThroughSetsTheLastLayerByMaterial)
         bool cutThrough;
         double stepDown;
     } cases[] = {
-        {19.95f, true, 1, true, 19.2}, {19.95f, true, 0, true, 18.5}, {25.0f, true, 0, true, 18.5},
+        {19.95f, true, 1, true, 19.2}, {19.95f, true, 0, true, 18.5},  {25.0f, true, 0, true, 18.5},
         {19.8f, true, 1, false, 0.0},  {19.95f, false, 1, false, 0.0},
     };
     for (const auto &c : cases) {

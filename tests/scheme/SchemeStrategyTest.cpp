@@ -20,7 +20,7 @@ TEST(SchemeStrategyFactory, EachKindGetsItsStrategyAndOthersTheDefault)
     {
         int code;
         int answered;
-    } cases[] = {{0, 0},  {1, 1},   {2, 2},  {3, 3},  {4, 4},  {5, 5},
+    } cases[] = {{0, 0},   {1, 1},   {2, 2},  {3, 3},  {4, 4},   {5, 5},
                  {30, 30}, {40, 40}, {6, -1}, {7, -1}, {29, -1}, {-1, -1}};
     for (const auto &c : cases) {
         std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(c.code);
@@ -39,10 +39,10 @@ TEST(SchemeStrategyFiles, ImageAndVectorSuffixes)
         bool image;
         bool vector;
     } cases[] = {
-        {"a.PNG", true, false},         {"b.Jpeg", true, false}, {"c.jpg", true, false},
-        {"d.bmp", true, false},         {"e.tiff", false, false}, {"noDot", false, false},
-        {"f.png.gz", false, false},     {"g.DXF", false, true},  {"h.svg", false, true},
-        {"i.svgz", false, false},       {"j.step", false, false},
+        {"a.PNG", true, false},     {"b.Jpeg", true, false},  {"c.jpg", true, false},
+        {"d.bmp", true, false},     {"e.tiff", false, false}, {"noDot", false, false},
+        {"f.png.gz", false, false}, {"g.DXF", false, true},   {"h.svg", false, true},
+        {"i.svgz", false, false},   {"j.step", false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(isImageFile(QString::fromLatin1(c.file)), c.image) << c.file;

@@ -37,21 +37,22 @@ QJsonObject defaultsFor(int type)
 
 } // namespace
 
+void writeDefaultParamFiles(const fenrik::test::TempAppData &appData)
+{
+    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type)
+        appData.writeFile(QStringLiteral("configure/") + Paths::defaultParamFileName(type),
+                          QJsonDocument(defaultsFor(type)).toJson());
+}
+
 SchemeProjectFixture::SchemeProjectFixture()
 {
     ProjectManager::instance()->projectData() = ProjectData();
-    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type)
-        writeDefaults(Paths::defaultParamFileName(type), defaultsFor(type));
+    writeDefaultParamFiles(appData);
 }
 
 SchemeProjectFixture::~SchemeProjectFixture()
 {
     ProjectManager::instance()->projectData() = ProjectData();
-}
-
-void SchemeProjectFixture::writeDefaults(const QString &file, const QJsonObject &params) const
-{
-    appData.writeFile(QStringLiteral("configure/") + file, QJsonDocument(params).toJson());
 }
 
 void SchemeProjectFixture::removeDefaults(const QString &file) const

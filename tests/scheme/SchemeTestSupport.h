@@ -82,11 +82,14 @@ public:
     SchemeProjectFixture();
     ~SchemeProjectFixture();
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
-    void writeDefaults(const QString &file, const QJsonObject &params) const;
     void removeDefaults(const QString &file) const;
 
     fenrik::test::TempAppData appData;
 };
+
+// Default parameter files of every record class into the app data's installed folder,
+// with distinct values so a test sees what came from them.
+void writeDefaultParamFiles(const fenrik::test::TempAppData &appData);
 
 // A named tool with an id.
 Tool namedTool(const QString &id, const QString &name, int type = 1, double diameter = 3.175);
