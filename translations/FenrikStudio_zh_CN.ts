@@ -405,38 +405,38 @@
 <context>
     <name>CNC2DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+59"/>
+        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+61"/>
         <source>2D Thread-%1 (Pilot_D)</source>
         <translation>2D螺纹-%1 (预钻孔)</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+15"/>
         <source>2D Thread-%1 (Pilot_M)</source>
         <translation>2D螺纹-%1 (预铣孔)</translation>
     </message>
     <message>
-        <location line="+37"/>
-        <location line="+36"/>
+        <location line="+38"/>
+        <location line="+40"/>
         <source>2D Pocket-</source>
         <translation>2D挖槽-</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="-18"/>
         <source>2D Thread-</source>
         <translation>2D螺纹-</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+15"/>
         <source>2D Drill-</source>
         <translation>2D钻孔-</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>(Drill Milling)</source>
         <translation>(铣孔)</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>2D Contour-</source>
         <translation>2D轮廓-</translation>
     </message>
@@ -444,66 +444,66 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+343"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+345"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D轮廓(顶部清理)-</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+13"/>
         <source>3D Pocket Small Hole-</source>
         <translation>3D挖槽小孔-</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>3D Contour(Small Hole)-</source>
         <translation>3D轮廓(小孔)-</translation>
     </message>
     <message>
-        <location line="+25"/>
-        <location line="+38"/>
+        <location line="+27"/>
+        <location line="+44"/>
         <source>3D Pocket Rough-</source>
         <translation>3D挖槽粗加工-</translation>
     </message>
     <message>
-        <location line="-29"/>
-        <location line="+17"/>
+        <location line="-31"/>
         <location line="+18"/>
+        <location line="+20"/>
         <source>3D Contour(Large Hole)</source>
         <translation>3D轮廓(大孔)</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>3D Pocket Finishing-</source>
         <translation>3D挖槽精加工-</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>3D Thread-%1 (Pilot_M)</source>
         <translation>3D螺纹-%1 (预铣孔)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>3D Thread-%1 (Pilot_D)</source>
         <translation>3D螺纹-%1 (预钻孔)</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+14"/>
         <source>3D Thread-</source>
         <translation>3D螺纹-</translation>
     </message>
     <message>
-        <location line="+11"/>
-        <location line="+19"/>
+        <location line="+13"/>
+        <location line="+23"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
     <message>
-        <location line="-18"/>
+        <location line="-21"/>
         <source> (Drill Milling)</source>
         <translation> (铣孔)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>3D Drill-</source>
         <translation>3D钻孔-</translation>
     </message>
@@ -3363,7 +3363,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-396"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-418"/>
         <source>Milling</source>
         <translation>铣削</translation>
     </message>
@@ -3969,6 +3969,29 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>LaserImageSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+70"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+</context>
+<context>
     <name>LaserStrategy</name>
     <message>
         <location filename="../src/scheme/LaserStrategy.cpp" line="+61"/>
@@ -4057,6 +4080,49 @@ Then press Confirm to continue.</source>
         <location line="+42"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行间距必须大于 0。</translation>
+    </message>
+</context>
+<context>
+    <name>LaserVectorSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80"/>
+        <source>Automatically select the same object</source>
+        <translation>自动选择相同对象</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Processing Mode</source>
+        <translation>加工模式</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fill</source>
+        <translation>填充</translation>
     </message>
 </context>
 <context>
@@ -5287,6 +5353,21 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>RestoreDefaults</source>
         <translation>恢复默认设置</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectChooserRow</name>
+    <message numerus="yes">
+        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+44"/>
+        <source>%n object(s) chosen</source>
+        <translation>
+            <numerusform>已选择 %n 个对象</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Objects</source>
+        <translation>选择对象</translation>
     </message>
 </context>
 <context>
@@ -6849,12 +6930,12 @@ Then press Confirm to continue.</source>
         <translation>设置</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Device Model:</source>
         <translation>设备型号：</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>SC Diameter :</source>
         <translation>夹头直径：</translation>
     </message>
@@ -6877,8 +6958,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ProjectBasicInfoWidget</name>
     <message>
-        <location line="+39"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <location line="+40"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -6895,7 +6976,7 @@ Then press Confirm to continue.</source>
         <translation>FENRIK Q7</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+50"/>
         <source>RoundBar</source>
         <translation>圆棒</translation>
@@ -6907,7 +6988,7 @@ Then press Confirm to continue.</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-194"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -6932,7 +7013,7 @@ Then press Confirm to continue.</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+98"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -6968,12 +7049,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+36"/>
-        <location line="+430"/>
+        <location line="+431"/>
         <source>Length (X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-429"/>
+        <location line="-430"/>
         <source>Width(Y)</source>
         <translation>宽度(Y)</translation>
     </message>
@@ -6998,7 +7079,7 @@ Then press Confirm to continue.</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Click to load or drag and drop the model file</source>
         <translation>点击加载或拖放模型文件</translation>
     </message>
@@ -7043,12 +7124,12 @@ Then press Confirm to continue.</source>
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+202"/>
+        <location line="+201"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
     <message>
-        <location line="+142"/>
+        <location line="+143"/>
         <source>Length (L)</source>
         <translation>长度(L)</translation>
     </message>
@@ -7063,7 +7144,7 @@ Then press Confirm to continue.</source>
         <translation>主轴夹头直径：</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>X:</source>
         <translation>X:</translation>
     </message>
@@ -7469,22 +7550,22 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefStrategies</name>
     <message>
-        <location filename="../src/scheme/ReliefStrategies.cpp" line="+83"/>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+86"/>
         <source>3D Relief Roughing-</source>
         <translation>3D浮雕粗加工-</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>3D Relief Finishing-</source>
         <translation>3D浮雕精加工-</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+69"/>
         <source>Rotary Carving-</source>
         <translation>旋转雕刻-</translation>
     </message>
@@ -7622,7 +7703,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/scheme/SchemeStrategy.cpp" line="+102"/>
+        <location filename="../src/scheme/SchemeStrategy.cpp" line="+103"/>
         <source>Cannot read the default parameters: %1</source>
         <translation>无法读取默认参数：%1</translation>
     </message>
