@@ -41,12 +41,8 @@ void CNC2DStrategy::restoreSchemeSteps(ISchemeContext *context)
 
 void CNC2DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
-    project().b4DType = false;
-    project().bCurSchemeWidget = true;
-    if (!context)
+    if (!setUpGuidedTopScheme(context, modelFiles))
         return;
-    context->editCoordinate(true, false, 0);
-    context->importModelFiles(modelFiles);
     addSteps(context);
 }
 

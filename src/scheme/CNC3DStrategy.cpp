@@ -189,12 +189,8 @@ void CNC3DStrategy::restoreSchemeSteps(ISchemeContext *context)
 
 void CNC3DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
-    project().b4DType = false;
-    project().bCurSchemeWidget = true;
-    if (!context)
+    if (!setUpGuidedTopScheme(context, modelFiles))
         return;
-    context->editCoordinate(true, false, 0);
-    context->importModelFiles(modelFiles);
 }
 
 std::unique_ptr<Paths> CNC3DStrategy::buildRoughPocket(const Pocket3DScheme &entry,
@@ -202,10 +198,8 @@ std::unique_ptr<Paths> CNC3DStrategy::buildRoughPocket(const Pocket3DScheme &ent
                                                        const FaceSelectionMap &faces)
 {
     auto path = newRecord<Pocket3DPath>();
-    if (!path) {
-        m_failed = true;
+    if (!path)
         return nullptr;
-    }
     setLibraryTool(*path, entry.cutterID);
     path->setPathName(path->formatToolNumbers() + name);
     setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
@@ -217,10 +211,8 @@ std::unique_ptr<Paths> CNC3DStrategy::buildLargeHoleContour(const Pocket3DScheme
                                                             const QString &name)
 {
     auto path = newRecord<Contour3DPath>();
-    if (!path) {
-        m_failed = true;
+    if (!path)
         return nullptr;
-    }
     setLibraryTool(*path, entry.cutterID);
     setHoleContourBasics(*path);
     path->setPathName(path->formatToolNumbers() + name);
@@ -253,10 +245,8 @@ std::unique_ptr<Paths> CNC3DStrategy::buildTopClearanceContour(const TopClearanc
             mergeFaceMaps(faces, FaceSelectionMap{{face.stepMeshId, face.faces}});
     }
     auto path = newRecord<Contour3DPath>();
-    if (!path) {
-        m_failed = true;
+    if (!path)
         return nullptr;
-    }
     setHoleContourBasics(*path);
     path->setPathName(name);
     path->setWorkDirection(1);
@@ -285,10 +275,8 @@ std::unique_ptr<Paths> CNC3DStrategy::buildHoleMillingContour(const BaseScheme &
                                                               const QString &text)
 {
     auto path = newRecord<Contour3DPath>();
-    if (!path) {
-        m_failed = true;
+    if (!path)
         return nullptr;
-    }
     setLibraryTool(*path, toolId);
     std::vector<std::string> meshIds = meshesWithFaces(faces);
     if (meshIds.empty())
@@ -311,7 +299,6 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
 {
     clearPathOrigins();
     m_lastError.clear();
-    m_failed = false;
     services().clearHoleAnalysisCache();
     QList<Paths *> out;
     const ProjectData &data = project();
@@ -344,7 +331,7 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
             auto path = buildTopClearanceContour(
                 region, QCoreApplication::translate("CNC3DStrategy", "3D Contour(Top Clearance)-") +
                             QString::number(topCounter));
-            if (m_failed)
+            if (!m_lastError.isEmpty())
                 return fail();
             if (path) {
                 add(std::move(path));

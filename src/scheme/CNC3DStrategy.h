@@ -27,7 +27,6 @@ private:
     std::unique_ptr<Paths> buildHoleMillingContour(const BaseScheme &entry,
                                                    const FaceSelectionMap &faces,
                                                    const QString &toolId, const QString &text);
-    bool m_failed = false;
 };
 
 // Ids of the meshes of the project's shown 3D models, without repeats.

@@ -44,6 +44,22 @@ UnitDoubleSpinBox *settingBox(const QString &name, const QString &unit, double m
     return box;
 }
 
+// "Speed" and "Power" with their inputs, as both laser items show them.
+QVBoxLayout *laserRateRows(UnitDoubleSpinBox *&speed, UnitDoubleSpinBox *&power,
+                           const QString &speedText, const QString &speedUnit,
+                           const QString &powerText, const QString &powerUnit)
+{
+    auto *values = new QVBoxLayout;
+    values->setSpacing(12);
+    values->addWidget(settingLabel(QStringLiteral("label_speed"), speedText));
+    speed = settingBox(QStringLiteral("lineEdit_speed"), speedUnit, 0.01, 99999.99);
+    values->addWidget(speed);
+    values->addWidget(settingLabel(QStringLiteral("label_power"), powerText));
+    power = settingBox(QStringLiteral("lineEdit_power"), powerUnit, 0.0, 100.0);
+    values->addWidget(power);
+    return values;
+}
+
 void clearSizeLimits(QWidget *widget)
 {
     widget->setMinimumSize(0, 0);
@@ -65,15 +81,8 @@ LaserImageSchemeItemWgt::LaserImageSchemeItemWgt(const QString &title, const int
     m_bodyLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     m_bodyLayout->setSpacing(12);
     m_bodyLayout->setContentsMargins(12, 0, 12, 0);
-    auto *values = new QVBoxLayout;
-    values->setSpacing(12);
-    values->addWidget(settingLabel(QStringLiteral("label_speed"), tr("Speed")));
-    lineEdit_speed = settingBox(QStringLiteral("lineEdit_speed"), tr("mm/min"), 0.01, 99999.99);
-    values->addWidget(lineEdit_speed);
-    values->addWidget(settingLabel(QStringLiteral("label_power"), tr("Power")));
-    lineEdit_power = settingBox(QStringLiteral("lineEdit_power"), tr("%"), 0.0, 100.0);
-    values->addWidget(lineEdit_power);
-    m_bodyLayout->addLayout(values);
+    m_bodyLayout->addLayout(laserRateRows(lineEdit_speed, lineEdit_power, tr("Speed"), tr("mm/min"),
+                                          tr("Power"), tr("%")));
     buildFrame(m_body, m_bodyLayout);
 
     lineEdit_speed->setValue(1000.0);
@@ -154,15 +163,8 @@ LaserVectorSchemeItemWgt::LaserVectorSchemeItemWgt(const QString &title, const i
     chkSwitch_autoSelect = new QCheckBox(tr("Automatically select the same object"));
     chkSwitch_autoSelect->setObjectName(QStringLiteral("chkSwitch_autoSelect"));
     m_bodyLayout->addWidget(chkSwitch_autoSelect);
-    auto *values = new QVBoxLayout;
-    values->setSpacing(12);
-    values->addWidget(settingLabel(QStringLiteral("label_speed"), tr("Speed")));
-    lineEdit_speed = settingBox(QStringLiteral("lineEdit_speed"), tr("mm/min"), 0.01, 99999.99);
-    values->addWidget(lineEdit_speed);
-    values->addWidget(settingLabel(QStringLiteral("label_power"), tr("Power")));
-    lineEdit_power = settingBox(QStringLiteral("lineEdit_power"), tr("%"), 0.0, 100.0);
-    values->addWidget(lineEdit_power);
-    m_bodyLayout->addLayout(values);
+    m_bodyLayout->addLayout(laserRateRows(lineEdit_speed, lineEdit_power, tr("Speed"), tr("mm/min"),
+                                          tr("Power"), tr("%")));
     auto *modeTitle = new QLabel(tr("Processing Mode"));
     modeTitle->setObjectName(QStringLiteral("label_3"));
     m_bodyLayout->addWidget(modeTitle);

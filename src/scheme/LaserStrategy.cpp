@@ -16,12 +16,8 @@ void LaserStrategy::restoreSchemeSteps(ISchemeContext *context)
 
 void LaserStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
-    project().b4DType = false;
-    project().bCurSchemeWidget = true;
-    if (!context)
+    if (!setUpGuidedTopScheme(context, modelFiles))
         return;
-    context->editCoordinate(true, false, 0);
-    context->importModelFiles(modelFiles);
     std::vector<std::string> ids;
     int count = 0;
     context->collectObjectIds(ids, count);

@@ -42,12 +42,8 @@ void Relief3DStrategy::restoreSchemeSteps(ISchemeContext *context)
 
 void Relief3DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
-    project().b4DType = false;
-    project().bCurSchemeWidget = true;
-    if (!context)
+    if (!setUpGuidedTopScheme(context, modelFiles))
         return;
-    context->editCoordinate(true, false, 0);
-    context->importModelFiles(modelFiles);
     std::vector<std::string> ids;
     int count = 0;
     context->chooseAllObjects(ids, count);

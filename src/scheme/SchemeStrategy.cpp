@@ -95,6 +95,17 @@ ProjectData &SchemeStrategy::project()
     return ProjectManager::instance()->projectData();
 }
 
+bool SchemeStrategy::setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles)
+{
+    project().b4DType = false;
+    project().bCurSchemeWidget = true;
+    if (!context)
+        return false;
+    context->editCoordinate(true, false, 0);
+    context->importModelFiles(modelFiles);
+    return true;
+}
+
 bool SchemeStrategy::prepareRecord(Paths &record)
 {
     const QString file = Paths::defaultParamFileName(record.getType());

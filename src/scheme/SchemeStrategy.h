@@ -93,6 +93,9 @@ public:
 protected:
     SchemeStrategy() = default;
     static ProjectData &project();
+    // The three-axis guided set-up: flags, top coordinate system at origin 0,
+    // the import. False without a context (the flags are set all the same).
+    static bool setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles);
     // A new record of the class with its default file loaded, its tools
     // cleared and a new id; null (and lastError set) when the default file
     // cannot be read, so that no record runs on zero feeds and depths.
