@@ -405,7 +405,7 @@
 <context>
     <name>CNC2DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+61"/>
+        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+57"/>
         <source>2D Thread-%1 (Pilot_D)</source>
         <translation>2D螺纹-%1 (预钻孔)</translation>
     </message>
@@ -444,7 +444,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+345"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+332"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D轮廓(顶部清理)-</translation>
     </message>
@@ -3306,6 +3306,56 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>Drill2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+61"/>
+        <source>Drill</source>
+        <translation>钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Milling </source>
+        <translation>铣削 </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Processing method</source>
+        <translation>加工方式</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cutting-Edge Depth</source>
+        <translation>刃口深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+191"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合适的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling.</source>
+        <translation>
+已切换为铣削。</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+</context>
+<context>
     <name>Drill3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+19"/>
@@ -3363,7 +3413,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-418"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-405"/>
         <source>Milling</source>
         <translation>铣削</translation>
     </message>
@@ -3971,22 +4021,22 @@ Then press Confirm to continue.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+70"/>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+84"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>mm/min</source>
         <translation>mm/min</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Power</source>
         <translation>功率</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>%</source>
         <translation>%</translation>
     </message>
@@ -3994,7 +4044,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>LaserStrategy</name>
     <message>
-        <location filename="../src/scheme/LaserStrategy.cpp" line="+61"/>
+        <location filename="../src/scheme/LaserStrategy.cpp" line="+57"/>
         <source>Laser Vector</source>
         <translation>激光矢量</translation>
     </message>
@@ -4085,32 +4135,32 @@ Then press Confirm to continue.</source>
 <context>
     <name>LaserVectorSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80"/>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+78"/>
         <source>Automatically select the same object</source>
         <translation>自动选择相同对象</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+3"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>mm/min</source>
         <translation>mm/min</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Power</source>
         <translation>功率</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>%</source>
         <translation>%</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Processing Mode</source>
         <translation>加工模式</translation>
     </message>
@@ -7550,7 +7600,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefStrategies</name>
     <message>
-        <location filename="../src/scheme/ReliefStrategies.cpp" line="+86"/>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+82"/>
         <source>3D Relief Roughing-</source>
         <translation>3D浮雕粗加工-</translation>
     </message>
@@ -7703,9 +7753,22 @@ Then press Confirm to continue.</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/scheme/SchemeStrategy.cpp" line="+103"/>
+        <location filename="../src/scheme/SchemeStrategy.cpp" line="+114"/>
         <source>Cannot read the default parameters: %1</source>
         <translation>无法读取默认参数：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeToolAdvisor</name>
+    <message>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+48"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool Recommendation</source>
+        <translation>刀具推荐</translation>
     </message>
 </context>
 <context>
