@@ -1342,6 +1342,51 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Upgrading</source>
+        <translation>正在升级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading main board firmware...</source>
+        <translation>正在升级主板固件...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading motion control board firmware...</source>
+        <translation>正在升级运动控制板固件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade Failed</source>
+        <translation>固件升级失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware upgrade failed. Please try again.</source>
+        <translation>固件升级失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Upgrade Success</source>
+        <translation>固件升级成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade success. Please power off and restart the machine.</source>
+        <translation>固件升级成功，请关闭电源并重新启动机器。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine did not take the command.</source>
+        <translation>机器未接受该命令。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>No G-code file open.</source>
         <translation>未打开 G 代码文件。</translation>
     </message>
@@ -1803,13 +1848,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+654"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
+        <location line="+826"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-449"/>
+        <location line="-609"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1819,13 +1864,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+370"/>
-        <location line="+133"/>
+        <location line="+530"/>
+        <location line="+141"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-85"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1851,12 +1896,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+54"/>
+        <location line="+62"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-61"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1899,6 +1944,41 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Open</source>
         <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause replay</source>
+        <translation>暂停回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay</source>
+        <translation>回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To start</source>
+        <translation>回到开头</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To end</source>
+        <translation>跳到结尾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay speed</source>
+        <translation>回放速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tools</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
     </message>
     <message>
         <location line="+1"/>

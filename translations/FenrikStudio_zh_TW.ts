@@ -1342,6 +1342,51 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Upgrading</source>
+        <translation>正在升級</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade</source>
+        <translation>韌體升級</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading main board firmware...</source>
+        <translation>正在升級主機板韌體...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading motion control board firmware...</source>
+        <translation>正在升級運動控制板韌體...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade Failed</source>
+        <translation>韌體升級失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware upgrade failed. Please try again.</source>
+        <translation>韌體升級失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Upgrade Success</source>
+        <translation>韌體升級成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade success. Please power off and restart the machine.</source>
+        <translation>韌體升級成功，請關閉電源並重新啟動機器。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine did not take the command.</source>
+        <translation>機器未接受該命令。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>No G-code file open.</source>
         <translation>未開啟 G 代碼檔案。</translation>
     </message>
@@ -1803,13 +1848,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+654"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
+        <location line="+826"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-449"/>
+        <location line="-609"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1819,13 +1864,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+370"/>
-        <location line="+133"/>
+        <location line="+530"/>
+        <location line="+141"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-85"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1851,12 +1896,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+54"/>
+        <location line="+62"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-61"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1899,6 +1944,41 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Open</source>
         <translation>開啟</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause replay</source>
+        <translation>暫停回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay</source>
+        <translation>回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To start</source>
+        <translation>回到開頭</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To end</source>
+        <translation>跳到結尾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay speed</source>
+        <translation>回放速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tools</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
     </message>
     <message>
         <location line="+1"/>
