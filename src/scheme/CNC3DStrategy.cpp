@@ -32,6 +32,13 @@ void setLibraryTool(Paths &path, const QString &id)
         path.addTool(new Tool(tool));
 }
 
+// The library tool of the id and the name: its tool label, then `text`.
+void setToolAndName(Paths &path, const QString &id, const QString &text)
+{
+    setLibraryTool(path, id);
+    path.setPathName(path.formatToolNumbers() + text);
+}
+
 void setSelection(Paths &path, const std::vector<std::string> &ids, int count)
 {
     path.setSelectedMeshes(ids);
@@ -200,8 +207,7 @@ std::unique_ptr<Paths> CNC3DStrategy::buildRoughPocket(const Pocket3DScheme &ent
     auto path = newRecord<Pocket3DPath>();
     if (!path)
         return nullptr;
-    setLibraryTool(*path, entry.cutterID);
-    path->setPathName(path->formatToolNumbers() + name);
+    setToolAndName(*path, entry.cutterID, name);
     setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
     applyFaceSelection(path.get(), faces, true);
     return path;
@@ -413,10 +419,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         auto pocket = newRecord<Pocket3DPath>();
         if (!pocket)
             return fail();
-        setLibraryTool(*pocket, entry.cutterID);
-        pocket->setPathName(pocket->formatToolNumbers() +
-                            QCoreApplication::translate("CNC3DStrategy", "3D Pocket Rough-") +
-                            QString::number(roughCounter++));
+        setToolAndName(*pocket, entry.cutterID,
+                       QCoreApplication::translate("CNC3DStrategy", "3D Pocket Rough-") +
+                           QString::number(roughCounter++));
         setSelection(*pocket, entry.lstSelectMashID, entry.nSelectObjCount);
         applyFaceSelection(pocket.get(), remaining, false);
         add(std::move(pocket));
@@ -482,10 +487,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Thread3DPath>();
         if (!path)
             return failedOrDone(out);
-        setLibraryTool(*path, entry.cutterID);
-        path->setPathName(path->formatToolNumbers() +
-                          QCoreApplication::translate("CNC3DStrategy", "3D Thread-") +
-                          QString::number(i + 1));
+        setToolAndName(*path, entry.cutterID,
+                       QCoreApplication::translate("CNC3DStrategy", "3D Thread-") +
+                           QString::number(i + 1));
         setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
         path->setStepMeshFaceSelectionMap(faces);
         registerPath(out, path.release(), PathType::kThread3D, false, i);
@@ -501,10 +505,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
                     QString::number(i + 1) +
                     QCoreApplication::translate("CNC3DStrategy", " (Drill Milling)"));
         } else if ((path = newRecord<Drill3DPath>())) {
-            setLibraryTool(*path, entry.cutterID);
-            path->setPathName(path->formatToolNumbers() +
-                              QCoreApplication::translate("CNC3DStrategy", "3D Drill-") +
-                              QString::number(i + 1));
+            setToolAndName(*path, entry.cutterID,
+                           QCoreApplication::translate("CNC3DStrategy", "3D Drill-") +
+                               QString::number(i + 1));
             setSelection(*path, entry.lstSelectMashID, entry.nSelectObjCount);
             path->setStepMeshFaceSelectionMap(entry.stepmesh_face_selection_map);
         }
@@ -518,10 +521,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         auto path = newRecord<Contour3DPath>();
         if (!path)
             return failedOrDone(out);
-        setLibraryTool(*path, entry.cutterID);
-        path->setPathName(path->formatToolNumbers() +
-                          QCoreApplication::translate("CNC3DStrategy", "3D Contour-") +
-                          QString::number(i + 1));
+        setToolAndName(*path, entry.cutterID,
+                       QCoreApplication::translate("CNC3DStrategy", "3D Contour-") +
+                           QString::number(i + 1));
         std::vector<std::string> modelIds = entry.lstModelMeshID;
         int modelCount = entry.nModelObjCount;
         if (modelIds.empty() || modelCount < 1) {
