@@ -378,6 +378,112 @@
     </message>
 </context>
 <context>
+    <name>CNC2DStrategy</name>
+    <message>
+        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+57"/>
+        <source>2D Thread-%1 (Pilot_D)</source>
+        <translation>2D螺纹-%1 (预钻孔)</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>2D Thread-%1 (Pilot_M)</source>
+        <translation>2D螺纹-%1 (预铣孔)</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <location line="+40"/>
+        <source>2D Pocket-</source>
+        <translation>2D挖槽-</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>2D Thread-</source>
+        <translation>2D螺纹-</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>2D Drill-</source>
+        <translation>2D钻孔-</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>(Drill Milling)</source>
+        <translation>(铣孔)</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>2D Contour-</source>
+        <translation>2D轮廓-</translation>
+    </message>
+</context>
+<context>
+    <name>CNC3DStrategy</name>
+    <message>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+338"/>
+        <source>3D Contour(Top Clearance)-</source>
+        <translation>3D轮廓(顶部清理)-</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>3D Pocket Small Hole-</source>
+        <translation>3D挖槽小孔-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Contour(Small Hole)-</source>
+        <translation>3D轮廓(小孔)-</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <location line="+43"/>
+        <source>3D Pocket Rough-</source>
+        <translation>3D挖槽粗加工-</translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <location line="+18"/>
+        <location line="+19"/>
+        <source>3D Contour(Large Hole)</source>
+        <translation>3D轮廓(大孔)</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>3D Pocket Finishing-</source>
+        <translation>3D挖槽精加工-</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>3D Thread-%1 (Pilot_M)</source>
+        <translation>3D螺纹-%1 (预铣孔)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>3D Thread-%1 (Pilot_D)</source>
+        <translation>3D螺纹-%1 (预钻孔)</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>3D Thread-</source>
+        <translation>3D螺纹-</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+21"/>
+        <source>3D Contour-</source>
+        <translation>3D轮廓-</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <source> (Drill Milling)</source>
+        <translation> (铣孔)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>3D Drill-</source>
+        <translation>3D钻孔-</translation>
+    </message>
+</context>
+<context>
     <name>CNCStateManager</name>
     <message>
         <location filename="../src/machine/CNCStateManagerConfig.cpp" line="+61"/>
@@ -2786,11 +2892,69 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>Drill2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+61"/>
+        <source>Drill</source>
+        <translation>钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Milling </source>
+        <translation>铣削 </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Processing method</source>
+        <translation>加工方式</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cutting-Edge Depth</source>
+        <translation>刃口深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+191"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合适的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling.</source>
+        <translation>
+已切换为铣削。</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+</context>
+<context>
     <name>Drill3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+29"/>
         <source>3D Drilling</source>
         <translation>3D 钻孔</translation>
+    </message>
+</context>
+<context>
+    <name>Drill3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-401"/>
+        <source>Milling</source>
+        <translation>铣削</translation>
     </message>
 </context>
 <context>
@@ -2902,7 +3066,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>FileSystemModel</name>
     <message>
-        <location filename="../src/maintenance/FileSystemModel.cpp" line="+87"/>
+        <location filename="../src/maintenance/FileSystemModel.cpp" line="+82"/>
         <source>Name cannot be empty.</source>
         <translation>名称不能为空。</translation>
     </message>
@@ -3540,6 +3704,42 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>LaserImageSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+84"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+</context>
+<context>
+    <name>LaserStrategy</name>
+    <message>
+        <location filename="../src/scheme/LaserStrategy.cpp" line="+57"/>
+        <source>Laser Vector</source>
+        <translation>激光矢量</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Laser Image</source>
+        <translation>激光图像</translation>
+    </message>
+</context>
+<context>
     <name>LaserVectorPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/LaserVectorPathWgt.cpp" line="+26"/>
@@ -3615,6 +3815,49 @@ Then press Confirm to continue.</source>
         <location line="+42"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行间距必须大于 0。</translation>
+    </message>
+</context>
+<context>
+    <name>LaserVectorSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+78"/>
+        <source>Automatically select the same object</source>
+        <translation>自动选择相同对象</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Power</source>
+        <translation>功率</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Processing Mode</source>
+        <translation>加工模式</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Fill</source>
+        <translation>填充</translation>
     </message>
 </context>
 <context>
@@ -3857,7 +4100,7 @@ Then press Confirm to continue.</source>
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+39"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -4845,6 +5088,21 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>RestoreDefaults</source>
         <translation>恢复默认设置</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectChooserRow</name>
+    <message numerus="yes">
+        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+44"/>
+        <source>%n object(s) chosen</source>
+        <translation>
+            <numerusform>已选择 %n 个对象</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Objects</source>
+        <translation>选择对象</translation>
     </message>
 </context>
 <context>
@@ -6123,6 +6381,264 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>ProjectBasicInfoLabelsWgt</name>
+    <message>
+        <location filename="../src/scheme/ProjectBasicInfoLabelsWgt.cpp" line="+43"/>
+        <location line="+7"/>
+        <source>SetUp</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Device Model:</source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>SC Diameter :</source>
+        <translation>夹头直径：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Stock Material : </source>
+        <translation>毛坯材料：</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Stock Shape :</source>
+        <translation>毛坯形状：</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Size : </source>
+        <translation>尺寸：</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectBasicInfoWidget</name>
+    <message>
+        <location line="+40"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <source>Sorvika</source>
+        <translation>Sorvika</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>Sorvika Vela</source>
+        <translation>Sorvika Vela</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>FENRIK Q7</source>
+        <translation>FENRIK Q7</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+50"/>
+        <source>RoundBar</source>
+        <translation>圆棒</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1"/>
+        <source>Square</source>
+        <translation>方料</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <source>3mm</source>
+        <translation>3mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3.175mm</source>
+        <translation>3.175mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4mm</source>
+        <translation>4mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>6mm</source>
+        <translation>6mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>6.35mm</source>
+        <translation>6.35mm</translation>
+    </message>
+    <message>
+        <location line="+98"/>
+        <source>SetUp</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Device Model</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Spindle Collet Diameter</source>
+        <translation>主轴夹头直径</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Stock</source>
+        <translation>毛坯</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Stock Material</source>
+        <translation>毛坯材料</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Stock Shape</source>
+        <translation>毛坯形状</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <location line="+431"/>
+        <source>Length (X)</source>
+        <translation>长度(X)</translation>
+    </message>
+    <message>
+        <location line="-430"/>
+        <source>Width(Y)</source>
+        <translation>宽度(Y)</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Swap length and width</source>
+        <translation>交换长度和宽度</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Diameter(D)</source>
+        <translation>直径(D)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Height(Z)</source>
+        <translation>高度(Z)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Click to load or drag and drop the model file</source>
+        <translation>点击加载或拖放模型文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select one or more files</source>
+        <translation>可选择一个或多个文件</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Enable Tailstock</source>
+        <translation>启用尾座</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Quick Align</source>
+        <translation>快速对齐</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top Center Align</source>
+        <translation>顶部居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center Align</source>
+        <translation>居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Center Align</source>
+        <translation>底部居中对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic scaling</source>
+        <translation>自动缩放</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location line="+201"/>
+        <source>other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <location line="+143"/>
+        <source>Length (L)</source>
+        <translation>长度(L)</translation>
+    </message>
+    <message>
+        <location line="+132"/>
+        <source>Device Model : </source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle Collet Diameter : </source>
+        <translation>主轴夹头直径：</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Z:</source>
+        <translation>Z:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>D:</source>
+        <translation>D:</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material: </source>
+        <translation>材料：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Shape: </source>
+        <translation>形状：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Size: </source>
+        <translation>尺寸：</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
@@ -6356,6 +6872,29 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>ReliefStrategies</name>
+    <message>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+82"/>
+        <source>3D Relief Roughing-</source>
+        <translation>3D浮雕粗加工-</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>3D Relief Finishing-</source>
+        <translation>3D浮雕精加工-</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>3D Contour-</source>
+        <translation>3D轮廓-</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <source>Rotary Carving-</source>
+        <translation>旋转雕刻-</translation>
+    </message>
+</context>
+<context>
     <name>RenameWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+4"/>
@@ -6434,6 +6973,35 @@ Then press Confirm to continue.</source>
         <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeSetUpPage</name>
+    <message>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+26"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStrategy</name>
+    <message>
+        <location filename="../src/scheme/SchemeStrategy.cpp" line="+114"/>
+        <source>Cannot read the default parameters: %1</source>
+        <translation>无法读取默认参数：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeToolAdvisor</name>
+    <message>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+48"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tool Recommendation</source>
+        <translation>刀具推荐</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
 #include <project/ProjectManager.h>
+#include <scheme/SchemeSession.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/MyMessageBox.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -528,7 +529,8 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     // The import may finish only once the view is ready; its result is
     // reported then (sltModelsImported).
     m_strReportedModelPath = rule->schemeType != SchemePCB ? path : QString();
-    m_pDesignArea->sltSelectScheme(rule->schemeType, files);
+    // The kind's strategy sets the work area up and imports the files.
+    SchemeSession::startProject(m_pDesignArea, rule->schemeType, files);
     if (importAfter)
         m_pDesignArea->sltOpen3DModel();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SchemeStrategy.h"
+
+// Custom projects are built operation by operation: no scheme steps.
+class Custom3DStrategy : public SchemeStrategy
+{
+public:
+    void restoreSchemeSteps(ISchemeContext *) override {}
+    void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
+    QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
+    int schemeType() const override { return SchemeCustom3D; }
+};
+
+class Custom4DStrategy : public SchemeStrategy
+{
+public:
+    void restoreSchemeSteps(ISchemeContext *) override {}
+    void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
+    QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
+    int schemeType() const override { return SchemeCustom4D; }
+};
+
+// Any kind without a strategy of its own: sets nothing up, builds nothing.
+class DefaultSchemeStrategy : public SchemeStrategy
+{
+public:
+    void restoreSchemeSteps(ISchemeContext *) override {}
+    void applyScheme(ISchemeContext *, QList<QString>) override {}
+    QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
+    int schemeType() const override { return -1; }
+};
+
+// PCB projects. The PCB plan drives their generation; until it is wired in
+// here the strategy imports the files and builds nothing.
+class PCBStrategy : public SchemeStrategy
+{
+public:
+    void restoreSchemeSteps(ISchemeContext *) override {}
+    void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
+    QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
+    int schemeType() const override { return SchemePCB; }
+
+    bool prepareGeneration(ISchemeContext *context, DesignAreaController *controller) override;
+    bool storesPathsItself() const override { return true; }
+    bool commitPaths(const QList<Paths *> &paths, DesignAreaController *controller) override;
+    void abortGeneration(ISchemeContext *context, DesignAreaController *controller) override;
+};

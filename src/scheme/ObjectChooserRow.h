@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QPushButton;
+
+// The object chooser row of a scheme item ("wgtChooseObj"): the chosen ids
+// and count, the choose mode, and the requests to start, end or clear a
+// choice. The object selection subsystem provides the full chooser through
+// factory(); this plain row keeps the choice and asks for it by button.
+// GUI thread only.
+class ObjectChooserRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ObjectChooserRow(QWidget *parent = nullptr);
+    ~ObjectChooserRow() override;
+
+    // Makes the chooser a scheme item shows; the selection subsystem replaces it.
+    using Factory = ObjectChooserRow *(*)(QWidget *parent);
+    static Factory &factory();
+
+    virtual int chosenCount() const { return m_count; }
+    virtual std::vector<std::string> selectedObjectIds() const { return m_ids; }
+    // Stores ids and count (count 0 and no ids for an empty list or a count
+    // below 1); bEnd ends a choice under way.
+    virtual void setChooseObjList(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
+    virtual void setChooseMode(int mode) { m_mode = mode; }
+    int chooseMode() const { return m_mode; }
+
+signals:
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget, int emChooseType);
+    void sigEndChooseObj(bool bContour);
+    void sigClearChooseObjs();
+    void sigGenerateContour();
+    void sigClearContour();
+    void sigCloseChooseDlg();
+
+private:
+    void showChoice();
+
+    QPushButton *m_button = nullptr;
+    std::vector<std::string> m_ids;
+    int m_count = 0;
+    int m_mode = 0;
+};

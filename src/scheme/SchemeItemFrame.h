@@ -1,0 +1,70 @@
+#pragma once
+
+#include "BaseItem.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class ObjectChooserRow;
+class Paths;
+class PathControlHeaderWgt;
+class QVBoxLayout;
+
+// What every item of a scheme step shares: the header row (collapse arrow,
+// title, delete), the body with the object chooser as its first row, the
+// relays of the chooser's requests, delete and collapse, and the height the
+// item reports to the step's list. GUI thread only.
+class SchemeItemFrame : public QWidget, public BaseItem
+{
+    Q_OBJECT
+
+public:
+    ~SchemeItemFrame() override;
+
+    void setItemTitle(const QString &title);
+    void setHeaderButtonsVisible(bool visible);
+    bool isCollapsed() const { return m_collapsed; }
+    PathControlHeaderWgt *header() const { return m_header; }
+    ObjectChooserRow *chooser() const { return m_chooser; }
+    virtual void updateHeight() = 0;
+
+signals:
+    void sigDeleteWdg();
+    void sigHeightChanged(QSize size);
+    void sigShowPathInfoWgt(Paths *pPathInfo);
+    void sigIsShowCutterPath(std::string strPathID, std::vector<int> vecCutterIndex, bool bShow);
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
+                           int emChooseType = 0);
+    void sigEndChooseObj(bool bContour = false);
+    void sigClearChooseObj();
+    void sigGenerateContour();
+    void sigClearContour();
+    void sigCloseChooseDlg();
+    void sigEnableMenuList(bool bEnable);
+    void sigRecommendToolClicked(Paths *pPathInfo);
+
+protected:
+    explicit SchemeItemFrame(QWidget *parent);
+    // Header, then `body` (or the widget holding it) under it; the chooser is
+    // made here and goes first into the body's layout.
+    void buildFrame(QWidget *bodyHolder, QVBoxLayout *bodyLayout);
+    void setupConnections();
+    QVBoxLayout *outerLayout() const { return m_outer; }
+    // Hidden while collapsed: the body or the scroll area holding it.
+    QWidget *bodyHolder() const { return m_bodyHolder; }
+
+protected slots:
+    void sltDeleteClicked();
+    void sltRenameFinished(QString cleanName);
+    void sltCollapsedToggled(bool isCollapsed);
+
+private:
+    QVBoxLayout *m_outer = nullptr;
+    PathControlHeaderWgt *m_header = nullptr;
+    ObjectChooserRow *m_chooser = nullptr;
+    QWidget *m_bodyHolder = nullptr;
+    bool m_collapsed = false;
+};

@@ -1,0 +1,189 @@
+#include "SchemeSession.h"
+
+#include "SchemeSetUpPage.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <QWidget>
+
+#include <set>
+
+namespace {
+
+constexpr char kSessionName[] = "schemeSession";
+// Preset count of a step that waits for the import to name all objects.
+constexpr int kPresetAfterImport = -1;
+
+} // namespace
+
+SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area(area)
+{
+    setObjectName(QLatin1String(kSessionName));
+    connect(area, &CutterPathDesignArea::sigModelsImported, this, &SchemeSession::onModelsImported);
+}
+
+SchemeSession *SchemeSession::of(const CutterPathDesignArea *area)
+{
+    return area ? area->findChild<SchemeSession *>(QLatin1String(kSessionName),
+                                                   Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeType kind,
+                                           const QList<QString> &modelFiles)
+{
+    if (!area)
+        return nullptr;
+    delete of(area);
+    // The area resets the scene and writes the kind with its stock defaults.
+    area->sltSelectScheme(kind, {});
+    auto *session = new SchemeSession(area);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
+    strategy->applyScheme(session, modelFiles);
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
+        page->showForProject();
+    return session;
+}
+
+QList<QWidget *> SchemeSession::pages() const
+{
+    QList<QWidget *> pages;
+    for (const QPointer<QWidget> &page : m_pages) {
+        if (page)
+            pages << page.data();
+    }
+    return pages;
+}
+
+QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *error)
+{
+    std::unique_ptr<SchemeStrategy> strategy =
+        SchemeStrategy::createStrategy(ProjectManager::instance()->projectData().emSchemeType);
+    QList<Paths *> paths = strategy->buildPaths(this);
+    if (strategy->schemeType() == Scheme3DCNC)
+        renumberTools(paths);
+    if (origins) {
+        origins->clear();
+        for (const Paths *path : paths) {
+            PathOrigin origin;
+            strategy->pathOrigin(path, origin);
+            origins->append(origin);
+        }
+    }
+    if (error)
+        *error = strategy->lastError();
+    return paths;
+}
+
+void SchemeSession::editCoordinate(bool, bool fourAxis, int originCode)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.emOriginPoint = originCode;
+    project.b4DType = fourAxis;
+}
+
+void SchemeSession::importModelFiles(const QStringList &files)
+{
+    if (m_area && !files.isEmpty())
+        m_area->importModelFiles(files);
+}
+
+void SchemeSession::chooseAllObjects(std::vector<std::string> &ids, int &count)
+{
+    collectObjectIds(ids, count);
+}
+
+void SchemeSession::collectObjectIds(std::vector<std::string> &ids, int &count)
+{
+    if (m_area && m_area->isImporting()) {
+        // The models are placed later: the steps get them then.
+        ids.clear();
+        count = kPresetAfterImport;
+        m_presetPending = true;
+        return;
+    }
+    ids = projectObjectIds();
+    count = static_cast<int>(ids.size());
+}
+
+QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
+{
+    m_steps.push_back(config);
+    emit stepsChanged();
+    return nullptr;
+}
+
+void SchemeSession::addSchemePage(QWidget *page, bool)
+{
+    if (!page)
+        return;
+    page->setParent(nullptr);
+    connect(this, &QObject::destroyed, page, &QObject::deleteLater);
+    m_pages << page;
+    emit stepsChanged();
+}
+
+void SchemeSession::enterCustomMode(bool fourAxis)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.b4DType = fourAxis;
+    project.bCurSchemeWidget = false;
+    editCoordinate(true, fourAxis, fourAxis ? 11 : 0);
+}
+
+void SchemeSession::onModelsImported()
+{
+    if (!m_presetPending || (m_area && m_area->isImporting()))
+        return;
+    m_presetPending = false;
+    const std::vector<std::string> ids = projectObjectIds();
+    for (SchemeStepConfig &step : m_steps) {
+        if (step.presetCount != kPresetAfterImport)
+            continue;
+        step.presetObjectIds = ids;
+        step.presetCount = static_cast<int>(ids.size());
+    }
+    emit stepsChanged();
+}
+
+std::vector<std::string> SchemeSession::projectObjectIds()
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    std::vector<std::string> ids;
+    std::set<std::string> seen;
+    const auto take = [&](const Graphics *graphic) {
+        if (!graphic)
+            return;
+        for (const std::string &id : graphic->getListMeshesUuids()) {
+            if (!id.empty() && seen.insert(id).second)
+                ids.push_back(id);
+        }
+    };
+    // The models placed on the work frame; "dgmesh" holds the 2D layers' drawing.
+    if (Scene *scene = DesignAreaController::instance()->scene()) {
+        if (AxisNodeMesh *node = scene->currentAxisNode()) {
+            for (const Mesh *mesh : node->children) {
+                if (mesh && mesh->name != "dgmesh" && !mesh->name.empty() &&
+                    seen.insert(mesh->name).second)
+                    ids.push_back(mesh->name);
+            }
+        }
+    }
+    for (const auto &graphic : project.lst3DModels)
+        take(graphic.get());
+    for (const auto &item : project.designItems) {
+        if (!item.second)
+            continue;
+        for (const Graphics *graphic : item.second->getGraphicsList())
+            take(graphic);
+    }
+    return ids;
+}

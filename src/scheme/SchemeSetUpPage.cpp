@@ -1,0 +1,90 @@
+#include "SchemeSetUpPage.h"
+
+#include "ProjectBasicInfoLabelsWgt.h"
+#include "ProjectBasicInfoWidget.h"
+
+#include <operations/KnifePathControl.h>
+#include <project/ProjectManager.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+constexpr char kPageName[] = "pageSchemeSetUp";
+} // namespace
+
+SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
+{
+    setObjectName(QLatin1String(kPageName));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    pageStockWgt = new ProjectBasicInfoWidget(this);
+    pageStockWgt->setObjectName(QStringLiteral("pageStockWgt"));
+    column->addWidget(pageStockWgt, 1);
+    btnNext = new QPushButton(tr("Next"), this);
+    btnNext->setObjectName(QStringLiteral("btnSetUpNext"));
+    btnNext->setMinimumHeight(32);
+    column->addWidget(btnNext);
+    connect(btnNext, &QPushButton::clicked, this, &SchemeSetUpPage::finishSetUp);
+    connect(
+        pageStockWgt, &ProjectBasicInfoWidget::sigStockSizeChanged, this,
+        [this](double length, double width, double height, double diameter, StockShapeType shape) {
+            storeStockSize(length, width, height, diameter, shape);
+        });
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sigFilterStrings, area,
+            [area](const QStringList &files) { area->importModelFiles(files); });
+
+    m_summary = new ProjectBasicInfoLabelsWgt;
+    if (KnifePathControl *list = area->pathControl()) {
+        // The summary heads the operations list.
+        if (auto *layout = qobject_cast<QBoxLayout *>(list->layout()))
+            layout->insertWidget(0, m_summary);
+        else
+            m_summary->setParent(list);
+    } else {
+        m_summary->setParent(this);
+        m_summary->hide();
+    }
+    connect(m_summary, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack, this,
+            &SchemeSetUpPage::showForProject);
+}
+
+SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
+{
+    auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
+    if (!panel)
+        return nullptr;
+    if (auto *page = panel->findChild<SchemeSetUpPage *>(QLatin1String(kPageName)))
+        return page;
+    auto *page = new SchemeSetUpPage(area);
+    panel->addWidget(page);
+    return page;
+}
+
+void SchemeSetUpPage::showForProject()
+{
+    pageStockWgt->loadProjectInfo();
+    pageStockWgt->applyPageLayout();
+    pageStockWgt->setSectionsExpanded(true);
+    if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
+        panel->setCurrentWidget(this);
+}
+
+void SchemeSetUpPage::finishSetUp()
+{
+    fillProjectLabels(m_summary);
+    m_area->sltBackToPathList(nullptr);
+}
+
+void SchemeSetUpPage::storeStockSize(double length, double width, double height, double diameter,
+                                     int shape)
+{
+    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    stock.length = length;
+    stock.width = width;
+    stock.height = height;
+    stock.diameter = diameter;
+    stock.StockShape = shape;
+}

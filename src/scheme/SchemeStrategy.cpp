@@ -1,0 +1,229 @@
+#include "SchemeStrategy.h"
+
+#include "CNC2DStrategy.h"
+#include "CNC3DStrategy.h"
+#include "CustomStrategies.h"
+#include "LaserStrategy.h"
+#include "ReliefStrategies.h"
+#include "internal/Log.h"
+
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/PathTabs.h>
+#include <project/operation/ToolNumbering.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <map>
+
+SchemeStrategy::~SchemeStrategy() = default;
+
+std::unique_ptr<SchemeStrategy> SchemeStrategy::createStrategy(int schemeType)
+{
+    switch (schemeType) {
+    case Scheme2DCNC:
+        return std::make_unique<CNC2DStrategy>();
+    case Scheme2DLaser:
+        return std::make_unique<LaserStrategy>();
+    case Scheme3DRelief:
+        return std::make_unique<Relief3DStrategy>();
+    case Scheme4DRelief:
+        return std::make_unique<Relief4DStrategy>();
+    case Scheme3DCNC:
+        return std::make_unique<CNC3DStrategy>();
+    case SchemePCB:
+        return std::make_unique<PCBStrategy>();
+    case SchemeCustom3D:
+        return std::make_unique<Custom3DStrategy>();
+    case SchemeCustom4D:
+        return std::make_unique<Custom4DStrategy>();
+    default:
+        return std::make_unique<DefaultSchemeStrategy>();
+    }
+}
+
+bool SchemeStrategy::prepareGeneration(ISchemeContext *, DesignAreaController *)
+{
+    return true;
+}
+
+bool SchemeStrategy::storesPathsItself() const
+{
+    return false;
+}
+
+bool SchemeStrategy::preparePath(Paths *, DesignAreaController *)
+{
+    return true;
+}
+
+bool SchemeStrategy::commitPaths(const QList<Paths *> &, DesignAreaController *)
+{
+    return false;
+}
+
+void SchemeStrategy::abortGeneration(ISchemeContext *, DesignAreaController *) {}
+
+void SchemeStrategy::clearPathOrigins()
+{
+    m_origins.clear();
+}
+
+void SchemeStrategy::registerPath(QList<Paths *> &out, Paths *path, int stepType, bool variant,
+                                  int entryIndex)
+{
+    if (!path)
+        return;
+    out.append(path);
+    m_origins.insert(path, PathOrigin{stepType, variant, entryIndex});
+}
+
+bool SchemeStrategy::pathOrigin(const Paths *path, PathOrigin &origin) const
+{
+    const auto it = m_origins.constFind(path);
+    if (it == m_origins.constEnd())
+        return false;
+    origin = it.value();
+    return origin.entryIndex >= 0;
+}
+
+ProjectData &SchemeStrategy::project()
+{
+    return ProjectManager::instance()->projectData();
+}
+
+bool SchemeStrategy::setUpGuidedTopScheme(ISchemeContext *context, const QList<QString> &modelFiles)
+{
+    project().b4DType = false;
+    project().bCurSchemeWidget = true;
+    if (!context)
+        return false;
+    context->editCoordinate(true, false, 0);
+    context->importModelFiles(modelFiles);
+    return true;
+}
+
+bool SchemeStrategy::prepareRecord(Paths &record)
+{
+    const QString file = Paths::defaultParamFileName(record.getType());
+    if (!record.loadDefaultParams()) {
+        m_lastError =
+            QCoreApplication::translate("SchemeStrategy", "Cannot read the default parameters: %1")
+                .arg(file);
+        qCWarning(lcScheme) << "Default parameters missing or unreadable:" << file;
+        return false;
+    }
+    record.clearTools();
+    record.setId(QUuid::createUuid().toString().toStdString());
+    return true;
+}
+
+QList<Paths *> SchemeStrategy::failedOrDone(QList<Paths *> &out)
+{
+    if (m_lastError.isEmpty())
+        return out;
+    // The origins name records about to be freed.
+    m_origins.clear();
+    qDeleteAll(out);
+    out.clear();
+    return out;
+}
+
+bool isImageFile(const QString &path)
+{
+    const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String(".png") || suffix == QLatin1String(".jpg") ||
+           suffix == QLatin1String(".jpeg") || suffix == QLatin1String(".bmp");
+}
+
+bool isVectorFile(const QString &path)
+{
+    const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String(".svg") || suffix == QLatin1String(".dxf");
+}
+
+void addNamedToolCopies(Paths *path, const QList<Tool> &tools)
+{
+    if (!path)
+        return;
+    for (const Tool &tool : tools) {
+        if (!tool.getToolName().isEmpty())
+            path->addTool(new Tool(tool));
+    }
+}
+
+void replaceToolsFromList(Paths *path, const QList<Tool> &tools)
+{
+    if (!path)
+        return;
+    path->clearTools();
+    addNamedToolCopies(path, tools);
+}
+
+void setSchemeTool(Paths *path, const Tool &selected, const QList<Tool> &tools)
+{
+    if (!path)
+        return;
+    path->clearTools();
+    if (!selected.getToolName().isEmpty())
+        path->addTool(new Tool(selected));
+    else
+        addNamedToolCopies(path, tools);
+}
+
+void renumberTools(const QList<Paths *> &paths)
+{
+    std::map<QString, int> numbers;
+    int next = 1;
+    for (Paths *path : paths) {
+        if (!path)
+            continue;
+        for (Tool *tool : path->getTools()) {
+            const QString key = toolIdentityKeyOrEmpty(tool);
+            if (key.isEmpty())
+                continue;
+            auto found = numbers.find(key);
+            if (found == numbers.end())
+                found = numbers.emplace(key, next++).first;
+            tool->setToolNumber(found->second);
+        }
+        const QString name = path->getPathName();
+        const int close = name.indexOf(QLatin1Char(']'));
+        if (close >= 0)
+            path->setPathName(path->formatToolNumbers() + name.mid(close + 1));
+    }
+}
+
+bool isMetalMaterial(const ProjectData &project)
+{
+    return project.stStockInfo.material.metalDuty != 0;
+}
+
+PathTabs makeContourTabs(bool tabsOn, bool metal, const PathTabs &base)
+{
+    PathTabs tabs = base;
+    tabs.setSupportTabs(tabsOn ? 1 : 0);
+    if (!tabsOn)
+        return tabs;
+    tabs.setTabsShape(0);
+    tabs.setTabsLayout(1);
+    tabs.setTabsHeight(metal ? 0.8 : 1.5);
+    tabs.setTabsWidth(metal ? 5.0 : 8.0);
+    tabs.tabsAutoNums = 4;
+    return tabs;
+}
+
+void setStepOverMM(Tool &tool, double stepMM)
+{
+    tool.setStepOverMM(stepMM);
+    double divisor = tool.getDiameter();
+    if (tool.getToolType() == 3)
+        divisor = tool.getTipDiameter();
+    else if (tool.getToolType() == 7)
+        divisor = 2.0 * tool.getCornerRadius();
+    if (divisor > 0.0)
+        tool.setStepOver(100.0 * stepMM / divisor);
+}

@@ -1,0 +1,70 @@
+#include "SchemeToolAdvisor.h"
+
+#include <widgets/MyMessageBox.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+std::shared_ptr<SchemeToolAdvisor> &installed()
+{
+    static std::shared_ptr<SchemeToolAdvisor> advisor = std::make_shared<SchemeToolAdvisor>();
+    return advisor;
+}
+
+} // namespace
+
+SchemeToolAdvisor::~SchemeToolAdvisor() = default;
+
+SchemeToolAdvisor &SchemeToolAdvisor::instance()
+{
+    return *installed();
+}
+
+std::shared_ptr<SchemeToolAdvisor>
+SchemeToolAdvisor::install(std::shared_ptr<SchemeToolAdvisor> advisor)
+{
+    std::shared_ptr<SchemeToolAdvisor> previous = installed();
+    installed() = advisor ? std::move(advisor) : std::make_shared<SchemeToolAdvisor>();
+    return previous;
+}
+
+ToolAdvice SchemeToolAdvisor::recommendDrillTool(const DrillToolQuery &)
+{
+    ToolAdvice advice;
+    advice.status = 2;
+    return advice;
+}
+
+void SchemeToolAdvisor::reportRecommendation(QWidget *parent, const ToolAdvice &advice,
+                                             int notifyMode)
+{
+    if (notifyMode == 2 || notifyMode == 3 || advice.status == 0)
+        return;
+    QString text = advice.reason;
+    if (text.isEmpty() && !advice.reasons.isEmpty())
+        text = advice.reasons.first();
+    if (text.isEmpty())
+        text = QCoreApplication::translate("SchemeToolAdvisor", "Tool recommendation failed.");
+    MyMessageBox::warning(parent,
+                          QCoreApplication::translate("SchemeToolAdvisor", "Tool Recommendation"),
+                          text.trimmed());
+}
+
+void SchemeToolAdvisor::warn(QWidget *parent, const QString &title, const QString &text)
+{
+    MyMessageBox::warning(parent, title, text);
+}
+
+Tool emptyTool()
+{
+    Tool tool;
+    tool.setId(QString());
+    tool.setToolName(QString());
+    return tool;
+}
+
+bool isNamedTool(const Tool &tool)
+{
+    return !tool.getToolName().isEmpty();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <project/Tool.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// One proposed tool and the tools that may replace it.
+struct ProposedTool
+{
+    Tool tool;
+    QList<Tool> alternatives;
+};
+
+// The answer of the tool recommendation to a scheme item: status 0 success,
+// 1 no suitable tool, others for missing library or project data.
+struct ToolAdvice
+{
+    int status = 0;
+    QList<ProposedTool> entries;
+    QString reason;
+    QStringList reasons;
+};
+
+// What the 2D drilling item asks for.
+struct DrillToolQuery
+{
+    QString operationName;
+    QString materialId;
+    QList<double> colletDiameters;
+    int method = 0; // 0 drill, 1 milling
+    double diameter = 0.0;
+    double depth = 0.0;
+};
+
+// The tool recommendation and the work-area queries the scheme items need.
+// The default recommends nothing and measures nothing; the program installs
+// the recommender, tests install fakes. GUI thread only.
+class SchemeToolAdvisor
+{
+public:
+    virtual ~SchemeToolAdvisor();
+
+    static SchemeToolAdvisor &instance();
+    // Installs `advisor` (null: the default); returns the previous one.
+    static std::shared_ptr<SchemeToolAdvisor> install(std::shared_ptr<SchemeToolAdvisor> advisor);
+
+    virtual ToolAdvice recommendDrillTool(const DrillToolQuery &query);
+    // Tells the user about a failed or partial answer unless the mode is silent (2, 3).
+    virtual void reportRecommendation(QWidget *parent, const ToolAdvice &advice, int notifyMode);
+    // Names of the meshes selected in the scene, in selection order.
+    virtual std::vector<std::string> selectedMeshNames() { return {}; }
+    // Hole diameter of the circle group holding the meshes; 0 for none.
+    virtual double circleGroupDiameter(const std::vector<std::string> &) { return 0.0; }
+    // The item's own warnings ("Please select objects").
+    virtual void warn(QWidget *parent, const QString &title, const QString &text);
+};
+
+// A tool that names nothing (no id, no name).
+Tool emptyTool();
+bool isNamedTool(const Tool &tool);

@@ -1,0 +1,330 @@
+// New projects of every kind started through the machining-mode chooser on real
+// model files, imported into the work area's 3D view on the X screen; then the
+// scheme entries the steps would store, turned into operations by the kind's
+// strategy and checked against its table.
+
+#include "SchemeTestSupport.h"
+
+#include "../app/window/WindowTestSupport.h"
+
+#include <scheme/ProjectBasicInfoLabelsWgt.h>
+#include <scheme/ProjectBasicInfoWidget.h>
+#include <scheme/SchemeSession.h>
+#include <scheme/SchemeSetUpPage.h>
+
+#include <i18n/Translator.h>
+
+#include <project/Paths.h>
+#include <project/Tool.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/LaserVectorPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <render/view/MainWidget.h>
+
+#include <support/QtPrinters.h>
+
+#include <QFileInfo>
+
+#include <functional>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+namespace fenrik::test {
+namespace {
+
+using scheme_test::namedTool;
+using scheme_test::pathNames;
+
+const char kDrawing[] = "/usr/share/librecad/library/misc/t-part.dxf";
+
+class NewProjectWizard : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        WindowTest::SetUp();
+        scheme_test::writeDefaultParamFiles(appData);
+        window->resize(1100, 760);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        qDeleteAll(paths);
+        if (window) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        WindowTest::TearDown();
+    }
+
+    // The file opened as a user opens one: the chooser asks the mode; the import runs.
+    SchemeSession *start(const QString &file, ModeSelectorType mode,
+                         const std::function<void(ModeSelectorWidget *)> &beforeChoice = {})
+    {
+        ProjectManager::instance()->setProjectModified(false);
+        if (file.isEmpty())
+            window->on_actionNew_triggered();
+        else
+            window->sltOpenProject(file);
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        if (!selector) {
+            ADD_FAILURE() << "no mode chooser";
+            return nullptr;
+        }
+        if (beforeChoice)
+            beforeChoice(selector);
+        emit selector->sigModeSelector(mode);
+        area = window->findChild<CutterPathDesignArea *>();
+        if (!area || !area->view()->app()) {
+            ADD_FAILURE() << "no work area view";
+            return nullptr;
+        }
+        EXPECT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
+        return SchemeSession::of(area);
+    }
+
+    std::vector<std::string> allObjects(SchemeSession *session)
+    {
+        std::vector<std::string> ids;
+        int count = 0;
+        session->collectObjectIds(ids, count);
+        return ids;
+    }
+
+    std::vector<int> stepTypes(const SchemeSession *session) const
+    {
+        std::vector<int> types;
+        for (const SchemeStepConfig &step : session->steps())
+            types.push_back(step.pathType);
+        return types;
+    }
+
+    ProjectData &project() { return ProjectManager::instance()->projectData(); }
+
+    CutterPathDesignArea *area = nullptr;
+    QList<Paths *> paths;
+    QList<PathOrigin> origins;
+};
+
+TEST_F(NewProjectWizard, Cnc2DProjectOnADrawingMakesPocketAndCutThroughContour)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(project().emSchemeType, Scheme2DCNC);
+    EXPECT_TRUE(project().bCurSchemeWidget);
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{0, 9, 2, 1}));
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty()) << "the drawing placed no objects";
+
+    const Tool mill = namedTool("{mill}", "Flat 3.175");
+    Pocket2DScheme pocket;
+    pocket.lstSelectMashID = ids;
+    pocket.nSelectObjCount = static_cast<int>(ids.size());
+    pocket.lstTools = {mill};
+    pocket.endDepth = 2.0;
+    Contour2DScheme contour;
+    contour.lstSelectMashID = ids;
+    contour.nSelectObjCount = static_cast<int>(ids.size());
+    contour.lstTools = {mill};
+    contour.cutThrough = true;
+    contour.enableTab = true;
+    project().stStockInfo.material.metalDuty = 0;
+    project().cnc2DScheme.lstPocket2DScheme = {pocket};
+    project().cnc2DScheme.lstContour2DScheme = {contour};
+
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths), QStringList({"[T1]2D Pocket-1", "[T1]2D Contour-1"}));
+    EXPECT_EQ(paths[0]->getType(), 0);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
+    EXPECT_DOUBLE_EQ(paths[0]->depth().getEndDepth(), 2.0);
+    EXPECT_EQ(origins[0].stepType, 0);
+    auto *cut = static_cast<Contour2DPath *>(paths[1]);
+    EXPECT_DOUBLE_EQ(cut->depth().getEndDepth(), project().stStockInfo.height);
+    EXPECT_EQ(cut->getTabs().getSupportTabs(), 1);
+    EXPECT_DOUBLE_EQ(cut->getTabs().getTabsHeight(), 1.5);
+    EXPECT_DOUBLE_EQ(cut->getTabs().getTabsWidth(), 8.0);
+    EXPECT_EQ(origins[1].stepType, 1);
+}
+
+TEST_F(NewProjectWizard, LaserProjectOnADrawingOffersTheVectorStepOnly)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    SchemeSession *session = start(kDrawing, ModeLaser);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(project().emSchemeType, Scheme2DLaser);
+    EXPECT_EQ(stepTypes(session), std::vector<int>{4});
+    const std::vector<std::string> ids = allObjects(session);
+    LaserVectorScheme entry;
+    entry.lstSelectMashID = ids;
+    entry.nSelectObjCount = static_cast<int>(ids.size());
+    entry.speed = 1500;
+    entry.power = 55.5;
+    entry.laserMode = 1;
+    project().laserScheme.lstLaserVectorScheme = {entry};
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths), QStringList({"Laser Vector"}));
+    auto *laser = static_cast<LaserVectorPath *>(paths[0]);
+    EXPECT_FLOAT_EQ(laser->getSpeed(), 1500.0f);
+    EXPECT_FLOAT_EQ(laser->getLaserPower(), 55.5f);
+    EXPECT_EQ(laser->getLaserMode(), 1);
+    EXPECT_TRUE(laser->getTools().isEmpty());
+    EXPECT_EQ(laser->getSelectedMeshes(), ids);
+}
+
+TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
+{
+    const QString part = testDataPath(QStringLiteral("render/holed_plate.step"));
+    SchemeSession *session = start(part, Mode3DModel);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(project().emSchemeType, Scheme3DCNC);
+    EXPECT_TRUE(session->steps().empty()) << "steps come once the models are known";
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("{not-in-library}");
+    Pocket3DScheme fine = rough;
+    fine.stepmesh_face_selection_map = {{ids.front(), {0, 2}}};
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    project().cnc3DScheme.lstFinePocket3DScheme = {fine};
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Pocket Finishing-1"}));
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
+    EXPECT_TRUE(paths[0]->getStepMeshFaceSelectionMap().empty());
+    auto *finishing = static_cast<Pocket3DPath *>(paths[1]);
+    EXPECT_EQ(finishing->getPocketStrategy(), 1);
+    EXPECT_DOUBLE_EQ(finishing->getParallelAngle(), 45.0);
+    EXPECT_EQ(finishing->getSelectedMeshes(), std::vector<std::string>{ids.front()});
+    EXPECT_FALSE(origins[0].variant);
+    EXPECT_TRUE(origins[1].variant);
+}
+
+TEST_F(NewProjectWizard, ReliefProjectsPresetTheirStepsWithTheImportedModel)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    SchemeSession *session = start(part, Mode3AxisRelief);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(project().emSchemeType, Scheme3DRelief);
+    ASSERT_EQ(stepTypes(session), (std::vector<int>{6, 6, 8}));
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    for (const SchemeStepConfig &step : session->steps()) {
+        EXPECT_EQ(step.presetObjectIds, ids);
+        EXPECT_EQ(step.presetCount, static_cast<int>(ids.size()));
+    }
+    BaseScheme entry;
+    entry.lstSelectMashID = session->steps()[0].presetObjectIds;
+    entry.nSelectObjCount = session->steps()[0].presetCount;
+    entry.lstTools = {namedTool("{ball}", "Ball 1", 0, 1.0), Tool()};
+    project().relief3DScheme.lstRoughScheme = {entry};
+    project().relief3DScheme.lstFineScheme = {entry};
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths),
+              QStringList({"[T1]3D Relief Roughing-1", "[T1]3D Relief Finishing-1"}));
+    EXPECT_EQ(paths[0]->getTools().size(), 1) << "the empty tool row made no tool";
+    EXPECT_EQ(static_cast<Relief3DPath *>(paths[1])->getMachiningAllowance(), QList<double>{0.0});
+    qDeleteAll(paths);
+    paths.clear();
+
+    session = start(part, Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(project().emSchemeType, Scheme4DRelief);
+    EXPECT_TRUE(project().b4DType);
+    EXPECT_TRUE(session->steps().empty());
+    ASSERT_EQ(session->pages().size(), 1);
+    EXPECT_EQ(session->pages()[0]->objectName(), "Relief4DSchemeWgt");
+    project().relief4DScheme.lstSelectMashID = allObjects(session);
+    project().relief4DScheme.nSelectObjCount = 1;
+    project().relief4DScheme.lstRoughTools = {namedTool("{r}", "Rough 6", 1, 6.0)};
+    project().relief4DScheme.lstFineTools = {namedTool("{f}", "Ball 2", 0, 2.0)};
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2"}));
+    EXPECT_EQ(static_cast<RotationReliefPath *>(paths[1])->getReliefDirection(), 1);
+}
+
+TEST_F(NewProjectWizard, CustomAndPcbProjectsHaveNoSchemeSteps)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    const struct
+    {
+        ModeSelectorType mode;
+        SchemeType kind;
+        bool fourAxis;
+        bool guided;
+    } cases[] = {{ModeCustom3Axis, SchemeCustom3D, false, false},
+                 {ModeCustom4Axis, SchemeCustom4D, true, false},
+                 {ModePCB, SchemePCB, false, true}};
+    for (const auto &c : cases) {
+        SchemeSession *session = start(c.kind == SchemePCB ? QString() : part, c.mode);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(project().emSchemeType, c.kind);
+        EXPECT_EQ(project().b4DType, c.fourAxis);
+        EXPECT_EQ(project().bCurSchemeWidget, c.guided);
+        EXPECT_TRUE(session->steps().empty());
+        if (c.kind != SchemePCB) {
+            EXPECT_FALSE(allObjects(session).empty());
+        }
+        EXPECT_TRUE(session->buildPaths().isEmpty());
+    }
+}
+
+// The chooser and the set-up page as a user sees them, in English and Simplified
+// Chinese; pictures beside this program.
+class WizardScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
+{
+    const int language = GetParam();
+    Translator translator(QCoreApplication::applicationDirPath());
+    translator.setLanguage(language);
+    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
+    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
+
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    ASSERT_TRUE(start(part, Mode3AxisRelief, [&](ModeSelectorWidget *selector) {
+        QCoreApplication::processEvents();
+        selector->grab().save(QCoreApplication::applicationDirPath() + "/wizard_chooser_" + suffix +
+                              ".png");
+    }));
+    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    window->resize(1100, 1000);
+    QCoreApplication::processEvents();
+    page->grab().save(QCoreApplication::applicationDirPath() + "/wizard_setup_" + suffix + ".png");
+    const QString align = page->form()->findChild<QRadioButton *>("rbCenter")->text();
+    EXPECT_EQ(align,
+              language == 0 ? QStringLiteral("Center Align") : QString::fromUtf8("居中对齐"));
+
+    // Next leaves for the operations list, whose top now sums the set-up up.
+    page->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_FALSE(page->isVisible());
+    QCoreApplication::processEvents();
+    area->sidePanel()->grab().save(QCoreApplication::applicationDirPath() + "/wizard_operations_" +
+                                   suffix + ".png");
+    EXPECT_TRUE(page->summary()->isVisible());
+    page->summary()->findChild<QPushButton *>("btnImgProInfoLabelsSetUp")->click();
+    EXPECT_TRUE(page->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WizardScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
+
+} // namespace
+} // namespace fenrik::test

@@ -1,0 +1,153 @@
+#include "SchemeTestSupport.h"
+
+#include <scheme/CustomStrategies.h>
+
+#include <project/Paths.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket2DPath.h>
+
+#include <support/QtPrinters.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace scheme_test;
+
+TEST(SchemeStrategyFactory, EachKindGetsItsStrategyAndOthersTheDefault)
+{
+    const struct
+    {
+        int code;
+        int answered;
+    } cases[] = {{0, 0},   {1, 1},   {2, 2},  {3, 3},  {4, 4},   {5, 5},
+                 {30, 30}, {40, 40}, {6, -1}, {7, -1}, {29, -1}, {-1, -1}};
+    for (const auto &c : cases) {
+        std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(c.code);
+        ASSERT_TRUE(strategy) << c.code;
+        EXPECT_EQ(strategy->schemeType(), c.answered) << c.code;
+    }
+    EXPECT_TRUE(SchemeStrategy::createStrategy(5)->storesPathsItself());
+    EXPECT_FALSE(SchemeStrategy::createStrategy(0)->storesPathsItself());
+}
+
+TEST(SchemeStrategyFiles, ImageAndVectorSuffixes)
+{
+    const struct
+    {
+        const char *file;
+        bool image;
+        bool vector;
+    } cases[] = {
+        {"a.PNG", true, false},     {"b.Jpeg", true, false},  {"c.jpg", true, false},
+        {"d.bmp", true, false},     {"e.tiff", false, false}, {"noDot", false, false},
+        {"f.png.gz", false, false}, {"g.DXF", false, true},   {"h.svg", false, true},
+        {"i.svgz", false, false},   {"j.step", false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isImageFile(QString::fromLatin1(c.file)), c.image) << c.file;
+        EXPECT_EQ(isVectorFile(QString::fromLatin1(c.file)), c.vector) << c.file;
+    }
+}
+
+TEST(SchemeStrategyTools, RenumberInOrderOfFirstUseAndRebuildLabels)
+{
+    Pocket2DPath first, second, third, unlabelled;
+    first.addTool(new Tool(namedTool("a", "A")));
+    first.addTool(new Tool(namedTool("b", "B")));
+    first.getTools()[0]->setToolNumber(7);
+    first.getTools()[1]->setToolNumber(9);
+    first.setPathName(first.formatToolNumbers() + "2D Pocket-1");
+    ASSERT_EQ(first.getPathName(), "[T7,9]2D Pocket-1");
+    second.addTool(new Tool(namedTool("b", "B")));
+    second.setPathName("[T4]2D Pocket-2");
+    third.addTool(new Tool(namedTool("c", "C")));
+    third.setPathName("[T5]2D Pocket-3");
+    // Two tools without ids, same name and type: one tool.
+    unlabelled.addTool(new Tool(namedTool("", "Same")));
+    unlabelled.addTool(new Tool(namedTool("", "Same")));
+    unlabelled.setPathName("plain name");
+
+    renumberTools({&first, &second, nullptr, &third, &unlabelled});
+
+    EXPECT_EQ(first.getTools()[0]->getToolNumber(), 1);
+    EXPECT_EQ(first.getTools()[1]->getToolNumber(), 2);
+    EXPECT_EQ(second.getTools()[0]->getToolNumber(), 2);
+    EXPECT_EQ(third.getTools()[0]->getToolNumber(), 3);
+    EXPECT_EQ(unlabelled.getTools()[0]->getToolNumber(), 4);
+    EXPECT_EQ(unlabelled.getTools()[1]->getToolNumber(), 4);
+    EXPECT_EQ(first.getPathName(), "[T1,2]2D Pocket-1");
+    EXPECT_EQ(second.getPathName(), "[T2]2D Pocket-2");
+    EXPECT_EQ(third.getPathName(), "[T3]2D Pocket-3");
+    EXPECT_EQ(unlabelled.getPathName(), "plain name");
+}
+
+TEST(SchemeStrategyTools, SchemeToolPrefersTheSelectedNamedTool)
+{
+    Pocket2DPath path;
+    const QList<Tool> list = {namedTool("x", "X"), namedTool("y", ""), namedTool("z", "Z")};
+    setSchemeTool(&path, namedTool("s", "Selected"), list);
+    ASSERT_EQ(path.getTools().size(), 1);
+    EXPECT_EQ(path.getTools()[0]->getId(), "s");
+    setSchemeTool(&path, namedTool("s", ""), list);
+    ASSERT_EQ(path.getTools().size(), 2);
+    EXPECT_EQ(path.getTools()[0]->getId(), "x");
+    EXPECT_EQ(path.getTools()[1]->getId(), "z");
+    setSchemeTool(nullptr, namedTool("s", "S"), list);
+}
+
+TEST(SchemeStrategyOrigins, RegisterAndLookUp)
+{
+    DefaultSchemeStrategy strategy;
+    Pocket2DPath a, b, unknown;
+    QList<Paths *> out;
+    strategy.registerPath(out, nullptr, 7, false, 0);
+    EXPECT_TRUE(out.isEmpty());
+    strategy.registerPath(out, &a, 7, true, 3);
+    strategy.registerPath(out, &b, 9, false, 0);
+    strategy.registerPath(out, &b, 2, false, 5);
+    EXPECT_EQ(out.size(), 3);
+
+    PathOrigin origin;
+    EXPECT_TRUE(strategy.pathOrigin(&a, origin));
+    EXPECT_EQ(origin.stepType, 7);
+    EXPECT_TRUE(origin.variant);
+    EXPECT_EQ(origin.entryIndex, 3);
+    EXPECT_TRUE(strategy.pathOrigin(&b, origin));
+    EXPECT_EQ(origin.stepType, 2);
+    EXPECT_EQ(origin.entryIndex, 5);
+
+    PathOrigin untouched;
+    EXPECT_FALSE(strategy.pathOrigin(&unknown, untouched));
+    EXPECT_EQ(untouched.stepType, 0);
+    EXPECT_EQ(untouched.entryIndex, -1);
+    strategy.clearPathOrigins();
+    EXPECT_FALSE(strategy.pathOrigin(&a, untouched));
+}
+
+TEST(SchemeStrategyCustom, CustomKindsEnterCustomModeAndAddNoSteps)
+{
+    SchemeProjectFixture fixture;
+    for (int kind : {30, 40}) {
+        FakeSchemeContext context;
+        std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
+        strategy->applyScheme(&context, {"/m/a.stl"});
+        EXPECT_EQ(context.calls, QStringList({"enterCustomMode", "importModelFiles"})) << kind;
+        ASSERT_EQ(context.customFourAxis.size(), 1u);
+        EXPECT_EQ(context.customFourAxis[0], kind == 40);
+        EXPECT_TRUE(context.steps.empty());
+        EXPECT_TRUE(strategy->buildPaths(&context).isEmpty());
+    }
+    FakeSchemeContext context;
+    SchemeStrategy::createStrategy(17)->applyScheme(&context, {"/m/a.stl"});
+    EXPECT_TRUE(context.calls.isEmpty());
+}
+
+TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
+{
+    FakeSchemeContext context;
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    EXPECT_TRUE(strategy->prepareGeneration(&context, nullptr));
+    strategy->abortGeneration(&context, nullptr);
+    EXPECT_EQ(context.calls, QStringList({"leavePcbWorkflowPage", "reenterPcbWorkflowPage"}));
+}

@@ -1,0 +1,82 @@
+#include "SchemeTestSupport.h"
+
+#include <project/Paths.h>
+#include <project/Tool.h>
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+namespace scheme_test {
+
+void FakeSchemeContext::addSchemePage(QWidget *page, bool connect)
+{
+    calls << QStringLiteral("addSchemePage");
+    pageNames << (page ? page->objectName() : QString());
+    pageConnects.push_back(connect);
+    delete page;
+}
+
+namespace {
+
+// Distinct values so a test sees that a field came from the default file.
+QJsonObject defaultsFor(int type)
+{
+    QJsonObject obj{{QStringLiteral("type"), type},
+                    {QStringLiteral("pathName"), QStringLiteral("from defaults")}};
+    if (type == 1 || type == 8) {
+        obj.insert(QStringLiteral("tab"), QJsonObject{{QStringLiteral("supportTabs"), 1},
+                                                      {QStringLiteral("tabsDistance"), 42.0},
+                                                      {QStringLiteral("tabsWidth"), 3.0},
+                                                      {QStringLiteral("tabsHeight"), 2.0}});
+    }
+    if (type == 8)
+        obj.insert(QStringLiteral("endOffset"), 3.5);
+    return obj;
+}
+
+} // namespace
+
+void writeDefaultParamFiles(const fenrik::test::TempAppData &appData)
+{
+    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type)
+        appData.writeFile(QStringLiteral("configure/") + Paths::defaultParamFileName(type),
+                          QJsonDocument(defaultsFor(type)).toJson());
+}
+
+SchemeProjectFixture::SchemeProjectFixture()
+{
+    ProjectManager::instance()->projectData() = ProjectData();
+    writeDefaultParamFiles(appData);
+}
+
+SchemeProjectFixture::~SchemeProjectFixture()
+{
+    ProjectManager::instance()->projectData() = ProjectData();
+}
+
+void SchemeProjectFixture::removeDefaults(const QString &file) const
+{
+    QFile::remove(appData.appDataDir() + QStringLiteral("/configure/") + file);
+}
+
+Tool namedTool(const QString &id, const QString &name, int type, double diameter)
+{
+    Tool tool;
+    tool.setId(id);
+    tool.setToolName(name);
+    tool.setToolType(type);
+    tool.setDiameter(diameter);
+    tool.setToolNumber(99);
+    return tool;
+}
+
+QStringList pathNames(const QList<Paths *> &paths)
+{
+    QStringList names;
+    for (const Paths *path : paths)
+        names << (path ? path->getPathName() : QStringLiteral("<null>"));
+    return names;
+}
+
+} // namespace scheme_test

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <scheme/SchemeStrategy.h>
+
+#include <support/TempAppData.h>
+
+#include <project/ProjectManager.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace scheme_test {
+
+// Records what a strategy asks of the work area.
+class FakeSchemeContext : public ISchemeContext
+{
+public:
+    struct Coordinate
+    {
+        bool showTop;
+        bool fourAxis;
+        int origin;
+    };
+
+    void editCoordinate(bool showTop, bool fourAxis, int origin) override
+    {
+        calls << QStringLiteral("editCoordinate");
+        coordinates.push_back({showTop, fourAxis, origin});
+    }
+    void importModelFiles(const QStringList &files) override
+    {
+        calls << QStringLiteral("importModelFiles");
+        imported << files;
+    }
+    void chooseAllObjects(std::vector<std::string> &ids, int &count) override
+    {
+        calls << QStringLiteral("chooseAllObjects");
+        ids = objects;
+        count = static_cast<int>(objects.size());
+    }
+    QWidget *addSchemeStep(const SchemeStepConfig &config) override
+    {
+        calls << QStringLiteral("addSchemeStep");
+        steps.push_back(config);
+        return nullptr;
+    }
+    void addSchemePage(QWidget *page, bool connect) override;
+    void enterCustomMode(bool fourAxis) override
+    {
+        calls << QStringLiteral("enterCustomMode");
+        customFourAxis.push_back(fourAxis);
+    }
+    void collectObjectIds(std::vector<std::string> &ids, int &count) override
+    {
+        calls << QStringLiteral("collectObjectIds");
+        ids = objects;
+        count = static_cast<int>(objects.size());
+    }
+    void leavePcbWorkflowPage() override { calls << QStringLiteral("leavePcbWorkflowPage"); }
+    void reenterPcbWorkflowPage() override { calls << QStringLiteral("reenterPcbWorkflowPage"); }
+    std::vector<std::string> supportMeshIds() override { return supports; }
+
+    QStringList calls;
+    std::vector<Coordinate> coordinates;
+    QStringList imported;
+    std::vector<SchemeStepConfig> steps;
+    QStringList pageNames;
+    std::vector<bool> pageConnects;
+    std::vector<bool> customFourAxis;
+    std::vector<std::string> objects;
+    std::vector<std::string> supports;
+};
+
+// A fresh project and default parameter files for every record class.
+class SchemeProjectFixture
+{
+public:
+    SchemeProjectFixture();
+    ~SchemeProjectFixture();
+    ProjectData &project() { return ProjectManager::instance()->projectData(); }
+    void removeDefaults(const QString &file) const;
+
+    fenrik::test::TempAppData appData;
+};
+
+// Default parameter files of every record class into the app data's installed folder,
+// with distinct values so a test sees what came from them.
+void writeDefaultParamFiles(const fenrik::test::TempAppData &appData);
+
+// A named tool with an id.
+Tool namedTool(const QString &id, const QString &name, int type = 1, double diameter = 3.175);
+
+// Names of the records, in order.
+QStringList pathNames(const QList<Paths *> &paths);
+
+} // namespace scheme_test
