@@ -1,6 +1,8 @@
 #include "ControllerFixture.h"
 
 #include <render/primitives/Geometry.h>
+#include <render/primitives/GridMesh.h>
+#include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/view/ModelLoader.h>
@@ -95,6 +97,27 @@ Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)
     if (mesh)
         mesh->updateMatrixWorld();
     return mesh;
+}
+
+Mesh *ControllerTest::addBox(const glm::vec3 &at, const glm::vec3 &size)
+{
+    Mesh *box = scene->createCubeMesh(glm::vec3(0.0f), size.x, size.y, size.z);
+    box->setPosition(at);
+    EXPECT_TRUE(scene->attachToAxisNode(box));
+    refreshWorldMatrices(box);
+    box->updateBoundingBox();
+    return box;
+}
+
+void ControllerTest::addStock(const glm::vec3 &low, const glm::vec3 &high)
+{
+    while (Mesh *old = scene->findMesh("grid"))
+        scene->removeMesh(old);
+    GridMesh *grid = makeGridMesh(low, high, glm::vec3(0.5f));
+    grid->setBounds(low, high);
+    grid->name = "grid";
+    ASSERT_TRUE(scene->add(grid));
+    grid->updateBoundingBox();
 }
 
 Mesh *ControllerTest::addPoints(const std::vector<glm::vec2> &list)

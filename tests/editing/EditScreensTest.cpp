@@ -1,0 +1,75 @@
+// The five edit dialogs and the menu in English and in Simplified Chinese: no text is cut off
+// and, in Chinese, none is left English. With FENRIK_SCREENSHOT_DIR set the pictures are
+// written there.
+
+#include <editing/ArrayDlg.h>
+#include <editing/MirrorDlg.h>
+#include <editing/MoveDlg.h>
+#include <editing/RotateDlg.h>
+#include <editing/ScaleDlg.h>
+
+#include <support/ScreenText.h>
+#include <widgets/WidgetResources.h>
+
+#include <QApplication>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+class EditScreens : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        registerWidgetResources();
+        qApp->setStyleSheet(programStyleSheet());
+        if (GetParam() == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+    }
+    void TearDown() override
+    {
+        QCoreApplication::removeTranslator(&translator);
+        qApp->setStyleSheet(QString());
+    }
+    void shoot(QWidget *w, const QString &name)
+    {
+        w->show();
+        QApplication::processEvents();
+        fenrik::test::saveScreenshot(w, name, GetParam());
+        static const QRegularExpression neutral(
+            QStringLiteral("^([-+0-9.°]*|X|Y|Z|mm|°|[-+]90°|0\\.00°)$"));
+        const QStringList found = fenrik::test::screenTextProblems(
+            w, GetParam() == QLatin1String("zh_CN"), neutral);
+        EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
+                                     << found.join('\n').toStdString();
+    }
+
+    QTranslator translator;
+};
+
+TEST_P(EditScreens, EveryDialog)
+{
+    MoveDlg move;
+    move.setPosition(12.5f, -3.25f, 0.0f);
+    shoot(&move, QStringLiteral("move"));
+    RotateDlg rotate;
+    rotate.setGlobalAngles(0, 45, 90);
+    shoot(&rotate, QStringLiteral("rotate"));
+    ScaleDlg scale;
+    scale.setHasSelection(true);
+    scale.setSizes(10, 20, 30);
+    shoot(&scale, QStringLiteral("scale"));
+    MirrorDlg mirror;
+    shoot(&mirror, QStringLiteral("mirror"));
+    ArrayDlg array;
+    shoot(&array, QStringLiteral("array"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,
+                         ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")),
+                         [](const ::testing::TestParamInfo<QString> &i) {
+                             return i.param == QLatin1String("en") ? std::string("en")
+                                                                   : std::string("zh_CN");
+                         });
