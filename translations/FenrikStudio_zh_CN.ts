@@ -249,6 +249,39 @@
     </message>
 </context>
 <context>
+    <name>ArrayDlg</name>
+    <message>
+        <location filename="../src/editing/ArrayDlg.cpp" line="+26"/>
+        <source>Array</source>
+        <translation>阵列</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Spacing</source>
+        <translation>间距</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Number of arrays</source>
+        <translation>阵列数量</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Filling Stock</source>
+        <translation>填满毛坯</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>Auth0Manager</name>
     <message>
         <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
@@ -694,6 +727,84 @@
         <location line="+9"/>
         <source>3D Chamfer</source>
         <translation>3D 倒角</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DChamferDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DChamferDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Faces</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contours</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DChamferSchemeDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DChamferSchemeDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Solid</source>
+        <translation>选择实体</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Face</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contour</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DContourDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DContourDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Bodies</source>
+        <translation>选择实体</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Face</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contour</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObjBtnWgt</name>
+    <message>
+        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+55"/>
+        <location line="+8"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+338"/>
+        <source> Objects</source>
+        <translation> 个对象</translation>
     </message>
 </context>
 <context>
@@ -1698,12 +1809,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1824,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3255,6 +3366,19 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>EditDialogs</name>
+    <message>
+        <location filename="../src/editing/EditNames.h" line="+19"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no graphics selected</source>
+        <translation>未选择图形</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
@@ -4783,6 +4907,54 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>MirrorDlg</name>
+    <message>
+        <location filename="../src/editing/MirrorDlg.cpp" line="+55"/>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Object Center</source>
+        <translation>对象中心</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Center</source>
+        <translation>毛坯中心</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Create Copy</source>
+        <translation>创建副本</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>ModeSelectorWidget</name>
     <message>
         <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
@@ -5067,6 +5239,56 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The file is not a readable STL file.</source>
         <translation>该文件不是可读取的 STL 文件。</translation>
+    </message>
+</context>
+<context>
+    <name>MoveDlg</name>
+    <message>
+        <location filename="../src/editing/MoveDlg.cpp" line="+65"/>
+        <source>Move(M)</source>
+        <translation>移动(M)</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Top</source>
+        <translation>顶部</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Quick Align Stock</source>
+        <translation>快速对齐毛坯</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+120"/>
+        <source>Center to Center</source>
+        <translation>中心对齐</translation>
+    </message>
+    <message>
+        <location line="-60"/>
+        <location line="+41"/>
+        <source>Exit C2C Mode</source>
+        <translation>退出中心对齐</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Step 1: Please select original reference graphic.</source>
+        <translation>第 1 步：请选择原参考图形。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Step 2: Please select target graphic.</source>
+        <translation>第 2 步：请选择目标图形。</translation>
     </message>
 </context>
 <context>
@@ -7100,6 +7322,29 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>RotateDlg</name>
+    <message>
+        <location filename="../src/editing/RotateDlg.cpp" line="+25"/>
+        <source>Rotation(R)</source>
+        <translation>旋转(R)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Relative</source>
+        <translation>相对</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Restore Initial Orientation</source>
+        <translation>恢复初始方向</translation>
+    </message>
+</context>
+<context>
     <name>RotationReliefPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+21"/>
@@ -7201,6 +7446,116 @@ Then press Confirm to continue.</source>
         <location line="+8"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleDlg</name>
+    <message>
+        <location filename="../src/editing/ScaleDlg.cpp" line="+23"/>
+        <source>Scale(S)</source>
+        <translation>缩放(S)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Lock ratio</source>
+        <translation>锁定比例</translation>
+    </message>
+</context>
+<context>
+    <name>SelectObject3DCard</name>
+    <message>
+        <location filename="../src/selection/SelectObject3DCard.cpp" line="+99"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+96"/>
+        <location line="+136"/>
+        <location line="+20"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="-139"/>
+        <source>Auto chain-select adjacent surfaces</source>
+        <translation>自动连选相邻曲面</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Same surface height, same horizontal position, and same feature.</source>
+        <translation>相同曲面高度、相同水平位置、相同特征。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Auto-select same height</source>
+        <translation>自动选择相同高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Click a face to select faces at the same height.</source>
+        <translation>点击一个面，选择相同高度的面。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto-select same size</source>
+        <translation>自动选择相同尺寸</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Click a face to select faces with the same bounding box size.</source>
+        <translation>点击一个面，选择包围盒尺寸相同的面。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select All Curved Surfaces</source>
+        <translation>选择全部曲面</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select All Inclined Surfaces</source>
+        <translation>选择全部斜面</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location line="+71"/>
+        <source>Same Diameter</source>
+        <translation>相同直径</translation>
+    </message>
+    <message>
+        <location line="-69"/>
+        <location line="+70"/>
+        <source>Same Depth</source>
+        <translation>相同深度</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Select hole objects</source>
+        <translation>选择孔对象</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Same diameter</source>
+        <translation>相同直径</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>2D Pocket</source>
+        <translation>2D 型腔</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2D Thread</source>
+        <translation>2D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2D Drill</source>
+        <translation>2D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Same size</source>
+        <translation>相同尺寸</translation>
     </message>
 </context>
 <context>

@@ -26,7 +26,7 @@ QRadioButton *choice(QWidget *parent, QVBoxLayout *column, const char *name, con
     return b;
 }
 
-QVBoxLayout *choiceColumn(QWidget *parent, QHBoxLayout *row, const char *name, QLabel *&label,
+QVBoxLayout *choiceColumn(QWidget *parent, QVBoxLayout *row, const char *name, QLabel *&label,
                           const char *labelName, const QString &text)
 {
     auto *w = new QWidget(parent);
@@ -47,14 +47,16 @@ QVBoxLayout *choiceColumn(QWidget *parent, QHBoxLayout *row, const char *name, Q
 MirrorDlg::MirrorDlg(QWidget *parent) : BaseRoundedWgt(parent)
 {
     setObjectName(QStringLiteral("MirrorDlg"));
-    resize(280, 243);
+    resize(280, 330);
     setFixedWidth(280);
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(10);
     outer->setContentsMargins(16, 16, 16, 16);
     MenuTitleWdg *title = editing::addTitleBar(this, outer, tr("Mirror"), 32);
     connect(title, &MenuTitleWdg::sigCloseWindow, this, &MirrorDlg::sltCloseWindow);
-    auto *row = new QHBoxLayout;
+    // The two choices one above the other: side by side their captions do not fit 280 px.
+    auto *row = new QVBoxLayout;
+    row->setSpacing(12);
     QLabel *label = nullptr;
     QVBoxLayout *direction =
         choiceColumn(this, row, "widget", label, "label", tr("Direction"));

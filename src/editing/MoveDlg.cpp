@@ -57,7 +57,7 @@ QLabel *lineLabel(QWidget *parent, const char *name, bool vertical)
 MoveDlg::MoveDlg(QWidget *parent) : BaseRoundedWgt(parent)
 {
     setObjectName(QStringLiteral("MoveDlg"));
-    resize(280, 412);
+    resize(280, 452);
     setMaximumWidth(280);
     auto *grid = new QVBoxLayout(this);
     grid->setSpacing(12);
@@ -142,8 +142,10 @@ MoveDlg::MoveDlg(QWidget *parent) : BaseRoundedWgt(parent)
     m_btnAlignCenter->setObjectName(QStringLiteral("btnAlignCenter"));
     for (QPushButton *b : {m_btnAlignStock, m_btnAlignCenter})
         b->setMinimumSize(120, 32);
+    // One above the other: side by side the captions do not fit the 280 px panel.
+    buttonRow->setVerticalSpacing(8);
     buttonRow->addWidget(m_btnAlignStock, 0, 0);
-    buttonRow->addWidget(m_btnAlignCenter, 0, 1);
+    buttonRow->addWidget(m_btnAlignCenter, 1, 0);
     grid->addWidget(buttons);
     m_prompt = new QLabel(this);
     m_prompt->setObjectName(QStringLiteral("label_prompt_information"));
@@ -193,7 +195,7 @@ void MoveDlg::set2DMode(const bool &b2D)
     m_fields[2]->setVisible(!b2D);
     m_heightBox->setVisible(!b2D);
     const int spacing = layout()->spacing();
-    resize(width(), b2D ? 412 - 2 * (m_fields[2]->height() + spacing) : 412);
+    resize(width(), b2D ? 452 - 2 * (m_fields[2]->height() + spacing) : 452);
 }
 
 bool MoveDlg::isCenterToCenter() const

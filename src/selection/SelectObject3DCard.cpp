@@ -461,7 +461,11 @@ void SelectObject3DCard::fitHeight()
     setMinimumHeight(0);
     layout()->invalidate();
     layout()->activate();
-    setFixedHeight(layout()->sizeHint().height() + layout()->spacing() + 2);
+    // Wrapped labels need their height for the card's width, which the plain hint leaves out.
+    QLayout *top = layout();
+    const int height = top->hasHeightForWidth() ? top->totalHeightForWidth(width())
+                                                : top->sizeHint().height();
+    setFixedHeight(qMax(height, top->minimumSize().height()) + top->spacing() + 2);
 }
 
 int SelectObject3DCard::sectionForMode(int mode)

@@ -64,8 +64,8 @@ TEST_P(SelectionScreens, CardInEveryKindOfMode)
     for (int mode : {1, 2, 3, 4, 9, 12, 13}) {
         SelectObject3DCard card;
         card.setChooseMode(mode);
-        card.innerButton()->show();
         card.setChooseObjList({"a", "b"}, 2, true);
+        card.showPopup(false); // shown and fitted as the button shows it
         shoot(&card, QStringLiteral("card_mode%1").arg(mode));
     }
 }
