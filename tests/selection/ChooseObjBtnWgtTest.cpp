@@ -167,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{PathType::kChamfer3D, 11, "ChooseObj3DChamferSchemeDlg"},
                       PopupCase{PathType::kChamfer3D, 1, "SelectObject3DCard"},
                       PopupCase{PathType::kPocket3D, 0, "SelectObject3DCard"},
-                      PopupCase{PathType::kThread3D, 0, "SelectObject3DCard"}));
+                      PopupCase{PathType::kThread3D, 0, "SelectObject3DCard"}),
+    [](const ::testing::TestParamInfo<PopupCase> &i) {
+        return (i.param.type < 0 ? std::string("none") : "type" + std::to_string(i.param.type)) +
+               "_mode" + std::to_string(i.param.mode);
+    });
 
 TEST(ChooseObjBtnWgt, KeepsTheCardAcrossThreadRecordsAndSwapsItForAContourRecord)
 {
@@ -255,7 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{PathType::kPocket3D, 0, 0, 1, M::Surface, false, 2},
         MatchCase{PathType::kContour3D, 0, 1, 1, M::Off, false, 0},
         MatchCase{PathType::kRelief3D, 0, 0, 1, M::Off, false, 0},
-        MatchCase{PathType::kThread3D, 2, 1, 0, M::Off, true, 4}));
+        MatchCase{PathType::kThread3D, 2, 1, 0, M::Off, true, 4}),
+    [](const ::testing::TestParamInfo<MatchCase> &i) {
+        const MatchCase &c = i.param;
+        return "type" + std::to_string(c.type) + "_family" + std::to_string(c.family) +
+               (c.fromList ? "_list" : "_scheme") + "_choose" + std::to_string(c.chooseType);
+    });
 
 TEST(ChooseObjBtnWgt, PocketOptionsReachTheSettingsOnlyForFaces)
 {

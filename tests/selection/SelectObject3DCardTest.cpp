@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CardSections,
                                            SectionCase{9, 2, true, true, false, false, 1},
                                            SectionCase{11, 1, false, false, false, false, 0},
                                            SectionCase{12, 12, false, false, true, false, 0},
-                                           SectionCase{14, 14, false, false, true, false, 0}));
+                                           SectionCase{14, 14, false, false, true, false, 0}),
+                         [](const ::testing::TestParamInfo<SectionCase> &i) {
+                             return "mode" + std::to_string(i.param.mode);
+                         });
 
 TEST(SelectObject3DCard, ChainAndSameBoundsSwitchesExcludeEachOther)
 {
