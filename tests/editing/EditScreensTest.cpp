@@ -7,6 +7,7 @@
 #include <editing/MoveDlg.h>
 #include <editing/RotateDlg.h>
 #include <editing/ScaleDlg.h>
+#include <editing/SetCoordinateDlg.h>
 
 #include <support/ScreenText.h>
 #include <widgets/WidgetResources.h>
@@ -65,6 +66,10 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&mirror, QStringLiteral("mirror"));
     ArrayDlg array;
     shoot(&array, QStringLiteral("array"));
+    SetCoordinateDlg origin(false);
+    shoot(&origin, QStringLiteral("origin"));
+    SetCoordinateDlg rotary(true);
+    shoot(&rotary, QStringLiteral("origin_four_axis"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,
