@@ -2109,6 +2109,116 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>CreateDlg</name>
+    <message>
+        <location filename="../src/editing/CreateDlg.cpp" line="+66"/>
+        <source>Create</source>
+        <translation>建立</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3DModel</source>
+        <translation>3D 模型</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2DShape</source>
+        <translation>2D 形狀</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Cube</source>
+        <translation>立方體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cylinder</source>
+        <translation>圓柱體</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cone frustum</source>
+        <translation>圓台</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Circle</source>
+        <translation>圓形</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ellipse</source>
+        <translation>橢圓</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Length(X)</source>
+        <translation>長度(X)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Width(Y)</source>
+        <translation>寬度(Y)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Height(Z)</source>
+        <translation>高度(Z)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+6"/>
+        <source>Diameter</source>
+        <translation>直徑</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <location line="+3"/>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Top diameter</source>
+        <translation>頂部直徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom diameter</source>
+        <translation>底部直徑</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Length</source>
+        <translation>長度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Width</source>
+        <translation>寬度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rounded corners</source>
+        <translation>圓角</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Long axis</source>
+        <translation>長軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Short axis</source>
+        <translation>短軸</translation>
+    </message>
+</context>
+<context>
     <name>CustomClickedLabels</name>
     <message>
         <location filename="../src/widgets/CustomClickedLabels.cpp" line="+71"/>

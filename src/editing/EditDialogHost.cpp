@@ -1,6 +1,7 @@
 #include "EditDialogHost.h"
 
 #include "ArrayDlg.h"
+#include "CreateDlg.h"
 #include "EditNames.h"
 #include "MirrorDlg.h"
 #include "MoveDlg.h"
@@ -59,13 +60,14 @@ float shownAngle(float degrees)
 EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_page(page), m_view(view)
 {
     m_menu = new MenuListWidget(page);
+    m_create = new CreateDlg(page);
     m_move = new MoveDlg(page);
     m_rotate = new RotateDlg(page);
     m_scale = new ScaleDlg(page);
     m_array = new ArrayDlg(page);
     m_mirror = new MirrorDlg(page);
-    for (QWidget *dialog : std::initializer_list<QWidget *>{m_move, m_rotate, m_scale, m_array,
-                                                            m_mirror})
+    for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_move, m_rotate, m_scale,
+                                                            m_array, m_mirror})
         dialog->hide();
     placeMenu();
     m_menu->show();
@@ -73,6 +75,12 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
 
     connect(m_menu, &MenuListWidget::sigMenubuttonClickedById, this,
             &EditDialogHost::sltMenubuttonClickedById);
+    connect(m_create, &CreateDlg::sigcloseBtnCheckable, m_menu,
+            &MenuListWidget::sltCloseMenuCheckable);
+    connect(m_create, &CreateDlg::sigcloseBtnCheckable, this, [this] {
+        if (m_view)
+            m_view->setCursor(Qt::ArrowCursor);
+    });
     connect(m_move, &MoveDlg::sigcloseBtnCheckable, m_menu, &MenuListWidget::sltCloseMenuCheckable);
     connect(m_rotate, &RotateDlg::sigcloseBtnCheckable, m_menu,
             &MenuListWidget::sltCloseMenuCheckable);
@@ -146,7 +154,7 @@ bool EditDialogHost::eventFilter(QObject *watched, QEvent *event)
         placeMenu();
     if (event->type() == QEvent::KeyPress && m_page->isVisible() &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        const bool anyOpen = m_move->isVisible() || m_rotate->isVisible() ||
+        const bool anyOpen = m_create->isVisible() || m_move->isVisible() || m_rotate->isVisible() ||
                              m_scale->isVisible() || m_array->isVisible() ||
                              m_mirror->isVisible();
         if (anyOpen)
@@ -157,6 +165,8 @@ bool EditDialogHost::eventFilter(QObject *watched, QEvent *event)
 
 void EditDialogHost::closeEditDialogs(bool)
 {
+    if (m_create->isVisible())
+        m_create->sltCloseWindow();
     if (m_move->isVisible())
         m_move->sltCloseWindow();
     if (m_rotate->isVisible())
@@ -183,6 +193,12 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         m_menu->sltCloseMenuCheckable(QStringLiteral("AddDlg"));
         if (importRequested)
             importRequested();
+        break;
+    case kCreate:
+        placeBeside(m_create, buttonGlobalPos);
+        m_create->show();
+        if (m_view)
+            m_view->setCursor(Qt::CrossCursor);
         break;
     case kMove:
         c->expandSelectionToModels();

@@ -9,6 +9,7 @@
 #include <functional>
 
 class ArrayDlg;
+class CreateDlg;
 class CutterPathDesignArea;
 class MenuListWidget;
 class MirrorDlg;
@@ -39,6 +40,7 @@ public:
     ScaleDlg *scaleDialog() const { return m_scale; }
     MirrorDlg *mirrorDialog() const { return m_mirror; }
     ArrayDlg *arrayDialog() const { return m_array; }
+    CreateDlg *createDialog() const { return m_create; }
 
     // The menu's add button: the page's model import; unset, nothing is imported.
     std::function<void()> importRequested;
@@ -77,6 +79,7 @@ private:
     QWidget *m_page = nullptr;
     QPointer<QWidget> m_view;
     MenuListWidget *m_menu = nullptr;
+    CreateDlg *m_create = nullptr;
     MoveDlg *m_move = nullptr;
     RotateDlg *m_rotate = nullptr;
     ScaleDlg *m_scale = nullptr;

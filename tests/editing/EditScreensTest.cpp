@@ -3,6 +3,7 @@
 // written there.
 
 #include <editing/ArrayDlg.h>
+#include <editing/CreateDlg.h>
 #include <editing/MirrorDlg.h>
 #include <editing/MoveDlg.h>
 #include <editing/RotateDlg.h>
@@ -13,6 +14,7 @@
 #include <widgets/WidgetResources.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,11 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&mirror, QStringLiteral("mirror"));
     ArrayDlg array;
     shoot(&array, QStringLiteral("array"));
+    CreateDlg create;
+    shoot(&create, QStringLiteral("create_cube"));
+    create.button("btn_2DShape")->click();
+    create.button("btn_2D_Rectangle")->click();
+    shoot(&create, QStringLiteral("create_rectangle"));
     SetCoordinateDlg origin(false);
     shoot(&origin, QStringLiteral("origin"));
     SetCoordinateDlg rotary(true);
