@@ -8241,6 +8241,77 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>TraceDlg</name>
+    <message>
+        <location filename="../src/editing/TraceDlg.cpp" line="+48"/>
+        <location line="+154"/>
+        <source>Trace Image</source>
+        <translation>描摹圖片</translation>
+    </message>
+    <message>
+        <location line="-124"/>
+        <source>Deadline</source>
+        <translation>截止值</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Threshold</source>
+        <translation>閾值</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Smoothness</source>
+        <translation>平滑度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Optimize</source>
+        <translation>最佳化</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete Image After Tracking</source>
+        <translation>描摹後刪除圖片</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+23"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-22"/>
+        <location line="+23"/>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <source>Choose Solid</source>
+        <translation>選擇實體</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Choose Face</source>
+        <translation>選擇面</translation>
+    </message>
+    <message>
+        <location line="+103"/>
+        <source>Trace</source>
+        <translation>描摹</translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No 3D model selected</source>
+        <translation>未選擇 3D 模型</translation>
+    </message>
+</context>
+<context>
     <name>UnitDoubleSpinBox</name>
     <message>
         <location filename="../src/widgets/UnitDoubleSpinBox.cpp" line="+64"/>

@@ -7,6 +7,7 @@
 #include "MoveDlg.h"
 #include "RotateDlg.h"
 #include "ScaleDlg.h"
+#include "TraceDlg.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
@@ -61,13 +62,14 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
 {
     m_menu = new MenuListWidget(page);
     m_create = new CreateDlg(page);
+    m_trace = new TraceDlg(page);
     m_move = new MoveDlg(page);
     m_rotate = new RotateDlg(page);
     m_scale = new ScaleDlg(page);
     m_array = new ArrayDlg(page);
     m_mirror = new MirrorDlg(page);
-    for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_move, m_rotate, m_scale,
-                                                            m_array, m_mirror})
+    for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_trace, m_move, m_rotate,
+                                                            m_scale, m_array, m_mirror})
         dialog->hide();
     placeMenu();
     m_menu->show();
@@ -81,6 +83,8 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
         if (m_view)
             m_view->setCursor(Qt::ArrowCursor);
     });
+    connect(m_trace, &TraceDlg::sigcloseBtnCheckable, m_menu,
+            &MenuListWidget::sltCloseMenuCheckable);
     connect(m_move, &MoveDlg::sigcloseBtnCheckable, m_menu, &MenuListWidget::sltCloseMenuCheckable);
     connect(m_rotate, &RotateDlg::sigcloseBtnCheckable, m_menu,
             &MenuListWidget::sltCloseMenuCheckable);
@@ -154,7 +158,7 @@ bool EditDialogHost::eventFilter(QObject *watched, QEvent *event)
         placeMenu();
     if (event->type() == QEvent::KeyPress && m_page->isVisible() &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        const bool anyOpen = m_create->isVisible() || m_move->isVisible() || m_rotate->isVisible() ||
+        const bool anyOpen = m_create->isVisible() || m_trace->isVisible() || m_move->isVisible() || m_rotate->isVisible() ||
                              m_scale->isVisible() || m_array->isVisible() ||
                              m_mirror->isVisible();
         if (anyOpen)
@@ -167,6 +171,8 @@ void EditDialogHost::closeEditDialogs(bool)
 {
     if (m_create->isVisible())
         m_create->sltCloseWindow();
+    if (m_trace->isVisible())
+        m_trace->sltCloseWindow();
     if (m_move->isVisible())
         m_move->sltCloseWindow();
     if (m_rotate->isVisible())
@@ -200,6 +206,19 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         if (m_view)
             m_view->setCursor(Qt::CrossCursor);
         break;
+    case kTrace: {
+        placeBeside(m_trace, buttonGlobalPos);
+        if (c->selectedAreImages()) {
+            std::vector<std::string> ids;
+            for (const Mesh *mesh : c->selectedMeshes())
+                ids.push_back(mesh->id);
+            m_trace->startImageTrace(ids);
+        } else {
+            m_trace->startModelTrace();
+        }
+        m_trace->show();
+        break;
+    }
     case kMove:
         c->expandSelectionToModels();
         m_lastPosition = c->selectionPositionInOrigin();

@@ -10,6 +10,7 @@
 
 class ArrayDlg;
 class CreateDlg;
+class TraceDlg;
 class CutterPathDesignArea;
 class MenuListWidget;
 class MirrorDlg;
@@ -41,6 +42,7 @@ public:
     MirrorDlg *mirrorDialog() const { return m_mirror; }
     ArrayDlg *arrayDialog() const { return m_array; }
     CreateDlg *createDialog() const { return m_create; }
+    TraceDlg *traceDialog() const { return m_trace; }
 
     // The menu's add button: the page's model import; unset, nothing is imported.
     std::function<void()> importRequested;
@@ -80,6 +82,7 @@ private:
     QPointer<QWidget> m_view;
     MenuListWidget *m_menu = nullptr;
     CreateDlg *m_create = nullptr;
+    TraceDlg *m_trace = nullptr;
     MoveDlg *m_move = nullptr;
     RotateDlg *m_rotate = nullptr;
     ScaleDlg *m_scale = nullptr;

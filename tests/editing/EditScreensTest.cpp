@@ -9,6 +9,7 @@
 #include <editing/RotateDlg.h>
 #include <editing/ScaleDlg.h>
 #include <editing/SetCoordinateDlg.h>
+#include <editing/TraceDlg.h>
 
 #include <support/ScreenText.h>
 #include <widgets/WidgetResources.h>
@@ -73,6 +74,11 @@ TEST_P(EditScreens, EveryDialog)
     create.button("btn_2DShape")->click();
     create.button("btn_2D_Rectangle")->click();
     shoot(&create, QStringLiteral("create_rectangle"));
+    TraceDlg trace;
+    trace.startImageTrace({});
+    shoot(&trace, QStringLiteral("trace_image"));
+    trace.startModelTrace();
+    shoot(&trace, QStringLiteral("trace_model"));
     SetCoordinateDlg origin(false);
     shoot(&origin, QStringLiteral("origin"));
     SetCoordinateDlg rotary(true);

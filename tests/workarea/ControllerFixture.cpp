@@ -9,7 +9,15 @@
 
 #include <support/TestData.h>
 
+#include <import/ImportResult.h>
+#include <render/view/ImportedMeshes.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace controllertest {
 
@@ -107,6 +115,25 @@ Mesh *ControllerTest::addBox(const glm::vec3 &at, const glm::vec3 &size)
     refreshWorldMatrices(box);
     box->updateBoundingBox();
     return box;
+}
+
+Mesh *ControllerTest::addPicture(float x)
+{
+    QImage picture(200, 100, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(20, 30, 40, 40, Qt::black);
+    const QString path = pictureDir.filePath(QStringLiteral("picture%1.png").arg(++pictures));
+    EXPECT_TRUE(picture.save(path));
+    ImportedNode node;
+    node.kind = ImportedNode::Kind::Picture;
+    node.image = picture;
+    node.size = glm::vec2(20.0f, 10.0f);
+    Mesh *image = buildImportedMesh(node, QFile::encodeName(path).toStdString(),
+                                    controller->traceState());
+    EXPECT_NE(scene->attachToAxisNode(image), nullptr);
+    image->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.0f, 0.0f)), false);
+    image->updateMatrixWorld();
+    return image;
 }
 
 void ControllerTest::addStock(const glm::vec3 &low, const glm::vec3 &high)
