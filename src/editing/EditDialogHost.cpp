@@ -138,9 +138,9 @@ void EditDialogHost::placeMenu()
     if (m_view && m_view->parentWidget())
         at += m_view->mapTo(m_page, QPoint(0, 0));
     m_menu->move(at);
-    const int room = m_page->height() - at.y() - 12;
-    if (room > 0)
-        m_menu->adjustToHeight(room);
+    // The whole column, without the scroll buttons (their text does not fit them); a page
+    // lower than the column hides its last buttons.
+    m_menu->adjustToHeight(QWIDGETSIZE_MAX / 2);
 }
 
 void EditDialogHost::placeBeside(QWidget *dialog, QPoint buttonGlobalPos)
