@@ -7669,54 +7669,6 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
-    <name>SetCoordinateDlg</name>
-    <message>
-        <location filename="../src/editing/SetCoordinateDlg.cpp" line="+36"/>
-        <source>Set Origin Point</source>
-        <translation>設定原點</translation>
-    </message>
-    <message>
-        <location line="+11"/>
-        <source>Set top origin point:</source>
-        <translation>設定頂面原點：</translation>
-    </message>
-    <message>
-        <location line="+44"/>
-        <source>Set stock surface visibility</source>
-        <translation>設定毛胚加工面</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Top</source>
-        <translation>頂部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Bottom</source>
-        <translation>底部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front</source>
-        <translation>前面</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back</source>
-        <translation>後面</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>OK</source>
-        <translation>確定</translation>
-    </message>
-    <message>
-        <location line="+60"/>
-        <source>At least one perspective is required!</source>
-        <translation>至少需要選擇一個加工面！</translation>
-    </message>
-</context>
-<context>
     <name>StlFile</name>
     <message>
         <location filename="../src/import/mesh/StlFile.cpp" line="+92"/>

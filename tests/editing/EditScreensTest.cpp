@@ -8,49 +8,23 @@
 #include <editing/MoveDlg.h>
 #include <editing/RotateDlg.h>
 #include <editing/ScaleDlg.h>
-#include <editing/SetCoordinateDlg.h>
 #include <editing/TraceDlg.h>
 
-#include <support/ScreenText.h>
-#include <widgets/WidgetResources.h>
+#include <support/LanguageScreens.h>
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
-class EditScreens : public ::testing::TestWithParam<QString>
+class EditScreens : public fenrik::test::LanguageScreens
 {
 protected:
-    void SetUp() override
-    {
-        registerWidgetResources();
-        qApp->setStyleSheet(programStyleSheet());
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&translator);
-        qApp->setStyleSheet(QString());
-    }
     void shoot(QWidget *w, const QString &name)
     {
-        w->show();
-        QApplication::processEvents();
-        fenrik::test::saveScreenshot(w, name, GetParam());
-        static const QRegularExpression neutral(
-            QStringLiteral("^([-+0-9.°]*|X|Y|Z|mm|°|[-+]90°|0\\.00°)$"));
-        const QStringList found = fenrik::test::screenTextProblems(
-            w, GetParam() == QLatin1String("zh_CN"), neutral);
-        EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
-                                     << found.join('\n').toStdString();
+        static const QRegularExpression neutral(QStringLiteral("^([-+0-9.°]*|X|Y|Z|mm|°|[-+]90°|0\\.00°)$"));
+        LanguageScreens::shoot(w, name, neutral);
     }
-
-    QTranslator translator;
 };
 
 TEST_P(EditScreens, EveryDialog)
@@ -79,15 +53,8 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&trace, QStringLiteral("trace_image"));
     trace.startModelTrace();
     shoot(&trace, QStringLiteral("trace_model"));
-    SetCoordinateDlg origin(false);
-    shoot(&origin, QStringLiteral("origin"));
-    SetCoordinateDlg rotary(true);
-    shoot(&rotary, QStringLiteral("origin_four_axis"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")),
-                         [](const ::testing::TestParamInfo<QString> &i) {
-                             return i.param == QLatin1String("en") ? std::string("en")
-                                                                   : std::string("zh_CN");
-                         });
+                         &fenrik::test::LanguageScreens::languageName);

@@ -10,11 +10,9 @@
 
 #include <project/PathType.h>
 #include <project/Paths.h>
-#include <support/ScreenText.h>
-#include <widgets/WidgetResources.h>
+#include <support/LanguageScreens.h>
 
 #include <QApplication>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -23,37 +21,14 @@
 
 namespace SelectionScreensCases {
 
-class SelectionScreens : public ::testing::TestWithParam<QString>
+class SelectionScreens : public fenrik::test::LanguageScreens
 {
 protected:
-    void SetUp() override
-    {
-        registerWidgetResources();
-        qApp->setStyleSheet(programStyleSheet());
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&translator);
-        qApp->setStyleSheet(QString());
-    }
-
     void shoot(QWidget *w, const QString &name)
     {
-        w->show();
-        QApplication::processEvents();
-        fenrik::test::saveScreenshot(w, name, GetParam());
         static const QRegularExpression neutral(QStringLiteral("^[-0-9 ×x]*$"));
-        const QStringList found = fenrik::test::screenTextProblems(
-            w, GetParam() == QLatin1String("zh_CN"), neutral);
-        EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
-                                     << found.join('\n').toStdString();
+        LanguageScreens::shoot(w, name, neutral);
     }
-
-    QTranslator translator;
 };
 
 } // namespace SelectionScreensCases
@@ -98,7 +73,4 @@ TEST_P(SelectionScreens, ChooseRow)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SelectionScreens,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")),
-                         [](const ::testing::TestParamInfo<QString> &i) {
-                             return i.param == QLatin1String("en") ? std::string("en")
-                                                                   : std::string("zh_CN");
-                         });
+                         &fenrik::test::LanguageScreens::languageName);
