@@ -249,6 +249,39 @@
     </message>
 </context>
 <context>
+    <name>ArrayDlg</name>
+    <message>
+        <location filename="../src/editing/ArrayDlg.cpp" line="+26"/>
+        <source>Array</source>
+        <translation>阵列</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Spacing</source>
+        <translation>间距</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Number of arrays</source>
+        <translation>阵列数量</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Filling Stock</source>
+        <translation>填满毛坯</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>Auth0Manager</name>
     <message>
         <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
@@ -638,6 +671,84 @@
         <location line="+3"/>
         <source>Size</source>
         <translation>大小</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DChamferDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DChamferDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Faces</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contours</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DChamferSchemeDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DChamferSchemeDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Solid</source>
+        <translation>选择实体</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Face</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contour</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObj3DContourDlg</name>
+    <message>
+        <location filename="../src/selection/ChooseObj3DContourDlg.cpp" line="+26"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Bodies</source>
+        <translation>选择实体</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Face</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Select Contour</source>
+        <translation>选择轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseObjBtnWgt</name>
+    <message>
+        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+55"/>
+        <location line="+8"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+338"/>
+        <source> Objects</source>
+        <translation> 个对象</translation>
     </message>
 </context>
 <context>
@@ -1713,6 +1824,116 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Auto Time-Lapse</source>
         <translation>自动延时摄影</translation>
+    </message>
+</context>
+<context>
+    <name>CreateDlg</name>
+    <message>
+        <location filename="../src/editing/CreateDlg.cpp" line="+66"/>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>3DModel</source>
+        <translation>3D 模型</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2DShape</source>
+        <translation>2D 形状</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Cube</source>
+        <translation>立方体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cylinder</source>
+        <translation>圆柱体</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cone frustum</source>
+        <translation>圆台</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Circle</source>
+        <translation>圆形</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ellipse</source>
+        <translation>椭圆</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Length(X)</source>
+        <translation>长度(X)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Width(Y)</source>
+        <translation>宽度(Y)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Height(Z)</source>
+        <translation>高度(Z)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+6"/>
+        <source>Diameter</source>
+        <translation>直径</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <location line="+3"/>
+        <source>Height</source>
+        <translation>高度</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Top diameter</source>
+        <translation>顶部直径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom diameter</source>
+        <translation>底部直径</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Length</source>
+        <translation>长度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Width</source>
+        <translation>宽度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rounded corners</source>
+        <translation>圆角</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Long axis</source>
+        <translation>长轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Short axis</source>
+        <translation>短轴</translation>
     </message>
 </context>
 <context>
@@ -2955,6 +3176,19 @@ Switched to milling.</source>
         <location filename="../src/scheme/CNC3DStrategy.cpp" line="-401"/>
         <source>Milling</source>
         <translation>铣削</translation>
+    </message>
+</context>
+<context>
+    <name>EditDialogs</name>
+    <message>
+        <location filename="../src/editing/EditNames.h" line="+19"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no graphics selected</source>
+        <translation>未选择图形</translation>
     </message>
 </context>
 <context>
@@ -4711,6 +4945,54 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>MirrorDlg</name>
+    <message>
+        <location filename="../src/editing/MirrorDlg.cpp" line="+55"/>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Direction</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Horizontal</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Vertical</source>
+        <translation>垂直</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Object Center</source>
+        <translation>对象中心</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Center</source>
+        <translation>毛坯中心</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Create Copy</source>
+        <translation>创建副本</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>ModeSelectorWidget</name>
     <message>
         <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
@@ -4995,6 +5277,56 @@ Switched to milling.</source>
         <location line="+3"/>
         <source>The file is not a readable STL file.</source>
         <translation>该文件不是可读取的 STL 文件。</translation>
+    </message>
+</context>
+<context>
+    <name>MoveDlg</name>
+    <message>
+        <location filename="../src/editing/MoveDlg.cpp" line="+65"/>
+        <source>Move(M)</source>
+        <translation>移动(M)</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Top</source>
+        <translation>顶部</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center</source>
+        <translation>中心</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Quick Align Stock</source>
+        <translation>快速对齐毛坯</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+122"/>
+        <source>Center to Center</source>
+        <translation>中心对齐</translation>
+    </message>
+    <message>
+        <location line="-60"/>
+        <location line="+41"/>
+        <source>Exit C2C Mode</source>
+        <translation>退出中心对齐</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Step 1: Please select original reference graphic.</source>
+        <translation>第 1 步：请选择原参考图形。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Step 2: Please select target graphic.</source>
+        <translation>第 2 步：请选择目标图形。</translation>
     </message>
 </context>
 <context>
@@ -6913,6 +7245,29 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>RotateDlg</name>
+    <message>
+        <location filename="../src/editing/RotateDlg.cpp" line="+25"/>
+        <source>Rotation(R)</source>
+        <translation>旋转(R)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Relative</source>
+        <translation>相对</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Restore Initial Orientation</source>
+        <translation>恢复初始方向</translation>
+    </message>
+</context>
+<context>
     <name>RotationReliefPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/RotationReliefPathWgt.cpp" line="+21"/>
@@ -6976,6 +7331,19 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>ScaleDlg</name>
+    <message>
+        <location filename="../src/editing/ScaleDlg.cpp" line="+23"/>
+        <source>Scale(S)</source>
+        <translation>缩放(S)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Lock ratio</source>
+        <translation>锁定比例</translation>
+    </message>
+</context>
+<context>
     <name>SchemeSetUpPage</name>
     <message>
         <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+26"/>
@@ -7002,6 +7370,103 @@ Switched to milling.</source>
         <location line="+2"/>
         <source>Tool Recommendation</source>
         <translation>刀具推荐</translation>
+    </message>
+</context>
+<context>
+    <name>SelectObject3DCard</name>
+    <message>
+        <location filename="../src/selection/SelectObject3DCard.cpp" line="+99"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+96"/>
+        <location line="+136"/>
+        <location line="+20"/>
+        <source>Select Objects</source>
+        <translation>选择对象</translation>
+    </message>
+    <message>
+        <location line="-139"/>
+        <source>Auto chain-select adjacent surfaces</source>
+        <translation>自动连选相邻曲面</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Same surface height, same horizontal position, and same feature.</source>
+        <translation>相同曲面高度、相同水平位置、相同特征。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Auto-select same height</source>
+        <translation>自动选择相同高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Click a face to select faces at the same height.</source>
+        <translation>点击一个面，选择相同高度的面。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto-select same size</source>
+        <translation>自动选择相同尺寸</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Click a face to select faces with the same bounding box size.</source>
+        <translation>点击一个面，选择包围盒尺寸相同的面。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select All Curved Surfaces</source>
+        <translation>选择全部曲面</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select All Inclined Surfaces</source>
+        <translation>选择全部斜面</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location line="+71"/>
+        <source>Same Diameter</source>
+        <translation>相同直径</translation>
+    </message>
+    <message>
+        <location line="-69"/>
+        <location line="+70"/>
+        <source>Same Depth</source>
+        <translation>相同深度</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Select hole objects</source>
+        <translation>选择孔对象</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Same diameter</source>
+        <translation>相同直径</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>2D Pocket</source>
+        <translation>2D 型腔</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2D Thread</source>
+        <translation>2D 螺纹</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>2D Drill</source>
+        <translation>2D 钻孔</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Same size</source>
+        <translation>相同尺寸</translation>
     </message>
 </context>
 <context>
@@ -7335,6 +7800,77 @@ Switched to milling.</source>
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>TraceDlg</name>
+    <message>
+        <location filename="../src/editing/TraceDlg.cpp" line="+48"/>
+        <location line="+154"/>
+        <source>Trace Image</source>
+        <translation>描摹图片</translation>
+    </message>
+    <message>
+        <location line="-124"/>
+        <source>Deadline</source>
+        <translation>截止值</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Threshold</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Smoothness</source>
+        <translation>平滑度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Optimize</source>
+        <translation>优化</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Delete Image After Tracking</source>
+        <translation>描摹后删除图片</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+23"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-22"/>
+        <location line="+23"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <source>Choose Solid</source>
+        <translation>选择实体</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Choose Face</source>
+        <translation>选择面</translation>
+    </message>
+    <message>
+        <location line="+103"/>
+        <source>Trace</source>
+        <translation>描摹</translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No 3D model selected</source>
+        <translation>未选择 3D 模型</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,8 @@
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/ScreenFit.h>
+#include <editing/EditDialogHost.h>
+#include <selection/SurfaceClassSelection.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
@@ -107,6 +109,10 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
+    // The left tool menu and its edit dialogs over the work area's 3D view; the selection
+    // card's surface buttons work on the work area's scene.
+    EditDialogHost::attach(m_pDesignArea);
+    selection::surfaceSceneSource() = [] { return DesignAreaController::instance()->scene(); };
     // Exported programs name the version that wrote them.
     DesignAreaController::instance()->camVersion = &MainWindow::readSoftwareVersion;
 

@@ -438,6 +438,8 @@ public:
     bool hasSelection() const;
     // The gizmo holds an outline or a picture: it moves them in the XY plane only.
     bool selectionHasFlatObjects() const;
+    // The selection holds an outline or a picture, with or without a view.
+    bool selectionHasFlatMeshes() const;
     // Takes the meshes of the uuids out of the scene, except those kept: whether any went.
     bool removeMeshesExcept(std::vector<std::string> uuids, std::vector<std::string> kept);
     void hideAndRemoveMeshes(const std::vector<std::string> &uuids);

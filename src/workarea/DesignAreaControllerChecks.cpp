@@ -130,6 +130,14 @@ bool DesignAreaController::selectionHasFlatObjects() const
     return tool && tool->planar;
 }
 
+bool DesignAreaController::selectionHasFlatMeshes() const
+{
+    for (const Mesh *mesh : m_scene->selection)
+        if (workarea::scene::isFlatMesh(mesh))
+            return true;
+    return false;
+}
+
 bool DesignAreaController::removeMeshesExcept(std::vector<std::string> uuids,
                                               std::vector<std::string> kept)
 {

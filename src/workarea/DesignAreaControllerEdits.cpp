@@ -261,14 +261,16 @@ void DesignAreaController::arrayModels(float gapX, float gapY, int rows, int col
         const glm::vec3 p0(toNode * glm::vec4(stock.min, 1.0f));
         const glm::vec3 p1(toNode * glm::vec4(stock.max, 1.0f));
         const float hw = width / 2.0f, hh = depth / 2.0f;
-        const int right = static_cast<int>(std::ceil((std::max(p0.x, p1.x) - c.x - hw) / sx));
-        const int up = static_cast<int>(std::ceil((std::max(p0.y, p1.y) - c.y - hh) / sy));
+        int right = static_cast<int>(std::ceil((std::max(p0.x, p1.x) - c.x - hw) / sx));
+        int up = static_cast<int>(std::ceil((std::max(p0.y, p1.y) - c.y - hh) / sy));
         int left = static_cast<int>(std::ceil((c.x - std::min(p0.x, p1.x) - hw) / sx));
         int down = static_cast<int>(std::ceil((c.y - std::min(p0.y, p1.y) - hh) / sy));
-        if (left == 0)
-            left = 1;
-        if (down == 0)
-            down = 1;
+        // A selection beside or as wide as the stock gives counts below 1, which would skip the
+        // columns or rows next to it, or its own row.
+        left = std::max(left, 1);
+        down = std::max(down, 1);
+        right = std::max(right, 1);
+        up = std::max(up, 1);
         rowFirst = 1 - down;
         rowLast = up - 1;
         columnFirst = 1 - left;

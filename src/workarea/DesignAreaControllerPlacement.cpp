@@ -266,26 +266,12 @@ void DesignAreaController::mirrorSelection(bool horizontal, bool objectCenter, b
     const glm::vec3 origin(node[3]);
     const glm::mat4 flip =
         glm::scale(glm::mat4(1.0f), horizontal ? glm::vec3(-1, 1, 1) : glm::vec3(1, -1, 1));
-    // The stock's centre for meshes other than solids: the work origin sits at a corner or at
-    // the centre of the stock. Any other origin takes the centre of the stock's box, which is
-    // what the corner cases give too.
+    // The stock's centre, the same for every mesh, so that a selection of solids and imported
+    // models keeps its relative placement; the work origin without a stock.
     glm::vec3 stockCentre = origin;
     if (!objectCenter) {
         const Box3 grid = gridWorldBox(*m_scene);
-        const float hw = grid.isEmpty() ? 0.0f : (grid.max.x - grid.min.x) / 2.0f;
-        const float hd = grid.isEmpty() ? 0.0f : (grid.max.y - grid.min.y) / 2.0f;
-        const float nx = origin.x, ny = origin.y;
-        if (std::fabs(nx) < 0.001f || std::fabs(ny) < 0.001f)
-            stockCentre = origin;
-        else if (nx > 10 && ny > 10)
-            stockCentre = {nx - hw, ny - hd, origin.z};
-        else if (nx < -10 && ny < -10)
-            stockCentre = {nx + hw, ny + hd, origin.z};
-        else if (nx < -10 && ny > 10)
-            stockCentre = {nx + hw, ny - hd, origin.z};
-        else if (nx > 10 && ny < -10)
-            stockCentre = {nx - hw, ny + hd, origin.z};
-        else if (!grid.isEmpty())
+        if (!grid.isEmpty())
             stockCentre = {grid.center().x, grid.center().y, origin.z};
     }
     std::vector<glm::mat4> oldMatrices, newMatrices;
@@ -298,9 +284,6 @@ void DesignAreaController::mirrorSelection(bool horizontal, bool objectCenter, b
             mirrored = about(glm::vec3(m[3]), flip) * m;
         else if (objectCenter)
             mirrored = about(glm::vec3(boxCentre.x, boxCentre.y, 0.0f), flip) * m;
-        else if (solid)
-            // About the work frame's own axis plane.
-            mirrored = node * flip * glm::inverse(node) * m;
         else
             mirrored = about(stockCentre, flip) * m;
         oldMatrices.push_back(m);

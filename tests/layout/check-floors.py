@@ -23,8 +23,8 @@ FLOORS = [
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
-    ['widgets', 'libraryui', 'sections', 'operations', 'workarea', 'control', 'app', 'monitor',
-     'maintenance', 'scheme'],
+    ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
+     'control', 'app', 'monitor', 'maintenance', 'scheme'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']

@@ -1,13 +1,23 @@
 #include "ControllerFixture.h"
 
 #include <render/primitives/Geometry.h>
+#include <render/primitives/GridMesh.h>
+#include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/view/ModelLoader.h>
 
 #include <support/TestData.h>
 
+#include <import/ImportResult.h>
+#include <render/view/ImportedMeshes.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace controllertest {
 
@@ -95,6 +105,46 @@ Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)
     if (mesh)
         mesh->updateMatrixWorld();
     return mesh;
+}
+
+Mesh *ControllerTest::addBox(const glm::vec3 &at, const glm::vec3 &size)
+{
+    Mesh *box = scene->createCubeMesh(glm::vec3(0.0f), size.x, size.y, size.z);
+    box->setPosition(at);
+    EXPECT_TRUE(scene->attachToAxisNode(box));
+    refreshWorldMatrices(box);
+    box->updateBoundingBox();
+    return box;
+}
+
+Mesh *ControllerTest::addPicture(float x)
+{
+    QImage picture(200, 100, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(20, 30, 40, 40, Qt::black);
+    const QString path = pictureDir.filePath(QStringLiteral("picture%1.png").arg(++pictures));
+    EXPECT_TRUE(picture.save(path));
+    ImportedNode node;
+    node.kind = ImportedNode::Kind::Picture;
+    node.image = picture;
+    node.size = glm::vec2(20.0f, 10.0f);
+    Mesh *image = buildImportedMesh(node, QFile::encodeName(path).toStdString(),
+                                    controller->traceState());
+    EXPECT_NE(scene->attachToAxisNode(image), nullptr);
+    image->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.0f, 0.0f)), false);
+    image->updateMatrixWorld();
+    return image;
+}
+
+void ControllerTest::addStock(const glm::vec3 &low, const glm::vec3 &high)
+{
+    while (Mesh *old = scene->findMesh("grid"))
+        scene->removeMesh(old);
+    GridMesh *grid = makeGridMesh(low, high, glm::vec3(0.5f));
+    grid->setBounds(low, high);
+    grid->name = "grid";
+    ASSERT_TRUE(scene->add(grid));
+    grid->updateBoundingBox();
 }
 
 Mesh *ControllerTest::addPoints(const std::vector<glm::vec2> &list)

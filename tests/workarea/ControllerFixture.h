@@ -13,7 +13,10 @@
 
 #include <support/TempAppData.h>
 
+#include <QTemporaryDir>
+
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,12 @@ protected:
     Mesh *addOutline(const std::vector<glm::vec2> &outline, float z = 0.0f);
     // A line mesh under the coordinate node whose positions are exactly these points (kind 2).
     Mesh *addPoints(const std::vector<glm::vec2> &list);
+    // A box of that size whose local position is at, under the coordinate node.
+    Mesh *addBox(const glm::vec3 &at, const glm::vec3 &size);
+    // A 200 x 100 pixel picture with a black square, as the model loader makes one, at x.
+    Mesh *addPicture(float x);
+    // A stock grid from low to high in place of the scene's own.
+    void addStock(const glm::vec3 &low, const glm::vec3 &high);
     // The uuids of every preview the record's map names that the scene holds.
     std::size_t previewsInScene(const Paths &record) const;
     // Every mesh the map names has left the scene.
@@ -57,6 +66,8 @@ protected:
     std::vector<Mesh *> importShapes(const QString &drawing);
 
     fenrik::test::TempAppData appData;
+    QTemporaryDir pictureDir;
+    int pictures = 0;
     ProjectManager *manager = ProjectManager::instance();
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = nullptr;

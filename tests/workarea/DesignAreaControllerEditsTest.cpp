@@ -26,27 +26,6 @@ protected:
         controller->viewApplication = nullptr;
     }
 
-    // A box of that size whose local position is at.
-    Mesh *addBox(const glm::vec3 &at, const glm::vec3 &size)
-    {
-        Mesh *box = scene->createCubeMesh(glm::vec3(0.0f), size.x, size.y, size.z);
-        box->setPosition(at);
-        EXPECT_TRUE(scene->attachToAxisNode(box));
-        refreshWorldMatrices(box);
-        box->updateBoundingBox();
-        return box;
-    }
-    void addStock(const glm::vec3 &low, const glm::vec3 &high)
-    {
-        // In place of the scene's own stock.
-        while (Mesh *old = scene->findMesh("grid"))
-            scene->removeMesh(old);
-        GridMesh *grid = makeGridMesh(low, high, glm::vec3(0.5f));
-        grid->setBounds(low, high);
-        grid->name = "grid";
-        ASSERT_TRUE(scene->add(grid));
-        grid->updateBoundingBox();
-    }
     // The design item of the current machining angle.
     DesignItem *addDesignItem()
     {

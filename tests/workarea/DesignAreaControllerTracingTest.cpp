@@ -51,26 +51,6 @@ protected:
         ASSERT_NE(item, nullptr);
     }
 
-    // A 200 x 100 pixel picture with a black square, as the model loader makes one, at x.
-    Mesh *addPicture(float x)
-    {
-        QImage picture(200, 100, QImage::Format_RGB888);
-        picture.fill(Qt::white);
-        QPainter(&picture).fillRect(20, 30, 40, 40, Qt::black);
-        const QString path = dir.filePath(QStringLiteral("picture%1.png").arg(++pictures));
-        EXPECT_TRUE(picture.save(path));
-        ImportedNode node;
-        node.kind = ImportedNode::Kind::Picture;
-        node.image = picture;
-        node.size = glm::vec2(20.0f, 10.0f);
-        Mesh *image = buildImportedMesh(node, QFile::encodeName(path).toStdString(),
-                                        controller->traceState());
-        EXPECT_NE(scene->attachToAxisNode(image), nullptr);
-        image->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.0f, 0.0f)), false);
-        image->updateMatrixWorld();
-        return image;
-    }
-
     bool inScene(const std::vector<std::string> &ids) const
     {
         return !ids.empty() && std::all_of(ids.begin(), ids.end(), [this](const std::string &id) {
@@ -85,8 +65,6 @@ protected:
     }
     void preview() { controller->previewTrace(0, 100, QColor(255, 0, 0), false, 1.0, 0.0); }
 
-    QTemporaryDir dir;
-    int pictures = 0;
     DesignItem *item = nullptr;
 };
 

@@ -139,7 +139,7 @@ void Scene::rotateSelectionAboutAxis(float angle, int axis)
     if (axis >= 0 && axis <= 2) {
         glm::vec3 a(0.0f);
         a[axis] = 1.0f;
-        r = glm::rotate(glm::mat4(1.0f), angle * 3.1415925f / 180.0f, a);
+        r = glm::rotate(glm::mat4(1.0f), glm::radians(angle), a);
     }
     // A child of a selected parent turns with it, not once more by itself.
     transformTargets(topMostSelected(), aboutPivot(c, r));
