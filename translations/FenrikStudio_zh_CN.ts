@@ -1698,12 +1698,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,7 +1713,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -6871,6 +6871,66 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="+46"/>
+        <source>Some tool roles failed to recommend a matching tool.</source>
+        <translation>部分刀具角色未能推荐到匹配的刀具。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>
+Missing roles: %1</source>
+        <translation>
+缺少的角色：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Recommendation</source>
+        <translation>刀具推荐</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice.cpp" line="+17"/>
+        <source>No chamfer tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的倒角刀。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No hole object selected, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>未选择孔对象，无法自动推荐刀具！请重新选择对象或手动选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unknown machining model.</source>
+        <translation>未知的加工方式。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tools of the required type found in the filtered library.</source>
+        <translation>筛选后的刀库中没有所需类型的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No drill matches the minimum hole diameter.</source>
+        <translation>没有与最小孔径相符的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool diameter is less than the minimum hole diameter.</source>
+        <translation>没有直径小于最小孔径的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的刀具。</translation>
+    </message>
+</context>
+<context>
     <name>QuickLZProcess</name>
     <message>
         <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
@@ -7725,6 +7785,86 @@ Then press Confirm to continue.</source>
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>ToolListWgt</name>
+    <message>
+        <location filename="../src/toolrecui/ToolListWgt.cpp" line="+55"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>At least one cutting tool is required.</source>
+        <translation>至少需要一把刀具。</translation>
+    </message>
+</context>
+<context>
+    <name>ToolRecommendationAPI</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="-37"/>
+        <source>Tools are available, but none satisfy the recommendation rules for this toolpath.
+Try adjusting the stock blank size, model dimensions, or machining-related parameters, then run tool recommendation again.</source>
+        <translation>有可用刀具，但没有刀具满足此刀路的推荐规则。
+请调整毛坯尺寸、模型尺寸或加工相关参数后重新推荐刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No tools found for the current chuck diameter and workpiece material. 
+Please check project settings or add tools in the tool library.</source>
+        <translation>未找到适合当前夹头直径和工件材料的刀具。
+请检查项目设置或在刀库中添加刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Recommendation rules file is missing or invalid.</source>
+        <translation>推荐规则文件缺失或无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse tool recommendation result.</source>
+        <translation>无法解析刀具推荐结果。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Project information is incomplete. Please set chuck diameter and workpiece material first.</source>
+        <translation>项目信息不完整。请先设置夹头直径和工件材料。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Workpiece material is not set. Please configure material in project settings first.</source>
+        <translation>未设置工件材料。请先在项目设置中配置材料。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Chuck diameter is not set. Please configure chuck diameter in project settings first.</source>
+        <translation>未设置夹头直径。请先在项目设置中配置夹头直径。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Machining depth is invalid. Please verify the selected objects or faces.</source>
+        <translation>加工深度无效。请检查所选对象或面。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid machining objects selected. Please select objects for this toolpath first.</source>
+        <translation>未选择有效的加工对象。请先为此刀路选择对象。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No tools match the workpiece material type for this toolpath.</source>
+        <translation>没有与此刀路工件材料类型相符的刀具。</translation>
     </message>
 </context>
 <context>

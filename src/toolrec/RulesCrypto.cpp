@@ -1,6 +1,6 @@
 #include "RulesCrypto.h"
 
-#include <toolrec/internal/RulesKey.h>
+#include "internal/RulesKey.h"
 
 #include <QtEndian>
 
