@@ -29,6 +29,20 @@ const unsigned char *bytes(const QByteArray &a)
     return reinterpret_cast<const unsigned char *>(a.constData());
 }
 
+// A GCM context with the key set; false, context freed and error set, when that fails.
+bool startGcm(mbedtls_gcm_context &gcm, const QByteArray &key, QString *error)
+{
+    mbedtls_gcm_init(&gcm);
+    const int rc = key.size() == kKeySize
+                       ? mbedtls_gcm_setkey(&gcm, MBEDTLS_CIPHER_ID_AES, bytes(key), kKeySize * 8)
+                       : MBEDTLS_ERR_GCM_BAD_INPUT;
+    if (rc == 0)
+        return true;
+    mbedtls_gcm_free(&gcm);
+    setError(error, QStringLiteral("mbedtls_gcm_setkey failed (%1)").arg(rc));
+    return false;
+}
+
 } // namespace
 
 QByteArray buildKey()
@@ -71,20 +85,11 @@ QByteArray decryptWithKey(const QByteArray &blob, const QByteArray &key, QString
         setError(error, QStringLiteral("Rules blob too large"));
         return {};
     }
-    if (key.size() != kKeySize) {
-        setError(error, QStringLiteral("mbedtls_gcm_setkey failed (%1)").arg(-1));
-        return {};
-    }
     mbedtls_gcm_context gcm;
-    mbedtls_gcm_init(&gcm);
-    int rc = mbedtls_gcm_setkey(&gcm, MBEDTLS_CIPHER_ID_AES, bytes(key), kKeySize * 8);
-    if (rc != 0) {
-        mbedtls_gcm_free(&gcm);
-        setError(error, QStringLiteral("mbedtls_gcm_setkey failed (%1)").arg(rc));
+    if (!startGcm(gcm, key, error))
         return {};
-    }
     QByteArray plain(n, Qt::Uninitialized);
-    rc = mbedtls_gcm_auth_decrypt(&gcm, size_t(n), bytes(blob) + 8, kIvSize, nullptr, 0,
+    const int rc = mbedtls_gcm_auth_decrypt(&gcm, size_t(n), bytes(blob) + 8, kIvSize, nullptr, 0,
                                   bytes(blob) + kHeaderSize + n, kTagSize,
                                   bytes(blob) + kHeaderSize,
                                   reinterpret_cast<unsigned char *>(plain.data()));
@@ -121,21 +126,12 @@ QByteArray encryptWithKey(const QByteArray &plainJson, const QByteArray &key, QS
     unsigned char iv[kIvSize];
     if (!generateIv(iv, kIvSize, error))
         return {};
-    if (key.size() != kKeySize) {
-        setError(error, QStringLiteral("mbedtls_gcm_setkey failed (%1)").arg(-1));
-        return {};
-    }
     mbedtls_gcm_context gcm;
-    mbedtls_gcm_init(&gcm);
-    int rc = mbedtls_gcm_setkey(&gcm, MBEDTLS_CIPHER_ID_AES, bytes(key), kKeySize * 8);
-    if (rc != 0) {
-        mbedtls_gcm_free(&gcm);
-        setError(error, QStringLiteral("mbedtls_gcm_setkey failed (%1)").arg(rc));
+    if (!startGcm(gcm, key, error))
         return {};
-    }
     QByteArray cipher(packed.size(), Qt::Uninitialized);
     unsigned char tag[kTagSize];
-    rc = mbedtls_gcm_crypt_and_tag(&gcm, MBEDTLS_GCM_ENCRYPT, size_t(packed.size()), iv, kIvSize,
+    const int rc = mbedtls_gcm_crypt_and_tag(&gcm, MBEDTLS_GCM_ENCRYPT, size_t(packed.size()), iv, kIvSize,
                                    nullptr, 0, bytes(packed),
                                    reinterpret_cast<unsigned char *>(cipher.data()), kTagSize, tag);
     mbedtls_gcm_free(&gcm);

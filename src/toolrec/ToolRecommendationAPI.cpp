@@ -34,11 +34,18 @@ QJsonObject blankObject(const ProjectFacts &f)
     return blank;
 }
 
-QJsonObject materialObject(const QString &name)
+// The four keys of every query; one toolpath per query.
+QJsonObject assembleQuery(const QString &materialName, const ProjectFacts &facts,
+                          const QJsonObject &model, const QJsonObject &toolpath)
 {
-    QJsonObject m;
-    m.insert(QStringLiteral("name"), name);
-    return m;
+    QJsonObject material;
+    material.insert(QStringLiteral("name"), materialName);
+    QJsonObject q;
+    q.insert(QStringLiteral("material"), material);
+    q.insert(QStringLiteral("blank"), blankObject(facts));
+    q.insert(QStringLiteral("model"), model);
+    q.insert(QStringLiteral("toolpaths"), QJsonArray{toolpath});
+    return q;
 }
 
 QJsonObject extentModel(const SelectionExtent &e)
@@ -195,12 +202,7 @@ QJsonObject ToolRecommendationAPI::query3D(const RecommendationRequest &r)
     tp.insert(QStringLiteral("zReserveThickness"), r.zReserveThickness);
     if (!r.contourMode.isEmpty())
         tp.insert(QStringLiteral("contourMode"), r.contourMode);
-    QJsonObject q;
-    q.insert(QStringLiteral("material"), materialObject(r.materialName));
-    q.insert(QStringLiteral("blank"), blankObject(facts));
-    q.insert(QStringLiteral("model"), model);
-    q.insert(QStringLiteral("toolpaths"), QJsonArray{tp});
-    return q;
+    return assembleQuery(r.materialName, facts, model, tp);
 }
 
 QJsonObject ToolRecommendationAPI::query2D(const Recommendation2DRequest &r)
@@ -231,12 +233,7 @@ QJsonObject ToolRecommendationAPI::query2D(const Recommendation2DRequest &r)
     } else if (!r.operation.isEmpty()) {
         tp.insert(QStringLiteral("operation"), r.operation);
     }
-    QJsonObject q;
-    q.insert(QStringLiteral("material"), materialObject(r.materialName));
-    q.insert(QStringLiteral("blank"), blankObject(facts));
-    q.insert(QStringLiteral("model"), model);
-    q.insert(QStringLiteral("toolpaths"), QJsonArray{tp});
-    return q;
+    return assembleQuery(r.materialName, facts, model, tp);
 }
 
 QJsonObject ToolRecommendationAPI::queryForProject(const QString &name, const QString &stage,
@@ -256,12 +253,7 @@ QJsonObject ToolRecommendationAPI::queryForProject(const QString &name, const QS
               double(f.materialMetalDuty == 1 ? 0.1f : 0.4f));
     if (!operation.isEmpty())
         tp.insert(QStringLiteral("operation"), operation);
-    QJsonObject q;
-    q.insert(QStringLiteral("material"), materialObject(f.materialName));
-    q.insert(QStringLiteral("blank"), blankObject(f));
-    q.insert(QStringLiteral("model"), model);
-    q.insert(QStringLiteral("toolpaths"), QJsonArray{tp});
-    return q;
+    return assembleQuery(f.materialName, f, model, tp);
 }
 
 RecommendationResult ToolRecommendationAPI::recommend3D(const RecommendationRequest &request)

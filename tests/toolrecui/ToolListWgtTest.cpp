@@ -3,7 +3,7 @@
 
 #include <operations/CutterCmbWgt.h>
 #include <toolrecui/ToolListWgt.h>
-#include <widgets/WidgetResources.h>
+#include <support/ScreenLanguage.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -116,26 +115,12 @@ TEST(ToolListWgt, DeletingAndAddingKeepsOneToolPerRow)
 
 class ToolListScreens : public ::testing::TestWithParam<QString>
 {
-protected:
-    void SetUp() override
-    {
-        registerWidgetResources();
-        qApp->setStyleSheet(programStyleSheet());
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-    }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&translator);
-        qApp->setStyleSheet(QString());
-    }
-    QTranslator translator;
 };
 
 TEST_P(ToolListScreens, TitleIsTranslatedAndFits)
 {
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
     QWidget frame;
     frame.setFixedWidth(356);
     auto *layout = new QVBoxLayout(&frame);
