@@ -6929,6 +6929,36 @@ Missing roles: %1</source>
         <source>No tool has flute length greater than machining depth.</source>
         <translation>没有刃长大于加工深度的刀具。</translation>
     </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <source>Unable to compute machining depth from the stock height.</source>
+        <translation>无法根据毛坯高度计算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute machining depth from the selected objects.</source>
+        <translation>无法根据所选对象计算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole depth from the current selection.</source>
+        <translation>无法根据当前选择计算孔深。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole diameter from the current selection.</source>
+        <translation>无法根据当前选择计算孔径。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid vertical face found for the current selection.</source>
+        <translation>当前选择中未找到有效的竖直面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid selection bounding box for 3D tool recommendation.</source>
+        <translation>所选对象没有可用于三维刀具推荐的有效包围盒。</translation>
+    </message>
 </context>
 <context>
     <name>QuickLZProcess</name>

@@ -6929,6 +6929,36 @@ Missing roles: %1</source>
         <source>No tool has flute length greater than machining depth.</source>
         <translation>沒有刃長大於加工深度的刀具。</translation>
     </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <source>Unable to compute machining depth from the stock height.</source>
+        <translation>無法根據毛坯高度計算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute machining depth from the selected objects.</source>
+        <translation>無法根據所選物件計算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole depth from the current selection.</source>
+        <translation>無法根據目前選擇計算孔深。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole diameter from the current selection.</source>
+        <translation>無法根據目前選擇計算孔徑。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid vertical face found for the current selection.</source>
+        <translation>目前選擇中未找到有效的豎直面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid selection bounding box for 3D tool recommendation.</source>
+        <translation>所選物件沒有可用於三維刀具推薦的有效包圍盒。</translation>
+    </message>
 </context>
 <context>
     <name>QuickLZProcess</name>

@@ -59,4 +59,16 @@ RecommendationResult recommendContour2D(const Recommendation2DRequest &request);
 RecommendationResult recommendPocket2D(const Recommendation2DRequest &request);
 RecommendationResult recommendThreadOpening2D(const Recommendation2DRequest &request);
 
+// A failure with code, the request's name, the stage and the given message (when not empty).
+RecommendationResult failureWithMessage(int code, const RecommendationRequest &request,
+                                        const QString &stage, int libraryCount,
+                                        const QString &message, const QStringList &reasons = {});
+
+// The 3D operations. Each completes a copy of the item's request, derives depth, corner
+// radius, operation key and floor reserve, writes those back into `request` once its checks
+// pass, and asks the 3D rules.
+RecommendationResult recommendContour3D(RecommendationRequest &request);
+RecommendationResult recommendHoleMilling3D(RecommendationRequest &request);
+RecommendationResult recommendPocket3D(RecommendationRequest &request);
+
 } // namespace OperationToolChoice

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -62,6 +63,32 @@ public:
     // found or there is no scene.
     virtual bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
                                    double max[3]) const = 0;
+    // Depth of the meshes below the stock top; false when unknown or when they differ.
+    virtual bool selectionDepth(const QList<QByteArray> &ids, double &depth) const
+    {
+        Q_UNUSED(ids);
+        Q_UNUSED(depth);
+        return false;
+    }
+    // Smallest inner corner radius above `lowerLimit`; -1 when none or unknown.
+    virtual float minCornerRadius(const QList<QByteArray> &ids, double lowerLimit) const
+    {
+        Q_UNUSED(ids);
+        Q_UNUSED(lowerLimit);
+        return -1.0f;
+    }
+    // Height of the tallest vertical wall of the faces (or of the meshes when `faces` is
+    // empty); false when none is found. `finishing` prefers the scene's selected faces.
+    virtual bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                                    const QList<QByteArray> &meshIds, bool finishing,
+                                    double &height) const
+    {
+        Q_UNUSED(faces);
+        Q_UNUSED(meshIds);
+        Q_UNUSED(finishing);
+        Q_UNUSED(height);
+        return false;
+    }
 };
 
 namespace RecommendationServices {

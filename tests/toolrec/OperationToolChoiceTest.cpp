@@ -112,3 +112,100 @@ TEST_F(OperationChoice, ContourRouteLeavesTheCallersRequestAlone)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.tools[0].tool.getId(), "F6n");
 }
+
+class OperationChoice3D : public OperationChoice
+{
+protected:
+    void SetUp() override
+    {
+        OperationChoice::SetUp();
+        ToolRecommendationAPI::resetEngines();
+        fakes.library.tools = {makeTool("F6", 1, 6, 6, 1, 30), makeTool("F1", 1, 1, 6, 1, 8),
+                               makeTool("B2", 0, 2, 6, 1, 8)};
+    }
+    RecommendationRequest request(const char *stage) const
+    {
+        RecommendationRequest r;
+        r.name = "Step";
+        r.stage = QLatin1String(stage);
+        r.meshIds = {"m1"};
+        return r;
+    }
+};
+
+TEST_F(OperationChoice3D, ContourTakesItsDepthAndWritesItBack)
+{
+    RecommendationRequest r = request("contour");
+    r.useStockHeight = true;
+    const RecommendationResult out = OperationToolChoice::recommendContour3D(r);
+    EXPECT_EQ(out.status, 0) << out.error.message.toStdString();
+    EXPECT_EQ(r.machiningEndDepth, 20); // the fake stock's height
+    EXPECT_EQ(r.operation, "3d_feature_contour");
+    EXPECT_EQ(r.contourMode, "boundary");
+    EXPECT_TRUE(r.materialId.isEmpty()); // project fields stay the item's
+
+    RecommendationRequest kept = request("contour");
+    kept.contourMode = "inside";
+    fakes.selection.depthKnown = true;
+    fakes.selection.depth = 7;
+    OperationToolChoice::recommendContour3D(kept);
+    EXPECT_EQ(kept.contourMode, "inside");
+    EXPECT_EQ(kept.machiningEndDepth, 7);
+
+    fakes.selection.depthKnown = false;
+    RecommendationRequest unknown = request("contour");
+    const RecommendationResult refused = OperationToolChoice::recommendContour3D(unknown);
+    EXPECT_EQ(refused.status, 5);
+    EXPECT_EQ(refused.error.message, "Unable to compute machining depth from the selected objects.");
+    EXPECT_EQ(unknown.machiningEndDepth, 0);
+}
+
+TEST_F(OperationChoice3D, HoleMillingNeedsDepthAndRadius)
+{
+    RecommendationRequest r = request("");
+    r.machiningEndDepth = 5;
+    r.minCornerRadius = 0;
+    fakes.selection.boxes["m1"] = {{0, 0, 0}, {2.5, 2.5, 5}};
+    // A radius of 0 passes the checks here; the rules then find no tool that small.
+    EXPECT_EQ(OperationToolChoice::recommendHoleMilling3D(r).status, 1);
+    EXPECT_EQ(r.operation, "3d_feature_hole_milling");
+    r.minCornerRadius = 1.25f;
+    const RecommendationResult ok = OperationToolChoice::recommendHoleMilling3D(r);
+    ASSERT_EQ(ok.status, 0) << ok.error.message.toStdString();
+    EXPECT_EQ(ok.tools[0].tool.getId(), "F1");
+    r.minCornerRadius = -1;
+    const RecommendationResult refused = OperationToolChoice::recommendHoleMilling3D(r);
+    EXPECT_EQ(refused.error.message, "Unable to compute hole diameter from the current selection.");
+    EXPECT_EQ(refused.error.stage, "hole_milling");
+}
+
+TEST_F(OperationChoice3D, PocketReserveAndFinishingWithoutWalls)
+{
+    RecommendationRequest rough = request("roughing");
+    EXPECT_EQ(OperationToolChoice::recommendPocket3D(rough).error.message,
+              "No valid vertical face found for the current selection.");
+    fakes.selection.faceHeightFound = true;
+    fakes.selection.faceHeight = 6;
+    OperationToolChoice::recommendPocket3D(rough);
+    EXPECT_DOUBLE_EQ(rough.zReserveThickness, 0.1);
+    EXPECT_EQ(rough.machiningEndDepth, 6);
+    fakes.project.f.materialMetalDuty = 0;
+    OperationToolChoice::recommendPocket3D(rough);
+    EXPECT_DOUBLE_EQ(rough.zReserveThickness, 0.4);
+
+    fakes.selection.faceHeightFound = false;
+    RecommendationRequest finish = request("finishing");
+    const RecommendationResult out = OperationToolChoice::recommendPocket3D(finish);
+    EXPECT_EQ(finish.machiningEndDepth, 0);
+    EXPECT_EQ(finish.zReserveThickness, 0);
+    EXPECT_NE(out.status, 5) << out.error.message.toStdString();
+
+    // A selection flat in X is refused after the write-back.
+    fakes.selection.boxes["m1"] = {{3, 0, 0}, {3, 40, 10}};
+    fakes.selection.faceHeightFound = true;
+    RecommendationRequest flat = request("roughing");
+    const RecommendationResult refused = OperationToolChoice::recommendPocket3D(flat);
+    EXPECT_EQ(refused.error.message, "No valid selection bounding box for 3D tool recommendation.");
+    EXPECT_EQ(refused.error.reasons, QStringList{"Unable to compute XY bounds from the selected objects."});
+    EXPECT_EQ(flat.machiningEndDepth, 6);
+}

@@ -69,7 +69,7 @@ const Row kRows[] = {
     {"hole milling a 2.5 mm hole in steel", RulesLoading::kRules3D, library3D,
      R"({"material": {"name": "Mild steel"}, "model": {"length": 2.5, "width": 2.5, "height": 3,
          "boundingBoxX": 2.5, "boundingBoxY": 2.5},
-         "toolpaths": [{"name": "H", "stage": "contour", "operation": "hole_milling",
+         "toolpaths": [{"name": "H", "stage": "contour", "operation": "3d_feature_hole_milling",
                         "machiningEndDepth": -3, "zReserveThickness": 0}]})",
      "F1:80"},
     {"2d contour in wood", RulesLoading::kRules2D, library2D,

@@ -83,6 +83,24 @@ public:
         double max[3];
     };
     std::map<QByteArray, Box> boxes;
+    bool depthKnown = false;
+    double depth = 0.0;
+    float cornerRadius = -1.0f;
+    bool faceHeightFound = false;
+    double faceHeight = 0.0;
+
+    bool selectionDepth(const QList<QByteArray> &, double &out) const override
+    {
+        out = depth;
+        return depthKnown;
+    }
+    float minCornerRadius(const QList<QByteArray> &, double) const override { return cornerRadius; }
+    bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &, const QList<QByteArray> &,
+                            bool, double &out) const override
+    {
+        out = faceHeight;
+        return faceHeightFound;
+    }
 
     bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
                            double max[3]) const override
