@@ -6959,6 +6959,126 @@ Missing roles: %1</source>
         <source>No valid selection bounding box for 3D tool recommendation.</source>
         <translation>所选对象没有可用于三维刀具推荐的有效包围盒。</translation>
     </message>
+    <message>
+        <location filename="../src/toolrec/PocketToolChoice.cpp" line="+16"/>
+        <source>Main Tool</source>
+        <translation>主刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Small Hole Tool</source>
+        <translation>小孔刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top Clearance Tool</source>
+        <translation>顶部避让刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to analyze Pocket Rough hole features.</source>
+        <translation>无法分析型腔粗加工的孔特征。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably. Please check overlapping or ambiguous hole geometry.</source>
+        <translation>部分孔无法可靠分类。请检查重叠或不明确的孔几何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unable to determine the minimum size of the large-hole group.</source>
+        <translation>无法确定大孔组的最小尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the large-hole group.</source>
+        <translation>无法确定大孔组的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to determine the machining depth of the Pocket Rough processing surfaces.</source>
+        <translation>无法确定型腔粗加工面的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected top-facing surfaces have no material removal depth relative to the stock top.</source>
+        <translation>所选朝上的面相对毛坯顶面没有去除深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No top-facing Pocket Rough machining feature was found for the current selection.</source>
+        <translation>当前选择中未找到朝上的型腔粗加工特征。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine suitable Main Tool diameters for all selected models.</source>
+        <translation>无法确定适用于所有所选模型的主刀具直径。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No recommended Main Tool diameter can machine all selected models.</source>
+        <translation>没有推荐的主刀具直径能够加工所有所选模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to analyze small-hole features.</source>
+        <translation>无法分析小孔特征。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably.</source>
+        <translation>部分孔无法可靠分类。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No unselected small holes require a separate tool.</source>
+        <translation>没有需要单独刀具的未选小孔。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some small-hole machining geometry is incomplete. Please check the model and hole selection.</source>
+        <translation>部分小孔加工几何不完整。请检查模型和孔的选择。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the minimum small-hole size.</source>
+        <translation>无法确定最小的小孔尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the small holes.</source>
+        <translation>无法确定小孔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The smallest hole is too small for contour machining.</source>
+        <translation>最小的孔太小，无法进行轮廓加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the top-clearance pocket.</source>
+        <translation>无法确定顶部避让型腔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No tools found for the current chuck diameter and workpiece material. Please check project settings or add tools in the tool library.</source>
+        <translation>未找到适合当前夹头直径和工件材料的刀具。请检查项目设置或在刀库中添加刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Flat End tools match the workpiece material type for the top-clearance pocket.</source>
+        <translation>没有与工件材料类型相符、可用于顶部避让型腔的平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No 3.175 mm Flat End tool is available for the top-clearance pocket.</source>
+        <translation>没有可用于顶部避让型腔的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The available 3.175 mm Flat End tools do not have enough flute length. A flute length of at least %1 mm is required.</source>
+        <translation>可用的 3.175 mm 平底刀刃长不足，至少需要 %1 mm 的刃长。</translation>
+    </message>
 </context>
 <context>
     <name>QuickLZProcess</name>

@@ -6959,6 +6959,126 @@ Missing roles: %1</source>
         <source>No valid selection bounding box for 3D tool recommendation.</source>
         <translation>所選物件沒有可用於三維刀具推薦的有效包圍盒。</translation>
     </message>
+    <message>
+        <location filename="../src/toolrec/PocketToolChoice.cpp" line="+16"/>
+        <source>Main Tool</source>
+        <translation>主刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Small Hole Tool</source>
+        <translation>小孔刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top Clearance Tool</source>
+        <translation>頂部避讓刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to analyze Pocket Rough hole features.</source>
+        <translation>無法分析型腔粗加工的孔特徵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably. Please check overlapping or ambiguous hole geometry.</source>
+        <translation>部分孔無法可靠分類。請檢查重疊或不明確的孔幾何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unable to determine the minimum size of the large-hole group.</source>
+        <translation>無法確定大孔組的最小尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the large-hole group.</source>
+        <translation>無法確定大孔組的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to determine the machining depth of the Pocket Rough processing surfaces.</source>
+        <translation>無法確定型腔粗加工面的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected top-facing surfaces have no material removal depth relative to the stock top.</source>
+        <translation>所選朝上的面相對毛坯頂面沒有去除深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No top-facing Pocket Rough machining feature was found for the current selection.</source>
+        <translation>目前選擇中未找到朝上的型腔粗加工特徵。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine suitable Main Tool diameters for all selected models.</source>
+        <translation>無法確定適用於所有所選模型的主刀具直徑。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No recommended Main Tool diameter can machine all selected models.</source>
+        <translation>沒有推薦的主刀具直徑能夠加工所有所選模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to analyze small-hole features.</source>
+        <translation>無法分析小孔特徵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably.</source>
+        <translation>部分孔無法可靠分類。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No unselected small holes require a separate tool.</source>
+        <translation>沒有需要單獨刀具的未選小孔。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some small-hole machining geometry is incomplete. Please check the model and hole selection.</source>
+        <translation>部分小孔加工幾何不完整。請檢查模型和孔的選擇。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the minimum small-hole size.</source>
+        <translation>無法確定最小的小孔尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the small holes.</source>
+        <translation>無法確定小孔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The smallest hole is too small for contour machining.</source>
+        <translation>最小的孔太小，無法進行輪廓加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the top-clearance pocket.</source>
+        <translation>無法確定頂部避讓型腔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No tools found for the current chuck diameter and workpiece material. Please check project settings or add tools in the tool library.</source>
+        <translation>未找到適合目前夾頭直徑和工件材料的刀具。請檢查專案設定或在刀庫中新增刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Flat End tools match the workpiece material type for the top-clearance pocket.</source>
+        <translation>沒有與工件材料類型相符、可用於頂部避讓型腔的平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No 3.175 mm Flat End tool is available for the top-clearance pocket.</source>
+        <translation>沒有可用於頂部避讓型腔的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The available 3.175 mm Flat End tools do not have enough flute length. A flute length of at least %1 mm is required.</source>
+        <translation>可用的 3.175 mm 平底刀刃長不足，至少需要 %1 mm 的刃長。</translation>
+    </message>
 </context>
 <context>
     <name>QuickLZProcess</name>

@@ -179,3 +179,18 @@ bool HoleFeatureAnalysis::chooseSmallHoleTool(const QList<Tool> &tools, double m
     chosen = *best;
     return true;
 }
+
+PocketHoleSummary PocketHoleSummary::of(const HoleFeatureAnalysis &a)
+{
+    PocketHoleSummary p;
+    p.analysed = true;
+    p.reliable = a.reliable;
+    p.large = HoleFeatureAnalysis::summariseLargeHoles(a);
+    p.small = HoleFeatureAnalysis::summariseSmallHoles(a);
+    p.hasSmallHoles = p.small.hasSmallHoles;
+    p.smallMinSize = p.small.minimumFitDiameterOrZero;
+    p.smallSizeValid = !p.hasSmallHoles || (std::isfinite(p.smallMinSize) && p.smallMinSize > 0);
+    p.smallDepthValid = p.small.depthValid;
+    p.smallDepth = p.small.depth;
+    return p;
+}

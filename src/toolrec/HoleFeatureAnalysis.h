@@ -58,6 +58,8 @@ struct SmallHoleSummary
 {
     bool analysed = false;
     bool reliable = true;
+    bool smallBlindResolved = true;
+    bool smallCountsMatch = true;
     bool hasSmallHoles = false;
     bool depthValid = false;
     bool recommendationOk = false;
@@ -76,6 +78,33 @@ struct HoleGroupSummary
     bool depthValid = true;
     double minSize = 0.0;
     double depth = 0.0;
+};
+
+// Extent of the faces pocket roughing machines; bottom and top relative to the stock top.
+struct RoughingExtent
+{
+    bool facesPresent = false;
+    bool extentKnown = false;
+    double depth = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+};
+
+struct PocketHoleSummary
+{
+    bool analysed = false;
+    bool reliable = true;
+    HoleGroupSummary large;
+    bool hasSmallHoles = false;
+    bool smallSizeValid = false;
+    bool smallDepthValid = false;
+    double smallMinSize = 0.0;
+    double smallDepth = 0.0;
+    SmallHoleSummary small;
+    RoughingExtent roughingExtent;
+
+    // The summary of an analysis of the selected meshes.
+    static PocketHoleSummary of(const struct HoleFeatureAnalysis &analysis);
 };
 
 struct HoleFeatureAnalysis
