@@ -239,8 +239,12 @@ bool ToolRuleEngine::compareValues(const QJsonValue &a, const QJsonValue &b, con
 
 QJsonValue ToolRuleEngine::resolvePath(const QJsonObject &scope, const QString &path)
 {
+    // Walks the path in place: rules resolve paths for every candidate, so no split lists.
     QJsonValue current(scope);
-    for (const QString &key : path.split(QLatin1Char('.'))) {
+    int start = 0;
+    while (true) {
+        const int dot = path.indexOf(QLatin1Char('.'), start);
+        const QStringView key = QStringView(path).mid(start, dot < 0 ? -1 : dot - start);
         if (!current.isObject())
             return QJsonValue(QJsonValue::Undefined);
         const QJsonObject o = current.toObject();
@@ -248,8 +252,10 @@ QJsonValue ToolRuleEngine::resolvePath(const QJsonObject &scope, const QString &
         if (it == o.constEnd())
             return QJsonValue(QJsonValue::Undefined);
         current = it.value();
+        if (dot < 0)
+            return current;
+        start = dot + 1;
     }
-    return current;
 }
 
 QJsonValue ToolRuleEngine::resolveValue(const QJsonObject &scope, const QJsonValue &operand,
