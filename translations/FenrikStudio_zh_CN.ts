@@ -6900,12 +6900,12 @@ Missing roles: %1</source>
         <translation>没有刃长大于加工深度的倒角刀。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="+2"/>
         <source>No hole object selected, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
         <translation>未选择孔对象，无法自动推荐刀具！请重新选择对象或手动选择刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location filename="../src/toolrec/OperationToolChoice.cpp" line="+2"/>
         <source>Unknown machining model.</source>
         <translation>未知的加工方式。</translation>
     </message>
@@ -7078,6 +7078,46 @@ Missing roles: %1</source>
         <location line="+1"/>
         <source>The available 3.175 mm Flat End tools do not have enough flute length. A flute length of at least %1 mm is required.</source>
         <translation>可用的 3.175 mm 平底刀刃长不足，至少需要 %1 mm 的刃长。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/ThreadToolChoice.cpp" line="+15"/>
+        <source>Opening tool slot is not active for the current thread settings.</source>
+        <translation>当前螺纹设置下未启用开孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Milling opening tool should use ToolRecommendationAPI.</source>
+        <translation>铣削开孔刀具应通过刀具推荐选择。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pre-drill diameter is unavailable. Select a thread tool first.</source>
+        <translation>预钻孔直径不可用。请先选择螺纹刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No drill tool matches pre-drill diameter and flute length requirements.</source>
+        <translation>没有钻头符合预钻孔直径和刃长要求。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No thread tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的螺纹刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected objects have different specifications, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>所选对象规格不同，无法自动推荐刀具！请重新选择对象或手动选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No threading tool meets the following conditions: its flute length is greater than the machining depth, and its diameter matches the selected hole(s).</source>
+        <translation>没有螺纹刀同时满足以下条件：刃长大于加工深度，且直径与所选孔相符。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
+        <translation>没有刃长大于加工深度且直径小于预钻孔直径的铣刀。</translation>
     </message>
 </context>
 <context>
@@ -7958,7 +7998,7 @@ Missing roles: %1</source>
 <context>
     <name>ToolRecommendationAPI</name>
     <message>
-        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="-37"/>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="-39"/>
         <source>Tools are available, but none satisfy the recommendation rules for this toolpath.
 Try adjusting the stock blank size, model dimensions, or machining-related parameters, then run tool recommendation again.</source>
         <translation>有可用刀具，但没有刀具满足此刀路的推荐规则。

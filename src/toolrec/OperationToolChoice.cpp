@@ -16,9 +16,6 @@ namespace {
 
 const char *const kNoChamferFlute = QT_TRANSLATE_NOOP(
     "QObject", "No chamfer tool has flute length greater than machining depth.");
-const char *const kNoHole = QT_TRANSLATE_NOOP(
-    "QObject", "No hole object selected, automatic tool recommendation is not available! Please "
-               "re-select the object or manually select a tool.");
 const char *const kUnknownModel = QT_TRANSLATE_NOOP("QObject", "Unknown machining model.");
 const char *const kNoTypedTool =
     QT_TRANSLATE_NOOP("QObject", "No tools of the required type found in the filtered library.");
@@ -164,7 +161,7 @@ RecommendationResult recommendDrill2D(const DrillToolRequest &request)
     if (request.materialId.isEmpty() || request.chuckDiameters.isEmpty())
         return failure(5, name, 0);
     if (request.minHoleDiameter <= 0)
-        return failure(5, name, 0, kNoHole);
+        return failure(5, name, 0, ToolrecText::kNoHoleSelected);
     const QList<Tool> library =
         ToolFilter::libraryToolsFor(request.materialId, request.chuckDiameters);
     if (library.isEmpty())

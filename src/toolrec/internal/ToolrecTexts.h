@@ -48,6 +48,10 @@ inline const char *const kMissingRoles = QT_TRANSLATE_NOOP("QObject", "\nMissing
 inline const char *const kGeneralFailed = QT_TRANSLATE_NOOP("QObject", "Tool recommendation failed.");
 inline const char *const kBoxTitle = QT_TRANSLATE_NOOP("QObject", "Tool Recommendation");
 
+inline const char *const kNoHoleSelected = QT_TRANSLATE_NOOP(
+    "QObject", "No hole object selected, automatic tool recommendation is not available! Please "
+               "re-select the object or manually select a tool.");
+
 // Reasons of the input checks.
 inline constexpr char kReasonDepth[] = "machiningEndDepth must be derived from max vertical face height.";
 inline constexpr char kReasonNoBox3D[] = "No valid selection bounding box for 3D tool recommendation.";
