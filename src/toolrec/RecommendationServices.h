@@ -5,6 +5,7 @@
 // install in-memory fakes. Installed objects are not owned. GUI thread.
 
 #include <project/Tool.h>
+#include <project/ToolGroup.h>
 
 #include <QByteArray>
 #include <QList>
@@ -28,6 +29,9 @@ public:
                                        const QString &materialId) = 0;
     // Grows whenever the library's tools change; cached answers of older revisions are stale.
     virtual std::uint64_t revision() const { return 0; }
+    // Copies of the library's official and custom groups, as stored.
+    virtual QList<ToolGroup> officialGroups() { return {}; }
+    virtual QList<ToolGroup> customGroups() { return {}; }
 };
 
 struct ProjectFacts

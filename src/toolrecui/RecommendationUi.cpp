@@ -52,6 +52,8 @@ public:
     }
 
     std::uint64_t revision() const override { return m_revision; }
+    QList<ToolGroup> officialGroups() override { return dialog()->officialGroups(); }
+    QList<ToolGroup> customGroups() override { return dialog()->customGroups(); }
 
 private:
     // The dialog reads the library database when first made: not before the first query.

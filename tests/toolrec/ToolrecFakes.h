@@ -65,6 +65,10 @@ public:
     }
 
     std::uint64_t revision() const override { return rev; }
+
+    QList<ToolGroup> official, custom;
+    QList<ToolGroup> officialGroups() override { return official; }
+    QList<ToolGroup> customGroups() override { return custom; }
 };
 
 class FakeProject final : public RecommendationProject
