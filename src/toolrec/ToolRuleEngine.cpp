@@ -109,6 +109,41 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
     const QJsonArray scoreRules = asArray(m_rules.value(QLatin1String("scoreRules")));
     const QString kConditions = QStringLiteral("conditions");
 
+    // The rules are read out of their JSON once per evaluation, not once per candidate.
+    struct Rule
+    {
+        QJsonValue id;
+        QJsonValue conditions;
+        double score = 0.0;
+        bool hasReason = false;
+        QJsonValue reason;
+    };
+    auto readRules = [&](const QJsonArray &list, bool isPreFilter) {
+        std::vector<Rule> rules;
+        rules.reserve(size_t(list.size()));
+        for (const QJsonValue &rv : list) {
+            const QJsonObject rule = asObject(rv);
+            Rule r;
+            r.id = rule.value(QLatin1String("id"));
+            r.conditions = rule.value(kConditions);
+            if (isPreFilter) {
+                const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
+                r.hasReason = true;
+                r.reason = onFail.contains(QLatin1String("reason"))
+                               ? onFail.value(QLatin1String("reason"))
+                               : QJsonValue(QStringLiteral("Rejected by pre-filter rule"));
+            } else {
+                r.score = asNumber(rule.value(QLatin1String("score")));
+                r.hasReason = rule.contains(QLatin1String("reason"));
+                r.reason = rule.value(QLatin1String("reason"));
+            }
+            rules.push_back(r);
+        }
+        return rules;
+    };
+    const std::vector<Rule> pre = readRules(preFilter, true);
+    const std::vector<Rule> scoring = readRules(scoreRules, false);
+
     QJsonArray accepted, rejected;
     for (const QJsonValue &c : m_library) {
         const QJsonObject record = c.toObject();
@@ -117,37 +152,28 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
         const QJsonValue toolId = record.value(QLatin1String("id"));
         const QJsonValue toolName = record.value(QLatin1String("name"));
 
-        bool passed = true;
-        for (const QJsonValue &rv : preFilter) {
-            const QJsonObject rule = asObject(rv);
-            if (evaluateConditions(rule.value(kConditions), scope))
-                continue;
-            const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
+        const auto failing = std::find_if(pre.begin(), pre.end(), [&](const Rule &r) {
+            return !evaluateConditions(r.conditions, scope);
+        });
+        if (failing != pre.end()) {
             QJsonObject rej;
             rej.insert(QStringLiteral("toolId"), toolId);
             rej.insert(QStringLiteral("toolName"), toolName);
-            rej.insert(QStringLiteral("ruleId"), rule.value(QLatin1String("id")));
-            rej.insert(QStringLiteral("reason"),
-                       onFail.contains(QLatin1String("reason"))
-                           ? onFail.value(QLatin1String("reason"))
-                           : QJsonValue(QStringLiteral("Rejected by pre-filter rule")));
+            rej.insert(QStringLiteral("ruleId"), failing->id);
+            rej.insert(QStringLiteral("reason"), failing->reason);
             rejected.append(rej);
-            passed = false;
-            break;
-        }
-        if (!passed)
             continue;
+        }
 
         double score = defaultScore;
         QJsonArray matched, reasons;
-        for (const QJsonValue &rv : scoreRules) {
-            const QJsonObject rule = asObject(rv);
-            if (!evaluateConditions(rule.value(kConditions), scope))
+        for (const Rule &r : scoring) {
+            if (!evaluateConditions(r.conditions, scope))
                 continue;
-            score += asNumber(rule.value(QLatin1String("score")));
-            matched.append(rule.value(QLatin1String("id")));
-            if (rule.contains(QLatin1String("reason")))
-                reasons.append(rule.value(QLatin1String("reason")));
+            score += r.score;
+            matched.append(r.id);
+            if (r.hasReason)
+                reasons.append(r.reason);
         }
         QJsonObject entry;
         entry.insert(QStringLiteral("toolId"), toolId);
