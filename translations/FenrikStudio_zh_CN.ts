@@ -7128,6 +7128,256 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="+46"/>
+        <source>Some tool roles failed to recommend a matching tool.</source>
+        <translation>部分刀具角色未能推荐到匹配的刀具。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>
+Missing roles: %1</source>
+        <translation>
+缺少的角色：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Recommendation</source>
+        <translation>刀具推荐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No hole object selected, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>未选择孔对象，无法自动推荐刀具！请重新选择对象或手动选择刀具。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice.cpp" line="+17"/>
+        <source>No chamfer tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的倒角刀。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unknown machining model.</source>
+        <translation>未知的加工方式。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tools of the required type found in the filtered library.</source>
+        <translation>筛选后的刀库中没有所需类型的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No drill matches the minimum hole diameter.</source>
+        <translation>没有与最小孔径相符的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool diameter is less than the minimum hole diameter.</source>
+        <translation>没有直径小于最小孔径的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的刀具。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <source>Unable to compute machining depth from the stock height.</source>
+        <translation>无法根据毛坯高度计算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute machining depth from the selected objects.</source>
+        <translation>无法根据所选对象计算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole depth from the current selection.</source>
+        <translation>无法根据当前选择计算孔深。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole diameter from the current selection.</source>
+        <translation>无法根据当前选择计算孔径。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid vertical face found for the current selection.</source>
+        <translation>当前选择中未找到有效的竖直面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid selection bounding box for 3D tool recommendation.</source>
+        <translation>所选对象没有可用于三维刀具推荐的有效包围盒。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/PocketToolChoice.cpp" line="+16"/>
+        <source>Main Tool</source>
+        <translation>主刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Small Hole Tool</source>
+        <translation>小孔刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top Clearance Tool</source>
+        <translation>顶部避让刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to analyze Pocket Rough hole features.</source>
+        <translation>无法分析型腔粗加工的孔特征。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably. Please check overlapping or ambiguous hole geometry.</source>
+        <translation>部分孔无法可靠分类。请检查重叠或不明确的孔几何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unable to determine the minimum size of the large-hole group.</source>
+        <translation>无法确定大孔组的最小尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the large-hole group.</source>
+        <translation>无法确定大孔组的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to determine the machining depth of the Pocket Rough processing surfaces.</source>
+        <translation>无法确定型腔粗加工面的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected top-facing surfaces have no material removal depth relative to the stock top.</source>
+        <translation>所选朝上的面相对毛坯顶面没有去除深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No top-facing Pocket Rough machining feature was found for the current selection.</source>
+        <translation>当前选择中未找到朝上的型腔粗加工特征。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine suitable Main Tool diameters for all selected models.</source>
+        <translation>无法确定适用于所有所选模型的主刀具直径。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No recommended Main Tool diameter can machine all selected models.</source>
+        <translation>没有推荐的主刀具直径能够加工所有所选模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to analyze small-hole features.</source>
+        <translation>无法分析小孔特征。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably.</source>
+        <translation>部分孔无法可靠分类。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No unselected small holes require a separate tool.</source>
+        <translation>没有需要单独刀具的未选小孔。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some small-hole machining geometry is incomplete. Please check the model and hole selection.</source>
+        <translation>部分小孔加工几何不完整。请检查模型和孔的选择。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the minimum small-hole size.</source>
+        <translation>无法确定最小的小孔尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the small holes.</source>
+        <translation>无法确定小孔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The smallest hole is too small for contour machining.</source>
+        <translation>最小的孔太小，无法进行轮廓加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the top-clearance pocket.</source>
+        <translation>无法确定顶部避让型腔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No tools found for the current chuck diameter and workpiece material. Please check project settings or add tools in the tool library.</source>
+        <translation>未找到适合当前夹头直径和工件材料的刀具。请检查项目设置或在刀库中添加刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Flat End tools match the workpiece material type for the top-clearance pocket.</source>
+        <translation>没有与工件材料类型相符、可用于顶部避让型腔的平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No 3.175 mm Flat End tool is available for the top-clearance pocket.</source>
+        <translation>没有可用于顶部避让型腔的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The available 3.175 mm Flat End tools do not have enough flute length. A flute length of at least %1 mm is required.</source>
+        <translation>可用的 3.175 mm 平底刀刃长不足，至少需要 %1 mm 的刃长。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/ThreadToolChoice.cpp" line="+15"/>
+        <source>Opening tool slot is not active for the current thread settings.</source>
+        <translation>当前螺纹设置下未启用开孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Milling opening tool should use ToolRecommendationAPI.</source>
+        <translation>铣削开孔刀具应通过刀具推荐选择。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pre-drill diameter is unavailable. Select a thread tool first.</source>
+        <translation>预钻孔直径不可用。请先选择螺纹刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No drill tool matches pre-drill diameter and flute length requirements.</source>
+        <translation>没有钻头符合预钻孔直径和刃长要求。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No thread tool has flute length greater than machining depth.</source>
+        <translation>没有刃长大于加工深度的螺纹刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected objects have different specifications, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>所选对象规格不同，无法自动推荐刀具！请重新选择对象或手动选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No threading tool meets the following conditions: its flute length is greater than the machining depth, and its diameter matches the selected hole(s).</source>
+        <translation>没有螺纹刀同时满足以下条件：刃长大于加工深度，且直径与所选孔相符。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
+        <translation>没有刃长大于加工深度且直径小于预钻孔直径的铣刀。</translation>
+    </message>
+</context>
+<context>
     <name>QuickLZProcess</name>
     <message>
         <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
@@ -7800,6 +8050,86 @@ Switched to milling.</source>
         <location line="+44"/>
         <source>Download</source>
         <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>ToolListWgt</name>
+    <message>
+        <location filename="../src/toolrecui/ToolListWgt.cpp" line="+55"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>At least one cutting tool is required.</source>
+        <translation>至少需要一把刀具。</translation>
+    </message>
+</context>
+<context>
+    <name>ToolRecommendationAPI</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="-39"/>
+        <source>Tools are available, but none satisfy the recommendation rules for this toolpath.
+Try adjusting the stock blank size, model dimensions, or machining-related parameters, then run tool recommendation again.</source>
+        <translation>有可用刀具，但没有刀具满足此刀路的推荐规则。
+请调整毛坯尺寸、模型尺寸或加工相关参数后重新推荐刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No tools found for the current chuck diameter and workpiece material. 
+Please check project settings or add tools in the tool library.</source>
+        <translation>未找到适合当前夹头直径和工件材料的刀具。
+请检查项目设置或在刀库中添加刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Recommendation rules file is missing or invalid.</source>
+        <translation>推荐规则文件缺失或无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse tool recommendation result.</source>
+        <translation>无法解析刀具推荐结果。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Project information is incomplete. Please set chuck diameter and workpiece material first.</source>
+        <translation>项目信息不完整。请先设置夹头直径和工件材料。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推荐失败。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Workpiece material is not set. Please configure material in project settings first.</source>
+        <translation>未设置工件材料。请先在项目设置中配置材料。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Chuck diameter is not set. Please configure chuck diameter in project settings first.</source>
+        <translation>未设置夹头直径。请先在项目设置中配置夹头直径。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Machining depth is invalid. Please verify the selected objects or faces.</source>
+        <translation>加工深度无效。请检查所选对象或面。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid machining objects selected. Please select objects for this toolpath first.</source>
+        <translation>未选择有效的加工对象。请先为此刀路选择对象。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No tools match the workpiece material type for this toolpath.</source>
+        <translation>没有与此刀路工件材料类型相符的刀具。</translation>
     </message>
 </context>
 <context>

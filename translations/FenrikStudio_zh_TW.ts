@@ -7128,6 +7128,256 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="+46"/>
+        <source>Some tool roles failed to recommend a matching tool.</source>
+        <translation>部分刀具角色未能推薦到匹配的刀具。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>
+Missing roles: %1</source>
+        <translation>
+缺少的角色：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推薦失敗。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Recommendation</source>
+        <translation>刀具推薦</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No hole object selected, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>未選擇孔物件，無法自動推薦刀具！請重新選擇物件或手動選擇刀具。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice.cpp" line="+17"/>
+        <source>No chamfer tool has flute length greater than machining depth.</source>
+        <translation>沒有刃長大於加工深度的倒角刀。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unknown machining model.</source>
+        <translation>未知的加工方式。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tools of the required type found in the filtered library.</source>
+        <translation>篩選後的刀庫中沒有所需類型的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No drill matches the minimum hole diameter.</source>
+        <translation>沒有與最小孔徑相符的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool diameter is less than the minimum hole diameter.</source>
+        <translation>沒有直徑小於最小孔徑的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No tool has flute length greater than machining depth.</source>
+        <translation>沒有刃長大於加工深度的刀具。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/OperationToolChoice3D.cpp" line="+15"/>
+        <source>Unable to compute machining depth from the stock height.</source>
+        <translation>無法根據毛坯高度計算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute machining depth from the selected objects.</source>
+        <translation>無法根據所選物件計算加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole depth from the current selection.</source>
+        <translation>無法根據目前選擇計算孔深。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to compute hole diameter from the current selection.</source>
+        <translation>無法根據目前選擇計算孔徑。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid vertical face found for the current selection.</source>
+        <translation>目前選擇中未找到有效的豎直面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid selection bounding box for 3D tool recommendation.</source>
+        <translation>所選物件沒有可用於三維刀具推薦的有效包圍盒。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/PocketToolChoice.cpp" line="+16"/>
+        <source>Main Tool</source>
+        <translation>主刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Small Hole Tool</source>
+        <translation>小孔刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top Clearance Tool</source>
+        <translation>頂部避讓刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to analyze Pocket Rough hole features.</source>
+        <translation>無法分析型腔粗加工的孔特徵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably. Please check overlapping or ambiguous hole geometry.</source>
+        <translation>部分孔無法可靠分類。請檢查重疊或不明確的孔幾何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unable to determine the minimum size of the large-hole group.</source>
+        <translation>無法確定大孔組的最小尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the large-hole group.</source>
+        <translation>無法確定大孔組的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to determine the machining depth of the Pocket Rough processing surfaces.</source>
+        <translation>無法確定型腔粗加工面的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected top-facing surfaces have no material removal depth relative to the stock top.</source>
+        <translation>所選朝上的面相對毛坯頂面沒有去除深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No top-facing Pocket Rough machining feature was found for the current selection.</source>
+        <translation>目前選擇中未找到朝上的型腔粗加工特徵。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine suitable Main Tool diameters for all selected models.</source>
+        <translation>無法確定適用於所有所選模型的主刀具直徑。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No recommended Main Tool diameter can machine all selected models.</source>
+        <translation>沒有推薦的主刀具直徑能夠加工所有所選模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unable to analyze small-hole features.</source>
+        <translation>無法分析小孔特徵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some holes could not be classified reliably.</source>
+        <translation>部分孔無法可靠分類。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No unselected small holes require a separate tool.</source>
+        <translation>沒有需要單獨刀具的未選小孔。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Some small-hole machining geometry is incomplete. Please check the model and hole selection.</source>
+        <translation>部分小孔加工幾何不完整。請檢查模型和孔的選擇。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the minimum small-hole size.</source>
+        <translation>無法確定最小的小孔尺寸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the small holes.</source>
+        <translation>無法確定小孔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The smallest hole is too small for contour machining.</source>
+        <translation>最小的孔太小，無法進行輪廓加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to determine the machining depth of the top-clearance pocket.</source>
+        <translation>無法確定頂部避讓型腔的加工深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No tools found for the current chuck diameter and workpiece material. Please check project settings or add tools in the tool library.</source>
+        <translation>未找到適合目前夾頭直徑和工件材料的刀具。請檢查專案設定或在刀庫中新增刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No Flat End tools match the workpiece material type for the top-clearance pocket.</source>
+        <translation>沒有與工件材料類型相符、可用於頂部避讓型腔的平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No 3.175 mm Flat End tool is available for the top-clearance pocket.</source>
+        <translation>沒有可用於頂部避讓型腔的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The available 3.175 mm Flat End tools do not have enough flute length. A flute length of at least %1 mm is required.</source>
+        <translation>可用的 3.175 mm 平底刀刃長不足，至少需要 %1 mm 的刃長。</translation>
+    </message>
+    <message>
+        <location filename="../src/toolrec/ThreadToolChoice.cpp" line="+15"/>
+        <source>Opening tool slot is not active for the current thread settings.</source>
+        <translation>目前螺紋設定下未啟用開孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Milling opening tool should use ToolRecommendationAPI.</source>
+        <translation>銑削開孔刀具應透過刀具推薦選擇。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pre-drill diameter is unavailable. Select a thread tool first.</source>
+        <translation>預鑽孔直徑不可用。請先選擇螺紋刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No drill tool matches pre-drill diameter and flute length requirements.</source>
+        <translation>沒有鑽頭符合預鑽孔直徑和刃長要求。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No thread tool has flute length greater than machining depth.</source>
+        <translation>沒有刃長大於加工深度的螺紋刀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected objects have different specifications, automatic tool recommendation is not available! Please re-select the object or manually select a tool.</source>
+        <translation>所選物件規格不同，無法自動推薦刀具！請重新選擇物件或手動選擇刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No threading tool meets the following conditions: its flute length is greater than the machining depth, and its diameter matches the selected hole(s).</source>
+        <translation>沒有螺紋刀同時滿足以下條件：刃長大於加工深度，且直徑與所選孔相符。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
+        <translation>沒有刃長大於加工深度且直徑小於預鑽孔直徑的銑刀。</translation>
+    </message>
+</context>
+<context>
     <name>QuickLZProcess</name>
     <message>
         <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
@@ -7800,6 +8050,86 @@ Switched to milling.</source>
         <location line="+44"/>
         <source>Download</source>
         <translation>下載</translation>
+    </message>
+</context>
+<context>
+    <name>ToolListWgt</name>
+    <message>
+        <location filename="../src/toolrecui/ToolListWgt.cpp" line="+55"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>At least one cutting tool is required.</source>
+        <translation>至少需要一把刀具。</translation>
+    </message>
+</context>
+<context>
+    <name>ToolRecommendationAPI</name>
+    <message>
+        <location filename="../src/toolrec/internal/ToolrecTexts.h" line="-39"/>
+        <source>Tools are available, but none satisfy the recommendation rules for this toolpath.
+Try adjusting the stock blank size, model dimensions, or machining-related parameters, then run tool recommendation again.</source>
+        <translation>有可用刀具，但沒有刀具滿足此刀路的推薦規則。
+請調整毛坯尺寸、模型尺寸或加工相關參數後重新推薦刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No tools found for the current chuck diameter and workpiece material. 
+Please check project settings or add tools in the tool library.</source>
+        <translation>未找到適合目前夾頭直徑和工件材料的刀具。
+請檢查專案設定或在刀庫中新增刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Recommendation rules file is missing or invalid.</source>
+        <translation>推薦規則檔案遺失或無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse tool recommendation result.</source>
+        <translation>無法解析刀具推薦結果。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Project information is incomplete. Please set chuck diameter and workpiece material first.</source>
+        <translation>專案資訊不完整。請先設定夾頭直徑和工件材料。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool recommendation failed.</source>
+        <translation>刀具推薦失敗。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Workpiece material is not set. Please configure material in project settings first.</source>
+        <translation>未設定工件材料。請先在專案設定中配置材料。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Chuck diameter is not set. Please configure chuck diameter in project settings first.</source>
+        <translation>未設定夾頭直徑。請先在專案設定中配置夾頭直徑。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Machining depth is invalid. Please verify the selected objects or faces.</source>
+        <translation>加工深度無效。請檢查所選物件或面。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid machining objects selected. Please select objects for this toolpath first.</source>
+        <translation>未選擇有效的加工物件。請先為此刀路選擇物件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No tools match the workpiece material type for this toolpath.</source>
+        <translation>沒有與此刀路工件材料類型相符的刀具。</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
+#include <toolrecui/RecommendationUi.h>
 #include <libraryui/MaterialLibDialog.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
@@ -90,6 +91,8 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     initWindowResources();
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The tool recommendation asks the tool library and shows its failures in our boxes.
+    installRecommendationUi();
 
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");

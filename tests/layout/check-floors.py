@@ -18,13 +18,14 @@ import sys
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
-     'simulation_core', 'stocksim_ipc'],
+     'simulation_core', 'stocksim_ipc', 'toolrec_envelope'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
-     'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost'],
+     'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
+     'toolrec'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
-     'control', 'app', 'monitor', 'maintenance', 'scheme'],
+     'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']

@@ -1,0 +1,292 @@
+// The condition language of rule sets: logical entries, field tests with their operators,
+// "$." references inside operands, and the numeric comparison with its tolerance.
+
+#include "ToolRuleEngine.h"
+
+#include "internal/JsonRead.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+bool isPresent(const QJsonValue &v)
+{
+    return !v.isUndefined();
+}
+
+bool readsTrue(const QJsonValue &v)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0.0;
+    if (v.isString()) {
+        const QString s = v.toString();
+        return !s.isEmpty() && s != QLatin1String("0") &&
+               s.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
+
+double readNumber(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isBool())
+        return v.toBool() ? 1.0 : 0.0;
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return 0.0;
+}
+
+bool relativelyEqual(double a, double b)
+{
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+} // namespace
+
+using toolrec::asArray;
+
+bool ToolRuleEngine::evaluateConditions(const QJsonValue &conditions, const QJsonObject &scope,
+                                        int depth)
+{
+    if (!conditions.isObject())
+        return true;
+    if (depth > kMaxConditionDepth)
+        return false;
+    static const QStringList kLogical{QStringLiteral("and"), QStringLiteral("or"),
+                                      QStringLiteral("not"), QStringLiteral("xor"),
+                                      QStringLiteral("nand"), QStringLiteral("nor")};
+    const QJsonObject object = conditions.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const bool holds = kLogical.contains(it.key())
+                               ? evaluateLogical(it.key(), it.value(), scope, depth + 1)
+                               : evaluateFieldTest(it.key(), it.value(), scope);
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+bool ToolRuleEngine::evaluateLogical(const QString &key, const QJsonValue &value,
+                                     const QJsonObject &scope, int depth)
+{
+    if (depth > kMaxConditionDepth)
+        return false;
+    if (key == QLatin1String("not"))
+        return !evaluateConditions(value, scope, depth);
+    const QJsonArray items = asArray(value);
+    if (key == QLatin1String("and")) {
+        for (const QJsonValue &e : items)
+            if (!evaluateConditions(e, scope, depth))
+                return false;
+        return true;
+    }
+    if (key == QLatin1String("or")) {
+        for (const QJsonValue &e : items)
+            if (evaluateConditions(e, scope, depth))
+                return true;
+        return false;
+    }
+    int holding = 0;
+    for (const QJsonValue &e : items)
+        if (evaluateConditions(e, scope, depth))
+            ++holding;
+    if (key == QLatin1String("xor"))
+        return holding == 1;
+    if (key == QLatin1String("nand"))
+        return holding < items.size();
+    if (key == QLatin1String("nor"))
+        return holding == 0;
+    return false;
+}
+
+bool ToolRuleEngine::evaluateFieldTest(const QString &path, const QJsonValue &test,
+                                       const QJsonObject &scope)
+{
+    const QJsonValue field = resolvePath(scope, path);
+    if (!test.isObject()) {
+        if (!isPresent(field) || field.isNull())
+            return false;
+        return compareValues(field, resolveValue(scope, test), QStringLiteral("="));
+    }
+    const QJsonObject ops = test.toObject();
+    for (auto it = ops.begin(); it != ops.end(); ++it)
+        if (!evaluateOperator(field, it.key(), resolveValue(scope, it.value()), scope))
+            return false;
+    return true;
+}
+
+bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op,
+                                      const QJsonValue &x, const QJsonObject &scope)
+{
+    Q_UNUSED(scope);
+    const bool sense = readsTrue(x);
+    const bool present = isPresent(v);
+    const bool isNullish = !present || v.isNull() || (v.isString() && v.toString().isEmpty());
+    if (op == QLatin1String("exists"))
+        return present == sense;
+    if (op == QLatin1String("notExists"))
+        return !present == sense;
+    if (op == QLatin1String("isNull"))
+        return isNullish == sense;
+    if (op == QLatin1String("notNull"))
+        return !isNullish == sense;
+
+    if (!present || v.isNull())
+        return op == QLatin1String("notIn") || op == QLatin1String("notContains") ||
+               op == QLatin1String("!=");
+
+    static const QStringList kCompare{QStringLiteral("="),  QStringLiteral("!="),
+                                      QStringLiteral(">"),  QStringLiteral(">="),
+                                      QStringLiteral("<"),  QStringLiteral("<=")};
+    if (kCompare.contains(op))
+        return compareValues(v, x, op);
+    if (op == QLatin1String("between") || op == QLatin1String("notBetween")) {
+        if (!x.isArray() || x.toArray().size() != 2)
+            return false;
+        const double value = readNumber(v);
+        const bool inside = readNumber(x.toArray().at(0)) <= value &&
+                            value <= readNumber(x.toArray().at(1));
+        return op == QLatin1String("between") ? inside : !inside;
+    }
+    if (op == QLatin1String("in") || op == QLatin1String("notIn")) {
+        bool found = false;
+        for (const QJsonValue &e : asArray(x))
+            if (compareValues(v, e, QStringLiteral("="))) {
+                found = true;
+                break;
+            }
+        return op == QLatin1String("in") ? found : !found;
+    }
+    if (op == QLatin1String("contains") || op == QLatin1String("notContains")) {
+        bool found = false;
+        if (v.isArray()) {
+            for (const QJsonValue &y : v.toArray())
+                if (compareValues(y, x, QStringLiteral("="))) {
+                    found = true;
+                    break;
+                }
+        } else if (v.isString()) {
+            found = v.toString().contains(x.toVariant().toString(), Qt::CaseSensitive);
+        }
+        return op == QLatin1String("contains") ? found : !found;
+    }
+    if (op == QLatin1String("containsAny") || op == QLatin1String("containsAll")) {
+        const QJsonArray have = asArray(v);
+        const QJsonArray want = asArray(x);
+        const bool all = op == QLatin1String("containsAll");
+        for (const QJsonValue &e : want) {
+            bool found = false;
+            for (const QJsonValue &y : have)
+                if (compareValues(y, e, QStringLiteral("="))) {
+                    found = true;
+                    break;
+                }
+            if (found && !all)
+                return true;
+            if (!found && all)
+                return false;
+        }
+        return all;
+    }
+    return false;
+}
+
+bool ToolRuleEngine::compareValues(const QJsonValue &a, const QJsonValue &b, const QString &op)
+{
+    if (a.isDouble() && b.isDouble()) {
+        const double x = a.toDouble(), y = b.toDouble();
+        const bool relEqual = relativelyEqual(x, y);
+        const bool equal = relEqual || std::abs(x - y) < 1e-9;
+        if (op == QLatin1String("="))
+            return equal;
+        if (op == QLatin1String("!="))
+            return !equal;
+        if (op == QLatin1String(">"))
+            return x > y && !relEqual;
+        if (op == QLatin1String("<"))
+            return x < y && !relEqual;
+        if (op == QLatin1String(">="))
+            return x >= y || equal;
+        if (op == QLatin1String("<="))
+            return x <= y || equal;
+        return false;
+    }
+    if (a.isString() && b.isString()) {
+        if (op == QLatin1String("="))
+            return a.toString() == b.toString();
+        if (op == QLatin1String("!="))
+            return a.toString() != b.toString();
+        return false;
+    }
+    if (op == QLatin1String("=") || op == QLatin1String("!=")) {
+        const QVariant va = a.toVariant();
+        QVariant vb = b.toVariant();
+        const bool equal = !a.isUndefined() && !b.isUndefined() &&
+                           vb.convert(va.userType()) && va == vb;
+        return op == QLatin1String("=") ? equal : !equal;
+    }
+    return false;
+}
+
+QJsonValue ToolRuleEngine::resolvePath(const QJsonObject &scope, const QString &path)
+{
+    // Walks the path in place: rules resolve paths for every candidate, so no split lists.
+    QJsonValue current(scope);
+    int start = 0;
+    while (true) {
+        const int dot = path.indexOf(QLatin1Char('.'), start);
+        const QStringView key = QStringView(path).mid(start, dot < 0 ? -1 : dot - start);
+        if (!current.isObject())
+            return QJsonValue(QJsonValue::Undefined);
+        const QJsonObject o = current.toObject();
+        auto it = o.constFind(key);
+        if (it == o.constEnd())
+            return QJsonValue(QJsonValue::Undefined);
+        current = it.value();
+        if (dot < 0)
+            return current;
+        start = dot + 1;
+    }
+}
+
+QJsonValue ToolRuleEngine::resolveValue(const QJsonObject &scope, const QJsonValue &operand,
+                                        int depth)
+{
+    if (depth > kMaxConditionDepth)
+        return operand;
+    if (operand.isString()) {
+        const QString s = operand.toString();
+        if (s.startsWith(QLatin1String("$.")))
+            return resolvePath(scope, s.mid(2));
+        return operand;
+    }
+    if (operand.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &e : operand.toArray()) {
+            const QJsonValue r = resolveValue(scope, e, depth + 1);
+            // An array cannot hold an absent value; null stands for it there.
+            out.append(r.isUndefined() ? QJsonValue(QJsonValue::Null) : r);
+        }
+        return out;
+    }
+    if (operand.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = operand.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QJsonValue r = resolveValue(scope, it.value(), depth + 1);
+            if (!r.isUndefined())
+                out.insert(it.key(), r);
+        }
+        return out;
+    }
+    return operand;
+}

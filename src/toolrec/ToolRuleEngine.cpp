@@ -1,0 +1,291 @@
+#include "ToolRuleEngine.h"
+
+#include "RulesLoading.h"
+#include "internal/JsonRead.h"
+#include "internal/Log.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using toolrec::asArray;
+using toolrec::asNumber;
+using toolrec::asObject;
+
+ToolRuleEngine::ToolRuleEngine(const QString &rulesPath)
+{
+    if (!rulesPath.isEmpty()) {
+        QJsonObject rules;
+        if (loadRulesFile(rules, rulesPath, &m_loadError) && !setRuleSet(rules))
+            qCWarning(lcToolrec) << "Rules without an id refused:" << rulesPath;
+    }
+}
+
+bool ToolRuleEngine::isLoaded() const
+{
+    return !m_rules.isEmpty() && m_rules.contains(QLatin1String("id"));
+}
+
+bool ToolRuleEngine::setRuleSet(const QJsonObject &rules)
+{
+    if (!rules.contains(QLatin1String("id"))) {
+        m_loadError = QStringLiteral("Rule set has no id");
+        return false;
+    }
+    m_rules = rules;
+    m_loadError.clear();
+    return true;
+}
+
+bool ToolRuleEngine::loadRulesBlob(const QByteArray &blob)
+{
+    QJsonObject rules;
+    QString error;
+    if (!RulesLoading::loadRulesBlob(rules, blob, &error)) {
+        m_loadError = error;
+        qCWarning(lcToolrec) << "Rules refused, previous rules stay:" << error;
+        return false;
+    }
+    return setRuleSet(rules);
+}
+
+QByteArray ToolRuleEngine::recommend(const QJsonObject &request, const QList<Tool> &tools)
+{
+    m_library = toolRecords(tools);
+    QJsonArray out;
+    for (const QJsonValue &tp : asArray(request.value(QLatin1String("toolpaths"))))
+        out.append(evaluateToolpath(request, asObject(tp)));
+    return QJsonDocument(out).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject ToolRuleEngine::evaluateToolpath(const QJsonObject &request,
+                                             const QJsonObject &operation) const
+{
+    const QString kRoles = QStringLiteral("toolRoles");
+    const QString kEffective = QStringLiteral("effectiveCutDepth");
+    const QString kStrategy = QStringLiteral("strategy");
+    if (operation.value(kRoles).isArray()) {
+        QJsonObject base = operation;
+        base.remove(kRoles);
+        QJsonArray roleResults, recommended;
+        for (const QJsonValue &r : operation.value(kRoles).toArray()) {
+            QJsonObject roleOp = base;
+            const QJsonObject role = asObject(r);
+            for (auto it = role.begin(); it != role.end(); ++it)
+                roleOp.insert(it.key(), it.value());
+            if (operation.contains(QLatin1String("operation")))
+                roleOp.insert(QStringLiteral("parentOperation"),
+                              operation.value(QLatin1String("operation")));
+            const QJsonObject context = buildContext(request, roleOp);
+            roleOp.insert(kEffective, context.value(kStrategy).toObject().value(kEffective));
+            const QJsonObject result = compactResult(roleOp, evaluateRuleSet(context));
+            recommended.append(result.value(QLatin1String("recommendedTool")));
+            roleResults.append(result);
+        }
+        const QJsonObject context = buildContext(request, base);
+        base.insert(kEffective, context.value(kStrategy).toObject().value(kEffective));
+        QJsonObject out;
+        out.insert(QStringLiteral("job"), jobSummary(request));
+        out.insert(QStringLiteral("toolpath"), base);
+        out.insert(QStringLiteral("recommendedTools"), recommended);
+        out.insert(QStringLiteral("roleResults"), roleResults);
+        return out;
+    }
+    const QJsonObject context = buildContext(request, operation);
+    QJsonObject outOp = operation;
+    outOp.insert(kEffective, context.value(kStrategy).toObject().value(kEffective));
+    QJsonObject out = compactResult(outOp, evaluateRuleSet(context));
+    out.insert(QStringLiteral("job"), jobSummary(request));
+    out.insert(QStringLiteral("toolpath"), outOp);
+    return out;
+}
+
+QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
+{
+    const double defaultScore = asNumber(m_rules.value(QLatin1String("defaultScore")));
+    const QJsonArray preFilter = asArray(m_rules.value(QLatin1String("preFilterRules")));
+    const QJsonArray scoreRules = asArray(m_rules.value(QLatin1String("scoreRules")));
+    const QString kConditions = QStringLiteral("conditions");
+
+    // The rules are read out of their JSON once per evaluation, not once per candidate.
+    struct Rule
+    {
+        QJsonValue id;
+        QJsonValue conditions;
+        double score = 0.0;
+        bool hasReason = false;
+        QJsonValue reason;
+    };
+    auto readRules = [&](const QJsonArray &list, bool isPreFilter) {
+        std::vector<Rule> rules;
+        rules.reserve(size_t(list.size()));
+        for (const QJsonValue &rv : list) {
+            const QJsonObject rule = asObject(rv);
+            Rule r;
+            r.id = rule.value(QLatin1String("id"));
+            r.conditions = rule.value(kConditions);
+            if (isPreFilter) {
+                const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
+                r.hasReason = true;
+                r.reason = onFail.contains(QLatin1String("reason"))
+                               ? onFail.value(QLatin1String("reason"))
+                               : QJsonValue(QStringLiteral("Rejected by pre-filter rule"));
+            } else {
+                r.score = asNumber(rule.value(QLatin1String("score")));
+                r.hasReason = rule.contains(QLatin1String("reason"));
+                r.reason = rule.value(QLatin1String("reason"));
+            }
+            rules.push_back(r);
+        }
+        return rules;
+    };
+    const std::vector<Rule> pre = readRules(preFilter, true);
+    const std::vector<Rule> scoring = readRules(scoreRules, false);
+
+    QJsonArray accepted, rejected;
+    for (const QJsonValue &c : m_library) {
+        const QJsonObject record = c.toObject();
+        QJsonObject scope = context;
+        scope.insert(QStringLiteral("tool"), record);
+        const QJsonValue toolId = record.value(QLatin1String("id"));
+        const QJsonValue toolName = record.value(QLatin1String("name"));
+
+        const auto failing = std::find_if(pre.begin(), pre.end(), [&](const Rule &r) {
+            return !evaluateConditions(r.conditions, scope);
+        });
+        if (failing != pre.end()) {
+            QJsonObject rej;
+            rej.insert(QStringLiteral("toolId"), toolId);
+            rej.insert(QStringLiteral("toolName"), toolName);
+            rej.insert(QStringLiteral("ruleId"), failing->id);
+            rej.insert(QStringLiteral("reason"), failing->reason);
+            rejected.append(rej);
+            continue;
+        }
+
+        double score = defaultScore;
+        QJsonArray matched, reasons;
+        for (const Rule &r : scoring) {
+            if (!evaluateConditions(r.conditions, scope))
+                continue;
+            score += r.score;
+            matched.append(r.id);
+            if (r.hasReason)
+                reasons.append(r.reason);
+        }
+        QJsonObject entry;
+        entry.insert(QStringLiteral("toolId"), toolId);
+        entry.insert(QStringLiteral("toolName"), toolName);
+        entry.insert(QStringLiteral("score"), score);
+        entry.insert(QStringLiteral("matchedRules"), matched);
+        entry.insert(QStringLiteral("reasons"), reasons);
+        entry.insert(QStringLiteral("tool"), record);
+        accepted.append(entry);
+    }
+
+    const QJsonArray ranked = rankCandidates(m_rules, accepted);
+    QString status = QStringLiteral("ok");
+    if (m_library.isEmpty())
+        status = QStringLiteral("empty_library");
+    else if (ranked.isEmpty())
+        status = accepted.isEmpty() ? QStringLiteral("all_rejected")
+                                    : QStringLiteral("below_min_score");
+
+    QJsonArray topReasons;
+    QSet<QString> seen;
+    for (const QJsonValue &r : rejected) {
+        const QString text = r.toObject().value(QLatin1String("reason")).toVariant().toString();
+        if (text.isEmpty() || seen.contains(text))
+            continue;
+        seen.insert(text);
+        topReasons.append(text);
+        if (topReasons.size() == 3)
+            break;
+    }
+
+    QJsonObject full;
+    full.insert(QStringLiteral("ruleSetId"), m_rules.value(QLatin1String("id")));
+    full.insert(QStringLiteral("recommendedTool"), ranked.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                    : ranked.first());
+    full.insert(QStringLiteral("candidates"), ranked);
+    full.insert(QStringLiteral("rejectedTools"), rejected);
+    full.insert(QStringLiteral("engineStatus"), status);
+    full.insert(QStringLiteral("libraryCount"), m_library.size());
+    full.insert(QStringLiteral("topRejectReasons"), topReasons);
+    return full;
+}
+
+QJsonArray ToolRuleEngine::rankCandidates(const QJsonObject &rules, const QJsonArray &accepted)
+{
+    const QJsonObject ranking = asObject(rules.value(QLatin1String("ranking")));
+    std::vector<QJsonObject> list;
+    list.reserve(size_t(accepted.size()));
+    const bool hasMin = ranking.contains(QLatin1String("minScore"));
+    const double minScore = asNumber(ranking.value(QLatin1String("minScore")));
+    for (const QJsonValue &v : accepted) {
+        const QJsonObject c = v.toObject();
+        if (hasMin && asNumber(c.value(QLatin1String("score"))) < minScore)
+            continue;
+        list.push_back(c);
+    }
+    const QJsonValue sortByValue = ranking.value(QLatin1String("sortBy"));
+    const QString sortBy = ranking.contains(QLatin1String("sortBy")) ? sortByValue.toVariant().toString()
+                                                                    : QStringLiteral("score");
+    const QJsonValue orderValue = ranking.value(QLatin1String("order"));
+    const bool descending = !ranking.contains(QLatin1String("order")) ||
+                            orderValue.toVariant().toString().compare(
+                                QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    // Stable: equal keys keep library order, so ties pick the same tool on every run.
+    std::stable_sort(list.begin(), list.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+        const double ka = asNumber(a.value(sortBy));
+        const double kb = asNumber(b.value(sortBy));
+        return descending ? ka > kb : ka < kb;
+    });
+    if (ranking.contains(QLatin1String("topN"))) {
+        const QJsonValue t = ranking.value(QLatin1String("topN"));
+        const double topN = t.isDouble() ? t.toDouble() : -1.0;
+        if (topN >= 0 && std::floor(topN) == topN && topN < double(list.size()))
+            list.resize(size_t(topN));
+    }
+    QJsonArray out;
+    for (const QJsonObject &c : list)
+        out.append(c);
+    return out;
+}
+
+QJsonObject ToolRuleEngine::compactResult(const QJsonObject &operation, const QJsonObject &full)
+{
+    static const char *const kFromRecord[] = {
+        "cutterCategoryId", "categoryName",   "categoryDisplayName", "materialDuty",
+        "materialDutyName", "cutterDiameter", "cutterDiameterValue", "cuttingDiameter",
+        "tipDiameter",      "fluteLength"};
+    QJsonArray compact;
+    for (const QJsonValue &v : asArray(full.value(QLatin1String("candidates")))) {
+        const QJsonObject c = v.toObject();
+        const QJsonObject record = c.value(QLatin1String("tool")).toObject();
+        QJsonObject e;
+        for (const char *key : {"toolId", "toolName", "score", "matchedRules", "reasons"})
+            e.insert(QLatin1String(key), c.value(QLatin1String(key)));
+        e.insert(QStringLiteral("rawToolName"), record.value(QLatin1String("rawName")));
+        for (const char *key : kFromRecord)
+            e.insert(QLatin1String(key), record.value(QLatin1String(key)));
+        compact.append(e);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("recommendedTool"),
+               compact.isEmpty() ? QJsonValue(QJsonValue::Null) : compact.first());
+    out.insert(QStringLiteral("candidates"), compact);
+    out.insert(QStringLiteral("rejectedCount"),
+               asArray(full.value(QLatin1String("rejectedTools"))).size());
+    const QJsonValue status = full.value(QLatin1String("engineStatus"));
+    out.insert(QStringLiteral("engineStatus"),
+               status.isString() ? status : QJsonValue(QStringLiteral("no_candidate")));
+    out.insert(QStringLiteral("libraryCount"), full.value(QLatin1String("libraryCount")));
+    out.insert(QStringLiteral("topRejectReasons"), full.value(QLatin1String("topRejectReasons")));
+    for (const char *key : {"role", "operation", "effectiveCutDepth"})
+        if (operation.contains(QLatin1String(key)))
+            out.insert(QLatin1String(key), operation.value(QLatin1String(key)));
+    return out;
+}

@@ -1,0 +1,62 @@
+#include "SceneMeasures.h"
+
+#include <geometry/Box3.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/Scene.h>
+#include <render/view/Application.h>
+
+namespace {
+
+Scene *sceneOr(Scene *given)
+{
+    if (given)
+        return given;
+    Application *app = Application::instance();
+    return app ? app->scene : nullptr;
+}
+
+Mesh *meshOf(Scene *scene, const QByteArray &id)
+{
+    const std::string name = id.toStdString();
+    Mesh *m = scene->findMesh(name);
+    return m ? m : scene->findMeshRecursive(name);
+}
+
+} // namespace
+
+bool SceneSelection::meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
+                                       double max[3]) const
+{
+    Scene *scene = sceneOr(m_scene);
+    if (!scene)
+        return false;
+    Box3 box;
+    for (const QByteArray &id : ids)
+        if (Mesh *m = meshOf(scene, id))
+            box.unionWith(m->worldBoundingBox());
+    if (box.isEmpty())
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        min[k] = box.min[k];
+        max[k] = box.max[k];
+    }
+    return true;
+}
+
+std::vector<MeasuredHole> SceneHoleSource::holes(const QList<QByteArray> &meshIds) const
+{
+    std::vector<MeasuredHole> out;
+    Scene *scene = sceneOr(m_scene);
+    if (!scene)
+        return out;
+    for (const QByteArray &id : meshIds) {
+        Mesh *m = meshOf(scene, id);
+        if (!m || !ensureFaceRecords(m, scene) || !updateMeshUcsFaces(m, scene))
+            continue;
+        const std::vector<MeasuredHole> found = HoleFeatureAnalysis::holesOfRecords(
+            QString::fromStdString(m->id), m->ucsFaceRecords);
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}

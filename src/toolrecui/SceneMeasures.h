@@ -1,0 +1,32 @@
+#pragma once
+
+// The recommendation's view of the application's scene: the world boxes of selected meshes
+// and the holes feature recognition found on them. GUI thread.
+
+#include <toolrec/HoleFeatureAnalysis.h>
+#include <toolrec/RecommendationServices.h>
+
+class Scene;
+
+class SceneSelection final : public RecommendationSelection
+{
+public:
+    // Null: the application's scene at each call.
+    explicit SceneSelection(Scene *scene = nullptr) : m_scene(scene) {}
+    bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
+                           double max[3]) const override;
+
+private:
+    Scene *m_scene;
+};
+
+class SceneHoleSource final : public HoleSource
+{
+public:
+    explicit SceneHoleSource(Scene *scene = nullptr) : m_scene(scene) {}
+    // Hole groups of the meshes' face records in the user coordinate system.
+    std::vector<MeasuredHole> holes(const QList<QByteArray> &meshIds) const override;
+
+private:
+    Scene *m_scene;
+};

@@ -1,0 +1,276 @@
+// The rule engine on hand-made rule sets: the condition language's edge rows, candidate
+// records and labels, scoring, ranking and the per-role answers.
+
+#include "ToolrecFakes.h"
+
+#include <toolrec/ToolRuleEngine.h>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using toolrec_test::makeTool;
+
+namespace {
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QJsonValue val(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
+
+QJsonArray answer(ToolRuleEngine &engine, const QJsonObject &request, const QList<Tool> &tools)
+{
+    return QJsonDocument::fromJson(engine.recommend(request, tools)).array();
+}
+
+} // namespace
+
+TEST(RuleConditions, EdgeRowsHoldOrFailAsWritten)
+{
+    const QJsonObject scope = obj(R"({
+        "tool": {"categoryName": "flat_end", "angle": null, "cuttingDiameter": 3,
+                 "big": 1000000.0000001, "tiny": 5e-10, "name": "ball_nose", "tags": ["a", "b"]},
+        "model": {"minFeatureWidth": 2.5},
+        "other": {}
+    })");
+    struct Row
+    {
+        const char *conditions;
+        bool holds;
+    };
+    const Row rows[] = {
+        {R"({"tool.categoryName": "flat_end"})", true},
+        {R"({"other.categoryName": "flat_end"})", false},
+        {R"({"tool.angle": {"exists": true}})", true},
+        {R"({"tool.angle": {"isNull": true}})", true},
+        {R"({"tool.missing": {"notExists": true}})", true},
+        {R"({"tool.missing": {"exists": false}})", true},
+        {R"({"tool.missing": {"exists": "false"}})", true},
+        {R"({"tool.cuttingDiameter": {"<=": "$.model.minFeatureWidth"}})", false},
+        {R"({"tool.cuttingDiameter": {">": "$.model.minFeatureWidth"}})", true},
+        {R"({"tool.cuttingDiameter": {"<=": "$.other.minFeatureWidth"}})", false},
+        {R"({"tool.missing": {"!=": 3}})", true},
+        {R"({"tool.missing": {"notIn": [1, 2]}})", true},
+        {R"({"tool.missing": {"notContains": "x"}})", true},
+        {R"({"tool.missing": {"notBetween": [1, 2]}})", false},
+        {R"({"tool.big": {"=": 1000000}})", true},
+        {R"({"tool.tiny": {"=": 0}})", true},
+        {R"({"tool.tiny": {">": 0}})", true},
+        {R"({"tool.cuttingDiameter": {"between": [1, 3]}})", true},
+        {R"({"tool.cuttingDiameter": {"between": [3, 5]}})", true},
+        {R"({"tool.cuttingDiameter": {"between": [3]}})", false},
+        {R"({"tool.cuttingDiameter": {"notBetween": [3]}})", false},
+        {R"({"tool.name": {"contains": "Ball"}})", false},
+        {R"({"tool.name": {"contains": "ball"}})", true},
+        {R"({"tool.tags": {"containsAny": ["c", "b"]}})", true},
+        {R"({"tool.tags": {"containsAny": []}})", false},
+        {R"({"tool.tags": {"containsAll": ["a", "b"]}})", true},
+        {R"({"tool.tags": {"containsAll": []}})", true},
+        {R"({"tool.cuttingDiameter": {"in": [2, 3]}})", true},
+        {R"({"tool.cuttingDiameter": {"==": 3}})", false},
+        {R"({"or": []})", false},
+        {R"({"and": []})", true},
+        {R"({"nor": []})", true},
+        {R"({"nand": []})", false},
+        {R"({"xor": [{}, {}]})", false},
+        {R"({"xor": [{}, {"tool.x": 1}]})", true},
+        {R"({"not": {"tool.categoryName": "flat_end"}})", false},
+        {R"({"not": 5})", false},
+        {R"({})", true},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(ToolRuleEngine::evaluateConditions(obj(r.conditions), scope), r.holds)
+            << r.conditions;
+    EXPECT_TRUE(ToolRuleEngine::evaluateConditions(val("7"), scope));
+}
+
+TEST(RuleConditions, NestingBeyondTheBoundFailsInsteadOfRecursing)
+{
+    QByteArray deep = "{}";
+    for (int k = 0; k < 500; ++k)
+        deep = "{\"and\":[" + deep + "]}";
+    EXPECT_FALSE(ToolRuleEngine::evaluateConditions(QJsonDocument::fromJson(deep).object(), {}));
+    QByteArray shallow = "{}";
+    for (int k = 0; k < 10; ++k)
+        shallow = "{\"and\":[" + shallow + "]}";
+    EXPECT_TRUE(ToolRuleEngine::evaluateConditions(QJsonDocument::fromJson(shallow).object(), {}));
+}
+
+TEST(RuleContext, MaterialClassesAndFacts)
+{
+    EXPECT_EQ(ToolRuleEngine::materialClass(obj(R"({"name": "Aluminium-6061 T6"})")), "metal");
+    EXPECT_EQ(ToolRuleEngine::materialClass(obj(R"({"name": "MDF board"})")), "non_metal");
+    EXPECT_EQ(ToolRuleEngine::materialClass(obj(R"({"name": "Granite"})")), "");
+    EXPECT_EQ(ToolRuleEngine::materialClass(obj(R"({"category": "Plastic", "name": "steel"})")),
+              "non_metal");
+    const QJsonObject job = ToolRuleEngine::jobSummary(obj(R"({"material": {"name": "Granite"}})"));
+    EXPECT_TRUE(job.value("material").toObject().value("category").isNull());
+    EXPECT_EQ(job.value("material").toObject().value("categoryName").toString(), "未知材质");
+
+    const QJsonObject blank = ToolRuleEngine::enrichBlank(obj(R"({"length": 100, "width": 50})"));
+    EXPECT_EQ(blank.value("maxSide").toDouble(), 100);
+    EXPECT_EQ(blank.value("minSide").toDouble(), 50);
+    EXPECT_FALSE(ToolRuleEngine::enrichBlank(obj(R"({"length": "100"})")).contains("maxSide"));
+
+    const QJsonObject m1 =
+        ToolRuleEngine::enrichModel(obj(R"({"boundingBoxX": 80, "boundingBoxY": 0, "length": 120})"));
+    EXPECT_EQ(m1.value("maxXY").toDouble(), 80);
+    EXPECT_EQ(m1.value("minXY").toDouble(), 80);
+    const QJsonObject m2 =
+        ToolRuleEngine::enrichModel(obj(R"({"minCornerRadius": 1.5, "minLineSpacing": 2})"));
+    EXPECT_EQ(m2.value("minCornerDiameter").toDouble(), 3);
+    EXPECT_EQ(m2.value("roughingMaxToolDiameter").toDouble(), 3);
+    EXPECT_EQ(m2.value("minFeatureWidth").toDouble(), 2);
+
+    const QJsonObject c1 = ToolRuleEngine::buildContext(
+        {}, obj(R"({"machiningEndDepth": -4, "zReserveThickness": 0.4, "name": "A"})"));
+    EXPECT_DOUBLE_EQ(c1.value("strategy").toObject().value("requiredCutDepth").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(c1.value("strategy").toObject().value("effectiveCutDepth").toDouble(), 3.6);
+    EXPECT_EQ(c1.value("strategy").toObject().value("name").toString(), "A");
+    const QJsonObject c2 =
+        ToolRuleEngine::buildContext({}, obj(R"({"machiningEndDepth": -4, "zReserveThickness": 5})"));
+    EXPECT_EQ(c2.value("strategy").toObject().value("effectiveCutDepth").toDouble(), 0);
+}
+
+TEST(RuleContext, CandidateRecordsAndLabels)
+{
+    Tool flat = makeTool("f", 1, 3, 6, 1, 12);
+    Tool engr = makeTool("e", 3, 6, 0, 0, 0);
+    engr.setTipDiameter(0.2);
+    engr.setAngle(0);
+    engr.setHalfAngle(15);
+    Tool odd = makeTool("o", 4, 0, 3, 2);
+    odd.setTipDiameter(0.5);
+    const QJsonArray records = ToolRuleEngine::toolRecords({flat, engr, odd});
+    EXPECT_EQ(records[0].toObject().value("name").toString(),
+              QString::fromUtf8("金属 / 平底刀 / 柄径6mm / 刃径3mm / 刃长12mm"));
+    EXPECT_EQ(records[1].toObject().value("name").toString(),
+              QString::fromUtf8("非金属 / 雕刻刀 / 刀尖0.2mm / 角度30°"));
+    EXPECT_DOUBLE_EQ(records[1].toObject().value("cuttingDiameter").toDouble(), 0.2);
+    const QJsonObject o = records[2].toObject();
+    EXPECT_EQ(o.value("categoryName").toString(), "unknown");
+    EXPECT_EQ(o.value("materialDuty").toString(), "unknown");
+    EXPECT_DOUBLE_EQ(o.value("cuttingDiameter").toDouble(), 0.5);
+    EXPECT_TRUE(o.value("maxDiameter").isNull());
+    EXPECT_EQ(o.value("cutterDiameter").toDouble(), 0);
+    for (auto [v, text] : {std::pair<double, const char *>{12, "12"}, {3.175, "3.175"},
+                           {0.5, "0.5"}, {0, "0"}, {2.00049, "2"}})
+        EXPECT_EQ(ToolRuleEngine::formatNumber(v), QLatin1String(text));
+}
+
+TEST(RuleEngine, PreFilterScoreAndRanking)
+{
+    ToolRuleEngine engine;
+    ASSERT_TRUE(engine.setRuleSet(obj(R"({
+        "id": "r", "defaultScore": 10,
+        "preFilterRules": [
+            {"id": "p1"},
+            {"id": "p2", "conditions": {"tool.cutterDiameter": {"<": 5}}, "onFail": {"reason": "too big"}},
+            {"id": "p3", "conditions": {"tool.cutterDiameter": {"<": 1}}}
+        ],
+        "scoreRules": [
+            {"id": "s1", "score": 5, "reason": "always"},
+            {"id": "s2", "conditions": {"tool.cutterDiameter": {">=": 2}}, "score": -3}
+        ]
+    })")));
+    const QJsonArray a = answer(engine, obj(R"({"toolpaths": [{"name": "T"}]})"),
+                                {makeTool("big", 1, 6, 6, 0), makeTool("mid", 1, 3, 6, 0)});
+    ASSERT_EQ(a.size(), 1);
+    const QJsonObject r = a[0].toObject();
+    // "mid" fails p3 (third rule) only after passing p2; "big" stops at p2.
+    EXPECT_EQ(r.value("rejectedCount").toInt(), 2);
+    EXPECT_EQ(r.value("engineStatus").toString(), "all_rejected");
+    EXPECT_EQ(r.value("topRejectReasons").toArray(),
+              QJsonArray({"too big", "Rejected by pre-filter rule"}));
+
+    ToolRuleEngine scoring;
+    scoring.setRuleSet(obj(R"({"id": "r", "defaultScore": 10, "scoreRules": [
+            {"id": "s1", "score": 5}, {"id": "s2", "conditions": {"tool.cutterDiameter": {">=": 2}}, "score": -3}]})"));
+    const QJsonObject s = answer(scoring, obj(R"({"toolpaths": [{}]})"), {makeTool("mid", 1, 3, 6, 0)})[0].toObject();
+    const QJsonObject best = s.value("recommendedTool").toObject();
+    EXPECT_EQ(best.value("score").toDouble(), 12);
+    EXPECT_EQ(best.value("matchedRules").toArray(), QJsonArray({"s1", "s2"}));
+}
+
+TEST(RuleEngine, RankingEdgeRows)
+{
+    const QJsonArray accepted = QJsonDocument::fromJson(R"([
+        {"toolId": "a", "score": 11.99}, {"toolId": "b", "score": 12}, {"toolId": "c", "score": 30}])")
+                                    .array();
+    auto ids = [](const QJsonArray &ranked) {
+        QStringList out;
+        for (const QJsonValue &v : ranked)
+            out << v.toObject().value("toolId").toString();
+        return out.join(',');
+    };
+    struct Row
+    {
+        const char *ranking;
+        const char *ids;
+    };
+    const Row rows[] = {
+        {R"({})", "c,b,a"},
+        {R"({"minScore": 12})", "c,b"},
+        {R"({"order": "DESC"})", "c,b,a"},
+        {R"({"order": "asc"})", "a,b,c"},
+        {R"({"order": "ascending"})", "a,b,c"},
+        {R"({"topN": 0})", ""},
+        {R"({"topN": -1})", "c,b,a"},
+        {R"({"topN": 2.5})", "c,b,a"},
+        {R"({"topN": 2})", "c,b"},
+        {R"({"topN": 3})", "c,b,a"},
+        {R"({"sortBy": "missing"})", "a,b,c"},
+    };
+    for (const Row &r : rows) {
+        QJsonObject rules;
+        rules.insert("ranking", obj(r.ranking));
+        EXPECT_EQ(ids(ToolRuleEngine::rankCandidates(rules, accepted)), QLatin1String(r.ids))
+            << r.ranking;
+    }
+}
+
+TEST(RuleEngine, TiesKeepLibraryOrderOnEveryRun)
+{
+    ToolRuleEngine engine;
+    engine.setRuleSet(obj(R"({"id": "r", "defaultScore": 1})"));
+    QList<Tool> tools;
+    for (int k = 0; k < 20; ++k)
+        tools << makeTool(QStringLiteral("t%1").arg(k), 1, 1 + k % 3, 6, 0);
+    const QByteArray first = engine.recommend(obj(R"({"toolpaths": [{}]})"), tools);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(engine.recommend(obj(R"({"toolpaths": [{}]})"), tools), first);
+    const QJsonArray c = QJsonDocument::fromJson(first).array()[0].toObject().value("candidates").toArray();
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(c[k].toObject().value("toolId").toString(), QStringLiteral("t%1").arg(k));
+}
+
+TEST(RuleEngine, RolesGiveOneResultEachAndObjectRolesCountAsNone)
+{
+    ToolRuleEngine engine;
+    engine.setRuleSet(obj(R"({"id": "r", "scoreRules": [
+        {"id": "main", "conditions": {"strategy.role": "a", "strategy.parentOperation": "op"}, "score": 1}],
+        "ranking": {"minScore": 0}})"));
+    const QJsonArray a = answer(engine, obj(R"({"toolpaths": [
+        {"operation": "op", "machiningEndDepth": -3, "toolRoles": [{"role": "a"}, {"role": "b", "zReserveThickness": 1}]},
+        {"operation": "op", "toolRoles": {"role": "a"}}]})"), {makeTool("x", 1, 3, 6, 0)});
+    ASSERT_EQ(a.size(), 2);
+    const QJsonObject roles = a[0].toObject();
+    EXPECT_FALSE(roles.contains("candidates"));
+    ASSERT_EQ(roles.value("roleResults").toArray().size(), 2);
+    EXPECT_EQ(roles.value("recommendedTools").toArray().size(), 2);
+    const QJsonObject second = roles.value("roleResults").toArray()[1].toObject();
+    EXPECT_EQ(second.value("role").toString(), "b");
+    EXPECT_DOUBLE_EQ(second.value("effectiveCutDepth").toDouble(), 2);
+    EXPECT_EQ(roles.value("roleResults").toArray()[0].toObject().value("recommendedTool")
+                  .toObject().value("matchedRules").toArray(), QJsonArray({"main"}));
+    EXPECT_TRUE(a[1].toObject().contains("candidates"));
+
+    const QJsonObject empty = answer(engine, obj(R"({"toolpaths": [{}]})"), {})[0].toObject();
+    EXPECT_EQ(empty.value("engineStatus").toString(), "empty_library");
+    EXPECT_EQ(empty.value("libraryCount").toInt(), 0);
+}

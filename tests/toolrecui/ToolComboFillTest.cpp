@@ -1,0 +1,81 @@
+// Recommendations into a scheme item's tool combo: replacing or keeping the item's tool,
+// without change signals.
+
+#include <operations/CutterCmbWgt.h>
+#include <toolrecui/ToolComboFill.h>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Tool named(const QString &id, int feed = 500)
+{
+    Tool t;
+    t.setId(id);
+    t.setToolName(id + QStringLiteral(" mm"));
+    t.setFeedrate(feed);
+    return t;
+}
+
+RecommendationResult resultWith(const Tool &tool, const QList<Tool> &candidates)
+{
+    RecommendationResult r;
+    r.status = 0;
+    RecommendedTool e;
+    e.tool = tool;
+    e.candidates = candidates;
+    r.tools = {e};
+    return r;
+}
+
+} // namespace
+
+TEST(ToolComboFill, ReplacingTakesTheRecommendation)
+{
+    CutterCmbWgt combo;
+    QSignalSpy changed(&combo, &CutterCmbWgt::sigCutterChanged);
+    Tool item = named("old");
+    fillToolComboFromResult(&combo, resultWith(named("a"), {named("a"), named("b")}), item);
+    EXPECT_EQ(item.getId(), "a");
+    EXPECT_EQ(combo.currentCutter().getId(), "a");
+
+    // Status 0 without any tool id is not usable: the item's tool is reset.
+    RecommendationResult empty;
+    empty.status = 0;
+    empty.tools = {RecommendedTool()};
+    fillToolComboFromResult(&combo, empty, item);
+    EXPECT_FALSE(toolHasName(item));
+
+    // Candidates alone make an entry usable.
+    RecommendedTool onlyCandidates;
+    onlyCandidates.candidates = {named("c"), named("d")};
+    fillToolCombo(&combo, onlyCandidates, item);
+    EXPECT_EQ(item.getId(), "c");
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(ToolComboFill, KeepingKeepsTheItemsToolAndItsData)
+{
+    CutterCmbWgt combo;
+    Tool item = named("b", 1234);
+    fillToolComboFromResultKeepingTool(&combo, resultWith(named("a"), {named("a"), named("b")}), item);
+    EXPECT_EQ(item.getId(), "b");
+    EXPECT_EQ(combo.currentCutter().getId(), "b");
+    EXPECT_EQ(combo.currentCutter().getFeedrate(), 1234);
+
+    Tool outside = named("z", 99);
+    fillToolComboFromResultKeepingTool(&combo, resultWith(named("a"), {named("a")}), outside);
+    EXPECT_EQ(outside.getId(), "z");
+    EXPECT_EQ(combo.currentCutter().getId(), "z");
+
+    Tool none = noTool();
+    RecommendationResult failed;
+    failed.status = 1;
+    fillToolComboFromResultKeepingTool(&combo, failed, none);
+    EXPECT_TRUE(none.getId().isEmpty());
+    fillToolComboFromResultKeepingTool(nullptr, failed, none);
+    clearToolCombo(&combo, item);
+    EXPECT_FALSE(toolHasName(item));
+}
