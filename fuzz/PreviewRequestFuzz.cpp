@@ -6,6 +6,7 @@
 // Seeds: tests/data/fuzz/preview_request/.
 
 #include "FuzzInvariant.h"
+#include "WorkerBodyFuzz.h"
 
 #include <stocksim/worker_ipc/PreviewRequests.h>
 
@@ -97,14 +98,5 @@ void decode(std::uint8_t kind, const QByteArray &body)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0 || size > (1u << 20))
-        return 0;
-    const QByteArray body(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    try {
-        decode(data[0], body);
-    } catch (const std::runtime_error &error) {
-        check(std::strncmp(error.what(), "Invalid OpenCL IPC packet stage=", 32) == 0,
-              "a refused body without the packet error");
-    }
-    return 0;
+    return fuzzWorkerBody(data, size, check, decode);
 }

@@ -1,6 +1,7 @@
 // Each section in English and in Simplified Chinese: no text is cut off and, in Chinese, no
 // visible text is left English. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
 #include "SectionsTestSupport.h"
+#include <support/ScreenText.h>
 
 #include <sections/PathDepthWidget.h>
 #include <sections/PathLayerStrategyWidget.h>
@@ -27,39 +28,12 @@
 
 namespace {
 
-bool languageNeutral(const QString &text)
+// Numbers, units and the fixture's tool names read the same in every language.
+const QRegularExpression &languageNeutral()
 {
-    static const QRegularExpression neutral(QStringLiteral("^[-0-9.:,| XYT\\[\\]]*$|^(Flat 6|Ball 3|mm|mm/min|rpm|°)$"));
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-            return true;
-    return neutral.match(text).hasMatch();
-}
-
-QStringList problems(QWidget *root, bool chinese)
-{
-    QStringList found;
-    auto check = [&](QWidget *w, const QString &text, int need, int have) {
-        if (!w->isVisibleTo(root) || text.isEmpty())
-            return;
-        if (need > have)
-            found << QStringLiteral("cut off: %1 '%2' needs %3 has %4")
-                         .arg(w->objectName(), text).arg(need).arg(have);
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            if (chinese && !languageNeutral(line.trimmed()))
-                found << QStringLiteral("English: %1 '%2'").arg(w->objectName(), line);
-    };
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        int need = 0;
-        if (!label->wordWrap())
-            for (const QString &line : label->text().split(QLatin1Char('\n')))
-                need = qMax(need, label->fontMetrics().horizontalAdvance(line));
-        check(label, label->text(), need, label->contentsRect().width());
-    }
-    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
-        if (!button->objectName().startsWith(QLatin1String("qt_")))
-            check(button, button->text(), button->sizeHint().width(), button->width());
-    return found;
+    static const QRegularExpression neutral(
+        QStringLiteral("^[-0-9.:,| XYT\\[\\]]*$|^(Flat 6|Ball 3|mm|mm/min|rpm|°)$"));
+    return neutral;
 }
 
 class SectionScreens : public ::testing::TestWithParam<QString>
@@ -101,7 +75,7 @@ protected:
                 QDir().mkpath(dir);
                 frame.grab().save(dir + QStringLiteral("/%1_%2.png").arg(shot, GetParam()));
             }
-            const QStringList found = problems(&frame, GetParam() == QLatin1String("zh_CN"));
+            const QStringList found = fenrik::test::screenTextProblems(&frame, GetParam() == QLatin1String("zh_CN"), languageNeutral());
             EXPECT_TRUE(found.isEmpty()) << shot.toStdString() << ":\n"
                                          << found.join('\n').toStdString();
         }
@@ -191,7 +165,7 @@ TEST_P(SectionScreens, TitleRow)
     const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         title.grab().save(dir + QStringLiteral("/title_%1.png").arg(GetParam()));
-    EXPECT_TRUE(problems(&title, GetParam() == QLatin1String("zh_CN")).isEmpty());
+    EXPECT_TRUE(fenrik::test::screenTextProblems(&title, GetParam() == QLatin1String("zh_CN"), languageNeutral()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SectionScreens,

@@ -5,17 +5,16 @@
 // FENRIK_SCREENSHOT_DIR set the pictures are written there. For test programs that link the
 // widgets library.
 
+#include "ScreenLanguage.h"
 #include "ScreenText.h"
-
-#include <widgets/WidgetResources.h>
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QTranslator>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace fenrik::test {
@@ -31,18 +30,10 @@ public:
 protected:
     void SetUp() override
     {
-        registerWidgetResources();
-        qApp->setStyleSheet(programStyleSheet());
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
+        language = std::make_unique<ScreenLanguage>(GetParam());
+        ASSERT_TRUE(language->loaded(GetParam()));
     }
-    void TearDown() override
-    {
-        QCoreApplication::removeTranslator(&translator);
-        qApp->setStyleSheet(QString());
-    }
+    void TearDown() override { language.reset(); }
     // Texts matching neutral (numbers, units, axis letters) count as Chinese.
     void shoot(QWidget *w, const QString &name, const QRegularExpression &neutral)
     {
@@ -55,7 +46,7 @@ protected:
                                      << found.join('\n').toStdString();
     }
 
-    QTranslator translator;
+    std::unique_ptr<ScreenLanguage> language;
 };
 
 } // namespace fenrik::test
