@@ -1,5 +1,7 @@
 #include "PreviewWidget.h"
 
+#include "SimulationControls.h"
+
 #include <widgets/LockerButton.h>
 
 #include <QCheckBox>
@@ -77,6 +79,8 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     m_speed->hide();
     groupLayout->addWidget(m_options);
     body->addWidget(group);
+    m_simulation = new SimulationControls(panel);
+    body->addWidget(m_simulation);
     body->addStretch(1);
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(10, -1, 10, 10);
@@ -153,6 +157,7 @@ void PreviewWidget::setDisplaySettings(const PreviewDisplayFlags &flags)
 
 void PreviewWidget::on_btnTxtExitPreview_clicked()
 {
+    m_simulation->stopSimulation();
     emit sigExitPreview();
     close();
 }
