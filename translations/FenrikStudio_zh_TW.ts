@@ -1698,12 +1698,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+650"/>
+        <location line="+654"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-449"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1713,7 +1713,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+366"/>
+        <location line="+370"/>
         <location line="+133"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -3095,7 +3095,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+235"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+240"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
@@ -6545,7 +6545,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>PreviewWidget</name>
     <message>
-        <location filename="../src/operations/PreviewWidget.cpp" line="+26"/>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+28"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -6590,7 +6590,7 @@ Then press Confirm to continue.</source>
         <translation>顯示刀路</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>Exit Preview</source>
         <translation>退出預覽</translation>
     </message>
@@ -7201,6 +7201,109 @@ Then press Confirm to continue.</source>
         <location line="+8"/>
         <source>Rotary Carving</source>
         <translation>旋轉雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationControls</name>
+    <message>
+        <location filename="../src/operations/SimulationControls.cpp" line="+27"/>
+        <source>Idle</source>
+        <translation>閒置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GCode Ready (Paused)</source>
+        <translation>G代碼已就緒（已暫停）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load GCode first</source>
+        <translation>請先載入G代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GCode Loading</source>
+        <translation>正在載入G代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading stock</source>
+        <translation>正在載入毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock ready</source>
+        <translation>毛坯已就緒</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preparing tool collision data</source>
+        <translation>正在準備刀具碰撞資料</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Milling</source>
+        <translation>銑削中</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paused</source>
+        <translation>已暫停</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Milling Simulation</source>
+        <translation>銑削模擬</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Step</source>
+        <translation>單步</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1x</source>
+        <translation>%1倍</translation>
+    </message>
+    <message>
+        <location line="+73"/>
+        <source>Status: %1</source>
+        <translation>狀態：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move %1 of %2</source>
+        <translation>第 %1 步，共 %2 步</translation>
     </message>
 </context>
 <context>

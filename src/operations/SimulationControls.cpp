@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -69,7 +70,8 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_move->setObjectName(QStringLiteral("labelSimulationMove"));
     column->addWidget(m_move);
 
-    auto *buttons = new QHBoxLayout();
+    // Two by two: four buttons side by side do not fit the panel at the buttons' width.
+    auto *buttons = new QGridLayout();
     m_play = new QPushButton(tr("Play"), this);
     m_play->setObjectName(QStringLiteral("btnSimulationPlay"));
     m_pause = new QPushButton(tr("Pause"), this);
@@ -78,9 +80,11 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_step->setObjectName(QStringLiteral("btnSimulationStep"));
     m_stop = new QPushButton(tr("Stop"), this);
     m_stop->setObjectName(QStringLiteral("btnSimulationStop"));
+    int place = 0;
     for (QPushButton *b : {m_play, m_pause, m_step, m_stop}) {
         b->setMinimumHeight(28);
-        buttons->addWidget(b);
+        buttons->addWidget(b, place / 2, place % 2);
+        ++place;
     }
     column->addLayout(buttons);
     auto *speedRow = new QHBoxLayout();
@@ -88,8 +92,8 @@ SimulationControls::SimulationControls(QWidget *parent)
     speedRow->addWidget(speedLabel);
     m_speed = new QComboBox(this);
     m_speed->setObjectName(QStringLiteral("comboSimulationSpeed"));
-    for (const char *factor : {"1x", "2x", "4x", "8x", "12x"})
-        m_speed->addItem(QString::fromLatin1(factor));
+    for (int factor : {1, 2, 4, 8, 12})
+        m_speed->addItem(tr("%1x").arg(factor));
     speedRow->addWidget(m_speed, 1);
     column->addLayout(speedRow);
 
