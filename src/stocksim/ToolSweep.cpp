@@ -22,13 +22,14 @@ constexpr float kShortestPiece = 1e-5f;
 // Samples one move may need near the stock; a move that needs more is an error, not a hang.
 constexpr std::int64_t kMostSamples = 100'000'000;
 
+// "G0" to "G3"; asked of every move, so without four string comparisons.
 bool isMotion(const std::string &c)
 {
-    return c == "G0" || c == "G1" || c == "G2" || c == "G3";
+    return c.size() == 2 && c[0] == 'G' && c[1] >= '0' && c[1] <= '3';
 }
 bool isCutting(const std::string &c)
 {
-    return c == "G1" || c == "G2" || c == "G3";
+    return isMotion(c) && c[1] != '0';
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -439,6 +440,13 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
                 stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
             }
         }
+    stamp.paddedWidth = (stamp.width + 7) / 8 * 8;
+    for (std::size_t v = 0; v < stamp.sides.size(); ++v) {
+        stamp.paddedSides[v].assign(std::size_t(stamp.paddedWidth * stamp.height), inf);
+        for (std::int64_t j = 0; j < stamp.height; ++j)
+            std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
+                        stamp.paddedSides[v].begin() + j * stamp.paddedWidth);
+    }
     stamp.usable = true;
     return stamp;
 }
@@ -474,11 +482,20 @@ struct Patch
 {
     std::int64_t c0 = 0, c1 = 0, p0 = 0, p1 = 0;
     std::vector<float> *cells = nullptr;
+    // Cells per stored row: the width and room for a whole padded stamp row past it.
+    std::int64_t stride = 0;
     std::int64_t width() const { return c1 - c0; }
+    void reset(std::int64_t padded)
+    {
+        stride = width() + padded;
+        cells->assign(std::size_t(stride * (p1 - p0)), std::numeric_limits<float>::infinity());
+    }
 };
 
-void stampPatch(const CompressData &data, const ToolDexelMap &map, const HeightStamp &stamp,
-                Patch &patch, Vec3 p)
+// The hot loop of the top-side cut: eight lanes where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void
+stampPatch(const CompressData &data, const ToolDexelMap &map, const HeightStamp &stamp,
+           Patch &patch, Vec3 p)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
@@ -500,9 +517,25 @@ void stampPatch(const CompressData &data, const ToolDexelMap &map, const HeightS
     if (k0 >= k1)
         return;
     const float z = p[2];
-    const std::int64_t width = patch.width();
+    const std::int64_t width = patch.stride;
     const std::int64_t j0 = std::max<std::int64_t>(0, patch.p0 - (y0 - 1));
     const std::int64_t j1 = std::min<std::int64_t>(stamp.height, patch.p1 - (y0 - 1));
+    if (gxFirst >= patch.c0 && gxFirst - patch.c0 + stamp.paddedWidth <= patch.stride) {
+        // Whole padded rows: the cells past the patch's width are never applied.
+        const std::int64_t w = stamp.paddedWidth;
+        const float *padded = stamp.paddedSides[v].data();
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const float *bottom = padded + j * w;
+            float *row = patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
+#pragma omp simd
+            for (std::int64_t k = 0; k < w; ++k) {
+                const float was = row[k];
+                const float cut = z + bottom[k];
+                row[k] = cut < was ? cut : was;
+            }
+        }
+        return;
+    }
     for (std::int64_t j = j0; j < j1; ++j) {
         const auto span = stamp.spans[v][std::size_t(j)];
         const std::int64_t kFrom = std::max<std::int64_t>(k0, span.first);
@@ -529,7 +562,7 @@ std::uint64_t applyPatch(CompressData &data, const Patch &patch)
     DexelColumn tool;
     tool.segmentCount = 1;
     for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
-        const float *row = patch.cells->data() + (y - patch.p0) * width;
+        const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
         float *tops = data.columnTops.data() + y * cx + patch.c0;
         for (std::int64_t k = 0; k < width; ++k) {
             const float bottom = row[k];
@@ -573,7 +606,6 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     const float s = data.cellSize;
     const std::int64_t cx = std::int64_t(data.countX);
     const std::int64_t cy = std::int64_t(data.countY);
-    const float inf = std::numeric_limits<float>::infinity();
     Patch patch;
     patch.cells = &tlsPatch;
     std::uint64_t merged = 0;
@@ -591,7 +623,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         patch.p1 = std::min<std::int64_t>(patch.p1, band.end);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
             return 0;
-        patch.cells->assign(std::size_t(patch.width() * (patch.p1 - patch.p0)), inf);
+        patch.reset(stamp.paddedWidth);
         for (std::size_t m = 0; m < count; ++m) {
             const PreparedMove &move = moves[m];
             double samples = 0;
@@ -630,7 +662,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         patch.p1 = std::min(patch.p1, r1);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
             continue;
-        patch.cells->assign(std::size_t(patch.width() * (patch.p1 - patch.p0)), inf);
+        patch.reset(stamp.paddedWidth);
         for (std::int64_t i = from; i <= to; ++i)
             stampPatch(data, map, stamp, patch, samplePoint(move.start, move.end, i, samples));
         merged += applyPatch(data, patch);
@@ -740,6 +772,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 
     std::vector<PreparedMove> moves;
     std::vector<RowBand> ranges;
+    moves.reserve(std::size_t(last - first));
+    ranges.reserve(std::size_t(last - first));
     // The move before the step was applied whole when it was eligible.
     std::optional<PreparedMove> previous = prepareMove(data, first - 1);
     for (std::int32_t i = first; i < last; ++i) {

@@ -93,6 +93,9 @@ struct HeightStamp
     std::int64_t height = 0;
     std::array<std::vector<float>, 9> sides;
     std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, 9> spans;
+    // The same grids with rows padded by infinity to a multiple of eight cells.
+    std::int64_t paddedWidth = 0;
+    std::array<std::vector<float>, 9> paddedSides;
 };
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize);
 // Whether the move's cut may go through the height field: a straight top-side cut with no
