@@ -1,3 +1,5 @@
+#include "ScriptedWorker.h"
+
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerProtocol.h>
 
@@ -21,14 +23,6 @@
 namespace {
 
 using namespace stocksim::worker_ipc;
-
-// The fake worker beside this program reads its script from the environment it inherits.
-class ScriptedWorker
-{
-public:
-    explicit ScriptedWorker(const char *script) { qputenv("FENRIK_FAKE_WORKER", script); }
-    ~ScriptedWorker() { qunsetenv("FENRIK_FAKE_WORKER"); }
-};
 
 std::string failureOf(WorkerConnection &connection, WorkerCommand command, const QByteArray &body,
                       int timeoutMs = 10000)

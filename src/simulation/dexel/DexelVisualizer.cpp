@@ -1,5 +1,7 @@
 #include "DexelVisualizer.h"
 
+#include <stocksim/WorkerToolMapSource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -41,7 +43,10 @@ StockPicture shadeStockTop(const CompressVolume &volume)
     return picture;
 }
 
-DexelVisualizer::DexelVisualizer() = default;
+DexelVisualizer::DexelVisualizer(std::shared_ptr<ToolMapSource> maps)
+    : m_maps(maps ? std::move(maps) : std::make_shared<WorkerToolMapSource>())
+{
+}
 
 DexelVisualizer::~DexelVisualizer() = default;
 
@@ -53,7 +58,7 @@ void DexelVisualizer::enterError(const std::string &text)
 
 void DexelVisualizer::startRun()
 {
-    m_session = std::make_unique<DexelMillingSession>();
+    m_session = std::make_unique<DexelMillingSession>(nullptr, m_maps);
     m_session->SetSpeedPreset(m_speed);
     m_session->StartContent(m_program, m_cellSize, kMovesPerStep, kProgressInterval,
                             "preview.nc");

@@ -41,7 +41,9 @@ struct StockPicture
 class DexelVisualizer
 {
 public:
-    DexelVisualizer();
+    // maps: where the sessions' top-side tool maps come from; by default the preview
+    // worker's cache, rasterised here when the worker cannot deliver.
+    explicit DexelVisualizer(std::shared_ptr<ToolMapSource> maps = nullptr);
     ~DexelVisualizer();
     DexelVisualizer(const DexelVisualizer &) = delete;
     DexelVisualizer &operator=(const DexelVisualizer &) = delete;
@@ -79,6 +81,7 @@ private:
     void enterError(const std::string &text);
     void startRun();
 
+    std::shared_ptr<ToolMapSource> m_maps;
     std::unique_ptr<DexelMillingSession> m_session;
     std::string m_program;
     float m_cellSize = 0.1f;
