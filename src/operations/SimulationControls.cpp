@@ -152,8 +152,8 @@ void SimulationControls::poll()
     if (m_visualizer->poll()) {
         const stocksim::StockPicture &p = m_visualizer->picture();
         if (p.width > 0 && p.height > 0) {
-            const QImage image(reinterpret_cast<const uchar *>(p.pixels.data()), p.width,
-                               p.height, p.width * 4, QImage::Format_ARGB32);
+            const QImage image(reinterpret_cast<const uchar *>(p.pixels.data()), p.width, p.height,
+                               p.width * 4, QImage::Format_ARGB32);
             m_picture->setPixmap(QPixmap::fromImage(image.scaled(
                 kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
@@ -167,11 +167,10 @@ void SimulationControls::poll()
 void SimulationControls::refresh()
 {
     m_status->setText(tr("Status: %1").arg(statusText()));
-    m_move->setText(m_visualizer->totalMoves() > 0
-                        ? tr("Move %1 of %2")
-                              .arg(m_visualizer->currentMove())
-                              .arg(m_visualizer->totalMoves())
-                        : QString());
+    m_move->setText(
+        m_visualizer->totalMoves() > 0
+            ? tr("Move %1 of %2").arg(m_visualizer->currentMove()).arg(m_visualizer->totalMoves())
+            : QString());
     const bool loaded = m_visualizer->isLoaded();
     m_play->setEnabled(loaded);
     m_pause->setEnabled(loaded);

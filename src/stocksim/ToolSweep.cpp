@@ -412,7 +412,7 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     const float inf = std::numeric_limits<float>::infinity();
     auto bottom = [&](std::int64_t j, std::int64_t k) {
         return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
-                                                       : stamp.bottoms[std::size_t(j * mcx + k)];
+                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
     };
     for (int sideY = -1; sideY <= 1; ++sideY)
         for (int sideX = -1; sideX <= 1; ++sideX) {
@@ -492,10 +492,22 @@ struct Patch
     }
 };
 
-// The hot loop of the top-side cut: eight lanes where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void
-stampPatch(const CompressData &data, const ToolDexelMap &map, const HeightStamp &stamp,
-           Patch &patch, Vec3 p)
+// The hot loop of the top-side cut: eight lanes where the processor has them. The clones'
+// resolver runs before a sanitizer's runtime is up, so sanitized builds go without.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define STOCKSIM_LANE_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define STOCKSIM_LANE_CLONES
+#endif
+#endif
+#ifndef STOCKSIM_LANE_CLONES
+#define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMap &map,
+                                     const HeightStamp &stamp, Patch &patch, Vec3 p)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
@@ -526,7 +538,8 @@ stampPatch(const CompressData &data, const ToolDexelMap &map, const HeightStamp 
         const float *padded = stamp.paddedSides[v].data();
         for (std::int64_t j = j0; j < j1; ++j) {
             const float *bottom = padded + j * w;
-            float *row = patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
+            float *row =
+                patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
 #pragma omp simd
             for (std::int64_t k = 0; k < w; ++k) {
                 const float was = row[k];
@@ -654,10 +667,10 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         const std::int64_t to = std::min(last, from + kSamplesPerPatch - 1);
         const Vec3 a = samplePoint(move.start, move.end, from, samples);
         const Vec3 b = samplePoint(move.start, move.end, to, samples);
-        patchRange(s, std::min(a[0], b[0]) - data.minX, std::max(a[0], b[0]) - data.minX,
-                   map.minX, std::int64_t(map.countX), cx, patch.c0, patch.c1);
-        patchRange(s, std::min(a[1], b[1]) - data.minY, std::max(a[1], b[1]) - data.minY,
-                   map.minY, std::int64_t(map.countY), cy, patch.p0, patch.p1);
+        patchRange(s, std::min(a[0], b[0]) - data.minX, std::max(a[0], b[0]) - data.minX, map.minX,
+                   std::int64_t(map.countX), cx, patch.c0, patch.c1);
+        patchRange(s, std::min(a[1], b[1]) - data.minY, std::max(a[1], b[1]) - data.minY, map.minY,
+                   std::int64_t(map.countY), cy, patch.p0, patch.p1);
         patch.p0 = std::max(patch.p0, r0);
         patch.p1 = std::min(patch.p1, r1);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
@@ -834,8 +847,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         if (!fast[k] || k + 1 >= moves.size() || fast[k + 1] != fast[k])
             continue;
         const PreparedMove &a = moves[k];
-        const std::int64_t area = std::int64_t(a.columnEnd - a.columnBegin) *
-                                  std::int64_t(a.rowEnd - a.rowBegin);
+        const std::int64_t area =
+            std::int64_t(a.columnEnd - a.columnBegin) * std::int64_t(a.rowEnd - a.rowBegin);
         if (area <= kPatchCells / 4)
             runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
     }

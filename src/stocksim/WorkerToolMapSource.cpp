@@ -119,15 +119,14 @@ void CacheMapDecoder::decodeBatch(const QByteArray &body)
             reader.stream >> angle >> countX >> countY >> map.cellSize >> map.minX >> map.minY >>
                 map.maxX >> map.maxY >> columnCount;
             checkRead(reader);
-            if (countX <= 0 || countY <= 0 ||
-                countX > std::numeric_limits<qint64>::max() / countY)
+            if (countX <= 0 || countY <= 0 || countX > std::numeric_limits<qint64>::max() / countY)
                 raiseIpcPacketError(reader, "invalid_map_dimensions");
             // Held to what the profile can make before the columns are allocated.
             if (std::uint64_t(countX) > m_mostCells || std::uint64_t(countY) > m_mostCells)
                 raiseIpcPacketError(reader, "invalid_map_dimensions");
             if (!std::isfinite(map.cellSize) || !(map.cellSize > 0) || !std::isfinite(map.minX) ||
-                !std::isfinite(map.minY) || !std::isfinite(map.maxX) ||
-                !std::isfinite(map.maxY) || map.minX > map.maxX || map.minY > map.maxY)
+                !std::isfinite(map.minY) || !std::isfinite(map.maxX) || !std::isfinite(map.maxY) ||
+                map.minX > map.maxX || map.minY > map.maxY)
                 raiseIpcPacketError(reader, "invalid_map_geometry");
             if (!std::isfinite(angle) || angle != m_angles[std::size_t(index)])
                 raiseIpcPacketError(reader, "cache_angle_mismatch");
@@ -146,9 +145,8 @@ void CacheMapDecoder::decodeBatch(const QByteArray &body)
             qint32 count = 0, length = 0;
             reader.stream >> first >> count >> length;
             checkRead(reader);
-            ToolDexelMap *map = m_open && std::size_t(index) + 1 == m_maps.size()
-                                    ? &m_maps.back()
-                                    : nullptr;
+            ToolDexelMap *map =
+                m_open && std::size_t(index) + 1 == m_maps.size() ? &m_maps.back() : nullptr;
             if (!map || first != qint64(m_received) || count <= 0 ||
                 std::uint64_t(count) > map->columns.size() - m_received)
                 raiseIpcPacketError(
@@ -159,7 +157,8 @@ void CacheMapDecoder::decodeBatch(const QByteArray &body)
                                 .arg(m_received)
                                 .toLatin1()
                                 .constData());
-            if (length < count || std::uint64_t(length) > std::uint64_t(count) * kMostPackedColumnBytes)
+            if (length < count ||
+                std::uint64_t(length) > std::uint64_t(count) * kMostPackedColumnBytes)
                 raiseIpcPacketError(reader, "invalid_packed_cache_length");
             if (reader.remaining() < std::uint64_t(length))
                 raiseIpcPacketError(reader, "truncated_raw_view");
@@ -199,8 +198,8 @@ void CacheMapDecoder::decodeBatch(const QByteArray &body)
             qint64 total = 0;
             reader.stream >> total;
             checkRead(reader);
-            if (!m_open || std::size_t(index) + 1 != m_maps.size() ||
-                total != qint64(m_received) || std::uint64_t(total) != m_maps.back().columns.size())
+            if (!m_open || std::size_t(index) + 1 != m_maps.size() || total != qint64(m_received) ||
+                std::uint64_t(total) != m_maps.back().columns.size())
                 raiseIpcPacketError(reader, "incomplete_map");
             ToolDexelMap &map = m_maps.back();
             const bool any = m_lowest <= m_highest;

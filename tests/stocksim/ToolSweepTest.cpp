@@ -292,8 +292,9 @@ bool samePieces(const CompressVolume &a, const CompressVolume &b, float tol, std
         const DexelColumn &q = b.columns[k];
         bool same = p.segmentCount == q.segmentCount;
         for (int i = 0; same && i < p.segmentCount; ++i)
-            same = std::fabs(p.segments[std::size_t(i)][0] - q.segments[std::size_t(i)][0]) <= tol &&
-                   std::fabs(p.segments[std::size_t(i)][1] - q.segments[std::size_t(i)][1]) <= tol;
+            same =
+                std::fabs(p.segments[std::size_t(i)][0] - q.segments[std::size_t(i)][0]) <= tol &&
+                std::fabs(p.segments[std::size_t(i)][1] - q.segments[std::size_t(i)][1]) <= tol;
         count += same ? 0 : 1;
     }
     return count == 0;
@@ -311,8 +312,8 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
     for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
         applyMove(sampled, i);
     const PreparedMove first = *prepareMove(sampled, 2);
-    ASSERT_TRUE(heightFieldApplies(
-        sampled, first, heightStampOf(*first.cuttingMap, sampled.cellSize)));
+    ASSERT_TRUE(
+        heightFieldApplies(sampled, first, heightStampOf(*first.cuttingMap, sampled.cellSize)));
     for (const int threads : {1, 4}) {
         omp_set_num_threads(threads);
         CompressData fast = ballRaster(20.0f, 2.0f);
@@ -325,7 +326,8 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
                 float lo = 1e30f, hi = -1e30f;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
-                        const float u = top(sampled.at(x + std::uint64_t(dx), y + std::uint64_t(dy)));
+                        const float u =
+                            top(sampled.at(x + std::uint64_t(dx), y + std::uint64_t(dy)));
                         lo = std::min(lo, u);
                         hi = std::max(hi, u);
                     }
@@ -342,8 +344,8 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
         // The bound on each column's top holds.
         ASSERT_EQ(fast.columnTops.size(), fast.columns.size());
         for (std::size_t k = 0; k < fast.columns.size(); ++k)
-            ASSERT_GE(fast.columnTops[k], fast.columns[k].segmentCount ? top(fast.columns[k])
-                                                                        : -1e30f);
+            ASSERT_GE(fast.columnTops[k],
+                      fast.columns[k].segmentCount ? top(fast.columns[k]) : -1e30f);
     }
 }
 
@@ -356,8 +358,8 @@ TEST(ToolSweep, ShortFlutesBelowTheStockTopKeepTheSampledStamp)
         applyMove(sampled, i);
     CompressData stepped = ballRaster(1.5f, 4.0f);
     const PreparedMove first = *prepareMove(stepped, 2);
-    EXPECT_FALSE(heightFieldApplies(
-        stepped, first, heightStampOf(*first.cuttingMap, stepped.cellSize)));
+    EXPECT_FALSE(
+        heightFieldApplies(stepped, first, heightStampOf(*first.cuttingMap, stepped.cellSize)));
     ASSERT_TRUE(advanceMoves(100000, stepped, nullptr, 1, nullptr));
     std::size_t differ = 0;
     EXPECT_TRUE(samePieces(sampled, stepped, 1e-4f, differ)) << differ << " columns differ";

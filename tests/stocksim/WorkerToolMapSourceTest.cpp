@@ -44,8 +44,8 @@ ToolMapRequest ballRequest(std::vector<float> angles)
 
 bool sameMap(const ToolDexelMap &a, const ToolDexelMap &b)
 {
-    return a.countX == b.countX && a.countY == b.countY && a.minX == b.minX &&
-           a.minY == b.minY && a.columns.size() == b.columns.size() &&
+    return a.countX == b.countX && a.countY == b.countY && a.minX == b.minX && a.minY == b.minY &&
+           a.columns.size() == b.columns.size() &&
            std::memcmp(a.columns.data(), b.columns.data(),
                        a.columns.size() * sizeof(DexelColumn)) == 0;
 }
@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"Huge", "cache-huge", "reason=invalid_map_dimensions"},
                     FailureCase{"Count", "cache-count", "reason=incomplete_cache"},
                     // Not a cache reply at all.
-                    FailureCase{"Echo", "", "reason="},
-                    FailureCase{"WorkerExits", "exit", ""}),
+                    FailureCase{"Echo", "", "reason="}, FailureCase{"WorkerExits", "exit", ""}),
     [](const testing::TestParamInfo<FailureCase> &param) { return std::string(param.param.name); });
 
 // Batch records built by hand, one map of 1 x 2 columns at angle 0.

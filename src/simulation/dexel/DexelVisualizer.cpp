@@ -60,8 +60,7 @@ void DexelVisualizer::startRun()
 {
     m_session = std::make_unique<DexelMillingSession>(nullptr, m_maps);
     m_session->SetSpeedPreset(m_speed);
-    m_session->StartContent(m_program, m_cellSize, kMovesPerStep, kProgressInterval,
-                            "preview.nc");
+    m_session->StartContent(m_program, m_cellSize, kMovesPerStep, kProgressInterval, "preview.nc");
     m_session->SetPaused(true);
     m_finished = false;
     m_waited = false;
