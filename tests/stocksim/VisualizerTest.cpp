@@ -153,3 +153,24 @@ TEST(DexelVisualizer, SeekingBackReplaysToTheMoveAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DexelVisualizer, DestroyingItMidRunReturnsWithinASecond)
+{
+    auto v = std::make_unique<stocksim::DexelVisualizer>();
+    v->load(stocksimtest::finishingProgram());
+    v->play();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && v->currentMove() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        v->poll();
+    }
+    ASSERT_GT(v->currentMove(), 0);
+    ASSERT_FALSE(v->isFinished());
+    const auto t0 = std::chrono::steady_clock::now();
+    v.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+}
+
+} // namespace
