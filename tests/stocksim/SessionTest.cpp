@@ -511,8 +511,7 @@ TEST(MillingSession, DestroyingAMillingRunReturnsWithinASecond)
             MillingProgress progress;
             int version = 0;
             while (std::chrono::steady_clock::now() < until &&
-                   !(session->TryGetProgressOnly(progress, version) &&
-                     progress.processedMoves > 0))
+                   !(session->TryGetProgressOnly(progress, version) && progress.processedMoves > 0))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_GT(progress.processedMoves, 0);
             ASSERT_LT(progress.processedMoves, progress.totalMoves);
