@@ -2,9 +2,9 @@
 
 #include "internal/Messages.h"
 
-#include <stocksim/worker_ipc/PacketCodec.h>
-#include <stocksim/worker_ipc/WorkerConnection.h>
-#include <stocksim/worker_ipc/WorkerProtocol.h>
+#include "worker_ipc/PacketCodec.h"
+#include "worker_ipc/WorkerConnection.h"
+#include "worker_ipc/WorkerProtocol.h"
 
 #include <algorithm>
 #include <cmath>
