@@ -174,3 +174,32 @@ TEST(DexelVisualizer, DestroyingItMidRunReturnsWithinASecond)
 }
 
 } // namespace
+
+namespace {
+
+// Polled frame by frame, the picture follows the run's deltas and ends as the final stock's.
+TEST(DexelVisualizer, ThePolledPictureEndsAsTheFinalStocks)
+{
+    stocksim::DexelVisualizer v;
+    v.load(stocksimtest::contourProgram());
+    v.setSpeedPreset(stocksim::DexelMillingSession::SpeedPreset::Factor12);
+    v.play();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && !v.isFinished() && !v.hasError()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        v.poll();
+    }
+    ASSERT_TRUE(v.isFinished()) << v.statusText();
+    stocksim::DexelMillingSession session;
+    session.StartCNCFinalResult(stocksimtest::readProgram(stocksimtest::contourProgram()), 0.1f,
+                                256, 1000, false, {});
+    session.Wait();
+    std::vector<std::uint32_t> expected;
+    session.VisitSharedVolumeWithVersion(
+        [&](const stocksim::CompressVolume &volume, const stocksim::MillingProgress &, int) {
+            expected = stocksim::shadeStockTop(volume).pixels;
+        });
+    EXPECT_TRUE(v.picture().pixels == expected);
+}
+
+} // namespace

@@ -14,6 +14,27 @@ namespace {
 // Moves per step at preset 1 and the progress interval of a preview run.
 constexpr int kMovesPerStep = 64;
 constexpr int kProgressInterval = 64;
+// Deltas one poll applies at most, so a frame never waits long on them.
+constexpr int kDeltasPerPoll = 4;
+
+} // namespace
+
+namespace {
+
+constexpr std::uint32_t kEmptyPixel = 0xff202428u;
+
+// Brass-coloured stock, darker the deeper it was cut.
+std::uint32_t shadeColumn(const DexelColumn &c, float low, float span)
+{
+    if (c.segmentCount <= 0)
+        return kEmptyPixel;
+    const float top = c.segments[std::size_t(c.segmentCount - 1)][1];
+    const float t = std::clamp((top - low) / span, 0.0f, 1.0f);
+    const auto channel = [t](float full) {
+        return std::uint32_t(std::lround(full * (0.25f + 0.75f * t)));
+    };
+    return 0xff000000u | channel(230) << 16 | channel(190) << 8 | channel(120);
+}
 
 } // namespace
 
@@ -22,25 +43,34 @@ StockPicture shadeStockTop(const CompressVolume &volume)
     StockPicture picture;
     picture.width = int(volume.countX);
     picture.height = int(volume.countY);
-    picture.pixels.assign(volume.columns.size(), 0xff202428u);
-    const float low = volume.minZ;
-    const float span = std::max(volume.maxZ - volume.minZ, 1e-3f);
-    for (std::uint64_t y = 0; y < volume.countY; ++y)
-        for (std::uint64_t x = 0; x < volume.countX; ++x) {
-            const DexelColumn &c = volume.at(x, y);
-            if (c.segmentCount <= 0)
-                continue;
-            const float top = c.segments[std::size_t(c.segmentCount - 1)][1];
-            const float t = std::clamp((top - low) / span, 0.0f, 1.0f);
-            // Brass-coloured stock, darker the deeper it was cut.
-            const auto channel = [t](float full) {
-                return std::uint32_t(std::lround(full * (0.25f + 0.75f * t)));
-            };
-            const std::size_t row = std::size_t(volume.countY - 1 - y);
-            picture.pixels[row * volume.countX + x] =
-                0xff000000u | channel(230) << 16 | channel(190) << 8 | channel(120);
-        }
+    picture.low = volume.minZ;
+    picture.span = std::max(volume.maxZ - volume.minZ, 1e-3f);
+    picture.pixels.resize(volume.columns.size());
+    for (std::uint64_t y = 0; y < volume.countY; ++y) {
+        std::uint32_t *row = picture.pixels.data() + (volume.countY - 1 - y) * volume.countX;
+        for (std::uint64_t x = 0; x < volume.countX; ++x)
+            row[x] = shadeColumn(volume.at(x, y), picture.low, picture.span);
+    }
     return picture;
+}
+
+bool applyDeltaToPicture(StockPicture &picture, const MillingPreviewDelta &delta)
+{
+    if (picture.width != delta.countX || picture.height != delta.countY || picture.width <= 0)
+        return false;
+    for (const PreviewRun &run : delta.runs) {
+        if (run.row < 0 || run.row >= picture.height || run.columnBegin < 0 ||
+            run.columnEnd > picture.width || run.columnBegin >= run.columnEnd ||
+            run.firstColumn + std::uint64_t(run.columnEnd - run.columnBegin) > delta.columns.size())
+            return false;
+        std::uint32_t *row = picture.pixels.data() +
+                             std::size_t(picture.height - 1 - run.row) * std::size_t(picture.width);
+        for (std::int32_t x = run.columnBegin; x < run.columnEnd; ++x)
+            row[x] = shadeColumn(
+                delta.columns[std::size_t(run.firstColumn) + std::size_t(x - run.columnBegin)],
+                picture.low, picture.span);
+    }
+    return true;
 }
 
 DexelVisualizer::DexelVisualizer(std::shared_ptr<ToolMapSource> maps)
@@ -222,6 +252,18 @@ bool DexelVisualizer::poll()
         }
     }
     bool changed = false;
+    // Deltas keep the picture up to date and tell the run it may go on; a delta that does not
+    // fit the picture waits for the whole volume below.
+    std::shared_ptr<const MillingPreviewDelta> delta;
+    for (int taken = 0; taken < kDeltasPerPoll && m_session->TryTakePreviewDelta(delta); ++taken) {
+        if (applyDeltaToPicture(m_picture, *delta)) {
+            m_picture.version = delta->version;
+            m_current = std::max(m_current, delta->progress.processedMoves);
+            changed = true;
+        }
+        m_session->AcknowledgePreviewDelta(delta->version);
+        delta.reset();
+    }
     // The picture follows the shared volume; no session lock is held while it is shaded.
     try {
         m_session->VisitSharedVolumeWithVersion(

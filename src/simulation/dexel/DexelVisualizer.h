@@ -32,6 +32,9 @@ struct StockPicture
     int height = 0;
     std::vector<std::uint32_t> pixels;
     int version = -1;
+    // The heights the shading spans.
+    float low = 0;
+    float span = 1;
 };
 
 // Drives one milling session for the preview: loads a program, plays, pauses, steps, seeks,
@@ -98,5 +101,8 @@ private:
 
 // Shades the volume's top heights: higher is lighter, emptied columns are dark.
 StockPicture shadeStockTop(const CompressVolume &volume);
+// Reshades the delta's columns; false, with the picture unchanged or partly changed, when the
+// delta is not of the picture's grid or a run lies outside it.
+bool applyDeltaToPicture(StockPicture &picture, const MillingPreviewDelta &delta);
 
 } // namespace stocksim
