@@ -320,42 +320,22 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Depth</source>
-        <translation>深度</translation>
+        <location line="+5"/>
+        <source>The current layer machining strategy is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Equal-Interval&quot; layer machining strategy. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>当前分层加工策略为“螺旋”。选择“斜线下刀”将使用“等间距”分层加工策略。是否继续“斜线下刀”操作？</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
+        <location line="+4"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Ramping&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Ramping&quot; operation?</source>
+        <translation>当前方式为“螺旋”。选择“斜线下刀”将使用“直接”方式。是否继续“斜线下刀”操作？</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>End Depth</source>
-        <translation>结束深度</translation>
+        <location line="+3"/>
+        <source>The current method is &quot;Spiral&quot;. Selecting &quot;Parallel&quot; will use the &quot;Directly&quot; method. Continue with the &quot;Parallel&quot; operation?</source>
+        <translation>当前方式为“螺旋”。选择“平行”将使用“直接”方式。是否继续“平行”操作？</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Safe Position</source>
-        <translation>安全位置</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Safe Height</source>
-        <translation>安全高度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start X</source>
-        <translation>起点 X</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start Y</source>
-        <translation>起点 Y</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="-11"/>
         <source>Add</source>
         <translation>添加</translation>
     </message>
@@ -368,11 +348,6 @@
         <location line="+1"/>
         <source>Clear Tabs</source>
         <translation>清除连接筋</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Start Z</source>
-        <translation>起点 Z</translation>
     </message>
 </context>
 <context>
@@ -518,87 +493,7 @@
 <context>
     <name>Chamfer2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+19"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Chamfer Depth</source>
-        <translation>倒角深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tip Depth Offset</source>
-        <translation>刀尖深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Chamfer2DPathWgt.cpp" line="+28"/>
         <source>2D Chamfer</source>
         <translation>2D 倒角</translation>
     </message>
@@ -606,89 +501,14 @@
 <context>
     <name>Chamfer3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+19"/>
-        <source>Start Depth</source>
-        <translation>起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Chamfer Depth</source>
-        <translation>倒角深度</translation>
+        <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+21"/>
+        <source>Clearance</source>
+        <translation>间隙</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Tip Depth Offset</source>
-        <translation>刀尖深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Chamfer Clearance</source>
         <translation>倒角间隙</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -746,118 +566,7 @@
 <context>
     <name>Contour2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/Contour2DPathWgt.cpp" line="+23"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -928,28 +637,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>2D Contour</source>
         <translation>2D 轮廓</translation>
     </message>
@@ -957,170 +645,17 @@
 <context>
     <name>Contour3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+9"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-9"/>
-        <location line="+9"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-7"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
         <source>Outer Contour Only</source>
         <translation>仅外轮廓</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Clearing</source>
-        <translation>清除</translation>
+        <location line="-1"/>
+        <source>Contour</source>
+        <translation>轮廓</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -1191,28 +726,7 @@
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>3D Contour</source>
         <translation>3D 轮廓</translation>
     </message>
@@ -1233,6 +747,51 @@
         <location line="+3"/>
         <source>Information</source>
         <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upgrading</source>
+        <translation>正在升级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading main board firmware...</source>
+        <translation>正在升级主板固件...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upgrading motion control board firmware...</source>
+        <translation>正在升级运动控制板固件...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Upgrade Failed</source>
+        <translation>固件升级失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware upgrade failed. Please try again.</source>
+        <translation>固件升级失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware Upgrade Success</source>
+        <translation>固件升级成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade success. Please power off and restart the machine.</source>
+        <translation>固件升级成功，请关闭电源并重新启动机器。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine did not take the command.</source>
+        <translation>机器未接受该命令。</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1697,13 +1256,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+201"/>
-        <location line="+654"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
+        <location line="+826"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-449"/>
+        <location line="-609"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1713,13 +1272,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+370"/>
-        <location line="+133"/>
+        <location line="+530"/>
+        <location line="+141"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-85"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1745,12 +1304,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+54"/>
+        <location line="+62"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-61"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1793,6 +1352,41 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Open</source>
         <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause replay</source>
+        <translation>暂停回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay</source>
+        <translation>回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To start</source>
+        <translation>回到开头</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To end</source>
+        <translation>跳到结尾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay speed</source>
+        <translation>回放速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tools</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -3152,49 +2746,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+19"/>
-        <source>Drill Tip Start Depth</source>
-        <translation>钻尖起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Drill Tip End Depth</source>
-        <translation>钻尖结束深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retracting Strategy</source>
-        <translation>抬刀策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retract</source>
-        <translation>抬刀</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>None</source>
-        <translation>无</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+2"/>
-        <source>Fixed Z Height</source>
-        <translation>固定 Z 高度</translation>
-    </message>
-    <message>
-        <location line="-2"/>
-        <location line="+4"/>
-        <source>Relative Retract Distance</source>
-        <translation>相对抬刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+28"/>
         <source>2D Drilling</source>
         <translation>2D 钻孔</translation>
     </message>
@@ -3202,56 +2754,82 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+19"/>
-        <source>Drill Tip Start Depth</source>
-        <translation>钻尖起始深度</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Drill Tip End Depth</source>
-        <translation>钻尖结束深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retracting Strategy</source>
-        <translation>抬刀策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Retract</source>
-        <translation>抬刀</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>None</source>
-        <translation>无</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+2"/>
-        <source>Fixed Z Height</source>
-        <translation>固定 Z 高度</translation>
-    </message>
-    <message>
-        <location line="-2"/>
-        <location line="+4"/>
-        <source>Relative Retract Distance</source>
-        <translation>相对抬刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Drill3DPathWgt.cpp" line="+29"/>
         <source>3D Drilling</source>
         <translation>3D 钻孔</translation>
+    </message>
+</context>
+<context>
+    <name>ExportPathsWidget</name>
+    <message>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+28"/>
+        <source>Stock Surface Top</source>
+        <translation>毛坯顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Bottom</source>
+        <translation>毛坯底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Front</source>
+        <translation>毛坯前面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Surface Back</source>
+        <translation>毛坯背面</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path List</source>
+        <translation>刀路列表</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable arc fitting(Beta)</source>
+        <translation>启用圆弧拟合（测试版）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send to Machine</source>
+        <translation>发送到机器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <location line="+173"/>
+        <source>Preview ToolPaths</source>
+        <translation>预览刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export ToolPaths</source>
+        <translation>导出刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export</source>
+        <translation>导出</translation>
     </message>
 </context>
 <context>
@@ -3417,7 +2995,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+31"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+35"/>
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -3437,7 +3015,7 @@ Then press Confirm to continue.</source>
         <translation>返回</translation>
     </message>
     <message>
-        <location line="+168"/>
+        <location line="+214"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -3463,17 +3041,27 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+346"/>
+        <location line="+354"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-345"/>
+        <location line="-353"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
     <message>
-        <location line="+344"/>
+        <location line="+1"/>
+        <source>Origin</source>
+        <translation>原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin Point</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+350"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -3488,7 +3076,7 @@ Then press Confirm to continue.</source>
         <translation>仍然发送</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+26"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3789,7 +3377,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>LaserImagePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+26"/>
+        <location filename="../src/operations/dialogs/LaserImagePathWgt.cpp" line="+39"/>
         <source>Strategy</source>
         <translation>策略</translation>
     </message>
@@ -3849,7 +3437,47 @@ Then press Confirm to continue.</source>
         <translation>遍数</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+25"/>
+        <source>Adjust Image</source>
+        <translation>调整图像</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Gama</source>
+        <translation>伽马</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <location line="+76"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No image has been selected!</source>
+        <translation>未选择图像！</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>no image selected</source>
+        <translation>未选择图像</translation>
+    </message>
+    <message>
+        <location line="+43"/>
         <source>The line interval must be greater than 0.</source>
         <translation>行间距必须大于 0。</translation>
     </message>
@@ -5520,7 +5148,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>PathStrategyWidget</name>
     <message>
-        <location filename="../src/sections/PathStrategyWidget.cpp" line="+233"/>
+        <location filename="../src/sections/PathStrategyWidget.cpp" line="+236"/>
         <source>Clear Strategy</source>
         <translation>清角策略</translation>
     </message>
@@ -5821,7 +5449,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>PathThreadTypeWidget</name>
     <message>
-        <location filename="../src/sections/PathThreadTypeWidget.cpp" line="+97"/>
+        <location filename="../src/sections/PathThreadTypeWidget.cpp" line="+100"/>
         <source>Thread Type</source>
         <translation>螺纹类型</translation>
     </message>
@@ -6243,135 +5871,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+8"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <location line="+8"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-6"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+30"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
     </message>
@@ -6379,7 +5879,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Pocket3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/Pocket3DPathWgt.cpp" line="+23"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
@@ -6387,154 +5887,6 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Finishing Pass</source>
         <translation>精加工</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <location line="+8"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="-8"/>
-        <location line="+8"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="-6"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Position Offset</source>
-        <translation>位置偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tool Containment</source>
-        <translation>刀具范围</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On the Line</source>
-        <translation>在线上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
     </message>
     <message>
         <location line="+9"/>
@@ -6900,7 +6252,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ReliefPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+21"/>
+        <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+80"/>
         <source>Allowance</source>
         <translation>余量</translation>
     </message>
@@ -6910,117 +6262,13 @@ Then press Confirm to continue.</source>
         <translation>精加工</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
+        <location line="-32"/>
+        <location line="+9"/>
+        <source>Rest Machining</source>
+        <translation>残料加工</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Clearing Strategy</source>
-        <translation>清除策略</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Parallel</source>
-        <translation>平行</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pass Direction</source>
-        <translation>走刀方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Front to Back</source>
-        <translation>从前到后</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Back to Front</source>
-        <translation>从后到前</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Angle</source>
-        <translation>角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Tool Containment</source>
-        <translation>刀具范围</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On the Line</source>
-        <translation>在线上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Boundary</source>
-        <translation>边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Model Boundary</source>
-        <translation>模型边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Material Boundary</source>
-        <translation>材料边界</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Selected Vectors</source>
-        <translation>所选矢量</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Boundary Offset</source>
-        <translation>边界偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+25"/>
         <source>Carving Direction</source>
         <translation>雕刻方向</translation>
     </message>
@@ -7035,48 +6283,17 @@ Then press Confirm to continue.</source>
         <translation>垂直</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
+        <location line="+86"/>
+        <source>Select All</source>
+        <translation>全选</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
+        <location line="+71"/>
+        <source>No Rest Material Path</source>
+        <translation>无残料刀路</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="-149"/>
         <source>3D Relief</source>
         <translation>3D 浮雕</translation>
     </message>
@@ -7157,50 +6374,57 @@ Then press Confirm to continue.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Rotary Carving</source>
         <translation>旋转雕刻</translation>
+    </message>
+</context>
+<context>
+    <name>SetCoordinateDlg</name>
+    <message>
+        <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
+        <source>Set Origin Point</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set top origin point:</source>
+        <translation>设置顶面原点：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set stock surface visibility</source>
+        <translation>设置毛坯面可见性</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front</source>
+        <translation>前面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back</source>
+        <translation>背面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>At least one perspective is required!</source>
+        <translation>至少需要一个视角！</translation>
     </message>
 </context>
 <context>
@@ -7301,7 +6525,7 @@ Then press Confirm to continue.</source>
         <translation>状态：%1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Move %1 of %2</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
@@ -7386,118 +6610,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>TangentialCutPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+20"/>
-        <source>Strategy</source>
-        <translation>策略</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Position</source>
-        <translation>位置</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside</source>
-        <translation>外部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside</source>
-        <translation>内部</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>On Vector</source>
-        <translation>在矢量上</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Offset</source>
-        <translation>偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Direction</source>
-        <translation>切削方向</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Conventional</source>
-        <translation>逆铣</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Climb</source>
-        <translation>顺铣</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Inside Out</source>
-        <translation>由内向外</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Outside In</source>
-        <translation>由外向内</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <location line="+1"/>
-        <source>Ramping</source>
-        <translation>斜线下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Type</source>
-        <translation>下刀方式</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Line</source>
-        <translation>线条</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Zigzag</source>
-        <translation>之字形</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Angle</source>
-        <translation>下刀角度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Height</source>
-        <translation>下刀高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Ramping Distance</source>
-        <translation>下刀距离</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/operations/dialogs/TangentialCutPathWgt.cpp" line="+25"/>
         <location line="+1"/>
         <source>Tabs</source>
         <translation>连接筋</translation>
@@ -7568,28 +6681,7 @@ Then press Confirm to continue.</source>
         <translation>连接筋厚度</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+1"/>
-        <source>Helical Entry</source>
-        <translation>螺旋下刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helix Start Offset</source>
-        <translation>螺旋起点偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Helical Retract</source>
-        <translation>螺旋退刀</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Retract Layer Depth</source>
-        <translation>退刀层深</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+14"/>
         <source>2D Contour</source>
         <translation>2D 轮廓</translation>
     </message>
@@ -7597,9 +6689,9 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread2DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+20"/>
-        <source>Thread Type</source>
-        <translation>螺纹类型</translation>
+        <location filename="../src/operations/dialogs/Thread2DPathWgt.cpp" line="+21"/>
+        <source>Thread</source>
+        <translation>螺纹</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -7628,31 +6720,6 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <source>Left-hand Thread</source>
-        <translation>左旋螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Internal Thread</source>
-        <translation>内螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Cutting Direction</source>
         <translation>切削方向</translation>
     </message>
@@ -7672,33 +6739,7 @@ Then press Confirm to continue.</source>
         <translation>先清除孔内材料</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+5"/>
-        <source>Layers</source>
-        <translation>分层</translation>
-    </message>
-    <message>
-        <location line="-4"/>
-        <source>XY Offset</source>
-        <translation>XY 偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Multilayer</source>
-        <translation>分层加工</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Repeat the Last Layer</source>
-        <translation>重复最后一层</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺纹</translation>
     </message>
@@ -7706,9 +6747,9 @@ Then press Confirm to continue.</source>
 <context>
     <name>Thread3DPathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+20"/>
-        <source>Thread Type</source>
-        <translation>螺纹类型</translation>
+        <location filename="../src/operations/dialogs/Thread3DPathWgt.cpp" line="+22"/>
+        <source>Thread</source>
+        <translation>螺纹</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -7737,26 +6778,6 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <source>Left-hand Thread</source>
-        <translation>左旋螺纹</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Cutting Order</source>
-        <translation>加工顺序</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Automatic</source>
-        <translation>自动</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Order of Selection</source>
-        <translation>按选择顺序</translation>
-    </message>
-    <message>
-        <location line="+2"/>
         <source>Cutting Direction</source>
         <translation>切削方向</translation>
     </message>
@@ -7776,43 +6797,7 @@ Then press Confirm to continue.</source>
         <translation>先清除孔内材料</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+5"/>
-        <source>Layers</source>
-        <translation>分层</translation>
-    </message>
-    <message>
-        <location line="-4"/>
-        <source>XY Offset</source>
-        <translation>XY 偏移</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Multilayer</source>
-        <translation>分层加工</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>Repeat the Last Layer</source>
-        <translation>重复最后一层</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start at the Start Position</source>
-        <translation>从起点开始</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Depth Offset</source>
-        <translation>深度偏移</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>End Depth Offset</source>
-        <translation>结束深度偏移</translation>
-    </message>
-    <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺纹</translation>
     </message>
@@ -7885,6 +6870,21 @@ Then press Confirm to continue.</source>
     <name>VCarvePathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+23"/>
+        <source>Depth</source>
+        <translation>深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Clearance Strategy</source>
         <translation>清除策略</translation>
     </message>
@@ -8008,7 +7008,32 @@ Then press Confirm to continue.</source>
         <translation>下刀距离</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+2"/>
+        <source>Safe Position</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Safe Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start X</source>
+        <translation>起点 X</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start Y</source>
+        <translation>起点 Y</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start Z</source>
+        <translation>起点 Z</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>2D Vcarve</source>
         <translation>2D V刻</translation>
     </message>
@@ -8026,22 +7051,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>VToolPathWgt</name>
     <message>
-        <location filename="../src/sections/VToolPathWgt.cpp" line="+109"/>
-        <source>Form</source>
-        <translation>窗体</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Calculate</source>
-        <translation>计算</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <location line="+13"/>
+        <location filename="../src/operations/dialogs/VToolPathWgt.cpp" line="+27"/>
         <source>VToolPath</source>
         <translation>V刀路径</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "ControlWidget.h"
+#include "internal/ControlPanelPreview.h"
 
 #include "GCodeGLWidget.h"
 #include "internal/ControlTexts.h"
@@ -7,6 +8,7 @@
 #include <gcode/reader/GcodeViewer.h>
 #include <logging/DisplayText.h>
 #include <machine/CNCStateManager.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
 #include <machine/CNCStatus.h>
 #include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
@@ -126,6 +128,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
 
     m_pMachineControl = new MachineController(this);
     connectController();
+    connectMonitorPanel();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));
@@ -164,6 +167,7 @@ ControlWidget::~ControlWidget()
         delete m_pMachineControl;
         m_pMachineControl = nullptr;
     }
+    releaseMonitorPanel();
 }
 
 void ControlWidget::buildForm()
@@ -264,9 +268,7 @@ void ControlWidget::buildForm()
     // Device control: the program preview with its load progress and the page's notices.
     auto *layout = new QVBoxLayout(m_pPages[PageDeviceControl]);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pGcodeView = new GCodeGLWidget(m_pPages[PageDeviceControl]);
-    m_pGcodeView->setObjectName(QStringLiteral("gcodeView"));
-    layout->addWidget(m_pGcodeView, 1);
+    buildMonitorPanel(layout);
     m_pNotice = new QLabel(m_pPages[PageDeviceControl]);
     m_pNotice->setObjectName(QStringLiteral("controlNotice"));
     m_pNotice->setWordWrap(true);
@@ -329,6 +331,7 @@ void ControlWidget::connectController()
     connect(control, &MachineController::sigStatusDataReceived, this,
             [this](const CNCStatus &status) { onStatusUpdated(status); });
     connect(control, &MachineController::sigAlarmInfo, this, &ControlWidget::sltAlarmInfoReceived);
+    connect(control, &MachineController::sigModelInfo, this, &ControlWidget::sltModelInfo);
     connect(control, &MachineController::sigTransferFinished, this,
             &ControlWidget::sltTransferFinished);
     connect(control, &MachineController::sigTransferProgress, this,
@@ -464,6 +467,7 @@ void ControlWidget::resetToNoDevice(bool manual)
     updateStateDependentControls(QStringLiteral("N/A"));
     m_pDeviceState->clear();
     m_pDeviceState->hide();
+    m_bModelInfoReceived = false;
     m_pUpdateIcon->setStyleSheet(QString());
 }
 
@@ -674,6 +678,7 @@ void ControlWidget::openGCodeFile(const QString &path)
     m_pProgress->show();
     m_pCancel->show();
     retranslate();
+    m_strViewRequested = path;
     m_pGcodeView->loadGCode(path);
 }
 
@@ -684,6 +689,8 @@ void ControlWidget::loadProgram(const QString &path)
     m_strLoadedProgram = path;
     CNCStateManager::instance().setJobFilePath(QByteArray());
     openGCodeFile(path);
+    // The panel reads the same file for its diagram, times and checks, beside the view.
+    m_pPanel->loadGCodeInBackground(path);
 }
 
 void ControlWidget::onLoadFinished(bool ok, bool cancelled, const QString &error)

@@ -6,9 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class ControlPanelPreview;
+class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
+class QBoxLayout;
 class MachineController;
 class MyMessageBox;
 struct CNCStatus;
@@ -18,10 +22,14 @@ class QProgressBar;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
 enum TransState : int;
+namespace monitor {
+struct RunRequest;
+}
 
 // The machine control page: owns the program's one machine session, shows the machine in its
 // header card, switches its five sub-pages from the navigation column, loads programs into its
@@ -58,6 +66,8 @@ public:
     // Loads the program into the preview on a worker, with its progress and a Cancel below.
     void openGCodeFile(const QString &path);
     GCodeGLWidget *gcodeView() const { return m_pGcodeView; }
+    // The device-control sub-page's monitor panel, with the program view as its preview.
+    ControlWidgetDisplayPanel *monitorPanel() const { return m_pPanel; }
     // A program exported by the work area: loaded when a machine is connected, otherwise
     // kept for the next connection when the user agrees to connect (deleted when not).
     void sendToMachine(const QString &strGCodePath);
@@ -100,6 +110,17 @@ public:
     // Stops the running job at once (the machine's real-time stop character).
     void stopJob();
 
+    // After a firmware upload the user agreed to: resets the machine and watches its
+    // over-the-air upgrade in a progress dialog until the machine reports how it ended, then
+    // asks for its version again.
+    static constexpr int kOtaTickMs = 1000;
+    static constexpr int kOtaStartDelayMs = 60000;
+    static constexpr int kOtaModelTimeoutMs = 60000;
+    bool otaWatchTicking() const { return m_pOtaTimer != nullptr; }
+    QProgressDialog *otaProgressDialog() const;
+    // Milliseconds of a steady clock for the watch's time-out; tests set their own.
+    void setOtaClock(std::function<qint64()> clock) { m_otaClock = std::move(clock); }
+
     // The machine path a local file goes to in folder: console-escaped name, firmware images
     // to the firmware path, ".lz" added when the file is sent compressed.
     static QString remoteUploadPath(const QString &localPath, const QString &folder,
@@ -133,6 +154,10 @@ signals:
 public slots:
     // An index outside 0..4 is ignored.
     Q_INVOKABLE void setCurrentPage(int index);
+    void sltResetFirmware();
+    // One tick of the upgrade watch.
+    void sltResetFirmwareLoop();
+    void sltModelInfo(const QStringList &modelList);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -158,6 +183,16 @@ public slots:
     void sltQueryInfoReceived(const QString &queryDataMessage);
 
 private:
+    friend class ControlPanelPreview;
+    void buildMonitorPanel(QBoxLayout *layout);
+    void connectMonitorPanel();
+    void releaseMonitorPanel();
+    // A program the panel has read becomes the one to run and the one in the view.
+    void adoptPanelProgram(const QString &path);
+    // The panel's run request: its program, then the page's job start.
+    void sltRunConfig(const monitor::RunRequest &request, bool bBuffer);
+    void refusedByMachine(bool taken);
+
     // The end of a download, by the request kind that started it.
     void finishDownload(TransState state, const QString &message, int kind);
 
@@ -211,6 +246,10 @@ private:
     QString m_strStatusFile;
     QString m_strStatusError;
     QString m_strLoadedProgram;
+    // The program last asked of the view, loaded or still loading.
+    QString m_strViewRequested;
+    ControlWidgetDisplayPanel *m_pPanel = nullptr;
+    std::unique_ptr<ControlPanelPreview> m_pPanelPreview;
 
     // The prompt now shown (alarm, tool change, sleep), non-blocking, and what it is about.
     QPointer<MyMessageBox> m_pPromptDlg;
@@ -240,4 +279,18 @@ private:
     QString m_strDownloadTarget;
     QString m_strSavePath;
     SaveFileChooser m_saveFileChooser;
+
+    // The upgrade watch.
+    void startOtaTimer();
+    void finishOtaWatch();
+    void completeOtaWatch(bool viaOta);
+    QTimer *m_pOtaTimer = nullptr;
+    QPointer<QProgressDialog> m_pOtaProgressDlg;
+    bool m_bModelInfoReceived = false;
+    bool m_bHasOta = false;
+    // A result box is open inside a tick: further ticks wait for it.
+    bool m_bOtaBoxOpen = false;
+    qint8 m_nLastOtaStatus = 0;
+    qint64 m_nOtaStartedMs = -1;
+    std::function<qint64()> m_otaClock;
 };

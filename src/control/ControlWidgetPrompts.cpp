@@ -7,6 +7,7 @@
 #include <machine/CNCStatus.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
@@ -67,6 +68,7 @@ void ControlWidget::onStatusUpdated(const CNCStatus &status)
     const QString state = QString::fromUtf8(status.stateText);
     applyStateStyle(state);
     updateStateDependentControls(state);
+    m_pPanel->updateStatusDisplay(status);
     if (state != QLatin1String("Tool") && m_bToolState)
         closePrompt();
     m_bToolState = state == QLatin1String("Tool");

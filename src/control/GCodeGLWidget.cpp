@@ -112,6 +112,9 @@ void GCodeGLWidget::takeLoaded(std::unique_ptr<GcodeViewer> loaded, const QStrin
     const bool drawable = context() != nullptr;
     if (drawable)
         makeCurrent();
+    playPreview(false);
+    m_replayLine = 0.0;
+    m_jobProgress = false;
     m_gl->clear();
     m_viewer = std::move(loaded);
     m_viewer->showRapidMoves = m_showRapidMoves;

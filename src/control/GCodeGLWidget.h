@@ -8,10 +8,12 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <vector>
 
 class GcodeViewer;
 class GcodeViewerGl;
 class Job;
+class QTimer;
 
 // The G-code preview of the control page: loads a program on a worker (progress and cancel
 // through its signals), then draws its moves, axes and active tool, fitted to the program's
@@ -39,11 +41,42 @@ public:
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix() const;
 
+    // Replay of the loaded program: kReplayLinesPerSecond times the speed factor, one step
+    // every kReplayTickMs. The replay position survives pauses and the To-start jump.
+    static constexpr int kReplayTickMs = 40;
+    static constexpr double kReplayLinesPerSecond = 100.0;
+    bool isPlaying() const { return m_playing; }
+    // Leaves job progress: a replay started from there starts at the first line, and one
+    // that had reached the end starts over.
+    void playPreview(bool play);
+    // Draws up to that fraction of the program and moves the replay there.
+    void setDisplayProgress(double fraction);
+    // Draws up to that line; the replay position stays.
+    void setPlaybackIndex(int line);
+    void showWholeToolpath();
+    void setPlaySpeed(double factor);
+    void halvePlaySpeed();
+    void doublePlaySpeed();
+    double playSpeed() const { return m_playSpeed; }
+    // Replayed part 0..1.
+    double replayFraction() const;
+    // Job progress: the program drawn up to the line the machine has reached.
+    void setMachiningLine(int line);
+    bool showsJobProgress() const { return m_jobProgress; }
+    // A move is drawn when its tool and its toolpath are both listed.
+    void setVisibleTools(const std::vector<int> &tools);
+    void setVisibleToolpaths(const std::vector<int> &toolpaths);
+    // One replay step; the replay timer calls it (tests too, so no wall clock decides).
+    void advanceReplay();
+
 signals:
     // Fraction 0..1 of the file read.
     void loadProgress(double fraction);
     // ok false: `error` says why (English); cancelled: the previous program stays.
     void loadFinished(bool ok, bool cancelled, const QString &error);
+    // Replayed part 0..1, after each replay step or jump.
+    void sigPreviewProgressChanged(float percent);
+    void sigPreviewStateChanged(bool isPlaying);
 
 protected:
     void initializeGL() override;
@@ -63,6 +96,14 @@ private:
     QString m_pendingFile;
     bool m_showRapidMoves = true;
     bool m_uploadPending = false;
+    int replayLines() const;
+    void drawUpTo(int line);
+    void refreshVisibility();
+    QTimer *m_replayTimer = nullptr;
+    bool m_playing = false;
+    bool m_jobProgress = false;
+    double m_replayLine = 0.0;
+    double m_playSpeed = 1.0;
     // Orbit camera about m_target: degrees, mm.
     glm::vec3 m_target{0.0f};
     float m_yaw = -60.0f;

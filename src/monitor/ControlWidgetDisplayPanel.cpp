@@ -10,6 +10,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
+#include <platform/Job.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSlider>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,7 +63,9 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
 
 ControlWidgetDisplayPanel::~ControlWidgetDisplayPanel()
 {
-    // The views belong to others: they must not die with the panel.
+    // The views belong to others: they must not die with the panel, nor call it after.
+    if (preview)
+        preview->setReplayListener({});
     setPreview(nullptr);
     setGCodeView(nullptr);
 }
@@ -200,6 +205,7 @@ void ControlWidgetDisplayPanel::buildForm()
     viewTabs->setTabBarAutoHide(true);
     viewTabs->addTab(diagram, tr("Bed"));
     right->addWidget(viewTabs, 1);
+    right->addLayout(buildReplayRow());
     right->addWidget(progressBar);
     right->addLayout(times);
     right->addLayout(runRow);
@@ -227,8 +233,19 @@ void ControlWidgetDisplayPanel::setViewTab(QWidget *old, QWidget *now)
 void ControlWidgetDisplayPanel::setPreview(MonitorProgramPreview *newPreview)
 {
     QWidget *old = preview ? preview->widget() : nullptr;
+    if (preview && preview != newPreview)
+        preview->setReplayListener({});
     preview = newPreview;
     setViewTab(old, preview ? preview->widget() : nullptr);
+    // The program preview is the panel's main view; the bed diagram sits beside it.
+    if (preview) {
+        viewTabs->setCurrentWidget(preview->widget());
+        preview->setReplayListener(
+            {[this](double fraction) { onReplayProgress(fraction); },
+             [this](bool playing) { onReplayState(playing); }});
+        preview->setPlaySpeed(cmbPlaySpeed->currentText().toDouble());
+    }
+    refreshControlStates();
     if (preview && !gcodeFilePath.isEmpty())
         preview->showProgram(gcodeFilePath);
 }
@@ -416,55 +433,201 @@ void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
         CNCStateManager::instance().setJobFilePath(QByteArray());
 }
 
-bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
+namespace monitor {
+
+// Everything the panel takes from a program file, read without touching the panel.
+struct LoadedProgram
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        message = Message::OpenFailed;
-        retranslate();
+    enum class Failure { None, OpenFailed, NotText, LoadFailed, Cancelled };
+    Failure failure = Failure::None;
+    QString path;
+    int lines = 0;
+    QRectF bounds;
+    std::vector<std::int32_t> timeline;
+    std::vector<MachineDiagramWidget::Segment> segments;
+    ProgramHeader header;
+    ProgramEvents events;
+    std::vector<int> tools;
+    std::vector<KnifeWorkSettingDlg::ToolPathEntry> toolpaths;
+    // Read on the worker; finished and measured on the GUI thread, which the viewer's
+    // publishing steps need.
+    std::unique_ptr<GcodeViewer> viewer;
+};
+
+} // namespace monitor
+
+// The viewer's steps after the read, on the GUI thread.
+static bool finishProgramRead(monitor::LoadedProgram &loaded)
+{
+    GcodeViewer &viewer = *loaded.viewer;
+    viewer.finishLoad();
+    if (viewer.totalLines() <= 0)
         return false;
-    }
-    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
-        message = Message::NotText;
-        retranslate();
-        return false;
-    }
-    GcodeViewer viewer;
-    viewer.setTimelineEnabled(true);
-    if (!viewer.load(path.toStdString()) || viewer.totalLines() <= 0) {
-        message = Message::LoadFailed;
-        retranslate();
-        return false;
-    }
     viewer.estimateSeconds();
     const GcodeLineGeometry geometry = viewer.buildLineGeometry();
-    std::vector<MachineDiagramWidget::Segment> segments;
-    segments.reserve(geometry.vertices.size() / 2);
+    loaded.segments.reserve(geometry.vertices.size() / 2);
     for (std::size_t i = 0; i + 1 < geometry.vertices.size(); i += 2) {
         const GcodeVertex &a = geometry.vertices[i];
         const GcodeVertex &b = geometry.vertices[i + 1];
-        segments.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
+        loaded.segments.push_back(
+            {QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
+    }
+    const BoundingBox &box = viewer.programBounds();
+    loaded.bounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]),
+                                       QPointF(box.max[0], box.max[1]))
+                              : QRectF();
+    loaded.lines = viewer.totalLines();
+    loaded.timeline = viewer.timeline();
+    const std::vector<std::int32_t> tools = viewer.toolNumbers();
+    loaded.tools.assign(tools.begin(), tools.end());
+    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
+        loaded.toolpaths.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
+    loaded.viewer.reset();
+    return true;
+}
+
+monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &path,
+                                                              JobContext &context)
+{
+    using Failure = monitor::LoadedProgram::Failure;
+    monitor::LoadedProgram loaded;
+    loaded.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.failure = Failure::OpenFailed;
+        return loaded;
+    }
+    if (monitor::checkTextProgram(file) != monitor::TextCheck::Text) {
+        loaded.failure = Failure::NotText;
+        return loaded;
+    }
+    auto viewer = std::make_unique<GcodeViewer>();
+    viewer->setTimelineEnabled(true);
+    bool read = false;
+    try {
+        viewer->openFile(path.toStdString(), [&context](std::int64_t done, std::int64_t total) {
+            if (total > 0)
+                context.progress(0.9 * double(done) / double(total));
+            return !context.cancelled();
+        });
+        read = true;
+    } catch (const std::exception &) {
+        read = false;
+    }
+    if (context.cancelled()) {
+        loaded.failure = Failure::Cancelled;
+        return loaded;
+    }
+    if (!read) {
+        loaded.failure = Failure::LoadFailed;
+        return loaded;
     }
     file.seek(0);
-    const monitor::ProgramHeader newHeader = monitor::parseProgramHeader(file);
+    loaded.header = monitor::parseProgramHeader(file);
     file.seek(0);
-    const monitor::ProgramEvents events = monitor::scanProgramEvents(file);
-    const BoundingBox &box = viewer.programBounds();
+    loaded.events = monitor::scanProgramEvents(file);
+    loaded.viewer = std::move(viewer);
+    context.progress(1.0);
+    return loaded;
+}
+
+bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
+{
+    InlineJobContext context;
+    return applyProgram(readProgram(path, context));
+}
+
+void ControlWidgetDisplayPanel::loadGCodeInBackground(const QString &path)
+{
+    if (!loadJob) {
+        loadJob = std::make_unique<Job>();
+        connect(loadJob.get(), &Job::progressed, this,
+                [this](double fraction, const QString &) { emit loadProgress(fraction); });
+    }
+    if (loadJob->isRunning()) {
+        // The newest request wins; the running read is dropped when it ends.
+        pendingLoad = path;
+        loadJob->cancel();
+        return;
+    }
+    loadJob->start<monitor::LoadedProgram>(
+        [path](JobContext &context) { return readProgram(path, context); },
+        [this](JobResult<monitor::LoadedProgram> result) {
+            const QString next = pendingLoad;
+            pendingLoad.clear();
+            if (!next.isEmpty()) {
+                loadGCodeInBackground(next);
+                return;
+            }
+            if (!result.ok()) {
+                // A cancel or a failed read leaves the loaded program in place.
+                if (!result.cancelled) {
+                    message = Message::LoadFailed;
+                    retranslate();
+                }
+                emit loadFinished(false, result.cancelled);
+                return;
+            }
+            const bool cancelled =
+                result.value->failure == monitor::LoadedProgram::Failure::Cancelled;
+            emit loadFinished(applyProgram(std::move(*result.value)), cancelled);
+        });
+}
+
+void ControlWidgetDisplayPanel::cancelLoad()
+{
+    pendingLoad.clear();
+    if (loadJob)
+        loadJob->cancel();
+}
+
+bool ControlWidgetDisplayPanel::isLoading() const
+{
+    return loadJob && loadJob->isRunning();
+}
+
+bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
+{
+    using Failure = monitor::LoadedProgram::Failure;
+    switch (loaded.failure) {
+    case Failure::None:
+        if (!finishProgramRead(loaded)) {
+            message = Message::LoadFailed;
+            retranslate();
+            return false;
+        }
+        break;
+    case Failure::Cancelled:
+        return false;
+    case Failure::OpenFailed:
+    case Failure::NotText:
+    case Failure::LoadFailed:
+        message = loaded.failure == Failure::OpenFailed ? Message::OpenFailed
+                  : loaded.failure == Failure::NotText  ? Message::NotText
+                                                        : Message::LoadFailed;
+        retranslate();
+        return false;
+    }
     // Everything is read; only now the panel's program changes.
-    gcodeFilePath = path;
-    programLines = viewer.totalLines();
-    programBounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]), QPointF(box.max[0], box.max[1]))
-                              : QRectF();
-    timeline = viewer.timeline();
-    programEvents = events;
-    header = newHeader;
+    gcodeFilePath = loaded.path;
+    programLines = loaded.lines;
+    programBounds = loaded.bounds;
+    timeline = std::move(loaded.timeline);
+    programEvents = std::move(loaded.events);
+    header = std::move(loaded.header);
     jobSeen = false;
-    fillCheckLists(viewer);
-    diagram->setProgram(std::move(segments), programBounds);
+    fillCheckLists(loaded);
+    btnToolList->setEnabled(!loaded.tools.empty());
+    btnToolpathList->setEnabled(!loaded.toolpaths.empty());
+    {
+        const QSignalBlocker blocker(sliderGcodePlay);
+        sliderGcodePlay->setValue(0);
+    }
+    diagram->setProgram(std::move(loaded.segments), programBounds);
     if (preview)
-        preview->showProgram(path);
+        preview->showProgram(gcodeFilePath);
     if (gcodeView)
-        gcodeView->showProgram(path);
+        gcodeView->showProgram(gcodeFilePath);
     message = Message::None;
     retranslate();
     updateProgress();
@@ -472,18 +635,23 @@ bool ControlWidgetDisplayPanel::loadGCode(const QString &path)
     return true;
 }
 
-void ControlWidgetDisplayPanel::fillCheckLists(const GcodeViewer &viewer)
+void ControlWidgetDisplayPanel::fillCheckLists(const monitor::LoadedProgram &loaded)
 {
+    // The lists take their mode from what they are filled with.
+    const auto makeList = [this] {
+        auto list = std::make_unique<KnifeWorkSettingDlg>();
+        connect(list.get(), &KnifeWorkSettingDlg::sigSelectionChanged, this,
+                [this](std::vector<int> ids, KnifeWorkSettingDlg::DisplayMode shown) {
+                    sltSelectionChanged(std::move(ids), int(shown));
+                });
+        return list;
+    };
     if (!m_toolCheckList)
-        m_toolCheckList = std::make_unique<KnifeWorkSettingDlg>();
+        m_toolCheckList = makeList();
     if (!m_toolpathCheckList)
-        m_toolpathCheckList = std::make_unique<KnifeWorkSettingDlg>();
-    const std::vector<std::int32_t> tools = viewer.toolNumbers();
-    m_toolCheckList->setTools(std::vector<int>(tools.begin(), tools.end()), header.toolNames);
-    std::vector<KnifeWorkSettingDlg::ToolPathEntry> entries;
-    for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
-        entries.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
-    m_toolpathCheckList->setToolPaths(entries, header.toolpaths);
+        m_toolpathCheckList = makeList();
+    m_toolCheckList->setTools(loaded.tools, header.toolNames);
+    m_toolpathCheckList->setToolPaths(loaded.toolpaths, header.toolpaths);
 }
 
 QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
@@ -573,6 +741,15 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    // While a job runs the preview shows its progress, not a replay.
+    const bool replay = preview && !gcodeFilePath.isEmpty() && !active;
+    for (QWidget *control : {static_cast<QWidget *>(btnGcodePlayOrStop),
+                             static_cast<QWidget *>(sliderGcodePlay),
+                             static_cast<QWidget *>(btnPlayToStart),
+                             static_cast<QWidget *>(btnPlayToEnd),
+                             static_cast<QWidget *>(btnPlaySpeedUp),
+                             static_cast<QWidget *>(btnPlaySpeedDown)})
+        control->setEnabled(replay);
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
     btnPause->setEnabled(connected && active);
@@ -858,6 +1035,14 @@ void ControlWidgetDisplayPanel::retranslate()
     if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
         viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
     btnOpen->setText(tr("Open"));
+    btnGcodePlayOrStop->setText(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
+                                    ? tr("Pause replay")
+                                    : tr("Replay"));
+    btnPlayToStart->setToolTip(tr("To start"));
+    btnPlayToEnd->setToolTip(tr("To end"));
+    cmbPlaySpeed->setToolTip(tr("Replay speed"));
+    btnToolList->setText(tr("Tools"));
+    btnToolpathList->setText(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
@@ -917,4 +1102,204 @@ QString ControlWidgetDisplayPanel::durationText(qint64 seconds)
 {
     seconds = std::max<qint64>(0, seconds);
     return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+QLayout *ControlWidgetDisplayPanel::buildReplayRow()
+{
+    const auto makeButton = [this](const char *name, void (ControlWidgetDisplayPanel::*slot)()) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, slot);
+        return button;
+    };
+    btnPlayToStart = makeButton("btnPlayToStart", &ControlWidgetDisplayPanel::on_btnPlayToStart_clicked);
+    btnPlayToStart->setText(QStringLiteral("|\u25C0"));
+    btnGcodePlayOrStop =
+        makeButton("btnPlayStart", &ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked);
+    btnPlayToEnd = makeButton("btnPlayToEnd", &ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked);
+    btnPlayToEnd->setText(QStringLiteral("\u25B6|"));
+    btnPlaySpeedDown =
+        makeButton("btnPlaySpeedDown", &ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked);
+    btnPlaySpeedUp = makeButton("btnPlaySpeedUp", &ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked);
+    btnPlaySpeedDown->setText(QStringLiteral("\u00BD"));
+    btnPlaySpeedUp->setText(QStringLiteral("\u00D72"));
+    btnPlaySpeedDown->hide();
+    btnPlaySpeedUp->hide();
+    sliderGcodePlay = new QSlider(Qt::Horizontal, this);
+    sliderGcodePlay->setObjectName(QStringLiteral("sliderGcodePlay"));
+    sliderGcodePlay->setRange(0, 1000);
+    connect(sliderGcodePlay, &QSlider::sliderPressed, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderPressed);
+    connect(sliderGcodePlay, &QSlider::sliderReleased, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderReleased);
+    connect(sliderGcodePlay, &QSlider::valueChanged, this,
+            &ControlWidgetDisplayPanel::on_sliderGcodePlay_valueChanged);
+    cmbPlaySpeed = new QComboBox(this);
+    cmbPlaySpeed->setObjectName(QStringLiteral("cmbPlaySpeed"));
+    for (const char *factor : {"0.25", "0.5", "1", "1.25", "1.5", "2", "4", "6", "10", "16"})
+        cmbPlaySpeed->addItem(QString::fromLatin1(factor));
+    cmbPlaySpeed->setCurrentIndex(cmbPlaySpeed->findText(QStringLiteral("1")));
+    connect(cmbPlaySpeed, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ControlWidgetDisplayPanel::on_cmbPlaySpeed_currentIndexChanged);
+    btnToolList = makeButton("pushButton_KnifeWorkSetting",
+                             &ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked);
+    btnToolpathList = new QPushButton(this);
+    btnToolpathList->setObjectName(QStringLiteral("pushButton_ToolPathSetting"));
+    connect(btnToolpathList, &QPushButton::clicked, this,
+            &ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked);
+    btnToolList->setEnabled(false);
+    btnToolpathList->setEnabled(false);
+    for (QPushButton *jump : {btnPlayToStart, btnPlayToEnd, btnPlaySpeedDown, btnPlaySpeedUp})
+        jump->setMaximumWidth(40);
+    // Two rows, so the replay does not widen the panel: transport and slider, then speed and
+    // the two filters.
+    auto *transport = new QHBoxLayout;
+    transport->addWidget(btnPlayToStart);
+    transport->addWidget(btnGcodePlayOrStop);
+    transport->addWidget(btnPlayToEnd);
+    transport->addWidget(btnPlaySpeedDown);
+    transport->addWidget(sliderGcodePlay, 1);
+    transport->addWidget(btnPlaySpeedUp);
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(cmbPlaySpeed);
+    filters->addStretch(1);
+    filters->addWidget(btnToolList);
+    filters->addWidget(btnToolpathList);
+    auto *row = new QVBoxLayout;
+    row->addLayout(transport);
+    row->addLayout(filters);
+    return row;
+}
+
+void ControlWidgetDisplayPanel::onReplayState(bool playing)
+{
+    // The style sheet keys the button's picture on its name.
+    btnGcodePlayOrStop->setObjectName(playing ? QStringLiteral("btnPlayPause")
+                                              : QStringLiteral("btnPlayStart"));
+    btnGcodePlayOrStop->style()->unpolish(btnGcodePlayOrStop);
+    btnGcodePlayOrStop->style()->polish(btnGcodePlayOrStop);
+    retranslate();
+    btnGcodePlayOrStop->update();
+}
+
+void ControlWidgetDisplayPanel::onReplayProgress(double fraction)
+{
+    if (sliderGcodePlay->isSliderDown())
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000.0)));
+}
+
+void ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked()
+{
+    if (!preview)
+        return;
+    const bool playing = preview->isPlaying();
+    preview->playPreview(!playing);
+    onReplayState(!playing);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderPressed()
+{
+    if (!preview)
+        return;
+    sliderPressed = preview->isPlaying();
+    if (sliderPressed)
+        preview->playPreview(false);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_valueChanged(int value)
+{
+    if (!preview || !sliderGcodePlay->isSliderDown())
+        return;
+    preview->setDisplayProgress(value / 1000.0);
+}
+
+void ControlWidgetDisplayPanel::on_sliderGcodePlay_sliderReleased()
+{
+    if (!preview)
+        return;
+    if (sliderPressed)
+        preview->playPreview(true);
+    sliderPressed = false;
+}
+
+void ControlWidgetDisplayPanel::on_btnPlayToStart_clicked()
+{
+    if (!preview)
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(0);
+    preview->setPlaybackIndex(0);
+}
+
+void ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked()
+{
+    if (!preview)
+        return;
+    const QSignalBlocker blocker(sliderGcodePlay);
+    sliderGcodePlay->setValue(sliderGcodePlay->maximum());
+    preview->showWholeToolpath();
+}
+
+void ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked()
+{
+    if (preview)
+        preview->halvePlaySpeed();
+}
+
+void ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked()
+{
+    if (preview)
+        preview->doublePlaySpeed();
+}
+
+void ControlWidgetDisplayPanel::on_cmbPlaySpeed_currentIndexChanged(int index)
+{
+    bool ok = false;
+    const double factor = cmbPlaySpeed->itemText(index).toDouble(&ok);
+    if (preview && ok)
+        preview->setPlaySpeed(factor);
+}
+
+void ControlWidgetDisplayPanel::showCheckList(KnifeWorkSettingDlg *list, QPushButton *under)
+{
+    // Below the button, right edges aligned.
+    const QPoint corner = under->mapToGlobal(QPoint(0, 0));
+    list->adjustSize();
+    list->move(corner.x() + under->width() - list->width(), corner.y() + under->height());
+    list->raise();
+    list->activateWindow();
+    list->show();
+}
+
+void ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked()
+{
+    if (!m_toolCheckList)
+        return;
+    // Switching lists draws every toolpath again before tools are chosen.
+    if (m_toolpathCheckList && lastListToolpath)
+        m_toolpathCheckList->resetSelection();
+    lastListToolpath = false;
+    showCheckList(m_toolCheckList.get(), btnToolList);
+}
+
+void ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked(bool)
+{
+    if (!m_toolpathCheckList)
+        return;
+    if (m_toolCheckList && !lastListToolpath)
+        m_toolCheckList->resetSelection();
+    lastListToolpath = true;
+    showCheckList(m_toolpathCheckList.get(), btnToolpathList);
+}
+
+void ControlWidgetDisplayPanel::sltSelectionChanged(std::vector<int> maskIds, int mode)
+{
+    if (!preview)
+        return;
+    if (mode == KnifeWorkSettingDlg::ToolPath)
+        preview->setVisibleToolpaths(maskIds);
+    else
+        preview->setVisibleTools(maskIds);
 }

@@ -20,7 +20,8 @@
 
 class CircularControlWidget;
 class KnifeWorkSettingDlg;
-class GcodeViewer;
+class Job;
+class JobContext;
 class MachineController;
 class MachineDiagramWidget;
 class QCheckBox;
@@ -28,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QProgressBar;
+class QSlider;
 class QTabWidget;
 class QPushButton;
 
@@ -35,6 +37,8 @@ namespace monitor {
 
 // What a job start hands to the control page: the loaded program and its extents in work
 // coordinates. Stands in for the job wizard's run configuration until that lands.
+struct LoadedProgram;
+
 struct RunRequest
 {
     QString filePath;
@@ -89,6 +93,11 @@ public:
 
     // Loads into temporaries first: a failed load leaves the previous program in place.
     bool loadGCode(const QString &path);
+    // The same read on a worker, with loadProgress and then loadFinished; a newer request
+    // replaces one still running.
+    void loadGCodeInBackground(const QString &path);
+    void cancelLoad();
+    bool isLoading() const;
     // The pop-up filters of the preview by tool and by toolpath: null until the first
     // successful load, then refilled on every load.
     KnifeWorkSettingDlg *toolCheckList() const { return m_toolCheckList.get(); }
@@ -130,6 +139,8 @@ signals:
     void sigSetLaserScale(int val);
     void sigReset();
     void sigUnlock();
+    void loadProgress(double fraction);
+    void loadFinished(bool ok, bool cancelled);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -151,6 +162,20 @@ public slots:
     void sltGetControlLaserScale(int val);
     void on_btnTxt_Reset_clicked();
     void on_btnTxt_Unlock_clicked();
+    // Replay of the loaded program in the preview, and the two filter pop-ups.
+    void on_btnGcodePlayOrStop_clicked();
+    void on_sliderGcodePlay_sliderPressed();
+    void on_sliderGcodePlay_sliderReleased();
+    // Acts only while the user holds the slider.
+    void on_sliderGcodePlay_valueChanged(int value);
+    void on_btnPlayToStart_clicked();
+    void on_btnPlayToEnd_clicked();
+    void on_btnPlaySpeedDown_clicked();
+    void on_btnPlaySpeedUp_clicked();
+    void on_cmbPlaySpeed_currentIndexChanged(int index);
+    void on_pushButton_KnifeWorkSetting_clicked();
+    void sltBtnToolPathSettingClicked(bool bChecked);
+    void sltSelectionChanged(std::vector<int> maskIds, int mode);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -179,7 +204,11 @@ private:
     std::vector<std::int32_t> timeline;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
-    void fillCheckLists(const GcodeViewer &viewer);
+    static monitor::LoadedProgram readProgram(const QString &path, JobContext &context);
+    bool applyProgram(monitor::LoadedProgram &&loaded);
+    void fillCheckLists(const monitor::LoadedProgram &loaded);
+    std::unique_ptr<Job> loadJob;
+    QString pendingLoad;
     // Top-level pop-ups without a parent, so owned here.
     std::unique_ptr<KnifeWorkSettingDlg> m_toolCheckList;
     std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;
@@ -220,6 +249,23 @@ private:
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
     QPushButton *btnQuickMove[4] = {};
+    QLayout *buildReplayRow();
+    void onReplayState(bool playing);
+    void onReplayProgress(double fraction);
+    void showCheckList(KnifeWorkSettingDlg *list, QPushButton *under);
+    QPushButton *btnGcodePlayOrStop = nullptr;
+    QPushButton *btnPlayToStart = nullptr;
+    QPushButton *btnPlayToEnd = nullptr;
+    QPushButton *btnPlaySpeedDown = nullptr;
+    QPushButton *btnPlaySpeedUp = nullptr;
+    QPushButton *btnToolList = nullptr;
+    QPushButton *btnToolpathList = nullptr;
+    QSlider *sliderGcodePlay = nullptr;
+    QComboBox *cmbPlaySpeed = nullptr;
+    // Whether the replay ran when the user took the slider.
+    bool sliderPressed = false;
+    // The filter pop-up opened last: false the tool list, true the toolpath list.
+    bool lastListToolpath = false;
     // A and Z nudges with their step lists; the six auxiliary-output switches.
     QLayout *buildNudgesAndSwitches();
     QPushButton *btnNudge[4] = {};

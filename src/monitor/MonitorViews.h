@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 // What the monitor panel needs of the program views that other areas provide: the toolpath
@@ -17,6 +20,27 @@ public:
     // Draws the program up to that source line as done.
     virtual void setDisplayLine(int line) = 0;
     virtual void clearProgram() = 0;
+
+    // Replay of the shown program. A preview without one keeps these defaults.
+    virtual bool isPlaying() const { return false; }
+    virtual void playPreview(bool) {}
+    // Draws up to that fraction 0..1 and moves the replay there.
+    virtual void setDisplayProgress(double) {}
+    // Draws up to that line; the replay position stays.
+    virtual void setPlaybackIndex(int) {}
+    virtual void showWholeToolpath() {}
+    virtual void setPlaySpeed(double) {}
+    virtual void halvePlaySpeed() {}
+    virtual void doublePlaySpeed() {}
+    virtual void setVisibleTools(const std::vector<int> &) {}
+    virtual void setVisibleToolpaths(const std::vector<int> &) {}
+    // The preview reports its replay through these: replayed part 0..1, playing or not.
+    struct ReplayListener
+    {
+        std::function<void(double)> progress;
+        std::function<void(bool)> state;
+    };
+    virtual void setReplayListener(ReplayListener) {}
 };
 
 class MonitorGCodeView

@@ -1,5 +1,12 @@
 #include "BasePathWgt.h"
 
+#include <sections/PathDepthWidget.h>
+#include <sections/PathLayerStrategyWidget.h>
+#include <sections/PathRampingStrategyWidget.h>
+#include <sections/PathRetractStrategyWidget.h>
+#include <sections/PathSafePositionWidget.h>
+#include <sections/PathStrategyWidget.h>
+#include <sections/PathThreadTypeWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 #include "TabPickHooks.h"
@@ -93,7 +100,8 @@ void BasePathWgt::setup(const DialogSetup &setup)
     }
     if (setup.tools != ToolUse::None) {
         m_toolSection = new PathToolWidget(this);
-        m_toolSection->setPathType(setup.type);
+        m_toolSection->setObjectName(QStringLiteral("widget_Tool"));
+        m_toolSection->setPathType(sectionType());
         m_body->insertWidget(m_body->count() - 1, m_toolSection);
     }
 }
@@ -109,30 +117,138 @@ FieldSection *BasePathWgt::addSection(const QString &title, const QVector<Operat
     return section;
 }
 
-void BasePathWgt::addDepthSection(const QString &startLabel, const QString &endLabel)
+int BasePathWgt::sectionType() const
 {
-    const QString mm = QStringLiteral("mm");
-    addSection(tr(Texts::kDepthSection),
-               {numberField(QStringLiteral("dspbStartDepth"),
-                            startLabel.isEmpty() ? tr(Texts::kStartDepth) : startLabel, mm,
-                            -10000, 10000, 3, OP_DEPTH(getStartDepth, setStartDepth)),
-                numberField(QStringLiteral("dspbEndDepth"),
-                            endLabel.isEmpty() ? tr(Texts::kEndDepth) : endLabel, mm, -10000,
-                            10000, 3, OP_DEPTH(getEndDepth, setEndDepth))});
+    return m_setup.sectionType >= 0 ? m_setup.sectionType : m_setup.type;
 }
 
-void BasePathWgt::addSafeSection()
+void BasePathWgt::insertParamSection(PathSectionWidget *section, const char *objectName,
+                                     bool aboveTools)
 {
-    const QString mm = QStringLiteral("mm");
-    addSection(tr(Texts::kSafeSection),
-               {numberField(QStringLiteral("dspbSafeZ"), tr(Texts::kSafeHeight), mm, -10000,
-                            10000, 3, OP_SAFE(getSafeZ, setSafeZ)),
-                numberField(QStringLiteral("dspbStartX"), tr(Texts::kStartX), mm, -100000,
-                            100000, 3, OP_SAFE(getStartX, setStartX)),
-                numberField(QStringLiteral("dspbStartY"), tr(Texts::kStartY), mm, -100000,
-                            100000, 3, OP_SAFE(getStartY, setStartY)),
-                numberField(QStringLiteral("dspbStartZ"), tr(Texts::kStartZ), mm, -10000, 10000,
-                            3, OP_SAFE(getStartZ, setStartZ))});
+    section->setObjectName(QLatin1String(objectName));
+    int at = m_body->count() - 1;
+    if (aboveTools && m_toolSection)
+        at = m_body->indexOf(m_toolSection);
+    m_body->insertWidget(at, section);
+    m_paramSections.append(section);
+    // Rows last: a section finds the dialog it sits in by its parents for its fold state.
+    section->setPathType(sectionType());
+}
+
+PathDepthWidget *BasePathWgt::addDepthSection()
+{
+    auto *section = new PathDepthWidget(this);
+    insertParamSection(section, "widget_Depth", true);
+    m_depthSection = section;
+    return section;
+}
+
+PathSafePositionWidget *BasePathWgt::addSafeSection()
+{
+    auto *section = new PathSafePositionWidget(this);
+    insertParamSection(section, "widget_SafePosition", true);
+    return section;
+}
+
+PathThreadTypeWidget *BasePathWgt::addThreadTypeSection()
+{
+    auto *section = new PathThreadTypeWidget(this);
+    insertParamSection(section, "widget_ThreadType", true);
+    return section;
+}
+
+PathStrategyWidget *BasePathWgt::addStrategySection(int sectionNumber)
+{
+    auto *section = new PathStrategyWidget(this);
+    section->setObjectName(QLatin1String(sectionNumber == 2 ? "widget_StrategyClear" : "widget_Strategy"));
+    m_body->insertWidget(m_body->count() - 1, section);
+    m_paramSections.append(section);
+    section->setPathType(sectionType(), sectionNumber);
+    return section;
+}
+
+PathLayerStrategyWidget *BasePathWgt::addLayerSection()
+{
+    auto *section = new PathLayerStrategyWidget(this);
+    insertParamSection(section, "widget_LayerStrategy", false);
+    return section;
+}
+
+PathRampingStrategyWidget *BasePathWgt::addRampingSection()
+{
+    auto *section = new PathRampingStrategyWidget(this);
+    insertParamSection(section, "widget_RamingStrategy", false);
+    return section;
+}
+
+PathRetractStrategyWidget *BasePathWgt::addRetractSection()
+{
+    auto *section = new PathRetractStrategyWidget(this);
+    insertParamSection(section, "widget_RetractStrategy", false);
+    return section;
+}
+
+void BasePathWgt::linkRampingToLayers(PathRampingStrategyWidget *ramping,
+                                      PathLayerStrategyWidget *layers)
+{
+    m_linkedRamping = ramping;
+    m_linkedLayers = layers;
+    connect(ramping, &PathRampingStrategyWidget::sigRampingChecked, this,
+            &BasePathWgt::onRampingChecked);
+}
+
+void BasePathWgt::linkRampingToSpiral(PathRampingStrategyWidget *ramping,
+                                      PathStrategyWidget *strategy)
+{
+    m_linkedRamping = ramping;
+    m_linkedSpiral = strategy;
+    connect(ramping, &PathRampingStrategyWidget::sigRampingChecked, this,
+            &BasePathWgt::onRampingChecked);
+    connect(strategy, &PathStrategyWidget::sigBtnParallelClicked, this,
+            &BasePathWgt::onParallelClicked);
+}
+
+void BasePathWgt::onRampingChecked(bool checked)
+{
+    if (m_linkedLayers) {
+        if (!checked) {
+            m_linkedLayers->setSpiralEnabled(true);
+            return;
+        }
+        if (m_linkedLayers->isSpiral() &&
+            !SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kRampingLeavesSpiralLayers))) {
+            m_linkedRamping->setRampingChecked(false);
+            return;
+        }
+        m_linkedLayers->lockToEqualInterval(true);
+    }
+    if (m_linkedSpiral) {
+        if (!checked) {
+            m_linkedSpiral->setSpiralEnabled(true);
+            return;
+        }
+        if (m_linkedSpiral->isSpiralSelected() &&
+            !SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kRampingLeavesSpiral))) {
+            m_linkedRamping->setRampingChecked(false);
+            return;
+        }
+        m_linkedSpiral->leaveSpiral();
+    }
+}
+
+void BasePathWgt::onParallelClicked(bool parallel)
+{
+    if (!m_linkedSpiral)
+        return;
+    if (parallel) {
+        if (!m_linkedSpiral->spiralBeforeParallel() ||
+            SectionModals::ask(this, tr(Texts::kTips), tr(Texts::kParallelLeavesSpiral)))
+            return;
+        m_linkedSpiral->setParallelMode(false);
+        m_linkedSpiral->restoreSpiral();
+    }
+    if (m_linkedRamping && m_linkedRamping->isRampingChecked())
+        m_linkedSpiral->setSpiralEnabled(false);
 }
 
 void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
@@ -144,9 +260,9 @@ void BasePathWgt::addTabPlacement(TabListGet get, TabListSet set)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     m_addTabs = new QPushButton(tr(Texts::kAddTabs), row);
-    m_addTabs->setObjectName(QStringLiteral("btnAddTabs"));
+    m_addTabs->setObjectName(QStringLiteral("pushButton_add_tab"));
     m_clearTabs = new QPushButton(tr(Texts::kClearTabs), row);
-    m_clearTabs->setObjectName(QStringLiteral("btnClearTabs"));
+    m_clearTabs->setObjectName(QStringLiteral("pushButton_delete_tab"));
     layout->addWidget(m_addTabs);
     layout->addWidget(m_clearTabs);
     m_body->insertWidget(m_body->count() - 1, row);
@@ -200,6 +316,11 @@ void BasePathWgt::clearTabs()
     ProjectManager::instance()->setProjectModified(true);
 }
 
+void BasePathWgt::addBlockAtTop(QWidget *block)
+{
+    m_body->insertWidget(0, block);
+}
+
 void BasePathWgt::addNote(const QString &text)
 {
     auto *note = new QLabel(text, this);
@@ -246,14 +367,6 @@ void BasePathWgt::setFieldValue(const QString &objectName, double value)
     }
 }
 
-void BasePathWgt::setFieldText(const QString &objectName, const QString &text)
-{
-    for (FieldSection *section : m_sections) {
-        if (section->control(objectName))
-            section->setValueText(objectName, text);
-    }
-}
-
 double BasePathWgt::fieldValue(const QString &objectName) const
 {
     for (const FieldSection *section : m_sections) {
@@ -288,8 +401,19 @@ void BasePathWgt::loadPathInfo(Paths *record)
     m_nameEdit->setText(close >= 0 ? name.mid(close + 1) : name);
     if (m_toolSection)
         m_toolSection->loadPathParams(record);
-    for (FieldSection *section : m_sections)
+    for (PathSectionWidget *section : qAsConst(m_paramSections))
         section->loadPathParams(record);
+    for (FieldSection *section : qAsConst(m_sections))
+        section->loadPathParams(record);
+    if (m_linkedRamping) {
+        const bool ramping = m_linkedRamping->isRampingChecked();
+        if (m_linkedLayers)
+            m_linkedLayers->setSpiralEnabled(!ramping);
+        if (m_linkedSpiral)
+            m_linkedSpiral->setSpiralEnabled(!ramping);
+    }
+    for (PathSectionWidget *section : qAsConst(m_paramSections))
+        section->bindFoldPath(QString::fromStdString(record->getId()));
     loadOwnValues(record);
 }
 
@@ -315,6 +439,12 @@ void BasePathWgt::calculate()
     if (!m_record || !m_realRecord)
         return;
     finishTabPlacement();
+    if (m_setup.depthBeforeToolCheck) {
+        for (PathSectionWidget *section : qAsConst(m_paramSections)) {
+            if (qobject_cast<PathDepthWidget *>(section) || qobject_cast<PathSafePositionWidget *>(section))
+                section->savePathParams(m_record);
+        }
+    }
     if (m_toolSection && !m_toolSection->validateTools(m_record))
         return;
     const QString problem = checkValues();
@@ -325,7 +455,14 @@ void BasePathWgt::calculate()
     m_record->setPathName(fullName());
     if (m_toolSection)
         m_toolSection->savePathParams(m_record);
-    for (FieldSection *section : m_sections)
+    // The strategy section maps by the record's type, so the type is in place first.
+    m_record->setType(m_setup.type);
+    // A section the dialog hid for the record's choices writes nothing.
+    for (PathSectionWidget *section : qAsConst(m_paramSections)) {
+        if (!section->isHidden())
+            section->savePathParams(m_record);
+    }
+    for (FieldSection *section : qAsConst(m_sections))
         section->savePathParams(m_record);
     saveOwnValues(m_record);
     m_record->setType(m_setup.type);

@@ -23,6 +23,14 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class PathToolWidget;
+class PathDepthWidget;
+class PathLayerStrategyWidget;
+class PathRampingStrategyWidget;
+class PathRetractStrategyWidget;
+class PathSafePositionWidget;
+class PathSectionWidget;
+class PathStrategyWidget;
+class PathThreadTypeWidget;
 class Tool;
 
 // The common base of the operation parameter dialogs, one per operation type. A dialog edits
@@ -46,15 +54,17 @@ public:
     virtual void activate() {}
     virtual int pathType() const = 0;
 
-    // Every value the dialog shows besides the name and the tools, section by section.
+    // The values of the dialog's own field blocks; the shared sections are paramSections.
     QVector<OperationField> fields() const;
+    // The shared sections (depth, safe position, strategy ...) from top to bottom, without
+    // the tool section.
+    const QList<PathSectionWidget *> &paramSections() const { return m_paramSections; }
     // The control of a field, the name edit ("lineEdit_pathName") or a button.
     QWidget *control(const QString &objectName) const;
     void setFieldValue(const QString &objectName, double value);
-    // As FieldSection::setValueText: "-" leaves the field without a value.
-    void setFieldText(const QString &objectName, const QString &text);
     double fieldValue(const QString &objectName) const;
     PathToolWidget *toolSection() const { return m_toolSection; }
+    PathDepthWidget *depthSection() const { return m_depthSection; }
     QString titleText() const;
     void setTitleText(const QString &text);
 
@@ -87,19 +97,37 @@ protected:
         ToolUse tools = ToolUse::One;
         // Filled from the dialog's fields when the type's defaults are read at construction.
         bool loadDefaults = true;
+        // The rows the shared sections show; -1: those of `type`.
+        int sectionType = -1;
+        // Depth and safe position reach the record even when the tool check then refuses.
+        bool depthBeforeToolCheck = false;
     };
     // Builds the common parts: title row, tool section, Calculate and Close.
     void setup(const DialogSetup &setup);
     // A titled block of fields, added below the earlier ones.
     FieldSection *addSection(const QString &title, const QVector<OperationField> &fields);
-    // The start and end depth and the safe position rows every milling dialog has.
-    void addDepthSection(const QString &startLabel = QString(), const QString &endLabel = QString());
-    void addSafeSection();
+    // The shared sections. Depth and safe position come above the tool section, the others
+    // below the blocks added before them; the thread type goes above the tools too.
+    PathDepthWidget *addDepthSection();
+    PathSafePositionWidget *addSafeSection();
+    PathThreadTypeWidget *addThreadTypeSection();
+    // sectionNumber 2 is the 3D contour's clearing strategy.
+    PathStrategyWidget *addStrategySection(int sectionNumber = 1);
+    PathLayerStrategyWidget *addLayerSection();
+    PathRampingStrategyWidget *addRampingSection();
+    PathRetractStrategyWidget *addRetractSection();
+    // Ramping and a spiral layer strategy exclude each other: turning ramping on asks before
+    // it sets equal intervals, turning it off offers the spiral again.
+    void linkRampingToLayers(PathRampingStrategyWidget *ramping, PathLayerStrategyWidget *layers);
+    // The same between ramping and the pocket's Spiral method, which Parallel excludes too.
+    void linkRampingToSpiral(PathRampingStrategyWidget *ramping, PathStrategyWidget *strategy);
     // The Add / Exit Add and Clear Tabs buttons of a contour dialog: tabs placed by hand in
     // the view go into the record when placing ends (also on Close and Calculate).
     using TabListGet = std::function<std::vector<SupportTabInfo>(const Paths &)>;
     using TabListSet = std::function<void(Paths &, const std::vector<SupportTabInfo> &)>;
     void addTabPlacement(TabListGet get, TabListSet set);
+    // A block of the dialog's own above every section.
+    void addBlockAtTop(QWidget *block);
     // A line of explanation below the earlier blocks (plain text, wrapped).
     void addNote(const QString &text);
     // Loads the defaults record made at construction (when the setup asks for it).
@@ -126,10 +154,14 @@ private slots:
 
 private:
     void retranslateCommon();
+    void onRampingChecked(bool checked);
+    void onParallelClicked(bool parallel);
     void toggleTabPlacement();
     void finishTabPlacement();
     void clearTabs();
     QString fullName() const;
+    int sectionType() const;
+    void insertParamSection(PathSectionWidget *section, const char *objectName, bool aboveTools);
 
     DialogSetup m_setup;
     QLineEdit *m_nameEdit = nullptr;
@@ -139,7 +171,12 @@ private:
     QLabel *m_titleLabel = nullptr;
     QVBoxLayout *m_body = nullptr;
     PathToolWidget *m_toolSection = nullptr;
+    PathDepthWidget *m_depthSection = nullptr;
     QList<FieldSection *> m_sections;
+    QList<PathSectionWidget *> m_paramSections;
+    PathRampingStrategyWidget *m_linkedRamping = nullptr;
+    PathLayerStrategyWidget *m_linkedLayers = nullptr;
+    PathStrategyWidget *m_linkedSpiral = nullptr;
     // The record of the type's defaults shown until a real record arrives; owned.
     std::unique_ptr<Paths> m_defaultRecord;
     bool m_realRecord = false;

@@ -1,5 +1,7 @@
 #include "KnifePathControl.h"
 
+#include "ExportPathsWidget.h"
+#include "SetCoordinateDlg.h"
 #include "KnifePathDragWdg.h"
 #include "OperationCatalogue.h"
 #include <sections/SectionModals.h>
@@ -11,6 +13,8 @@
 #include <widgets/BaseDragDropListWidget.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMainWindow>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QCheckBox>
@@ -62,6 +66,9 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     lblPathWgtTitle->setFont(bold);
     titleRow->addWidget(lblPathWgtTitle);
     titleRow->addStretch(1);
+    btnImgCoordinateEdit = new QPushButton(this);
+    btnImgCoordinateEdit->setObjectName(QStringLiteral("btnImgCoordinateEdit"));
+    titleRow->addWidget(btnImgCoordinateEdit);
     top->addLayout(titleRow);
 
     auto *tabs = new QHBoxLayout();
@@ -148,6 +155,11 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     });
     connect(m_faceGroup, &QButtonGroup::idClicked, this,
             &KnifePathControl::onFaceClicked);
+    m_coordinateDlg = new SetCoordinateDlg(ProjectManager::instance()->projectData().b4DType);
+    connect(m_coordinateDlg, &SetCoordinateDlg::sigEditCoordinate, this,
+            &KnifePathControl::sltEditCoordinate);
+    connect(btnImgCoordinateEdit, &QPushButton::clicked, this,
+            &KnifePathControl::on_btnImgCoordinateEdit_clicked);
     connect(listWidget->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int start, int end, const QModelIndex &, int row) {
                 onRowsMoved(start, end, row);
@@ -168,7 +180,45 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     refreshFaceButtons();
 }
 
-KnifePathControl::~KnifePathControl() = default;
+KnifePathControl::~KnifePathControl()
+{
+    if (m_coordinateDlg) {
+        m_coordinateDlg->close();
+        m_coordinateDlg->deleteLater();
+        m_coordinateDlg = nullptr;
+    }
+}
+
+void KnifePathControl::on_btnImgCoordinateEdit_clicked()
+{
+    if (!m_coordinateDlg)
+        return;
+    if (QWidget *window = QApplication::activeWindow(); qobject_cast<QMainWindow *>(window)) {
+        const QRect g = window->geometry();
+        m_coordinateDlg->move(g.x() + g.width() - m_coordinateDlg->width() - 370, g.y() + 110);
+    }
+    m_coordinateDlg->setFourAxisMode(ProjectManager::instance()->projectData().b4DType);
+    SectionModals::exec(m_coordinateDlg);
+}
+
+void KnifePathControl::sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront,
+                                         bool bShowBack, OriginPoint emPtType)
+{
+    const bool shown[4] = {bShowTop, bShowBottom, bShowFront, bShowBack};
+    for (int face = 0; face < 4; ++face)
+        faceButtons[face]->setVisible(shown[face]);
+    emit sigEditCoordinate(bShowTop, bShowBottom, bShowFront, bShowBack, emPtType,
+                           ProjectManager::instance()->projectData().b4DType);
+}
+
+void KnifePathControl::sltEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront,
+                                                bool bShowBack)
+{
+    const bool shown[4] = {bShowTop, bShowBottom, bShowFront, bShowBack};
+    const int current = ProjectManager::instance()->projectData().emCurMachiningAngle;
+    const int face = current >= 1 && current <= 3 && shown[current] ? current : 0;
+    faceButtons[face]->click();
+}
 
 bool KnifePathControl::eventFilter(QObject *watched, QEvent *event)
 {
@@ -206,6 +256,8 @@ void KnifePathControl::retranslate()
     btnTxtReCalcPath->setText(tr("Recalculate"));
     btnTxtMainPrevierPath->setText(tr("Preview"));
     btnTxtMainExportPath->setText(tr("Send to Machine"));
+    btnImgCoordinateEdit->setText(tr("Origin"));
+    btnImgCoordinateEdit->setToolTip(tr("Set Origin Point"));
     for (int face = 0; face < 4; ++face)
         faceButtons[face]->setText(tr(kFaceNames[face]));
 }
@@ -220,6 +272,12 @@ void KnifePathControl::refreshFaceButtons()
     const int current = project.emCurMachiningAngle;
     if (current >= 0 && current < 4)
         faceButtons[current]->setChecked(true);
+    if (m_coordinateDlg) {
+        auto exists = [&project](int face) { return project.designItems.count(face) > 0; };
+        m_coordinateDlg->setVisibleFaces(exists(0), exists(1), exists(2), exists(3));
+        if (project.b4DType)
+            m_coordinateDlg->setFourAxisMode(true);
+    }
 }
 
 void KnifePathControl::onFaceClicked(int face)
@@ -560,13 +618,21 @@ void KnifePathControl::on_btnTxtMainExportPath_clicked()
 void KnifePathControl::openExportDialog(bool preview)
 {
     const QMap<int, QList<Paths *>> byFace = collectPathsByFace();
-    QList<Paths *> chosen;
-    if (chooseExportPaths) {
-        chosen = chooseExportPaths(byFace, preview);
-    } else {
-        for (const QList<Paths *> &list : byFace)
-            chosen += list;
+    // The user checks the records in the export dialog, made on first need.
+    if (!m_exportDialog) {
+        m_exportDialog = new ExportPathsWidget(this);
+        connect(m_exportDialog, &ExportPathsWidget::sigUpdatePathListInfo, this,
+                &KnifePathControl::sltUpdatePathListName);
+        connect(m_exportDialog, &ExportPathsWidget::sigSendToMachine, this,
+                &KnifePathControl::sigSendToMachine);
     }
+    m_exportDialog->clearExportState();
+    m_exportDialog->setPathsBySurface(byFace);
+    m_exportDialog->rebuildPathTree(true);
+    m_exportDialog->setPreviewMode(preview);
+    if (SectionModals::exec(m_exportDialog) != QDialog::Accepted)
+        return;
+    const QList<Paths *> chosen = m_exportDialog->checkedPaths();
     if (chosen.isEmpty()) {
         SectionModals::warn(this, tr("Warning"),
                                preview ? tr("No path selected!") : tr("No selected paths."));

@@ -6,11 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <render/scene/OriginPoint.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 class BaseDragDropListWidget;
+class ExportPathsWidget;
+class SetCoordinateDlg;
 class KnifePathDragWdg;
 class Paths;
 class QButtonGroup;
@@ -31,10 +35,6 @@ public:
     explicit KnifePathControl(QWidget *parent = nullptr);
     ~KnifePathControl() override;
 
-    // Chooses the records a preview (true) or a send (false) takes from the records of every
-    // face; an empty list chooses none. Empty hook: all of them.
-    std::function<QList<Paths *>(const QMap<int, QList<Paths *>> &byFace, bool preview)>
-        chooseExportPaths;
     // Scene services of the work area: select the named meshes and count the chosen objects;
     // clone the meshes of a copied 3D contour or chamfer (old name to new name).
     std::function<int(const std::vector<std::string> &meshes)> selectMeshes;
@@ -53,6 +53,8 @@ public:
     // written into the records), else the current face with angle -1.
     QMap<int, QList<Paths *>> collectPathsByFace() const;
     void refreshSeqNumbers();
+    ExportPathsWidget *exportDialog() const { return m_exportDialog; }
+    SetCoordinateDlg *coordinateDialog() const { return m_coordinateDlg; }
 
     // The order of `records` after the rows start..end moved before row `row`, as a list
     // model reports an internal move; an impossible move keeps the order.
@@ -70,10 +72,15 @@ signals:
     void sigRecalculatePaths(QList<Paths *> lstPathInfo);
     void sigCurMachiningAngleChanged(int emMachingAngle);
     void sigExportToolPaths(QList<Paths *> lstPathInfo);
+    // The export dialog's own Send to Machine, with the records checked there.
+    void sigSendToMachine(QList<Paths *> lstPathInfo);
     void sigDeletePath(std::string strPathID);
     void sigDeletePathMesh(std::string strPathID);
     void sigActivePathChanged(Paths *pPathInfo);
     void sigUpdateCutterPathSeqNum();
+    // The faces and origin the user confirmed in the coordinate dialog.
+    void sigEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
+                           OriginPoint emPtType, bool b4DType);
 
 public slots:
     void sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes);
@@ -82,12 +89,18 @@ public slots:
     void sltUpdatePathListName();
     // Follows the project's current design item.
     void sltPathListChanged();
+    void sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
+                           OriginPoint emPtType);
+    // The work area applied the faces: the current face stays when it is still shown,
+    // else the top face becomes current.
+    void sltEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
 
 private slots:
     void sltDeleteDragWdgClicked();
     void on_btnTxtReCalcPath_clicked();
     void on_btnTxtMainPrevierPath_clicked();
     void on_btnTxtMainExportPath_clicked();
+    void on_btnImgCoordinateEdit_clicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,4 +132,8 @@ private:
     QWidget *m_commands = nullptr;
     QGridLayout *m_commandGrid = nullptr;
     int m_commandColumns = 2;
+    ExportPathsWidget *m_exportDialog = nullptr;
+    // Without a parent, as a window of its own; closed and released with the panel.
+    SetCoordinateDlg *m_coordinateDlg = nullptr;
+    QPushButton *btnImgCoordinateEdit = nullptr;
 };

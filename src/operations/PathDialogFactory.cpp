@@ -17,6 +17,7 @@
 #include "dialogs/Thread2DPathWgt.h"
 #include "dialogs/Thread3DPathWgt.h"
 #include "dialogs/VCarvePathWgt.h"
+#include "dialogs/VToolPathWgt.h"
 
 #include <project/PathType.h>
 
@@ -57,6 +58,8 @@ std::unique_ptr<BasePathWgt> createPathDialog(int type, QWidget *parent)
         return std::make_unique<TangentialCutPathWgt>(parent);
     case PathType::kVCarve:
         return std::make_unique<VCarvePathWgt>(parent);
+    case PathType::kVTool:
+        return std::make_unique<VToolPathWgt>(parent);
     default:
         return nullptr;
     }

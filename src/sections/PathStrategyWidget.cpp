@@ -1,5 +1,7 @@
 #include "PathStrategyWidget.h"
 
+#include "SectionsResources.h"
+
 #include <project/Paths.h>
 #include <project/PathType.h>
 #include <project/operation/Chamfer2DPath.h>
@@ -70,6 +72,7 @@ void PathStrategyWidget::picture(QWidget *parent, const char *name, const char *
 
 PathStrategyWidget::PathStrategyWidget(QWidget *parent) : PathSectionWidget("PathStrategyWidget", parent)
 {
+    registerSectionsResources();
     m_layout->setObjectName(QStringLiteral("vLayoutPathStrategy"));
     m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,5 +1,7 @@
 #include "PathThreadTypeWidget.h"
 
+#include "SectionsResources.h"
+
 #include <project/Paths.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
@@ -38,6 +40,7 @@ ThreadFields fieldsOf(Paths *r, int type)
 PathThreadTypeWidget::PathThreadTypeWidget(QWidget *parent)
     : PathSectionWidget("PathThreadTypeWidget", parent)
 {
+    registerSectionsResources();
     resize(302, 406);
     auto column = [this](QWidget *parentWidget, QHBoxLayout *row, const char *label,
                          const char *image, const char *button) {

@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <operations/ImageAdjustHooks.h>
 #include <preview/ToolpathBuilder.h>
 #include <import/step/StepReader.h>
 #include <import/step/StepTopShading.h>
@@ -51,9 +52,20 @@ DesignAreaController *DesignAreaController::instance()
 DesignAreaController::DesignAreaController()
 {
     resetScene();
+    // The laser image dialog adjusts its pictures through the one controller.
+    ImageAdjustHooks::selectImages() = [](const std::vector<std::string> &ids) {
+        return instance()->selectOnlyImages(ids);
+    };
+    ImageAdjustHooks::apply() = [](double brightness, double contrast, double gamma) {
+        instance()->adjustSelectedImage(brightness, contrast, gamma);
+    };
 }
 
-DesignAreaController::~DesignAreaController() = default;
+DesignAreaController::~DesignAreaController()
+{
+    ImageAdjustHooks::selectImages() = nullptr;
+    ImageAdjustHooks::apply() = nullptr;
+}
 
 CommandStack *DesignAreaController::commandStack() const
 {

@@ -933,6 +933,9 @@ public:
     // The first selected mesh, when a picture (kind 32), takes the brightness (grey levels),
     // contrast (percent) and gamma as one undoable step.
     void adjustSelectedImage(double brightness, double contrast, double gamma);
+    // The meshes with these ids become the selection (the highlight cleared first); true when
+    // something is selected and all of it are pictures.
+    bool selectOnlyImages(const std::vector<std::string> &uuids);
 
     // -- measures of chosen objects (DesignAreaControllerMeasures.cpp) --
 

@@ -10,6 +10,7 @@
 #include <project/PathType.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -177,6 +178,8 @@ void DesignAreaController::removeTabMeshes(const Paths &record)
         tabs = static_cast<const Contour2DPath &>(record).getSupportTabList();
     else if (record.getType() == PathType::kContour3D)
         tabs = static_cast<const Contour3DPath &>(record).getSupportTabList();
+    else if (record.getType() == PathType::kTangentialCut)
+        tabs = static_cast<const TangentialCutPath &>(record).getSupportTabList();
     std::vector<std::string> markers;
     for (const SupportTabInfo &tab : tabs)
         markers.push_back(tab.idmesh);

@@ -10,6 +10,7 @@
 #include <render/scene/commands/CommandStack.h>
 #include <render/scene/commands/ImageTransfromCommand.h>
 
+#include <algorithm>
 #include <memory>
 
 void DesignAreaController::adjustSelectedImage(double brightness, double contrast, double gamma)
@@ -24,4 +25,14 @@ void DesignAreaController::adjustSelectedImage(double brightness, double contras
     const Image_Attr attributes{brightness, contrast, gamma};
     commandStack()->push(
         std::make_unique<ImageTransfromCommand>(picture, attributes, m_scene.get()));
+}
+
+bool DesignAreaController::selectOnlyImages(const std::vector<std::string> &uuids)
+{
+    clearSelectionHighlight();
+    selectMeshesByUuid(uuids);
+    const std::vector<Mesh *> &chosen = m_scene->selection;
+    return !chosen.empty() && std::all_of(chosen.begin(), chosen.end(), [](const Mesh *mesh) {
+        return mesh && mesh->kind == workarea::scene::kImageKind;
+    });
 }

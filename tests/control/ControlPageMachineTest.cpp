@@ -3,6 +3,7 @@
 #include "fake/PtyPair.h"
 
 #include <control/ControlWidget.h>
+#include <control/GCodeGLWidget.h>
 #include <control/UploadRenameDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -12,6 +13,7 @@
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
 
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -703,6 +707,199 @@ TEST(ControlPageFileName, ChecksTheMachineNameRules)
         EXPECT_EQ(ControlWidget::validateMachineFileName(c.name, c.maxBytes, c.refuseHan).toStdString(),
                   c.error)
             << c.name.toStdString();
+}
+
+// The device-control sub-page is the monitor panel: it reads the program the page loads, and
+// each of its requests reaches the machine as the one command the page's action sends.
+TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommands)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isAncestorOf(page->gcodeView()));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> request;
+        QByteArray line;
+    };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"pause", [&] { emit panel->sigPauseProcess(); }, "suspend"},
+        {"resume", [&] { emit panel->sigResumeProcess(); }, "resume"},
+        {"abort", [&] { emit panel->sigAbortProcess(); }, "abort"},
+        {"console", [&] { emit panel->sigExecCommand(QStringLiteral("M8")); }, "M8"},
+        {"feed", [&] { emit panel->sigSetSpeedVal(150); }, "M220 S150"},
+        {"spindle", [&] { emit panel->sigSetspindleVal(80); }, "M223 S80"},
+        {"laser", [&] { emit panel->sigSetLaserScale(40); }, "M325 S40"},
+        {"home", [&] { emit panel->sigSetHomeAllAxes(); }, "$H"},
+        {"unlock", [&] { emit panel->sigUnlock(); }, "$X"},
+        {"reset", [&] { emit panel->sigReset(); }, "reset"},
+        {"work X", [&] { emit panel->sigSetCoordinateOriginPt(12.5, none, none, none); },
+         "G10L20P0 X12.5000"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        each.request();
+        EXPECT_TRUE(waitUntil([&] { return sawLine(each.line); }, 5000))
+            << consoleLines().join('|').toStdString();
+    }
+
+    // The program the page loads is read by the panel too, and its run button starts it
+    // through the page's upload.
+    // The fake machine has tool 2 mounted; the program asks for it.
+    const QString path = writeProgram(QStringLiteral("panel.nc"), "M6 T2\n" + program(30));
+    page->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    EXPECT_EQ(page->loadedProgramPath(), path);
+    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    QTimer::singleShot(0, run, &QPushButton::click);
+    EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/panel.nc"); }, 20000))
+        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/panel.nc")));
+}
+
+// A program the panel cannot read leaves the one it had: the page's program stays too.
+TEST_F(ControlPageMachineTest, AProgramThePanelCannotReadKeepsThePreviousOne)
+{
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    const QString good = writeProgram(QStringLiteral("good.nc"), program(10));
+    page->loadProgram(good);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == good && !panel->isLoading(); }));
+    QByteArray binary(256, '\0');
+    const QString bad = writeProgram(QStringLiteral("bad.nc"), binary);
+    QSignalSpy finished(panel, &ControlWidgetDisplayPanel::loadFinished);
+    panel->loadGCodeInBackground(bad);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(panel->gCodeFilePath(), good);
+    EXPECT_EQ(page->loadedProgramPath(), good);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+}
+
+// The upgrade watch after a firmware reset follows the machine's OTA report to its end: a
+// finished upgrade asks for the version again, a failed one says so and asks nothing.
+TEST_F(ControlPageMachineTest, FirmwareUpgradeWatchFollowsTheMachineToItsResult)
+{
+    const QByteArray idle = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0";
+    const auto report = [&](int ota, int progress) {
+        machine.setStatusReport(idle + "|OTA:" + QByteArray::number(ota) + ","
+                                + QByteArray::number(progress) + ">");
+        return waitUntil([&] {
+            const CNCStatus status = CNCStateManager::instance().machineStatus();
+            return status.otaStatus == ota && status.otaProgress == progress;
+        });
+    };
+    const auto versionAsks = [&] {
+        const QList<QByteArray> lines = consoleLines();
+        return std::count(lines.begin(), lines.end(), QByteArray("version"));
+    };
+    machine.setConsoleReplies("model", {"model = Q7,3,0"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> reports;
+        QStringList boxes;
+        bool asksVersion;
+    };
+    const std::vector<Case> cases = {
+        {"main then motion board, back to idle", {{1, 0}, {2, 37}, {0, 0}}, {}, true},
+        {"main board, back to idle", {{1, 0}, {0, 0}}, {}, true},
+        {"failed", {{1, 0}, {3, 0}}, {"Firmware upgrade failed. Please try again."}, false},
+        {"succeeded",
+         {{2, 90}, {4, 100}},
+         {"Firmware upgrade success. Please power off and restart the machine."},
+         true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(report(0, 0));
+        shown.clear();
+        const auto asked = versionAsks();
+        page->sltResetFirmware();
+        EXPECT_TRUE(waitUntil([&] { return sawLine("reset"); }));
+        // The machine reports OTA: the watch ticks at once, in a dialog that cannot be closed.
+        ASSERT_TRUE(page->otaWatchTicking());
+        QProgressDialog *dialog = page->otaProgressDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(dialog->findChildren<QPushButton *>().isEmpty());
+        page->sltResetFirmwareLoop();
+        ASSERT_TRUE(page->otaWatchTicking());
+        for (const auto &[ota, progress] : each.reports) {
+            ASSERT_TRUE(report(ota, progress));
+            ASSERT_TRUE(page->otaWatchTicking());
+            if (ota == 2) {
+                ASSERT_TRUE(page->otaProgressDialog());
+                page->sltResetFirmwareLoop();
+                if (page->otaProgressDialog()) {
+                    EXPECT_EQ(page->otaProgressDialog()->labelText(),
+                              QStringLiteral("Upgrading motion control board firmware..."));
+                    EXPECT_EQ(page->otaProgressDialog()->maximum(), 100);
+                    EXPECT_EQ(page->otaProgressDialog()->value(), progress);
+                }
+                continue;
+            }
+            page->sltResetFirmwareLoop();
+        }
+        EXPECT_FALSE(page->otaWatchTicking());
+        EXPECT_FALSE(page->otaProgressDialog());
+        EXPECT_EQ(shown, each.boxes);
+        if (each.asksVersion)
+            EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
+        else
+            EXPECT_EQ(versionAsks(), asked);
+    }
+}
+
+// Without an OTA report a Q5 is watched at once and ends on the model reply it gave; other
+// models first get the minute a restart takes.
+TEST_F(ControlPageMachineTest, FirmwareWatchWithoutOtaWaitsAMinuteFirst)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    machine.setConsoleReplies("model", {"model = Q7,3,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_EQ(CNCStateManager::instance().machineStatus().otaStatus, -1);
+    page->sltResetFirmware();
+    EXPECT_FALSE(page->otaWatchTicking());
+    ASSERT_TRUE(page->otaProgressDialog());
+    EXPECT_TRUE(page->otaProgressDialog()->isVisible());
+}
+
+TEST_F(ControlPageMachineTest, FirmwareWatchOfAQ5WithoutOtaEndsOnItsModelReply)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    // The status report's identity field names the model too: a Q5 here.
+    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:1,0,0,0|FS:0,0>");
+    machine.setConsoleReplies("model", {"model = Q5,1,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(waitUntil([&] {
+        return CNCStateManager::instance().machineStatus().info.modelCode
+               == qint32(MachineModel::Q5);
+    }));
+    const auto versionAsks = [&] {
+        const QList<QByteArray> lines = consoleLines();
+        return std::count(lines.begin(), lines.end(), QByteArray("version"));
+    };
+    const auto asked = versionAsks();
+    page->sltResetFirmware();
+    ASSERT_TRUE(page->otaWatchTicking());
+    page->sltResetFirmwareLoop();
+    EXPECT_FALSE(page->otaWatchTicking());
+    EXPECT_FALSE(page->otaProgressDialog());
+    EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
 }
 
 } // namespace

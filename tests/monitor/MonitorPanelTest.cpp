@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSlider>
+#include <QTest>
 #include <QLabel>
 #include <QProgressBar>
 #include <QListWidget>
@@ -75,6 +77,41 @@ public:
     QLabel label;
     QStringList shown;
     QList<int> lines;
+};
+
+// A preview with a replay: records what the panel asks of it and reports its playing state
+// back as the real one does.
+class ReplayView : public RecordingView
+{
+public:
+    bool isPlaying() const override { return playing; }
+    void playPreview(bool play) override
+    {
+        calls << (play ? QStringLiteral("play") : QStringLiteral("pause"));
+        playing = play;
+        if (listener.state)
+            listener.state(play);
+    }
+    void setDisplayProgress(double fraction) override
+    {
+        calls << QStringLiteral("progress %1").arg(fraction);
+    }
+    void setPlaybackIndex(int line) override { calls << QStringLiteral("index %1").arg(line); }
+    void showWholeToolpath() override { calls << QStringLiteral("whole"); }
+    void setPlaySpeed(double factor) override { calls << QStringLiteral("speed %1").arg(factor); }
+    void setVisibleTools(const std::vector<int> &tools) override
+    {
+        calls << QStringLiteral("tools %1").arg(tools.size());
+    }
+    void setVisibleToolpaths(const std::vector<int> &toolpaths) override
+    {
+        calls << QStringLiteral("toolpaths %1").arg(toolpaths.size());
+    }
+    void setReplayListener(ReplayListener replay) override { listener = std::move(replay); }
+
+    bool playing = false;
+    QStringList calls;
+    ReplayListener listener;
 };
 
 class MonitorPanelTest : public ::testing::Test
@@ -672,6 +709,71 @@ TEST_F(MonitorPanelTest, ViewsGetOnlyProgramsThatLoadedAndFollowTheLine)
     // A view still set when the panel goes is handed back, not deleted.
     panel.reset();
     EXPECT_EQ(textView.label.parent(), nullptr);
+}
+
+// The replay row drives the preview: a drag pauses a running replay and resumes it where it
+// was dropped, To start leaves the replay where it was, and a running job takes the controls.
+TEST_F(MonitorPanelTest, ReplayControlsDriveThePreviewAndYieldToARunningJob)
+{
+    ReplayView view;
+    panel->setPreview(&view);
+    // Handed back before the view goes, however the test ends.
+    const std::shared_ptr<void> detach(nullptr, [this](void *) {
+        if (panel)
+            panel->setPreview(nullptr);
+    });
+    auto *play = panel->findChild<QPushButton *>(QStringLiteral("btnPlayStart"));
+    auto *slider = panel->findChild<QSlider *>(QStringLiteral("sliderGcodePlay"));
+    auto *toStart = panel->findChild<QPushButton *>(QStringLiteral("btnPlayToStart"));
+    auto *speed = panel->findChild<QComboBox *>(QStringLiteral("cmbPlaySpeed"));
+    auto *tools = panel->findChild<QPushButton *>(QStringLiteral("pushButton_KnifeWorkSetting"));
+    ASSERT_TRUE(play && slider && toStart && speed && tools);
+    // Nothing to replay and no lists before a program.
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_FALSE(tools->isEnabled());
+    EXPECT_EQ(speed->currentText(), QStringLiteral("1"));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(tools->isEnabled());
+    view.calls.clear();
+
+    play->click();
+    EXPECT_EQ(play->objectName(), QStringLiteral("btnPlayPause"));
+    // The replay reports its progress into the slider, which does not echo it back.
+    view.listener.progress(0.25);
+    EXPECT_EQ(slider->value(), 250);
+    slider->setSliderDown(true);
+    slider->setValue(600);
+    slider->setSliderDown(false);
+    ASSERT_GE(view.calls.size(), 3);
+    EXPECT_EQ(view.calls.first(), QStringLiteral("play"));
+    EXPECT_EQ(view.calls.at(1), QStringLiteral("pause"));
+    EXPECT_TRUE(view.calls.contains(QStringLiteral("progress 0.6")));
+    EXPECT_EQ(view.calls.last(), QStringLiteral("play"));
+
+    // Paused, a drag leaves it paused; To start draws from the start without a replay call.
+    play->click();
+    EXPECT_EQ(play->objectName(), QStringLiteral("btnPlayStart"));
+    view.calls.clear();
+    slider->setSliderDown(true);
+    slider->setSliderDown(false);
+    toStart->click();
+    EXPECT_FALSE(view.calls.contains(QStringLiteral("play")));
+    EXPECT_EQ(view.calls.last(), QStringLiteral("index 0"));
+    EXPECT_EQ(slider->value(), 0);
+
+    speed->setCurrentIndex(speed->findText(QStringLiteral("2")));
+    EXPECT_EQ(view.calls.last(), QStringLiteral("speed 2"));
+
+    // While the machine runs the program the preview shows the job; no replay controls.
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:4,0,0"));
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_FALSE(toStart->isEnabled());
+    EXPECT_TRUE(speed->isEnabled());
+    panel->setPreview(nullptr);
+    // Detached, the panel no longer hears the view.
+    EXPECT_FALSE(view.listener.progress);
 }
 
 TEST_F(MonitorPanelTest, OpenButtonLoadsProgramsRoutesProjectsAndLeavesTheFileAlone)

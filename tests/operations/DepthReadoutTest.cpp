@@ -92,7 +92,7 @@ TEST_F(DepthReadoutDialogs, AnEnteredDepthReplacesTheMark)
     QObject::connect(dialog.get(), &BasePathWgt::sigApplyPath, [](Paths *) { return 0; });
     dialog->setPathInfo(record);
     pickTool(*dialog, makeTool("t", "Tool", 5, 1));
-    dialog->setFieldValue("dspbEndDepth", -6.0);
+    ASSERT_TRUE(enterSectionNumber(*dialog, "lineEditEndDepth", -6.0));
     dialog->calculate();
     EXPECT_EQ(record->depth().getEndDepth(), -6.0);
 }

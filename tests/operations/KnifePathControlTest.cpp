@@ -229,6 +229,7 @@ TEST_F(KnifePathControlTest, ThreeAxisProjectWithoutDesignItemOffersNothing)
 {
     manager->projectData().designItems.clear();
     EXPECT_TRUE(panel.collectPathsByFace().isEmpty());
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
     int previews = 0;
     QObject::connect(&panel, &KnifePathControl::sigPreviewPath, [&](QList<Paths *>) { ++previews; });
     panel.findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
@@ -257,6 +258,8 @@ TEST_F(KnifePathControlTest, FourAxisFacesCarryTheirRotaryAngles)
 TEST_F(KnifePathControlTest, SendBeforeAPreviewAsksFirst)
 {
     panel.sltAddCutterPath(PathType::kDrill2D, {});
+    records().first()->setPathState(1);
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
     int previews = 0, sends = 0;
     QObject::connect(&panel, &KnifePathControl::sigPreviewPath, [&](QList<Paths *>) { ++previews; });
     QObject::connect(&panel, &KnifePathControl::sigExportToolPaths, [&](QList<Paths *>) { ++sends; });

@@ -6,6 +6,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
+#include <operations/dialogs/ReliefPathWgt.h>
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>
@@ -16,7 +17,10 @@
 #include <project/operation/VCarvePath.h>
 #include <sections/PathToolWidget.h>
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +120,8 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
     dialog->setTitleText(QStringLiteral("Edited name"));
 
     const QVector<OperationField> fields = dialog->fields();
-    ASSERT_FALSE(fields.isEmpty() && type != PathType::kRotation4D);
+    ASSERT_FALSE(fields.isEmpty() && dialog->paramSections().isEmpty() &&
+                 type != PathType::kRotation4D);
     for (const OperationField &field : fields) {
         const double wanted = otherValue(field, dialog->fieldValue(field.objectName));
         dialog->setFieldValue(field.objectName, wanted);
@@ -154,6 +159,37 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
     }
 }
 
+// The shared sections as the user leaves them are what a dialog opened on the saved project
+// shows: every row of the type maps into the record and back.
+TEST_P(OperationDialogs, SectionsShowWhatWasEnteredAfterSaveAndReopen)
+{
+    const int type = GetParam();
+    Paths *record = addFromTemplate(type);
+    std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+    giveTool(*dialog, type, 4);
+    const bool hasSections = !dialog->paramSections().isEmpty();
+    // The V-carve form keeps its own blocks.
+    const bool ownForm = isLaser(type) || type == PathType::kRotation4D || type == PathType::kVCarve;
+    ASSERT_EQ(hasSections, !ownForm);
+    if (!hasSections)
+        return;
+    EXPECT_GT(editEverySectionControl(*dialog), 0);
+    const QMap<QString, QString> shown = sectionState(*dialog);
+    click(*dialog, "btnMainCalculate");
+    ASSERT_EQ(applied, QList<Paths *>{record});
+
+    std::unique_ptr<ProjectData> saved = savedAndReloaded();
+    Paths *stored = findIn(*saved, record->getId());
+    ASSERT_NE(stored, nullptr);
+    std::unique_ptr<BasePathWgt> reopened = createPathDialog(type);
+    reopened->setPathInfo(stored);
+    ASSERT_EQ(reopened->pathInfo(), stored);
+    const QMap<QString, QString> again = sectionState(*reopened);
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        EXPECT_EQ(again.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    EXPECT_EQ(again.keys(), shown.keys());
+}
+
 TEST_P(OperationDialogs, CloseLeavesTheRecordAsItWas)
 {
     const int type = GetParam();
@@ -165,6 +201,7 @@ TEST_P(OperationDialogs, CloseLeavesTheRecordAsItWas)
     for (const OperationField &field : dialog->fields())
         dialog->setFieldValue(field.objectName,
                               otherValue(field, dialog->fieldValue(field.objectName)));
+    editEverySectionControl(*dialog);
     click(*dialog, "pushButton_cancel");
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_EQ(backs, QList<Paths *>{nullptr});
@@ -383,7 +420,7 @@ TEST_F(OperationDialogRefusals, RefusedApplyKeepsDialogOpenAndMarksToolpathStale
     record->setPathState(1);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record, -1);
     giveTool(*dialog, PathType::kPocket3D);
-    dialog->setFieldValue("dspbEndDepth", -7.5);
+    ASSERT_TRUE(enterSectionNumber(*dialog, "lineEditEndDepth", -7.5));
     dialog->calculate();
     EXPECT_EQ(applied.size(), 1);
     EXPECT_TRUE(backs.isEmpty());
@@ -531,6 +568,137 @@ TEST_F(OperationDialogRefusals, CalculateWaitsForAProjectRecord)
     dialog->calculate();
     EXPECT_EQ(applies, 0);
     EXPECT_FALSE(dialog->control("btnMainCalculate")->isEnabled());
+}
+
+// Ramping and a spiral exclude each other: turning ramping on while a spiral is chosen asks
+// first; No leaves ramping off and the spiral as it was, Yes drops the spiral and keeps it
+// from being chosen again until ramping is off.
+struct SpiralCase
+{
+    const char *name;
+    int type;
+    const char *spiral;
+    const char *instead;
+    const char *question;
+};
+
+TEST_F(OperationDialogRefusals, RampingAsksBeforeItDropsASpiral)
+{
+    const SpiralCase cases[] = {
+        {"contour layers", PathType::kContour2D, "radioButton_spiral", "radioButton_equal_interval",
+         "layer machining strategy"},
+        {"tangential layers", PathType::kTangentialCut, "radioButton_spiral",
+         "radioButton_equal_interval", "layer machining strategy"},
+        {"3D contour layers", PathType::kContour3D, "radioButton_spiral",
+         "radioButton_equal_interval", "layer machining strategy"},
+        {"pocket method", PathType::kPocket2D, "radioBtnSpiral", "radioBtnDirectly",
+         "Selecting \"Ramping\" will use the \"Directly\" method"},
+    };
+    for (const SpiralCase &c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? " yes" : " no"));
+            Paths *record = addFromTemplate(c.type);
+            std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+            auto *spiral = dialog->findChild<QRadioButton *>(c.spiral);
+            auto *instead = dialog->findChild<QRadioButton *>(c.instead);
+            auto *ramping = dialog->findChild<QCheckBox *>("chkSwitch_Ramping");
+            ASSERT_TRUE(spiral && instead && ramping);
+            if (ramping->isChecked())
+                ramping->click();
+            ASSERT_TRUE(spiral->isEnabled());
+            spiral->click();
+            ASSERT_TRUE(spiral->isChecked());
+            QStringList asked;
+            SectionModals::question() = [&](QWidget *, const QString &, const QString &text) {
+                asked << text;
+                return yes;
+            };
+            ramping->click();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().contains(QLatin1String(c.question))) << asked.first().toStdString();
+            EXPECT_EQ(ramping->isChecked(), yes);
+            EXPECT_EQ(spiral->isChecked(), !yes);
+            EXPECT_EQ(instead->isChecked(), yes);
+            EXPECT_EQ(spiral->isEnabled(), !yes);
+            if (yes) {
+                ramping->click();
+                EXPECT_TRUE(spiral->isEnabled());
+                EXPECT_EQ(asked.size(), 1);
+            }
+        }
+    }
+}
+
+// A record saved with ramping on reopens with the spiral not to be chosen.
+TEST_F(OperationDialogRefusals, RampingRecordOpensWithTheSpiralOff)
+{
+    for (const int type : {PathType::kContour2D, PathType::kPocket2D}) {
+        Paths *record = addFromTemplate(type);
+        std::unique_ptr<BasePathWgt> dialog = openDialog(record);
+        giveTool(*dialog, type);
+        auto *ramping = dialog->findChild<QCheckBox *>("chkSwitch_Ramping");
+        if (!ramping->isChecked())
+            ramping->click();
+        dialog->calculate();
+        std::unique_ptr<BasePathWgt> reopened = openDialog(record);
+        const char *spiral = type == PathType::kPocket2D ? "radioBtnSpiral" : "radioButton_spiral";
+        EXPECT_FALSE(reopened->findChild<QRadioButton *>(spiral)->isEnabled()) << type;
+    }
+}
+
+// The relief's rest-machining sources are earlier, non-laser operations of its design item:
+// stale ones are dropped on load, toolpaths not generated cannot be chosen, and Calculate
+// stores the boxes checked.
+TEST_F(OperationDialogRefusals, ReliefRestSourcesAreEarlierOperations)
+{
+    Paths *laser = addFromTemplate(PathType::kLaserVector);
+    Paths *pocket = addFromTemplate(PathType::kPocket2D);
+    Paths *contour = addFromTemplate(PathType::kContour2D);
+    Paths *relief = addFromTemplate(PathType::kRelief3D);
+    Paths *drill = addFromTemplate(PathType::kDrill2D);
+    Paths *other = addFromTemplate(PathType::kPocket3D);
+    laser->setPathState(1);
+    pocket->setPathState(1);
+    other->setPathState(1);
+    relief->setRestMachiningPaths({drill, pocket, laser, contour});
+    std::unique_ptr<BasePathWgt> base = openDialog(relief);
+    auto *dialog = dynamic_cast<ReliefPathWgt *>(base.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(relief->getRestMachiningPaths(), (QList<Paths *>{pocket, contour}));
+    EXPECT_TRUE(dialog->restBlock()->findChild<QWidget *>("widget")->isHidden());
+
+    const QList<QCheckBox *> boxes = dialog->restSourceBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->text(), pocket->getPathName());
+    EXPECT_TRUE(boxes[0]->isEnabled() && boxes[0]->isChecked());
+    EXPECT_TRUE(!boxes[1]->isEnabled() && boxes[1]->isChecked());
+    EXPECT_EQ(dialog->selectAllBox()->checkState(), Qt::Checked);
+
+    // Select All leaves the boxes that cannot be chosen as they are.
+    dialog->selectAllBox()->click();
+    EXPECT_FALSE(boxes[0]->isChecked());
+    EXPECT_TRUE(boxes[1]->isChecked());
+    dialog->restSwitch()->setChecked(true);
+    boxes[0]->click();
+    EXPECT_EQ(dialog->restTip(), pocket->getPathName() + " | " + contour->getPathName());
+    dialog->restSwitch()->setChecked(false);
+    boxes[0]->click();
+    EXPECT_EQ(dialog->restTip(), QStringLiteral("No Rest Material Path"));
+    boxes[0]->click();
+
+    giveTool(*dialog, PathType::kRelief3D);
+    dialog->calculate();
+    ASSERT_EQ(applied, QList<Paths *>{relief});
+    EXPECT_EQ(relief->getRestMachiningPaths(), (QList<Paths *>{pocket, contour}));
+    EXPECT_FALSE(relief->isRestMachining());
+
+    // The first operation has nothing to rest-machine.
+    item()->setPathList({relief, laser, pocket, contour, drill, other});
+    dialog->setPathInfo(relief);
+    EXPECT_TRUE(dialog->restSourceBoxes().isEmpty());
+    EXPECT_TRUE(dialog->restListArea()->isHidden());
+    EXPECT_FALSE(dialog->selectAllBox()->isEnabled());
+    EXPECT_TRUE(relief->getRestMachiningPaths().isEmpty());
 }
 
 } // namespace

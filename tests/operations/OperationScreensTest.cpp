@@ -5,7 +5,9 @@
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
+#include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
+#include <operations/SetCoordinateDlg.h>
 #include <operations/OperationsResources.h>
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
@@ -111,6 +113,14 @@ protected:
                                          scroll->widget()->sizeHint().height());
         }
         QApplication::processEvents();
+        // The whole scrolled body as well, to look at the rows below the fold.
+        if (!dir.isEmpty()) {
+            for (QScrollArea *scroll : widget.findChildren<QScrollArea *>()) {
+                if (scroll->widget() && scroll->widget()->height() > scroll->viewport()->height())
+                    scroll->widget()->grab().save(
+                        dir + QStringLiteral("/%1_body_%2.png").arg(name, GetParam()));
+            }
+        }
         const QStringList found = problems(&widget, GetParam() == QLatin1String("zh_CN"));
         EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n"
                                      << found.join('\n').toStdString();
@@ -135,6 +145,11 @@ TEST_P(OperationScreens, EveryDialogShowsAllItsTexts)
         dialog->setFixedWidth(356);
         dialog->resize(356, 900);
         shoot(*dialog, QStringLiteral("dialog_%1_%2").arg(type, 2, 10, QLatin1Char('0')).arg(dialog->metaObject()->className()));
+        // The laser image's Adjust Image block opens on a click.
+        if (auto *fold = dialog->findChild<QPushButton *>("pushButton_fold_adjust_image")) {
+            fold->click();
+            shoot(*dialog, QStringLiteral("dialog_03_adjust_image"));
+        }
     }
 }
 
@@ -154,6 +169,24 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     AddKnifeTypeDlg add;
     add.resize(990, 700);
     shoot(add, QStringLiteral("add_operation"));
+
+    ExportPathsWidget exportDialog;
+    QList<Paths *> records = item()->getPathList();
+    records.first()->setPathState(1);
+    records.last()->setPathState(2);
+    exportDialog.setPathsBySurface({{0, records}, {1, {}}});
+    exportDialog.rebuildPathTree(true);
+    exportDialog.resize(640, 420);
+    shoot(exportDialog, QStringLiteral("export_paths"));
+    exportDialog.hide();
+    exportDialog.setPreviewMode(true);
+    shoot(exportDialog, QStringLiteral("preview_paths"));
+
+    SetCoordinateDlg origin(false);
+    shoot(origin, QStringLiteral("set_origin"));
+    origin.hide();
+    origin.setFourAxisMode(true);
+    shoot(origin, QStringLiteral("set_origin_four_axis"));
 
     PreviewWidget preview;
     preview.resize(360, 506);

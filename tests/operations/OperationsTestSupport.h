@@ -4,8 +4,10 @@
 // tool library replaced by plain tools.
 
 #include <operations/BasePathWgt.h>
+#include <sections/PathSectionWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -15,8 +17,12 @@
 
 #include <support/TempAppData.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMap>
+#include <QRadioButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -56,8 +62,80 @@ inline void deleteTool(BasePathWgt &dialog, int row)
     section->deleteTool();
 }
 
-// The type codes that have a parameter dialog here (not V-carve 5 and V-tool 16).
-inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17};
+// Types a number into a box of the dialog's shared sections as the user does.
+inline bool enterSectionNumber(BasePathWgt &dialog, const char *boxName, double value)
+{
+    for (PathSectionWidget *section : dialog.paramSections()) {
+        if (auto *box = section->findChild<UnitDoubleSpinBox *>(QLatin1String(boxName))) {
+            box->setValue(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the shared sections show in the rows of the dialog's type, "section/control" to text.
+inline QMap<QString, QString> sectionState(const BasePathWgt &dialog)
+{
+    QMap<QString, QString> shown;
+    for (PathSectionWidget *section : dialog.paramSections()) {
+        if (section->isHidden())
+            continue;
+        const QString prefix = section->objectName() + QLatin1Char('/');
+        for (QWidget *w : section->body()->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(section->body()) || w->objectName().isEmpty())
+                continue;
+            if (auto *box = qobject_cast<UnitDoubleSpinBox *>(w))
+                shown.insert(prefix + w->objectName(), box->valueText());
+            else if (auto *check = qobject_cast<QAbstractButton *>(w); check && check->isCheckable())
+                shown.insert(prefix + w->objectName(), check->isChecked() ? "on" : "off");
+            else if (auto *combo = qobject_cast<QComboBox *>(w))
+                shown.insert(prefix + w->objectName(), QString::number(combo->currentIndex()));
+        }
+    }
+    return shown;
+}
+
+// Changes every control the shared sections show, as a user would: another number in each
+// box, each switch flipped, each unchosen radio button clicked, each list on its next entry.
+// Controls a choice disables on the way are left as they are.
+inline int editEverySectionControl(BasePathWgt &dialog)
+{
+    int edited = 0;
+    for (PathSectionWidget *section : dialog.paramSections()) {
+        if (section->isHidden())
+            continue;
+        const QList<QWidget *> controls = section->body()->findChildren<QWidget *>();
+        for (QWidget *w : controls) {
+            if (!w->isVisibleTo(section->body()) || !w->isEnabled() || w->objectName().isEmpty())
+                continue;
+            if (auto *box = qobject_cast<UnitDoubleSpinBox *>(w)) {
+                const double now = box->value();
+                box->setValue(now + 1.25);
+                if (box->value() == now)
+                    box->setValue(now - 1.25);
+                ++edited;
+            } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+                if (!radio->isChecked()) {
+                    radio->click();
+                    ++edited;
+                }
+            } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+                check->click();
+                ++edited;
+            } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                if (combo->count() > 1) {
+                    combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                    ++edited;
+                }
+            }
+        }
+    }
+    return edited;
+}
+
+// The type codes that have a parameter dialog.
+inline const int kDialogTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 class ProjectFixture : public ::testing::Test
 {

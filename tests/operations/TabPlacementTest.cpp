@@ -60,7 +60,7 @@ TEST_F(TabPlacement, PlacedTabsReachTheRecordWhenPlacingEnds)
     dialog->setFieldValue("comboBox_tabShape", 1);
     dialog->setFieldValue("doubleSpinBox_tabWidth", 6.0);
     dialog->setFieldValue("doubleSpinBox_tabHeight", 1.2);
-    QPushButton *add = button(*dialog, "btnAddTabs");
+    QPushButton *add = button(*dialog, "pushButton_add_tab");
     ASSERT_NE(add, nullptr);
     add->click();
     ASSERT_NE(placing, nullptr);
@@ -83,13 +83,13 @@ TEST_F(TabPlacement, CloseWhilePlacingKeepsThePlacedTabsAndClearRemovesThem)
         addRecord(OperationCatalogue::createFromTemplate(PathType::kTangentialCut, {}, 0)));
     std::unique_ptr<BasePathWgt> dialog = createPathDialog(PathType::kTangentialCut);
     dialog->setPathInfo(record);
-    button(*dialog, "btnAddTabs")->click();
+    button(*dialog, "pushButton_add_tab")->click();
     dialog->closeDialog();
     EXPECT_EQ(placing, nullptr);
     EXPECT_EQ(record->getSupportTabList().size(), 1u);
 
     dialog->setPathInfo(record);
-    button(*dialog, "btnClearTabs")->click();
+    button(*dialog, "pushButton_delete_tab")->click();
     EXPECT_EQ(clears, 1);
     EXPECT_TRUE(record->getSupportTabList().empty());
 }

@@ -17,6 +17,8 @@
 
 #include <support/CaseName.h>
 
+#include "HolePlateStep.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -533,13 +535,7 @@ TEST_F(StepImportTest, SceneTopShadingTakesTheExactRouteWhileTheFileMayBeRead)
     bool readable = true;
     int exactCalls = 0;
     scene.faceFeatureSources.isProjectFile = [&readable](const std::string &) { return readable; };
-    scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
-        std::vector<FaceRecord> records;
-        std::vector<std::vector<std::int32_t>> neighbours;
-        std::int32_t numbered = 0;
-        return readStepFaceRecords(p, records, neighbours, numbered) &&
-               adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
-    };
+    scene.faceFeatureSources.readStepFaces = readModelStepFaces;
     scene.faceFeatureSources.shadeFromStep =
         [&exactCalls](const std::string &p, std::vector<FaceRecord> &records,
                       const std::vector<std::vector<std::int32_t>> &neighbours,

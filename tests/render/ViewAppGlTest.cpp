@@ -16,6 +16,11 @@
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
+#include <render/scene/HoleFeatures.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <geometry/features/FaceChoice.h>
+
+#include "HolePlateStep.h"
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/PictureExchange.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -1345,6 +1350,69 @@ TEST_F(ViewClick, KnownFeaturesAreSelectedAddedAndRemovedWhole)
     clickOn({m});
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(app->scene->selection, (std::vector<Mesh *>{other, m, partner}));
+}
+
+// A click on the wall of a hole of an imported STEP plate, while an object chooser waits for
+// holes, selects every face of that hole and nothing of the others.
+TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("plate.step")).toStdString();
+    ASSERT_TRUE(writeHolePlateStep(path));
+    app->scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+    app->scene->faceFeatureSources.readStepFaces = readModelStepFaces;
+    ASSERT_EQ(app->importModels(path, 0, false).size(), 1u);
+    Mesh *root = app->scene->currentAxisNode()->children.back();
+    Mesh *faces = nullptr;
+    for (Mesh *child : root->children)
+        if (child->kind == MeshKind::FaceSelectable)
+            faces = child;
+    ASSERT_NE(faces, nullptr);
+    root->updateMatrixWorld();
+    faces->updateMatrixWorld();
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, app->scene);
+    const auto through =
+        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
+    ASSERT_NE(through, holes.end());
+
+    // From the front and above, so the far wall of the hole shows through its opening.
+    const glm::vec3 wall = glm::vec3(
+        faces->worldMatrix *
+        glm::vec4(glm::vec3(through->top) + glm::vec3(0.0f, 0.9f * through->diameter / 2, -2.0f),
+                  1.0f));
+    Camera &cam = *app->camera;
+    cam.target = wall;
+    cam.eye = wall + glm::vec3(0.0f, -300.0f, 300.0f);
+    cam.up = glm::vec3(0, 0, 1);
+    cam.left = cam.bottom = -12.0f;
+    cam.right = cam.top = 12.0f;
+
+    frame();
+    // A chooser of holes picks faces, not whole models, and starts a hole choice.
+    app->scene->pickWholeMeshes = false;
+    features::FeatureCache::instance().resetWith(true, false, false, false);
+    const glm::vec2 p = toPixel(wall);
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    frame();
+    save("/tmp/shots/features/hole_pick.png");
+    const bool changed = features::FeatureCache::instance().isSelectionChanged();
+    features::FeatureCache::instance().reset();
+
+    EXPECT_EQ(std::vector<std::int32_t>(faces->selectedFaces.begin(), faces->selectedFaces.end()),
+              through->faceIds);
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{faces});
+    EXPECT_TRUE(changed);
+    // The other holes stay as they were.
+    for (const HoleFeature &h : holes) {
+        if (h.holeGroup == through->holeGroup)
+            continue;
+        for (std::int32_t f : h.faceIds) {
+            EXPECT_EQ(std::count(faces->selectedFaces.begin(), faces->selectedFaces.end(), f), 0);
+        }
+    }
 }
 
 } // namespace

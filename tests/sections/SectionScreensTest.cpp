@@ -10,7 +10,6 @@
 #include <sections/PathStrategyWidget.h>
 #include <sections/PathThreadTypeWidget.h>
 #include <sections/PathTitleWidget.h>
-#include <sections/VToolPathWgt.h>
 #include <widgets/WidgetResources.h>
 
 #include <QAbstractButton>
@@ -193,26 +192,6 @@ TEST_P(SectionScreens, TitleRow)
     if (!dir.isEmpty())
         title.grab().save(dir + QStringLiteral("/title_%1.png").arg(GetParam()));
     EXPECT_TRUE(problems(&title, GetParam() == QLatin1String("zh_CN")).isEmpty());
-}
-
-TEST_P(SectionScreens, VToolDialog)
-{
-    SectionsFixture fx;
-    Paths *record = fx.addRecord(16, QStringLiteral("[T1,2]Letters"),
-                                 {SectionsFixture::tool(QStringLiteral("Flat 6"), kFlat, 1),
-                                  SectionsFixture::tool(QStringLiteral("Ball 3"), kVBit, 2)});
-    VToolPathWgt dialog;
-    dialog.setPathInfo(record);
-    dialog.setWindowFlags(Qt::Widget);
-    dialog.setFixedWidth(356);
-    dialog.resize(356, 1100);
-    dialog.show();
-    QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        dialog.grab().save(dir + QStringLiteral("/vtool_dialog_%1.png").arg(GetParam()));
-    const QStringList found = problems(&dialog, GetParam() == QLatin1String("zh_CN"));
-    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SectionScreens,

@@ -67,16 +67,19 @@ TEST_F(ControllerTabs, OuterContourGetsTheTabsAndItsHoleNone)
         EXPECT_EQ(side, 1);
     EXPECT_TRUE(hole->children.empty());
 
-    // The markers of a contour record go; those of other records are not looked at.
+    // The markers of a contour or tangential cut record go, and only those; the records
+    // keep their tab lists.
+    TangentialCutPath knife;
+    knife.setSupportTabList({tabs[2]});
+    controller->removeTabMeshes(knife);
+    EXPECT_EQ(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
+    EXPECT_NE(scene->findMeshRecursive(tabs[3].idmesh), nullptr);
     Contour2DPath record;
     record.setSupportTabList({tabs[2], tabs[3]});
-    TangentialCutPath knife;
-    controller->removeTabMeshes(knife);
-    EXPECT_NE(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
     controller->removeTabMeshes(record);
-    EXPECT_EQ(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
     EXPECT_EQ(scene->findMeshRecursive(tabs[3].idmesh), nullptr);
     EXPECT_EQ(record.getSupportTabList().size(), 2u);
+    EXPECT_EQ(knife.getSupportTabList().size(), 1u);
 
     // Shown and hidden; markers gone from the scene are skipped.
     controller->setTabMarkersVisible(tabs, false);

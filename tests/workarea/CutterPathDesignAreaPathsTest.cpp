@@ -130,8 +130,11 @@ TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
 {
     KnifePathControl *list = area.pathControl();
     list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    // The export dialog offers generated toolpaths; the user accepts what it checked.
+    records().first()->setPathState(1);
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
     list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
-    EXPECT_TRUE(area.isPreviewActive());
+    ASSERT_TRUE(area.isPreviewActive());
     EXPECT_EQ(shownPanel()->objectName(), QStringLiteral("widgetPreview"));
     // The preview's simulation has the previewed program.
     auto *simulation = shownPanel()->findChild<SimulationControls *>();

@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include <import/ImportResult.h>
+#include <operations/ImageAdjustHooks.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
@@ -209,6 +210,28 @@ TEST_F(ControllerTracing, APictureAdjustmentIsOneUndoableStep)
     const Image_Attr undone = imageAttributesOf(picture);
     EXPECT_DOUBLE_EQ(undone.brightness, 0.0);
     EXPECT_DOUBLE_EQ(undone.gamma, 1.0);
+    stack->clear();
+}
+
+// The laser image dialog reaches the pictures through its hooks: the operation's objects
+// become the selection, which must be pictures alone, and the first takes the step.
+TEST_F(ControllerTracing, ImageDialogHooksSelectAndAdjustThePictures)
+{
+    CommandStack *stack = controller->commandStack();
+    stack->clear();
+    Mesh *picture = addPicture(0.0f);
+    Mesh *outline = addOutline({{0, 0}, {5, 0}, {5, 5}});
+    ASSERT_TRUE(ImageAdjustHooks::selectImages() && ImageAdjustHooks::apply());
+    EXPECT_FALSE(ImageAdjustHooks::selectImages()({}));
+    EXPECT_FALSE(ImageAdjustHooks::selectImages()({picture->id, outline->id}));
+    EXPECT_EQ(scene->selection.size(), 2u);
+    EXPECT_FALSE(ImageAdjustHooks::selectImages()({"gone"}));
+    ASSERT_TRUE(ImageAdjustHooks::selectImages()({picture->id}));
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{picture});
+    ImageAdjustHooks::apply()(-15.0, 30.0, 0.8);
+    ASSERT_EQ(stack->undoList.size(), 1u);
+    EXPECT_DOUBLE_EQ(imageAttributesOf(picture).brightness, -15.0);
+    EXPECT_DOUBLE_EQ(imageAttributesOf(picture).gamma, 0.8);
     stack->clear();
 }
 

@@ -12,6 +12,21 @@ inline constexpr char kReplaceQuestion[] = QT_TRANSLATE_NOOP(
     "ControlWidget",
     "An NC file is already loaded in the current interface. Are you sure you want to open a new NC file?");
 inline constexpr char kConnectTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Information");
+inline constexpr char kOtaUpgrading[] = QT_TRANSLATE_NOOP("ControlWidget", "Upgrading");
+inline constexpr char kOtaTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Firmware Upgrade");
+inline constexpr char kOtaMainBoard[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Upgrading main board firmware...");
+inline constexpr char kOtaMotionBoard[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Upgrading motion control board firmware...");
+inline constexpr char kOtaFailedTitle[] = QT_TRANSLATE_NOOP("ControlWidget", "Firmware Upgrade Failed");
+inline constexpr char kOtaFailedText[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Firmware upgrade failed. Please try again.");
+inline constexpr char kOtaSuccessTitle[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "Firmware Upgrade Success");
+inline constexpr char kOtaSuccessText[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "Firmware upgrade success. Please power off and restart the machine.");
+inline constexpr char kCommandRefused[] =
+    QT_TRANSLATE_NOOP("ControlWidget", "The machine did not take the command.");
 inline constexpr char kNoFile[] = QT_TRANSLATE_NOOP("ControlWidget", "No G-code file open.");
 inline constexpr char kLoading[] = QT_TRANSLATE_NOOP("ControlWidget", "Loading %1...");
 inline constexpr char kLoaded[] = QT_TRANSLATE_NOOP("ControlWidget", "%1: %2 lines, about %3 min");

@@ -16,18 +16,8 @@ Chamfer2DPathWgt::Chamfer2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.tools = ToolUse::One;
     s.loadDefaults = true;
     setup(s);
-    addDepthSection(tr("Start Depth"), tr("Chamfer Depth"));
-    addSection(tr("Strategy"),
-               {numberField(QStringLiteral("doubleSpinBox_tipOffset"), tr("Tip Depth Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(Chamfer2DPath, chamferTipOffset)),
-                choiceField(QStringLiteral("comboBox_position"), tr("Position"), {tr("Outside"), tr("Inside")},
-                    OP_ACCESS(Chamfer2DPath, getContourPosition, setContourPosition)),
-                choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
-                    OP_ACCESS(Chamfer2DPath, getWorkDirection, setWorkDirection)),
-                choiceField(QStringLiteral("comboBox_order"), tr("Cutting Order"), {tr("Automatic"), tr("Order of Selection"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(Chamfer2DPath, getPathOrder, setPathOrder)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(Chamfer2DPath, getEnableStartPosition, setEnableStartPosition))});
+    addDepthSection();
+    addStrategySection();
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Chamfer2DPath>());

@@ -17,28 +17,9 @@ Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.loadDefaults = true;
     setup(s);
     addDepthSection();
-    addSection(tr("Strategy"),
-               {choiceField(QStringLiteral("comboBox_position"), tr("Position"), {tr("Outside"), tr("Inside"), tr("On Vector")},
-                    OP_ACCESS(Contour2DPath, getContourPosition, setContourPosition)),
-                numberField(QStringLiteral("doubleSpinBox_offset"), tr("Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_ACCESS(Contour2DPath, getOffset, setOffset)),
-                choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
-                    OP_ACCESS(Contour2DPath, getWorkDirection, setWorkDirection)),
-                choiceField(QStringLiteral("comboBox_order"), tr("Cutting Order"), {tr("Automatic"), tr("Order of Selection"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(Contour2DPath, getPathOrder, setPathOrder)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(Contour2DPath, getEnableStartPosition, setEnableStartPosition))});
-    addSection(tr("Ramping"),
-               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
-                    OP_SUB(Contour2DPath, getRamping, setRamping, getUseRamping, setUseRamping)),
-                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
-                    OP_SUB(Contour2DPath, getRamping, setRamping, getRampingType, setRampingType)),
-                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
-                    OP_SUB(Contour2DPath, getRamping, setRamping, getAngle, setAngle)),
-                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_SUB(Contour2DPath, getRamping, setRamping, getRampingZ, setRampingZ)),
-                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_SUB(Contour2DPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
+    addStrategySection();
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(Contour2DPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),
@@ -65,15 +46,6 @@ Contour2DPathWgt::Contour2DPathWgt(QWidget *parent) : BasePathWgt(parent)
         [](Paths &p, const std::vector<SupportTabInfo> &tabs) {
             static_cast<Contour2DPath &>(p).setSupportTabList(tabs);
         });
-    addSection(tr("Helical Entry"),
-               {switchField(QStringLiteral("checkBox_useHelix"), tr("Helical Entry"),
-                    OP_MEMBER(Contour2DPath, useHelix)),
-                numberField(QStringLiteral("doubleSpinBox_helixStartOffset"), tr("Helix Start Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(Contour2DPath, helixStartOffset)),
-                switchField(QStringLiteral("checkBox_useHelixRetract"), tr("Helical Retract"),
-                    OP_MEMBER(Contour2DPath, useHelixRetract)),
-                numberField(QStringLiteral("doubleSpinBox_retractLayerDepth"), tr("Retract Layer Depth"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_MEMBER(Contour2DPath, retractLayerDepth))});
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Contour2DPath>());

@@ -2,6 +2,8 @@
 
 #include "../internal/FieldAccess.h"
 
+#include <sections/PathStrategyWidget.h>
+#include <sections/PathToolWidget.h>
 #include <project/Tool.h>
 #include <project/operation/Contour3DPath.h>
 
@@ -17,39 +19,16 @@ Contour3DPathWgt::Contour3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.loadDefaults = true;
     setup(s);
     addDepthSection();
-    addSection(tr("Strategy"),
-               {choiceField(QStringLiteral("comboBox_position"), tr("Position"), {tr("Outside"), tr("Inside"), tr("On Vector")},
-                    OP_ACCESS(Contour3DPath, getContourPosition, setContourPosition)),
-                numberField(QStringLiteral("doubleSpinBox_positionOffset"), tr("Position Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_ACCESS(Contour3DPath, getPositionOffset, setPositionOffset)),
-                numberField(QStringLiteral("doubleSpinBox_endOffset"), tr("End Depth Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_ACCESS(Contour3DPath, getEndOffset, setEndOffset)),
-                choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
-                    OP_ACCESS(Contour3DPath, getWorkDirection, setWorkDirection)),
-                choiceField(QStringLiteral("comboBox_order"), tr("Cutting Order"), {tr("Automatic"), tr("Order of Selection"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(Contour3DPath, getPathOrder, setPathOrder)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_MEMBER(Contour3DPath, bEnableStartPosition)),
-                switchField(QStringLiteral("checkBox_outerOnly"), tr("Outer Contour Only"),
+    m_contourStrategy = addStrategySection(1);
+    m_clearStrategy = addStrategySection(2);
+    showPocketStrategy(false);
+    connect(toolSection(), &PathToolWidget::sigPocketClicked, this,
+            &Contour3DPathWgt::showPocketStrategy);
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
+    addSection(tr("Contour"),
+               {switchField(QStringLiteral("checkBox_outerOnly"), tr("Outer Contour Only"),
                     OP_MEMBER(Contour3DPath, outerContourOnly))});
-    addSection(tr("Clearing"),
-               {choiceField(QStringLiteral("comboBox_strategy"), tr("Clearing Strategy"), {tr("Offset"), tr("Parallel")},
-                    OP_ACCESS(Contour3DPath, getPocketStrategy, setPocketStrategy)),
-                choiceField(QStringLiteral("comboBox_passDirection"), tr("Pass Direction"), {tr("Front to Back"), tr("Back to Front"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(Contour3DPath, getDirection, setDirection)),
-                numberField(QStringLiteral("doubleSpinBox_angle"), tr("Angle"), QStringLiteral("°"), -360, 360, 2,
-                    OP_ACCESS(Contour3DPath, getParallelAngle, setParallelAngle))});
-    addSection(tr("Ramping"),
-               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
-                    OP_SUB(Contour3DPath, getRamping, setRamping, getUseRamping, setUseRamping)),
-                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
-                    OP_SUB(Contour3DPath, getRamping, setRamping, getRampingType, setRampingType)),
-                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
-                    OP_SUB(Contour3DPath, getRamping, setRamping, getAngle, setAngle)),
-                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_SUB(Contour3DPath, getRamping, setRamping, getRampingZ, setRampingZ)),
-                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_SUB(Contour3DPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(Contour3DPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),
@@ -76,15 +55,6 @@ Contour3DPathWgt::Contour3DPathWgt(QWidget *parent) : BasePathWgt(parent)
         [](Paths &p, const std::vector<SupportTabInfo> &tabs) {
             static_cast<Contour3DPath &>(p).setSupportTabList(tabs);
         });
-    addSection(tr("Helical Entry"),
-               {switchField(QStringLiteral("checkBox_useHelix"), tr("Helical Entry"),
-                    OP_MEMBER(Contour3DPath, useHelix)),
-                numberField(QStringLiteral("doubleSpinBox_helixStartOffset"), tr("Helix Start Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(Contour3DPath, helixStartOffset)),
-                switchField(QStringLiteral("checkBox_useHelixRetract"), tr("Helical Retract"),
-                    OP_MEMBER(Contour3DPath, useHelixRetract)),
-                numberField(QStringLiteral("doubleSpinBox_retractLayerDepth"), tr("Retract Layer Depth"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_MEMBER(Contour3DPath, retractLayerDepth))});
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Contour3DPath>());
@@ -104,4 +74,24 @@ void Contour3DPathWgt::setPathInfo(Paths *record)
 int Contour3DPathWgt::pathType() const
 {
     return PathType::kContour3D;
+}
+
+void Contour3DPathWgt::showPocketStrategy(bool pocket)
+{
+    m_contourStrategy->setVisible(!pocket);
+    m_clearStrategy->setVisible(pocket);
+}
+
+void Contour3DPathWgt::loadOwnValues(Paths *record)
+{
+    if (auto *contour = dynamic_cast<Contour3DPath *>(record)) {
+        toolSection()->setPocketChecked(contour->isShowStrategy2);
+        showPocketStrategy(contour->isShowStrategy2);
+    }
+}
+
+void Contour3DPathWgt::saveOwnValues(Paths *record)
+{
+    if (auto *contour = dynamic_cast<Contour3DPath *>(record))
+        contour->isShowStrategy2 = toolSection()->isPocketChecked();
 }

@@ -16,4 +16,13 @@ public:
     int pathType() const override;
 
 protected:
+    // The pocket switch of the tool section picks which strategy section shows and saves.
+    void loadOwnValues(Paths *record) override;
+    void saveOwnValues(Paths *record) override;
+
+private:
+    void showPocketStrategy(bool pocket);
+
+    PathStrategyWidget *m_contourStrategy = nullptr;
+    PathStrategyWidget *m_clearStrategy = nullptr;
 };

@@ -16,16 +16,8 @@ Drill2DPathWgt::Drill2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.tools = ToolUse::One;
     s.loadDefaults = true;
     setup(s);
-    addDepthSection(tr("Drill Tip Start Depth"), tr("Drill Tip End Depth"));
-    addSection(tr("Retracting Strategy"),
-               {choiceField(QStringLiteral("comboBox_retract"), tr("Retract"), {tr("None"), tr("Fixed Z Height"), tr("Relative Retract Distance")},
-                    OP_ACCESS(Drill2DPath, getRetractPosition, setRetractPosition)),
-                numberField(QStringLiteral("lineEdit_fixedZ"), tr("Fixed Z Height"), QStringLiteral("mm"), -10000, 10000, 3,
-                    OP_ACCESS(Drill2DPath, getRetractZ, setRetractZ)),
-                numberField(QStringLiteral("lineEdit_relativeZ"), tr("Relative Retract Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_ACCESS(Drill2DPath, getRetractDistance, setRetractDistance)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(Drill2DPath, getEnableStartPosition, setEnableStartPosition))});
+    addDepthSection();
+    addRetractSection();
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Drill2DPath>());

@@ -2,6 +2,7 @@
 
 #include "../internal/FieldAccess.h"
 
+#include <sections/PathDepthWidget.h>
 #include <project/Tool.h>
 #include <project/operation/Drill3DPath.h>
 
@@ -16,18 +17,8 @@ Drill3DPathWgt::Drill3DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.tools = ToolUse::One;
     s.loadDefaults = true;
     setup(s);
-    addDepthSection(tr("Drill Tip Start Depth"), tr("Drill Tip End Depth"));
-    addSection(tr("Retracting Strategy"),
-               {choiceField(QStringLiteral("comboBox_retract"), tr("Retract"), {tr("None"), tr("Fixed Z Height"), tr("Relative Retract Distance")},
-                    OP_ACCESS(Drill3DPath, getRetractPosition, setRetractPosition)),
-                numberField(QStringLiteral("lineEdit_fixedZ"), tr("Fixed Z Height"), QStringLiteral("mm"), -10000, 10000, 3,
-                    OP_ACCESS(Drill3DPath, getRetractZ, setRetractZ)),
-                numberField(QStringLiteral("lineEdit_relativeZ"), tr("Relative Retract Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_ACCESS(Drill3DPath, getRetractDistance, setRetractDistance)),
-                numberField(QStringLiteral("doubleSpinBox_endOffset"), tr("End Depth Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(Drill3DPath, offset)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_MEMBER(Drill3DPath, enablestartposition))});
+    addDepthSection();
+    addRetractSection();
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Drill3DPath>());
@@ -56,7 +47,7 @@ void Drill3DPathWgt::receiveMouseMoveMain(std::vector<DepthReadout::FaceBox> r_f
     std::vector<double> bottoms;
     for (const DepthReadout::FaceBox &box : r_face_boxes)
         bottoms.push_back(-double(box.minZ));
-    setFieldText(QStringLiteral("dspbEndDepth"), DepthReadout::readoutText(bottoms));
+    depthSection()->setEndDepthText(DepthReadout::readoutText(bottoms));
 }
 
 void Drill3DPathWgt::loadOwnValues(Paths *record)

@@ -28,20 +28,8 @@ RotationReliefPathWgt::RotationReliefPathWgt(QWidget *parent) : BasePathWgt(pare
                 choiceField(QStringLiteral("comboBox_reliefDirection"), tr("Cutting Direction"), {tr("Horizontal"), tr("Vertical")},
                     OP_ACCESS(RotationReliefPath, getReliefDirection, setReliefDirection)),
                 switchField(QStringLiteral("checkBox_enable_tailstock"), tr("Use Tailstock"),
-                    OP_ACCESS(RotationReliefPath, getHaveTailTop, setHaveTailTop)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(RotationReliefPath, getEnableStartPosition, setEnableStartPosition))});
-    addSection(tr("Ramping"),
-               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
-                    OP_SUB(RotationReliefPath, getRamping, setRamping, getUseRamping, setUseRamping)),
-                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
-                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingType, setRampingType)),
-                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
-                    OP_SUB(RotationReliefPath, getRamping, setRamping, getAngle, setAngle)),
-                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingZ, setRampingZ)),
-                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_SUB(RotationReliefPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
+                    OP_ACCESS(RotationReliefPath, getHaveTailTop, setHaveTailTop))});
+    addRampingSection();
     addSafeSection();
     initTitle();
 }

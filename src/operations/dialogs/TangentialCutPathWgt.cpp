@@ -15,30 +15,13 @@ TangentialCutPathWgt::TangentialCutPathWgt(QWidget *parent) : BasePathWgt(parent
     s.prefix = NamePrefix::FirstTool;
     s.tools = ToolUse::One;
     s.loadDefaults = true;
+    // The tangential record has the 2D contour's members and the sections its rows.
+    s.sectionType = PathType::kContour2D;
     setup(s);
     addDepthSection();
-    addSection(tr("Strategy"),
-               {choiceField(QStringLiteral("comboBox_position"), tr("Position"), {tr("Outside"), tr("Inside"), tr("On Vector")},
-                    OP_ACCESS(TangentialCutPath, getContourPosition, setContourPosition)),
-                numberField(QStringLiteral("doubleSpinBox_offset"), tr("Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_ACCESS(TangentialCutPath, getOffset, setOffset)),
-                choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
-                    OP_ACCESS(TangentialCutPath, getWorkDirection, setWorkDirection)),
-                choiceField(QStringLiteral("comboBox_order"), tr("Cutting Order"), {tr("Automatic"), tr("Order of Selection"), tr("Inside Out"), tr("Outside In")},
-                    OP_ACCESS(TangentialCutPath, getPathOrder, setPathOrder)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_ACCESS(TangentialCutPath, getEnableStartPosition, setEnableStartPosition))});
-    addSection(tr("Ramping"),
-               {switchField(QStringLiteral("checkBox_ramping"), tr("Ramping"),
-                    OP_SUB(TangentialCutPath, getRamping, setRamping, getUseRamping, setUseRamping)),
-                choiceField(QStringLiteral("comboBox_rampingType"), tr("Ramping Type"), {tr("Line"), tr("Zigzag")},
-                    OP_SUB(TangentialCutPath, getRamping, setRamping, getRampingType, setRampingType)),
-                numberField(QStringLiteral("doubleSpinBox_rampAngle"), tr("Ramping Angle"), QStringLiteral("°"), 0, 90, 2,
-                    OP_SUB(TangentialCutPath, getRamping, setRamping, getAngle, setAngle)),
-                numberField(QStringLiteral("doubleSpinBox_rampZ"), tr("Ramping Height"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_SUB(TangentialCutPath, getRamping, setRamping, getRampingZ, setRampingZ)),
-                numberField(QStringLiteral("doubleSpinBox_rampDistance"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
-                    OP_SUB(TangentialCutPath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
+    addStrategySection();
+    PathLayerStrategyWidget *layers = addLayerSection();
+    linkRampingToLayers(addRampingSection(), layers);
     addSection(tr("Tabs"),
                {choiceField(QStringLiteral("comboBox_tabs"), tr("Tabs"), {tr("No Tabs"), tr("Auto Tabs"), tr("Custom Tabs")},
                     OP_SUB(TangentialCutPath, getTabs, setTabs, getSupportTabs, setSupportTabs)),
@@ -65,15 +48,6 @@ TangentialCutPathWgt::TangentialCutPathWgt(QWidget *parent) : BasePathWgt(parent
         [](Paths &p, const std::vector<SupportTabInfo> &tabs) {
             static_cast<TangentialCutPath &>(p).setSupportTabList(tabs);
         });
-    addSection(tr("Helical Entry"),
-               {switchField(QStringLiteral("checkBox_useHelix"), tr("Helical Entry"),
-                    OP_MEMBER(TangentialCutPath, useHelix)),
-                numberField(QStringLiteral("doubleSpinBox_helixStartOffset"), tr("Helix Start Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(TangentialCutPath, helixStartOffset)),
-                switchField(QStringLiteral("checkBox_useHelixRetract"), tr("Helical Retract"),
-                    OP_MEMBER(TangentialCutPath, useHelixRetract)),
-                numberField(QStringLiteral("doubleSpinBox_retractLayerDepth"), tr("Retract Layer Depth"), QStringLiteral("mm"), 0, 1000, 3,
-                    OP_MEMBER(TangentialCutPath, retractLayerDepth))});
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<TangentialCutPath>());

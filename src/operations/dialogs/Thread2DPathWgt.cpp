@@ -17,7 +17,8 @@ Thread2DPathWgt::Thread2DPathWgt(QWidget *parent) : BasePathWgt(parent)
     s.loadDefaults = true;
     setup(s);
     addDepthSection();
-    addSection(tr("Thread Type"),
+    addThreadTypeSection();
+    addSection(tr("Thread"),
                {numberField(QStringLiteral("doubleSpinBox_pitch"), tr("Thread Pitch"), QStringLiteral("mm"), 0, 100, 3,
                     OP_MEMBER(Thread2DPath, luoJu)),
                 numberField(QStringLiteral("doubleSpinBox_stepover"), tr("Stepover"), QStringLiteral("mm"), 0, 100, 3,
@@ -28,27 +29,11 @@ Thread2DPathWgt::Thread2DPathWgt(QWidget *parent) : BasePathWgt(parent)
                     OP_MEMBER(Thread2DPath, holeScrew)),
                 numberField(QStringLiteral("doubleSpinBox_threadDiameter"), tr("Thread Diameter"), QStringLiteral("mm"), 0, 10000, 3,
                     OP_MEMBER(Thread2DPath, threadDiameter)),
-                switchField(QStringLiteral("checkBox_leftHand"), tr("Left-hand Thread"),
-                    OP_MEMBER(Thread2DPath, zuoXuan)),
-                switchField(QStringLiteral("checkBox_internal"), tr("Internal Thread"),
-                    OP_MEMBER(Thread2DPath, inSide)),
-                choiceField(QStringLiteral("comboBox_order"), tr("Cutting Order"), {tr("Automatic"), tr("Order of Selection")},
-                    OP_ACCESS(Thread2DPath, getPathOrder, setPathOrder)),
                 choiceField(QStringLiteral("comboBox_direction"), tr("Cutting Direction"), {tr("Conventional"), tr("Climb")},
                     OP_ACCESS(Thread2DPath, getDirection, setDirection)),
                 switchField(QStringLiteral("checkBox_clear"), tr("Clear the Hole First"),
                     OP_MEMBER(Thread2DPath, enableclear))});
-    addSection(tr("Layers"),
-               {numberField(QStringLiteral("doubleSpinBox_offsetXY"), tr("XY Offset"), QStringLiteral("mm"), -1000, 1000, 3,
-                    OP_MEMBER(Thread2DPath, offsetXY)),
-                switchField(QStringLiteral("checkBox_multilayer"), tr("Multilayer"),
-                    OP_MEMBER(Thread2DPath, fenCengJiaGong)),
-                integerField(QStringLiteral("spinBox_layers"), tr("Layers"), 1, 1000,
-                     OP_MEMBER(Thread2DPath, fencengshu)),
-                switchField(QStringLiteral("checkBox_repeat"), tr("Repeat the Last Layer"),
-                    OP_MEMBER(Thread2DPath, ChongfuJiaGong)),
-                switchField(QStringLiteral("checkBox_startPosition"), tr("Start at the Start Position"),
-                    OP_MEMBER(Thread2DPath, setStartXYZ))});
+    addStrategySection();
     addSafeSection();
     initTitle();
     loadDefaults(std::make_unique<Thread2DPath>());

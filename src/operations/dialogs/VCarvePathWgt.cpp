@@ -19,7 +19,12 @@ VCarvePathWgt::VCarvePathWgt(QWidget *parent) : BasePathWgt(parent)
     s.tools = ToolUse::Several;
     s.loadDefaults = true;
     setup(s);
-    addDepthSection();
+    // The carving depth follows the V-bit; the record keeps where carving starts and ends.
+    addSection(tr("Depth"),
+               {numberField(QStringLiteral("dspbStartDepth"), tr("Start Depth"), QStringLiteral("mm"), -10000, 10000, 3,
+                    OP_DEPTH(getStartDepth, setStartDepth)),
+                numberField(QStringLiteral("dspbEndDepth"), tr("End Depth"), QStringLiteral("mm"), -10000, 10000, 3,
+                    OP_DEPTH(getEndDepth, setEndDepth))});
     addSection(tr("Clearance Strategy"),
                {switchField(QStringLiteral("checkBox_use_clearance_tools"), tr("Use Clearance Tools"),
                     OP_ACCESS(VCarvePath, getEnableClear, setEnableClear)),
@@ -46,7 +51,15 @@ VCarvePathWgt::VCarvePathWgt(QWidget *parent) : BasePathWgt(parent)
                     OP_SUB(VCarvePath, getRamping, setRamping, getRampingZ, setRampingZ)),
                 numberField(QStringLiteral("lineEdit_ramping_distance_clearn"), tr("Ramping Distance"), QStringLiteral("mm"), 0, 10000, 3,
                     OP_SUB(VCarvePath, getRamping, setRamping, getRampingdistance, setRampingdistance))});
-    addSafeSection();
+    addSection(tr("Safe Position"),
+               {numberField(QStringLiteral("dspbSafeZ"), tr("Safe Height"), QStringLiteral("mm"), -10000, 10000, 3,
+                    OP_SAFE(getSafeZ, setSafeZ)),
+                numberField(QStringLiteral("dspbStartX"), tr("Start X"), QStringLiteral("mm"), -100000, 100000, 3,
+                    OP_SAFE(getStartX, setStartX)),
+                numberField(QStringLiteral("dspbStartY"), tr("Start Y"), QStringLiteral("mm"), -100000, 100000, 3,
+                    OP_SAFE(getStartY, setStartY)),
+                numberField(QStringLiteral("dspbStartZ"), tr("Start Z"), QStringLiteral("mm"), -10000, 10000, 3,
+                    OP_SAFE(getStartZ, setStartZ))});
     initTitle();
     loadDefaults(std::make_unique<VCarvePath>());
 }

@@ -13,16 +13,19 @@ inline constexpr const char *kName = QT_TRANSLATE_NOOP("BasePathWgt", "Name");
 inline constexpr const char *kCalculate = QT_TRANSLATE_NOOP("BasePathWgt", "Calculate");
 inline constexpr const char *kClose = QT_TRANSLATE_NOOP("BasePathWgt", "Close");
 inline constexpr const char *kTips = QT_TRANSLATE_NOOP("BasePathWgt", "Tips");
-inline constexpr const char *kDepthSection = QT_TRANSLATE_NOOP("BasePathWgt", "Depth");
-inline constexpr const char *kStartDepth = QT_TRANSLATE_NOOP("BasePathWgt", "Start Depth");
-inline constexpr const char *kEndDepth = QT_TRANSLATE_NOOP("BasePathWgt", "End Depth");
-inline constexpr const char *kSafeSection = QT_TRANSLATE_NOOP("BasePathWgt", "Safe Position");
-inline constexpr const char *kSafeHeight = QT_TRANSLATE_NOOP("BasePathWgt", "Safe Height");
-inline constexpr const char *kStartX = QT_TRANSLATE_NOOP("BasePathWgt", "Start X");
-inline constexpr const char *kStartY = QT_TRANSLATE_NOOP("BasePathWgt", "Start Y");
 inline constexpr const char *kAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Add");
 inline constexpr const char *kExitAddTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Exit Add");
 inline constexpr const char *kClearTabs = QT_TRANSLATE_NOOP("BasePathWgt", "Clear Tabs");
-inline constexpr const char *kStartZ = QT_TRANSLATE_NOOP("BasePathWgt", "Start Z");
+
+inline constexpr const char *kRampingLeavesSpiralLayers = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current layer machining strategy is \"Spiral\". Selecting \"Ramping\" will "
+                   "use the \"Equal-Interval\" layer machining strategy. Continue with the "
+                   "\"Ramping\" operation?");
+inline constexpr const char *kRampingLeavesSpiral = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current method is \"Spiral\". Selecting \"Ramping\" will use the "
+                   "\"Directly\" method. Continue with the \"Ramping\" operation?");
+inline constexpr const char *kParallelLeavesSpiral = QT_TRANSLATE_NOOP(
+    "BasePathWgt", "The current method is \"Spiral\". Selecting \"Parallel\" will use the "
+                   "\"Directly\" method. Continue with the \"Parallel\" operation?");
 
 } // namespace Texts

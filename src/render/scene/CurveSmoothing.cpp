@@ -10,6 +10,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <cstdint>
 

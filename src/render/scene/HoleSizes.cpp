@@ -3,6 +3,8 @@
 #include "ModelFaceRecords.h"
 #include "Scene.h"
 
+#include "internal/FeatureRecords.h"
+
 #include "../primitives/Mesh.h"
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <set>
 
 namespace {
+
+using featurerecords::groupedHoleFace;
 
 // The set's model mesh of key, with current user-coordinate records; null otherwise.
 Mesh *holeModel(Scene *scene, const std::string &key)
@@ -29,13 +33,6 @@ void sortKeys(std::vector<features::HoleGroupKey> &keys)
 {
     std::sort(keys.begin(), keys.end(), features::compareNameKey);
     keys.erase(std::unique(keys.begin(), keys.end(), sameKey), keys.end());
-}
-
-// A hole face of a numbered hole group.
-const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
-{
-    const FaceRecord *r = id > 0 ? findFaceRecord(mesh.ucsFaceRecords, id) : nullptr;
-    return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
 }
 
 } // namespace

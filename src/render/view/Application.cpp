@@ -32,6 +32,7 @@
 #include "../scene/CameraFit.h"
 #include "../scene/FeatureCache.h"
 #include "../scene/FeatureSelection.h"
+#include "../scene/FeaturePicking.h"
 #include "../scene/ImageAttributes.h"
 #include "../scene/PredefinedModels.h"
 #include "../scene/Scene.h"
@@ -91,6 +92,9 @@ Application::Application(std::int32_t width, std::int32_t height,
         scene = ownedScene.get();
     }
     slicer = std::make_unique<AreaSlicer>(scene);
+    featureRecognition = std::make_unique<SceneFeatureRecognition>([this] { return scene; });
+    featureCache = featureRecognition.get();
+    featureSelection = featureRecognition.get();
     imageEditState = std::make_unique<ImageEditState>();
     modelLoader = std::make_unique<ModelLoader>(imageEditState.get());
     modelLoader->progress = [](int stage) { Sigs::instance()->importProgress(stage); };

@@ -36,6 +36,7 @@ class AxisHelper;
 class CustomCubeGizmo;
 class FeatureCache;
 class FeatureSelection;
+class SceneFeatureRecognition;
 class AxisNodeMesh;
 class Camera;
 class CommandStack;
@@ -258,6 +259,9 @@ public:
     // models; not owned. By default it has found nothing.
     FeatureCache *featureCache;
     FeatureSelection *featureSelection;
+    // The scene's own recognition, which featureCache and featureSelection start as: whole
+    // features are picked while an object chooser's face choice mode is on.
+    std::unique_ptr<SceneFeatureRecognition> featureRecognition;
 
     // Set while the work area chooses the objects of an operation: a click then selects
     // nothing itself, and what it picked goes to objectsChosen (when set) instead.

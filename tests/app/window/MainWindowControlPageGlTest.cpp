@@ -7,6 +7,8 @@
 #include "fake/FakeMachine.h"
 
 #include <control/ControlWidget.h>
+#include <control/GCodeGLWidget.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
 #include <i18n/Translator.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -68,7 +70,8 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray text = "G21 G90\nG0 Z5\n";
+        // Tool 2 is the one the fake machine has mounted; moves without a tool draw nothing.
+        QByteArray text = "G21 G90\nM6 T2\nG0 Z5\n";
         for (int i = 0; i < 800; ++i)
             text += "G1 X" + QByteArray::number(10 + (i * 7) % 140) + " Y"
                     + QByteArray::number(10 + (i * 3) % 80) + " Z-1 F800\n";
@@ -95,6 +98,10 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
     window->sltOpenProject(path);
     EXPECT_TRUE(control->isVisible());
     EXPECT_EQ(control->loadedProgramPath(), path);
+    // The monitor panel reads the same program for its bed diagram and times.
+    ControlWidgetDisplayPanel *panel = control->monitorPanel();
+    EXPECT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path || !panel->lastMessage().isEmpty(); }));
+    EXPECT_EQ(panel->gCodeFilePath(), path) << panel->lastMessage().toStdString();
 
     QSignalSpy finished(control->machineController(), &MachineController::initSequenceFinished);
     ASSERT_TRUE(control->sltConnectDev(QStringLiteral("127.0.0.1:%1").arg(port),
@@ -139,6 +146,9 @@ TEST_F(MainWindowControlPage, ConnectsUploadsStartsAndShowsEverySubPage)
         for (int page = 0; page < ControlWidget::kPageCount; ++page) {
             control->setCurrentPage(page);
             QCoreApplication::processEvents();
+            if (page == 0)
+                saveScreenshot(QPixmap::fromImage(control->gcodeView()->grabFramebuffer()),
+                               QStringLiteral("control_view_%1").arg(language));
             saveScreenshot(window->grab(),
                            QStringLiteral("control_page_%1%2")
                                .arg(page)

@@ -1,0 +1,155 @@
+// Query-time cost of feature recognition on an installed STEP part (linkrods.step, package
+// occt-misc): the walls of a model, a hole pick in a hole choice, the thread walls and the
+// hole list, beside a plain pass over the same user records (the floor every query pays).
+
+#include <import/step/StepReader.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/FeaturePicking.h>
+#include <render/scene/HoleFeatures.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/Scene.h>
+#include <render/scene/ThreadWalls.h>
+#include <render/scene/TopShadingCache.h>
+#include <render/scene/VerticalWalls.h>
+#include <render/view/ModelLoader.h>
+
+#include <geometry/features/FaceChoice.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char *const kPart = "/usr/share/opencascade/data/step/linkrods.step";
+
+struct Part
+{
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    Mesh *faces = nullptr;
+    std::vector<HoleFeature> holes;
+};
+
+bool readFaces(Mesh *mesh, const std::string &path)
+{
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::int32_t numbered = 0;
+    return readStepFaceRecords(path, records, neighbours, numbered) &&
+           adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+}
+
+// The part loaded once, with records, user copy and shading made.
+Part &part()
+{
+    static Part p = [] {
+        Part loaded;
+        if (!std::filesystem::exists(kPart))
+            return loaded;
+        ModelLoader loader;
+        const auto meshes = loader.load(std::filesystem::u8path(kPart).wstring(), 0, false);
+        if (meshes.size() != 1 || !loaded.scene->add(meshes.front()))
+            return loaded;
+        loaded.scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+        loaded.scene->faceFeatureSources.readStepFaces = readFaces;
+        for (Mesh *child : meshes.front()->children)
+            if (child->kind == MeshKind::FaceSelectable &&
+                ensureFaceRecords(child, loaded.scene.get()))
+                loaded.faces = child;
+        if (loaded.faces) {
+            ensureFeatureTopShading(loaded.faces, loaded.scene.get());
+            loaded.holes = holeFeaturesOf(loaded.faces, loaded.scene.get());
+        }
+        return loaded;
+    }();
+    return p;
+}
+
+bool ready(benchmark::State &state)
+{
+    if (part().faces)
+        return true;
+    state.SkipWithError("linkrods.step is not installed (package occt-misc)");
+    return false;
+}
+
+void BM_RecordPass(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    for (auto _ : state) {
+        int vertical = 0;
+        updateMeshUcsFaces(p.faces, p.scene.get());
+        for (const FaceRecord &r : p.faces->ucsFaceRecords)
+            vertical += Face::isInclinedBy(r, 1.0) == Face::VERT;
+        benchmark::DoNotOptimize(vertical);
+    }
+    state.counters["faces"] = static_cast<double>(p.faces->ucsFaceRecords.size());
+    state.counters["corners"] = static_cast<double>(p.faces->geometry->indices.values.size());
+}
+BENCHMARK(BM_RecordPass);
+
+void BM_CollectWalls(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    std::size_t walls = 0;
+    for (auto _ : state)
+        walls = collectAllWalls(p.faces, p.scene.get(), WallCollectOptions{}).size();
+    state.counters["walls"] = static_cast<double>(walls);
+}
+BENCHMARK(BM_CollectWalls);
+
+void BM_ThreadWallGroups(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    std::size_t walls = 0;
+    for (auto _ : state)
+        walls = buildThreadWallGroups(p.faces, p.scene.get()).size();
+    state.counters["walls"] = static_cast<double>(walls);
+}
+BENCHMARK(BM_ThreadWallGroups);
+
+void BM_HoleList(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(holeFeaturesOf(p.faces, p.scene.get()).size());
+    state.counters["holes"] = static_cast<double>(p.holes.size());
+}
+BENCHMARK(BM_HoleList);
+
+// A click on a hole wall while a hole choice takes all similar holes.
+void BM_HolePick(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    if (p.holes.empty()) {
+        state.SkipWithError("no hole recognised");
+        return;
+    }
+    SceneFeatureRecognition recognition([&p] { return p.scene.get(); });
+    features::FeatureCache::instance().resetWith(true, false, false, true);
+    std::vector<Mesh *> affected;
+    for (auto _ : state) {
+        p.faces->pickedFace = p.holes.front().faceIds.front();
+        affected.clear();
+        benchmark::DoNotOptimize(recognition.selectPickedFeature(p.faces, affected));
+    }
+    features::FeatureCache::instance().reset();
+    state.counters["selected"] = static_cast<double>(p.faces->selectedFaces.size());
+}
+BENCHMARK(BM_HolePick);
+
+} // namespace
+

@@ -1,0 +1,162 @@
+// The device-control sub-page: the monitor panel, fed by the page and turned into machine
+// commands here.
+#include "ControlWidget.h"
+#include "GCodeGLWidget.h"
+#include "internal/ControlPanelPreview.h"
+#include "internal/ControlTexts.h"
+#include "internal/Log.h"
+
+#include <machine/AdvancedProcessingManager.h>
+#include <machine/CommandDispatcher.h>
+#include <machine/session/HardwareManager.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/MotionController.h>
+#include <monitor/ControlWidgetDisplayPanel.h>
+
+#include <QBoxLayout>
+#include <QScrollArea>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Runs one module call of a panel request; a module that refuses (throws) leaves the page
+// saying so instead of unwinding through Qt.
+template <typename Module, typename Call>
+bool callModule(Module *module, const char *what, Call call)
+{
+    if (!module)
+        return false;
+    try {
+        call(*module);
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcControl).noquote() << what << "refused:" << e.what();
+        return false;
+    }
+}
+
+} // namespace
+
+void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
+{
+    // The panel keeps its size on small screens and scrolls instead of squeezing its rows.
+    auto *scroll = new QScrollArea(m_pPages[PageDeviceControl]);
+    scroll->setObjectName(QStringLiteral("scrollDisplayPanel"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_pPanel = new ControlWidgetDisplayPanel(scroll);
+    m_pPanel->setObjectName(QStringLiteral("wgtDisplayPanel"));
+    m_pGcodeView = new GCodeGLWidget;
+    m_pGcodeView->setObjectName(QStringLiteral("gcodeView"));
+    m_pPanelPreview = std::make_unique<ControlPanelPreview>(*this);
+    m_pPanel->setPreview(m_pPanelPreview.get());
+    scroll->setWidget(m_pPanel);
+    layout->addWidget(scroll, 1);
+}
+
+void ControlWidget::releaseMonitorPanel()
+{
+    if (!m_pPanel)
+        return;
+    // The view is the page's: taken back before the panel and its adapter go.
+    m_pPanel->setPreview(nullptr);
+    delete m_pPanel;
+    m_pPanel = nullptr;
+    delete m_pGcodeView;
+    m_pGcodeView = nullptr;
+}
+
+void ControlWidget::adoptPanelProgram(const QString &path)
+{
+    if (path != m_strLoadedProgram) {
+        m_strLoadedProgram = path;
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+    }
+    if (path != m_strViewRequested)
+        openGCodeFile(path);
+}
+
+void ControlWidget::refusedByMachine(bool taken)
+{
+    if (!taken)
+        notice(kCommandRefused);
+}
+
+void ControlWidget::connectMonitorPanel()
+{
+    ControlWidgetDisplayPanel *panel = m_pPanel;
+    MachineController *control = m_pMachineControl;
+    panel->setMachineController(control);
+
+    const auto console = [this, control](const char *command) {
+        refusedByMachine(control->sendCommand(QString::fromLatin1(command), false));
+    };
+    connect(panel, &ControlWidgetDisplayPanel::sigPauseProcess, this,
+            [console] { console("suspend"); });
+    connect(panel, &ControlWidgetDisplayPanel::sigResumeProcess, this,
+            [console] { console("resume"); });
+    connect(panel, &ControlWidgetDisplayPanel::sigAbortProcess, this,
+            [console] { console("abort"); });
+    connect(panel, &ControlWidgetDisplayPanel::sigStopProcess, this, &ControlWidget::stopJob);
+    connect(panel, &ControlWidgetDisplayPanel::sigExecCommand, this,
+            [this, control](const QString &command) {
+                refusedByMachine(control->sendCommand(command, false));
+            });
+
+    const auto motion = [control] { return control->motionController(); };
+    const auto hardware = [control] { return control->hardwareManager(); };
+    const auto advanced = [control] { return control->advancedProcessing(); };
+    connect(panel, &ControlWidgetDisplayPanel::sigSetJog, this,
+            [this, motion](const std::string &direction, double step, bool rotary) {
+                refusedByMachine(callModule(motion(), "jog", [&](MotionController &m) {
+                    m.jogAxis(direction, step, rotary);
+                }));
+            });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetHomeAllAxes, this, [this, motion] {
+        refusedByMachine(
+            callModule(motion(), "home", [](MotionController &m) { m.homeAllAxes(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigUnlock, this, [this, motion] {
+        refusedByMachine(
+            callModule(motion(), "unlock", [](MotionController &m) { m.unlockMachine(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigReset, this, [this, motion] {
+        refusedByMachine(
+            callModule(motion(), "reset", [](MotionController &m) { m.systemReset(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetCoordinateOriginPt, this,
+            [this, advanced](double x, double y, double z, double a) {
+                refusedByMachine(callModule(advanced(), "work coordinates",
+                                            [&](AdvancedProcessingManager &m) {
+                                                m.setWorkCoordinates(x, y, z, a);
+                                            }));
+            });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetSpeedVal, this, [this, hardware](int value) {
+        refusedByMachine(callModule(hardware(), "feed scale",
+                                    [&](HardwareManager &m) { m.setFeedScale(value); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetspindleVal, this,
+            [this, hardware](int value) {
+                refusedByMachine(callModule(hardware(), "spindle scale",
+                                            [&](HardwareManager &m) { m.setSpindleScale(value); }));
+            });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetLaserScale, this,
+            [this, hardware](int value) {
+                refusedByMachine(callModule(hardware(), "laser scale",
+                                            [&](HardwareManager &m) { m.setLaserScale(value); }));
+            });
+    connect(panel, &ControlWidgetDisplayPanel::sigRunConfig, this, &ControlWidget::sltRunConfig);
+    connect(panel, &ControlWidgetDisplayPanel::sigOpenProject, this,
+            &ControlWidget::sigOpenProject);
+}
+
+void ControlWidget::sltRunConfig(const monitor::RunRequest &request, bool bBuffer)
+{
+    if (!request.filePath.isEmpty() && request.filePath != m_strLoadedProgram) {
+        m_strLoadedProgram = request.filePath;
+        CNCStateManager::instance().setJobFilePath(QByteArray());
+    }
+    startJob(bBuffer);
+}

@@ -1,0 +1,349 @@
+#include "FeatureCounts.h"
+
+#include "ModelFaceRecords.h"
+#include "Scene.h"
+
+#include "internal/FeatureRecords.h"
+
+#include "../primitives/Mesh.h"
+
+#include <geometry/features/UcsFaceRecords.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+using featurerecords::groupedHoleFace;
+using featurerecords::holeGroupFaceIds;
+using featurerecords::isModelMesh;
+
+std::vector<std::int32_t> distinctPositive(const std::vector<std::int32_t> &ids)
+{
+    std::vector<std::int32_t> out;
+    for (std::int32_t id : ids)
+        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}
+
+std::vector<Mesh *> distinctMeshes(const std::vector<Mesh *> &meshes)
+{
+    std::vector<Mesh *> out;
+    for (Mesh *m : meshes)
+        if (m && std::find(out.begin(), out.end(), m) == out.end())
+            out.push_back(m);
+    return out;
+}
+
+features::FaceIdSet chosenSet(const std::vector<Mesh *> &meshes, const features::FaceIdSet &set)
+{
+    return set.empty() ? faceIdSetFromMeshes(meshes) : set;
+}
+
+// Walks the mesh's thread walls over the selected ids: whole walls, parts of partly selected
+// hole walls, then the ids no wall covers.
+template <typename Whole, typename Part, typename Single>
+void visitThreadSelection(Mesh *mesh, Scene *scene, const std::vector<std::int32_t> &ids,
+                          Whole whole, Part part, Single single)
+{
+    const std::set<std::int32_t> selected(ids.begin(), ids.end());
+    std::set<std::int32_t> covered;
+    for (const ThreadWallGroup &wall : buildThreadWallGroups(mesh, scene)) {
+        std::vector<std::int32_t> chosen;
+        for (std::int32_t f : wall.faces)
+            if (selected.count(f))
+                chosen.push_back(f);
+        if (chosen.empty())
+            continue;
+        if (wall.fromHole && chosen.size() < wall.faces.size()) {
+            for (const auto &p : connectedSelectedParts(mesh, wall, selected)) {
+                covered.insert(p.begin(), p.end());
+                part(p);
+            }
+        } else {
+            covered.insert(wall.faces.begin(), wall.faces.end());
+            whole(wall);
+        }
+    }
+    for (std::int32_t id : ids)
+        if (!covered.count(id))
+            single(id);
+}
+
+// An outward wall's axis in the frame of its height range (the user coordinates): the wall
+// keeps it in model coordinates, which differ once the model is moved or turned. A uniform
+// scale scales the radius too.
+void setUcsAxis(const Mesh &mesh, const ThreadWallGroup &wall, SelectedObject &o)
+{
+    const glm::mat4 &m = mesh.ucsMatrix;
+    const glm::vec3 axis = glm::vec3(m * glm::vec4(wall.axis, 0.0f));
+    const float length = glm::length(axis);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return;
+    double scale = 1.0;
+    o.hasAxis = true;
+    o.axisPoint = glm::vec3(m * glm::vec4(wall.axisPoint, 1.0f));
+    o.axis = axis / length;
+    o.radius = features::uniformScale(m, scale) ? wall.radius * scale : wall.radius;
+}
+
+} // namespace
+
+std::vector<std::int32_t> selectedFaceIdsOf(const Mesh *mesh)
+{
+    if (!mesh)
+        return {};
+    std::vector<std::int32_t> ids(mesh->selectedFaces.begin(), mesh->selectedFaces.end());
+    ids = distinctPositive(ids);
+    if (ids.empty() && mesh->pickedFace > 0)
+        ids.push_back(mesh->pickedFace);
+    return ids;
+}
+
+std::int32_t countFaces(const features::FaceIdSet &set)
+{
+    std::int32_t n = 0;
+    for (const auto &[key, ids] : set)
+        n += static_cast<std::int32_t>(distinctPositive(ids).size());
+    return n;
+}
+
+std::int32_t countFeatures(Scene *scene, const features::FaceIdSet &set, bool useScene)
+{
+    if (set.empty())
+        return 0;
+    if (!useScene || !scene)
+        return countFaces(set);
+    std::int32_t n = 0;
+    for (const auto &[key, list] : set) {
+        if (key.empty())
+            continue;
+        const std::vector<std::int32_t> ids = distinctPositive(list);
+        if (ids.empty())
+            continue;
+        Mesh *mesh = scene->findMeshRecursive(key);
+        if (!isModelMesh(mesh) || !updateMeshUcsFaces(mesh, scene)) {
+            n += static_cast<std::int32_t>(ids.size());
+            continue;
+        }
+        std::set<std::int32_t> groups;
+        for (std::int32_t id : ids) {
+            const FaceRecord *r = groupedHoleFace(*mesh, id);
+            if (!r || groups.insert(r->holeGroup).second)
+                ++n;
+        }
+    }
+    return n;
+}
+
+std::int32_t countThreadFeatures(Scene *scene, const features::FaceIdSet &set)
+{
+    if (!scene)
+        return 0;
+    std::int32_t n = 0;
+    std::set<const Mesh *> handled;
+    for (const auto &[key, list] : set) {
+        std::vector<std::int32_t> ids = distinctPositive(list);
+        std::sort(ids.begin(), ids.end());
+        Mesh *mesh = scene->findMeshRecursive(key);
+        if (!mesh || ids.empty() || !isModelMesh(mesh) || !handled.insert(mesh).second) {
+            n += static_cast<std::int32_t>(ids.size());
+            continue;
+        }
+        visitThreadSelection(
+            mesh, scene, ids, [&](const ThreadWallGroup &) { ++n; },
+            [&](const std::vector<std::int32_t> &) { ++n; }, [&](std::int32_t) { ++n; });
+    }
+    return n;
+}
+
+std::int32_t countSelectedFaces(const std::vector<Mesh *> &meshes)
+{
+    std::int32_t n = 0;
+    for (Mesh *m : distinctMeshes(meshes))
+        if (isModelMesh(m))
+            n += static_cast<std::int32_t>(selectedFaceIdsOf(m).size());
+    return n;
+}
+
+std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes, bool byFeatures)
+{
+    if (!byFeatures)
+        return countSelectedFaces(meshes);
+    return countFeatures(scene, faceIdSetFromMeshes(meshes), true);
+}
+
+std::vector<std::vector<std::int32_t>>
+connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
+                       const std::set<std::int32_t> &selected)
+{
+    std::vector<std::vector<std::int32_t>> parts;
+    if (!mesh || wall.faces.empty() || selected.empty())
+        return parts;
+    std::set<std::int32_t> inWall;
+    for (std::int32_t f : wall.faces)
+        if (selected.count(f))
+            inWall.insert(f);
+    std::set<std::int32_t> visited;
+    for (std::int32_t f : wall.faces) {
+        if (!inWall.count(f) || !visited.insert(f).second)
+            continue;
+        std::vector<std::int32_t> part;
+        std::vector<std::int32_t> stack{f};
+        while (!stack.empty()) {
+            const std::int32_t x = stack.back();
+            stack.pop_back();
+            part.push_back(x);
+            if (x < 1 || static_cast<std::size_t>(x) > mesh->faceAdjacency.size())
+                continue;
+            for (std::int32_t y : mesh->faceAdjacency[static_cast<std::size_t>(x) - 1])
+                if (inWall.count(y) && visited.insert(y).second)
+                    stack.push_back(y);
+        }
+        std::sort(part.begin(), part.end());
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
+                                   const std::vector<Mesh *> &meshes,
+                                   const features::FaceIdSet &faceSet, std::int32_t objectCount,
+                                   std::int32_t recordCount)
+{
+    using features::FaceSelectionMode;
+    const features::FeatureCache &state = features::FeatureCache::instance();
+    if (kind == ChooserCountKind::HoleFeatureCount) {
+        const std::int32_t n = countFeatures(scene, chosenSet(meshes, faceSet), true);
+        if (n > 0)
+            return n;
+    }
+    if (kind == ChooserCountKind::ThreadFeatureCount) {
+        const std::int32_t n = countThreadFeatures(scene, chosenSet(meshes, faceSet));
+        if (n > 0)
+            return n;
+    }
+    if (!faceSet.empty()) {
+        std::int32_t n = 0;
+        switch (kind) {
+        case ChooserCountKind::FaceCount:
+        case ChooserCountKind::ContourFaceCount:
+            n = countFaces(faceSet);
+            break;
+        case ChooserCountKind::GroupCount:
+            n = countFeatureGroups(scene, faceSet);
+            break;
+        case ChooserCountKind::HoleFeatureCount:
+            n = countFeatures(scene, faceSet, true);
+            break;
+        case ChooserCountKind::ThreadFeatureCount:
+            n = countThreadFeatures(scene, faceSet);
+            break;
+        }
+        if (n > 0)
+            return n;
+    }
+    if (state.mode == FaceSelectionMode::ThreadWall) {
+        const std::int32_t n = countThreadFeatures(scene, faceIdSetFromMeshes(meshes));
+        if (n > 0)
+            return n;
+    }
+    if (state.selectionChanged)
+        return countMeshSelection(scene, meshes, state.mode == FaceSelectionMode::Hole);
+    if (state.mode == FaceSelectionMode::Hole) {
+        const std::int32_t n = countSelectedFaces(meshes);
+        if (n > 0) {
+            const std::int32_t byFeatures = countMeshSelection(scene, meshes, true);
+            return byFeatures > 0 ? byFeatures : n;
+        }
+    }
+    if (state.hasStoredChoice) {
+        const std::int32_t n = countFaces(state.storedChoice);
+        if (n > 0)
+            return n;
+        if (state.storedChoiceCount > 0)
+            return state.storedChoiceCount;
+    }
+    return recordCount > 0 ? recordCount : objectCount;
+}
+
+std::vector<SelectedObject> buildFeatureObjectList(Scene *scene, const std::vector<Mesh *> &meshes)
+{
+    std::vector<SelectedObject> objects;
+    for (Mesh *m : distinctMeshes(meshes)) {
+        const std::size_t before = objects.size();
+        if (isModelMesh(m)) {
+            updateMeshUcsFaces(m, scene);
+            std::set<std::int32_t> groups;
+            for (std::int32_t id : selectedFaceIdsOf(m)) {
+                SelectedObject o;
+                o.mesh = m;
+                if (const FaceRecord *r = groupedHoleFace(*m, id)) {
+                    if (!groups.insert(r->holeGroup).second)
+                        continue;
+                    o.faceIds = holeGroupFaceIds(*m, r->holeGroup);
+                }
+                if (o.faceIds.empty())
+                    o.faceIds = {id};
+                objects.push_back(std::move(o));
+            }
+        }
+        if (objects.size() == before) {
+            SelectedObject o;
+            o.mesh = m;
+            objects.push_back(std::move(o));
+        }
+    }
+    return objects;
+}
+
+std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes)
+{
+    std::vector<SelectedObject> objects;
+    for (Mesh *m : distinctMeshes(meshes)) {
+        const std::size_t before = objects.size();
+        auto add = [&](std::vector<std::int32_t> ids) {
+            SelectedObject o;
+            o.mesh = m;
+            o.faceIds = std::move(ids);
+            objects.push_back(std::move(o));
+            return &objects.back();
+        };
+        if (isModelMesh(m)) {
+            visitThreadSelection(
+                m, scene, selectedFaceIdsOf(m),
+                [&](const ThreadWallGroup &wall) {
+                    SelectedObject *o = add(wall.faces);
+                    o->isThreadWall = true;
+                    o->axialMin = wall.axialMin;
+                    o->axialMax = wall.axialMax;
+                    if (!wall.fromHole && wall.hasAxis)
+                        setUcsAxis(*m, wall, *o);
+                },
+                [&](const std::vector<std::int32_t> &part) { add(part); },
+                [&](std::int32_t id) { add({id}); });
+        }
+        if (objects.size() == before)
+            add({});
+    }
+    return objects;
+}
+
+std::vector<std::int32_t> withSingleFaceSelection(Mesh *mesh,
+                                                  const std::function<void(Mesh *)> &operation)
+{
+    if (!mesh || !operation || mesh->pickedFace <= 0)
+        return {};
+    const std::vector<int> saved = mesh->selectedFaces;
+    const int picked = mesh->pickedFace;
+    mesh->selectedFaces = {picked};
+    operation(mesh);
+    std::vector<std::int32_t> result(mesh->selectedFaces.begin(), mesh->selectedFaces.end());
+    mesh->selectedFaces = saved;
+    mesh->pickedFace = picked;
+    return result;
+}

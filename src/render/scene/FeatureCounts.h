@@ -1,0 +1,83 @@
+#pragma once
+
+// How many machining objects a face choice holds, as the object choosers show it, and the
+// machining objects the toolpath builder makes of the selected meshes: whole meshes, single
+// faces, holes (all faces of one hole group) and thread walls. Face-id sets are keyed by mesh
+// uuid. GUI thread.
+
+#include "ThreadWalls.h"
+
+#include <geometry/features/FaceChoice.h>
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+class Mesh;
+class Scene;
+
+enum class ChooserCountKind : std::int32_t
+{
+    FaceCount = 0,
+    ContourFaceCount = 1,
+    GroupCount = 2,
+    HoleFeatureCount = 3,
+    ThreadFeatureCount = 4,
+};
+
+// The distinct positive ids of the mesh's selection in first-seen order, else its picked face.
+std::vector<std::int32_t> selectedFaceIdsOf(const Mesh *mesh);
+
+// Distinct positive ids per entry, summed over the entries.
+std::int32_t countFaces(const features::FaceIdSet &set);
+// One per hole group, one per face outside a group; with useScene false (or no scene) the face
+// count.
+std::int32_t countFeatures(Scene *scene, const features::FaceIdSet &set, bool useScene);
+// One per selected thread wall (a partly selected hole wall: one per connected part), one per
+// face outside any wall; 0 without a scene.
+std::int32_t countThreadFeatures(Scene *scene, const features::FaceIdSet &set);
+std::int32_t countSelectedFaces(const std::vector<Mesh *> &meshes);
+std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes, bool byFeatures);
+
+// The selected faces of the wall, split into edge-connected parts in the order of the wall.
+std::vector<std::vector<std::int32_t>>
+connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
+                       const std::set<std::int32_t> &selected);
+
+// The count a chooser of the kind shows for the selection (the face set when it has entries,
+// else the meshes' own selections), falling back to the stored choice, recordCount and then
+// objectCount.
+std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
+                                   const std::vector<Mesh *> &meshes,
+                                   const features::FaceIdSet &faceSet, std::int32_t objectCount,
+                                   std::int32_t recordCount);
+
+struct SelectedObject
+{
+    Mesh *mesh = nullptr;              // not owned
+    std::vector<std::int32_t> faceIds; // empty: the whole mesh
+    bool isThreadWall = false;
+    double axialMin = 0.0;
+    double axialMax = 0.0;
+    std::vector<std::int32_t> extra; // the toolpath builder's own, left empty here
+    bool hasAxis = false;
+    bool secondFlag = false; // the toolpath builder's own, left clear here
+    // User coordinates, like axialMin and axialMax.
+    glm::vec3 axisPoint{0.0f};
+    glm::vec3 axis{0.0f, 0.0f, 1.0f};
+    double radius = 0.0; // scaled with the model when it is scaled uniformly
+};
+
+// One object per hole group, per other selected face, or per mesh without a face selection.
+std::vector<SelectedObject> buildFeatureObjectList(Scene *scene, const std::vector<Mesh *> &meshes);
+// One object per selected thread wall with its height range (and an outward wall's axis), per
+// connected part of a partly selected hole wall, per other face, or per mesh.
+std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vector<Mesh *> &meshes);
+
+// Runs the operation with the mesh's selection reduced to its picked face and answers the
+// selection it left; the mesh's selection is put back.
+std::vector<std::int32_t> withSingleFaceSelection(Mesh *mesh,
+                                                  const std::function<void(Mesh *)> &operation);

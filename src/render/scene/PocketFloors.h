@@ -1,0 +1,59 @@
+#pragma once
+
+// Pocket floors of model meshes (horizontal faces closed all round by walls rising from them)
+// and the faces of one kind on whole objects, cleaned of tiny pocket floors and small hole
+// bottoms. User coordinates; face-id sets keyed by mesh uuid. GUI thread.
+
+#include <geometry/features/FaceChoice.h>
+#include <geometry/mesh/FaceRecord.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Mesh;
+class Scene;
+
+struct PocketFloor
+{
+    std::string meshName; // Mesh::id, by which the scene finds the mesh
+    std::int32_t firstFaceId = -1;
+    std::vector<std::int32_t> faceIds;
+    std::vector<std::int32_t> wallFaceIds;
+    bool isHoleBottom = false;
+    std::int32_t holeGroup = -1;
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    double width = 0.0;
+    double floorZ = 0.0;
+    double topZ = 0.0;
+    double depth = 0.0;
+};
+
+enum class FaceKindFilter : std::int32_t
+{
+    CurvedNonVertical = 0,
+    InclinedPlanes = 1,
+    HorizontalPlanes = 2,
+    NonVertical = 3,
+};
+
+// The floors among the faces, by smallest face id; upwardOnly keeps upward flat faces only.
+std::vector<PocketFloor> pocketFloors(Mesh *mesh, Scene *scene,
+                                      const std::vector<std::int32_t> &faceIds, bool upwardOnly);
+// Whether every neighbour of the floor is a vertical wall standing on it at z; the walls and
+// the highest wall top.
+bool floorWalls(const Mesh *mesh, const std::vector<std::int32_t> &floorIds, double z,
+                std::vector<std::int32_t> &walls, double &topZ);
+
+bool isCurvedNonVertical(const FaceRecord &face);
+bool isHorizontalPlane(const FaceRecord &face);
+// Whether the face is the floor of a hole narrower than the limit.
+bool isSmallHoleBottom(const Mesh *mesh, const FaceRecord &face, double limit);
+// Removes the faces a tool cannot reach from the top (when top shading is on).
+void dropShadedFaces(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids);
+
+// The faces of the kind on the meshes and their subtrees (each model once).
+features::FaceIdSet selectFacesByKind(Scene *scene, const std::vector<Mesh *> &meshes,
+                                      FaceKindFilter kind, bool applyShading);
+features::FaceIdSet selectObjectFacesByKind(Scene *scene, const std::vector<std::string> &names,
+                                            FaceKindFilter kind, bool applyShading);

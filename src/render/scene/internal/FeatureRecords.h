@@ -1,0 +1,64 @@
+#pragma once
+
+// Small lookups the feature recognition sources of the scene share.
+
+#include "../../primitives/Mesh.h"
+
+#include <geometry/features/FaceChoice.h>
+#include <geometry/mesh/FaceRecord.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+class Scene;
+
+namespace featurerecords {
+
+constexpr double kDegree = 0.017453292519943295; // radians
+
+inline bool isModelMesh(const Mesh *mesh)
+{
+    return mesh && mesh->kind == MeshKind::FaceSelectable;
+}
+
+// The user record of a hole face of a numbered hole group; none otherwise.
+inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
+{
+    const FaceRecord *r = id > 0 ? findFaceRecord(mesh.ucsFaceRecords, id) : nullptr;
+    return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
+}
+
+// The ascending ids of the group's hole faces.
+inline std::vector<std::int32_t> holeGroupFaceIds(const Mesh &mesh, std::int32_t group)
+{
+    std::vector<std::int32_t> ids;
+    for (const FaceRecord &r : mesh.ucsFaceRecords)
+        if (r.isHoleFace && r.holeGroup == group && r.faceId > 0)
+            ids.push_back(r.faceId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// The face-matching settings the process's face choice works with.
+inline const features::FaceMatchSettings &matchSettings()
+{
+    return *features::FeatureCache::instance().settings;
+}
+
+// A face id stored as a float in a geometry: a whole number above 0, else 0. Scene files may
+// hold anything there.
+inline std::int32_t storedFaceId(float value)
+{
+    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) || value > 2.0e9f)
+        return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+// A model mesh met without face records gets them (from its STEP file or its triangles)
+// before a query reads them.
+bool ensureRecordsOf(Mesh *mesh, Scene *scene);
+
+} // namespace featurerecords

@@ -1,0 +1,719 @@
+// Holes and thread walls of imported STEP parts against OpenCASCADE's own cylinder analysis
+// of the same file: every hole's diameter, depth and axis, through and blind holes told
+// apart, the counts the choosers show, and two imports of one part kept apart.
+
+#include "HolePlateStep.h"
+
+#include <import/step/StepReader.h>
+
+#include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/FeaturePicking.h>
+#include <render/scene/FeatureSummary.h>
+#include <render/scene/Sigs.h>
+#include <render/scene/HoleFeatures.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ObjectCollectors.h>
+#include <render/scene/PocketFloors.h>
+#include <render/scene/Scene.h>
+#include <render/scene/ThreadWalls.h>
+#include <render/scene/VerticalWalls.h>
+#include <render/scene/TopShadingCache.h>
+#include <render/view/ModelLoader.h>
+
+#include <QTemporaryDir>
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One cylinder face of the file as OpenCASCADE reads it.
+struct OcctCylinder
+{
+    double radius = 0.0;
+    glm::dvec3 point{0.0};
+    glm::dvec3 axis{0.0};
+    double vMin = 0.0, vMax = 0.0; // along the axis from point
+};
+
+std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+{
+    std::map<int, OcctCylinder> cylinders;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return cylinders;
+    reader.TransferRoots();
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, map);
+    for (int k = 1; k <= map.Extent(); ++k) {
+        const TopoDS_Face &face = TopoDS::Face(map(k));
+        BRepAdaptor_Surface s(face);
+        if (s.GetType() != GeomAbs_Cylinder)
+            continue;
+        const gp_Cylinder c = s.Cylinder();
+        OcctCylinder o;
+        o.radius = c.Radius();
+        o.point = {c.Location().X(), c.Location().Y(), c.Location().Z()};
+        o.axis = {c.Axis().Direction().X(), c.Axis().Direction().Y(), c.Axis().Direction().Z()};
+        double u0, u1;
+        BRepTools::UVBounds(face, u0, u1, o.vMin, o.vMax);
+        cylinders[k] = o;
+    }
+    return cylinders;
+}
+
+double distanceToLine(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &dir)
+{
+    return glm::length(glm::cross(p - a, glm::normalize(dir)));
+}
+
+} // namespace
+
+class HoleFeaturesStep : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scene.faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+        scene.faceFeatureSources.readStepFaces = [](Mesh *mesh, const std::string &p) {
+            std::vector<FaceRecord> records;
+            std::vector<std::vector<std::int32_t>> neighbours;
+            std::int32_t numbered = 0;
+            return readStepFaceRecords(p, records, neighbours, numbered) &&
+                   adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
+        };
+        features::FeatureCache::instance().reset();
+        features::FeatureCache::instance().setMatchSwitches(false, false, false);
+        features::FeatureCache::instance().setExcludedHoles({});
+    }
+    void TearDown() override
+    {
+        features::FeatureCache::instance().reset();
+        features::FeatureCache::instance().setMatchSwitches(false, false, false);
+        features::FeatureCache::instance().setExcludedHoles({});
+    }
+
+    std::string platePath()
+    {
+        const std::string path = dir.filePath("plate.step").toStdString();
+        if (!std::filesystem::exists(path)) {
+            EXPECT_TRUE(writeHolePlateStep(path));
+        }
+        return path;
+    }
+
+    // The face mesh of a fresh import of the file, added to the scene; null when it failed.
+    Mesh *import(const std::string &path)
+    {
+        const auto meshes = loader.load(std::filesystem::u8path(path).wstring(), 0, false);
+        if (meshes.size() != 1)
+            return nullptr;
+        Mesh *root = meshes.front();
+        if (!scene.add(root))
+            return nullptr;
+        for (Mesh *child : root->children)
+            if (child->name == "Faces" && ensureFaceRecords(child, &scene))
+                return child;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    ModelLoader loader;
+    Scene scene;
+};
+
+namespace {
+
+// Every hole of the part lies on OpenCASCADE's cylinders with its diameter, axis and depth,
+// and every inward vertical cylinder of the file is in one hole.
+void expectHolesMatchOcct(Mesh *faces, Scene &scene, const std::string &path)
+{
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
+    ASSERT_FALSE(holes.empty()) << path;
+    for (const HoleFeature &hole : holes) {
+        double low = INFINITY, high = -INFINITY;
+        int measured = 0;
+        for (std::int32_t id : hole.faceIds) {
+            const auto c = cylinders.find(id);
+            if (c == cylinders.end())
+                continue;
+            const OcctCylinder &o = c->second;
+            ++measured;
+            EXPECT_NEAR(hole.diameter, 2 * o.radius, 1e-3) << path << " face " << id;
+            EXPECT_NEAR(std::fabs(glm::dot(hole.axis, glm::normalize(o.axis))), 1.0, 1e-6)
+                << path << " face " << id;
+            EXPECT_LT(distanceToLine(hole.top, o.point, o.axis), 1e-3) << path << " face " << id;
+            const double sign = o.axis.z >= 0 ? 1.0 : -1.0;
+            for (double v : {o.vMin, o.vMax}) {
+                const double z = o.point.z + sign * v * std::fabs(glm::normalize(o.axis).z);
+                low = std::min(low, z);
+                high = std::max(high, z);
+            }
+        }
+        ASSERT_GT(measured, 0) << path << " hole " << hole.holeGroup;
+        EXPECT_NEAR(hole.depth, high - low, 1e-3) << path << " hole " << hole.holeGroup;
+        EXPECT_NEAR(hole.top.z, high, 1e-3) << path << " hole " << hole.holeGroup;
+    }
+}
+
+} // namespace
+
+TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
+{
+    const std::string path = platePath();
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    expectHolesMatchOcct(faces, scene, path);
+
+    // Through and blind holes told apart, with their sizes.
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    struct Expected
+    {
+        double diameter, depth;
+        bool through;
+        int count;
+    };
+    const std::vector<Expected> expected{
+        {HolePlate::kThroughDiameter, HolePlate::kThickness, true, HolePlate::kThroughHoles},
+        {HolePlate::kFlatDiameter, HolePlate::kFlatDepth, false, 1},
+        {HolePlate::kDrilledDiameter, HolePlate::kDrilledDepth, false, 1},
+    };
+    std::size_t found = 0;
+    for (const Expected &e : expected) {
+        const auto n = std::count_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+            return std::fabs(h.diameter - e.diameter) < 1e-3 &&
+                   std::fabs(h.depth - e.depth) < 1e-3 && h.isThrough == e.through;
+        });
+        EXPECT_EQ(n, e.count) << "diameter " << e.diameter;
+        found += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(found, holes.size());
+}
+
+TEST_F(HoleFeaturesStep, InstalledPartHolesMatchOpenCascadesCylinders)
+{
+    const std::string path = "/usr/share/opencascade/data/step/linkrods.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    expectHolesMatchOcct(faces, scene, path);
+}
+
+// The counts the choosers show for the whole plate chosen, per kind.
+TEST_F(HoleFeaturesStep, ChooserCountsPerKind)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    ASSERT_TRUE(updateMeshUcsFaces(faces, &scene));
+    features::FaceIdSet all;
+    std::int32_t holeFaces = 0;
+    for (const FaceRecord &r : faces->ucsFaceRecords) {
+        all[faces->id].push_back(r.faceId);
+        holeFaces += r.isHoleFace ? 1 : 0;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(faces->ucsFaceRecords.size());
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::int32_t holeCount = static_cast<std::int32_t>(holes.size());
+    ASSERT_EQ(holeCount, HolePlate::kThroughHoles + 2);
+
+    std::int32_t wallFaces = 0;
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    for (const ThreadWallGroup &w : walls)
+        wallFaces += static_cast<std::int32_t>(w.faces.size());
+    // Every hole is a wall to thread, and so is the boss.
+    ASSERT_EQ(walls.size(), static_cast<std::size_t>(holeCount + 1));
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    EXPECT_NEAR(2 * boss->radius, HolePlate::kBossDiameter, 1e-3);
+    EXPECT_NEAR(boss->axialMax - boss->axialMin, HolePlate::kBossHeight, 1e-3);
+    EXPECT_TRUE(boss->hasAxis);
+
+    struct Row
+    {
+        ChooserCountKind kind;
+        std::int32_t expected;
+    };
+    const std::vector<Row> rows{
+        {ChooserCountKind::FaceCount, n},
+        {ChooserCountKind::ContourFaceCount, n},
+        {ChooserCountKind::HoleFeatureCount, n - holeFaces + holeCount},
+        {ChooserCountKind::ThreadFeatureCount,
+         n - wallFaces + static_cast<std::int32_t>(walls.size())},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(countSelectedFeatures(&scene, row.kind, {}, all, 0, 0), row.expected)
+            << static_cast<int>(row.kind);
+    // The objects of drilling: one per hole, one per other face.
+    faces->selectedFaces.assign(all[faces->id].begin(), all[faces->id].end());
+    EXPECT_EQ(buildFeatureObjectList(&scene, {faces}).size(),
+              static_cast<std::size_t>(n - holeFaces + holeCount));
+}
+
+// Two imports of one part are named alike ("Faces") but are two models: picks, exclusions and
+// the shading slots of one never answer for the other.
+TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->name, b->name);
+    ASSERT_NE(a->id, b->id);
+    b->parent->setPosition(glm::vec3(100.0f, 0.0f, 0.0f));
+    b->parent->updateMatrixWorld();
+    b->updateMatrixWorld();
+
+    EXPECT_NE(topShadingCacheKey(a, 1), topShadingCacheKey(b, 1));
+    const std::vector<HoleFeature> ha = holeFeaturesOf(a, &scene);
+    const std::vector<HoleFeature> hb = holeFeaturesOf(b, &scene);
+    ASSERT_EQ(ha.size(), hb.size());
+    ASSERT_FALSE(ha.empty());
+    for (std::size_t k = 0; k < ha.size(); ++k) {
+        EXPECT_EQ(ha[k].meshId, a->id);
+        EXPECT_EQ(hb[k].meshId, b->id);
+        EXPECT_NEAR(hb[k].top.x - ha[k].top.x, 100.0, 1e-3);
+    }
+
+    // A pick of a hole of a in hole mode, nothing matched: a's hole alone.
+    SceneFeatureRecognition recognition([this] { return &scene; });
+    features::FeatureCache::instance().resetWith(true, false, false, false);
+    ASSERT_TRUE(recognition.hasEntries());
+    const HoleFeature &hole = ha.front();
+    a->pickedFace = hole.faceIds.front();
+    std::vector<Mesh *> affected;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+    EXPECT_EQ(std::vector<std::int32_t>(a->selectedFaces.begin(), a->selectedFaces.end()),
+              hole.faceIds);
+    EXPECT_TRUE(b->selectedFaces.empty());
+
+    // All similar: the same hole size on both models.
+    features::FeatureCache::instance().setMatchSwitches(true, true, false);
+    affected.clear();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const HoleFeature &h) {
+        return std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1;
+    });
+    std::size_t expectedFaces = 0;
+    for (const HoleFeature &h : ha)
+        if (std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1)
+            expectedFaces += h.faceIds.size();
+    EXPECT_GE(sameSize, 1);
+    EXPECT_EQ(a->selectedFaces.size(), expectedFaces);
+    EXPECT_EQ(b->selectedFaces.size(), expectedFaces);
+    EXPECT_EQ(countSelectedFeatures(&scene, ChooserCountKind::HoleFeatureCount, {a, b}, {}, 0, 0),
+              2 * sameSize);
+
+    // Excluding the hole on b leaves a's hole pickable.
+    features::FeatureCache::instance().setExcludedHoles({{b->id, hb.front().holeGroup}});
+    EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.faceIds.front()));
+    EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().faceIds.front()));
+
+    // Faces by kind answer per model, not per name: both imports keep their entries.
+    const features::FaceIdSet floors = selectObjectFacesByKind(
+        &scene, {a->parent->id, b->parent->id}, FaceKindFilter::HorizontalPlanes, true);
+    EXPECT_EQ(floors.size(), 2u);
+    EXPECT_EQ(floors.count(a->id) + floors.count(b->id), 2u);
+
+    // A thread object's axis comes in the frame of its heights: the moved boss stands at
+    // x = 150, from z = 10 up to 18.
+    features::FeatureCache::instance().reset();
+    std::vector<ThreadWallGroup> walls = buildThreadWallGroups(b, &scene);
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    b->selectedFaces.assign(boss->faces.begin(), boss->faces.end());
+    const std::vector<SelectedObject> objects = buildThreadObjectList(&scene, {b});
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_TRUE(objects[0].hasAxis);
+    EXPECT_NEAR(objects[0].axisPoint.x, 150.0, 1e-3);
+    EXPECT_NEAR(objects[0].axisPoint.y, 12.0, 1e-3);
+    EXPECT_NEAR(std::fabs(objects[0].axis.z), 1.0, 1e-6);
+    EXPECT_NEAR(objects[0].axialMin, HolePlate::kThickness, 1e-3);
+    EXPECT_NEAR(objects[0].axialMax, HolePlate::kThickness + HolePlate::kBossHeight, 1e-3);
+    EXPECT_NEAR(objects[0].radius, HolePlate::kBossDiameter / 2, 1e-3);
+    b->selectedFaces.clear();
+
+    // Forgetting a's shading leaves b's slots alone.
+    ASSERT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
+    clearFaceDerivedCaches(a);
+    EXPECT_TRUE(updateTopShading(b, &scene, 1.0, 1.0, 1, topshading::kTagBatch, false));
+}
+
+TEST_F(HoleFeaturesStep, ScrewShaftIsAnOutwardThreadWall)
+{
+    const std::string path = "/usr/share/opencascade/data/step/screw.step";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
+    ASSERT_FALSE(cylinders.empty());
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(faces, &scene);
+    // The shaft runs along the part's own axis; a wall is found on each vertical cylinder.
+    int checked = 0;
+    for (const auto &[id, c] : cylinders) {
+        if (std::fabs(glm::normalize(c.axis).z) < 0.9999)
+            continue;
+        ++checked;
+        ThreadWallGroup wall;
+        ASSERT_TRUE(findThreadWallGroup(walls, id, wall)) << id;
+        EXPECT_NEAR(wall.radius, c.radius, 1e-3);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The bottom outlines of the plate's holes, its shells, and a face choice shown in the scene.
+TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
+
+    features::FaceIdSet all;
+    for (const FaceRecord &r : a->ucsFaceRecords)
+        all[a->id].push_back(r.faceId);
+    const std::vector<HoleOutline> outlines = recognizedFeatureList(&scene, all);
+    ASSERT_EQ(outlines.size(), holes.size());
+    for (const HoleOutline &o : outlines) {
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+            return h.holeGroup == o.holeGroup;
+        });
+        ASSERT_NE(hole, holes.end());
+        EXPECT_NEAR(o.bottomZ, hole->top.z - hole->depth, 1e-3);
+        ASSERT_GE(o.points.size(), 3u);
+        double previous = -INFINITY;
+        for (const OutlinePoint &p : o.points) {
+            const double dx = p.x - hole->top.x, dy = p.y - hole->top.y;
+            EXPECT_NEAR(std::hypot(dx, dy), hole->diameter / 2, 1e-3);
+            EXPECT_FLOAT_EQ(p.z, static_cast<float>(o.bottomZ));
+            const double angle = std::atan2(dy, dx);
+            EXPECT_GE(angle, previous - 1e-6);
+            previous = angle;
+        }
+    }
+    // Two faces of one hole still give its outline once.
+    const HoleFeature &first = holes.front();
+    features::FaceIdSet twice{{a->id, {first.faceIds.front(), first.faceIds.back(), 1}}};
+    EXPECT_EQ(recognizedFeatureList(&scene, twice).size(), 1u);
+
+    // One shell per import; a name the scene does not hold spoils the summary.
+    const FeatureSummary summary = buildFeatureSummary(&scene, {a->parent->id, b->id, b->id});
+    ASSERT_TRUE(summary.valid);
+    EXPECT_EQ(summary.shellCount, 2);
+    EXPECT_FALSE(summary.hasMultiShell);
+    ASSERT_EQ(summary.objects.size(), 2u);
+    EXPECT_EQ(summary.objects[0].shells.at(0).meshName, a->id);
+    EXPECT_EQ(summary.objects[0].shells.at(0).faceIds.size(), a->ucsFaceRecords.size());
+    EXPECT_FALSE(buildFeatureSummary(&scene, {a->id, "gone"}).valid);
+
+    // A choice shown in the scene: its faces in first-seen order, the models selected.
+    // The hub outlives the test: the slot keeps its own list.
+    const auto heardList = std::make_shared<std::vector<std::size_t>>();
+    Sigs::instance()->selectMeshes.connect(
+        [heardList](const Sigs::MeshList &m) { heardList->push_back(m.size()); });
+    const std::vector<std::size_t> &heard = *heardList;
+    EXPECT_EQ(applyToScene(&scene, {{a->id, {5, 3, 5}}, {b->id, {0, -1}}}), 2);
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{5, 3}));
+    EXPECT_EQ(a->pickedFace, 3);
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
+    EXPECT_EQ(heard, std::vector<std::size_t>{1});
+    EXPECT_EQ(applyToScene(&scene, {{a->id, {0, -1}}}), 0);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
+}
+
+// The plate's upright walls: its sides as one wall, the boss, and every hole with its size.
+TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<WallFeature> walls = collectAllWalls(faces, &scene, WallCollectOptions{});
+    std::vector<double> holeDiameters, wallDiameters;
+    int sides = 0, bosses = 0;
+    for (const WallFeature &w : walls) {
+        if (w.kind == WallKind::HoleWall) {
+            ASSERT_TRUE(w.hasDiameter);
+            wallDiameters.push_back(w.diameter);
+        } else if (w.kind == WallKind::CylinderWall) {
+            ++bosses;
+            EXPECT_TRUE(w.isClosed);
+            EXPECT_NEAR(w.height, HolePlate::kBossHeight, 1e-3);
+        } else {
+            ++sides;
+            EXPECT_EQ(w.faceIds.size(), 4u);
+            EXPECT_NEAR(w.zMin, 0.0, 1e-3);
+            EXPECT_NEAR(w.zMax, HolePlate::kThickness, 1e-3);
+        }
+    }
+    for (const HoleFeature &h : holes)
+        holeDiameters.push_back(h.diameter);
+    std::sort(holeDiameters.begin(), holeDiameters.end());
+    std::sort(wallDiameters.begin(), wallDiameters.end());
+    ASSERT_EQ(wallDiameters.size(), holeDiameters.size());
+    for (std::size_t k = 0; k < holeDiameters.size(); ++k)
+        EXPECT_NEAR(wallDiameters[k], holeDiameters[k], 1e-6);
+    EXPECT_EQ(sides, 1);
+    EXPECT_EQ(bosses, 1);
+
+    // Only walls of the plate's full thickness, and holes from 5.5 up.
+    WallCollectOptions tall;
+    tall.filterHeight = true;
+    tall.minHeight = HolePlate::kThickness - 0.01;
+    tall.minHoleDiameter = 5.5;
+    std::size_t tallHoles = 0;
+    for (const WallFeature &w : collectAllWalls(faces, &scene, tall)) {
+        EXPECT_GE(w.height, HolePlate::kThickness - 0.01);
+        tallHoles += w.kind == WallKind::HoleWall ? 1 : 0;
+    }
+    EXPECT_EQ(tallHoles, static_cast<std::size_t>(HolePlate::kThroughHoles));
+    // A face never taken splits nothing off: the sides lose one face.
+    WallCollectOptions without;
+    const std::int32_t side = [&] {
+        for (const WallFeature &w : walls)
+            if (w.kind == WallKind::PlanarWall)
+                return w.faceIds.front();
+        return -1;
+    }();
+    without.excludedFaces[faces->id] = {side};
+    for (const WallFeature &w : collectAllWalls(faces, &scene, without))
+        EXPECT_EQ(std::count(w.faceIds.begin(), w.faceIds.end(), side), 0);
+}
+
+// The tallest wall of the whole plate is a side (no hole diameter); of the holes alone, a
+// through hole with its diameter.
+TEST_F(HoleFeaturesStep, TallestWallOfASelection)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const TallestWall whole = measureTallestObjectWall(&scene, {faces->parent->id, faces->id}, 3.2);
+    ASSERT_TRUE(whole.found);
+    EXPECT_NEAR(whole.height, HolePlate::kThickness, 1e-3);
+    EXPECT_DOUBLE_EQ(whole.holeDiameter, 0.0);
+
+    features::FaceIdSet holeFaces;
+    for (const HoleFeature &h : holeFeaturesOf(faces, &scene))
+        holeFaces[faces->id].insert(holeFaces[faces->id].end(), h.faceIds.begin(), h.faceIds.end());
+    const TallestWall holes = measureTallestWall(&scene, holeFaces, 3.2);
+    ASSERT_TRUE(holes.found);
+    EXPECT_NEAR(holes.height, HolePlate::kThickness, 1e-3);
+    EXPECT_NEAR(holes.holeDiameter, HolePlate::kThroughDiameter, 1e-3);
+    EXPECT_FALSE(measureTallestWall(&scene, {}, 3.2).found);
+    faces->setVisible(false);
+    EXPECT_FALSE(measureTallestObjectWall(&scene, {faces->id}, 3.2).found);
+}
+
+// The flat-bottomed hole is the plate's one pocket floor; horizontal faces by kind lose the
+// part's bottom, which no tool reaches from above.
+TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    std::vector<std::int32_t> all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all.push_back(r.faceId);
+    std::reverse(all.begin(), all.end());
+    const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
+    ASSERT_EQ(floors.size(), 1u);
+    const PocketFloor &f = floors.front();
+    EXPECT_TRUE(f.isHoleBottom);
+    EXPECT_GT(f.holeGroup, 0);
+    // The plan box is the triangles': a polygon's corners miss the circle's extremes a little.
+    EXPECT_NEAR(f.width, HolePlate::kFlatDiameter, 0.01);
+    EXPECT_LE(f.width, HolePlate::kFlatDiameter + 1e-4);
+    EXPECT_NEAR(f.depth, HolePlate::kFlatDepth, 1e-3);
+    EXPECT_NEAR(f.floorZ, HolePlate::kThickness - HolePlate::kFlatDepth, 1e-3);
+    EXPECT_EQ(f.meshName, faces->id);
+
+    const features::FaceIdSet kept = selectObjectFacesByKind(
+        &scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, true);
+    const features::FaceIdSet every = selectObjectFacesByKind(
+        &scene, {faces->parent->id}, FaceKindFilter::HorizontalPlanes, false);
+    ASSERT_EQ(kept.count(faces->id), 1u);
+    ASSERT_EQ(every.count(faces->id), 1u);
+    // Top, boss top and the hole's floor; the bottom only without shading.
+    EXPECT_EQ(kept.at(faces->id).size(), 3u);
+    EXPECT_EQ(every.at(faces->id).size(), 4u);
+    EXPECT_TRUE(
+        std::binary_search(kept.at(faces->id).begin(), kept.at(faces->id).end(), f.firstFaceId));
+    EXPECT_TRUE(
+        selectObjectFacesByKind(&scene, {faces->id}, static_cast<FaceKindFilter>(7), true).empty());
+}
+
+// The collectors over named objects on the plate, named twice and through its root.
+TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    const std::vector<std::string> names{faces->parent->id, faces->parent->id, "", faces->id};
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+
+    const std::vector<SelectableHoleRecord> records = collectHoleGroupRecords(&scene, names, 0.0);
+    ASSERT_EQ(records.size(), holes.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const SelectableHoleRecord &r = records[k];
+        EXPECT_EQ(r.meshName, faces->id);
+        EXPECT_EQ(r.holeGroup, holes[k].holeGroup);
+        EXPECT_NEAR(r.diameter, holes[k].diameter, 1e-9);
+        EXPECT_NEAR(r.depth, holes[k].depth, 1e-3);
+        ASSERT_TRUE(r.centerValid);
+        EXPECT_NEAR(r.centerX, holes[k].top.x, 1e-3);
+        EXPECT_NEAR(r.centerY, holes[k].top.y, 1e-3);
+        EXPECT_EQ(r.bottomFaceIds.empty(), !r.hasFlatBottom);
+    }
+
+    features::FaceIdSet touched;
+    for (const HoleFeature &h : holes)
+        touched[faces->id].push_back(h.faceIds.front());
+    std::vector<std::int32_t> expected;
+    for (const HoleFeature &h : holes)
+        expected.insert(expected.end(), h.faceIds.begin(), h.faceIds.end());
+    std::sort(expected.begin(), expected.end());
+    const features::FaceIdSet expanded = expandToHoleGroups(&scene, touched, names);
+    ASSERT_EQ(expanded.count(faces->id), 1u);
+    EXPECT_EQ(expanded.at(faces->id), expected);
+
+    // No hole is under 3.2; two are small enough for a top view pick.
+    EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {}));
+    EXPECT_TRUE(anyTopViewSelectableHole(&scene, names));
+    EXPECT_EQ(collectPocketFloors(&scene, names, true).size(), 1u);
+
+    // The plate's outline finds its four sides.
+    const std::vector<glm::dvec2> outline{{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+    const features::FaceIdSet sides =
+        collectWallFacesNearContour(&scene, faces->parent->id, outline, 0.5);
+    ASSERT_EQ(sides.count(faces->id), 1u);
+    EXPECT_EQ(sides.at(faces->id).size(), 4u);
+    EXPECT_TRUE(
+        collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5).empty());
+
+    // The face-list filters: the 8 mm floor goes below a 9 mm limit only.
+    std::vector<std::int32_t> all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all.push_back(r.faceId);
+    std::vector<std::int32_t> ids = all;
+    removeNarrowFloorFaces(faces, &scene, ids, 0.01, 0.001);
+    EXPECT_EQ(ids, all);
+    removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+    EXPECT_EQ(ids, all);
+    removeNarrowFloorFaces(faces, &scene, ids, 9.0, 0.001);
+    EXPECT_EQ(ids.size(), all.size() - 1);
+    const std::int32_t floor = collectPocketFloors(&scene, names, true).at(0).firstFaceId;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), floor), 0);
+    // Below 9 mm the floor goes, and so does the underside, where the 6 mm holes start.
+    ids = all;
+    removeSmallHoleBottoms(faces, &scene, ids, 9.0);
+    EXPECT_EQ(ids.size(), all.size() - 2);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), floor), 0);
+}
+
+// Thread wall choices on two imports: the boss, all hole walls alike, a plain face taken alone
+// only when the chooser allows it, and an extending click taking the matched holes out again.
+TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
+{
+    const std::string path = platePath();
+    Mesh *a = import(path);
+    Mesh *b = import(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SceneFeatureRecognition recognition([this] { return &scene; });
+    features::FeatureCache &state = features::FeatureCache::instance();
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(a, &scene);
+    const auto boss = std::find_if(walls.begin(), walls.end(),
+                                   [](const ThreadWallGroup &w) { return !w.fromHole; });
+    ASSERT_NE(boss, walls.end());
+    auto selected = [](const Mesh *m) {
+        return std::vector<std::int32_t>(m->selectedFaces.begin(), m->selectedFaces.end());
+    };
+
+    // Nothing matched: the picked wall alone.
+    ASSERT_TRUE(state.resetForThreadWalls(true, false, false, false, false));
+    std::vector<Mesh *> affected;
+    a->pickedFace = boss->faces.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), boss->faces);
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+
+    // All similar from a hole wall: every hole wall of both models, no boss.
+    state.setMatchSwitches(false, false, true);
+    std::vector<std::int32_t> holeWalls;
+    for (const ThreadWallGroup &w : walls)
+        if (w.fromHole)
+            holeWalls.insert(holeWalls.end(), w.faces.begin(), w.faces.end());
+    std::sort(holeWalls.begin(), holeWalls.end());
+    affected.clear();
+    a->pickedFace = holeWalls.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), holeWalls);
+    EXPECT_EQ(selected(b), holeWalls);
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+    for (Mesh *m : {a, b})
+        EXPECT_TRUE(std::count(m->selectedFaces.begin(), m->selectedFaces.end(), m->pickedFace));
+
+    // A face of no wall: refused and dropped, unless plain faces are allowed.
+    const std::int32_t plain = [&] {
+        for (const FaceRecord &r : a->ucsFaceRecords)
+            if (r.surfaceKind == SurfaceKind::Plane)
+                return r.faceId;
+        return -1;
+    }();
+    affected = {a, b};
+    a->pickedFace = plain;
+    EXPECT_FALSE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(std::count(a->selectedFaces.begin(), a->selectedFaces.end(), plain), 0);
+    ASSERT_TRUE(state.resetForThreadWalls(true, false, false, true, true));
+    affected.clear();
+    a->pickedFace = plain;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(selected(a), std::vector<std::int32_t>{plain});
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+
+    // Holes of one size on both models, then an extending click on one takes them all out.
+    state.resetForHoles(true, true, true, false, false);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    const auto through = std::find_if(holes.begin(), holes.end(),
+                                      [](const HoleFeature &h) { return h.isThrough; });
+    ASSERT_NE(through, holes.end());
+    affected.clear();
+    a->pickedFace = through->faceIds.front();
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    ASSERT_EQ(a->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
+    ASSERT_EQ(b->selectedFaces.size(), static_cast<std::size_t>(HolePlate::kThroughHoles));
+    EXPECT_EQ(countSelectedFeatures(&scene, ChooserCountKind::HoleFeatureCount, affected, {}, 0, 0),
+              2 * HolePlate::kThroughHoles);
+    a->pickedFace = through->faceIds.front();
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_TRUE(a->selectedFaces.empty());
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(a->pickedFace, -1);
+    EXPECT_TRUE(affected.empty());
+}

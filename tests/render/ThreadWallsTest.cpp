@@ -1,0 +1,434 @@
+// Thread walls, chooser counts and machining objects on hand-made face records: the wall
+// rules (closing round the axis, equal radii, touching neighbours), the counts per kind and
+// the objects made of a selection.
+
+#include "SceneFixture.h"
+
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/FeaturePicking.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ThreadWalls.h>
+#include <render/scene/VerticalWalls.h>
+#include <render/scene/FeatureSummary.h>
+#include <render/scene/PocketFloors.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kHalfTurn = 3.14159265358979323846; // pi
+
+struct WallFace
+{
+    SurfaceKind kind;
+    bool inward;
+    double radius;
+    double lo, hi;
+    double span;
+    glm::vec3 point{0.0f};
+    std::int32_t holeGroup = -1;
+    glm::vec3 axis{0.0f, 0.0f, 1.0f};
+};
+
+} // namespace
+
+class ThreadWallsTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        features::FeatureCache::instance().settings = &matching;
+        matching.useTopShading = false;
+        matching.active = true;
+    }
+    void TearDown() override
+    {
+        features::FeatureCache::instance().settings = &features::faceMatchSettings();
+        features::FeatureCache::instance().reset();
+        features::FeatureCache::instance().setMatchSwitches(false, false, false);
+        SceneTest::TearDown();
+    }
+
+    // A model whose face k + 1 is faces[k], with the neighbour lists given.
+    Mesh *addModel(const std::vector<WallFace> &faces,
+                   const std::vector<std::vector<std::int32_t>> &neighbours)
+    {
+        auto *mesh = new Mesh("Faces", nullptr, MeshKind::FaceSelectable);
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            FaceRecord r;
+            r.faceId = static_cast<std::int32_t>(k + 1);
+            r.surfaceKind = faces[k].kind;
+            r.axis = faces[k].axis;
+            r.axisPoint = faces[k].point;
+            r.radius = faces[k].radius;
+            r.facesInward = faces[k].inward;
+            mesh->faceRecords.push_back(r);
+        }
+        mesh->faceAdjacency = neighbours;
+        mesh->faceAdjacency.resize(faces.size());
+        EXPECT_TRUE(scene->add(mesh));
+        EXPECT_TRUE(updateMeshUcsFaces(mesh, scene.get()));
+        for (std::size_t k = 0; k < faces.size(); ++k) {
+            FaceRecord &u = mesh->ucsFaceRecords[k];
+            u.axialMin = u.zMin = faces[k].lo;
+            u.axialMax = u.zMax = faces[k].hi;
+            u.height = faces[k].hi - faces[k].lo;
+            u.angularSpan = faces[k].span;
+            u.isHoleFace = faces[k].holeGroup > 0;
+            u.holeGroup = faces[k].holeGroup;
+            u.holeRadius = faces[k].holeGroup > 0 ? faces[k].radius : 0.0;
+            u.centroid.z = static_cast<float>((faces[k].lo + faces[k].hi) / 2);
+        }
+        return mesh;
+    }
+
+    static void setBox(Mesh *m, std::int32_t id, glm::dvec3 lo, glm::dvec3 hi)
+    {
+        FaceRecord &r = m->ucsFaceRecords[static_cast<std::size_t>(id - 1)];
+        r.boxMin = lo;
+        r.boxMax = hi;
+        r.boxValid = true;
+    }
+
+    features::FaceMatchSettings matching;
+};
+
+TEST_F(ThreadWallsTest, OutwardWallsCloseRoundTheirAxisAndJoinOnlyTouchingEqualFaces)
+{
+    const glm::vec3 far(40, 0, 0);
+    Mesh *m = addModel(
+        {
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},            // 1: half of a boss
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn},            // 2: the other half
+            {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn * 0.9, far}, // 3: an open boss
+            {SurfaceKind::Cylinder, false, 5.0, 0, 0.005, 2 * kHalfTurn},     // 4: too low
+            {SurfaceKind::Cylinder, true, 3.0, 0, 10, 2 * kHalfTurn, {}, 1},  // 5: a hole
+            {SurfaceKind::Cylinder, false, 5.0, 20, 30, 2 * kHalfTurn, {0, 60, 0}},   // 6
+            {SurfaceKind::Cylinder, false, 5.004, 30, 40, 2 * kHalfTurn, {0, 60, 0}}, // 7: joins 6
+            {SurfaceKind::Cylinder, false, 5.0, 20, 30, 2 * kHalfTurn, {0, 90, 0}},   // 8
+            {SurfaceKind::Cylinder, false, 5.2, 30, 40, 2 * kHalfTurn, {0, 90, 0}},   // 9: apart
+        },
+        {{2}, {1}, {}, {}, {}, {7}, {6}, {9}, {8}});
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(m, scene.get());
+    std::vector<std::vector<std::int32_t>> faces;
+    for (const ThreadWallGroup &w : walls)
+        faces.push_back(w.faces);
+    EXPECT_EQ(faces, (std::vector<std::vector<std::int32_t>>{{1, 2}, {5}, {6, 7}, {8}, {9}}));
+    ASSERT_EQ(walls.size(), 5u);
+    EXPECT_FALSE(walls[0].fromHole);
+    EXPECT_TRUE(walls[0].hasAxis);
+    EXPECT_TRUE(walls[1].fromHole);
+    EXPECT_EQ(walls[1].holeGroup, 1);
+    EXPECT_DOUBLE_EQ(walls[1].radius, 3.0);
+    EXPECT_DOUBLE_EQ(walls[2].axialMin, 20.0);
+    EXPECT_DOUBLE_EQ(walls[2].axialMax, 40.0);
+
+    // Coaxial outward faces that touch nothing of the wall never join it.
+    m->faceAdjacency[0].clear();
+    m->faceAdjacency[1].clear();
+    for (const ThreadWallGroup &w : buildThreadWallGroups(m, scene.get()))
+        EXPECT_NE(w.faces, (std::vector<std::int32_t>{1, 2}));
+
+    EXPECT_TRUE(buildThreadWallGroups(nullptr, scene.get()).empty());
+}
+
+TEST_F(ThreadWallsTest, CountsFollowTheChooserKind)
+{
+    // Faces 3-6 one hole (group 1; 3-4-5-6 in a row), 7-9 another (group 2), 10-12 plain.
+    Mesh *m = addModel(
+        {
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+            {SurfaceKind::Cylinder, true, 2, 0, 2, 2 * kHalfTurn, {}, 1},
+            {SurfaceKind::Cylinder, true, 2, 2, 4, 2 * kHalfTurn, {}, 1},
+            {SurfaceKind::Cylinder, true, 2, 4, 6, 2 * kHalfTurn, {}, 1},
+            {SurfaceKind::Cylinder, true, 2, 6, 8, 2 * kHalfTurn, {}, 1},
+            {SurfaceKind::Cylinder, true, 3, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+            {SurfaceKind::Cylinder, true, 3, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+            {SurfaceKind::Cylinder, true, 3, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+        },
+        {{}, {}, {4}, {3, 5}, {4, 6}, {5}});
+    const std::string id = m->id;
+    struct Row
+    {
+        ChooserCountKind kind;
+        features::FaceIdSet set;
+        std::int32_t expected;
+    };
+    const std::vector<Row> rows{
+        {ChooserCountKind::HoleFeatureCount, {{id, {7, 8, 9, 12}}}, 2},
+        {ChooserCountKind::HoleFeatureCount, {{id, {12, 12, 12, 0, -1}}}, 1},
+        {ChooserCountKind::FaceCount, {{id, {7, 8, 9, 12, 9}}}, 4},
+        {ChooserCountKind::FaceCount, {{"", {1, 2}}}, 2},
+        {ChooserCountKind::ThreadFeatureCount, {{id, {3, 6}}}, 2},
+        {ChooserCountKind::ThreadFeatureCount, {{id, {3, 4, 5, 6}}}, 1},
+        {ChooserCountKind::ThreadFeatureCount, {{id, {3, 4, 7, 11}}}, 3},
+        {ChooserCountKind::HoleFeatureCount, {{"gone", {1, 2, 3}}}, 3},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(countSelectedFeatures(scene.get(), rows[k].kind, {}, rows[k].set, 5, 0),
+                  rows[k].expected)
+            << k;
+    // Holes are counted once; an entry without a name is no mesh.
+    EXPECT_EQ(countFeatures(scene.get(), {{"", {1, 2}}}, true), 0);
+    // Nothing chosen: the operation's stored count, else the objects.
+    EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {}, {}, 5, 0), 5);
+    EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {}, {}, 5, 7), 7);
+    // The meshes' own selections when no face set is given; a mesh listed twice counts once.
+    m->selectedFaces = {4, 5, 9, 12};
+    EXPECT_EQ(
+        countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, {m, m}, {}, 0, 0),
+        3);
+    features::FeatureCache::instance().resetWith(true, false, false, false);
+    features::FeatureCache::instance().markSelectionChanged();
+    EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, 0, 9), 3);
+}
+
+TEST_F(ThreadWallsTest, ObjectsAreWholeHolesWallsOrSingleFaces)
+{
+    Mesh *m = addModel(
+        {
+            {SurfaceKind::Plane, false, 0, 0, 0, 0},
+            {SurfaceKind::Cylinder, false, 5, 0, 10, kHalfTurn, {20, 0, 0}},
+            {SurfaceKind::Cylinder, false, 5, 0, 10, kHalfTurn, {20, 0, 0}},
+            {SurfaceKind::Cylinder, true, 2, 0, 2, 2 * kHalfTurn, {}, 2},
+            {SurfaceKind::Cylinder, true, 2, 2, 4, 2 * kHalfTurn, {}, 2},
+            {SurfaceKind::Cylinder, true, 2, 4, 6, 2 * kHalfTurn, {}, 2},
+        },
+        {{}, {3}, {2}, {5}, {4, 6}, {5}});
+    auto *plain = new Mesh("plain", nullptr, MeshKind::Ordinary);
+    ASSERT_TRUE(scene->add(plain));
+
+    m->selectedFaces = {4, 5, 1};
+    std::vector<SelectedObject> objects = buildFeatureObjectList(scene.get(), {m, plain, m});
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].faceIds, (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(objects[1].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(objects[2].mesh, plain);
+    EXPECT_TRUE(objects[2].faceIds.empty());
+
+    // A partly chosen hole wall gives its connected parts; a whole outward wall its axis.
+    m->selectedFaces = {4, 6, 2, 3};
+    objects = buildThreadObjectList(scene.get(), {m});
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].faceIds, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_TRUE(objects[0].isThreadWall);
+    EXPECT_TRUE(objects[0].hasAxis);
+    EXPECT_NEAR(objects[0].axisPoint.x, 20.0f, 1e-6);
+    EXPECT_DOUBLE_EQ(objects[0].radius, 5.0);
+    EXPECT_EQ(objects[1].faceIds, (std::vector<std::int32_t>{4}));
+    EXPECT_FALSE(objects[1].isThreadWall);
+    EXPECT_EQ(objects[2].faceIds, (std::vector<std::int32_t>{6}));
+
+    m->selectedFaces = {4, 5, 6};
+    objects = buildThreadObjectList(scene.get(), {m});
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].isThreadWall);
+    EXPECT_FALSE(objects[0].hasAxis);
+    EXPECT_DOUBLE_EQ(objects[0].axialMax, 6.0);
+
+    // The operation sees the picked face alone; the selection comes back as it was.
+    m->pickedFace = 5;
+    const std::vector<std::int32_t> seen =
+        withSingleFaceSelection(m, [](Mesh *mesh) { mesh->selectedFaces.push_back(9); });
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{5, 9}));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(m->pickedFace, 5);
+}
+
+TEST_F(ThreadWallsTest, SurfacePicksGrowIntoChainsAndFeatures)
+{
+    const glm::vec3 up(0, 0, 1), down(0, 0, -1), side(1, 0, 0);
+    const auto plane = [](double z, glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, z, z, 0, {}, -1, n};
+    };
+    const auto wall = [&](glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, 0, 10, 0, {}, -1, n};
+    };
+    // A pocket: floor 1, walls 2-4 round it, top 5; another floor 6 and the bottom 7.
+    Mesh *m = addModel({plane(0, up), wall(side), wall(glm::vec3(0, 1, 0)), wall(-side),
+                        plane(10, up), plane(0.005, up), plane(-5, down)},
+                       {{2, 3, 4}, {1, 3, 5}, {1, 2, 4, 5}, {1, 3, 5}, {2, 3, 4}, {}, {}});
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+    features::FeatureCache::instance().resetKeep(true);
+    std::vector<Mesh *> affected;
+
+    matching.chainSelection = true;
+    m->pickedFace = 2;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(affected, std::vector<Mesh *>{m});
+    EXPECT_TRUE(features::FeatureCache::instance().isSelectionChanged());
+
+    // An extending click on a chain face takes the chain out, not the faces added otherwise.
+    m->selectedFaces = {1, 2, 3, 4};
+    m->pickedFace = 3;
+    ASSERT_TRUE(recognition.removePickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1}));
+    EXPECT_EQ(m->pickedFace, 1);
+
+    // Floors at the picked height, by the height tolerance.
+    matching.chainSelection = false;
+    matching.featureSelection = true;
+    matching.featureHeightTolerance = 0.01;
+    m->pickedFace = 1;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 6}));
+    matching.featureHeightTolerance = 159.0;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 5, 6}));
+    // A vertical plane and the part's bottom match nothing else.
+    m->pickedFace = 2;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{2}));
+    m->pickedFace = 7;
+    ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{7}));
+}
+
+TEST_F(ThreadWallsTest, SameBoundsFindsTurnedBoxesInEveryModel)
+{
+    const WallFace floor{SurfaceKind::Plane, false, 0, 0, 0, 0};
+    Mesh *a = addModel({floor, floor}, {});
+    Mesh *b = addModel({floor, floor}, {});
+    setBox(a, 1, {0, 0, 0}, {10, 20, 0});
+    setBox(a, 2, {0, 0, 0}, {10, 20.002, 0});
+    setBox(b, 1, {50, 0, 0}, {70, 10, 0});
+    setBox(b, 2, {50, 0, 1}, {70, 10, 1});
+    features::FeatureCache::instance().resetKeep(true);
+    features::FeatureCache::instance().setSameBounds(false, true);
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+
+    std::vector<Mesh *> affected;
+    a->pickedFace = 1;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{1}));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1, 2}));
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+
+    // With the centre height as well, b's raised face drops out; removing empties both.
+    features::FeatureCache::instance().setSameBounds(true, true);
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1}));
+    a->pickedFace = 1;
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_TRUE(a->selectedFaces.empty());
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_TRUE(affected.empty());
+}
+
+TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
+{
+    const double lean = 0.9 * 0.017453292519943295;
+    struct Row
+    {
+        SurfaceKind kind;
+        glm::vec3 axis;
+        double semiAngleDegrees;
+        double verticalAngle;
+        bool narrowCones;
+        bool wall;
+    };
+    const std::vector<Row> rows{
+        {SurfaceKind::Cylinder,
+         {float(std::sin(lean)), 0, float(std::cos(lean))},
+         0,
+         1.0,
+         true,
+         true},
+        {SurfaceKind::Cylinder,
+         {float(std::sin(lean)), 0, float(std::cos(lean))},
+         0,
+         0.5,
+         true,
+         false},
+        {SurfaceKind::Plane, {0.99995f, 0, 0.01f}, 0, 1.0, true, true},
+        {SurfaceKind::Plane, {0, 0, 1}, 0, 1.0, true, false},
+        {SurfaceKind::Cone, {0, 0, 1}, 0.5, 1.0, true, true},
+        {SurfaceKind::Cone, {0, 0, 1}, 0.5, 1.0, false, false},
+        {SurfaceKind::Cone, {0, 0, 1}, 5.0, 1.0, true, false},
+        {SurfaceKind::Sphere, {0, 0, 1}, 0, 1.0, true, false},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        FaceRecord r;
+        r.faceId = 1;
+        r.surfaceKind = rows[k].kind;
+        r.axis = rows[k].axis;
+        r.semiAngle = rows[k].semiAngleDegrees * 0.017453292519943295;
+        matching.verticalAngle = rows[k].verticalAngle;
+        WallCollectOptions options;
+        options.allowNarrowCones = rows[k].narrowCones;
+        WallKind kind;
+        bool narrow = false;
+        EXPECT_EQ(isWallFace(r, options, kind, narrow), rows[k].wall) << k;
+        EXPECT_EQ(narrow, rows[k].kind == SurfaceKind::Cone && rows[k].narrowCones &&
+                              rows[k].semiAngleDegrees < 1.0)
+            << k;
+    }
+}
+
+// Face ids come from scene files too: ids that are not finite whole numbers name no face, and
+// a mesh without an index list takes its vertices in threes.
+TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh *mesh = faceNumberedMesh(
+        "Faces", {{0, 0, 0}, {1, 0, 0}, {0, 0, 5}, {0, 0, -9}, {1, 0, 9}, {0, 1, 9}}, {},
+        {1, 1, 1, nan, 3.0e9f, 1.5f}, 1);
+    FaceRecord r;
+    r.faceId = 1;
+    r.surfaceKind = SurfaceKind::Plane;
+    r.axis = glm::vec3(0, 1, 0);
+    mesh->faceRecords.push_back(r);
+    mesh->faceAdjacency.resize(1);
+    ASSERT_TRUE(scene->add(mesh));
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(faceHeightRange(mesh, 1, glm::mat4(1.0f), lo, hi));
+    EXPECT_DOUBLE_EQ(lo, 0.0);
+    EXPECT_DOUBLE_EQ(hi, 5.0);
+    EXPECT_FALSE(faceHeightRange(mesh, 2, glm::mat4(1.0f), lo, hi));
+    // No hole, no outline, and nothing read past the face.
+    EXPECT_TRUE(recognizedFeatureList(scene.get(), {{mesh->id, {1, 2}}}).empty());
+}
+
+// A pocket 20 x 10 x 5 of a mesh without an index list (its vertices taken in threes): one
+// floor with its four walls.
+TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
+{
+    std::vector<glm::vec3> p;
+    std::vector<float> ids;
+    auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, float id) {
+        for (const glm::vec3 &v : {a, b, c, a, c, d}) {
+            p.push_back(v);
+            ids.push_back(id);
+        }
+    };
+    quad({0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, 1);
+    quad({0, 0, 0}, {20, 0, 0}, {20, 0, 5}, {0, 0, 5}, 2);
+    quad({20, 0, 0}, {20, 10, 0}, {20, 10, 5}, {20, 0, 5}, 3);
+    quad({0, 10, 0}, {20, 10, 0}, {20, 10, 5}, {0, 10, 5}, 4);
+    quad({0, 0, 0}, {0, 10, 0}, {0, 10, 5}, {0, 0, 5}, 5);
+    Mesh *mesh = faceNumberedMesh("Faces", p, {}, ids, 5);
+    const glm::vec3 normals[] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+    for (std::int32_t k = 0; k < 5; ++k) {
+        FaceRecord r;
+        r.faceId = k + 1;
+        r.surfaceKind = SurfaceKind::Plane;
+        r.axis = normals[k];
+        mesh->faceRecords.push_back(r);
+    }
+    mesh->faceAdjacency = {{2, 3, 4, 5}, {1, 3, 5}, {1, 2, 4}, {1, 3, 5}, {1, 2, 4}};
+    ASSERT_TRUE(scene->add(mesh));
+    const std::vector<PocketFloor> floors = pocketFloors(mesh, scene.get(), {3, 1, 2}, true);
+    ASSERT_EQ(floors.size(), 1u);
+    EXPECT_EQ(floors[0].faceIds, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(floors[0].wallFaceIds, (std::vector<std::int32_t>{2, 3, 4, 5}));
+    EXPECT_DOUBLE_EQ(floors[0].width, 10.0);
+    EXPECT_DOUBLE_EQ(floors[0].depth, 5.0);
+    EXPECT_FALSE(floors[0].isHoleBottom);
+}
