@@ -16,7 +16,7 @@
 namespace {
 
 // The picture's box in the side panel.
-constexpr int kPictureSize = 320;
+constexpr int kPictureSize = 280;
 // The frame timer of a run.
 constexpr int kPollMilliseconds = 40;
 // Moves one Step cuts.

@@ -9,6 +9,7 @@
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
+#include <project/Paths.h>
 
 #include <QDir>
 #include <QPushButton>
@@ -67,8 +68,11 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         };
         KnifePathControl *list = area->pathControl();
         list->findChild<QPushButton *>("btnTxtAddPath")->click();
-        SectionModals::reset();
+        // The export dialog offers generated toolpaths; the user accepts what it checked.
+        ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
+        SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
         list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+        SectionModals::reset();
         ASSERT_TRUE(area->isPreviewActive());
         auto *simulation = area->findChild<SimulationControls *>();
         ASSERT_NE(simulation, nullptr);
