@@ -3034,7 +3034,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+326"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+331"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
@@ -6544,7 +6544,7 @@ Switched to milling.</source>
 <context>
     <name>PreviewWidget</name>
     <message>
-        <location filename="../src/operations/PreviewWidget.cpp" line="+26"/>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+29"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -6589,7 +6589,7 @@ Switched to milling.</source>
         <translation>顯示刀路</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+20"/>
         <source>Exit Preview</source>
         <translation>退出預覽</translation>
     </message>
@@ -7765,6 +7765,109 @@ Missing roles: %1</source>
         <location line="+47"/>
         <source>At least one perspective is required!</source>
         <translation>至少需要一個視角！</translation>
+    </message>
+</context>
+<context>
+    <name>SimulationControls</name>
+    <message>
+        <location filename="../src/operations/SimulationControls.cpp" line="+27"/>
+        <source>Idle</source>
+        <translation>閒置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GCode Ready (Paused)</source>
+        <translation>G代碼已就緒（已暫停）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Load GCode first</source>
+        <translation>請先載入G代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GCode Loading</source>
+        <translation>正在載入G代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading stock</source>
+        <translation>正在載入毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock ready</source>
+        <translation>毛坯已就緒</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preparing tool collision data</source>
+        <translation>正在準備刀具碰撞資料</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Milling</source>
+        <translation>銑削中</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paused</source>
+        <translation>已暫停</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Milling Simulation</source>
+        <translation>銑削模擬</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Step</source>
+        <translation>單步</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1x</source>
+        <translation>%1倍</translation>
+    </message>
+    <message>
+        <location line="+73"/>
+        <source>Status: %1</source>
+        <translation>狀態：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Move %1 of %2</source>
+        <translation>第 %1 步，共 %2 步</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "PreviewWidget.h"
 
+#include "SimulationControls.h"
+
 #include <widgets/LockerButton.h>
 
 #include <QCheckBox>
@@ -7,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,7 +80,18 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     m_speed->hide();
     groupLayout->addWidget(m_options);
     body->addWidget(group);
-    body->addStretch(1);
+    // Scrolled, so the simulation never makes the side panel taller than the window.
+    auto *simulationScroll = new QScrollArea(panel);
+    simulationScroll->setObjectName(QStringLiteral("scrollSimulation"));
+    simulationScroll->setFrameShape(QFrame::NoFrame);
+    simulationScroll->setWidgetResizable(true);
+    simulationScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    simulationScroll->setStyleSheet(
+        QStringLiteral("QScrollArea#scrollSimulation, QScrollArea#scrollSimulation > QWidget > "
+                       "QWidget { background: transparent; }"));
+    m_simulation = new SimulationControls(simulationScroll);
+    simulationScroll->setWidget(m_simulation);
+    body->addWidget(simulationScroll, 1);
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(10, -1, 10, 10);
     auto *exit = new QPushButton(tr("Exit Preview"), panel);
@@ -153,6 +167,7 @@ void PreviewWidget::setDisplaySettings(const PreviewDisplayFlags &flags)
 
 void PreviewWidget::on_btnTxtExitPreview_clicked()
 {
+    m_simulation->stopSimulation();
     emit sigExitPreview();
     close();
 }

@@ -5,6 +5,7 @@
 class LockerButton;
 class QCheckBox;
 class QLabel;
+class SimulationControls;
 
 // What the 3D view shows during a toolpath preview.
 struct PreviewDisplayFlags
@@ -32,6 +33,8 @@ public:
     // "Show Setting:" and the checked options joined with " | ", or "None".
     QString summaryText() const;
     bool isFolded() const;
+    // The milling simulation of the previewed program.
+    SimulationControls *simulation() const { return m_simulation; }
 
 signals:
     void showToolPathChanged(bool show);
@@ -56,4 +59,5 @@ private:
     QCheckBox *m_model = nullptr;
     QCheckBox *m_texture = nullptr;
     QCheckBox *m_speed = nullptr;
+    SimulationControls *m_simulation = nullptr;
 };

@@ -34,6 +34,10 @@ struct CompressData : CompressVolume
     // Cuts that would have left a column more than 20 intervals: the narrowest gap was
     // filled back instead (material shown where there is none, never the reverse).
     std::uint64_t mergedGaps = 0;
+    // The top-side cut's compact height field: for each column a height its material never
+    // rises above, so a sweep that stays above it skips the column without reading it. Only
+    // ever lowered while the block lives (cuts only remove); filled on the first cut.
+    std::vector<float> columnTops;
 };
 
 } // namespace stocksim

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <unordered_map>
 #include <mutex>
 #include <stdexcept>
 
@@ -20,13 +22,14 @@ constexpr float kShortestPiece = 1e-5f;
 // Samples one move may need near the stock; a move that needs more is an error, not a hang.
 constexpr std::int64_t kMostSamples = 100'000'000;
 
+// "G0" to "G3"; asked of every move, so without four string comparisons.
 bool isMotion(const std::string &c)
 {
-    return c == "G0" || c == "G1" || c == "G2" || c == "G3";
+    return c.size() == 2 && c[0] == 'G' && c[1] >= '0' && c[1] <= '3';
 }
 bool isCutting(const std::string &c)
 {
-    return c == "G1" || c == "G2" || c == "G3";
+    return isMotion(c) && c[1] != '0';
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -301,9 +304,14 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
     }
 }
 
-std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
-                        const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
-                        Vec3 start, Vec3 end, RowBand band, bool skipStart)
+namespace {
+
+// The samples of a move from start to end, every half cell, that lie where some map can
+// reach the stock: i in [first, last] places the tool at i / samples of the move.
+bool sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
+                  const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps, Vec3 start,
+                  Vec3 end, bool skipStart, double &samples, std::int64_t &first,
+                  std::int64_t &last)
 {
     const double s = volume.cellSize;
     const double dx = double(end[0]) - start[0];
@@ -311,7 +319,7 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
     const double dz = double(end[2]) - start[2];
     const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double step = std::max(s / 2.0, 0.0001);
-    const double samples = std::max(1.0, std::ceil(d / step));
+    samples = std::max(1.0, std::ceil(d / step));
     if (!std::isfinite(samples))
         throw std::length_error(messages::kSweepTooLong);
 
@@ -337,26 +345,355 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
     for (const ToolDexelMap *m : partMaps)
         extent(m);
     if (!any)
-        return 0;
+        return false;
     const double margin = 2.0 * s + 1e-3;
     double t0 = 0, t1 = 1;
     if (!clipAxis(start[0], end[0], volume.minX - x1 - margin, volume.maxX - x0 + margin, t0, t1) ||
         !clipAxis(start[1], end[1], volume.minY - y1 - margin, volume.maxY - y0 + margin, t0, t1) ||
         !clipAxis(start[2], end[2], volume.minZ - z1 - margin, volume.maxZ - z0 + margin, t0, t1))
-        return 0;
+        return false;
     const std::int64_t n = std::int64_t(samples);
-    const std::int64_t first =
-        std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)), skipStart ? 1 : 0, n);
-    const std::int64_t last =
-        std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
+    first = std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)), skipStart ? 1 : 0, n);
+    last = std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
     if (last - first + 1 > kMostSamples)
         throw std::length_error(messages::kSweepTooLong);
+    return true;
+}
 
+Vec3 samplePoint(Vec3 start, Vec3 end, std::int64_t i, double samples)
+{
+    const float t = float(double(i) / samples);
+    return {start[0] + t * (end[0] - start[0]), start[1] + t * (end[1] - start[1]),
+            start[2] + t * (end[2] - start[2])};
+}
+
+// Samples one scratch rectangle gathers before it is applied: bounds the rectangle of a long
+// diagonal move.
+constexpr std::int64_t kSamplesPerPatch = 32;
+// Cells of the patch a run of short moves shares.
+constexpr std::int64_t kPatchCells = 8192;
+
+// Scratch of the height-field sweep, one per worker thread.
+thread_local std::vector<float> tlsPatch;
+
+} // namespace
+
+HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
+{
+    HeightStamp stamp;
+    if (map.countX == 0 || map.countY == 0 || !(cellSize > 0) ||
+        std::fabs(map.cellSize - cellSize) > 1e-6f * cellSize ||
+        map.columns.size() != map.countX * map.countY)
+        return stamp;
+    stamp.bottoms.resize(map.columns.size(), std::numeric_limits<float>::infinity());
+    float top = std::numeric_limits<float>::infinity();
+    bool any = false;
+    for (std::size_t k = 0; k < map.columns.size(); ++k) {
+        const DexelColumn &c = map.columns[k];
+        if (c.segmentCount <= 0)
+            continue;
+        if (c.segmentCount != 1) {
+            stamp.bottoms.clear();
+            return stamp;
+        }
+        stamp.bottoms[k] = c.segments[0][0];
+        top = std::min(top, c.segments[0][1]);
+        any = true;
+    }
+    if (!any) {
+        stamp.bottoms.clear();
+        return stamp;
+    }
+    stamp.lowestTop = top;
+    const std::int64_t mcx = std::int64_t(map.countX);
+    const std::int64_t mcy = std::int64_t(map.countY);
+    stamp.width = mcx + 2;
+    stamp.height = mcy + 2;
+    const float inf = std::numeric_limits<float>::infinity();
+    auto bottom = [&](std::int64_t j, std::int64_t k) {
+        return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
+                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
+    };
+    for (int sideY = -1; sideY <= 1; ++sideY)
+        for (int sideX = -1; sideX <= 1; ++sideX) {
+            const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+            std::vector<float> &grid = stamp.sides[v];
+            grid.assign(std::size_t(stamp.width * stamp.height), inf);
+            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
+            for (std::int64_t j = -1; j <= mcy; ++j) {
+                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
+                for (std::int64_t k = -1; k <= mcx; ++k) {
+                    // Its own row reaches a column from the map column there and, beside it,
+                    // the one the X rule shifts over; the row the Y rule shifts over reaches
+                    // the column from its own map column only.
+                    float b = bottom(j, k);
+                    if (sideX != 0)
+                        b = std::min(b, bottom(j, k - sideX));
+                    if (sideY != 0)
+                        b = std::min(b, bottom(j - sideY, k));
+                    grid[std::size_t((j + 1) * stamp.width + k + 1)] = b;
+                    if (b < inf) {
+                        lo = std::min(lo, std::int32_t(k + 1));
+                        hi = std::max(hi, std::int32_t(k + 2));
+                    }
+                }
+                stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
+            }
+        }
+    stamp.paddedWidth = (stamp.width + 7) / 8 * 8;
+    for (std::size_t v = 0; v < stamp.sides.size(); ++v) {
+        stamp.paddedSides[v].assign(std::size_t(stamp.paddedWidth * stamp.height), inf);
+        for (std::int64_t j = 0; j < stamp.height; ++j)
+            std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
+                        stamp.paddedSides[v].begin() + j * stamp.paddedWidth);
+    }
+    stamp.usable = true;
+    return stamp;
+}
+
+bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
+                        const HeightStamp &stamp)
+{
+    if (!stamp.usable || move.rotary || !move.cuttingMap)
+        return false;
+    for (const ToolDexelMap *part : move.partMaps)
+        if (part)
+            return false;
+    const float ceiling = std::max(data.maxZ, data.heightRangeHigh);
+    return std::min(move.start[2], move.end[2]) + stamp.lowestTop >= ceiling;
+}
+
+void prepareColumnTops(CompressData &data)
+{
+    if (data.columnTops.size() == data.columns.size())
+        return;
+    data.columnTops.resize(data.columns.size());
+    for (std::size_t k = 0; k < data.columns.size(); ++k) {
+        const DexelColumn &c = data.columns[k];
+        data.columnTops[k] = c.segmentCount > 0 ? c.segments[std::size_t(c.segmentCount - 1)][1]
+                                                : -std::numeric_limits<float>::infinity();
+    }
+}
+
+namespace {
+
+// Volume cells [c0, c1) x [p0, p1) gathering the lowest bottom of the placements stamped.
+struct Patch
+{
+    std::int64_t c0 = 0, c1 = 0, p0 = 0, p1 = 0;
+    std::vector<float> *cells = nullptr;
+    // Cells per stored row: the width and room for a whole padded stamp row past it.
+    std::int64_t stride = 0;
+    std::int64_t width() const { return c1 - c0; }
+    void reset(std::int64_t padded)
+    {
+        stride = width() + padded;
+        cells->assign(std::size_t(stride * (p1 - p0)), std::numeric_limits<float>::infinity());
+    }
+};
+
+// The hot loop of the top-side cut: eight lanes where the processor has them. The clones'
+// resolver runs before a sanitizer's runtime is up, so sanitized builds go without.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define STOCKSIM_LANE_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define STOCKSIM_LANE_CLONES
+#endif
+#endif
+#ifndef STOCKSIM_LANE_CLONES
+#define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMap &map,
+                                     const HeightStamp &stamp, Patch &patch, Vec3 p)
+{
+    const float s = data.cellSize;
+    const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
+    const float gy0 = (0.5f * map.cellSize + map.minY + p[1] - data.minY) / s;
+    if (!std::isfinite(gx0) || !std::isfinite(gy0))
+        return;
+    const std::int64_t x0 = std::int64_t(std::floor(gx0));
+    const std::int64_t y0 = std::int64_t(std::floor(gy0));
+    const float fx = gx0 - float(x0);
+    const float fy = gy0 - float(y0);
+    const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
+    const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
+    const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    const float *grid = stamp.sides[v].data();
+    // Stamp cell (j, k) lands on volume column (x0 - 1 + k, y0 - 1 + j).
+    const std::int64_t gxFirst = x0 - 1;
+    const std::int64_t k0 = std::max<std::int64_t>(0, patch.c0 - gxFirst);
+    const std::int64_t k1 = std::min<std::int64_t>(stamp.width, patch.c1 - gxFirst);
+    if (k0 >= k1)
+        return;
+    const float z = p[2];
+    const std::int64_t width = patch.stride;
+    const std::int64_t j0 = std::max<std::int64_t>(0, patch.p0 - (y0 - 1));
+    const std::int64_t j1 = std::min<std::int64_t>(stamp.height, patch.p1 - (y0 - 1));
+    if (gxFirst >= patch.c0 && gxFirst - patch.c0 + stamp.paddedWidth <= patch.stride) {
+        // Whole padded rows: the cells past the patch's width are never applied.
+        const std::int64_t w = stamp.paddedWidth;
+        const float *padded = stamp.paddedSides[v].data();
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const float *bottom = padded + j * w;
+            float *row =
+                patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
+#pragma omp simd
+            for (std::int64_t k = 0; k < w; ++k) {
+                const float was = row[k];
+                const float cut = z + bottom[k];
+                row[k] = cut < was ? cut : was;
+            }
+        }
+        return;
+    }
+    for (std::int64_t j = j0; j < j1; ++j) {
+        const auto span = stamp.spans[v][std::size_t(j)];
+        const std::int64_t kFrom = std::max<std::int64_t>(k0, span.first);
+        const std::int64_t kPast = std::min<std::int64_t>(k1, span.second);
+        const float *bottom = grid + j * stamp.width;
+        float *row = patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
+#pragma omp simd
+        for (std::int64_t k = kFrom; k < kPast; ++k) {
+            // By value, not std::min's reference: the loop stays free of branches.
+            const float was = row[k];
+            const float cut = z + bottom[k];
+            row[k] = cut < was ? cut : was;
+        }
+    }
+}
+
+// Cuts every column of the patch whose top lies above the patch's bottom there.
+std::uint64_t applyPatch(CompressData &data, const Patch &patch)
+{
+    const std::int64_t cx = std::int64_t(data.countX);
+    const std::int64_t width = patch.width();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::uint64_t merged = 0;
+    DexelColumn tool;
+    tool.segmentCount = 1;
+    for (std::int64_t y = patch.p0; y < patch.p1; ++y) {
+        const float *row = patch.cells->data() + (y - patch.p0) * patch.stride;
+        float *tops = data.columnTops.data() + y * cx + patch.c0;
+        for (std::int64_t k = 0; k < width; ++k) {
+            const float bottom = row[k];
+            if (!(bottom < tops[k]))
+                continue;
+            DexelColumn &column = data.columns[std::size_t(y * cx + patch.c0 + k)];
+            const int n = column.segmentCount;
+            if (n == 1 && bottom > column.segments[0][0] + kShortestPiece) {
+                // A column of one piece, the usual top-side stock: its top comes down.
+                column.segments[0][1] = std::min(column.segments[0][1], bottom);
+                tops[k] = column.segments[0][1];
+                continue;
+            }
+            tool.segments[0] = {bottom, std::numeric_limits<float>::max()};
+            merged += subtractToolColumn(column, tool, 0.0f) ? 1 : 0;
+            tops[k] = column.segmentCount > 0
+                          ? column.segments[std::size_t(column.segmentCount - 1)][1]
+                          : -inf;
+        }
+    }
+    return merged;
+}
+
+// Volume cells of map columns 0 and count - 1 placed at lo and hi, one more each side.
+void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, std::int64_t limit,
+                std::int64_t &begin, std::int64_t &end)
+{
+    const float low = std::floor((0.5f * s + mapMin + lo) / s) - 1.0f;
+    const float past = std::floor(((float(count) - 0.5f) * s + mapMin + hi) / s) + 2.0f;
+    begin = std::clamp<std::int64_t>(std::isfinite(low) ? std::int64_t(low) : 0, 0, limit);
+    end = std::clamp<std::int64_t>(std::isfinite(past) ? std::int64_t(past) : 0, begin, limit);
+}
+
+} // namespace
+
+std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                               const HeightStamp &stamp, RowBand band)
+{
+    if (count == 0)
+        return 0;
+    const float s = data.cellSize;
+    const std::int64_t cx = std::int64_t(data.countX);
+    const std::int64_t cy = std::int64_t(data.countY);
+    Patch patch;
+    patch.cells = &tlsPatch;
+    std::uint64_t merged = 0;
+
+    if (count > 1) {
+        // Short moves one after another share one patch over their footprints.
+        patch.c0 = cx, patch.p0 = cy;
+        for (std::size_t m = 0; m < count; ++m) {
+            patch.c0 = std::min<std::int64_t>(patch.c0, moves[m].columnBegin);
+            patch.c1 = std::max<std::int64_t>(patch.c1, moves[m].columnEnd);
+            patch.p0 = std::min<std::int64_t>(patch.p0, moves[m].rowBegin);
+            patch.p1 = std::max<std::int64_t>(patch.p1, moves[m].rowEnd);
+        }
+        patch.p0 = std::max<std::int64_t>(patch.p0, band.begin);
+        patch.p1 = std::min<std::int64_t>(patch.p1, band.end);
+        if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
+            return 0;
+        patch.reset(stamp.paddedWidth);
+        for (std::size_t m = 0; m < count; ++m) {
+            const PreparedMove &move = moves[m];
+            double samples = 0;
+            std::int64_t first = 0, last = -1;
+            if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end,
+                              move.skipStart, samples, first, last))
+                continue;
+            for (std::int64_t i = first; i <= last; ++i)
+                stampPatch(data, *move.cuttingMap, stamp, patch,
+                           samplePoint(move.start, move.end, i, samples));
+        }
+        return applyPatch(data, patch);
+    }
+
+    const PreparedMove &move = moves[0];
+    const ToolDexelMap &map = *move.cuttingMap;
+    double samples = 0;
+    std::int64_t first = 0, last = -1;
+    if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end, move.skipStart,
+                      samples, first, last))
+        return 0;
+    const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
+    const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
+    if (r0 >= r1)
+        return 0;
+    // A long move goes patch by patch, so no patch spans a long diagonal's whole box.
+    for (std::int64_t from = first; from <= last; from += kSamplesPerPatch) {
+        const std::int64_t to = std::min(last, from + kSamplesPerPatch - 1);
+        const Vec3 a = samplePoint(move.start, move.end, from, samples);
+        const Vec3 b = samplePoint(move.start, move.end, to, samples);
+        patchRange(s, std::min(a[0], b[0]) - data.minX, std::max(a[0], b[0]) - data.minX, map.minX,
+                   std::int64_t(map.countX), cx, patch.c0, patch.c1);
+        patchRange(s, std::min(a[1], b[1]) - data.minY, std::max(a[1], b[1]) - data.minY, map.minY,
+                   std::int64_t(map.countY), cy, patch.p0, patch.p1);
+        patch.p0 = std::max(patch.p0, r0);
+        patch.p1 = std::min(patch.p1, r1);
+        if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
+            continue;
+        patch.reset(stamp.paddedWidth);
+        for (std::int64_t i = from; i <= to; ++i)
+            stampPatch(data, map, stamp, patch, samplePoint(move.start, move.end, i, samples));
+        merged += applyPatch(data, patch);
+    }
+    return merged;
+}
+
+std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
+                        const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
+                        Vec3 start, Vec3 end, RowBand band, bool skipStart)
+{
+    double samples = 0;
+    std::int64_t first = 0, last = -1;
+    if (!sweepSamples(volume, cuttingMap, partMaps, start, end, skipStart, samples, first, last))
+        return 0;
     std::uint64_t merged = 0;
     for (std::int64_t i = first; i <= last; ++i) {
-        const float t = float(double(i) / samples);
-        const Vec3 p{start[0] + t * (end[0] - start[0]), start[1] + t * (end[1] - start[1]),
-                     start[2] + t * (end[2] - start[2])};
+        const Vec3 p = samplePoint(start, end, i, samples);
         for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
             if (partMaps[kind])
                 recordCollisions(volume, *partMaps[kind], kind, p, band);
@@ -448,6 +785,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 
     std::vector<PreparedMove> moves;
     std::vector<RowBand> ranges;
+    moves.reserve(std::size_t(last - first));
+    ranges.reserve(std::size_t(last - first));
     // The move before the step was applied whole when it was eligible.
     std::optional<PreparedMove> previous = prepareMove(data, first - 1);
     for (std::int32_t i = first; i < last; ++i) {
@@ -486,12 +825,68 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     for (const RowBand &r : merged)
         rows += r.end - r.begin;
 
+    // Top-side cuts whose tool reaches over the whole stock go through the height field.
+    std::unordered_map<const ToolDexelMap *, HeightStamp> stamps;
+    std::vector<const HeightStamp *> fast(moves.size(), nullptr);
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const ToolDexelMap *map = moves[k].cuttingMap;
+        if (!map)
+            continue;
+        auto found = stamps.find(map);
+        if (found == stamps.end())
+            found = stamps.emplace(map, heightStampOf(*map, data.cellSize)).first;
+        if (heightFieldApplies(data, moves[k], found->second))
+            fast[k] = &found->second;
+    }
+    if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
+        prepareColumnTops(data);
+    // Runs of short height-field moves with the same stamp share one patch.
+    std::vector<std::size_t> runEnd(moves.size());
+    for (std::size_t k = moves.size(); k-- > 0;) {
+        runEnd[k] = k + 1;
+        if (!fast[k] || k + 1 >= moves.size() || fast[k + 1] != fast[k])
+            continue;
+        const PreparedMove &a = moves[k];
+        const std::int64_t area =
+            std::int64_t(a.columnEnd - a.columnBegin) * std::int64_t(a.rowEnd - a.rowBegin);
+        if (area <= kPatchCells / 4)
+            runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
+    }
+    // apply(k, band) applies moves [k, next) and returns next.
+    auto apply = [&](std::size_t k, RowBand band, std::uint64_t &gapsOut) {
+        if (!fast[k]) {
+            gapsOut += applyPreparedMove(data, moves[k], band);
+            return k + 1;
+        }
+        std::size_t end = k + 1;
+        std::int64_t c0 = moves[k].columnBegin, c1 = moves[k].columnEnd;
+        std::int64_t q0 = std::max(moves[k].rowBegin, band.begin);
+        std::int64_t q1 = std::min(moves[k].rowEnd, band.end);
+        while (end < runEnd[k]) {
+            const PreparedMove &m = moves[end];
+            const std::int64_t n0 = std::min<std::int64_t>(c0, m.columnBegin);
+            const std::int64_t n1 = std::max<std::int64_t>(c1, m.columnEnd);
+            const std::int64_t o0 = std::min<std::int64_t>(q0, std::max(m.rowBegin, band.begin));
+            const std::int64_t o1 = std::max<std::int64_t>(q1, std::min(m.rowEnd, band.end));
+            if ((n1 - n0) * std::max<std::int64_t>(0, o1 - o0) > kPatchCells)
+                break;
+            c0 = n0, c1 = n1, q0 = o0, q1 = o1;
+            ++end;
+        }
+        gapsOut += sweepHeightField(data, moves.data() + k, end - k, *fast[k], band);
+        return end;
+    };
+
     const RowBand whole{0, std::int32_t(data.countY)};
     auto serial = [&]() {
-        for (std::size_t k = 0; k < moves.size(); ++k) {
-            if (k % 32 == 0 && stopped(stop))
-                return false;
-            data.mergedGaps += applyPreparedMove(data, moves[k], whole);
+        std::size_t checked = 0;
+        for (std::size_t k = 0; k < moves.size();) {
+            if (k >= checked) {
+                if (stopped(stop))
+                    return false;
+                checked = k + 32;
+            }
+            k = apply(k, whole, data.mergedGaps);
         }
         if (stopped(stop))
             return false;
@@ -526,15 +921,20 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         const RowBand band = bands[std::size_t(b)];
         try {
             std::size_t applied = 0;
-            for (const PreparedMove &move : moves) {
-                if (move.rowEnd <= band.begin || move.rowBegin >= band.end)
+            std::uint64_t bandGaps = 0;
+            for (std::size_t k = 0; k < moves.size();) {
+                const PreparedMove &move = moves[k];
+                if (move.rowEnd <= band.begin || move.rowBegin >= band.end) {
+                    ++k;
                     continue;
+                }
                 if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
                     abandon.store(true);
                     break;
                 }
-                gaps += applyPreparedMove(data, move, band);
+                k = apply(k, band, bandGaps);
             }
+            gaps += bandGaps;
         } catch (...) {
             failed.store(true);
             const std::lock_guard<std::mutex> lock(errorMutex);

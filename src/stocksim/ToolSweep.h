@@ -75,6 +75,43 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
                         const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
                         Vec3 start, Vec3 end, RowBand band, bool skipStart = false);
 
+// A cutting map as bottoms only, for sweeps whose tool reaches over the whole stock: then a
+// placement removes everything of a column above its bottom, and a sweep over a column
+// removes everything above its lowest bottom. Usable for maps of one interval per column on
+// the volume's cell size.
+struct HeightStamp
+{
+    bool usable = false;
+    // Per map column, the bottom in the tool's frame; infinity where the map is empty.
+    std::vector<float> bottoms;
+    // The lowest top over the map's columns, in the tool's frame.
+    float lowestTop = 0;
+    // The bottoms with the neighbour rule applied, one grid of (countX + 2) x (countY + 2)
+    // per side (-1, 0, 1 in X, then in Y; index (sideY + 1) * 3 + sideX + 1), one cell wider
+    // each way, and per row of each the span of finite cells [first, second).
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::array<std::vector<float>, 9> sides;
+    std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, 9> spans;
+    // The same grids with rows padded by infinity to a multiple of eight cells.
+    std::int64_t paddedWidth = 0;
+    std::array<std::vector<float>, 9> paddedSides;
+};
+HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize);
+// Whether the move's cut may go through the height field: a straight top-side cut with no
+// part maps, whose tool tops stay at or over the stock's top all along.
+bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
+                        const HeightStamp &stamp);
+// Fills data.columnTops from the columns when it does not match them in size.
+void prepareColumnTops(CompressData &data);
+// The same cut as applyPreparedMove for count such moves in a row, with the same samples and
+// neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
+// field, and only columns whose top lies above it are read and cut. One move goes patch by
+// patch along its length; several share one patch over all their footprints. Needs
+// prepareColumnTops first.
+std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
+                               const HeightStamp &stamp, RowBand band);
+
 // Removes the tool column raised by z from the material column. Every piece of material
 // outside the tool's intervals stays; pieces of no length that the cut leaves are dropped.
 // When the result would need more than 20 intervals the narrowest gaps are filled back;

@@ -12,6 +12,7 @@
 #include <sections/SectionModals.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
 #include <operations/TabPickHooks.h>
 #include <sections/PathToolWidget.h>
 #include <project/DesignItem.h>
@@ -62,11 +63,15 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     m_previewPanel->setObjectName(QStringLiteral("widgetPreview"));
     m_sidePanel->addWidget(m_previewPanel);
     m_addPathDlg = new AddKnifeTypeDlg(this);
-    connect(m_pathControl, &KnifePathControl::sigPreviewPath, this, [this](const QList<Paths *> &) {
-        bPreviewActive = true;
-        m_sidePanel->setCurrentWidget(m_previewPanel);
-        m_previewPanel->setDisplaySettings(PreviewDisplayFlags{});
-    });
+    connect(m_pathControl, &KnifePathControl::sigPreviewPath, this,
+            [this](const QList<Paths *> &records) {
+                bPreviewActive = true;
+                m_sidePanel->setCurrentWidget(m_previewPanel);
+                m_previewPanel->setDisplaySettings(PreviewDisplayFlags{});
+                // The simulation cuts the program the export would write for these paths.
+                m_previewPanel->simulation()->loadProgram(
+                    DesignAreaController::instance()->previewGcode(records));
+            });
     connect(m_previewPanel, &PreviewWidget::sigExitPreview, this,
             &CutterPathDesignArea::sltExitPreview);
 

@@ -12,6 +12,8 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
+#include <simulation/dexel/DexelVisualizer.h>
 
 #include <widgets/WidgetResources.h>
 
@@ -195,6 +197,53 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     header.setTitle(QStringLiteral("[T1]7"));
     header.resize(282, 38);
     shoot(header, QStringLiteral("scheme_item_header"));
+}
+
+// A pocket program as the export writes it: two layers of rectangular rings of a 4 mm flat
+// end mill in a 40 x 40 x 10 mm stock.
+std::string pocketProgram()
+{
+    std::string program = R"(;@FNK|BEGIN
+;@FNK|STOCK|id=cuboid|length=40|width=40|height=10|diameter=0
+;@FNK|ORIGIN|id=0|type_name=topFrontLeft|x=-20|y=-20|z=5
+;@FNK|UNIT|value=mm
+;@FNK|TOOL|number=1|id=T1|name=4 mm|type=Flat End|handlediameter=4|sticklength=30|shoulderlength=20|flutelength=20|diameter=4|tipdiameter=0|cornerradius=0|angle=0|halfAngle=0
+;@FNK|TOOLPATH|number=1|tool_number=1|name=Pocket
+;@FNK|END
+G90 G21
+;@FNK|TOOLPATH_START|toolpath_number=1
+T1 M6
+G0 X8 Y8
+S12000 M3
+G0 Z5
+)";
+    for (float depth : {-1.5f, -3.0f}) {
+        program += "G1 Z" + std::to_string(depth) + " F300\n";
+        for (int ring = 0; ring < 4; ++ring) {
+            const int lo = 8 + 2 * ring, hi = 32 - 2 * ring;
+            for (const auto &[x, y] : {std::pair{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}})
+                program += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + " F800\n";
+        }
+        program += "G0 Z5\nG0 X8 Y8\n";
+    }
+    return program + "M5\nM30\n";
+}
+
+// The preview panel once its milling simulation has cut a program to its end.
+TEST_P(OperationScreens, ThePreviewPanelShowsTheFinishedSimulation)
+{
+    PreviewWidget preview;
+    preview.resize(360, 900);
+    SimulationControls &simulation = *preview.simulation();
+    simulation.loadProgram(pocketProgram());
+    simulation.visualizer().play();
+    simulation.visualizer().waitFinished();
+    simulation.poll();
+    ASSERT_TRUE(simulation.visualizer().isFinished()) << simulation.statusText().toStdString();
+    const QLabel *picture = preview.findChild<QLabel *>(QStringLiteral("labelSimulationPicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap(Qt::ReturnByValue).isNull());
+    shoot(preview, QStringLiteral("preview_simulation"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OperationScreens,

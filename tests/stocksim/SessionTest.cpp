@@ -494,3 +494,33 @@ TEST(MillingSession, SurvivesRandomCallsFromSeveralThreads)
 }
 
 } // namespace
+
+namespace {
+
+// Destroying a session in the middle of a paced run, or of its stock build, returns at once:
+// well within a second, whatever the run was doing.
+TEST(MillingSession, DestroyingAMillingRunReturnsWithinASecond)
+{
+    const CNC program = stocksimtest::readProgram(stocksimtest::finishingProgram());
+    for (const bool milling : {true, false}) {
+        auto session = std::make_unique<DexelMillingSession>();
+        session->StartCNC(program, 0.1f, 1, 1, false, {});
+        if (milling) {
+            session->SetPaused(false);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            MillingProgress progress;
+            int version = 0;
+            while (std::chrono::steady_clock::now() < until &&
+                   !(session->TryGetProgressOnly(progress, version) && progress.processedMoves > 0))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GT(progress.processedMoves, 0);
+            ASSERT_LT(progress.processedMoves, progress.totalMoves);
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        session.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1))
+            << (milling ? "milling" : "building the stock");
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -244,3 +245,127 @@ TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
 }
 
 } // namespace
+
+namespace {
+
+// A ball nose raster over a wavy surface, 0.1 mm moves, as a 3D finishing pass cuts it; the
+// tool's flutes are `flutes` long.
+CompressData ballRaster(float flutes, float depth)
+{
+    CompressData data(CompressVolume(12.0f, 12.0f, 10.0f, 0.1f, false));
+    CncTool tool;
+    tool.type = "ball nose";
+    tool.diameter = 2;
+    tool.fluteLength = flutes;
+    tool.buildToolProfile();
+    data.cuttingToolMaps[1][0] =
+        buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+    data.moves.push_back(move("G0", 0, 0, 15));
+    for (int row = 0; row < 30; ++row) {
+        const float y = 1.0f + 0.33f * float(row);
+        for (int k = 0; k < 100; ++k) {
+            const float x = 1.0f + 0.1f * float(row % 2 ? 99 - k : k);
+            data.moves.push_back(
+                move("G1", x, y, 10.0f - depth + 0.8f * std::sin(x) * std::cos(y / 2)));
+        }
+    }
+    data.totalMoves = std::int32_t(data.moves.size());
+    return data;
+}
+
+float top(const DexelColumn &c)
+{
+    return c.segmentCount ? c.segments[std::size_t(c.segmentCount - 1)][1] : -1.0f;
+}
+
+} // namespace
+
+// Whether two stocks hold the same pieces within tol; count gets the columns whose pieces
+// differ by more.
+bool samePieces(const CompressVolume &a, const CompressVolume &b, float tol, std::size_t &count)
+{
+    count = 0;
+    if (a.columns.size() != b.columns.size())
+        return false;
+    for (std::size_t k = 0; k < a.columns.size(); ++k) {
+        const DexelColumn &p = a.columns[k];
+        const DexelColumn &q = b.columns[k];
+        bool same = p.segmentCount == q.segmentCount;
+        for (int i = 0; same && i < p.segmentCount; ++i)
+            same =
+                std::fabs(p.segments[std::size_t(i)][0] - q.segments[std::size_t(i)][0]) <= tol &&
+                std::fabs(p.segments[std::size_t(i)][1] - q.segments[std::size_t(i)][1]) <= tol;
+        count += same ? 0 : 1;
+    }
+    return count == 0;
+}
+
+// The height-field cut of a tool that reaches over the stock leaves the stock the sampled
+// stamp of every move leaves, on one thread and on several: nearly every top the same, the
+// others within the sampled tops of the column and its eight neighbours but for a few
+// hundredths of a millimetre. (The neighbour rule is decided once per placement there, not
+// once per map column, so where a placement sits on one of its thresholds float rounding may
+// give a column the cut of the row beside it.)
+TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
+{
+    CompressData sampled = ballRaster(20.0f, 2.0f);
+    for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
+        applyMove(sampled, i);
+    const PreparedMove first = *prepareMove(sampled, 2);
+    ASSERT_TRUE(
+        heightFieldApplies(sampled, first, heightStampOf(*first.cuttingMap, sampled.cellSize)));
+    for (const int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        CompressData fast = ballRaster(20.0f, 2.0f);
+        while (fast.nextMove < fast.totalMoves)
+            ASSERT_TRUE(advanceMoves(500, fast, nullptr, threads, nullptr));
+        std::size_t exact = 0, cut = 0, outside = 0;
+        for (std::uint64_t y = 1; y + 1 < fast.countY; ++y)
+            for (std::uint64_t x = 1; x + 1 < fast.countX; ++x) {
+                const float t = top(fast.at(x, y));
+                float lo = 1e30f, hi = -1e30f;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const float u =
+                            top(sampled.at(x + std::uint64_t(dx), y + std::uint64_t(dy)));
+                        lo = std::min(lo, u);
+                        hi = std::max(hi, u);
+                    }
+                outside += t < lo - 1e-4f || t > hi + 1e-4f ? 1 : 0;
+                EXPECT_GE(t, lo - 0.03f) << x << ", " << y;
+                EXPECT_LE(t, hi + 0.03f) << x << ", " << y;
+                exact += std::fabs(t - top(sampled.at(x, y))) <= 1e-4f ? 1 : 0;
+                cut += t < 10.0f ? 1 : 0;
+                EXPECT_EQ(fast.at(x, y).segmentCount, sampled.at(x, y).segmentCount);
+            }
+        EXPECT_LT(outside, fast.columns.size() / 100) << threads << " threads";
+        EXPECT_GT(exact, fast.columns.size() * 9 / 10) << threads << " threads";
+        EXPECT_GT(cut, fast.columns.size() / 2);
+        // The bound on each column's top holds.
+        ASSERT_EQ(fast.columnTops.size(), fast.columns.size());
+        for (std::size_t k = 0; k < fast.columns.size(); ++k)
+            ASSERT_GE(fast.columnTops[k],
+                      fast.columns[k].segmentCount ? top(fast.columns[k]) : -1e30f);
+    }
+}
+
+// Flutes shorter than the cut is deep leave material above them: such moves keep the
+// sampled stamp.
+TEST(ToolSweep, ShortFlutesBelowTheStockTopKeepTheSampledStamp)
+{
+    CompressData sampled = ballRaster(1.5f, 4.0f);
+    for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
+        applyMove(sampled, i);
+    CompressData stepped = ballRaster(1.5f, 4.0f);
+    const PreparedMove first = *prepareMove(stepped, 2);
+    EXPECT_FALSE(
+        heightFieldApplies(stepped, first, heightStampOf(*first.cuttingMap, stepped.cellSize)));
+    ASSERT_TRUE(advanceMoves(100000, stepped, nullptr, 1, nullptr));
+    std::size_t differ = 0;
+    EXPECT_TRUE(samePieces(sampled, stepped, 1e-4f, differ)) << differ << " columns differ";
+    // Material is left above the flutes.
+    std::size_t twoPieces = 0;
+    for (const DexelColumn &c : stepped.columns)
+        twoPieces += c.segmentCount == 2 ? 1 : 0;
+    EXPECT_GT(twoPieces, 0u);
+}

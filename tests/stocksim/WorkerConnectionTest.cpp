@@ -1,3 +1,5 @@
+#include "ScriptedWorker.h"
+
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerProtocol.h>
 
@@ -23,15 +25,7 @@ namespace {
 
 using namespace stocksim::worker_ipc;
 
-// The fake worker beside this program reads its script from the environment it inherits.
-class ScriptedWorker
-{
-public:
-    explicit ScriptedWorker(const char *script) { qputenv("FENRIK_FAKE_WORKER", script); }
-    ~ScriptedWorker() { qunsetenv("FENRIK_FAKE_WORKER"); }
-};
-
-// The scripted stand-in, built beside this program under its own name.
+// The scripted stand-in, built beside this program.
 struct FakeWorkerConnection : WorkerConnection
 {
     FakeWorkerConnection() { program = fenrik::test::builtFile(FAKE_WORKER); }

@@ -7,6 +7,8 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
+#include <operations/SimulationControls.h>
+#include <simulation/dexel/DexelVisualizer.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
@@ -134,6 +136,10 @@ TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
     list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
     ASSERT_TRUE(area.isPreviewActive());
     EXPECT_EQ(shownPanel()->objectName(), QStringLiteral("widgetPreview"));
+    // The preview's simulation has the previewed program.
+    auto *simulation = shownPanel()->findChild<SimulationControls *>();
+    ASSERT_NE(simulation, nullptr);
+    EXPECT_TRUE(simulation->visualizer().isLoaded());
     shownPanel()->findChild<QPushButton *>("btnTxtExitPreview")->click();
     EXPECT_FALSE(area.isPreviewActive());
     EXPECT_EQ(shownPanel(), list);

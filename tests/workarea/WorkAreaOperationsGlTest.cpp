@@ -4,13 +4,17 @@
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
+#include <operations/SimulationControls.h>
+#include <simulation/dexel/DexelVisualizer.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
+#include <project/Paths.h>
 
 #include <QDir>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace fenrik::test {
 namespace {
@@ -41,6 +45,54 @@ TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
         view->grabFramebuffer();
         QDir().mkpath(dir);
         area->grab().save(dir + QStringLiteral("/work_area_page.png"));
+    }
+}
+
+// Preview Path on the page: the side panel shows the milling simulation of the previewed
+// program, played to its end, in English and in Simplified Chinese.
+TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
+{
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        openPage();
+        if (!view->app())
+            return;
+        SectionModals::execDialog() = [](QDialog *dialog) {
+            if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
+                add->typeButton(PathType::kPocket2D)->click();
+            return 0;
+        };
+        KnifePathControl *list = area->pathControl();
+        list->findChild<QPushButton *>("btnTxtAddPath")->click();
+        // The export dialog offers generated toolpaths; the user accepts what it checked.
+        ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
+        SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+        list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+        SectionModals::reset();
+        ASSERT_TRUE(area->isPreviewActive());
+        auto *simulation = area->findChild<SimulationControls *>();
+        ASSERT_NE(simulation, nullptr);
+        ASSERT_TRUE(simulation->isVisible());
+        ASSERT_TRUE(simulation->visualizer().isLoaded());
+        simulation->findChild<QPushButton *>("btnSimulationPlay")->click();
+        simulation->visualizer().waitFinished();
+        simulation->poll();
+        EXPECT_FALSE(simulation->statusText().isEmpty());
+        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            area->resize(1100, 900);
+            view->grabFramebuffer();
+            QDir().mkpath(dir);
+            area->grab().save(dir + QStringLiteral("/work_area_simulation_%1.png").arg(language));
+        }
+        QCoreApplication::removeTranslator(&translator);
+        area->closeProject();
+        area.reset();
+        ProjectManager::instance()->clearProject();
     }
 }
 

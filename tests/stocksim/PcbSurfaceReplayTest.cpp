@@ -1,0 +1,127 @@
+// The copper plane's cut map of a PCB program: its grid within the texture and cell limits,
+// which moves it stamps, the distances it stores, and snapshots that never change.
+#include <simulation/dexel/PcbSurfaceReplay.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace stocksim;
+
+std::shared_ptr<PcbSurfaceProgram> board(double x, double y, std::int32_t texture = 16384)
+{
+    auto p = std::make_shared<PcbSurfaceProgram>();
+    p->sizeX = x;
+    p->sizeY = y;
+    p->sizeZ = 2;
+    p->maxTextureSize = texture;
+    return p;
+}
+
+TEST(PcbSurfaceReplay, SizesTheGridWithinTheTextureAndCellLimits)
+{
+    const struct
+    {
+        double x, y;
+        std::int32_t texture;
+        float cell;
+        std::int32_t columns, rows;
+    } cases[] = {
+        {100, 80, 16384, 0.025f, 4000, 3200},
+        {100, 80, 2048, 0.048828125f, 2048, 1639},
+        {500, 500, 16384, 0.1220703125f, 4096, 4096},
+        {500, 501, 16384, 0.0f, 4088, 4096},
+    };
+    for (const auto &c : cases) {
+        PcbSurfaceReplay replay(board(c.x, c.y, c.texture));
+        EXPECT_EQ(replay.columns(), c.columns) << c.x << " x " << c.y;
+        EXPECT_EQ(replay.rows(), c.rows) << c.x << " x " << c.y;
+        if (c.cell > 0) {
+            EXPECT_FLOAT_EQ(replay.cellSize(), c.cell);
+        }
+        EXPECT_LE(double(replay.columns()) * replay.rows(), 16777216.0);
+    }
+    for (const double bad : {0.0, -1.0, std::nan(""), double(INFINITY)})
+        EXPECT_THROW(PcbSurfaceReplay(board(bad, 10)), std::runtime_error);
+    // A box of no height is taken as 10 high.
+    CNC cnc;
+    cnc.hasStock = true;
+    cnc.stockBox.extend(0, 0, 0);
+    cnc.stockBox.extend(20, 10, 0);
+    EXPECT_EQ(buildPcbSurfaceProgram(cnc, 0, 4096).sizeZ, 10.0);
+}
+
+CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
+{
+    CncMove m;
+    m.command = command;
+    m.position = {x, y, z};
+    m.toolNumber = tool;
+    m.toolpathNumber = 1;
+    return m;
+}
+
+// A 1 mm flat end mill cutting through a 20 x 10 x 2 mm board's copper at y = 5.
+std::shared_ptr<PcbSurfaceProgram> slot(float depth)
+{
+    auto p = board(20, 10, 1024);
+    CncTool tool;
+    tool.number = 1;
+    tool.type = "flat end";
+    tool.diameter = 1;
+    tool.fluteLength = 5;
+    tool.buildToolProfile();
+    p->tools.emplace(1, tool);
+    p->moves = {boardMove("G0", 2, 5, 5), boardMove("G1", 2, 5, depth),
+                boardMove("G1", 18, 5, depth), boardMove("G0", 18, 5, 5),
+                boardMove("G1", 5, 8, 1.0f, 2)};
+    return p;
+}
+
+TEST(PcbSurfaceReplay, StampsCutsThroughTheCopperAsSignedDistances)
+{
+    PcbSurfaceReplay replay(slot(1.8f));
+    const auto before = replay.takeSnapshot();
+    ASSERT_TRUE(replay.advance(5));
+    const auto after = replay.takeSnapshot();
+    const float cell = replay.cellSize();
+    auto cellAt = [&](const PcbSurfaceSnapshot &s, double x, double y) {
+        return s.at(std::int32_t(x / cell), std::int32_t(y / cell));
+    };
+    // Inside the slot, 0.5 mm deep into its half width; outside, beyond the band.
+    EXPECT_NEAR(cellAt(*after, 10, 5), -4 * cell, 1e-6);
+    EXPECT_NEAR(cellAt(*after, 10, 5.5 + 2 * cell), 2 * cell, 0.6 * cell);
+    EXPECT_FLOAT_EQ(cellAt(*after, 10, 8), 4 * cell);
+    // The move after a tool change is not stamped.
+    EXPECT_FLOAT_EQ(cellAt(*after, 5, 8), 4 * cell);
+    // The snapshot taken before keeps its values.
+    EXPECT_FLOAT_EQ(cellAt(*before, 10, 5), 4 * cell);
+    EXPECT_EQ(after->appliedMoves, 5);
+    // Going back starts over; the same index again changes nothing.
+    ASSERT_TRUE(replay.advance(2));
+    EXPECT_FLOAT_EQ(cellAt(*replay.takeSnapshot(), 10, 5), 4 * cell);
+    EXPECT_TRUE(replay.advance(2));
+}
+
+TEST(PcbSurfaceReplay, ALevelMoveAboveTheCopperStampsNothing)
+{
+    PcbSurfaceReplay replay(slot(2.5f));
+    ASSERT_TRUE(replay.advance(5));
+    const auto s = replay.takeSnapshot();
+    EXPECT_FLOAT_EQ(s->at(s->columns / 2, s->rows / 2), 4 * replay.cellSize());
+}
+
+TEST(PcbSurfaceReplay, AnAbortLeavesTheMovesAppliedWhereTheyWere)
+{
+    PcbSurfaceReplay replay(slot(1.8f));
+    EXPECT_FALSE(replay.advance(5, [] { return true; }));
+    EXPECT_EQ(replay.appliedMoves(), 0);
+    EXPECT_TRUE(replay.advance(5, [] { return false; }));
+    EXPECT_EQ(replay.appliedMoves(), 5);
+}
+
+} // namespace
