@@ -20,17 +20,18 @@ using WorkAreaOperations = WorkAreaPageTest;
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
 {
     openPage();
-    SectionModals::execDialog() = [](QDialog *dialog) {
-        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
-            add->typeButton(PathType::kPocket2D)->click();
-        return 0;
-    };
     KnifePathControl *list = area->pathControl();
     ASSERT_TRUE(list->isVisible());
     EXPECT_LE(list->mapTo(area.get(), QPoint(list->width(), 0)).x(),
               view->mapTo(area.get(), QPoint(0, 0)).x());
     list->findChild<QPushButton *>("btnTxtAddPath")->click();
-    SectionModals::reset();
+    // The add dialog stands over the view's middle and leaves the window usable.
+    AddKnifeTypeDlg *add = area->addPathDialog();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_FALSE(add->isModal());
+    const QPoint middle = view->mapToGlobal(view->rect().center());
+    EXPECT_LE((add->frameGeometry().center() - middle).manhattanLength(), 40);
+    add->typeButton(PathType::kPocket2D)->click();
     ASSERT_NE(ProjectManager::instance()->currentDesignItem(), nullptr);
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);
     EXPECT_EQ(list->cards().size(), 1);

@@ -17,6 +17,7 @@
 #include <library/StarterLibrary.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
+#include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
@@ -29,6 +30,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
+#include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -174,14 +176,13 @@ protected:
 
     Scene *scene() const { return DesignAreaController::instance()->scene(); }
 
-    // The add dialog takes the wanted type; the library the first starter tool the test
+    // The export dialog takes what it checked; the library the first starter tool the test
     // accepts, with its first cutting data.
     int answerDialog(QDialog *dialog)
     {
-        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog)) {
-            add->typeButton(addType)->click();
+        // The export dialog starts with the ready toolpaths checked: the user takes them.
+        if (qobject_cast<ExportPathsWidget *>(dialog))
             return QDialog::Accepted;
-        }
         if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
             auto *groups = library->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
             auto *tools = library->findChild<QTableWidget *>(QStringLiteral("tableWidget_tool"));
@@ -245,10 +246,12 @@ protected:
     BasePathWgt *addOperation(int type, const std::vector<Mesh *> &objects)
     {
         scene()->selection = objects;
-        addType = type;
         KnifePathControl *list = area->pathControl();
         const int before = list->cards().size();
         list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        // The add dialog stays open beside the view until a type is chosen.
+        if (AddKnifeTypeDlg *add = area->addPathDialog(); add->isVisible())
+            add->typeButton(type)->click();
         scene()->selection.clear();
         if (list->cards().size() != before + 1)
             return nullptr;
@@ -260,6 +263,17 @@ protected:
         return area->pathDialog();
     }
 
+    // The end depth box of the dialog's depth section, as the user types into it.
+    static void setEndDepth(BasePathWgt *dialog, double endDepth)
+    {
+        auto *end = dialog->depthSection()
+                        ? dialog->depthSection()->findChild<UnitDoubleSpinBox *>(
+                              QStringLiteral("lineEditEndDepth"))
+                        : nullptr;
+        ASSERT_NE(end, nullptr);
+        end->setValue(endDepth);
+    }
+
     // Chooses the tool from the library through the dialog's tool section, sets the end depth
     // and calculates; the record.
     Paths *generate(BasePathWgt *dialog, const std::function<bool(const QString &)> &tool,
@@ -267,9 +281,7 @@ protected:
     {
         toolWanted = tool;
         dialog->toolSection()->chooseTool();
-        for (const OperationField &field : dialog->fields())
-            if (field.objectName == QLatin1String("dspbEndDepth"))
-                dialog->setFieldValue(field.objectName, endDepth);
+        setEndDepth(dialog, endDepth);
         dialog->calculate();
         return dialog->pathInfo();
     }
@@ -305,7 +317,6 @@ protected:
     Translator translator{QCoreApplication::applicationDirPath()};
     QPointer<CutterPathDesignArea> area;
     MainWidget *view = nullptr;
-    int addType = 0;
     std::function<bool(const QString &)> toolWanted = [](const QString &) { return true; };
     QStringList libraryRows;
     QStringList warnings;
@@ -385,6 +396,46 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
 
     grabWindow(QStringLiteral("road_toolpaths%1.png").arg(QLatin1String(GetParam().suffix)));
 
+    // Two operations that cannot be made while three are: a 2D pocket on the STEP part is
+    // refused before its job (it needs 2D outlines), and a pocket over the open lines fails in
+    // its job. The user reads why each time; the three keep their toolpaths, and the failed
+    // ones are deleted again.
+    Mesh *part = nullptr;
+    scene()->currentAxisNode()->traverse([&part](Mesh *mesh) {
+        if (!part && mesh->kind == MeshKind::FaceSelectable)
+            part = mesh;
+    });
+    ASSERT_NE(part, nullptr);
+    struct Refusal
+    {
+        std::vector<Mesh *> objects;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {{part}, CutterPathDesignArea::tr("No 2D vector graphics selected")},
+        {outlines, DesignAreaController::jobResultMessage(PathType::kPocket2D, -2)},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.message.toStdString());
+        warnings.clear();
+        BasePathWgt *dialog = addOperation(PathType::kPocket2D, refusal.objects);
+        ASSERT_NE(dialog, nullptr);
+        Paths *refused = generate(dialog, flat, 1.0);
+        EXPECT_EQ(warnings, QStringList{refusal.message});
+        EXPECT_EQ(refused->getPathState(), 2);
+        dialog->closeDialog();
+        for (Paths *record : made) {
+            EXPECT_EQ(record->getPathState(), 1);
+            EXPECT_GT(previewsInScene(*record), 0u);
+        }
+        area->pathControl()
+            ->findPathCard(refused->getId())
+            ->findChild<QPushButton *>(QStringLiteral("btnImgDelPath"))
+            ->click();
+        EXPECT_EQ(operations(), made);
+    }
+    warnings.clear();
+
     // Export from the list's button (a preview first is declined).
     exportTo = files.filePath(QStringLiteral("first.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
@@ -462,7 +513,7 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
     ASSERT_NE(pocket, nullptr);
     pocket->toolSection()->chooseTool();
-    pocket->setFieldValue(QStringLiteral("dspbEndDepth"), 3.0);
+    setEndDepth(pocket, 3.0);
 
     EventLoopPulse pulse;
     const int ticksBefore = pulse.ticks();
