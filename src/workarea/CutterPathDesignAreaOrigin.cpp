@@ -151,9 +151,9 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
             item->setName(QString::fromLatin1(face.name));
             item->setActive(true);
         }
-        // The machine's first node serves a top face that has none yet.
-        if (item->getUuid().empty() && face.key == kTop && !scene->axisNodes().empty())
-            item->setUuid(scene->axisNodes().front()->id);
+        // The node the objects went under serves a top face that has none yet.
+        if (item->getUuid().empty() && face.key == kTop && scene->currentAxisNode())
+            item->setUuid(scene->currentAxisNode()->id);
         if (face.placed)
             item->setOriginPoint(face.originType);
         if (item->getUuid().empty() || !scene->findAxisNodeMesh(item->getUuid())) {

@@ -39,9 +39,12 @@
 #include <render/view/MainWidget.h>
 
 #include <QHash>
+#include <QRect>
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSidePanelWidth = 356;
@@ -139,9 +142,14 @@ void CutterPathDesignArea::sltOpenKnifeTypeDlg()
     }
     // Beside the view rather than over the window: the objects stay in sight and can still be
     // picked while the dialog is open.
-    m_addPathDlg->adjustSize();
     const QPoint centre = m_view->mapToGlobal(m_view->rect().center());
-    m_addPathDlg->move(centre - QPoint(m_addPathDlg->width() / 2, m_addPathDlg->height() / 2));
+    QRect frame(centre - QPoint(m_addPathDlg->width() / 2, m_addPathDlg->height() / 2),
+                m_addPathDlg->size());
+    // Kept inside the window where the view is narrower than the dialog.
+    const QRect window = this->window()->frameGeometry();
+    frame.moveLeft(std::max(window.left(), std::min(frame.left(), window.right() - frame.width())));
+    frame.moveTop(std::max(window.top(), std::min(frame.top(), window.bottom() - frame.height())));
+    m_addPathDlg->move(frame.topLeft());
     m_addPathDlg->setModal(false);
     m_addPathDlg->show();
     m_addPathDlg->raise();

@@ -25,12 +25,12 @@ TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
     EXPECT_LE(list->mapTo(area.get(), QPoint(list->width(), 0)).x(),
               view->mapTo(area.get(), QPoint(0, 0)).x());
     list->findChild<QPushButton *>("btnTxtAddPath")->click();
-    // The add dialog stands over the view's middle and leaves the window usable.
+    // The add dialog stands over the view and leaves the window usable.
     AddKnifeTypeDlg *add = area->addPathDialog();
     ASSERT_TRUE(add->isVisible());
     EXPECT_FALSE(add->isModal());
-    const QPoint middle = view->mapToGlobal(view->rect().center());
-    EXPECT_LE((add->frameGeometry().center() - middle).manhattanLength(), 40);
+    EXPECT_TRUE(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
+                    .contains(add->frameGeometry().center()));
     add->typeButton(PathType::kPocket2D)->click();
     ASSERT_NE(ProjectManager::instance()->currentDesignItem(), nullptr);
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);

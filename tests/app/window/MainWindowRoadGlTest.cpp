@@ -23,6 +23,8 @@
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/StockInfo.h>
 #include <project/Tool.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -41,6 +43,9 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QPainter>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTableWidget>
@@ -49,6 +54,8 @@
 #include <QToolButton>
 #include <QThread>
 #include <QTimer>
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -183,6 +190,14 @@ protected:
         // The export dialog starts with the ready toolpaths checked: the user takes them.
         if (qobject_cast<ExportPathsWidget *>(dialog))
             return QDialog::Accepted;
+        // The origin dialog: the front-left corner of the top face, and OK.
+        if (dialog->objectName() == QLatin1String("SetCoordinateDlg")) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_leftBottom"))->click();
+            grabWindow(QStringLiteral("road_origin%1.png").arg(QLatin1String(GetParam().suffix)),
+                       dialog);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOKChange"))->click();
+            return QDialog::Accepted;
+        }
         if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
             auto *groups = library->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
             auto *tools = library->findChild<QTableWidget *>(QStringLiteral("tableWidget_tool"));
@@ -249,9 +264,15 @@ protected:
         KnifePathControl *list = area->pathControl();
         const int before = list->cards().size();
         list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
-        // The add dialog stays open beside the view until a type is chosen.
-        if (AddKnifeTypeDlg *add = area->addPathDialog(); add->isVisible())
+        // The add dialog stays open over the view until a type is chosen.
+        if (AddKnifeTypeDlg *add = area->addPathDialog(); add->isVisible()) {
+            if (!addDialogShot) {
+                addDialogShot = true;
+                grabWindow(
+                    QStringLiteral("road_add%1.png").arg(QLatin1String(GetParam().suffix)), add);
+            }
             add->typeButton(type)->click();
+        }
         scene()->selection.clear();
         if (list->cards().size() != before + 1)
             return nullptr;
@@ -296,16 +317,21 @@ protected:
         return n;
     }
 
-    void grabWindow(const QString &name)
+    // The window from the X screen (the window-modal progress shows over it), with a dialog of
+    // its own drawn in where it stands.
+    void grabWindow(const QString &name, QWidget *dialog = nullptr)
     {
         view->grabFramebuffer();
         QCoreApplication::processEvents();
         QDir().mkpath(shotDir());
-        // From the X screen: the window-modal progress shows over the window.
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(shotDir() + QLatin1Char('/') + name);
+        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
+                                                    window->frameGeometry().width(),
+                                                    window->frameGeometry().height());
+        if (dialog) {
+            QPainter painter(&shot);
+            painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
+        }
+        shot.save(shotDir() + QLatin1Char('/') + name);
     }
 
     QList<Paths *> operations() const
@@ -322,6 +348,7 @@ protected:
     QStringList warnings;
     QStringList proposals;
     QString exportTo;
+    bool addDialogShot = false;
 };
 
 TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
@@ -331,6 +358,19 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     importFile(testDataPath(QStringLiteral("render/holed_plate.step")));
     ASSERT_GT(scene()->currentAxisNode()->children.size(), 0u);
     importFile(QLatin1String(kPartDrawing));
+    // The work origin goes to the stock's front-left top corner from the list's Origin button;
+    // the part and the drawing stay where they lie on the stock.
+    const auto corner = [this] { return glm::vec3(scene()->currentAxisNode()->worldMatrix[3]); };
+    const Box3 before = drawingOutlines().front()->worldBoundingBox();
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnImgCoordinateEdit"))->click();
+    {
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_NEAR(corner().x, -stock.length / 2, 1e-3);
+        EXPECT_NEAR(corner().y, -stock.width / 2, 1e-3);
+        EXPECT_NEAR(corner().z, stock.height / 2, 1e-3);
+        const Box3 after = drawingOutlines().front()->worldBoundingBox();
+        EXPECT_NEAR(glm::distance(after.min, before.min), 0.0f, 1e-3f);
+    }
     const std::vector<Mesh *> outlines = drawingOutlines();
     std::vector<Mesh *> closed;
     for (Mesh *outline : outlines)
@@ -351,7 +391,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     BasePathWgt *failing = addOperation(PathType::kPocket2D, outlines);
     ASSERT_NE(failing, nullptr);
     Paths *failed = generate(failing, flat, 1.0);
-    ASSERT_EQ(warnings.size(), 1);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_EQ(warnings.front(),
               DesignAreaController::jobResultMessage(PathType::kPocket2D, -2));
     EXPECT_EQ(failed->getPathState(), 2);
