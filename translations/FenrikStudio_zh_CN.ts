@@ -2783,12 +2783,12 @@ Then press Confirm to continue.</source>
         <translation>未选择有效的二维孔</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+153"/>
-        <source>The selected faces lie at different depths. Choose faces of one depth for this operation, or make one operation per depth.</source>
-        <translation>所选面位于不同深度。请为此操作选择同一深度的面，或按深度分别创建操作。</translation>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+26"/>
+        <source>The selected objects lie at different depths. Choose objects of one depth for this operation, or make one operation per depth.</source>
+        <translation>所选对象位于不同深度。请为此操作选择同一深度的对象，或按深度分别创建操作。</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+171"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
@@ -2890,7 +2890,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+336"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+344"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暂不支持生成V刻刀路。</translation>
     </message>
@@ -2915,8 +2915,9 @@ Then press Confirm to continue.</source>
         <translation>无法写入G代码文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-134"/>
-        <location line="+30"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-158"/>
+        <location line="+25"/>
+        <location line="+29"/>
         <location line="+29"/>
         <location line="+11"/>
         <location line="+64"/>
@@ -3343,12 +3344,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+354"/>
+        <location line="+356"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-353"/>
+        <location line="-355"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
@@ -3363,7 +3364,7 @@ Switched to milling.</source>
         <translation>设置原点</translation>
     </message>
     <message>
-        <location line="+350"/>
+        <location line="+352"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

@@ -2783,12 +2783,12 @@ Then press Confirm to continue.</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+153"/>
-        <source>The selected faces lie at different depths. Choose faces of one depth for this operation, or make one operation per depth.</source>
-        <translation>所選面位於不同深度。請為此操作選擇同一深度的面，或按深度分別建立操作。</translation>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+26"/>
+        <source>The selected objects lie at different depths. Choose objects of one depth for this operation, or make one operation per depth.</source>
+        <translation>所選物件位於不同深度。請為此操作選擇同一深度的物件，或按深度分別建立操作。</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+171"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
@@ -2890,7 +2890,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+336"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+344"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
@@ -2915,8 +2915,9 @@ Then press Confirm to continue.</source>
         <translation>無法寫入G代碼檔案：%1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-134"/>
-        <location line="+30"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-158"/>
+        <location line="+25"/>
+        <location line="+29"/>
         <location line="+29"/>
         <location line="+11"/>
         <location line="+64"/>
@@ -3343,12 +3344,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+354"/>
+        <location line="+356"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-353"/>
+        <location line="-355"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
@@ -3363,7 +3364,7 @@ Switched to milling.</source>
         <translation>設定原點</translation>
     </message>
     <message>
-        <location line="+350"/>
+        <location line="+352"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

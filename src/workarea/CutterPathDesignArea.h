@@ -302,7 +302,8 @@ private:
     std::int32_t checkBeforeGeneration(Paths &record, BasePathWgt *sender);
     bool selectionIsVectorOnly(const Paths &record) const;
     std::vector<Box3> selectedFaceBoxes(const Paths &record) const;
-    // Depths of 3D drilling, thread and chamfer from their faces: 0 or kCheckRefused.
+    // Depths of 3D drilling, thread and chamfer from their faces, of a 3D contour from its
+    // objects: 0 or kCheckRefused (objects at different depths, the user told).
     std::int32_t prepareFaceDepths(Paths &record);
     void removeFace(int key);
     // A warning box through the showWarning seam.

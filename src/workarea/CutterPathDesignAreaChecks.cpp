@@ -23,6 +23,10 @@ namespace {
 
 constexpr double kFaceDepthTolerance = 0.001; // mm: faces closer than this share a depth
 
+constexpr const char *kMixedDepths = QT_TRANSLATE_NOOP("CutterPathDesignArea",
+    "The selected objects lie at different depths. Choose objects of one depth for this "
+    "operation, or make one operation per depth.");
+
 constexpr int kFlatEndTool = 1;
 constexpr int kVBitTool = 2;
 
@@ -132,6 +136,21 @@ std::vector<Box3> CutterPathDesignArea::selectedFaceBoxes(const Paths &record) c
 std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
 {
     const int type = record.getType();
+    if (type == PathType::kContour3D) {
+        // The contours run down to the chosen objects' common bottom, which must show.
+        DesignAreaController *controller = DesignAreaController::instance();
+        const std::vector<std::string> selected = record.getSelectedMeshes();
+        for (const std::string &uuid : selected)
+            controller->setMeshDisplayMode(uuid, true, 0);
+        const DesignAreaController::BottomDepth bottom = controller->commonBottomDepth(selected);
+        if (bottom.state == DesignAreaController::BottomDepth::Mixed) {
+            tellUser(tr("Tips"), tr(kMixedDepths));
+            return kCheckRefused;
+        }
+        if (bottom.state == DesignAreaController::BottomDepth::Common)
+            record.depth().setEndDepth(bottom.depth);
+        return 0;
+    }
     if (type != PathType::kDrill3D && type != PathType::kThread3D && type != PathType::kChamfer3D)
         return 0;
     const std::vector<Box3> boxes = selectedFaceBoxes(record);
@@ -150,8 +169,7 @@ std::int32_t CutterPathDesignArea::prepareFaceDepths(Paths &record)
     }
     if (outcome == FaceDepthOutcome::Mixed) {
         // No builder cuts several depths from one value: the record keeps its own depths.
-        tellUser(tr("Tips"), tr("The selected faces lie at different depths. Choose faces of "
-                                "one depth for this operation, or make one operation per depth."));
+        tellUser(tr("Tips"), tr(kMixedDepths));
         return -1;
     }
     record.setDepth(depth);

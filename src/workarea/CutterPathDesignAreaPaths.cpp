@@ -361,7 +361,10 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     if (m_bGenerating)
         return kGenerationBusy;
     auto *dialog = qobject_cast<BasePathWgt *>(sender());
-    const std::int32_t checked = checkBeforeGeneration(*record, dialog);
+    std::int32_t checked = checkBeforeGeneration(*record, dialog);
+    // Depths from the chosen objects are refused as a check is: before the job, told once.
+    if (checked == 0)
+        checked = prepareFaceDepths(*record);
     m_pathControl->setNeedPreview(true);
     if (checked != 0) {
         record->setPathState(2);
@@ -370,7 +373,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     std::int32_t answer = 0;
     {
         const GenerationGuard running(m_bGenerating);
-        answer = generateToolpath(record);
+        answer = runPathJob(*record);
     }
     if (answer == 0) {
         // These values made a toolpath: new operations of the type start from them.

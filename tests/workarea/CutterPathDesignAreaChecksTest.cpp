@@ -5,6 +5,7 @@
 #include <workarea/CutterPathDesignArea.h>
 
 #include <project/PathType.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/VToolPath.h>
@@ -224,6 +225,28 @@ TEST_F(PageChecks, RotaryReliefKeepsTheToolAboveTheStock)
             EXPECT_EQ(warnings, QStringList{c.warning});
         }
     }
+}
+
+TEST_F(PageChecks, A3DContourRunsDownToItsObjectsCommonBottom)
+{
+    Mesh *upper = addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, -3.0f);
+    Mesh *lower = addOutline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, -5.0f);
+    // Their boxes, as the view keeps them.
+    upper->updateBoundingBox();
+    lower->updateBoundingBox();
+    Contour3DPath record;
+    record.depth().setEndDepth(1.0);
+    // Objects at two depths: no single depth to cut to, and the record keeps its own.
+    record.setSelectedMeshes({upper->id, lower->id});
+    EXPECT_EQ(area->sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("different depths")));
+    EXPECT_DOUBLE_EQ(record.depth().getEndDepth(), 1.0);
+
+    warnings.clear();
+    record.setSelectedMeshes({upper->id});
+    EXPECT_EQ(area->sltApplyPath(&record), DesignAreaController::kNoTool);
+    EXPECT_NEAR(record.depth().getEndDepth(), 3.0, 1e-6);
 }
 
 TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
