@@ -2678,7 +2678,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+174"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+177"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
@@ -3004,12 +3004,89 @@ Then press Confirm to continue.</source>
         <translation>未选择有效的二维孔</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="+26"/>
+        <source>The selected objects lie at different depths. Choose objects of one depth for this operation, or make one operation per depth.</source>
+        <translation>所选对象位于不同深度。请为此操作选择同一深度的对象，或按深度分别创建操作。</translation>
+    </message>
+    <message>
+        <location line="+171"/>
+        <location line="+17"/>
         <location line="+6"/>
+        <location line="+33"/>
+        <location line="+13"/>
+        <location line="+9"/>
+        <location line="+6"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="-84"/>
+        <source>No 2D vector graphics selected</source>
+        <translation>未选择二维矢量图形</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Data error, start depth is greater than end depth.</source>
+        <translation>数据错误，起始深度大于结束深度。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>No image has been selected!</source>
+        <translation>未选择图像！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+6"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+6"/>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No 2D vector graphics in the selected object, the boundary in the parameters will be adjusted to the model boundary when calculating the tool path.</source>
+        <translation>所选对象中没有二维矢量图形，计算刀路时参数中的边界将调整为模型边界。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The selected object contains 2D vector graphics, the boundary in the parameters will be adjusted to an appropriate graphic boundary when calculating the tool path.</source>
+        <translation>所选对象包含二维矢量图形，计算刀路时参数中的边界将调整为合适的图形边界。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The selected object does not match the rules of the tool path!</source>
+        <translation>所选对象不符合该刀路的规则！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>No 3D Model has been selected!</source>
+        <translation>未选择三维模型！</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>To avoid tool collision, please ensure that the Clearance Height is higher than the surface height of the blank material.</source>
+        <translation>为避免刀具碰撞，请确保安全高度高于毛坯表面高度。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>To avoid tool collision, please ensure that the Retract Height is higher than the surface height of the blank material.</source>
+        <translation>为避免刀具碰撞，请确保退刀高度高于毛坯表面高度。</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>VToolPath requires one VTool.</source>
+        <translation>V刀路径需要一把V刀。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -3034,7 +3111,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+331"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暂不支持生成V刻刀路。</translation>
     </message>
@@ -3059,9 +3136,14 @@ Then press Confirm to continue.</source>
         <translation>无法写入G代码文件：%1</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+2"/>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-158"/>
+        <location line="+25"/>
+        <location line="+29"/>
+        <location line="+29"/>
+        <location line="+11"/>
+        <location line="+64"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -3496,12 +3578,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+354"/>
+        <location line="+356"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-353"/>
+        <location line="-355"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
@@ -3516,7 +3598,7 @@ Switched to milling.</source>
         <translation>设置原点</translation>
     </message>
     <message>
-        <location line="+350"/>
+        <location line="+352"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

@@ -274,7 +274,9 @@ void KnifePathControl::refreshFaceButtons()
         faceButtons[current]->setChecked(true);
     if (m_coordinateDlg) {
         auto exists = [&project](int face) { return project.designItems.count(face) > 0; };
-        m_coordinateDlg->setVisibleFaces(exists(0), exists(1), exists(2), exists(3));
+        // The top face is always worked on (its box cannot be unchecked), even before a new
+        // project has made its design item.
+        m_coordinateDlg->setVisibleFaces(true, exists(1), exists(2), exists(3));
         if (project.b4DType)
             m_coordinateDlg->setFourAxisMode(true);
     }

@@ -10,7 +10,9 @@
 
 #include <operations/BasePathWgt.h>
 #include <operations/ModeSelectorWidget.h>
+#include <geometry/Box3.h>
 #include <project/ProjectData.h>
+#include <render/scene/OriginPoint.h>
 
 #include <glm/vec3.hpp>
 
@@ -24,6 +26,7 @@ class Job;
 class KnifePathControl;
 class MainWidget;
 class Paths;
+class PathDepth;
 class PreviewWidget;
 class QStackedWidget;
 struct ImportResult;
@@ -91,6 +94,8 @@ public:
     // a file that has not failed.
     QString importFailureReason(const QString &file) const;
 
+    // The answer of a check that refused an operation before its job ran, or of a Cancel.
+    static constexpr std::int32_t kCheckRefused = -1;
     static constexpr std::int32_t kGenerationBusy = -1001;
     static constexpr std::int32_t kUnsupportedPath = -1002;
     // True while a calculation of the page runs.
@@ -99,6 +104,31 @@ public:
     // project file (they cannot be written as a program); failures are reported and marked
     // on the cards. The count of operations made again.
     int renewOpenedToolpaths();
+    // Set by a scheme step's Next before its checks: while set, a calculation's end keeps the
+    // progress dialog for the step's next item unless the operations list is shown. Every
+    // generation through sltApplyPath clears it, whatever its outcome.
+    void setBatchGenerating(bool batch) { m_bBatchGenerating = batch; }
+    bool isBatchGenerating() const { return m_bBatchGenerating; }
+    // Runs the record's preparation (depths from its chosen faces) and job; the job's answer.
+    // No selection check, card or project change: sltApplyPath and the scheme run do those.
+    std::int32_t generateToolpath(Paths *record);
+
+    // The depths the chosen faces of solid models give, in the work-origin frame (positive
+    // downwards). Faces within 0.001 mm of each other share a depth; faces at different
+    // depths give Mixed and change nothing, as does an empty list.
+    enum class FaceDepthOutcome { NoFaces, Found, Mixed };
+    // The faces' common bottom, negated.
+    static FaceDepthOutcome commonFaceBottomDepth(const std::vector<Box3> &boxes, double &depth);
+    // Start from the faces' tops, end from their bottoms; both or neither.
+    static FaceDepthOutcome applyThreadFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth);
+    // Start from the faces' bottoms; with alreadyChamfer also the end as the faces' height.
+    static FaceDepthOutcome applyChamferFaceDepths(const std::vector<Box3> &boxes, PathDepth &depth,
+                                                   bool alreadyChamfer);
+
+    // Where the work origin of a type (0-14) lies, from the stock's centre, for a stock of
+    // those sizes; the centre for a type that names no position.
+    static glm::vec3 originPosition(int originType, double length, double width, double height);
+
     // The window title of the parameter dialog of an operation type; empty for a type without.
     static QString pathDialogTitle(int type);
     // Whether a preview of the record holds the passes a program is written from.
@@ -164,6 +194,8 @@ signals:
     // After an import that was stopped (or whose project was left) has
     // ended: its files, of which none was placed.
     void sigImportStopped(const QStringList &files);
+    // The faces have been edited with these shown.
+    void sigEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
@@ -186,6 +218,8 @@ public slots:
     // told why. The card shows the state either way. While one runs a second request is
     // refused with kGenerationBusy, and a record without a job builder gives kUnsupportedPath.
     std::int32_t sltApplyPath(Paths *record);
+    // Generates each record in list order; a failure does not stop the others.
+    void sltRecalculatePaths(const QList<Paths *> &lstPathInfo);
     // Frees the record with its scene meshes; the list has asked for it. Refused while a
     // calculation runs.
     void sltDeleteToolPath(const std::string &strPathID);
@@ -202,6 +236,17 @@ public slots:
     // that cannot be written is reported and not handed on; an earlier file stays whole.
     void sltExportToolPaths(const QList<Paths *> &lstPathInfo);
     void sltSendToMachine(const QList<Paths *> &lstPathInfo);
+
+    // The faces of the stock and their work origins (CutterPathDesignAreaOrigin.cpp). A shown
+    // face is made or has its origin moved to the type's position (its objects stay where they
+    // are); a hidden one is removed with its layers' meshes, toolpaths, work origin and
+    // operations. A three-axis project has TOP and BOTTOM (origin types 0-4 and 5-9), a
+    // four-axis one TOP, FRONT, BOTTOM and BACK around the X axis (type 11). An origin type the
+    // project kind has no position for keeps the origins where they are.
+    void sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
+                           OriginPoint emPtType, bool b4DType);
+    // Makes the face of that machining angle current; nothing without such a face.
+    void sltChangeCoordinate(int emCurMachiningAngle);
 
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
@@ -252,6 +297,17 @@ private:
     QProgressDialog *progressDialog();
     QString currentProgramName() const;
     std::int32_t runPathJob(Paths &record);
+    // The checks of the record's type before its job (CutterPathDesignAreaChecks.cpp): 0, or
+    // kCheckRefused once the user has been told why (or chose Cancel).
+    std::int32_t checkBeforeGeneration(Paths &record, BasePathWgt *sender);
+    bool selectionIsVectorOnly(const Paths &record) const;
+    std::vector<Box3> selectedFaceBoxes(const Paths &record) const;
+    // Depths of 3D drilling, thread and chamfer from their faces, of a 3D contour from its
+    // objects: 0 or kCheckRefused (objects at different depths, the user told).
+    std::int32_t prepareFaceDepths(Paths &record);
+    void removeFace(int key);
+    // A warning box through the showWarning seam.
+    void tellUser(const QString &title, const QString &text);
     void finishPathJob(Paths &record, std::int32_t answer);
     // Sets the flag and holds the auto-save off for its life.
     class GenerationGuard
@@ -283,6 +339,7 @@ private:
     bool bViewPaused = false;
     bool bPreviewActive = false;
     bool m_bGenerating = false;
+    bool m_bBatchGenerating = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};

@@ -3,6 +3,8 @@
 #include "DesignAreaController.h"
 #include "internal/Texts.h"
 
+#include <operations/KnifePathControl.h>
+
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/scene/Sigs.h>
@@ -17,6 +19,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QStackedWidget>
 
 #include <algorithm>
 
@@ -205,6 +208,9 @@ void CutterPathDesignArea::onCalculationBusy(bool busy)
         dialog->show();
         return;
     }
+    // A scheme step's batch keeps the dialog for its next item, unless the list is back.
+    if (m_bBatchGenerating && m_sidePanel && m_sidePanel->currentWidget() != m_pathControl)
+        return;
     // hide, not close: closing a progress dialog emits its cancel, which would ask the next
     // calculation to stop.
     dialog->hide();

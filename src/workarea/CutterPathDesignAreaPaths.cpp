@@ -37,11 +37,15 @@
 #include <project/operation/VToolPath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/view/MainWidget.h>
 
 #include <QHash>
+#include <QRect>
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kSidePanelWidth = 356;
@@ -91,15 +95,16 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltDeletePathMash);
     connect(m_pathControl, &KnifePathControl::sigIsShowCutterPath, this,
             &CutterPathDesignArea::sltShowOrHideToolPath);
-    // The list's send request, where the list has one.
-    if (m_pathControl->metaObject()->indexOfSignal("sigSendToMachine(QList<Paths*>)") >= 0)
-        connect(m_pathControl, SIGNAL(sigSendToMachine(QList<Paths*>)), this,
-                SLOT(sltSendToMachine(QList<Paths*>)));
+    connect(m_pathControl, &KnifePathControl::sigSendToMachine, this,
+            &CutterPathDesignArea::sltSendToMachine);
     connect(m_pathControl, &KnifePathControl::sigRecalculatePaths, this,
-            [this](const QList<Paths *> &records) {
-                for (Paths *record : records)
-                    sltApplyPath(record);
-            });
+            &CutterPathDesignArea::sltRecalculatePaths);
+    connect(m_pathControl, &KnifePathControl::sigEditCoordinate, this,
+            &CutterPathDesignArea::sltEditCoordinate);
+    connect(this, &CutterPathDesignArea::sigEditCoordinateFinshed, m_pathControl,
+            &KnifePathControl::sltEditCoordinateFinshed);
+    connect(m_pathControl, &KnifePathControl::sigCurMachiningAngleChanged, this,
+            &CutterPathDesignArea::sltChangeCoordinate);
     TabPickHooks::start() = [](Paths &, int shape, float length, float width,
                                std::vector<SupportTabInfo> &tabs) {
         DesignAreaController::instance()->setTabPickMode(2, shape, length, width, tabs);
@@ -140,7 +145,20 @@ void CutterPathDesignArea::sltOpenKnifeTypeDlg()
         if (mesh)
             m_addPathDlg->vecCurSelectMeshes.push_back(mesh->id);
     }
-    SectionModals::exec(m_addPathDlg);
+    // Beside the view rather than over the window: the objects stay in sight and can still be
+    // picked while the dialog is open.
+    const QPoint centre = m_view->mapToGlobal(m_view->rect().center());
+    QRect frame(centre - QPoint(m_addPathDlg->width() / 2, m_addPathDlg->height() / 2),
+                m_addPathDlg->size());
+    // Kept inside the window where the view is narrower than the dialog.
+    const QRect window = this->window()->frameGeometry();
+    frame.moveLeft(std::max(window.left(), std::min(frame.left(), window.right() - frame.width())));
+    frame.moveTop(std::max(window.top(), std::min(frame.top(), window.bottom() - frame.height())));
+    m_addPathDlg->move(frame.topLeft());
+    m_addPathDlg->setModal(false);
+    m_addPathDlg->show();
+    m_addPathDlg->raise();
+    m_addPathDlg->activateWindow();
 }
 
 void CutterPathDesignArea::sltShowPathInfoWgt(Paths *record)
@@ -333,26 +351,59 @@ void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
         text = DesignAreaController::jobResultMessage(record.getType(), answer);
     if (text.isEmpty())
         text = tr("The toolpath could not be generated.");
-    if (showWarning)
-        showWarning(tr("Tips"), text);
-    else
-        SectionModals::warn(this, tr("Tips"), text);
+    tellUser(tr("Tips"), text);
 }
 
 std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
 {
+    // Whatever follows, a batch that led here has ended: a later calculation's end must not
+    // keep the progress dialog open.
+    m_bBatchGenerating = false;
     if (!record)
-        return -1;
+        return kCheckRefused;
     // The calculation lets events through for its progress: a second request, a delete or
     // an auto-save must not reach the records it works on.
     if (m_bGenerating)
         return kGenerationBusy;
-    const GenerationGuard running(m_bGenerating);
+    auto *dialog = qobject_cast<BasePathWgt *>(sender());
+    std::int32_t checked = checkBeforeGeneration(*record, dialog);
+    // Depths from the chosen objects are refused as a check is: before the job, told once.
+    if (checked == 0)
+        checked = prepareFaceDepths(*record);
     m_pathControl->setNeedPreview(true);
-    const std::int32_t answer = runPathJob(*record);
+    if (checked != 0) {
+        record->setPathState(2);
+        return kCheckRefused;
+    }
+    std::int32_t answer = 0;
+    {
+        const GenerationGuard running(m_bGenerating);
+        answer = runPathJob(*record);
+    }
+    if (answer == 0) {
+        // These values made a toolpath: new operations of the type start from them.
+        record->writeDefaultParamFile(record->toJson());
+        ProjectManager::instance()->sltAutoSaveProject();
+    }
     ProjectManager::instance()->setProjectModified(true);
     finishPathJob(*record, answer);
     return answer;
+}
+
+void CutterPathDesignArea::sltRecalculatePaths(const QList<Paths *> &lstPathInfo)
+{
+    m_bBatchGenerating = false;
+    for (Paths *record : lstPathInfo)
+        sltApplyPath(record);
+}
+
+std::int32_t CutterPathDesignArea::generateToolpath(Paths *record)
+{
+    if (!record)
+        return kCheckRefused;
+    if (const std::int32_t refused = prepareFaceDepths(*record))
+        return refused;
+    return runPathJob(*record);
 }
 
 bool CutterPathDesignArea::hasExportableToolpath(const Paths &record)

@@ -42,11 +42,6 @@ protected:
     void SetUp() override
     {
         manager->clearProject();
-        SectionModals::execDialog() = [](QDialog *dialog) {
-            if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
-                add->typeButton(PathType::kDrill2D)->click();
-            return 0;
-        };
         SectionModals::question() = [](QWidget *, const QString &, const QString &) {
             return true;
         };
@@ -62,6 +57,16 @@ protected:
         DesignItem *item = manager->currentDesignItem();
         return item ? item->getPathList() : QList<Paths *>();
     }
+    // Add on the list opens the add dialog beside the view, without blocking; its 2D drilling
+    // button adds the operation.
+    void addDrill()
+    {
+        area.pathControl()->findChild<QPushButton *>("btnTxtAddPath")->click();
+        ASSERT_TRUE(area.addPathDialog()->isVisible());
+        EXPECT_FALSE(area.addPathDialog()->isModal());
+        area.addPathDialog()->typeButton(PathType::kDrill2D)->click();
+        EXPECT_FALSE(area.addPathDialog()->isVisible());
+    }
     QWidget *shownPanel() { return area.findChild<QStackedWidget *>("stackedSidePanel")->currentWidget(); }
 
     fenrik::test::TempAppData appData;
@@ -75,7 +80,7 @@ TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
     KnifePathControl *list = area.pathControl();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(shownPanel(), list);
-    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    addDrill();
     ASSERT_EQ(records().size(), 1);
     Paths *record = records().first();
     EXPECT_EQ(record->getType(), PathType::kDrill2D);
@@ -115,9 +120,8 @@ TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
 
 TEST_F(DesignAreaOperations, DialogOfTheSameTypeIsReused)
 {
-    KnifePathControl *list = area.pathControl();
-    list->findChild<QPushButton *>("btnTxtAddPath")->click();
-    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    addDrill();
+    addDrill();
     ASSERT_EQ(records().size(), 2);
     area.sltShowPathInfoWgt(records().at(0));
     BasePathWgt *first = area.pathDialog();
@@ -129,7 +133,7 @@ TEST_F(DesignAreaOperations, DialogOfTheSameTypeIsReused)
 TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
 {
     KnifePathControl *list = area.pathControl();
-    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    addDrill();
     // The export dialog offers generated toolpaths; the user accepts what it checked.
     records().first()->setPathState(1);
     SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
@@ -145,26 +149,30 @@ TEST_F(DesignAreaOperations, PreviewShowsItsPanelUntilItIsLeft)
     EXPECT_EQ(shownPanel(), list);
 }
 
-TEST_F(DesignAreaOperations, ReliefRotaryAndKnifeRecordsReachTheirOwnJobs)
+TEST_F(DesignAreaOperations, ReliefAndRotaryAreCheckedAndTheKnifeReachesItsJob)
 {
-    // A record without tools: each job answers its own refusal, which reaches the user as that
-    // job's message rather than the page's fallback for kinds without a job.
-    const std::vector<std::unique_ptr<Paths>> kinds = [] {
-        std::vector<std::unique_ptr<Paths>> list;
-        list.push_back(std::make_unique<Relief3DPath>());
-        list.push_back(std::make_unique<RotationReliefPath>());
-        list.push_back(std::make_unique<TangentialCutPath>());
-        return list;
-    }();
-    for (const std::unique_ptr<Paths> &record : kinds) {
-        SCOPED_TRACE(record->getType());
+    // Nothing chosen: the relief and the rotary carving are refused before their jobs with
+    // their own texts; the knife has no check, and its job answers that it has no tool.
+    struct Case
+    {
+        std::unique_ptr<Paths> record;
+        std::int32_t answer;
+        QString warning;
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::make_unique<Relief3DPath>(), CutterPathDesignArea::kCheckRefused,
+                     QStringLiteral("The selected object does not match the rules of the tool path!")});
+    cases.push_back({std::make_unique<RotationReliefPath>(), CutterPathDesignArea::kCheckRefused,
+                     QStringLiteral("No 3D Model has been selected!")});
+    cases.push_back({std::make_unique<TangentialCutPath>(), DesignAreaController::kNoTool,
+                     DesignAreaController::jobResultMessage(PathType::kTangentialCut,
+                                                            DesignAreaController::kNoTool)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record->getType());
         warnings.clear();
-        const std::int32_t answer = area.sltApplyPath(record.get());
-        EXPECT_EQ(answer, DesignAreaController::kNoTool);
-        ASSERT_EQ(warnings.size(), 1);
-        EXPECT_EQ(warnings.front(),
-                  DesignAreaController::jobResultMessage(record->getType(), answer));
-        EXPECT_EQ(record->getPathState(), 2);
+        EXPECT_EQ(area.sltApplyPath(c.record.get()), c.answer);
+        EXPECT_EQ(warnings, QStringList{c.warning});
+        EXPECT_EQ(c.record->getPathState(), 2);
     }
 }
 

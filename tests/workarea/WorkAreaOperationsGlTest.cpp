@@ -24,17 +24,18 @@ using WorkAreaOperations = WorkAreaPageTest;
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
 {
     openPage();
-    SectionModals::execDialog() = [](QDialog *dialog) {
-        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
-            add->typeButton(PathType::kPocket2D)->click();
-        return 0;
-    };
     KnifePathControl *list = area->pathControl();
     ASSERT_TRUE(list->isVisible());
     EXPECT_LE(list->mapTo(area.get(), QPoint(list->width(), 0)).x(),
               view->mapTo(area.get(), QPoint(0, 0)).x());
     list->findChild<QPushButton *>("btnTxtAddPath")->click();
-    SectionModals::reset();
+    // The add dialog stands over the view and leaves the window usable.
+    AddKnifeTypeDlg *add = area->addPathDialog();
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_FALSE(add->isModal());
+    EXPECT_TRUE(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
+                    .contains(add->frameGeometry().center()));
+    add->typeButton(PathType::kPocket2D)->click();
     ASSERT_NE(ProjectManager::instance()->currentDesignItem(), nullptr);
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);
     EXPECT_EQ(list->cards().size(), 1);

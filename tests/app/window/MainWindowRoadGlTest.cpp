@@ -17,11 +17,14 @@
 #include <library/StarterLibrary.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
+#include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/StockInfo.h>
 #include <project/Tool.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -29,6 +32,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
+#include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -39,6 +43,9 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QPainter>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTableWidget>
@@ -47,6 +54,8 @@
 #include <QToolButton>
 #include <QThread>
 #include <QTimer>
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -174,12 +183,19 @@ protected:
 
     Scene *scene() const { return DesignAreaController::instance()->scene(); }
 
-    // The add dialog takes the wanted type; the library the first starter tool the test
+    // The export dialog takes what it checked; the library the first starter tool the test
     // accepts, with its first cutting data.
     int answerDialog(QDialog *dialog)
     {
-        if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog)) {
-            add->typeButton(addType)->click();
+        // The export dialog starts with the ready toolpaths checked: the user takes them.
+        if (qobject_cast<ExportPathsWidget *>(dialog))
+            return QDialog::Accepted;
+        // The origin dialog: the front-left corner of the top face, and OK.
+        if (dialog->objectName() == QLatin1String("SetCoordinateDlg")) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_leftBottom"))->click();
+            grabWindow(QStringLiteral("road_origin%1.png").arg(QLatin1String(GetParam().suffix)),
+                       dialog);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOKChange"))->click();
             return QDialog::Accepted;
         }
         if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
@@ -245,10 +261,18 @@ protected:
     BasePathWgt *addOperation(int type, const std::vector<Mesh *> &objects)
     {
         scene()->selection = objects;
-        addType = type;
         KnifePathControl *list = area->pathControl();
         const int before = list->cards().size();
         list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        // The add dialog stays open over the view until a type is chosen.
+        if (AddKnifeTypeDlg *add = area->addPathDialog(); add->isVisible()) {
+            if (!addDialogShot) {
+                addDialogShot = true;
+                grabWindow(
+                    QStringLiteral("road_add%1.png").arg(QLatin1String(GetParam().suffix)), add);
+            }
+            add->typeButton(type)->click();
+        }
         scene()->selection.clear();
         if (list->cards().size() != before + 1)
             return nullptr;
@@ -260,6 +284,17 @@ protected:
         return area->pathDialog();
     }
 
+    // The end depth box of the dialog's depth section, as the user types into it.
+    static void setEndDepth(BasePathWgt *dialog, double endDepth)
+    {
+        auto *end = dialog->depthSection()
+                        ? dialog->depthSection()->findChild<UnitDoubleSpinBox *>(
+                              QStringLiteral("lineEditEndDepth"))
+                        : nullptr;
+        ASSERT_NE(end, nullptr);
+        end->setValue(endDepth);
+    }
+
     // Chooses the tool from the library through the dialog's tool section, sets the end depth
     // and calculates; the record.
     Paths *generate(BasePathWgt *dialog, const std::function<bool(const QString &)> &tool,
@@ -267,9 +302,7 @@ protected:
     {
         toolWanted = tool;
         dialog->toolSection()->chooseTool();
-        for (const OperationField &field : dialog->fields())
-            if (field.objectName == QLatin1String("dspbEndDepth"))
-                dialog->setFieldValue(field.objectName, endDepth);
+        setEndDepth(dialog, endDepth);
         dialog->calculate();
         return dialog->pathInfo();
     }
@@ -284,16 +317,21 @@ protected:
         return n;
     }
 
-    void grabWindow(const QString &name)
+    // The window from the X screen (the window-modal progress shows over it), with a dialog of
+    // its own drawn in where it stands.
+    void grabWindow(const QString &name, QWidget *dialog = nullptr)
     {
         view->grabFramebuffer();
         QCoreApplication::processEvents();
         QDir().mkpath(shotDir());
-        // From the X screen: the window-modal progress shows over the window.
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(shotDir() + QLatin1Char('/') + name);
+        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
+                                                    window->frameGeometry().width(),
+                                                    window->frameGeometry().height());
+        if (dialog) {
+            QPainter painter(&shot);
+            painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
+        }
+        shot.save(shotDir() + QLatin1Char('/') + name);
     }
 
     QList<Paths *> operations() const
@@ -305,12 +343,12 @@ protected:
     Translator translator{QCoreApplication::applicationDirPath()};
     QPointer<CutterPathDesignArea> area;
     MainWidget *view = nullptr;
-    int addType = 0;
     std::function<bool(const QString &)> toolWanted = [](const QString &) { return true; };
     QStringList libraryRows;
     QStringList warnings;
     QStringList proposals;
     QString exportTo;
+    bool addDialogShot = false;
 };
 
 TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
@@ -320,6 +358,19 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     importFile(testDataPath(QStringLiteral("render/holed_plate.step")));
     ASSERT_GT(scene()->currentAxisNode()->children.size(), 0u);
     importFile(QLatin1String(kPartDrawing));
+    // The work origin goes to the stock's front-left top corner from the list's Origin button;
+    // the part and the drawing stay where they lie on the stock.
+    const auto corner = [this] { return glm::vec3(scene()->currentAxisNode()->worldMatrix[3]); };
+    const Box3 before = drawingOutlines().front()->worldBoundingBox();
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnImgCoordinateEdit"))->click();
+    {
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_NEAR(corner().x, -stock.length / 2, 1e-3);
+        EXPECT_NEAR(corner().y, -stock.width / 2, 1e-3);
+        EXPECT_NEAR(corner().z, stock.height / 2, 1e-3);
+        const Box3 after = drawingOutlines().front()->worldBoundingBox();
+        EXPECT_NEAR(glm::distance(after.min, before.min), 0.0f, 1e-3f);
+    }
     const std::vector<Mesh *> outlines = drawingOutlines();
     std::vector<Mesh *> closed;
     for (Mesh *outline : outlines)
@@ -340,7 +391,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     BasePathWgt *failing = addOperation(PathType::kPocket2D, outlines);
     ASSERT_NE(failing, nullptr);
     Paths *failed = generate(failing, flat, 1.0);
-    ASSERT_EQ(warnings.size(), 1);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_EQ(warnings.front(),
               DesignAreaController::jobResultMessage(PathType::kPocket2D, -2));
     EXPECT_EQ(failed->getPathState(), 2);
@@ -384,6 +435,46 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     }
 
     grabWindow(QStringLiteral("road_toolpaths%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // Two operations that cannot be made while three are: a 2D pocket on the STEP part is
+    // refused before its job (it needs 2D outlines), and a pocket over the open lines fails in
+    // its job. The user reads why each time; the three keep their toolpaths, and the failed
+    // ones are deleted again.
+    Mesh *part = nullptr;
+    scene()->currentAxisNode()->traverse([&part](Mesh *mesh) {
+        if (!part && mesh->kind == MeshKind::FaceSelectable)
+            part = mesh;
+    });
+    ASSERT_NE(part, nullptr);
+    struct Refusal
+    {
+        std::vector<Mesh *> objects;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {{part}, CutterPathDesignArea::tr("No 2D vector graphics selected")},
+        {outlines, DesignAreaController::jobResultMessage(PathType::kPocket2D, -2)},
+    };
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.message.toStdString());
+        warnings.clear();
+        BasePathWgt *dialog = addOperation(PathType::kPocket2D, refusal.objects);
+        ASSERT_NE(dialog, nullptr);
+        Paths *refused = generate(dialog, flat, 1.0);
+        EXPECT_EQ(warnings, QStringList{refusal.message});
+        EXPECT_EQ(refused->getPathState(), 2);
+        dialog->closeDialog();
+        for (Paths *record : made) {
+            EXPECT_EQ(record->getPathState(), 1);
+            EXPECT_GT(previewsInScene(*record), 0u);
+        }
+        area->pathControl()
+            ->findPathCard(refused->getId())
+            ->findChild<QPushButton *>(QStringLiteral("btnImgDelPath"))
+            ->click();
+        EXPECT_EQ(operations(), made);
+    }
+    warnings.clear();
 
     // Export from the list's button (a preview first is declined).
     exportTo = files.filePath(QStringLiteral("first.nc"));
@@ -462,7 +553,7 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
     ASSERT_NE(pocket, nullptr);
     pocket->toolSection()->chooseTool();
-    pocket->setFieldValue(QStringLiteral("dspbEndDepth"), 3.0);
+    setEndDepth(pocket, 3.0);
 
     EventLoopPulse pulse;
     const int ticksBefore = pulse.ticks();

@@ -1,0 +1,273 @@
+// What the page refuses before an operation's job runs, the depths it takes from chosen faces,
+// and the batch flag that every generation ends.
+#include "ControllerFixture.h"
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <project/PathType.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/VToolPath.h>
+#include <sections/SectionModals.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using controllertest::ControllerTest;
+using Outcome = CutterPathDesignArea::FaceDepthOutcome;
+
+Box3 faceBox(float bottom, float top)
+{
+    Box3 box;
+    box.min = glm::vec3(0.0f, 0.0f, bottom);
+    box.max = glm::vec3(5.0f, 5.0f, top);
+    return box;
+}
+
+TEST(FaceDepths, BottomOfOneDepthOrNone)
+{
+    struct Case
+    {
+        std::vector<Box3> boxes;
+        Outcome outcome;
+        double depth; // the value left in the depth, which starts at 3
+    };
+    const Case cases[] = {
+        {{faceBox(-12.0f, -2.0f)}, Outcome::Found, 12.0},
+        // Within 0.001 mm: one depth, not "several".
+        {{faceBox(-12.0f, -2.0f), faceBox(-12.0004f, -1.0f)}, Outcome::Found, 12.0},
+        {{faceBox(-12.0f, -2.0f), faceBox(-10.0f, -2.0f), faceBox(-12.0f, 0.0f)}, Outcome::Mixed, 3.0},
+        {{}, Outcome::NoFaces, 3.0},
+    };
+    for (const Case &c : cases) {
+        double depth = 3.0;
+        EXPECT_EQ(CutterPathDesignArea::commonFaceBottomDepth(c.boxes, depth), c.outcome);
+        EXPECT_NEAR(depth, c.depth, 1e-3);
+    }
+}
+
+TEST(FaceDepths, ThreadAndChamferChangeTheirDepthsOnlyWhenAllAgree)
+{
+    PathDepth depth;
+    depth.setStartDepth(1.0);
+    depth.setEndDepth(4.0);
+    // Tops agree, bottoms do not: neither depth is touched and no marker enters them.
+    EXPECT_EQ(CutterPathDesignArea::applyThreadFaceDepths(
+                  {faceBox(-8.0f, -1.5f), faceBox(-9.0f, -1.5f)}, depth),
+              Outcome::Mixed);
+    EXPECT_DOUBLE_EQ(depth.getStartDepth(), 1.0);
+    EXPECT_DOUBLE_EQ(depth.getEndDepth(), 4.0);
+    EXPECT_EQ(CutterPathDesignArea::applyThreadFaceDepths({faceBox(-8.0f, -1.5f)}, depth),
+              Outcome::Found);
+    EXPECT_NEAR(depth.getStartDepth(), 1.5, 1e-6);
+    EXPECT_NEAR(depth.getEndDepth(), 8.0, 1e-6);
+
+    // A flat edge to chamfer keeps its end; a chamfer face gives its height as the end.
+    PathDepth chamfer;
+    chamfer.setEndDepth(0.7);
+    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, false),
+              Outcome::Found);
+    EXPECT_NEAR(chamfer.getStartDepth(), 3.0, 1e-6);
+    EXPECT_DOUBLE_EQ(chamfer.getEndDepth(), 0.7);
+    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths({faceBox(-3.0f, -1.0f)}, chamfer, true),
+              Outcome::Found);
+    EXPECT_NEAR(chamfer.getEndDepth(), 2.0, 1e-6);
+    // Same bottoms, different heights: several ends refuse only when the height is taken.
+    const std::vector<Box3> two{faceBox(-3.0f, -1.0f), faceBox(-3.0f, -2.0f)};
+    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths(two, chamfer, false), Outcome::Found);
+    EXPECT_EQ(CutterPathDesignArea::applyChamferFaceDepths(two, chamfer, true), Outcome::Mixed);
+    EXPECT_NEAR(chamfer.getEndDepth(), 2.0, 1e-6);
+}
+
+class PageChecks : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->showWarning = [this](const QString &title, const QString &text) {
+            warnings << title + QStringLiteral(": ") + text;
+        };
+    }
+    void TearDown() override
+    {
+        area.reset();
+        SectionModals::reset();
+        ControllerTest::TearDown();
+    }
+    Mesh *square() { return addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}); }
+    static Tool *toolOfType(int type, const QString &name)
+    {
+        auto *tool = new Tool;
+        tool->setToolName(name);
+        tool->setToolType(type);
+        return tool;
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    QStringList warnings;
+};
+
+TEST_F(PageChecks, VectorOperationsNeedOutlinesOnlyAndDepthsInOrder)
+{
+    Mesh *outline = square();
+    struct Case
+    {
+        std::vector<std::string> selection;
+        double start, end;
+        QString warning; // empty: the check passes and the job is asked
+    };
+    const QString noVectors = QStringLiteral("error: No 2D vector graphics selected");
+    const Case cases[] = {
+        {{}, 0.0, 2.0, noVectors},
+        {{"no-such-mesh"}, 0.0, 2.0, noVectors},
+        {{outline->id}, 2.001, 2.0,
+         QStringLiteral("Tips: Data error, start depth is greater than end depth.")},
+        {{outline->id}, 2.0, 2.0, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.warning.toStdString());
+        warnings.clear();
+        manager->setProjectModified(false);
+        Pocket2DPath record;
+        record.setSelectedMeshes(c.selection);
+        record.depth().setStartDepth(c.start);
+        record.depth().setEndDepth(c.end);
+        const std::int32_t answer = area->sltApplyPath(&record);
+        EXPECT_EQ(record.getPathState(), 2);
+        if (c.warning.isEmpty()) {
+            // Past the checks the job itself answers (here: no tool).
+            EXPECT_EQ(answer, DesignAreaController::kNoTool);
+            EXPECT_TRUE(manager->isProjectModified());
+        } else {
+            EXPECT_EQ(answer, CutterPathDesignArea::kCheckRefused);
+            EXPECT_EQ(warnings, QStringList{c.warning});
+            // A refused check changes nothing of the project.
+            EXPECT_FALSE(manager->isProjectModified());
+        }
+    }
+}
+
+TEST_F(PageChecks, VToolNeedsAVBitAndClearsWithTheFlatEndFirst)
+{
+    Mesh *outline = square();
+    constexpr int kBall = 0, kFlat = 1, kVBit = 2;
+    struct Case
+    {
+        std::vector<int> tools;
+        bool refused;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{kVBit, kFlat}, false, {kFlat, kVBit}},
+        {{kFlat, kVBit}, false, {kFlat, kVBit}},
+        {{kBall, kFlat}, true, {kBall, kFlat}},
+        {{kFlat}, true, {kFlat}},
+        {{kBall, kBall, kBall}, false, {kBall, kBall, kBall}},
+    };
+    for (const Case &c : cases) {
+        warnings.clear();
+        VToolPath record;
+        record.setSelectedMeshes({outline->id});
+        for (const int type : c.tools)
+            record.addTool(toolOfType(type, QString::number(type)));
+        area->sltApplyPath(&record);
+        // The carving job answers -1 itself when it finds no V-bit: the check's own box tells.
+        EXPECT_EQ(warnings.contains(QStringLiteral("Tips: VToolPath requires one VTool.")),
+                  c.refused);
+        std::vector<int> after;
+        for (const Tool *tool : record.getTools())
+            after.push_back(tool->getToolType());
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(PageChecks, RotaryReliefKeepsTheToolAboveTheStock)
+{
+    Mesh *outline = square();
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.StockShape = 1;
+    stock.width = 40.0;
+    stock.height = 30.0; // radius 25
+    struct Case
+    {
+        double safeZ, startZ;
+        QString warning;
+    };
+    const Case cases[] = {
+        {24.0, 30.0,
+         QStringLiteral("error: To avoid tool collision, please ensure that the Clearance Height "
+                        "is higher than the surface height of the blank material.")},
+        {26.0, 24.9,
+         QStringLiteral("error: To avoid tool collision, please ensure that the Retract Height is "
+                        "higher than the surface height of the blank material.")},
+        {26.0, 25.0, QString()},
+    };
+    for (const Case &c : cases) {
+        warnings.clear();
+        RotationReliefPath record;
+        record.setSelectedMeshes({outline->id});
+        PathSafePosition safe;
+        safe.setSafeZ(c.safeZ);
+        safe.setStartZ(c.startZ);
+        record.setSafePosition(safe);
+        const std::int32_t answer = area->sltApplyPath(&record);
+        EXPECT_TRUE(record.getIsSquareStockShape());
+        if (c.warning.isEmpty()) {
+            EXPECT_NE(answer, CutterPathDesignArea::kCheckRefused);
+        } else {
+            EXPECT_EQ(answer, CutterPathDesignArea::kCheckRefused);
+            EXPECT_EQ(warnings, QStringList{c.warning});
+        }
+    }
+}
+
+TEST_F(PageChecks, A3DContourRunsDownToItsObjectsCommonBottom)
+{
+    Mesh *upper = addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, -3.0f);
+    Mesh *lower = addOutline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, -5.0f);
+    // Their boxes, as the view keeps them.
+    upper->updateBoundingBox();
+    lower->updateBoundingBox();
+    Contour3DPath record;
+    record.depth().setEndDepth(1.0);
+    // Objects at two depths: no single depth to cut to, and the record keeps its own.
+    record.setSelectedMeshes({upper->id, lower->id});
+    EXPECT_EQ(area->sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QStringLiteral("different depths")));
+    EXPECT_DOUBLE_EQ(record.depth().getEndDepth(), 1.0);
+
+    warnings.clear();
+    record.setSelectedMeshes({upper->id});
+    EXPECT_EQ(area->sltApplyPath(&record), DesignAreaController::kNoTool);
+    EXPECT_NEAR(record.depth().getEndDepth(), 3.0, 1e-6);
+}
+
+TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
+{
+    Mesh *outline = square();
+    Pocket2DPath first, refused, third;
+    first.setSelectedMeshes({outline->id});
+    third.setSelectedMeshes({outline->id});
+    area->setBatchGenerating(true);
+    area->sltRecalculatePaths({&first, &refused, &third});
+    EXPECT_FALSE(area->isBatchGenerating());
+    // The one without objects is refused before its job; the others reach theirs.
+    ASSERT_EQ(warnings.size(), 3);
+    EXPECT_EQ(warnings.at(1), QStringLiteral("error: No 2D vector graphics selected"));
+    EXPECT_EQ(warnings.at(2), warnings.at(0));
+    EXPECT_EQ(third.getPathState(), 2);
+
+    // A refused check ends a batch too: the next calculation's end must close its dialog.
+    area->setBatchGenerating(true);
+    EXPECT_EQ(area->sltApplyPath(&refused), CutterPathDesignArea::kCheckRefused);
+    EXPECT_FALSE(area->isBatchGenerating());
+}
+
+} // namespace
