@@ -3,9 +3,13 @@
 #include "DiagnosticActionQueue.h"
 
 #include <platform/AppDataPaths.h>
+#include <project/DesignItem.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <render/core/Camera.h>
 #include <render/core/PostPassAO.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -13,10 +17,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -29,6 +35,7 @@ namespace {
 constexpr char kOutputFolder[] = "workbench";
 constexpr char kSceneFile[] = "test.bin";
 constexpr char kCylinderHeightmapFile[] = "cylinder_heightmap.bin";
+constexpr char kPathDumpFile[] = "FksPaths.txt";
 
 // Set by "CauseException"; thrown once the menu window is ended.
 bool causeException = false;
@@ -107,6 +114,21 @@ void aoSettings(Application &a)
     ImGui::EndMenu();
 }
 
+// Written whole or not at all, owner-only, into the workbench folder.
+void dumpPaths()
+{
+    const std::string path = outputPath(kPathDumpFile);
+    QSaveFile file(QString::fromStdString(path));
+    if (path.empty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fputs("Path Txt File Open Failed\n", stderr);
+        return;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QByteArray::fromStdString(pathDumpText(currentDesignItemPaths(*scene()))));
+    if (!file.commit())
+        std::fputs("Path Txt File Open Failed\n", stderr);
+}
+
 void debugMenu(DiagnosticActionQueue &)
 {
     if (!ImGui::BeginMenu("Debug"))
@@ -134,7 +156,8 @@ void debugMenu(DiagnosticActionQueue &)
             pyramid && !s->currentAxisNode())
             s->add(pyramid);
     }
-    unavailable("ArcFitter");
+    if (ImGui::MenuItem("ArcFitter") && scene())
+        dumpPaths();
     ImGui::EndMenu();
 }
 
@@ -334,6 +357,44 @@ WorkbenchSettings &settings()
 }
 
 int sliceNumberOf(const char *text) { return std::atoi(text); }
+
+std::string pathDumpText(const std::vector<GCodeGeometry *> &paths)
+{
+    std::string text;
+    char line[256];
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        const auto &points = paths[n]->position.values;
+        const auto &colours = paths[n]->color.values;
+        std::snprintf(line, sizeof line, "path_ %zu(count:%zu):\n", n, points.size());
+        text += line;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec3 c = i < colours.size() ? colours[i] : glm::vec3(0.0f);
+            std::snprintf(line, sizeof line, "%.16f %.16f %.16f %.2f %.2f %.2f\n", double(points[i].x),
+                          double(points[i].y), double(points[i].z), double(c.r), double(c.g), double(c.b));
+            text += line;
+        }
+    }
+    return text;
+}
+
+std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene)
+{
+    std::vector<GCodeGeometry *> found;
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item)
+        return found;
+    for (int i = 0; i < item->getPathList().size(); ++i) {
+        Paths *paths = item->getPathList().at(i);
+        if (!paths)
+            continue;
+        for (const auto &entry : paths->getGcodeMeshUuidMap())
+            for (const std::string &id : entry.second)
+                if (Mesh *mesh = scene.findMeshRecursive(id))
+                    if (auto *geometry = dynamic_cast<GCodeGeometry *>(mesh->geometry))
+                        found.push_back(geometry);
+    }
+    return found;
+}
 
 void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
 {

@@ -65,3 +65,22 @@ TEST(Workbench, WritesIntoTheUsersOwnFolderNeverTheWorkingFolder)
 }
 
 } // namespace
+
+#include <render/primitives/GCodeGeometry.h>
+
+namespace {
+
+TEST(Workbench, DumpsPathsAsNumberedBlocksOfPointsAndColours)
+{
+    GCodeGeometry first({{1.0f, 2.0f, 3.0f}, {0.5f, -0.25f, 0.0f}}, {{1.0f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f}});
+    GCodeGeometry second({{-1.0f, 0.0f, 10.0f}}, {{0.2f, 0.2f, 0.2f}});
+    EXPECT_EQ(workbench::pathDumpText({&first, &second}),
+              "path_ 0(count:2):\n"
+              "1.0000000000000000 2.0000000000000000 3.0000000000000000 1.00 0.00 0.00\n"
+              "0.5000000000000000 -0.2500000000000000 0.0000000000000000 0.00 0.50 1.00\n"
+              "path_ 1(count:1):\n"
+              "-1.0000000000000000 0.0000000000000000 10.0000000000000000 0.20 0.20 0.20\n");
+    EXPECT_EQ(workbench::pathDumpText({}), "");
+}
+
+} // namespace

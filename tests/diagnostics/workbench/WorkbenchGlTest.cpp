@@ -182,6 +182,20 @@ TEST_F(WorkbenchGlTest, SavesTheSceneIntoTheUsersFolderOnly)
     EXPECT_FALSE(QFileInfo::exists(cwdFile));
 }
 
+TEST_F(WorkbenchGlTest, DumpsThePathsIntoTheUsersFolderNotTheHomeFolder)
+{
+    const QString home = QDir::home().filePath(QStringLiteral("FksPaths.txt"));
+    const bool homeHadOne = QFileInfo::exists(home);
+    click(menuCentre("Debug"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Debug menu did not open";
+    // wireframe, AO, AO Settings (ambient occlusion on), four primitives, ArcFitter.
+    click(itemCentre(widget->app()->ssaoEnabled ? 7 : 6));
+    const QFileInfo dump(appData.appDataDir() + QStringLiteral("/workbench/FksPaths.txt"));
+    EXPECT_TRUE(dump.exists());
+    EXPECT_EQ(dump.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo::exists(home), homeHadOne);
+}
+
 TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
 {
     std::vector<Mesh *> models;
