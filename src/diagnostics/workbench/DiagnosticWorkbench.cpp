@@ -12,6 +12,9 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
+#include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
 
@@ -66,6 +69,30 @@ void queued(DiagnosticActionQueue &queue, const char *label, const char *shortcu
 void unavailable(const char *label, const char *shortcut = nullptr)
 {
     ImGui::MenuItem(label, shortcut, false, false);
+}
+
+std::vector<Mesh *> selectedMeshes()
+{
+    Scene *s = scene();
+    return s ? s->selection : std::vector<Mesh *>();
+}
+
+// The eye on the axis through the target, 100 to 500 away, +Z up.
+void viewAlong(const glm::vec3 &axis)
+{
+    Application *a = app();
+    if (!a || !a->camera)
+        return;
+    Camera &camera = *a->camera;
+    const float distance = std::clamp(glm::distance(camera.eye, camera.target), 100.0f, 500.0f);
+    camera.eye = camera.target + axis * distance;
+    camera.up = glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+void tintSelection(const glm::vec3 &colour)
+{
+    for (Mesh *mesh : selectedMeshes())
+        applyColor(mesh, colour, true);
 }
 
 void addToScene(Mesh *mesh)
@@ -205,9 +232,12 @@ void sceneMenu(DiagnosticActionQueue &queue)
             if (Mesh *axis = current->findMesh("axishelper"))
                 axis->setVisible(!axis->isVisible());
     });
+    for (const char *label : {"create circle", "create Rect", "create Mouse pick Rect", "create Mouse pick circle"})
+        unavailable(label);
+    queued(queue, "SetColorRed", nullptr, [] { tintSelection(glm::vec3(1.0f, 0.0f, 0.0f)); });
+    queued(queue, "SetColorYellow", nullptr, [] { tintSelection(glm::vec3(1.0f, 1.0f, 0.0f)); });
     for (const char *label :
-         {"create circle", "create Rect", "create Mouse pick Rect", "create Mouse pick circle", "SetColorRed",
-          "SetColorYellow", "MirrorAxisX", "MirrorAxisY", "MirrorAxisZ", "MirrorSelfX", "MirrorSelfY", "MirrorSelfZ",
+         {"MirrorAxisX", "MirrorAxisY", "MirrorAxisZ", "MirrorSelfX", "MirrorSelfY", "MirrorSelfZ",
           "MirrorContentX", "MirrorContentY", "MirrorContentZ", "MirrorContentXs", "MirrorContentYs",
           "MirrorContentZs"})
         unavailable(label);
@@ -226,9 +256,12 @@ void cameraMenu(DiagnosticActionQueue &queue)
         if (Application *a = app())
             a->fitAll();
     });
-    unavailable("ToX");
-    unavailable("ToY");
-    unavailable("ToZ");
+    queued(queue, "ToX", nullptr, [] { viewAlong(glm::vec3(1.0f, 0.0f, 0.0f)); });
+    queued(queue, "ToY", nullptr, [] { viewAlong(glm::vec3(0.0f, 1.0f, 0.0f)); });
+    queued(queue, "ToZ", nullptr, [] {
+        if (Application *a = app(); a && a->camera)
+            viewAlongZ(*a->camera, true);
+    });
     ImGui::EndMenu();
 }
 
@@ -245,11 +278,6 @@ void axisMenu()
     ImGui::EndMenu();
 }
 
-std::vector<Mesh *> selectedMeshes()
-{
-    Scene *s = scene();
-    return s ? s->selection : std::vector<Mesh *>();
-}
 
 void imageMenu(DiagnosticActionQueue &queue)
 {

@@ -5,6 +5,7 @@
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 
+#include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/MeshRef.h>
 #include <render/scene/Scene.h>
@@ -194,6 +195,22 @@ TEST_F(WorkbenchGlTest, DumpsThePathsIntoTheUsersFolderNotTheHomeFolder)
     EXPECT_TRUE(dump.exists());
     EXPECT_EQ(dump.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_EQ(QFileInfo::exists(home), homeHadOne);
+}
+
+TEST_F(WorkbenchGlTest, TurnsTheCameraOntoTheXAxis)
+{
+    click(menuCentre("Camera"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Camera menu did not open";
+    // ShowFrustum, ShowHalfFrustum, ToHome, ToX.
+    click(itemCentre(3));
+    const Camera &camera = *widget->app()->camera;
+    const glm::vec3 offset = camera.eye - camera.target;
+    EXPECT_GE(offset.x, 100.0f);
+    EXPECT_LE(offset.x, 500.0f);
+    EXPECT_NEAR(offset.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(offset.z, 0.0f, 1e-3f);
+    EXPECT_EQ(camera.up, glm::vec3(0.0f, 0.0f, 1.0f));
+    shot(frame(), "workbench-camera-x");
 }
 
 TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
