@@ -16,6 +16,8 @@
 #include <render/scene/CameraFit.h>
 #include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
+#include <render/scene/SceneBvh.h>
+#include <simulation/bvh/Bvh.h>
 #include <render/view/Application.h>
 
 #include <QDir>
@@ -294,7 +296,15 @@ void imageMenu(DiagnosticActionQueue &queue)
         if (Scene *s = scene(); s && !s->selection.empty())
             preview::runFastBvhTest(*s, selectedMeshes(), gridBox());
     });
-    unavailable("test cpu bvh");
+    queued(queue, "test cpu bvh", nullptr, [] {
+        Scene *s = scene();
+        if (!s)
+            return;
+        const auto bvh = buildMeshBvh(*s, selectedMeshes());
+        float distance = 0.0f;
+        if (bvh && bvh->raycastBvhNearest(0.0f, 0.0f, 100000.0f, 0.0f, 0.0f, -1.0f, &distance))
+            std::printf("test distance is %f\n", double(distance));
+    });
     unavailable("test gpu bvh array");
     unavailable("test gpu bvh depthmap");
     unavailable("test heightmap generation");

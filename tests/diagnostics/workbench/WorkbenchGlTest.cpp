@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -211,6 +213,25 @@ TEST_F(WorkbenchGlTest, TurnsTheCameraOntoTheXAxis)
     EXPECT_NEAR(offset.z, 0.0f, 1e-3f);
     EXPECT_EQ(camera.up, glm::vec3(0.0f, 0.0f, 1.0f));
     shot(frame(), "workbench-camera-x");
+}
+
+TEST_F(WorkbenchGlTest, CastsARayOntoTheSelectionWithTheCpuBvh)
+{
+    for (Mesh *mesh : allMeshes())
+        if (mesh->name.rfind("cubeMesh", 0) == 0)
+            scene()->selectMesh(mesh, true);
+    ASSERT_EQ(scene()->selection.size(), 1u);
+    // The BVH is built in the frame of the current coordinate node.
+    ASSERT_TRUE(scene()->setCurrentAxisNode(
+        scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    click(menuCentre("Image"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
+    testing::internal::CaptureStdout();
+    // After eight unavailable items, the zig-zag and the fast BVH: "test cpu bvh".
+    click(itemCentre(10));
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("test distance is "), std::string::npos) << out;
 }
 
 TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
