@@ -2,6 +2,7 @@
 
 #include "DiagnosticActionQueue.h"
 
+#include <geometry/mesh/GeometryHelper.h>
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -190,11 +191,57 @@ void debugMenu(DiagnosticActionQueue &)
     ImGui::EndMenu();
 }
 
-void geometryMenu()
+// Every vertex of the selected meshes and their subtrees, each through its own mesh's matrix.
+std::vector<glm::vec3> selectionPoints()
+{
+    std::vector<glm::vec3> points;
+    std::vector<Mesh *> open = selectedMeshes();
+    while (!open.empty()) {
+        Mesh *mesh = open.back();
+        open.pop_back();
+        if (!mesh)
+            continue;
+        if (mesh->geometry)
+            for (const glm::vec3 &p : mesh->geometry->position.values)
+                points.push_back(glm::vec3(mesh->worldMatrix * glm::vec4(p, 1.0f)));
+        open.insert(open.end(), mesh->children.begin(), mesh->children.end());
+    }
+    return points;
+}
+
+void convexHullCommand()
+{
+    Scene *s = scene();
+    if (!s)
+        return;
+    const std::vector<glm::vec3> points = selectionPoints();
+    if (points.size() < 4) {
+        std::fputs("ConvexHull skipped: select a model with at least 4 points.\n", stdout);
+        return;
+    }
+    try {
+        const MeshData data = GeometryHelper::toMesh(GeometryHelper::convexHull(points));
+        Mesh *hull = data.isEmpty() ? nullptr
+                                    : Mesh::createPhongMesh(data.positions, data.indices, data.normals, data.uvs);
+        if (!hull) {
+            std::fputs("ConvexHull failed: qhull returned an empty hull.\n", stdout);
+            return;
+        }
+        hull->name = "convexhull";
+        if (hull->material)
+            hull->material->setColor(glm::vec3(0.1f, 0.8f, 0.9f));
+        s->addToLayer("Geometry", hull);
+        s->selectMesh(hull, true);
+    } catch (const std::exception &error) {
+        std::printf("ConvexHull failed: %s\n", error.what());
+    }
+}
+
+void geometryMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Geometry"))
         return;
-    unavailable("convexhull");
+    queued(queue, "convexhull", nullptr, [] { convexHullCommand(); });
     unavailable("simplify 20%");
     unavailable("Project2XYPlane");
     ImGui::EndMenu();
@@ -442,7 +489,7 @@ void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
     if (ImGui::Begin("StatusBar", nullptr, kBarFlags | ImGuiWindowFlags_MenuBar) && ImGui::BeginMenuBar()) {
         fileMenu(queue);
         debugMenu(queue);
-        geometryMenu();
+        geometryMenu(queue);
         sceneMenu(queue);
         cameraMenu(queue);
         axisMenu();

@@ -6,6 +6,7 @@
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 
 #include <render/core/Camera.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/MeshRef.h>
 #include <render/scene/Scene.h>
@@ -232,6 +233,24 @@ TEST_F(WorkbenchGlTest, CastsARayOntoTheSelectionWithTheCpuBvh)
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("test distance is "), std::string::npos) << out;
+}
+
+TEST_F(WorkbenchGlTest, WrapsTheSelectionInItsConvexHull)
+{
+    for (Mesh *mesh : allMeshes())
+        if (mesh->name.rfind("cubeMesh", 0) == 0)
+            scene()->selectMesh(mesh, true);
+    click(menuCentre("Geometry"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Geometry menu did not open";
+    click(itemCentre(0));
+    ASSERT_EQ(scene()->selection.size(), 1u);
+    Mesh *hull = scene()->selection.front();
+    EXPECT_EQ(hull->name, "convexhull");
+    ASSERT_TRUE(scene()->layers.count("Geometry"));
+    EXPECT_EQ(scene()->layers.at("Geometry").size(), 1u);
+    ASSERT_NE(hull->geometry, nullptr);
+    EXPECT_EQ(hull->geometry->position.values.size(), 8u);
+    shot(frame(), "workbench-convexhull");
 }
 
 TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
