@@ -7577,6 +7577,421 @@ Missing roles: %1</source>
     </message>
 </context>
 <context>
+    <name>RftDebugDialog</name>
+    <message>
+        <location filename="../src/rft/RftDebugDialog.cpp" line="+38"/>
+        <source>RFT protocol debugging</source>
+        <translation>RFT 协议调试</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Device information not queried yet</source>
+        <translation>尚未查询设备信息</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Inventory and lighting</source>
+        <translation>盘存与点灯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RF parameters and device information</source>
+        <translation>射频参数与设备信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wired and Bluetooth provisioning</source>
+        <translation>有线与蓝牙配网</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>RFT device connection</source>
+        <translation>RFT 设备连接</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network</source>
+        <translation>网络连接</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wired</source>
+        <translation>有线连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection mode</source>
+        <translation>连接方式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Address and port</source>
+        <translation>网络地址与端口</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Refresh wired devices</source>
+        <translation>刷新有线设备</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wired devices</source>
+        <translation>有线设备</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Discover network devices</source>
+        <translation>发现网络设备</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network devices</source>
+        <translation>网络设备</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Disconnect</source>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+252"/>
+        <source>Not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <location line="-239"/>
+        <location line="+359"/>
+        <source>Inventory</source>
+        <translation>盘存</translation>
+    </message>
+    <message>
+        <location line="-358"/>
+        <source>Read cache</source>
+        <translation>读取缓存</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start lighting</source>
+        <translation>开始点灯</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select a tag first</source>
+        <translation>请先选择标签</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Stop lighting</source>
+        <translation>停止点灯</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No complete inventory result yet</source>
+        <translation>尚无完整盘存结果</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Lighting state not confirmed</source>
+        <translation>点灯状态未确认</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Power (dBm)</source>
+        <translation>功率（分贝毫瓦）</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Set power</source>
+        <translation>设置功率</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Query power</source>
+        <translation>查询功率</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>US band</source>
+        <translation>美国频段</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>EU band</source>
+        <translation>欧洲频段</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>China band</source>
+        <translation>中国频段</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set band</source>
+        <translation>设置频段</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Query band</source>
+        <translation>查询频段</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Write serial (once)</source>
+        <translation>首次写入序列号</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Query device information</source>
+        <translation>查询设备信息</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The product serial can be written only once. Power and band operations need an idle reader. Reconnecting cannot confirm the lighting state.</source>
+        <translation>产品序列号只能写入一次。功率和频段操作要求读写器空闲。重新连接不能确认点灯状态。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Network name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Provision over the wired connection</source>
+        <translation>通过有线连接配网</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Scan Bluetooth devices</source>
+        <translation>扫描蓝牙设备</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Connect Bluetooth</source>
+        <translation>连接蓝牙</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect Bluetooth</source>
+        <translation>断开蓝牙</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Wi-Fi networks</source>
+        <translation>扫描无线网络</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Provision over Bluetooth</source>
+        <translation>通过蓝牙配网</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Query Bluetooth provisioning state</source>
+        <translation>查询蓝牙配网状态</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect Wi-Fi</source>
+        <translation>断开无线网络</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Hold the device button for at least 3 s and release it before 10 s to open a 120 s provisioning window.</source>
+        <translation>长按设备按键达到 3 秒后、10 秒前松开，进入 120 秒配网窗口。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Choose application firmware</source>
+        <translation>选择应用固件</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Upload and verify</source>
+        <translation>上传并校验</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apply firmware and restart</source>
+        <translation>应用固件并重启</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apply firmware</source>
+        <translation>应用固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Switch this device to the verified new firmware and restart it?</source>
+        <translation>是否切换至已校验的新固件并重启此设备？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cancel upgrade</source>
+        <translation>取消升级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Query upgrade state</source>
+        <translation>查询升级状态</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Finish the post-restart check</source>
+        <translation>完成重启核实</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm the upgrade check</source>
+        <translation>确认升级核实结果</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Have the device identity, the running version and any rollback been checked?
+Confirming clears the local pending check and sends no further apply command.</source>
+        <translation>是否已核对设备身份、实际运行版本及回滚情况？
+确认后将清除本地待核实状态，不会再次发送应用升级命令。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Upgrade not started</source>
+        <translation>尚未开始升级</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Clear log</source>
+        <translation>清空日志</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Export log</source>
+        <translation>导出日志</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Unknown band code: %1</source>
+        <translation>未知频段代码：%1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wired provisioning succeeded, device address: %1; switch the connection mode by hand for a network connection</source>
+        <translation>有线配网成功，设备地址：%1；如需网络连接，请手动切换连接方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>First product serial write</source>
+        <translation>首次写入产品序列号</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device: %1
+Serial: %2
+It cannot be changed once written. Write it?</source>
+        <translation>设备：%1
+序列号：%2
+写入后无法修改，是否写入？</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Connecting…</source>
+        <translation>正在连接……</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Log files (*.log)</source>
+        <translation>日志文件 (*.log)</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Export RFT log</source>
+        <translation>导出 RFT 日志</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The log file cannot be written; check the path and permissions</source>
+        <translation>日志文件无法写入，请检查保存路径和权限</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Choose a wired RFT device first</source>
+        <translation>请先选择有线连接的 RFT 设备</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Enter a valid device network address</source>
+        <translation>请输入有效的设备网络地址</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>No accessible wired RFT device found; check the driver and other programs holding it</source>
+        <translation>未找到可访问的 RFT 有线设备，请检查驱动及其他程序占用情况</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>%1: %2 tags, %3%4</source>
+        <translation>%1：%2 个标签，%3%4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cache snapshot</source>
+        <translation>缓存快照</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> (capacity limit reached, more tags may be present)</source>
+        <translation>（已达到容量上限，现场可能还有其他标签）</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Choose the RFT application firmware</source>
+        <translation>选择 RFT 应用固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Application firmware (*.bin)</source>
+        <translation>应用固件 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+5"/>
+        <source>The application firmware cannot be read, or the file exceeds 2 MiB</source>
+        <translation>无法读取应用固件，或文件大小超过 2 兆字节</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Target device: %1
+Version: %2
+Bytes: %3
+Check value: %4
+Upload and verify?</source>
+        <translation>目标设备：%1
+版本：%2
+字节数：%3
+校验值：%4
+是否上传并校验？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Upload firmware</source>
+        <translation>上传固件</translation>
+    </message>
+</context>
+<context>
     <name>RotateDlg</name>
     <message>
         <location filename="../src/editing/RotateDlg.cpp" line="+25"/>

@@ -7577,6 +7577,421 @@ Missing roles: %1</source>
     </message>
 </context>
 <context>
+    <name>RftDebugDialog</name>
+    <message>
+        <location filename="../src/rft/RftDebugDialog.cpp" line="+38"/>
+        <source>RFT protocol debugging</source>
+        <translation>RFT 協議調試</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Device information not queried yet</source>
+        <translation>尚未查詢設備信息</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Inventory and lighting</source>
+        <translation>盤存與點燈</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RF parameters and device information</source>
+        <translation>射頻參數與設備信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wired and Bluetooth provisioning</source>
+        <translation>有線與藍牙配網</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware upgrade</source>
+        <translation>固件升級</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>RFT device connection</source>
+        <translation>RFT 設備連接</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network</source>
+        <translation>網絡連接</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wired</source>
+        <translation>有線連接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connection mode</source>
+        <translation>連接方式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Address and port</source>
+        <translation>網絡地址與端口</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Refresh wired devices</source>
+        <translation>刷新有線設備</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wired devices</source>
+        <translation>有線設備</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Discover network devices</source>
+        <translation>發現網絡設備</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network devices</source>
+        <translation>網絡設備</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect</source>
+        <translation>連接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Disconnect</source>
+        <translation>斷開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+252"/>
+        <source>Not connected</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <location line="-239"/>
+        <location line="+359"/>
+        <source>Inventory</source>
+        <translation>盤存</translation>
+    </message>
+    <message>
+        <location line="-358"/>
+        <source>Read cache</source>
+        <translation>讀取緩存</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Start lighting</source>
+        <translation>開始點燈</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select a tag first</source>
+        <translation>請先選擇標籤</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Stop lighting</source>
+        <translation>停止點燈</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No complete inventory result yet</source>
+        <translation>尚無完整盤存結果</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Lighting state not confirmed</source>
+        <translation>點燈狀態未確認</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Power (dBm)</source>
+        <translation>功率（分貝毫瓦）</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Set power</source>
+        <translation>設置功率</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Query power</source>
+        <translation>查詢功率</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>US band</source>
+        <translation>美國頻段</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>EU band</source>
+        <translation>歐洲頻段</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>China band</source>
+        <translation>中國頻段</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set band</source>
+        <translation>設置頻段</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Query band</source>
+        <translation>查詢頻段</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Write serial (once)</source>
+        <translation>首次寫入序列號</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Query device information</source>
+        <translation>查詢設備信息</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The product serial can be written only once. Power and band operations need an idle reader. Reconnecting cannot confirm the lighting state.</source>
+        <translation>產品序列號只能寫入一次。功率和頻段操作要求讀寫器空閒。重新連接不能確認點燈狀態。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Network name</source>
+        <translation>網絡名稱</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Provision over the wired connection</source>
+        <translation>通過有線連接配網</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Scan Bluetooth devices</source>
+        <translation>掃描藍牙設備</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Connect Bluetooth</source>
+        <translation>連接藍牙</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect Bluetooth</source>
+        <translation>斷開藍牙</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Wi-Fi networks</source>
+        <translation>掃描無線網絡</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Provision over Bluetooth</source>
+        <translation>通過藍牙配網</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Query Bluetooth provisioning state</source>
+        <translation>查詢藍牙配網狀態</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Disconnect Wi-Fi</source>
+        <translation>斷開無線網絡</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Hold the device button for at least 3 s and release it before 10 s to open a 120 s provisioning window.</source>
+        <translation>長按設備按鍵達到 3 秒後、10 秒前鬆開，進入 120 秒配網窗口。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Choose application firmware</source>
+        <translation>選擇應用固件</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Upload and verify</source>
+        <translation>上傳並校驗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apply firmware and restart</source>
+        <translation>應用固件並重啟</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Apply firmware</source>
+        <translation>應用固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Switch this device to the verified new firmware and restart it?</source>
+        <translation>是否切換至已校驗的新固件並重啟此設備？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cancel upgrade</source>
+        <translation>取消升級</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Query upgrade state</source>
+        <translation>查詢升級狀態</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Finish the post-restart check</source>
+        <translation>完成重啟核實</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm the upgrade check</source>
+        <translation>確認升級核實結果</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Have the device identity, the running version and any rollback been checked?
+Confirming clears the local pending check and sends no further apply command.</source>
+        <translation>是否已核對設備身份、實際運行版本及回滾情況？
+確認後將清除本地待核實狀態，不會再次發送應用升級命令。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Upgrade not started</source>
+        <translation>尚未開始升級</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Clear log</source>
+        <translation>清空日誌</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Export log</source>
+        <translation>導出日誌</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Unknown band code: %1</source>
+        <translation>未知頻段代碼：%1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wired provisioning succeeded, device address: %1; switch the connection mode by hand for a network connection</source>
+        <translation>有線配網成功，設備地址：%1；如需網絡連接，請手動切換連接方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>First product serial write</source>
+        <translation>首次寫入產品序列號</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device: %1
+Serial: %2
+It cannot be changed once written. Write it?</source>
+        <translation>設備：%1
+序列號：%2
+寫入後無法修改，是否寫入？</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Connecting…</source>
+        <translation>正在連接……</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Log files (*.log)</source>
+        <translation>日誌文件 (*.log)</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Export RFT log</source>
+        <translation>導出 RFT 日誌</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The log file cannot be written; check the path and permissions</source>
+        <translation>日誌文件無法寫入，請檢查保存路徑和權限</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Choose a wired RFT device first</source>
+        <translation>請先選擇有線連接的 RFT 設備</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Enter a valid device network address</source>
+        <translation>請輸入有效的設備網絡地址</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>No accessible wired RFT device found; check the driver and other programs holding it</source>
+        <translation>未找到可訪問的 RFT 有線設備，請檢查驅動及其他程序佔用情況</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>%1: %2 tags, %3%4</source>
+        <translation>%1：%2 個標籤，%3%4</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cache snapshot</source>
+        <translation>緩存快照</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> (capacity limit reached, more tags may be present)</source>
+        <translation>（已達到容量上限，現場可能還有其他標籤）</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Choose the RFT application firmware</source>
+        <translation>選擇 RFT 應用固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Application firmware (*.bin)</source>
+        <translation>應用固件 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+5"/>
+        <source>The application firmware cannot be read, or the file exceeds 2 MiB</source>
+        <translation>無法讀取應用固件，或文件大小超過 2 兆字節</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Target device: %1
+Version: %2
+Bytes: %3
+Check value: %4
+Upload and verify?</source>
+        <translation>目標設備：%1
+版本：%2
+字節數：%3
+校驗值：%4
+是否上傳並校驗？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Upload firmware</source>
+        <translation>上傳固件</translation>
+    </message>
+</context>
+<context>
     <name>RotateDlg</name>
     <message>
         <location filename="../src/editing/RotateDlg.cpp" line="+25"/>

@@ -7,6 +7,7 @@
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <platform/Job.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -39,6 +40,8 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     m_importJob = new Job(this);
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
+        if (Application *app = m_view->app())
+            workbench::installDiagnosticWorkbench(*app);
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
         importNow(files, false);

@@ -21,9 +21,9 @@ FLOORS = [
      'simulation_core', 'stocksim_ipc', 'toolrec_envelope'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
-     'toolrec'],
+     'toolrec', 'rft'],
     ['render'],
-    ['preview', 'renderview', 'diagnostics', 'slicer'],
+    ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
      'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui'],
 ]
@@ -33,7 +33,7 @@ FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 
 # Layers of an area that are targets of their own: (area, subfolder) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
-          ('stocksim', 'worker_ipc'): 'stocksim_ipc'}
+          ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
 

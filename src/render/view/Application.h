@@ -268,6 +268,13 @@ public:
     bool chooseObjectMode = false;
     std::function<void(const std::vector<Mesh *> &)> objectsChosen;
 
+    // The diagnostics workbench: while shown, each frame ends with workbenchFrame (inside the
+    // view's Dear ImGui frame), and a click on a workbench item (workbenchHovered) does not
+    // reach the scene.
+    bool workbenchShown = false;
+    std::function<void()> workbenchFrame;
+    std::function<bool()> workbenchHovered;
+
 private:
     void populateScene();
     // Drops the hooks populateScene gave the scene.

@@ -22,6 +22,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdio>
+#include <exception>
+
 void Application::renderFrame(float dt)
 {
     framePasses.clear();
@@ -153,6 +156,14 @@ void Application::renderFrame(float dt)
     if (viewCube) {
         framePasses.push_back("view-cube");
         viewCube->draw(camera.get());
+    }
+    if (workbenchShown && workbenchFrame) {
+        framePasses.push_back("workbench");
+        try {
+            workbenchFrame();
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "workbench: %s\n", error.what());
+        }
     }
 }
 

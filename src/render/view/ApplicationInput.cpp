@@ -112,6 +112,8 @@ void Application::onWheel(int delta)
 
 void Application::onMouse(int x, int y, int button, int action)
 {
+    if (action != -1 && workbenchShown && workbenchHovered && workbenchHovered())
+        return;
     mousePosition = glm::vec2(static_cast<float>(x), static_cast<float>(y));
     const bool consumed = viewCube && viewCube->onMouse(camera.get(), x, y, button, action);
     camera->onButton(button, action, shiftOnly, controlOnly, altOnly);

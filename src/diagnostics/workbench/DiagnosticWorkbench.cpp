@@ -1,0 +1,550 @@
+#include "DiagnosticWorkbench.h"
+
+#include "DiagnosticActionQueue.h"
+
+#include <geometry/mesh/GeometryHelper.h>
+#include <platform/AppDataPaths.h>
+#include <project/DesignItem.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <preview/HeightMapDiagnostics.h>
+#include <render/core/Camera.h>
+#include <render/core/PostPassAO.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
+#include <render/scene/MeshColor.h>
+#include <render/scene/Scene.h>
+#include <render/scene/SceneBvh.h>
+#include <simulation/bvh/Bvh.h>
+#include <render/view/Application.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+namespace workbench {
+
+namespace {
+
+constexpr char kOutputFolder[] = "workbench";
+constexpr char kSceneFile[] = "test.bin";
+constexpr char kCylinderHeightmapFile[] = "cylinder_heightmap.bin";
+constexpr char kPathDumpFile[] = "FksPaths.txt";
+
+// Set by "CauseException"; thrown once the menu window is ended.
+bool causeException = false;
+
+Application *app() { return Application::instance(); }
+
+Scene *scene()
+{
+    Application *a = app();
+    return a ? a->scene : nullptr;
+}
+
+Box3 gridBox()
+{
+    Application *a = app();
+    return a ? a->gridBoundingBox() : Box3();
+}
+
+// An item whose action is queued: the click appends it, the drain runs it.
+void queued(DiagnosticActionQueue &queue, const char *label, const char *shortcut,
+            DiagnosticActionQueue::Action action)
+{
+    if (ImGui::MenuItem(label, shortcut, false, static_cast<bool>(action)))
+        queue.append(std::move(action));
+}
+
+// An item of a tool the workbench does not carry in this build: shown, not clickable.
+void unavailable(const char *label, const char *shortcut = nullptr)
+{
+    ImGui::MenuItem(label, shortcut, false, false);
+}
+
+std::vector<Mesh *> selectedMeshes()
+{
+    Scene *s = scene();
+    return s ? s->selection : std::vector<Mesh *>();
+}
+
+// The eye on the axis through the target, 100 to 500 away, +Z up.
+void viewAlong(const glm::vec3 &axis)
+{
+    Application *a = app();
+    if (!a || !a->camera)
+        return;
+    Camera &camera = *a->camera;
+    const float distance = std::clamp(glm::distance(camera.eye, camera.target), 100.0f, 500.0f);
+    camera.eye = camera.target + axis * distance;
+    camera.up = glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+void tintSelection(const glm::vec3 &colour)
+{
+    for (Mesh *mesh : selectedMeshes())
+        applyColor(mesh, colour, true);
+}
+
+void addToScene(Mesh *mesh)
+{
+    if (Scene *s = scene(); s && mesh)
+        s->add(mesh);
+}
+
+void fileMenu(DiagnosticActionQueue &)
+{
+    if (!ImGui::BeginMenu("File"))
+        return;
+    // The fixtures live on a developer drive the program does not ship.
+    unavailable("Load DXF");
+    unavailable("Load PCB");
+    unavailable("Load DXF", "Ctrl+N");
+    unavailable("Load DXF2");
+    unavailable("Load Side", "Ctrl+O");
+    unavailable("Load Monkey");
+    ImGui::Separator();
+    ImGui::MenuItem("Exit");
+    ImGui::EndMenu();
+}
+
+void aoSettings(Application &a)
+{
+    PostPassAO *ao = a.aoPass.get();
+    if (!ao || !a.ssaoEnabled || !ImGui::BeginMenu("AO Settings"))
+        return;
+    float radius = ao->radiusPixels;
+    if (ImGui::SliderFloat("Radius (px)", &radius, 2.0f, 96.0f, "%.0f"))
+        ao->radiusPixels = radius;
+    float strength = ao->aoStrength;
+    if (ImGui::SliderFloat("Strength", &strength, 0.0f, 1.0f, "%.2f"))
+        ao->aoStrength = strength;
+    float power = ao->aoPower;
+    if (ImGui::SliderFloat("Power", &power, 0.25f, 4.0f, "%.2f"))
+        ao->aoPower = power;
+    float bias = ao->biasRatio;
+    if (ImGui::SliderFloat("Bias Ratio", &bias, 0.001f, 0.1f, "%.3f"))
+        ao->biasRatio = bias;
+    static const char *const views[] = {"Composite", "AO", "G-buffer Coverage", "Depth", "Normal"};
+    int view = ao->debugView;
+    if (ImGui::Combo("Debug View", &view, views, IM_ARRAYSIZE(views)))
+        ao->debugView = view;
+    ImGui::EndMenu();
+}
+
+// Written whole or not at all, owner-only, into the workbench folder.
+void dumpPaths()
+{
+    const std::string path = outputPath(kPathDumpFile);
+    QSaveFile file(QString::fromStdString(path));
+    if (path.empty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fputs("Path Txt File Open Failed\n", stderr);
+        return;
+    }
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(QByteArray::fromStdString(pathDumpText(currentDesignItemPaths(*scene()))));
+    if (!file.commit())
+        std::fputs("Path Txt File Open Failed\n", stderr);
+}
+
+void debugMenu(DiagnosticActionQueue &)
+{
+    if (!ImGui::BeginMenu("Debug"))
+        return;
+    Application *a = app();
+    if (ImGui::MenuItem("wireframe") && scene()) {
+        for (Mesh *mesh : scene()->selection)
+            if (mesh && mesh->material)
+                mesh->material->wireframe = !mesh->material->wireframe;
+    }
+    if (ImGui::MenuItem("AO", nullptr, a && a->ssaoEnabled, a != nullptr))
+        a->ssaoEnabled = !a->ssaoEnabled;
+    if (a)
+        aoSettings(*a);
+    if (ImGui::MenuItem("AddCube") && scene())
+        addToScene(scene()->createCubeMesh({0.0f, 100.0f, 0.0f}, 100.0f, 100.0f, 100.0f));
+    if (ImGui::MenuItem("AddSphere") && scene())
+        addToScene(scene()->createSphereMesh({0.0f, 0.0f, 0.0f}, 100.0f, 64, 64));
+    if (ImGui::MenuItem("AddCylinder") && scene())
+        addToScene(scene()->createCylinderMesh({0.0f, 0.0f, 0.0f}, 30.0f, 10.0f, 50.0f, 36.0f, 1.0f));
+    if (ImGui::MenuItem("AddPyramid") && scene()) {
+        // Attached by the scene itself; without a coordinate node it is ours to add.
+        Scene *s = scene();
+        if (Mesh *pyramid = s->createPyramidMesh({0.0f, 0.0f, 0.0f}, 30.0f, 10.0f, 50.0f);
+            pyramid && !s->currentAxisNode())
+            s->add(pyramid);
+    }
+    if (ImGui::MenuItem("ArcFitter") && scene())
+        dumpPaths();
+    ImGui::EndMenu();
+}
+
+// Every vertex of the selected meshes and their subtrees, each through its own mesh's matrix.
+std::vector<glm::vec3> selectionPoints()
+{
+    std::vector<glm::vec3> points;
+    std::vector<Mesh *> open = selectedMeshes();
+    while (!open.empty()) {
+        Mesh *mesh = open.back();
+        open.pop_back();
+        if (!mesh)
+            continue;
+        if (mesh->geometry)
+            for (const glm::vec3 &p : mesh->geometry->position.values)
+                points.push_back(glm::vec3(mesh->worldMatrix * glm::vec4(p, 1.0f)));
+        open.insert(open.end(), mesh->children.begin(), mesh->children.end());
+    }
+    return points;
+}
+
+void convexHullCommand()
+{
+    Scene *s = scene();
+    if (!s)
+        return;
+    const std::vector<glm::vec3> points = selectionPoints();
+    if (points.size() < 4) {
+        std::fputs("ConvexHull skipped: select a model with at least 4 points.\n", stdout);
+        return;
+    }
+    try {
+        const MeshData data = GeometryHelper::toMesh(GeometryHelper::convexHull(points));
+        Mesh *hull = data.isEmpty() ? nullptr
+                                    : Mesh::createPhongMesh(data.positions, data.indices, data.normals, data.uvs);
+        if (!hull) {
+            std::fputs("ConvexHull failed: qhull returned an empty hull.\n", stdout);
+            return;
+        }
+        hull->name = "convexhull";
+        if (hull->material)
+            hull->material->setColor(glm::vec3(0.1f, 0.8f, 0.9f));
+        s->addToLayer("Geometry", hull);
+        s->selectMesh(hull, true);
+    } catch (const std::exception &error) {
+        std::printf("ConvexHull failed: %s\n", error.what());
+    }
+}
+
+void geometryMenu(DiagnosticActionQueue &queue)
+{
+    if (!ImGui::BeginMenu("Geometry"))
+        return;
+    queued(queue, "convexhull", nullptr, [] { convexHullCommand(); });
+    unavailable("simplify 20%");
+    unavailable("Project2XYPlane");
+    ImGui::EndMenu();
+}
+
+void sceneMenu(DiagnosticActionQueue &queue)
+{
+    if (!ImGui::BeginMenu("Scene"))
+        return;
+    // The scene has no switch that turns picking off.
+    unavailable("togglepick");
+    unavailable("add TriSupport test");
+    unavailable("add CuboidSupport test");
+    unavailable("testManualmove");
+    unavailable("testManualRotate");
+    unavailable("testManualScale");
+    queued(queue, "SaveScene", "Ctrl+S", [] {
+        Application *a = app();
+        const std::string path = outputPath(kSceneFile);
+        std::string error;
+        if (a && !path.empty() && !a->saveScene(path, &error))
+            std::cerr << "SaveScene: " << error << '\n';
+    });
+    queued(queue, "ClearScene", "Ctrl+K", [] {
+        if (Scene *current = scene())
+            current->clear(false);
+    });
+    queued(queue, "LoadScene", "Ctrl+L", [] {
+        Application *a = app();
+        const std::string path = outputPath(kSceneFile);
+        std::string error;
+        if (a && !path.empty() && !a->loadScene(path, &error))
+            std::cerr << "LoadScene: " << error << '\n';
+    });
+    queued(queue, "toggle axis visiblity", nullptr, [] {
+        if (Scene *current = scene())
+            if (Mesh *axis = current->findMesh("axishelper"))
+                axis->setVisible(!axis->isVisible());
+    });
+    for (const char *label : {"create circle", "create Rect", "create Mouse pick Rect", "create Mouse pick circle"})
+        unavailable(label);
+    queued(queue, "SetColorRed", nullptr, [] { tintSelection(glm::vec3(1.0f, 0.0f, 0.0f)); });
+    queued(queue, "SetColorYellow", nullptr, [] { tintSelection(glm::vec3(1.0f, 1.0f, 0.0f)); });
+    for (const char *label :
+         {"MirrorAxisX", "MirrorAxisY", "MirrorAxisZ", "MirrorSelfX", "MirrorSelfY", "MirrorSelfZ",
+          "MirrorContentX", "MirrorContentY", "MirrorContentZ", "MirrorContentXs", "MirrorContentYs",
+          "MirrorContentZs"})
+        unavailable(label);
+    if (ImGui::MenuItem("CauseException"))
+        causeException = true;
+    ImGui::EndMenu();
+}
+
+void cameraMenu(DiagnosticActionQueue &queue)
+{
+    if (!ImGui::BeginMenu("Camera"))
+        return;
+    unavailable("ShowFrustum");
+    unavailable("ShowHalfFrustum");
+    queued(queue, "ToHome", nullptr, [] {
+        if (Application *a = app())
+            a->fitAll();
+    });
+    queued(queue, "ToX", nullptr, [] { viewAlong(glm::vec3(1.0f, 0.0f, 0.0f)); });
+    queued(queue, "ToY", nullptr, [] { viewAlong(glm::vec3(0.0f, 1.0f, 0.0f)); });
+    queued(queue, "ToZ", nullptr, [] {
+        if (Application *a = app(); a && a->camera)
+            viewAlongZ(*a->camera, true);
+    });
+    ImGui::EndMenu();
+}
+
+void axisMenu()
+{
+    if (!ImGui::BeginMenu("Axis"))
+        return;
+    for (const char *label :
+         {"Camera ToHome", "show label", "add coord", "TestIdentityCoord", "TestNegYCoord", "add coord 50",
+          "axis rotation", "axis rotation 30", "axis rotation 60", "add axis rotation x0", "add axis rotation x90",
+          "show", "hide", "ShowMousePoint", "HideMousePoint", "simulation display", "simulation wireframe",
+          "save heightmap"})
+        unavailable(label);
+    ImGui::EndMenu();
+}
+
+
+void imageMenu(DiagnosticActionQueue &queue)
+{
+    if (!ImGui::BeginMenu("Image"))
+        return;
+    for (const char *label : {"change image gray", "generate image contour", "test image contour", "test potrace",
+                              "test slice x", "test slice y", "test slice z", "get centerline"})
+        unavailable(label);
+    queued(queue, "test BVHZigzag", nullptr, [] {
+        if (Scene *s = scene())
+            preview::runBvhZigzagTest(*s, selectedMeshes(), gridBox());
+    });
+    queued(queue, "test fast bvh", nullptr, [] {
+        if (Scene *s = scene(); s && !s->selection.empty())
+            preview::runFastBvhTest(*s, selectedMeshes(), gridBox());
+    });
+    queued(queue, "test cpu bvh", nullptr, [] {
+        Scene *s = scene();
+        if (!s)
+            return;
+        const auto bvh = buildMeshBvh(*s, selectedMeshes());
+        float distance = 0.0f;
+        if (bvh && bvh->raycastBvhNearest(0.0f, 0.0f, 100000.0f, 0.0f, 0.0f, -1.0f, &distance))
+            std::printf("test distance is %f\n", double(distance));
+    });
+    unavailable("test gpu bvh array");
+    unavailable("test gpu bvh depthmap");
+    unavailable("test heightmap generation");
+    queued(queue, "test cylinder heightmap", nullptr, [] {
+        Scene *s = scene();
+        const std::string path = outputPath(kCylinderHeightmapFile);
+        std::string error;
+        if (s && !path.empty() && !preview::runCylinderHeightmapTest(*s, selectedMeshes(), gridBox(), path, &error))
+            std::cerr << "test cylinder heightmap: " << error << '\n';
+    });
+    unavailable("test cylinder heightmap gpubvh");
+    ImGui::EndMenu();
+}
+
+void leftMouseMenu()
+{
+    if (!ImGui::BeginMenu("LeftMouse"))
+        return;
+    Application *a = app();
+    if (ImGui::MenuItem("Pick", nullptr, false, a != nullptr))
+        a->leftButtonMode = 0;
+    if (ImGui::MenuItem("Pan/Rotate(shift)", nullptr, false, a != nullptr))
+        a->leftButtonMode = 1;
+    ImGui::EndMenu();
+}
+
+void contourMenu()
+{
+    if (!ImGui::BeginMenu("Contour"))
+        return;
+    for (const char *label : {"OneWay", "TwoWay", "Drill", "OnPath Inside", "OnPath Outside", "Offset"})
+        unavailable(label);
+    ImGui::EndMenu();
+}
+
+void clipperMenu()
+{
+    if (!ImGui::BeginMenu("Clipper"))
+        return;
+    for (const char *label : {"project_2d_contour", "project_2d_boundary_contour", "test_tris_simple",
+                              "test_centerline", "test_hole", "test_cutting_simulation"})
+        unavailable(label);
+    // Shows "0" whenever it is not being edited; the number keeps the last value typed.
+    char buffer[256] = "0";
+    if (ImGui::InputText("slice_num", buffer, sizeof buffer))
+        settings().sliceNumber = sliceNumberOf(buffer);
+    for (const char *label :
+         {"test_slice_paths", "test_suitable_radius", "test_slice_single_path", "test_narrow_dist",
+          "test_round_corner", "test_vertical_round_corner", "test_round_corner_3d", "offset-1", "offset+1",
+          "test contain", "test pair", "test offset", "test offset tiny", "test union", "test subtract",
+          "export Arc to pts", "load gerber test"})
+        unavailable(label);
+    ImGui::EndMenu();
+}
+
+void voxelMenu()
+{
+    if (!ImGui::BeginMenu("VoxelSimulation"))
+        return;
+    for (const char *label : {"Init", "visible", "toggle play", "add tool", "setbackcolor black"})
+        unavailable(label);
+    ImGui::EndMenu();
+}
+
+void gcodeMenu()
+{
+    if (!ImGui::BeginMenu("GCODEController"))
+        return;
+    for (const char *label : {"Load GCode 3axis", "Load GCode 4 axis", "Play", "Reset", "ShowAll",
+                              "increase movespeed", "increase movespeed", "offset to origin",
+                              "showSimulationControls"})
+        unavailable(label);
+    ImGui::EndMenu();
+}
+
+constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                       ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+} // namespace
+
+WorkbenchSettings &settings()
+{
+    static WorkbenchSettings values;
+    return values;
+}
+
+int sliceNumberOf(const char *text) { return std::atoi(text); }
+
+std::string pathDumpText(const std::vector<GCodeGeometry *> &paths)
+{
+    std::string text;
+    char line[256];
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        const auto &points = paths[n]->position.values;
+        const auto &colours = paths[n]->color.values;
+        std::snprintf(line, sizeof line, "path_ %zu(count:%zu):\n", n, points.size());
+        text += line;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const glm::vec3 c = i < colours.size() ? colours[i] : glm::vec3(0.0f);
+            std::snprintf(line, sizeof line, "%.16f %.16f %.16f %.2f %.2f %.2f\n", double(points[i].x),
+                          double(points[i].y), double(points[i].z), double(c.r), double(c.g), double(c.b));
+            text += line;
+        }
+    }
+    return text;
+}
+
+std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene)
+{
+    std::vector<GCodeGeometry *> found;
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item)
+        return found;
+    for (int i = 0; i < item->getPathList().size(); ++i) {
+        Paths *paths = item->getPathList().at(i);
+        if (!paths)
+            continue;
+        for (const auto &entry : paths->getGcodeMeshUuidMap())
+            for (const std::string &id : entry.second)
+                if (Mesh *mesh = scene.findMeshRecursive(id))
+                    if (auto *geometry = dynamic_cast<GCodeGeometry *>(mesh->geometry))
+                        found.push_back(geometry);
+    }
+    return found;
+}
+
+void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
+{
+    const ImGuiViewport *viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x, 0.0f), ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(std::max(viewport->Size.x, 50.0f), ImGui::GetFrameHeight()), ImGuiCond_Always);
+    if (ImGui::Begin("StatusBar", nullptr, kBarFlags | ImGuiWindowFlags_MenuBar) && ImGui::BeginMenuBar()) {
+        fileMenu(queue);
+        debugMenu(queue);
+        geometryMenu(queue);
+        sceneMenu(queue);
+        cameraMenu(queue);
+        axisMenu();
+        imageMenu(queue);
+        leftMouseMenu();
+        contourMenu();
+        clipperMenu();
+        voxelMenu();
+        gcodeMenu();
+        if (ImGui::BeginMenu("Toolpath4D")) {
+            if (ImGui::MenuItem("Open Toolpath4D Window"))
+                settings().toolpath4DWindow = true;
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenuBar();
+    }
+    ImGui::End();
+}
+
+void drawDiagnosticStatusBar(DiagnosticActionQueue &queue)
+{
+    const ImGuiViewport *viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(150.0f, viewport->Size.y - 100.0f), ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(std::max(viewport->Size.x, 50.0f), 0.0f), ImGuiCond_Always);
+    ImGui::Begin("BottomStatusBar", nullptr, kBarFlags);
+    ImGui::End();
+    queue.runPending();
+}
+
+bool isDiagnosticUiHovered() { return ImGui::GetCurrentContext() && ImGui::IsAnyItemHovered(); }
+
+void installDiagnosticWorkbench(Application &application)
+{
+    application.workbenchFrame = [] {
+        if (!ImGui::GetCurrentContext())
+            return;
+        DiagnosticActionQueue &queue = DiagnosticActionQueue::instance();
+        drawDiagnosticMenuBar(queue);
+        drawDiagnosticStatusBar(queue);
+        if (causeException) {
+            causeException = false;
+            // Exercises the frame's failure path; the view reports it and keeps drawing.
+            throw std::runtime_error("CauseException");
+        }
+    };
+    application.workbenchHovered = [] { return isDiagnosticUiHovered(); };
+}
+
+std::string outputPath(const std::string &fileName)
+{
+    const QString folder = AppDataPaths::path(QString::fromLatin1(kOutputFolder));
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return (folder + QLatin1Char('/') + QString::fromStdString(fileName)).toStdString();
+}
+
+} // namespace workbench

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Application;
+class DiagnosticActionQueue;
+class GCodeGeometry;
+class Scene;
+
+// The diagnostics workbench over the 3D view: a menu bar of settings and
+// test actions, drawn inside the view's Dear ImGui frame while
+// Application::workbenchShown is on.
+namespace workbench {
+
+// Settings the inline items write.
+struct WorkbenchSettings
+{
+    bool toolpath4DWindow = false;
+    int sliceNumber = 0;
+};
+WorkbenchSettings &settings();
+
+void drawDiagnosticMenuBar(DiagnosticActionQueue &queue);
+// Draws the (empty) status window, then drains the queue.
+void drawDiagnosticStatusBar(DiagnosticActionQueue &queue);
+// Whether a workbench item is under the mouse.
+bool isDiagnosticUiHovered();
+
+// Hooks the workbench into the application's frame and mouse handler.
+void installDiagnosticWorkbench(Application &application);
+
+// Where the workbench writes its files: the per-user folder
+// "<AppData>/workbench", made owner-only on first use; never the working
+// folder. Empty when the folder cannot be made.
+std::string outputPath(const std::string &fileName);
+
+// The path dump of "ArcFitter": one block per toolpath mesh, "path_ N(count:M):" and one
+// line per point, position with 16 decimals and colour with 2.
+std::string pathDumpText(const std::vector<GCodeGeometry *> &paths);
+// The toolpath meshes of the project's current design item, in its path order.
+std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene);
+
+// The C atoi rules the slice field uses: leading digits, 0 without any.
+int sliceNumberOf(const char *text);
+
+} // namespace workbench

@@ -1,0 +1,277 @@
+// The workbench over the real 3D view under Xvfb: the menu bar opens by mouse
+// clicks, its items act on a loaded scene, and what it writes stays in the
+// user's own folder. Pictures go to /tmp/shots/rft.
+
+#include <diagnostics/workbench/DiagnosticActionQueue.h>
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
+
+#include <render/core/Camera.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/MeshRef.h>
+#include <render/scene/Scene.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kMenus[] = {"File", "Debug", "Geometry", "Scene", "Camera", "Axis", "Image", "LeftMouse",
+                              "Contour", "Clipper", "VoxelSimulation", "GCODEController", "Toolpath4D"};
+
+class WorkbenchGlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widget = std::make_unique<MainWidget>(nullptr, 1.0f);
+        widget->applicationReady = [this] {
+            ImGui::GetIO().IniFilename = nullptr;
+            workbench::installDiagnosticWorkbench(*widget->app());
+            widget->app()->workbenchShown = true;
+        };
+        widget->resize(1000, 700);
+        widget->show();
+        widget->activateWindow();
+        widget->grabFramebuffer();
+        if (!widget->app())
+            GTEST_SKIP() << "no GL context (run under xvfb-run)";
+        fenrik::test::waitUntil([&] { return widget->isActiveWindow(); }, 3000);
+        scene()->add(scene()->createCubeMesh({0.0f, 0.0f, 25.0f}, 50.0f, 50.0f, 50.0f));
+        widget->app()->fitAll();
+        frame();
+    }
+
+    void TearDown() override
+    {
+        widget.reset();
+        DiagnosticActionQueue::release();
+    }
+
+    Scene *scene() { return widget->app()->scene; }
+
+    // Every mesh of every layer and subtree.
+    std::vector<Mesh *> allMeshes()
+    {
+        std::vector<Mesh *> found;
+        std::vector<Mesh *> open;
+        for (auto &layer : scene()->layers)
+            for (const MeshRef &ref : layer.second)
+                open.push_back(ref.get());
+        while (!open.empty()) {
+            Mesh *mesh = open.back();
+            open.pop_back();
+            if (!mesh)
+                continue;
+            found.push_back(mesh);
+            open.insert(open.end(), mesh->children.begin(), mesh->children.end());
+        }
+        return found;
+    }
+    QImage frame() { return widget->grabFramebuffer(); }
+
+    // The centre of a menu's label in the bar, from Dear ImGui's menu bar layout.
+    QPoint menuCentre(const char *menu) const
+    {
+        const ImGuiStyle &style = ImGui::GetStyle();
+        float x = std::max(style.WindowPadding.x, style.ItemSpacing.x) + style.ItemSpacing.x * 0.5f;
+        for (const char *name : kMenus) {
+            const float w = ImGui::CalcTextSize(name).x;
+            if (std::string(name) == menu)
+                return QPoint(int(x + w / 2.0f), int(ImGui::GetFrameHeight() / 2.0f));
+            x += w + style.ItemSpacing.x * 2.0f;
+        }
+        return {};
+    }
+
+    // The centre of the row-th item of the open menu.
+    QPoint itemCentre(int row) const
+    {
+        ImGuiContext &g = *GImGui;
+        if (g.OpenPopupStack.empty() || !g.OpenPopupStack.back().Window)
+            return {};
+        const ImGuiWindow *popup = g.OpenPopupStack.back().Window;
+        const ImGuiStyle &style = ImGui::GetStyle();
+        const float pitch = ImGui::GetFontSize() + style.ItemSpacing.y;
+        return QPoint(int(popup->Pos.x + style.WindowPadding.x + 20.0f),
+                      int(popup->Pos.y + style.WindowPadding.y + pitch * float(row) + ImGui::GetFontSize() / 2.0f));
+    }
+
+    void hover(QPoint at)
+    {
+        QCursor::setPos(widget->mapToGlobal(at));
+        frame();
+        frame();
+    }
+
+    void click(QPoint at)
+    {
+        hover(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &press);
+        frame();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &release);
+        frame();
+        frame();
+    }
+
+    void shot(const QImage &image, const char *name)
+    {
+        QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
+        image.save(QStringLiteral("/tmp/shots/rft/%1.png").arg(QLatin1String(name)));
+    }
+
+    fenrik::test::TempAppData appData;
+    std::unique_ptr<MainWidget> widget;
+};
+
+TEST_F(WorkbenchGlTest, DrawsItsMenuBarOverTheView)
+{
+    const QImage image = frame();
+    shot(image, "workbench-bar");
+    EXPECT_EQ(widget->app()->framePasses.back(), "workbench");
+    ImGuiWindow *bar = ImGui::FindWindowByName("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->Pos.y, 0.0f);
+    ImGuiWindow *status = ImGui::FindWindowByName("BottomStatusBar");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FLOAT_EQ(status->Pos.x, 150.0f);
+    EXPECT_FLOAT_EQ(status->Pos.y, 700.0f - 100.0f);
+}
+
+TEST_F(WorkbenchGlTest, AddsACubeFromTheDebugMenuAndKeepsTheClickFromTheScene)
+{
+    const std::size_t before = scene()->selection.size();
+    click(menuCentre("Debug"));
+    shot(frame(), "workbench-debug-menu");
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Debug menu did not open";
+    const std::size_t meshesBefore = allMeshes().size();
+    // wireframe, AO, AO Settings (ambient occlusion is on), AddCube.
+    click(itemCentre(widget->app()->ssaoEnabled ? 3 : 2));
+    const std::size_t meshesAfter = allMeshes().size();
+    EXPECT_EQ(meshesAfter, meshesBefore + 1);
+    EXPECT_EQ(scene()->selection.size(), before);
+}
+
+TEST_F(WorkbenchGlTest, SavesTheSceneIntoTheUsersFolderOnly)
+{
+    const QString cwdFile = QDir::current().filePath(QStringLiteral("test.bin"));
+    QFile::remove(cwdFile);
+    click(menuCentre("Scene"));
+    shot(frame(), "workbench-scene-menu");
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Scene menu did not open";
+    // After the six unavailable items: togglepick, two supports, three transforms.
+    click(itemCentre(6));
+    const QString saved = appData.appDataDir() + QStringLiteral("/workbench/test.bin");
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(cwdFile));
+}
+
+TEST_F(WorkbenchGlTest, DumpsThePathsIntoTheUsersFolderNotTheHomeFolder)
+{
+    const QString home = QDir::home().filePath(QStringLiteral("FksPaths.txt"));
+    const bool homeHadOne = QFileInfo::exists(home);
+    click(menuCentre("Debug"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Debug menu did not open";
+    // wireframe, AO, AO Settings (ambient occlusion on), four primitives, ArcFitter.
+    click(itemCentre(widget->app()->ssaoEnabled ? 7 : 6));
+    const QFileInfo dump(appData.appDataDir() + QStringLiteral("/workbench/FksPaths.txt"));
+    EXPECT_TRUE(dump.exists());
+    EXPECT_EQ(dump.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_EQ(QFileInfo::exists(home), homeHadOne);
+}
+
+TEST_F(WorkbenchGlTest, TurnsTheCameraOntoTheXAxis)
+{
+    click(menuCentre("Camera"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Camera menu did not open";
+    // ShowFrustum, ShowHalfFrustum, ToHome, ToX.
+    click(itemCentre(3));
+    const Camera &camera = *widget->app()->camera;
+    const glm::vec3 offset = camera.eye - camera.target;
+    EXPECT_GE(offset.x, 100.0f);
+    EXPECT_LE(offset.x, 500.0f);
+    EXPECT_NEAR(offset.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(offset.z, 0.0f, 1e-3f);
+    EXPECT_EQ(camera.up, glm::vec3(0.0f, 0.0f, 1.0f));
+    shot(frame(), "workbench-camera-x");
+}
+
+TEST_F(WorkbenchGlTest, CastsARayOntoTheSelectionWithTheCpuBvh)
+{
+    for (Mesh *mesh : allMeshes())
+        if (mesh->name.rfind("cubeMesh", 0) == 0)
+            scene()->selectMesh(mesh, true);
+    ASSERT_EQ(scene()->selection.size(), 1u);
+    // The BVH is built in the frame of the current coordinate node.
+    ASSERT_TRUE(scene()->setCurrentAxisNode(
+        scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    click(menuCentre("Image"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
+    testing::internal::CaptureStdout();
+    // After eight unavailable items, the zig-zag and the fast BVH: "test cpu bvh".
+    click(itemCentre(10));
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("test distance is "), std::string::npos) << out;
+}
+
+TEST_F(WorkbenchGlTest, WrapsTheSelectionInItsConvexHull)
+{
+    for (Mesh *mesh : allMeshes())
+        if (mesh->name.rfind("cubeMesh", 0) == 0)
+            scene()->selectMesh(mesh, true);
+    click(menuCentre("Geometry"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Geometry menu did not open";
+    click(itemCentre(0));
+    ASSERT_EQ(scene()->selection.size(), 1u);
+    Mesh *hull = scene()->selection.front();
+    EXPECT_EQ(hull->name, "convexhull");
+    ASSERT_TRUE(scene()->layers.count("Geometry"));
+    EXPECT_EQ(scene()->layers.at("Geometry").size(), 1u);
+    ASSERT_NE(hull->geometry, nullptr);
+    EXPECT_EQ(hull->geometry->position.values.size(), 8u);
+    shot(frame(), "workbench-convexhull");
+}
+
+TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
+{
+    std::vector<Mesh *> models;
+    for (Mesh *mesh : allMeshes())
+        if (mesh->name.rfind("cubeMesh", 0) == 0)
+            models.push_back(mesh);
+    ASSERT_FALSE(models.empty());
+    scene()->selectMesh(models.front(), true);
+    const std::size_t meshesBefore = allMeshes().size();
+    click(menuCentre("Image"));
+    shot(frame(), "workbench-image-menu");
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
+    ASSERT_EQ(scene()->selection.size(), 1u);
+    // After eight unavailable items: "test BVHZigzag".
+    click(itemCentre(8));
+    EXPECT_EQ(scene()->selection.size(), 1u);
+    shot(frame(), "workbench-zigzag");
+    const std::size_t meshesAfter = allMeshes().size();
+    EXPECT_GT(meshesAfter, meshesBefore);
+}
+
+} // namespace
