@@ -1983,6 +1983,90 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>CustomListWidget</name>
+    <message>
+        <location filename="../src/editing/CustomListWidget.cpp" line="+35"/>
+        <location line="+10"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+10"/>
+        <source>Deselect</source>
+        <translation>取消選擇</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Active</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+9"/>
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Hide</source>
+        <translation>隱藏</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Insert</source>
+        <translation>插入</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Clone Model</source>
+        <translation>複製模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trace 3D Contour</source>
+        <translation>追蹤3D輪廓</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Can&apos;t delete [Active] status Layer.</source>
+        <translation>無法刪除處於[啟用]狀態的圖層。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Layer Remove cannot be undone.Do you want to Continue?</source>
+        <translation>刪除圖層後無法復原。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Model Remove cannot be undone.Do you want to Continue?</source>
+        <translation>刪除模型後無法復原。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+282"/>
+        <source>Select Color</source>
+        <translation>選擇顏色</translation>
+    </message>
+</context>
+<context>
     <name>CutterCmbWgt</name>
     <message>
         <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
@@ -3181,7 +3265,7 @@ Switched to milling.</source>
 <context>
     <name>EditDialogs</name>
     <message>
-        <location filename="../src/editing/EditNames.h" line="+19"/>
+        <location filename="../src/editing/EditNames.h" line="+20"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -3194,7 +3278,7 @@ Switched to milling.</source>
 <context>
     <name>ExportPathsWidget</name>
     <message>
-        <location filename="../src/operations/ExportPathsWidget.cpp" line="+32"/>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+34"/>
         <source>Stock Surface Top</source>
         <translation>毛坯頂面</translation>
     </message>
@@ -3214,7 +3298,7 @@ Switched to milling.</source>
         <translation>毛坯背面</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+133"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -3290,7 +3374,7 @@ Switched to milling.</source>
         <translation>Esc</translation>
     </message>
     <message>
-        <location line="+180"/>
+        <location line="+184"/>
         <source>Preview ToolPaths</source>
         <translation>預覽刀路</translation>
     </message>
@@ -5511,6 +5595,29 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Choose Objects</source>
         <translation>選擇物件</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectDlg</name>
+    <message>
+        <location filename="../src/editing/internal/ObjectListCommands.cpp" line="+17"/>
+        <source>Layer</source>
+        <translation>圖層</translation>
+    </message>
+    <message>
+        <location filename="../src/editing/ObjectDlg.cpp" line="+164"/>
+        <source>Object list</source>
+        <translation>物件列表</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Model</source>
+        <translation>模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Layers</source>
+        <translation>圖層</translation>
     </message>
 </context>
 <context>
