@@ -376,12 +376,18 @@ void ObjectDlg::onModelItemChecked(QListWidgetItem *item, bool checked, int)
     rowShown(item, checked, true);
 }
 
-QList<int> ObjectDlg::selectedIds(const CustomListWidget *list) const
+void ObjectDlg::selectRows(const CustomListWidget *list, bool select, bool models)
 {
+    // The list's whole selection, not only the row the command came from.
     QList<int> ids;
     for (QListWidgetItem *row : list->selectedItems())
         ids << row->data(CustomListWidget::kIdRole).toInt();
-    return ids;
+    if (ids.isEmpty())
+        return;
+    if (select)
+        emit sigSelectLayerOrModel(ids, models);
+    else
+        emit sigUnselectLayerOrModel(ids, models);
 }
 
 void ObjectDlg::sltGetLayersMenuSeletMessage(CustomListWidget::MenuMessageType msgType,
@@ -399,17 +405,8 @@ void ObjectDlg::sltGetLayersMenuSeletMessage(CustomListWidget::MenuMessageType m
         break;
     case CustomListWidget::LayerDelete: emit sigDeleteLayerOrModel(id, false); break;
     case CustomListWidget::LayerInsert: emit sigAddNewLayer(m_layers->row(item)); break;
-    case CustomListWidget::LayerSelect:
-    case CustomListWidget::LayerDeselect: {
-        const QList<int> ids = selectedIds(m_layers);
-        if (ids.isEmpty())
-            break;
-        if (msgType == CustomListWidget::LayerSelect)
-            emit sigSelectLayerOrModel(ids, false);
-        else
-            emit sigUnselectLayerOrModel(ids, false);
-        break;
-    }
+    case CustomListWidget::LayerSelect: selectRows(m_layers, true, false); break;
+    case CustomListWidget::LayerDeselect: selectRows(m_layers, false, false); break;
     default: break;
     }
 }
@@ -427,17 +424,8 @@ void ObjectDlg::sltGetModelMenuSeletMessage(CustomListWidget::MenuMessageType ms
         emit sigRenameLayerOrModel(id, item->data(CustomListWidget::kNameRole).toString(), true);
         break;
     case CustomListWidget::ModelDelete: emit sigDeleteLayerOrModel(id, true); break;
-    case CustomListWidget::ModelSelect:
-    case CustomListWidget::ModelDeselect: {
-        const QList<int> ids = selectedIds(m_models);
-        if (ids.isEmpty())
-            break;
-        if (msgType == CustomListWidget::ModelSelect)
-            emit sigSelectLayerOrModel(ids, true);
-        else
-            emit sigUnselectLayerOrModel(ids, true);
-        break;
-    }
+    case CustomListWidget::ModelSelect: selectRows(m_models, true, true); break;
+    case CustomListWidget::ModelDeselect: selectRows(m_models, false, true); break;
     case CustomListWidget::ModelClone: emit sigCloneModel(id); break;
     case CustomListWidget::ModelTraceContour: emit sigTrace3DModelContour(id); break;
     default: break;

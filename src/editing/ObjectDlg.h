@@ -88,7 +88,7 @@ private:
     void setAllShown(CustomListWidget *list, QCheckBox *box, bool checked, bool models);
     void syncShowAll(CustomListWidget *list, QCheckBox *box, bool models);
     void rowShown(QListWidgetItem *item, bool checked, bool models);
-    QList<int> selectedIds(const CustomListWidget *list) const;
+    void selectRows(const CustomListWidget *list, bool select, bool models);
     void retranslate();
 
     MenuTitleWdg *m_title = nullptr;

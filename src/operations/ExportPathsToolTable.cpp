@@ -373,10 +373,7 @@ void ExportPathsWidget::onEditWidgetMouseEntered(int row)
 
 void ExportPathsWidget::onEditWidgetMouseLeft(int)
 {
-    QWidget *viewport = m_table->viewport();
-    const QPoint at = viewport->mapFromGlobal(QCursor::pos());
-    const QModelIndex index = viewport->rect().contains(at) ? m_table->indexAt(at) : QModelIndex();
-    setHoveredRow(index.isValid() ? index.row() : -1);
+    setHoveredRow(tooltable::rowUnderCursor(m_table));
 }
 
 void ExportPathsWidget::on_tableWidget_currentCellChanged(int currentRow, int, int previousRow, int)
@@ -398,23 +395,11 @@ bool ExportPathsWidget::eventFilter(QObject *watched, QEvent *event)
         case QEvent::LayoutRequest:
             QTimer::singleShot(0, this, [this] { layoutEditors(); });
             break;
-        case QEvent::MouseMove: {
-            const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent *>(event)->pos());
-            setHoveredRow(index.isValid() ? index.row() : -1);
-            break;
-        }
-        case QEvent::HoverMove: {
-            const QModelIndex index = m_table->indexAt(static_cast<QHoverEvent *>(event)->pos());
-            setHoveredRow(index.isValid() ? index.row() : -1);
-            break;
-        }
-        case QEvent::Leave:
-        case QEvent::HoverLeave:
-            setHoveredRow(-1);
-            break;
         default:
             break;
         }
+        if (const std::optional<int> row = tooltable::hoveredRowFromEvent(m_table, event))
+            setHoveredRow(*row);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -220,10 +220,7 @@ void ToolNumberAssignDialog::onEditWidgetMouseEntered(int row)
 
 void ToolNumberAssignDialog::onEditWidgetMouseLeft(int)
 {
-    QWidget *viewport = m_table->viewport();
-    const QPoint at = viewport->mapFromGlobal(QCursor::pos());
-    const QModelIndex index = viewport->rect().contains(at) ? m_table->indexAt(at) : QModelIndex();
-    refreshRowEditors(index.isValid() ? index.row() : -1);
+    refreshRowEditors(tooltable::rowUnderCursor(m_table));
 }
 
 bool ToolNumberAssignDialog::eventFilter(QObject *watched, QEvent *event)
@@ -242,23 +239,11 @@ bool ToolNumberAssignDialog::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
             QTimer::singleShot(0, this, [this] { layoutEditors(); });
             break;
-        case QEvent::MouseMove: {
-            const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent *>(event)->pos());
-            refreshRowEditors(index.isValid() ? index.row() : -1);
-            break;
-        }
-        case QEvent::HoverMove: {
-            const QModelIndex index = m_table->indexAt(static_cast<QHoverEvent *>(event)->pos());
-            refreshRowEditors(index.isValid() ? index.row() : -1);
-            break;
-        }
-        case QEvent::Leave:
-        case QEvent::HoverLeave:
-            refreshRowEditors(-1);
-            break;
         default:
             break;
         }
+        if (const std::optional<int> row = tooltable::hoveredRowFromEvent(m_table, event))
+            refreshRowEditors(*row);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,9 @@
 #include "ToolTableDelegates.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
+#include <QHoverEvent>
+#include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
@@ -78,3 +81,31 @@ void BorderDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     const int number = std::clamp(text.toInt(), 0, 999);
     model->setData(index, QString::number(number), Qt::EditRole);
 }
+
+namespace tooltable {
+
+std::optional<int> hoveredRowFromEvent(const QAbstractItemView *view, const QEvent *event)
+{
+    QPoint at;
+    switch (event->type()) {
+    case QEvent::MouseMove: at = static_cast<const QMouseEvent *>(event)->pos(); break;
+    case QEvent::HoverMove: at = static_cast<const QHoverEvent *>(event)->pos(); break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave: return -1;
+    default: return std::nullopt;
+    }
+    const QModelIndex index = view->indexAt(at);
+    return index.isValid() ? index.row() : -1;
+}
+
+int rowUnderCursor(const QAbstractItemView *view)
+{
+    const QWidget *viewport = view->viewport();
+    const QPoint at = viewport->mapFromGlobal(QCursor::pos());
+    if (!viewport->rect().contains(at))
+        return -1;
+    const QModelIndex index = view->indexAt(at);
+    return index.isValid() ? index.row() : -1;
+}
+
+} // namespace tooltable

@@ -2,6 +2,19 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
+class QAbstractItemView;
+class QEvent;
+
+namespace tooltable {
+// The row a viewport event puts the mouse over (-1 for none, also on leaving); nothing for
+// events that do not move the hover.
+std::optional<int> hoveredRowFromEvent(const QAbstractItemView *view, const QEvent *event);
+// The row under the cursor when it is inside the view's viewport, else -1.
+int rowUnderCursor(const QAbstractItemView *view);
+} // namespace tooltable
+
 // Draws the row under the mouse as hovered; the row number lives in the owning dialog.
 class HoverRowDelegate : public QStyledItemDelegate
 {
