@@ -1,6 +1,7 @@
 // The object list's requests on the project and the scene. Showing, hiding, renaming, adding a
 // layer and reordering are undoable steps of the work area's history; deleting is not (the
-// list says so before it deletes), and making a layer active or selecting changes no data.
+// list says so before it deletes), nor is a model's copy (the controller's cloning is not);
+// making a layer active or selecting changes no data.
 #include "EditDialogHost.h"
 
 #include "ObjectDlg.h"
@@ -110,6 +111,33 @@ void EditDialogHost::wireObjectList()
         for (int id : ids)
             if (const Graphics *record = editing::findGraphics(id, model))
                 sceneController()->deselectModelEntry(record);
+    });
+    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog](int id) {
+        const Graphics *source = editing::findGraphics(id, true);
+        if (!source)
+            return;
+        ProjectData &project = ProjectManager::instance()->projectData();
+        auto copy = std::make_unique<Graphics>(*source);
+        copy->setId(project.nGraphihcessMaxNum++);
+        copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
+        copy->setActiveState(false);
+        copy->setListMeshesUuids({});
+        sceneController()->cloneModelMeshes(*source, *copy);
+        if (copy->getListMeshesUuids().empty())
+            return; // nothing of the model is in the scene
+        Graphics *made = copy.get();
+        project.lst3DModels.push_back(std::move(copy));
+        ProjectManager::instance()->setProjectModified(true);
+        dialog->appendModelRow(made);
+    });
+    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog](int id) {
+        const Graphics *model = editing::findGraphics(id, true);
+        if (!model)
+            return;
+        sceneController()->clearSelectionHighlight();
+        sceneController()->selectGraphicsMeshes(*model);
+        if (sceneController()->traceModelContour() == 0)
+            dialog->refreshLists();
     });
     connect(dialog, &ObjectDlg::sigObjectColorChanged, this,
             [](int id, const QColor &colour, bool model) {

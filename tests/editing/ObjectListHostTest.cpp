@@ -147,4 +147,27 @@ TEST_F(ObjectListHost, DeletingTakesTheLayerAndItsMeshes)
     EXPECT_EQ(steps(), 0u);
 }
 
+TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
+{
+    Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+    auto model = std::make_unique<Graphics>();
+    model->setId(7);
+    model->setName(QStringLiteral("part.stl"));
+    model->setShowState(true);
+    model->setListMeshesUuids({box->id});
+    manager->projectData().lst3DModels.push_back(std::move(model));
+    dialog->refreshAndShowModels();
+    CustomListWidget *models = dialog->modelList();
+    ASSERT_EQ(models->count(), 1);
+    models->item(0)->setSelected(true);
+    models->modelMenu()->findChild<QAction *>("Clone Model")->trigger();
+    const auto &entries = manager->projectData().lst3DModels;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]->getId(), 3);
+    ASSERT_EQ(entries[1]->getListMeshesUuids().size(), 1u);
+    EXPECT_NE(entries[1]->getListMeshesUuids().front(), box->id);
+    EXPECT_NE(entries[1]->getName(), entries[0]->getName());
+    EXPECT_EQ(models->count(), 2);
+}
+
 } // namespace controllertest
