@@ -7,13 +7,16 @@
 #include <operations/OperationCatalogue.h>
 #include <operations/ToolNumberAssignDialog.h>
 #include <operations/ToolNumberEditWidget.h>
+#include <operations/internal/ToolTableDelegates.h>
 
 #include <project/PathType.h>
 #include <project/operation/ToolNumbering.h>
 
 #include <QAction>
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -325,6 +328,44 @@ TEST_F(ToolNumbersExportTest, ClashingNumbersAskBeforeExportAndSend)
     EXPECT_EQ(a->getTools().first()->getToolNumber(), 1);
     EXPECT_EQ(b->getTools().first()->getToolNumber(), 2);
     EXPECT_FALSE(dialog.hasToolNumberConflict());
+}
+
+TEST_F(ToolNumbersExportTest, HoveredRowIsLightBlueAndColumnsKeepTheirPairWidth)
+{
+    open({made("A", {mill, vbit})});
+    dialog.setHoveredRow(1);
+    EXPECT_TRUE(dialog.toolEditorAt(1)->styleSheet().contains("rgb(229, 243, 255)"));
+    EXPECT_TRUE(dialog.toolEditorAt(0)->styleSheet().isEmpty());
+    EXPECT_TRUE(dialog.toolEditorAt(1)->editButton()->isVisibleTo(dialog.toolEditorAt(1)));
+    dialog.setHoveredRow(-1);
+    EXPECT_TRUE(dialog.toolEditorAt(1)->styleSheet().isEmpty());
+
+    // Dragging the border between two columns keeps their sum; neither goes below 80.
+    QHeaderView *header = dialog.toolTable()->horizontalHeader();
+    const int sum = header->sectionSize(1) + header->sectionSize(2);
+    header->resizeSection(1, header->sectionSize(1) + 1000);
+    EXPECT_EQ(header->sectionSize(1) + header->sectionSize(2), sum);
+    EXPECT_EQ(header->sectionSize(2), 80);
+    // The last column takes from the one before it.
+    const int lastPair = header->sectionSize(2) + header->sectionSize(3);
+    header->resizeSection(3, 10);
+    EXPECT_EQ(header->sectionSize(3), 80);
+    EXPECT_EQ(header->sectionSize(2) + header->sectionSize(3), lastPair);
+}
+
+TEST(BorderDelegate, NumberEditorIsBoundedTo999)
+{
+    QTableWidget table(1, 2);
+    table.setItem(0, 0, new QTableWidgetItem("5"));
+    BorderDelegate delegate(nullptr, &table);
+    const QList<QPair<QString, QString>> cases = {
+        {"  42 ", "42"}, {"", "0"}, {"999", "999"}, {"1234", "999"}, {"0", "0"}};
+    for (const auto &c : cases) {
+        QLineEdit edit;
+        edit.setText(c.first);
+        delegate.setModelData(&edit, table.model(), table.model()->index(0, 0));
+        EXPECT_EQ(table.item(0, 0)->text(), c.second) << c.first.toStdString();
+    }
 }
 
 TEST(ToolNumberAssignDialog, RowsPerKeyAndResult)
