@@ -1983,6 +1983,90 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>CustomListWidget</name>
+    <message>
+        <location filename="../src/editing/CustomListWidget.cpp" line="+35"/>
+        <location line="+10"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+10"/>
+        <source>Deselect</source>
+        <translation>取消選擇</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Active</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+9"/>
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Hide</source>
+        <translation>隱藏</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <location line="+9"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Insert</source>
+        <translation>插入</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Clone Model</source>
+        <translation>複製模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Trace 3D Contour</source>
+        <translation>追蹤3D輪廓</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Can&apos;t delete [Active] status Layer.</source>
+        <translation>無法刪除處於[啟用]狀態的圖層。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Layer Remove cannot be undone.Do you want to Continue?</source>
+        <translation>刪除圖層後無法復原。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Model Remove cannot be undone.Do you want to Continue?</source>
+        <translation>刪除模型後無法復原。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+282"/>
+        <source>Select Color</source>
+        <translation>選擇顏色</translation>
+    </message>
+</context>
+<context>
     <name>CutterCmbWgt</name>
     <message>
         <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
@@ -3263,7 +3347,7 @@ Switched to milling.</source>
 <context>
     <name>EditDialogs</name>
     <message>
-        <location filename="../src/editing/EditNames.h" line="+19"/>
+        <location filename="../src/editing/EditNames.h" line="+20"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -3276,7 +3360,7 @@ Switched to milling.</source>
 <context>
     <name>ExportPathsWidget</name>
     <message>
-        <location filename="../src/operations/ExportPathsWidget.cpp" line="+28"/>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+34"/>
         <source>Stock Surface Top</source>
         <translation>毛坯頂面</translation>
     </message>
@@ -3296,7 +3380,7 @@ Switched to milling.</source>
         <translation>毛坯背面</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+133"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -3316,17 +3400,63 @@ Switched to milling.</source>
         <translation>傳送到機器</translation>
     </message>
     <message>
+        <location filename="../src/operations/ExportPathsToolTable.cpp" line="+99"/>
+        <source>Batch Assign</source>
+        <translation>批次分配</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tool Number</source>
+        <translation>刀具編號</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tool Name</source>
+        <translation>刀具名稱</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Path Name</source>
+        <translation>路徑名稱</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tool Type</source>
+        <translation>刀具類型</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Set Tool Number</source>
+        <translation>設定刀具編號</translation>
+    </message>
+    <message>
+        <location line="+129"/>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+1"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <location filename="../src/operations/ExportPathsWidget.cpp" line="+1"/>
         <source>Esc</source>
         <translation>Esc</translation>
     </message>
     <message>
-        <location line="+173"/>
+        <location line="+184"/>
         <source>Preview ToolPaths</source>
         <translation>預覽刀路</translation>
     </message>
@@ -3344,6 +3474,36 @@ Switched to milling.</source>
         <location line="+0"/>
         <source>Export</source>
         <translation>匯出</translation>
+    </message>
+    <message>
+        <location filename="../src/operations/internal/Texts.h" line="+14"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Different tools are using the same tool number. Do you want to continue?</source>
+        <translation>不同的刀具正在使用相同的刀具編號。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This change will update the tool number in %1 toolpaths using the same tool. Do you want to continue?</source>
+        <translation>此變更將更新使用同一刀具的 %1 條刀路的刀具編號。是否繼續？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Auto Assign</source>
+        <translation>自動分配</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The current tool number settings will be overwritten after reset. Are you sure you want to continue?</source>
+        <translation>重設後將覆蓋目前的刀具編號設定。確定要繼續嗎？</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>There are settings in the selected export toolpaths where the same tool number is used but with different tool types, which may cause processing issues. Do you want to automatically assign tool numbers and then export the toolpaths, or continue exporting without modifying the tool numbers?</source>
+        <translation>所選匯出刀路中存在相同刀具編號對應不同刀具類型的設定，可能導致加工問題。是否自動分配刀具編號後再匯出刀路，或不修改刀具編號繼續匯出？</translation>
     </message>
 </context>
 <context>
@@ -5517,6 +5677,29 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Choose Objects</source>
         <translation>選擇物件</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectDlg</name>
+    <message>
+        <location filename="../src/editing/internal/ObjectListCommands.cpp" line="+17"/>
+        <source>Layer</source>
+        <translation>圖層</translation>
+    </message>
+    <message>
+        <location filename="../src/editing/ObjectDlg.cpp" line="+164"/>
+        <source>Object list</source>
+        <translation>物件列表</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Model</source>
+        <translation>模型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Layers</source>
+        <translation>圖層</translation>
     </message>
 </context>
 <context>
@@ -8668,6 +8851,47 @@ Upload and verify?</source>
         <location line="+1"/>
         <source>At least one cutting tool is required.</source>
         <translation>至少需要一把刀具。</translation>
+    </message>
+</context>
+<context>
+    <name>ToolNumberAssignDialog</name>
+    <message>
+        <location filename="../src/operations/ToolNumberAssignDialog.cpp" line="+120"/>
+        <source>Batch Assign</source>
+        <translation>批次分配</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Number</source>
+        <translation>刀具編號</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tool Name</source>
+        <translation>刀具名稱</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>ToolNumberEditWidget</name>
+    <message>
+        <location filename="../src/operations/ToolNumberEditWidget.cpp" line="+87"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Edit</source>
+        <translation>編輯</translation>
     </message>
 </context>
 <context>

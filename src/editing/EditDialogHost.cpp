@@ -5,6 +5,7 @@
 #include "EditNames.h"
 #include "MirrorDlg.h"
 #include "MoveDlg.h"
+#include "ObjectDlg.h"
 #include "RotateDlg.h"
 #include "ScaleDlg.h"
 #include "TraceDlg.h"
@@ -68,8 +69,9 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
     m_scale = new ScaleDlg(page);
     m_array = new ArrayDlg(page);
     m_mirror = new MirrorDlg(page);
+    m_objects = new ObjectDlg(page);
     for (QWidget *dialog : std::initializer_list<QWidget *>{m_create, m_trace, m_move, m_rotate,
-                                                            m_scale, m_array, m_mirror})
+                                                            m_scale, m_array, m_mirror, m_objects})
         dialog->hide();
     placeMenu();
     m_menu->show();
@@ -104,6 +106,9 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
     connect(m_rotate, &RotateDlg::sigRotateDelta, this, &EditDialogHost::sltRotateDelta);
     connect(m_rotate, &RotateDlg::sigResetOrientation, this, &EditDialogHost::sltResetOrientation);
     connect(m_scale, &ScaleDlg::sigScaleObj, this, &EditDialogHost::sltScaleObj);
+    connect(m_objects, &ObjectDlg::sigcloseBtnCheckable, m_menu,
+            &MenuListWidget::sltCloseMenuCheckable);
+    wireObjectList();
 
     // The hub keeps its slots for the process: they ask whether the host is still there.
     QPointer<EditDialogHost> self(this);
@@ -160,15 +165,17 @@ bool EditDialogHost::eventFilter(QObject *watched, QEvent *event)
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         const bool anyOpen = m_create->isVisible() || m_trace->isVisible() || m_move->isVisible() || m_rotate->isVisible() ||
                              m_scale->isVisible() || m_array->isVisible() ||
-                             m_mirror->isVisible();
+                             m_mirror->isVisible() || m_objects->isVisible();
         if (anyOpen)
             closeEditDialogs(false);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void EditDialogHost::closeEditDialogs(bool)
+void EditDialogHost::closeEditDialogs(bool keepObjectList)
 {
+    if (!keepObjectList && m_objects->isVisible())
+        m_objects->sltCloseWindow();
     if (m_create->isVisible())
         m_create->sltCloseWindow();
     if (m_trace->isVisible())
@@ -195,6 +202,11 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         closeEditDialogs(false);
     const bool flat = c->selectionHasFlatMeshes();
     switch (id) {
+    case kObject:
+        m_objects->refreshAndShowModels();
+        placeBeside(m_objects, buttonGlobalPos);
+        m_objects->show();
+        break;
     case kAdd:
         m_menu->sltCloseMenuCheckable(QStringLiteral("AddDlg"));
         if (importRequested)

@@ -14,6 +14,7 @@ class TraceDlg;
 class CutterPathDesignArea;
 class MenuListWidget;
 class MirrorDlg;
+class ObjectDlg;
 class MoveDlg;
 class RotateDlg;
 class ScaleDlg;
@@ -43,6 +44,7 @@ public:
     ArrayDlg *arrayDialog() const { return m_array; }
     CreateDlg *createDialog() const { return m_create; }
     TraceDlg *traceDialog() const { return m_trace; }
+    ObjectDlg *objectDialog() const { return m_objects; }
 
     // The menu's add button: the page's model import; unset, nothing is imported.
     std::function<void()> importRequested;
@@ -77,6 +79,9 @@ private:
     void placeBeside(QWidget *dialog, QPoint buttonGlobalPos);
     glm::vec3 selectionSize() const;
     glm::vec3 selectionAngles() const;
+    // The object list's requests carried out on the project and the scene
+    // (EditDialogHostObjects.cpp).
+    void wireObjectList();
 
     QWidget *m_page = nullptr;
     QPointer<QWidget> m_view;
@@ -88,6 +93,7 @@ private:
     ScaleDlg *m_scale = nullptr;
     ArrayDlg *m_array = nullptr;
     MirrorDlg *m_mirror = nullptr;
+    ObjectDlg *m_objects = nullptr;
     bool m_moveMode = false;
     bool m_rotateMode = false;
     bool m_scaleMode = false;

@@ -12,6 +12,7 @@ inline constexpr const char *kRotateDlg = "RotateDlg";
 inline constexpr const char *kScaleDlg = "ScaleDlg";
 inline constexpr const char *kMirrorDlg = "MirrorDlg";
 inline constexpr const char *kArrayDlg = "ArrayDlg";
+inline constexpr const char *kObjectDlg = "ObjectDlg";
 inline constexpr const char *kUndo = "Undo";
 inline constexpr const char *kRedo = "Redo";
 // Translated in the context "EditDialogs".

@@ -9,10 +9,16 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
+#include <QStyle>
+#include <QAction>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr Qt::ItemFlags kTakesPart = Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
@@ -44,20 +50,45 @@ QString stateIcon(int state)
 
 // The surface a top-level item stands for, kept on the item for the retranslation.
 constexpr int kSurfaceRole = Qt::UserRole + 1;
+
+// A button's minimum width, widened where its translated text needs more.
+void keepTextWidth(QPushButton *button, int least)
+{
+    button->setMinimumWidth(std::max(least, button->sizeHint().width()));
+}
+
+ExportPathsWidget *&liveInstance()
+{
+    static ExportPathsWidget *live = nullptr;
+    return live;
+}
 } // namespace
 
 ExportPathsWidget::ExportPathsWidget(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ExportPathsWidget"));
-    resize(420, 560);
+    resize(900, 685);
+    setMinimumSize(800, 500);
+    setMaximumSize(900, 685);
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    outer->setSpacing(12);
-    outer->setContentsMargins(12, 12, 12, 12);
-    m_title = new QLabel(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *columns = new QHBoxLayout;
+    columns->setObjectName(QStringLiteral("horizontalLayout_2"));
+    outer->addLayout(columns);
+
+    auto *left = new QWidget(this);
+    left->setObjectName(QStringLiteral("widget"));
+    left->setFixedWidth(242);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    leftLayout->setSpacing(12);
+    leftLayout->setContentsMargins(12, 12, 12, 0);
+    m_title = new QLabel(left);
     m_title->setObjectName(QStringLiteral("label_toolPaths"));
-    outer->addWidget(m_title);
-    m_tree = new QTreeWidget(this);
+    m_title->setMinimumHeight(56);
+    leftLayout->addWidget(m_title);
+    m_tree = new QTreeWidget(left);
     m_tree->setObjectName(QStringLiteral("treeWidget_Paths"));
     m_tree->setColumnCount(1);
     m_tree->setHeaderHidden(true);
@@ -69,10 +100,28 @@ ExportPathsWidget::ExportPathsWidget(QWidget *parent) : QDialog(parent)
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setItemsExpandable(false);
     m_tree->setRootIsDecorated(false);
-    outer->addWidget(m_tree, 1);
+    m_tree->setMaximumWidth(300);
+    leftLayout->addWidget(m_tree, 1);
+    columns->addWidget(left);
+
+    auto *right = new QVBoxLayout;
+    right->setObjectName(QStringLiteral("verticalLayout"));
+    right->setContentsMargins(0, 24, 24, 24);
+    m_table = new QTableWidget(this);
+    m_table->setObjectName(QStringLiteral("tableWidget"));
+    m_table->setColumnCount(4);
+    m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    right->addWidget(m_table, 1);
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(7);
+    m_setToolNumber = new QPushButton(this);
+    m_setToolNumber->setObjectName(QStringLiteral("btnSetToolNumber"));
+    // Wider where a translation needs it.
+    m_setToolNumber->setMinimumWidth(140);
+    m_setToolNumber->setFixedHeight(32);
+    m_setToolNumber->setIcon(QIcon(QStringLiteral(":/images/menu/iconSet.svg")));
+    m_setToolNumber->setIconSize(QSize(16, 16));
     m_arcFitting = new QCheckBox(this);
     m_arcFitting->setObjectName(QStringLiteral("chkSwitchArcFitting"));
     m_send = new QPushButton(this);
@@ -84,17 +133,37 @@ ExportPathsWidget::ExportPathsWidget(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
     m_cancel->setMinimumSize(80, 32);
+    buttons->addWidget(m_setToolNumber);
+    buttons->addItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(m_arcFitting);
-    buttons->addStretch(1);
     buttons->addWidget(m_send);
     buttons->addWidget(m_export);
     buttons->addWidget(m_cancel);
-    outer->addLayout(buttons);
+    right->addLayout(buttons);
+    columns->addLayout(right, 1);
+
+    m_batchAssign = new QAction(this);
+    m_batchAssign->setObjectName(QStringLiteral("actionBatchAssign"));
+    m_batchAssign->setIcon(QIcon(QStringLiteral(":/images/menu/iconEdit.svg")));
+    m_autoAssign = new QAction(this);
+    m_autoAssign->setObjectName(QStringLiteral("actionAutoAssign"));
+    m_autoAssign->setIcon(QIcon(QStringLiteral(":/images/menu/iconAutoAssign.svg")));
+    setupToolTable();
     retranslate();
     QMetaObject::connectSlotsByName(this);
+    liveInstance() = this;
 }
 
-ExportPathsWidget::~ExportPathsWidget() = default;
+ExportPathsWidget::~ExportPathsWidget()
+{
+    if (liveInstance() == this)
+        liveInstance() = nullptr;
+}
+
+QList<Paths *> ExportPathsWidget::liveCheckedPaths()
+{
+    return liveInstance() ? liveInstance()->m_checked : QList<Paths *>();
+}
 
 void ExportPathsWidget::retranslate()
 {
@@ -104,6 +173,11 @@ void ExportPathsWidget::retranslate()
     m_send->setText(tr("Send to Machine"));
     m_cancel->setText(tr("Cancel"));
     m_cancel->setShortcut(QKeySequence(tr("Esc")));
+    retranslateToolTable();
+    keepTextWidth(m_setToolNumber, 140);
+    keepTextWidth(m_send, 120);
+    keepTextWidth(m_export, 80);
+    keepTextWidth(m_cancel, 80);
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *surface = m_tree->topLevelItem(i);
         surface->setText(0, tr(surfaceText(surface->data(0, kSurfaceRole).toInt())));
@@ -121,6 +195,11 @@ void ExportPathsWidget::changeEvent(QEvent *event)
 void ExportPathsWidget::clearExportState()
 {
     m_checked.clear();
+    for (QStringList *list : {&m_pathNames, &m_toolNames, &m_toolTypeNames, &m_toolNumbers, &m_toolKeys})
+        list->clear();
+    m_toolTypes.clear();
+    m_hoveredRow = -1;
+    m_table->setRowCount(0);
 }
 
 void ExportPathsWidget::setPathsBySurface(const QMap<int, QList<Paths *>> &paths)
@@ -237,7 +316,7 @@ void ExportPathsWidget::on_treeWidget_Paths_itemChanged(QTreeWidgetItem *item, i
         }
     }
     m_updatingChecks = false;
-    refreshCheckedPaths();
+    refreshToolRows();
 }
 
 void ExportPathsWidget::on_treeWidget_Paths_itemDoubleClicked(QTreeWidgetItem *item, int)
@@ -271,13 +350,15 @@ void ExportPathsWidget::refreshCheckedPaths()
 void ExportPathsWidget::expandAndRefresh()
 {
     m_tree->expandAll();
-    refreshCheckedPaths();
+    m_table->show();
+    refreshToolRows();
 }
 
 void ExportPathsWidget::applyMode()
 {
     setWindowTitle(m_preview ? tr("Preview ToolPaths") : tr("Export ToolPaths"));
     m_export->setText(m_preview ? tr("Preview") : tr("Export"));
+    keepTextWidth(m_export, 80);
     m_send->setVisible(!m_preview);
 }
 
@@ -285,6 +366,14 @@ void ExportPathsWidget::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     applyMode();
+    // Wider only where a language's texts would not fit the button row.
+    int needed = 0;
+    if (const auto *row = findChild<QLayout *>(QStringLiteral("horizontalLayout")))
+        needed = row->minimumSize().width() + 242 + 24 + 2 * style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    const int width = std::max(959, needed);
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    m_table->show();
     const QSignalBlocker blocker(m_arcFitting);
     m_arcFitting->setChecked(ProjectManager::instance()->projectData().bEnableArcFit);
     QTimer::singleShot(0, this, [this] { expandAndRefresh(); });
@@ -292,6 +381,8 @@ void ExportPathsWidget::showEvent(QShowEvent *event)
 
 void ExportPathsWidget::on_btnTxtExport_clicked()
 {
+    if (!checkToolNumbersBeforeLeaving())
+        return;
     accept();
 }
 
@@ -302,6 +393,8 @@ void ExportPathsWidget::on_pushButton_cancel_clicked()
 
 void ExportPathsWidget::on_btnMainSendToMachine_clicked()
 {
+    if (!checkToolNumbersBeforeLeaving())
+        return;
     const QList<Paths *> chosen = m_checked;
     if (chosen.isEmpty())
         return;

@@ -187,6 +187,12 @@ void Paths::keepPassTools()
             m_passTools.push_back(*tool);
 }
 
+void Paths::setPassToolNumber(std::size_t index, int number)
+{
+    if (index < m_passTools.size())
+        m_passTools[index].setToolNumber(number);
+}
+
 void Paths::setStepMeshFaceSelectionMap(const FaceSelectionMap &value)
 {
     if (&value != &stepmesh_face_selection_map)

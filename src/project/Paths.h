@@ -96,6 +96,9 @@ public:
     // empty while the map is. Not stored: a loaded record's passes were made with its stored
     // tools.
     const std::vector<Tool> &passTools() const { return m_passTools; }
+    // Renumbers the pass tool at index (passTools order) when there is one: the passes do not
+    // depend on the machine's tool number, so renumbering keeps them valid.
+    void setPassToolNumber(std::size_t index, int number);
     // The names of the builder's supports when the record was last calculated, a line feed
     // after each; not stored.
     QString getSupportNamesText() const { return supportNamesText; }

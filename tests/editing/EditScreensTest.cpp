@@ -6,6 +6,7 @@
 #include <editing/CreateDlg.h>
 #include <editing/MirrorDlg.h>
 #include <editing/MoveDlg.h>
+#include <editing/ObjectDlg.h>
 #include <editing/RotateDlg.h>
 #include <editing/ScaleDlg.h>
 #include <editing/TraceDlg.h>
@@ -14,6 +15,13 @@
 
 #include <QApplication>
 #include <QPushButton>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
+#include <project/ProjectManager.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +61,43 @@ TEST_P(EditScreens, EveryDialog)
     shoot(&trace, QStringLiteral("trace_image"));
     trace.startModelTrace();
     shoot(&trace, QStringLiteral("trace_model"));
+}
+
+TEST_P(EditScreens, ObjectList)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.designItems.clear();
+    project.lst3DModels.clear();
+    project.emCurMachiningAngle = 0;
+    project.designItems[0] = std::make_unique<DesignItem>();
+    // The user's own names, as a user of that language gives them.
+    const bool zh = GetParam() == QLatin1String("zh_CN");
+    QList<Graphics *> layers;
+    for (int id : {1, 2, 3}) {
+        auto *g = new Graphics;
+        g->setId(id);
+        g->setName(id == 1 ? (zh ? QStringLiteral("\u8f6e\u5ed3") : QStringLiteral("outline"))
+                           : (zh ? QStringLiteral("\u5b54 %1") : QStringLiteral("holes %1")).arg(id));
+        g->setColor(id == 2 ? QColor(220, 60, 40) : QColor(40, 120, 220));
+        g->setShowState(id != 3);
+        g->setActiveState(id == 1);
+        layers << g;
+    }
+    project.designItems[0]->setGraphicsList(layers);
+    auto model = std::make_unique<Graphics>();
+    model->setId(9);
+    model->setName(zh ? QStringLiteral("/parts/\u652f\u67b6") : QStringLiteral("/parts/bracket.stl"));
+    model->setShowState(true);
+    model->setColor(QColor(150, 150, 150));
+    project.lst3DModels.push_back(std::move(model));
+    ObjectDlg objects;
+    objects.refreshAndShowModels();
+    shoot(&objects, QStringLiteral("object_list_models"));
+    objects.showPage(1);
+    objects.markActiveLayer();
+    shoot(&objects, QStringLiteral("object_list_layers"));
+    project.designItems.clear();
+    project.lst3DModels.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,

@@ -8,6 +8,7 @@
 #include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SetCoordinateDlg.h>
+#include <operations/ToolNumberAssignDialog.h>
 #include <operations/OperationsResources.h>
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
@@ -174,10 +175,16 @@ TEST_P(OperationScreens, ListAndAddDialogShowAllTheirTexts)
     QList<Paths *> records = item()->getPathList();
     records.first()->setPathState(1);
     records.last()->setPathState(2);
+    records.first()->addTool(new Tool(makeTool("e1", "End Mill 3.175", 1, 1)));
+    records.first()->addTool(new Tool(makeTool("v1", "V-Bit 30", 2, 2)));
     exportDialog.setPathsBySurface({{0, records}, {1, {}}});
     exportDialog.rebuildPathTree(true);
-    exportDialog.resize(640, 420);
     shoot(exportDialog, QStringLiteral("export_paths"));
+    {
+        ToolNumberAssignDialog assign({"End Mill 3.175", "V-Bit 30"}, {"Flat End", "V-Bit"},
+                                      {"1", "2"}, nullptr, {"e1", "v1"});
+        shoot(assign, QStringLiteral("tool_number_assign"));
+    }
     exportDialog.hide();
     exportDialog.setPreviewMode(true);
     shoot(exportDialog, QStringLiteral("preview_paths"));

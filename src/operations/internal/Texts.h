@@ -28,4 +28,22 @@ inline constexpr const char *kParallelLeavesSpiral = QT_TRANSLATE_NOOP(
     "BasePathWgt", "The current method is \"Spiral\". Selecting \"Parallel\" will use the "
                    "\"Directly\" method. Continue with the \"Parallel\" operation?");
 
+// ExportPathsWidget
+inline constexpr const char *kExportTips = QT_TRANSLATE_NOOP("ExportPathsWidget", "Tips");
+inline constexpr const char *kNumberTakenByOtherTool = QT_TRANSLATE_NOOP(
+    "ExportPathsWidget", "Different tools are using the same tool number. Do you want to continue?");
+inline constexpr const char *kNumberChangesToolpaths = QT_TRANSLATE_NOOP(
+    "ExportPathsWidget", "This change will update the tool number in %1 toolpaths using the same "
+                         "tool. Do you want to continue?");
+inline constexpr const char *kAutoAssign = QT_TRANSLATE_NOOP("ExportPathsWidget", "Auto Assign");
+inline constexpr const char *kAutoAssignOverwrites = QT_TRANSLATE_NOOP(
+    "ExportPathsWidget", "The current tool number settings will be overwritten after reset. Are "
+                         "you sure you want to continue?");
+inline constexpr const char *kSameNumberDifferentTools = QT_TRANSLATE_NOOP(
+    "ExportPathsWidget",
+    "There are settings in the selected export toolpaths where the same tool number is used but "
+    "with different tool types, which may cause processing issues. Do you want to automatically "
+    "assign tool numbers and then export the toolpaths, or continue exporting without modifying "
+    "the tool numbers?");
+
 } // namespace Texts

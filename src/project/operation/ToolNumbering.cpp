@@ -203,12 +203,21 @@ int applyToolNumber(const QList<Paths *> &paths, const QString &key, int number)
             continue;
         bool changed = false;
         const QList<Tool *> tools = path->getTools();
+        std::size_t passIndex = 0; // passTools leave out null tools
         for (Tool *tool : tools) {
+            if (!tool)
+                continue;
             if (hasToolIdentity(tool) && toolIdentityKey(*tool) == key &&
                 tool->getToolNumber() != number) {
+                // Calculated passes stay valid for the same tool under its new number.
+                const std::vector<Tool> &made = path->passTools();
+                if (passIndex < made.size() && toolIdentityKey(made[passIndex]) == key &&
+                    made[passIndex].getToolNumber() == tool->getToolNumber())
+                    path->setPassToolNumber(passIndex, number);
                 tool->setToolNumber(number);
                 changed = true;
             }
+            ++passIndex;
         }
         if (changed) {
             refreshToolNumberLabel(path);

@@ -1,0 +1,151 @@
+// The object list's requests on the project and the scene. Showing, hiding, renaming, adding a
+// layer and reordering are undoable steps of the work area's history; deleting is not (the
+// list says so before it deletes), nor is a model's copy (the controller's cloning is not);
+// making a layer active or selecting changes no data.
+#include "EditDialogHost.h"
+
+#include "ObjectDlg.h"
+#include "internal/ObjectListCommands.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
+#include <project/ProjectManager.h>
+#include <render/scene/commands/CommandStack.h>
+#include <workarea/DesignAreaController.h>
+
+#include <algorithm>
+
+namespace {
+DesignAreaController *sceneController()
+{
+    return DesignAreaController::instance();
+}
+
+void pushStep(std::unique_ptr<Command> command)
+{
+    sceneController()->commandStack()->push(std::move(command));
+}
+} // namespace
+
+void EditDialogHost::wireObjectList()
+{
+    ObjectDlg *dialog = m_objects;
+    const QPointer<ObjectDlg> guard(dialog);
+    const editing::RefreshFn refresh = [guard] {
+        if (guard && guard->isVisible())
+            guard->refreshLists();
+    };
+
+    connect(dialog, &ObjectDlg::sigObjectIsShow, this, [refresh](int id, bool shown, bool model) {
+        Graphics *record = editing::findGraphics(id, model);
+        if (!record)
+            return;
+        // A refill reports the states as they are: only a change is a step.
+        if (record->getShowState() == shown) {
+            editing::ShowGraphicsCommand::applyShown(*record);
+            return;
+        }
+        pushStep(std::make_unique<editing::ShowGraphicsCommand>(id, model, shown, refresh));
+    });
+    connect(dialog, &ObjectDlg::sigRenameLayerOrModel, this,
+            [refresh](int id, const QString &name, bool model) {
+                Graphics *record = editing::findGraphics(id, model);
+                if (!record || record->getName() == name)
+                    return;
+                pushStep(std::make_unique<editing::RenameGraphicsCommand>(id, model, record->getName(),
+                                                                      name, refresh));
+            });
+    connect(dialog, &ObjectDlg::sigAddNewLayer, this, [dialog, refresh](int row) {
+        if (!ProjectManager::instance()->currentDesignItem())
+            return;
+        pushStep(std::make_unique<editing::AddLayerCommand>(row, refresh));
+        dialog->refreshLists();
+        dialog->showPage(1);
+    });
+    connect(dialog, &ObjectDlg::sigUpdateLayersOrder, this, [dialog, refresh] {
+        QList<int> after;
+        if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+            for (const Graphics *g : item->getGraphicsList())
+                if (g)
+                    after << g->getId();
+        pushStep(std::make_unique<editing::LayerOrderCommand>(dialog->orderBeforeLastMove(), after,
+                                                          refresh));
+    });
+    connect(dialog, &ObjectDlg::sigActiveLayer, this, [dialog](int id) {
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        if (!item)
+            return;
+        for (Graphics *g : item->getGraphicsList())
+            if (g)
+                g->setActiveState(g->getId() == id);
+        dialog->markActiveLayer();
+    });
+    connect(dialog, &ObjectDlg::sigDeleteLayerOrModel, this, [](int id, bool model) {
+        Graphics *record = editing::findGraphics(id, model);
+        if (!record)
+            return;
+        sceneController()->removeModelMeshes(*record);
+        if (model) {
+            auto &models = ProjectManager::instance()->projectData().lst3DModels;
+            models.erase(std::remove_if(models.begin(), models.end(),
+                                        [record](const std::unique_ptr<Graphics> &g) {
+                                            return g.get() == record;
+                                        }),
+                         models.end());
+        } else if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+            QList<Graphics *> layers = item->getGraphicsList();
+            layers.removeOne(record);
+            item->setGraphicsList(layers);
+            delete record; // the item no longer holds it
+        }
+        ProjectManager::instance()->setProjectModified(true);
+    });
+    connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
+        sceneController()->clearSelectionHighlight();
+        for (int id : ids)
+            if (const Graphics *record = editing::findGraphics(id, model))
+                sceneController()->selectGraphicsMeshes(*record);
+    });
+    connect(dialog, &ObjectDlg::sigUnselectLayerOrModel, this, [](const QList<int> &ids, bool model) {
+        for (int id : ids)
+            if (const Graphics *record = editing::findGraphics(id, model))
+                sceneController()->deselectModelEntry(record);
+    });
+    connect(dialog, &ObjectDlg::sigCloneModel, this, [dialog](int id) {
+        const Graphics *source = editing::findGraphics(id, true);
+        if (!source)
+            return;
+        ProjectData &project = ProjectManager::instance()->projectData();
+        auto copy = std::make_unique<Graphics>(*source);
+        copy->setId(project.nGraphihcessMaxNum++);
+        copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
+        copy->setActiveState(false);
+        copy->setListMeshesUuids({});
+        sceneController()->cloneModelMeshes(*source, *copy);
+        if (copy->getListMeshesUuids().empty())
+            return; // nothing of the model is in the scene
+        Graphics *made = copy.get();
+        project.lst3DModels.push_back(std::move(copy));
+        ProjectManager::instance()->setProjectModified(true);
+        dialog->appendModelRow(made);
+    });
+    connect(dialog, &ObjectDlg::sigTrace3DModelContour, this, [dialog](int id) {
+        const Graphics *model = editing::findGraphics(id, true);
+        if (!model)
+            return;
+        sceneController()->clearSelectionHighlight();
+        sceneController()->selectGraphicsMeshes(*model);
+        if (sceneController()->traceModelContour() == 0)
+            dialog->refreshLists();
+    });
+    connect(dialog, &ObjectDlg::sigObjectColorChanged, this,
+            [](int id, const QColor &colour, bool model) {
+                Graphics *record = editing::findGraphics(id, model);
+                if (!record)
+                    return;
+                record->setColor(colour);
+                sceneController()->colorMeshesByUuid(record->getListMeshesUuids(), colour);
+                ProjectManager::instance()->setProjectModified(true);
+            });
+}
