@@ -18,7 +18,7 @@ import sys
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
-     'simulation_core', 'stocksim_ipc'],
+     'simulation_core', 'stocksim_ipc', 'stockfinder'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel'],
     ['render'],

@@ -1,0 +1,216 @@
+// Whole detections on rendered scenes: outlines and heights against the truth the scene
+// was drawn from, whatever OpenCV's worker count.
+#include "SyntheticScene.h"
+
+#include <stockfinder/Scene.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using fenrik::sf::SceneRequest;
+using fenrik::sf::SceneResult;
+using fenrik::sf::test::SceneObject;
+using fenrik::sf::test::SceneSetup;
+
+constexpr double kWorktableMachineZ = -98.0;
+
+SceneRequest requestFor(const SceneSetup &setup, const fenrik::sf::test::RenderedScene &scene)
+{
+    SceneRequest r;
+    r.camera_json = scene.camera_json;
+    r.calibration_json = scene.calibration_json;
+    for (int v = 0; v < 2; ++v) {
+        r.captures[size_t(v)].image = scene.images[size_t(v)];
+        r.captures[size_t(v)].machine_y_mm = setup.capture_y_mm[size_t(v)];
+    }
+    return r;
+}
+
+SceneObject box(cv::Point2d c, double l, double w, double angle, double h)
+{
+    SceneObject o;
+    o.center_mm = c;
+    o.length_mm = l;
+    o.width_mm = w;
+    o.angle_deg = angle;
+    o.height_mm = h;
+    return o;
+}
+
+SceneObject cylinder(cv::Point2d c, double r, double h)
+{
+    SceneObject o;
+    o.kind = SceneObject::Kind::Cylinder;
+    o.center_mm = c;
+    o.radius_mm = r;
+    o.height_mm = h;
+    o.colour = cv::Scalar(200, 170, 90);
+    return o;
+}
+
+struct DetectionCase {
+    const char *name;
+    std::vector<SceneObject> objects;
+    std::array<double, 2> gain{1.0, 1.0};
+    std::array<double, 2> offset{0.0, 0.0};
+    double noise = 0.0;
+};
+
+std::ostream &operator<<(std::ostream &out, const DetectionCase &c)
+{
+    return out << c.name;
+}
+
+double nearest(const std::vector<cv::Point2d> &truth, const cv::Point2d &p)
+{
+    double best = 1e9;
+    for (const auto &t : truth)
+        best = std::min(best, std::hypot(t.x - p.x, t.y - p.y));
+    return best;
+}
+
+void expectMatches(const SceneSetup &setup, const SceneResult &result)
+{
+    ASSERT_EQ(result.status, "ok") << result.error;
+    const auto &found = result.categories.at("normal");
+    ASSERT_EQ(found.size(), setup.objects.size());
+    for (const SceneObject &o : setup.objects) {
+        const cv::Point2d centre = fenrik::sf::test::machineCentre(setup, o);
+        const fenrik::sf::SimpleRegion *match = nullptr;
+        for (const auto &r : found) {
+            cv::Point2d c(0, 0);
+            for (const auto &p : r.points)
+                c += cv::Point2d(p.machine_mm.x, p.machine_mm.y);
+            c *= 1.0 / double(r.points.size());
+            if (std::hypot(c.x - centre.x, c.y - centre.y) < 5.0)
+                match = &r;
+        }
+        ASSERT_NE(match, nullptr) << "nothing found at " << centre;
+        EXPECT_NEAR(match->height_mm, o.height_mm, 0.5);
+        if (o.kind == SceneObject::Kind::Box) {
+            ASSERT_EQ(match->shape, fenrik::sf::Shape::Rectangle);
+            ASSERT_EQ(match->points.size(), 4u);
+            const auto truth = fenrik::sf::test::machineCorners(setup, o);
+            for (const auto &p : match->points) {
+                EXPECT_LT(nearest(truth, {p.machine_mm.x, p.machine_mm.y}), 0.5) << p.machine_mm;
+                EXPECT_NEAR(p.machine_mm.z, kWorktableMachineZ + o.height_mm, 0.5);
+            }
+            // P1 has the smallest x + y; the rest follow clockwise on screen (y down).
+            const auto &q = match->points;
+            for (size_t i = 1; i < 4; ++i)
+                EXPECT_LE(q[0].machine_mm.x + q[0].machine_mm.y, q[i].machine_mm.x + q[i].machine_mm.y);
+            const cv::Point2d a(q[1].machine_mm.x - q[0].machine_mm.x, q[1].machine_mm.y - q[0].machine_mm.y);
+            const cv::Point2d b(q[2].machine_mm.x - q[1].machine_mm.x, q[2].machine_mm.y - q[1].machine_mm.y);
+            EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
+            EXPECT_NEAR(*match->length_mm, std::max(o.length_mm, o.width_mm), 0.5);
+            EXPECT_NEAR(*match->width_mm, std::min(o.length_mm, o.width_mm), 0.5);
+        } else {
+            ASSERT_EQ(match->shape, fenrik::sf::Shape::Circle);
+            ASSERT_EQ(match->points.size(), 1u);
+            EXPECT_NEAR(match->points[0].machine_mm.x, centre.x, 0.5);
+            EXPECT_NEAR(match->points[0].machine_mm.y, centre.y, 0.5);
+            EXPECT_NEAR(*match->radius_mm, o.radius_mm, 0.5);
+        }
+    }
+}
+
+class SceneDetection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(SceneDetection, OutlineAndHeightMatchTheTruthForAnyThreadCount)
+{
+    SceneSetup setup;
+    setup.objects = GetParam().objects;
+    setup.gain = GetParam().gain;
+    setup.offset = GetParam().offset;
+    setup.noise_sigma = GetParam().noise;
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneRequest request = requestFor(setup, scene);
+
+    const int threads = cv::getNumThreads();
+    const SceneResult all = fenrik::sf::detectWorkpiece(request);
+    cv::setNumThreads(1);
+    const SceneResult one = fenrik::sf::detectWorkpiece(request);
+    cv::setNumThreads(threads);
+
+    expectMatches(setup, all);
+    EXPECT_EQ(fenrik::sf::sceneResultJson(all), fenrik::sf::sceneResultJson(one));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderedScenes, SceneDetection,
+    ::testing::Values(
+        DetectionCase{"AlignedBox", {box({100, 60}, 60, 40, 0, 20)}},
+        DetectionCase{"RotatedTallBox", {box({90, 50}, 80, 50, 17, 35)}},
+        DetectionCase{"SmallSquareAt40Degrees", {box({140, 70}, 30, 30, 40, 10)}},
+        DetectionCase{"ThinPlate", {box({80, 40}, 100, 70, -8, 6)}},
+        DetectionCase{"Cylinder", {cylinder({110, 60}, 20, 25)}},
+        DetectionCase{"LightingChangeAndNoise", {box({100, 60}, 70, 45, 12, 18)}, {1.0, 0.8}, {0.0, 15.0}, 3.0}),
+    [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
+
+TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePreviews)
+{
+    SceneSetup setup;
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    ASSERT_EQ(result.status, "ok") << result.error;
+    ASSERT_EQ(result.categories.size(), 5u);
+    for (const auto &[key, list] : result.categories)
+        EXPECT_TRUE(list.empty()) << key;
+    for (const auto &image : result.images) {
+        ASSERT_FALSE(image.base64.empty());
+        const auto text = nlohmann::json::parse(fenrik::sf::sceneResultJson(result));
+        EXPECT_EQ(text["images"].size(), 2u);
+        // Decode the Base64 PNG and check its declared size.
+        std::vector<uchar> bytes;
+        int bits = 0, value = 0;
+        for (char ch : image.base64) {
+            const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            const char *at = std::strchr(alphabet, ch);
+            if (ch == '=' || !at)
+                break;
+            value = value << 6 | int(at - alphabet);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes.push_back(uchar(value >> bits & 0xff));
+            }
+        }
+        const cv::Mat png = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(png.cols, image.width_px);
+        EXPECT_EQ(png.rows, image.height_px);
+    }
+}
+
+TEST(SceneDetectionEdges, TexturelessTopIsAnErrorNotWrongNumbers)
+{
+    SceneSetup setup;
+    SceneObject o = box({100, 60}, 60, 40, 0, 20);
+    o.texture = 0.0;
+    setup.objects = {o};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    EXPECT_EQ(result.status, "error");
+    EXPECT_TRUE(result.categories.at("normal").empty());
+    EXPECT_NE(result.error.find("No reliable paired height"), std::string::npos) << result.error;
+}
+
+TEST(SceneDetectionEdges, SwappedCapturesAreMatchedByTheirY)
+{
+    SceneSetup setup;
+    setup.objects = {box({100, 60}, 60, 40, 10, 20)};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    SceneRequest request = requestFor(setup, scene);
+    std::swap(request.captures[0], request.captures[1]);
+    expectMatches(setup, fenrik::sf::detectWorkpiece(request));
+}
+
+} // namespace
