@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"SmallSquareAt40Degrees", {box({140, 70}, 30, 30, 40, 10)}},
         DetectionCase{"ThinPlate", {box({80, 40}, 100, 70, -8, 6)}},
         DetectionCase{"Cylinder", {cylinder({110, 60}, 20, 25)}},
-        DetectionCase{"LightingChangeAndNoise", {box({100, 60}, 70, 45, 12, 18)}, {1.0, 0.8}, {0.0, 15.0}, 3.0}),
+        DetectionCase{"LightingChangeAndNoise", {box({100, 60}, 70, 45, 12, 18)}, {1.0, 0.8}, {0.0, 15.0}, 3.0},
+        DetectionCase{"TwoWorkpieces", {box({40, 40}, 50, 30, 5, 15), box({170, 70}, 40, 40, -20, 30)}}),
     [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
 
 TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePreviews)

@@ -21,6 +21,7 @@ constexpr double kCoarseStepMm = 0.5;
 constexpr double kFineStepMm = 0.1;
 constexpr double kWindowErosionMm = 3.0;
 constexpr double kMinForegroundDistance = 18.0;
+constexpr double kEdgeSearchMm = 2.0;
 
 // A rectified patch of a plane: canvas pixel (c, r) is world (x0 + c / s, y0 + r / s).
 struct Canvas {
@@ -234,8 +235,10 @@ public:
             return false;
         cv::Mat top = valid.clone();
         std::array<cv::Mat, 2> distance;
+        std::array<cv::Mat, 2> grayPlane;
         for (int v = 0; v < 2; ++v) {
             cv::Mat c = warpPlane(m_model, v, z, canvas, m_views.color[size_t(v)], cv::INTER_LINEAR);
+            grayPlane[size_t(v)] = warpPlane(m_model, v, z, canvas, m_views.gray[size_t(v)], cv::INTER_LINEAR);
             cv::GaussianBlur(c, c, cv::Size(5, 5), 0.0);
             cv::Mat lab;
             c.convertTo(lab, CV_32FC3, 1.0 / 255.0);
@@ -310,14 +313,73 @@ public:
             const double cw = mo.mu20 * w.x * w.x + 2 * mo.mu11 * w.x * w.y + mo.mu02 * w.y * w.y;
             const double lu = std::sqrt(12.0 * cu / mo.m00);
             const double lw = std::sqrt(12.0 * cw / mo.m00);
+            // Each side moves to the strongest edge both views show near it: side faces
+            // can share the top's colour, never its place on this plane.
+            const std::array<cv::Point2d, 4> normal{-u, -w, u, w};
+            std::array<double, 4> offset{lu / 2.0, lw / 2.0, lu / 2.0, lw / 2.0};
+            for (size_t k = 0; k < 4; ++k) {
+                const cv::Point2d along = k % 2 == 0 ? w : u;
+                const double half = k % 2 == 0 ? lw / 2.0 : lu / 2.0;
+                offset[k] += edgeShift(grayPlane, valid, centroid + normal[k] * offset[k], normal[k], along,
+                                       0.8 * half, kEdgeSearchMm * scale);
+            }
+            const double ru = (offset[0] + offset[2]) / 2.0, rw = (offset[1] + offset[3]) / 2.0;
+            const cv::Point2d mid = centroid + u * ((offset[2] - offset[0]) / 2.0) + w * ((offset[3] - offset[1]) / 2.0);
             std::vector<cv::Point2d> corners;
             for (const auto &[su, sw] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-                corners.push_back(canvas.world(centroid + u * (su * lu / 2.0) + w * (sw * lw / 2.0)));
+                corners.push_back(canvas.world(mid + u * (su * ru) + w * (sw * rw)));
             region.corners_mm = orderedCorners(corners);
-            region.length_mm = std::max(lu, lw) / scale;
-            region.width_mm = std::min(lu, lw) / scale;
+            region.length_mm = 2.0 * std::max(ru, rw) / scale;
+            region.width_mm = 2.0 * std::min(ru, rw) / scale;
         }
         return true;
+    }
+
+    // Offset (canvas px, along normal) of the strongest mean step of both views within
+    // +-range of a side through p; the profile is averaged along the side, so texture cancels.
+    static double edgeShift(const std::array<cv::Mat, 2> &gray, const cv::Mat &valid, const cv::Point2d &p,
+                            const cv::Point2d &normal, const cv::Point2d &along, double halfLength, double range)
+    {
+        const int steps = int(std::ceil(range * 2.0));
+        const int samples = std::max(2, int(std::floor(halfLength)));
+        cv::Mat mapX(2 * steps + 1, 2 * samples + 1, CV_32F), mapY(mapX.size(), CV_32F);
+        for (int i = -steps; i <= steps; ++i)
+            for (int j = -samples; j <= samples; ++j) {
+                const cv::Point2d q = p + normal * (i * 0.5) + along * (halfLength * j / samples);
+                mapX.at<float>(i + steps, j + samples) = float(q.x);
+                mapY.at<float>(i + steps, j + samples) = float(q.y);
+            }
+        cv::Mat seen;
+        cv::remap(valid, seen, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+        std::vector<double> strength(size_t(2 * steps + 1), 0.0);
+        for (const cv::Mat &g : gray) {
+            cv::Mat profile;
+            cv::remap(g, profile, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+            std::vector<double> mean(size_t(2 * steps + 1), 0.0);
+            for (int i = 0; i < profile.rows; ++i) {
+                double sum = 0.0, n = 0.0;
+                for (int j = 0; j < profile.cols; ++j)
+                    if (seen.at<uchar>(i, j)) {
+                        sum += profile.at<float>(i, j);
+                        n += 1.0;
+                    }
+                mean[size_t(i)] = n > 0.0 ? sum / n : 0.0;
+            }
+            for (size_t i = 2; i + 2 < mean.size(); ++i)
+                strength[i] += std::abs(mean[i + 2] - mean[i - 2]);
+        }
+        size_t best = size_t(steps);
+        for (size_t i = 2; i + 2 < strength.size(); ++i)
+            if (strength[i] > strength[best])
+                best = i;
+        double shift = (double(best) - steps) * 0.5;
+        if (best > 2 && best + 3 < strength.size()) {
+            const double a = strength[best - 1], b = strength[best], c = strength[best + 1];
+            const double d = a - 2 * b + c;
+            if (d < 0.0)
+                shift += 0.5 * std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
+        }
+        return shift;
     }
 
     static cv::Scalar medianColour(const cv::Mat &lab, const cv::Mat &mask)
