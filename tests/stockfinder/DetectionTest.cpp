@@ -9,9 +9,12 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -213,5 +216,70 @@ TEST(SceneDetectionEdges, SwappedCapturesAreMatchedByTheirY)
     std::swap(request.captures[0], request.captures[1]);
     expectMatches(setup, fenrik::sf::detectWorkpiece(request));
 }
+
+} // namespace
+
+namespace {
+
+struct RefusalCase {
+    const char *name;
+    std::function<void(SceneRequest &)> mutate;
+    const char *error;
+};
+
+std::ostream &operator<<(std::ostream &out, const RefusalCase &c)
+{
+    return out << c.name;
+}
+
+class MismatchedInput : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MismatchedInput, IsAnErrorResultWithEveryCategory)
+{
+    SceneSetup tiny;
+    tiny.image_size = {64, 48};
+    tiny.focal_px = 950.0 * 64 / 1280;
+    tiny.supersample = 1;
+    const auto scene = fenrik::sf::test::renderScene(tiny);
+    SceneRequest request = requestFor(tiny, scene);
+    GetParam().mutate(request);
+    const SceneResult result = fenrik::sf::detectWorkpiece(request);
+    EXPECT_EQ(result.status, "error");
+    EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
+    EXPECT_EQ(result.categories.size(), 5u);
+    EXPECT_NO_THROW(nlohmann::json::parse(fenrik::sf::sceneResultJson(result)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MismatchedInput,
+    ::testing::Values(
+        RefusalCase{"ScaledImage",
+                    [](SceneRequest &r) { cv::resize(r.captures[0].image, r.captures[0].image, {32, 24}); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"GreyImage",
+                    [](SceneRequest &r) { r.captures[1].image = cv::Mat(48, 64, CV_8UC1, cv::Scalar(0)); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"EmptyImage", [](SceneRequest &r) { r.captures[1].image = cv::Mat(); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"UncalibratedY", [](SceneRequest &r) { r.captures[1].machine_y_mm += 0.02; },
+                    "Image capture Y does not match the calibration manifest"},
+        RefusalCase{"NaNY",
+                    [](SceneRequest &r) { r.captures[1].machine_y_mm = std::numeric_limits<double>::quiet_NaN(); },
+                    "Image capture Y does not match the calibration manifest"},
+        RefusalCase{"DuplicateY", [](SceneRequest &r) { r.captures[1].machine_y_mm = r.captures[0].machine_y_mm; },
+                    "Duplicate capture Y labels"},
+        RefusalCase{"TruncatedCalibration",
+                    [](SceneRequest &r) { r.calibration_json.resize(r.calibration_json.size() / 2); },
+                    "Invalid calibration result JSON: "},
+        RefusalCase{"CameraOfAnotherSize",
+                    [](SceneRequest &r) {
+                        auto doc = nlohmann::json::parse(r.camera_json);
+                        doc["image_width_px"] = 1280;
+                        r.camera_json = doc.dump();
+                    },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"ZeroFeatureDifference", [](SceneRequest &r) { r.min_feature_height_difference_mm = 0.0; },
+                    "Invalid feature height difference threshold"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &p) { return std::string(p.param.name); });
 
 } // namespace
