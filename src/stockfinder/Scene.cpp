@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include "CalibrationFiles.h"
 #include "Detector.h"
 #include "Error.h"
 #include "Geometry.h"
@@ -114,7 +115,10 @@ SceneResult detectWorkpiece(const SceneRequest &request)
     try {
         if (!std::isfinite(request.min_feature_height_difference_mm) || !(request.min_feature_height_difference_mm > 0.0))
             throw Error(ErrorCode::InvalidInput, "Invalid feature height difference threshold");
-        const detail::CalibrationProfile profile = detail::readSourceProfile(request);
+        const bool manifest = request.camera_file.empty() && request.camera_json.empty()
+            && request.calibration_json.empty() && !request.calibration_file.empty();
+        const detail::CalibrationProfile profile =
+            manifest ? detail::readManifestProfile(request.calibration_file) : detail::readSourceProfile(request);
         const std::array<cv::Mat, 2> raw = viewImages(request, profile);
         const Detector detector(profile, request.options);
         const detail::Model &model = *detector.model;
