@@ -158,11 +158,8 @@ Calibration cameraFromStorage(const cv::FileStorage &fs)
     return c;
 }
 
-} // namespace
-
-Calibration loadCalibration(const std::filesystem::path &camera_file,
-                            const std::array<std::filesystem::path, 2> &pose_files, double plane_height_mm,
-                            const std::filesystem::path &machine_xy_file, bool allow_demo_mapping)
+Calibration loadFiles(const std::filesystem::path &camera_file, const std::array<std::filesystem::path, 2> &pose_files,
+                      double plane_height_mm, const std::filesystem::path &machine_xy_file, bool allow_demo_mapping)
 {
     const std::string cameraText = readTextFile(camera_file);
     Calibration c = cameraFromStorage(openText(cameraText, "Cannot read calibration file"));
@@ -210,6 +207,18 @@ Calibration loadCalibration(const std::filesystem::path &camera_file,
     return c;
 }
 
+} // namespace
+
+// Looking a key up in a storage whose root is not a map throws too: any storage failure is a refusal.
+Calibration loadCalibration(const std::filesystem::path &camera_file,
+                            const std::array<std::filesystem::path, 2> &pose_files, double plane_height_mm,
+                            const std::filesystem::path &machine_xy_file, bool allow_demo_mapping)
+{
+    return guarded("Cannot read calibration file", [&] {
+        return loadFiles(camera_file, pose_files, plane_height_mm, machine_xy_file, allow_demo_mapping);
+    });
+}
+
 namespace detail {
 
 std::string fingerprint(const std::string &bytes)
@@ -226,7 +235,8 @@ std::string fingerprint(const std::string &bytes)
 
 Calibration readCameraText(const std::string &text)
 {
-    return cameraFromStorage(openText(text, "Cannot read calibration file"));
+    return guarded("Cannot read calibration file",
+                   [&] { return cameraFromStorage(openText(text, "Cannot read calibration file")); });
 }
 
 CalibrationProfile readManifestProfile(const std::filesystem::path &manifest)

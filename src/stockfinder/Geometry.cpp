@@ -17,8 +17,9 @@ cv::Point2d project(const cv::Matx33d &H, const cv::Point2d &p)
     return point(H * cv::Vec3d(p.x, p.y, 1.0));
 }
 
+namespace {
 template<typename P>
-std::vector<cv::Point2f> transform(const std::vector<P> &points, const cv::Matx33d &H)
+std::vector<cv::Point2f> transformPoints(const std::vector<P> &points, const cv::Matx33d &H)
 {
     std::vector<cv::Point2f> out;
     out.reserve(points.size());
@@ -28,9 +29,22 @@ std::vector<cv::Point2f> transform(const std::vector<P> &points, const cv::Matx3
     }
     return out;
 }
-template std::vector<cv::Point2f> transform(const std::vector<cv::Point> &, const cv::Matx33d &);
-template std::vector<cv::Point2f> transform(const std::vector<cv::Point2f> &, const cv::Matx33d &);
-template std::vector<cv::Point2f> transform(const std::vector<cv::Point2d> &, const cv::Matx33d &);
+} // namespace
+
+std::vector<cv::Point2f> transform(const std::vector<cv::Point> &points, const cv::Matx33d &H)
+{
+    return transformPoints(points, H);
+}
+
+std::vector<cv::Point2f> transform(const std::vector<cv::Point2f> &points, const cv::Matx33d &H)
+{
+    return transformPoints(points, H);
+}
+
+std::vector<cv::Point2f> transform(const std::vector<cv::Point2d> &points, const cv::Matx33d &H)
+{
+    return transformPoints(points, H);
+}
 
 double signedZ(const Model &model, double heightMm)
 {

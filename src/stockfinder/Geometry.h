@@ -26,11 +26,11 @@ bool finiteMatrix(const M &m)
 cv::Point2d point(const cv::Vec3d &p);
 cv::Point2d project(const cv::Matx33d &H, const cv::Point2d &p);
 
-template<typename P>
-std::vector<cv::Point2f> transform(const std::vector<P> &points, const cv::Matx33d &H);
-extern template std::vector<cv::Point2f> transform(const std::vector<cv::Point> &, const cv::Matx33d &);
-extern template std::vector<cv::Point2f> transform(const std::vector<cv::Point2f> &, const cv::Matx33d &);
-extern template std::vector<cv::Point2f> transform(const std::vector<cv::Point2d> &, const cv::Matx33d &);
+// Computed in double; no test of W, callers check what matters to them. Overloads rather
+// than a template, so the library's exports stay plain names.
+std::vector<cv::Point2f> transform(const std::vector<cv::Point> &points, const cv::Matx33d &H);
+std::vector<cv::Point2f> transform(const std::vector<cv::Point2f> &points, const cv::Matx33d &H);
+std::vector<cv::Point2f> transform(const std::vector<cv::Point2d> &points, const cv::Matx33d &H);
 
 // Height above the worktable (mm) as world Z.
 double signedZ(const Model &model, double heightMm);

@@ -176,6 +176,11 @@ TEST(CalibrationFiles, CorruptAndMismatchedFilesAreRefused)
     const std::string camera = readAll(f.camera);
     writeAll(f.camera, "%YAML:1.0\n---\ncamera_matrix: !!opencv-matrix\n   rows: [3\n");
     expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    // A root that is a sequence: OpenCV throws on the first key looked up.
+    writeAll(f.camera, "%YAML:1.0\n-%-YA");
+    expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    writeAll(f.camera, "[1, 2, 3]");
+    expectRefused([&] { f.load(); }, "Cannot read calibration file");
     writeAll(f.camera, camera);
     expectRefused([&] { fenrik::sf::loadCalibration(f.folder / "absent.yml", f.poses, 3.0, {}, false); },
                   "Cannot read calibration file");
