@@ -8075,6 +8075,20 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>VideoOverlayWidget</name>
+    <message>
+        <location filename="../src/camera/VideoOverlayWidget.cpp" line="+13"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+29"/>
+        <source>No Signal</source>
+        <translation>無訊號</translation>
+    </message>
+</context>
+<context>
     <name>ZipUtil</name>
     <message>
         <location filename="../src/archive/ZipUtil.cpp" line="+37"/>

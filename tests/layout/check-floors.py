@@ -23,7 +23,7 @@ FLOORS = [
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
-    ['widgets', 'libraryui', 'sections', 'operations', 'workarea', 'control', 'app', 'monitor', 'recognition'],
+    ['widgets', 'libraryui', 'sections', 'operations', 'workarea', 'control', 'app', 'monitor', 'recognition', 'camera'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
