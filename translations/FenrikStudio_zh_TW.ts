@@ -8089,6 +8089,14 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>VideoPreviewManager</name>
+    <message>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <source>Unknown server error</source>
+        <translation>未知的伺服器錯誤</translation>
+    </message>
+</context>
+<context>
     <name>ZipUtil</name>
     <message>
         <location filename="../src/archive/ZipUtil.cpp" line="+37"/>

@@ -1,7 +1,7 @@
 #include "VideoStreamManager.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "internal/FrameDecoder.h"
+
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -13,28 +13,10 @@
 Q_LOGGING_CATEGORY(lcVideo, "fenrik.camera")
 
 namespace {
-
 const char kStartStream[] = "start_stream";
-
-// Only the formats the camera sends, and the size is known before any pixel is decoded.
-QImage decodeFrame(const QByteArray &message)
-{
-    QBuffer buffer;
-    buffer.setData(message);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (format != "jpeg" && format != "png")
-        return {};
-    buffer.seek(0);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > VideoProcessor::kMaxFramePixels)
-        return {};
-    return reader.read();
-}
-
 } // namespace
+
+using camera::internal::decodeFrame;
 
 VideoProcessor::VideoProcessor(QObject *parent) : QObject(parent)
 {
@@ -71,8 +53,8 @@ void VideoProcessor::open()
     teardown();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
     m_socket->setProxy(QNetworkProxy::NoProxy);
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(camera::internal::kMaxMessageBytes));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(camera::internal::kMaxMessageBytes));
     connect(m_socket, &QWebSocket::connected, this, &VideoProcessor::onConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &VideoProcessor::onDisconnected);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &VideoProcessor::onBinaryMessageReceived);

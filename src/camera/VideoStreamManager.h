@@ -15,9 +15,6 @@ class VideoProcessor : public QObject
     Q_OBJECT
 
 public:
-    // Largest message taken from the peer and largest decoded picture.
-    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
-    static constexpr qint64 kMaxFramePixels = 20000000;
     static constexpr int kWatchdogMs = 10000;
     static constexpr int kFirstReconnectMs = 2000;
     static constexpr int kMaxReconnectMs = 30000;

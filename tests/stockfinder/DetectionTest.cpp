@@ -278,6 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                         r.camera_json = doc.dump();
                     },
                     "Expected unscaled BGR8 image at calibration resolution"},
+        // The canvas size is judged in double before any conversion to int.
+        RefusalCase{"CanvasBeyondLimits", [](SceneRequest &r) { r.options.detection_pixels_per_mm = 1e6; },
+                    "Rectified canvas exceeds limits"},
         RefusalCase{"ZeroFeatureDifference", [](SceneRequest &r) { r.min_feature_height_difference_mm = 0.0; },
                     "Invalid feature height difference threshold"}),
     [](const ::testing::TestParamInfo<RefusalCase> &p) { return std::string(p.param.name); });

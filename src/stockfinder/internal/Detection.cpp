@@ -72,42 +72,32 @@ cv::Mat validMask(const Model &model, int view, double z, const Canvas &canvas, 
     return mask;
 }
 
-// Normalised cross-correlation inside a mask; summed in one fixed order.
-double correlation(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask, double *count = nullptr)
+// Normalised cross-correlation inside a mask; summed in one fixed order, so the result
+// does not depend on the worker count.
+double correlation(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask)
 {
-    double n = 0.0, sa = 0.0, sb = 0.0;
+    double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
     for (int r = 0; r < a.rows; ++r) {
         const float *pa = a.ptr<float>(r);
         const float *pb = b.ptr<float>(r);
         const uchar *pm = mask.ptr<uchar>(r);
         for (int c = 0; c < a.cols; ++c)
             if (pm[c]) {
+                const double va = pa[c], vb = pb[c];
                 n += 1.0;
-                sa += pa[c];
-                sb += pb[c];
+                sa += va;
+                sb += vb;
+                saa += va * va;
+                sbb += vb * vb;
+                sab += va * vb;
             }
     }
-    if (count)
-        *count = n;
     if (n < 50.0)
         return -1.0;
-    const double ma = sa / n, mb = sb / n;
-    double saa = 0.0, sbb = 0.0, sab = 0.0;
-    for (int r = 0; r < a.rows; ++r) {
-        const float *pa = a.ptr<float>(r);
-        const float *pb = b.ptr<float>(r);
-        const uchar *pm = mask.ptr<uchar>(r);
-        for (int c = 0; c < a.cols; ++c)
-            if (pm[c]) {
-                const double da = pa[c] - ma, db = pb[c] - mb;
-                saa += da * da;
-                sbb += db * db;
-                sab += da * db;
-            }
-    }
-    if (!(saa > 1e-9) || !(sbb > 1e-9))
+    const double caa = saa - sa * sa / n, cbb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+    if (!(caa > 1e-9) || !(cbb > 1e-9))
         return -1.0;
-    return sab / std::sqrt(saa * sbb);
+    return cab / std::sqrt(caa * cbb);
 }
 
 struct Views {
