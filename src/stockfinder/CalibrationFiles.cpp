@@ -16,6 +16,7 @@ namespace fenrik::sf {
 namespace {
 
 constexpr char kBoardHeightFile[] = "calibration_input.ini";
+constexpr int kMaxMatrixSide = 16;
 
 [[noreturn]] void fail(const char *message)
 {
@@ -58,7 +59,10 @@ cv::FileStorage openText(std::string text, const char *message)
         if (!fs.isOpened())
             fail(message);
         return fs;
-    } catch (const cv::Exception &) {
+    } catch (const Error &) {
+        throw;
+    } catch (...) {
+        // The storage parser also lets exceptions of its own kind out, not only cv::Exception.
         fail(message);
     }
 }
@@ -70,15 +74,37 @@ auto guarded(const char *message, F &&f)
         return f();
     } catch (const cv::Exception &) {
         fail(message);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &) {
+        fail(message);
     }
+}
+
+// OpenCV allocates rows x cols from a matrix node's header before it reads the data: the
+// header must agree with the data, and stay small, before anything is read.
+bool boundedMatrixNode(const cv::FileNode &node)
+{
+    if (!node.isMap())
+        return false;
+    const cv::FileNode rows = node["rows"], cols = node["cols"], data = node["data"];
+    if (!rows.isInt() || !cols.isInt() || !data.isSeq())
+        return false;
+    const int r = int(rows), c = int(cols);
+    return r >= 0 && c >= 0 && r <= kMaxMatrixSide && c <= kMaxMatrixSide && data.size() == size_t(r) * size_t(c);
 }
 
 cv::Mat readMatrix(const cv::FileNode &node, int rows, int cols)
 {
     return guarded("Invalid calibration matrix", [&] {
         cv::Mat m;
-        if (!node.empty() && !node.isNone())
+        if (!node.empty() && !node.isNone()) {
+            if (!boundedMatrixNode(node))
+                fail("Invalid calibration matrix");
             node >> m;
+        }
         if (m.empty() || m.channels() != 1 || m.rows != rows || m.cols != cols)
             fail("Invalid calibration matrix");
         cv::Mat d;
@@ -147,8 +173,11 @@ Calibration cameraFromStorage(const cv::FileStorage &fs)
     guarded("Invalid calibration matrix", [&] {
         cv::Mat d;
         const cv::FileNode node = fs["dist_coeffs"];
-        if (!node.empty() && !node.isNone())
+        if (!node.empty() && !node.isNone()) {
+            if (!boundedMatrixNode(node))
+                fail("Invalid calibration matrix");
             node >> d;
+        }
         if (!d.empty())
             d.convertTo(c.dist_coeffs, CV_64F);
         const cv::FileNode w = fs["image_width"], h = fs["image_height"];

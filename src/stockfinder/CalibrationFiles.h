@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stockfinder/Calibration.h"
-#include "stockfinder/SourceProfile.h"
+#include "Calibration.h"
+#include "SourceProfile.h"
 
 #include <array>
 #include <filesystem>

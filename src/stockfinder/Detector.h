@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stockfinder/Calibration.h"
+#include "Calibration.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stockfinder/Calibration.h"
-#include "stockfinder/Scene.h"
+#include "Calibration.h"
+#include "Scene.h"
 
 #include <array>
 #include <string>

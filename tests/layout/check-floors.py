@@ -33,6 +33,9 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc'}
 
+# Deliverable shared libraries linked by their own name: the whole of their area.
+DELIVERABLES = {'stockfinder'}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
 
 
@@ -55,6 +58,8 @@ def read_links(path):
                 m = re.fullmatch(r'(?:Fenrik::|fenrik_)([a-z0-9_]+)', dep)
                 if m:
                     names.append(m.group(1))
+                elif dep in DELIVERABLES:
+                    names.append(dep)
             links[re.sub(r'^fenrik_', '', target)] = sorted(set(names))
     return links
 

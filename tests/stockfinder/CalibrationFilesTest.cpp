@@ -7,6 +7,7 @@
 #include <stockfinder/Scene.h>
 
 #include <gtest/gtest.h>
+#include <support/TestData.h>
 
 #include <QTemporaryDir>
 
@@ -181,6 +182,14 @@ TEST(CalibrationFiles, CorruptAndMismatchedFilesAreRefused)
     expectRefused([&] { f.load(); }, "Cannot read calibration file");
     writeAll(f.camera, "[1, 2, 3]");
     expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    // The storage parser's own exceptions are refusals too.
+    writeAll(f.camera, readAll(fs::u8path(
+                 fenrik::test::testDataPath(QStringLiteral("fuzz/calibration_file/storage-rethrow")).toStdString())));
+    expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    // A matrix header far larger than its data is refused before OpenCV allocates it.
+    writeAll(f.camera, "%YAML:1.0\n---\ncamera_matrix: !!opencv-matrix\n   rows: 300000\n   cols: 40000\n"
+                       "   dt: d\n   data: [ 1., 0., 0., 0., 1., 0., 0., 0., 1. ]\n");
+    expectRefused([&] { f.load(); }, "Invalid calibration matrix");
     writeAll(f.camera, camera);
     expectRefused([&] { fenrik::sf::loadCalibration(f.folder / "absent.yml", f.poses, 3.0, {}, false); },
                   "Cannot read calibration file");

@@ -1,7 +1,7 @@
 #include "Detection.h"
 
-#include "stockfinder/Error.h"
-#include "stockfinder/Geometry.h"
+#include "Error.h"
+#include "Geometry.h"
 
 #include <opencv2/imgproc.hpp>
 

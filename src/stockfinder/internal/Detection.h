@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stockfinder/Calibration.h"
-#include "stockfinder/Detector.h"
+#include "Calibration.h"
+#include "Detector.h"
 
 #include <opencv2/core.hpp>
 
