@@ -48,6 +48,14 @@ SceneObject box(cv::Point2d c, double l, double w, double angle, double h)
     return o;
 }
 
+SceneObject pocketed(SceneObject o, double l, double w, double depth)
+{
+    o.pocket_length_mm = l;
+    o.pocket_width_mm = w;
+    o.pocket_depth_mm = depth;
+    return o;
+}
+
 SceneObject cylinder(cv::Point2d c, double r, double h)
 {
     SceneObject o;
@@ -156,6 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"ThinPlate", {box({80, 40}, 100, 70, -8, 6)}},
         DetectionCase{"Cylinder", {cylinder({110, 60}, 20, 25)}},
         DetectionCase{"LightingChangeAndNoise", {box({100, 60}, 70, 45, 12, 18)}, {1.0, 0.8}, {0.0, 15.0}, 3.0},
+        DetectionCase{"BoxWithAPocket", {pocketed(box({100, 60}, 70, 50, 9, 25), 30, 20, 5)}},
+        // A pocket over a quarter of the top pulls the coarse height peak 1.5 mm off.
+        DetectionCase{"NarrowBoxWithAPocket", {pocketed(box({60, 40}, 70, 40, 8, 25), 30, 20, 5)}},
         DetectionCase{"TwoWorkpieces", {box({40, 40}, 50, 30, 5, 15), box({170, 70}, 40, 40, -20, 30)}}),
     [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
 

@@ -93,6 +93,35 @@ void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, 
     const cv::Vec3d w = C + d * tNear;
     hit.t = tNear;
     if (axis == 2) {
+        const cv::Vec3d l = p + q * tNear;
+        const double pl = o.pocket_length_mm / 2, pw = o.pocket_width_mm / 2;
+        if (o.pocket_depth_mm > 0.0 && std::abs(l[0]) < pl && std::abs(l[1]) < pw) {
+            // Into the pocket: its floor, or the first of its walls the ray meets.
+            const double zFloor = worldZ(o.height_mm - o.pocket_depth_mm);
+            const double tFloor = (zFloor - p[2]) / q[2];
+            const cv::Vec3d f = p + q * tFloor;
+            if (std::abs(f[0]) <= pl && std::abs(f[1]) <= pw) {
+                hit.t = tFloor;
+                const cv::Vec3d wf = C + d * tFloor;
+                hit.colour = shade(o.colour, 0.8 * (1.0 + o.texture * texture(wf[0], wf[1], o.seed + 5)));
+                return;
+            }
+            double tWall = std::numeric_limits<double>::infinity();
+            for (int k = 0; k < 2; ++k) {
+                const double half = k == 0 ? pl : pw;
+                for (const double side : {-half, half}) {
+                    if (std::abs(q[k]) < 1e-15)
+                        continue;
+                    const double tw = (side - p[k]) / q[k];
+                    if (tw > tNear && tw < tWall)
+                        tWall = tw;
+                }
+            }
+            hit.t = tWall;
+            const cv::Vec3d ww = C + d * tWall;
+            hit.colour = shade(o.colour, 0.45 * (1.0 + o.texture * texture(ww[0] + ww[1], ww[2], o.seed + 9)));
+            return;
+        }
         hit.colour = shade(o.colour, 1.0 + o.texture * texture(w[0], w[1], o.seed));
     } else {
         const cv::Vec3d l = p + q * tNear;

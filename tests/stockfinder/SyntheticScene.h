@@ -20,6 +20,10 @@ struct SceneObject {
     double height_mm = 20.0;
     cv::Scalar colour{80.0, 150.0, 210.0}; // BGR
     double texture = 0.3;                  // relative brightness variation of the faces
+    // A rectangular pocket in the top of a box, centred, along the box's axes; none when 0.
+    double pocket_length_mm = 0.0;
+    double pocket_width_mm = 0.0;
+    double pocket_depth_mm = 0.0;
     unsigned seed = 1;
 };
 

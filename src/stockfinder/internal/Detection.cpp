@@ -22,6 +22,9 @@ constexpr double kFineStepMm = 0.1;
 constexpr double kWindowErosionMm = 3.0;
 constexpr double kMinForegroundDistance = 18.0;
 constexpr double kEdgeSearchMm = 2.0;
+constexpr double kFineRangeMm = 1.5;
+constexpr double kHeightTileMm = 6.0;
+constexpr double kMinTileCorrelation = 0.3;
 
 // A rectified patch of a plane: canvas pixel (c, r) is world (x0 + c / s, y0 + r / s).
 struct Canvas {
@@ -98,6 +101,49 @@ double correlation(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask)
     if (!(caa > 1e-9) || !(cbb > 1e-9))
         return -1.0;
     return cab / std::sqrt(caa * cbb);
+}
+
+// Correlation sums of one window; tiles of a window let the dominant plane win over
+// pockets and bosses that sit at other heights inside it.
+struct Sums {
+    double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+
+    double ncc() const
+    {
+        if (n < 50.0)
+            return -1.0;
+        const double caa = saa - sa * sa / n, cbb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+        if (!(caa > 1e-9) || !(cbb > 1e-9))
+            return -1.0;
+        return cab / std::sqrt(caa * cbb);
+    }
+};
+
+void tileSums(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask, int tile, int tilesX, std::vector<Sums> &tiles)
+{
+    for (int r = 0; r < a.rows; ++r) {
+        const float *pa = a.ptr<float>(r);
+        const float *pb = b.ptr<float>(r);
+        const uchar *pm = mask.ptr<uchar>(r);
+        Sums *row = tiles.data() + size_t(r / tile) * size_t(tilesX);
+        for (int c = 0; c < a.cols; ++c)
+            if (pm[c]) {
+                Sums &t = row[c / tile];
+                const double va = pa[c], vb = pb[c];
+                t.n += 1.0;
+                t.sa += va;
+                t.sb += vb;
+                t.saa += va * va;
+                t.sbb += vb * vb;
+                t.sab += va * vb;
+            }
+    }
+}
+
+double parabolaPeak(double a, double b, double c)
+{
+    const double d = a - 2 * b + c;
+    return d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
 }
 
 struct Views {
@@ -188,23 +234,69 @@ public:
         }
         if (best < -1.0)
             return false;
-        const double lo = std::max(o.min_height_mm, bestH - 1.5);
-        const double hi = std::min(o.max_height_mm, bestH + 1.5);
-        const int fineSteps = int(std::floor((hi - lo) / kFineStepMm + 1e-9));
-        std::vector<double> scores(size_t(fineSteps) + 1);
-        int bestI = 0;
-        for (int i = 0; i <= fineSteps; ++i) {
-            scores[size_t(i)] = score(candidate, lo + i * kFineStepMm, kFinePixelsPerMm, false);
-            if (scores[size_t(i)] > scores[size_t(bestI)])
-                bestI = i;
-        }
-        best = scores[size_t(bestI)];
-        double h = lo + bestI * kFineStepMm;
-        if (bestI > 0 && bestI < fineSteps) {
-            const double a = scores[size_t(bestI) - 1], b = scores[size_t(bestI)], c = scores[size_t(bestI) + 1];
-            const double d = a - 2 * b + c;
-            if (d < 0.0)
-                h += kFineStepMm * std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
+        // A coarse peak pulled off by a pocket or boss in the window gets a second fine sweep
+        // around where the tiles put the plane.
+        double h = bestH;
+        for (int pass = 0; pass < 3; ++pass) {
+            const double lo = std::max(o.min_height_mm, bestH - kFineRangeMm);
+            const double hi = std::min(o.max_height_mm, bestH + kFineRangeMm);
+            const int fineSteps = int(std::floor((hi - lo) / kFineStepMm + 1e-9));
+            // One canvas and window for the whole fine sweep, so its tiles stay put.
+            const std::vector<cv::Point2d> outline = onPlane(candidate.outline_mm, bestH);
+            const Canvas canvas = makeCanvas(bounds(outline, 1.0), kFinePixelsPerMm, "Top-plane canvas exceeds limits");
+            cv::Mat mask = polygonMask(canvas, outline, kWindowErosionMm);
+            const int tile = std::max(8, int(std::lround(kHeightTileMm * kFinePixelsPerMm)));
+            const int tilesX = (canvas.size.width + tile - 1) / tile;
+            const int tilesY = (canvas.size.height + tile - 1) / tile;
+            std::vector<double> totals(size_t(fineSteps) + 1);
+            std::vector<std::vector<double>> tileScores(size_t(tilesX * tilesY), std::vector<double>(totals.size()));
+            std::vector<double> tilePixels(size_t(tilesX * tilesY), 0.0);
+            for (int i = 0; i <= fineSteps; ++i) {
+                const double z = signedZ(m_model, lo + i * kFineStepMm);
+                cv::Mat m = mask & validMask(m_model, 0, z, canvas, m_views.full);
+                m &= validMask(m_model, 1, z, canvas, m_views.full);
+                const cv::Mat a = warpPlane(m_model, 0, z, canvas, m_views.gray[0], cv::INTER_LINEAR);
+                const cv::Mat b = warpPlane(m_model, 1, z, canvas, m_views.gray[1], cv::INTER_LINEAR);
+                std::vector<Sums> tiles(size_t(tilesX * tilesY));
+                tileSums(a, b, m, tile, tilesX, tiles);
+                Sums total;
+                for (size_t t = 0; t < tiles.size(); ++t) {
+                    tileScores[t][size_t(i)] = tiles[t].ncc();
+                    tilePixels[t] = std::max(tilePixels[t], tiles[t].n);
+                    total.n += tiles[t].n;
+                    total.sa += tiles[t].sa;
+                    total.sb += tiles[t].sb;
+                    total.saa += tiles[t].saa;
+                    total.sbb += tiles[t].sbb;
+                    total.sab += tiles[t].sab;
+                }
+                totals[size_t(i)] = total.ncc();
+            }
+            const int bestI = int(std::max_element(totals.begin(), totals.end()) - totals.begin());
+            best = totals[size_t(bestI)];
+            h = lo + bestI * kFineStepMm;
+            if (bestI > 0 && bestI < fineSteps)
+                h += kFineStepMm * parabolaPeak(totals[size_t(bestI) - 1], totals[size_t(bestI)], totals[size_t(bestI) + 1]);
+            // Each well-textured tile's own peak; their median is the height of the plane most of
+            // the window lies on. Tiles peaking at the sweep's ends lie on another plane.
+            std::vector<double> heights;
+            for (size_t t = 0; t < tileScores.size(); ++t) {
+                const auto &sc = tileScores[t];
+                if (tilePixels[t] < 0.5 * tile * tile)
+                    continue;
+                const int k = int(std::max_element(sc.begin(), sc.end()) - sc.begin());
+                if (k == 0 || k == fineSteps || sc[size_t(k)] < kMinTileCorrelation)
+                    continue;
+                heights.push_back(lo + (k + parabolaPeak(sc[size_t(k) - 1], sc[size_t(k)], sc[size_t(k) + 1])) * kFineStepMm);
+            }
+            if (heights.size() >= 3) {
+                std::sort(heights.begin(), heights.end());
+                const size_t mid = heights.size() / 2;
+                h = heights.size() % 2 ? heights[mid] : 0.5 * (heights[mid - 1] + heights[mid]);
+            }
+            if (std::abs(h - bestH) <= 2 * kFineStepMm)
+                break;
+            bestH = h;
         }
         atBoundary = h - o.min_height_mm < 2 * kFineStepMm || o.max_height_mm - h < 2 * kFineStepMm;
         heightMm = h;
