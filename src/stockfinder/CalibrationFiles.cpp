@@ -50,6 +50,15 @@ std::string withoutByteOrderMark(std::string text)
 cv::FileStorage openText(std::string text, const char *message)
 {
     text = withoutByteOrderMark(std::move(text));
+    // OpenCV 4.6's YAML reader can loop for ever on a bare carriage return: lines end in LF.
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i] == '\r' ? '\n' : text[i];
+    }
+    text = std::move(lines);
     if (text.size() > 4 && text.compare(0, 5, "%YAML") == 0) {
         const std::size_t lf = text.find('\n');
         text = "%YAML:1.0" + (lf == std::string::npos ? std::string() : text.substr(lf));

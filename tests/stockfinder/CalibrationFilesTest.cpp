@@ -186,6 +186,15 @@ TEST(CalibrationFiles, CorruptAndMismatchedFilesAreRefused)
     writeAll(f.camera, readAll(fs::u8path(
                  fenrik::test::testDataPath(QStringLiteral("fuzz/calibration_file/storage-rethrow")).toStdString())));
     expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    // A bare carriage return once made OpenCV's reader loop for ever; CRLF files still read.
+    writeAll(f.camera, readAll(fs::u8path(
+                 fenrik::test::testDataPath(QStringLiteral("fuzz/calibration_file/bare-cr-hang")).toStdString())));
+    expectRefused([&] { f.load(); }, "Cannot read calibration file");
+    std::string crlf;
+    for (char c : camera)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeAll(f.camera, crlf);
+    EXPECT_NO_THROW(fenrik::sf::loadCalibration(f.camera, f.poses, 3.0, {}, false));
     // A matrix header far larger than its data is refused before OpenCV allocates it.
     writeAll(f.camera, "%YAML:1.0\n---\ncamera_matrix: !!opencv-matrix\n   rows: 300000\n   cols: 40000\n"
                        "   dt: d\n   data: [ 1., 0., 0., 0., 1., 0., 0., 0., 1. ]\n");
