@@ -6878,6 +6878,7 @@ Switched to milling.</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+46"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
     </message>
@@ -6975,6 +6976,56 @@ Switched to milling.</source>
         <location line="+2"/>
         <source>Unconfirmed / Workpiece %1 / Feature %2: %3</source>
         <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
+    </message>
+    <message>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
+        <translation>请提供两个标定 JSON 文件或两份完整的 JSON 文档，不要混用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot read calibration JSON: %1</source>
+        <translation>无法读取标定 JSON：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibration JSON: %1</source>
+        <translation>标定 JSON 无效：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unsupported, invalid or demonstration calibration JSON.</source>
+        <translation>标定 JSON 不受支持、无效或仅用于演示。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Invalid calibration matrices, capture orientation or baseline.</source>
+        <translation>标定矩阵、拍摄方向或基线无效。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibration image size.</source>
+        <translation>标定图像尺寸无效。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibrated capture positions.</source>
+        <translation>标定的拍摄位置无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calibration must contain two distinct capture positions.</source>
+        <translation>标定必须包含两个不同的拍摄位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recognition frames must match the calibration resolution and capture Y positions (within 0.01 mm).</source>
+        <translation>识别图像必须与标定分辨率及拍摄 Y 位置一致（误差不超过 0.01 mm）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Workpiece recognition failed: %1</source>
+        <translation>工件识别失败：%1</translation>
     </message>
 </context>
 <context>
@@ -9266,6 +9317,28 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/operations/dialogs/VToolPathWgt.cpp" line="+27"/>
         <source>VToolPath</source>
         <translation>V刀路径</translation>
+    </message>
+</context>
+<context>
+    <name>VideoOverlayWidget</name>
+    <message>
+        <location filename="../src/camera/VideoOverlayWidget.cpp" line="+13"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+29"/>
+        <source>No Signal</source>
+        <translation>无信号</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPreviewManager</name>
+    <message>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <source>Unknown server error</source>
+        <translation>未知的服务器错误</translation>
     </message>
 </context>
 <context>

@@ -6878,6 +6878,7 @@ Switched to milling.</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+46"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件辨識失敗。</translation>
     </message>
@@ -6975,6 +6976,56 @@ Switched to milling.</source>
         <location line="+2"/>
         <source>Unconfirmed / Workpiece %1 / Feature %2: %3</source>
         <translation>未確認 / 工件 %1 / 特徵 %2：%3</translation>
+    </message>
+    <message>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
+        <translation>請提供兩個標定 JSON 檔案或兩份完整的 JSON 文件，不要混用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot read calibration JSON: %1</source>
+        <translation>無法讀取標定 JSON：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibration JSON: %1</source>
+        <translation>標定 JSON 無效：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unsupported, invalid or demonstration calibration JSON.</source>
+        <translation>標定 JSON 不受支援、無效或僅用於示範。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Invalid calibration matrices, capture orientation or baseline.</source>
+        <translation>標定矩陣、拍攝方向或基線無效。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibration image size.</source>
+        <translation>標定影像尺寸無效。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Invalid calibrated capture positions.</source>
+        <translation>標定的拍攝位置無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calibration must contain two distinct capture positions.</source>
+        <translation>標定必須包含兩個不同的拍攝位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recognition frames must match the calibration resolution and capture Y positions (within 0.01 mm).</source>
+        <translation>辨識影像必須與標定解析度及拍攝 Y 位置一致（誤差不超過 0.01 mm）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Workpiece recognition failed: %1</source>
+        <translation>工件辨識失敗：%1</translation>
     </message>
 </context>
 <context>
@@ -9266,6 +9317,28 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/operations/dialogs/VToolPathWgt.cpp" line="+27"/>
         <source>VToolPath</source>
         <translation>V刀路徑</translation>
+    </message>
+</context>
+<context>
+    <name>VideoOverlayWidget</name>
+    <message>
+        <location filename="../src/camera/VideoOverlayWidget.cpp" line="+13"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+29"/>
+        <source>No Signal</source>
+        <translation>無訊號</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPreviewManager</name>
+    <message>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <source>Unknown server error</source>
+        <translation>未知的伺服器錯誤</translation>
     </message>
 </context>
 <context>

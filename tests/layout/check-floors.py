@@ -18,14 +18,15 @@ import sys
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
-     'simulation_core', 'stocksim_ipc', 'toolrec_envelope'],
+     'simulation_core', 'stocksim_ipc', 'toolrec_envelope', 'stockfinder'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
-     'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui'],
+     'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui', 'recognition',
+     'camera'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
@@ -34,6 +35,9 @@ FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench'}
+
+# Deliverable shared libraries linked by their own name: the whole of their area.
+DELIVERABLES = {'stockfinder'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
 
@@ -57,6 +61,8 @@ def read_links(path):
                 m = re.fullmatch(r'(?:Fenrik::|fenrik_)([a-z0-9_]+)', dep)
                 if m:
                     names.append(m.group(1))
+                elif dep in DELIVERABLES:
+                    names.append(dep)
             links[re.sub(r'^fenrik_', '', target)] = sorted(set(names))
     return links
 

@@ -1,0 +1,128 @@
+// One detection on two 12-megapixel frames (4000 x 3000) of a rendered scene with three
+// workpieces, with all OpenCV workers and with one; the results must be the same text, or
+// the run ends with an error. Beside it the own bilinear colour warp and cv::warpPerspective
+// on the same frame and homography.
+//
+//   stockfinder_bench [benchmark flags]
+
+#include "SyntheticScene.h"
+
+#include <stockfinder/Geometry.h>
+#include <stockfinder/Scene.h>
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using fenrik::sf::test::SceneObject;
+using fenrik::sf::test::SceneSetup;
+
+struct Fixture {
+    SceneSetup setup;
+    fenrik::sf::SceneRequest request;
+};
+
+const Fixture &fixture()
+{
+    static const Fixture f = [] {
+        Fixture out;
+        SceneSetup &s = out.setup;
+        s.image_size = {4000, 3000};
+        s.focal_px = 950.0 * 4000 / 1280;
+        s.supersample = 1;
+        s.noise_sigma = 2.0;
+        auto box = [](cv::Point2d c, double l, double w, double a, double h) {
+            SceneObject o;
+            o.center_mm = c;
+            o.length_mm = l;
+            o.width_mm = w;
+            o.angle_deg = a;
+            o.height_mm = h;
+            return o;
+        };
+        SceneObject cylinder;
+        cylinder.kind = SceneObject::Kind::Cylinder;
+        cylinder.center_mm = {170, 90};
+        cylinder.radius_mm = 18;
+        cylinder.height_mm = 22;
+        s.objects = {box({60, 40}, 70, 40, 8, 20), box({150, 20}, 40, 30, -15, 12), cylinder};
+        const auto scene = fenrik::sf::test::renderScene(s);
+        out.request.camera_json = scene.camera_json;
+        out.request.calibration_json = scene.calibration_json;
+        for (int v = 0; v < 2; ++v) {
+            out.request.captures[size_t(v)].image = scene.images[size_t(v)];
+            out.request.captures[size_t(v)].machine_y_mm = s.capture_y_mm[size_t(v)];
+        }
+        return out;
+    }();
+    return f;
+}
+
+std::string reference;
+
+void BM_DetectTwelveMegapixelPair(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    const int previous = cv::getNumThreads();
+    cv::setNumThreads(int(state.range(0)) == 0 ? -1 : int(state.range(0)));
+    std::string text;
+    for (auto _ : state) {
+        const fenrik::sf::SceneResult r = fenrik::sf::detectWorkpiece(f.request);
+        text = fenrik::sf::sceneResultJson(r);
+        benchmark::DoNotOptimize(text);
+    }
+    cv::setNumThreads(previous);
+    const fenrik::sf::SceneResult r = fenrik::sf::detectWorkpiece(f.request);
+    if (r.status != "ok" || r.categories.at("normal").size() != 3) {
+        state.SkipWithError(("detection failed: " + r.error).c_str());
+        return;
+    }
+    if (reference.empty())
+        reference = text;
+    else if (reference != text)
+        state.SkipWithError("the result depends on the worker count");
+    state.counters["threads"] = double(state.range(0) == 0 ? cv::getNumThreads() : state.range(0));
+}
+BENCHMARK(BM_DetectTwelveMegapixelPair)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+cv::Matx33d benchHomography()
+{
+    return {0.9, 0.05, 30.0, -0.04, 0.95, 12.0, 1e-5, -2e-5, 1.0};
+}
+
+void BM_OwnColourWarp(benchmark::State &state)
+{
+    const cv::Mat &image = fixture().request.captures[0].image;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fenrik::sf::detail::warp(image, benchHomography(), image.size(), false));
+}
+BENCHMARK(BM_OwnColourWarp)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvWarpPerspective(benchmark::State &state)
+{
+    const cv::Mat &image = fixture().request.captures[0].image;
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::warpPerspective(image, out, cv::Mat(benchHomography()), image.size(), cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar::all(0));
+        benchmark::DoNotOptimize(out);
+    }
+    const cv::Mat own = fenrik::sf::detail::warp(image, benchHomography(), image.size(), false);
+    const cv::Rect inner(100, 100, image.cols - 200, image.rows - 200);
+    cv::Mat diff;
+    cv::absdiff(own(inner), out(inner), diff);
+    double maxDiff = 0.0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &maxDiff);
+    state.counters["max_diff_grey"] = maxDiff;
+}
+BENCHMARK(BM_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

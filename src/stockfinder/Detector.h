@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Calibration.h"
+
+#include <memory>
+
+namespace fenrik::sf {
+
+namespace detail {
+// Validated calibration and options with the per-view projections; never changed once built.
+struct Model {
+    Calibration calibration;
+    Options options;
+    std::array<cv::Matx34d, 2> projection{cv::Matx34d::zeros(), cv::Matx34d::zeros()};
+    std::array<cv::Vec3d, 2> camera_center{};
+};
+} // namespace detail
+
+class Detector {
+public:
+    Detector(const Calibration &calibration, const Options &options);
+
+    std::shared_ptr<const detail::Model> model;
+};
+
+} // namespace fenrik::sf

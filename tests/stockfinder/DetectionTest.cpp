@@ -1,0 +1,299 @@
+// Whole detections on rendered scenes: outlines and heights against the truth the scene
+// was drawn from, whatever OpenCV's worker count.
+#include "SyntheticScene.h"
+
+#include <stockfinder/Scene.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using fenrik::sf::SceneRequest;
+using fenrik::sf::SceneResult;
+using fenrik::sf::test::SceneObject;
+using fenrik::sf::test::SceneSetup;
+
+constexpr double kWorktableMachineZ = -98.0;
+
+SceneRequest requestFor(const SceneSetup &setup, const fenrik::sf::test::RenderedScene &scene)
+{
+    SceneRequest r;
+    r.camera_json = scene.camera_json;
+    r.calibration_json = scene.calibration_json;
+    for (int v = 0; v < 2; ++v) {
+        r.captures[size_t(v)].image = scene.images[size_t(v)];
+        r.captures[size_t(v)].machine_y_mm = setup.capture_y_mm[size_t(v)];
+    }
+    return r;
+}
+
+SceneObject box(cv::Point2d c, double l, double w, double angle, double h)
+{
+    SceneObject o;
+    o.center_mm = c;
+    o.length_mm = l;
+    o.width_mm = w;
+    o.angle_deg = angle;
+    o.height_mm = h;
+    return o;
+}
+
+SceneObject pocketed(SceneObject o, double l, double w, double depth)
+{
+    o.pocket_length_mm = l;
+    o.pocket_width_mm = w;
+    o.pocket_depth_mm = depth;
+    return o;
+}
+
+SceneObject cylinder(cv::Point2d c, double r, double h)
+{
+    SceneObject o;
+    o.kind = SceneObject::Kind::Cylinder;
+    o.center_mm = c;
+    o.radius_mm = r;
+    o.height_mm = h;
+    o.colour = cv::Scalar(200, 170, 90);
+    return o;
+}
+
+struct DetectionCase {
+    const char *name;
+    std::vector<SceneObject> objects;
+    std::array<double, 2> gain{1.0, 1.0};
+    std::array<double, 2> offset{0.0, 0.0};
+    double noise = 0.0;
+};
+
+std::ostream &operator<<(std::ostream &out, const DetectionCase &c)
+{
+    return out << c.name;
+}
+
+double nearest(const std::vector<cv::Point2d> &truth, const cv::Point2d &p)
+{
+    double best = 1e9;
+    for (const auto &t : truth)
+        best = std::min(best, std::hypot(t.x - p.x, t.y - p.y));
+    return best;
+}
+
+void expectMatches(const SceneSetup &setup, const SceneResult &result)
+{
+    ASSERT_EQ(result.status, "ok") << result.error;
+    const auto &found = result.categories.at("normal");
+    ASSERT_EQ(found.size(), setup.objects.size());
+    for (const SceneObject &o : setup.objects) {
+        const cv::Point2d centre = fenrik::sf::test::machineCentre(setup, o);
+        const fenrik::sf::SimpleRegion *match = nullptr;
+        for (const auto &r : found) {
+            cv::Point2d c(0, 0);
+            for (const auto &p : r.points)
+                c += cv::Point2d(p.machine_mm.x, p.machine_mm.y);
+            c *= 1.0 / double(r.points.size());
+            if (std::hypot(c.x - centre.x, c.y - centre.y) < 5.0)
+                match = &r;
+        }
+        ASSERT_NE(match, nullptr) << "nothing found at " << centre;
+        EXPECT_NEAR(match->height_mm, o.height_mm, 0.5);
+        if (o.kind == SceneObject::Kind::Box) {
+            ASSERT_EQ(match->shape, fenrik::sf::Shape::Rectangle);
+            ASSERT_EQ(match->points.size(), 4u);
+            const auto truth = fenrik::sf::test::machineCorners(setup, o);
+            for (const auto &p : match->points) {
+                EXPECT_LT(nearest(truth, {p.machine_mm.x, p.machine_mm.y}), 0.5) << p.machine_mm;
+                EXPECT_NEAR(p.machine_mm.z, kWorktableMachineZ + o.height_mm, 0.5);
+            }
+            // P1 has the smallest x + y; the rest follow clockwise on screen (y down).
+            const auto &q = match->points;
+            for (size_t i = 1; i < 4; ++i)
+                EXPECT_LE(q[0].machine_mm.x + q[0].machine_mm.y, q[i].machine_mm.x + q[i].machine_mm.y);
+            const cv::Point2d a(q[1].machine_mm.x - q[0].machine_mm.x, q[1].machine_mm.y - q[0].machine_mm.y);
+            const cv::Point2d b(q[2].machine_mm.x - q[1].machine_mm.x, q[2].machine_mm.y - q[1].machine_mm.y);
+            EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
+            EXPECT_NEAR(*match->length_mm, std::max(o.length_mm, o.width_mm), 0.5);
+            EXPECT_NEAR(*match->width_mm, std::min(o.length_mm, o.width_mm), 0.5);
+        } else {
+            ASSERT_EQ(match->shape, fenrik::sf::Shape::Circle);
+            ASSERT_EQ(match->points.size(), 1u);
+            EXPECT_NEAR(match->points[0].machine_mm.x, centre.x, 0.5);
+            EXPECT_NEAR(match->points[0].machine_mm.y, centre.y, 0.5);
+            EXPECT_NEAR(*match->radius_mm, o.radius_mm, 0.5);
+        }
+    }
+}
+
+class SceneDetection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(SceneDetection, OutlineAndHeightMatchTheTruthForAnyThreadCount)
+{
+    SceneSetup setup;
+    setup.objects = GetParam().objects;
+    setup.gain = GetParam().gain;
+    setup.offset = GetParam().offset;
+    setup.noise_sigma = GetParam().noise;
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneRequest request = requestFor(setup, scene);
+
+    const int threads = cv::getNumThreads();
+    const SceneResult all = fenrik::sf::detectWorkpiece(request);
+    cv::setNumThreads(1);
+    const SceneResult one = fenrik::sf::detectWorkpiece(request);
+    cv::setNumThreads(threads);
+
+    expectMatches(setup, all);
+    EXPECT_EQ(fenrik::sf::sceneResultJson(all), fenrik::sf::sceneResultJson(one));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderedScenes, SceneDetection,
+    ::testing::Values(
+        DetectionCase{"AlignedBox", {box({100, 60}, 60, 40, 0, 20)}},
+        DetectionCase{"RotatedTallBox", {box({90, 50}, 80, 50, 17, 35)}},
+        DetectionCase{"SmallSquareAt40Degrees", {box({140, 70}, 30, 30, 40, 10)}},
+        DetectionCase{"ThinPlate", {box({80, 40}, 100, 70, -8, 6)}},
+        DetectionCase{"Cylinder", {cylinder({110, 60}, 20, 25)}},
+        DetectionCase{"LightingChangeAndNoise", {box({100, 60}, 70, 45, 12, 18)}, {1.0, 0.8}, {0.0, 15.0}, 3.0},
+        DetectionCase{"BoxWithAPocket", {pocketed(box({100, 60}, 70, 50, 9, 25), 30, 20, 5)}},
+        // A pocket over a quarter of the top pulls the coarse height peak 1.5 mm off.
+        DetectionCase{"NarrowBoxWithAPocket", {pocketed(box({60, 40}, 70, 40, 8, 25), 30, 20, 5)}},
+        DetectionCase{"TwoWorkpieces", {box({40, 40}, 50, 30, 5, 15), box({170, 70}, 40, 40, -20, 30)}}),
+    [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
+
+TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePreviews)
+{
+    SceneSetup setup;
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    ASSERT_EQ(result.status, "ok") << result.error;
+    ASSERT_EQ(result.categories.size(), 5u);
+    for (const auto &[key, list] : result.categories)
+        EXPECT_TRUE(list.empty()) << key;
+    for (const auto &image : result.images) {
+        ASSERT_FALSE(image.base64.empty());
+        const auto text = nlohmann::json::parse(fenrik::sf::sceneResultJson(result));
+        EXPECT_EQ(text["images"].size(), 2u);
+        // Decode the Base64 PNG and check its declared size.
+        std::vector<uchar> bytes;
+        int bits = 0, value = 0;
+        for (char ch : image.base64) {
+            const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            const char *at = std::strchr(alphabet, ch);
+            if (ch == '=' || !at)
+                break;
+            value = value << 6 | int(at - alphabet);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes.push_back(uchar(value >> bits & 0xff));
+            }
+        }
+        const cv::Mat png = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(png.cols, image.width_px);
+        EXPECT_EQ(png.rows, image.height_px);
+    }
+}
+
+TEST(SceneDetectionEdges, TexturelessTopIsAnErrorNotWrongNumbers)
+{
+    SceneSetup setup;
+    SceneObject o = box({100, 60}, 60, 40, 0, 20);
+    o.texture = 0.0;
+    setup.objects = {o};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    EXPECT_EQ(result.status, "error");
+    EXPECT_TRUE(result.categories.at("normal").empty());
+    EXPECT_NE(result.error.find("No reliable paired height"), std::string::npos) << result.error;
+}
+
+TEST(SceneDetectionEdges, SwappedCapturesAreMatchedByTheirY)
+{
+    SceneSetup setup;
+    setup.objects = {box({100, 60}, 60, 40, 10, 20)};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    SceneRequest request = requestFor(setup, scene);
+    std::swap(request.captures[0], request.captures[1]);
+    expectMatches(setup, fenrik::sf::detectWorkpiece(request));
+}
+
+} // namespace
+
+namespace {
+
+struct RefusalCase {
+    const char *name;
+    std::function<void(SceneRequest &)> mutate;
+    const char *error;
+};
+
+std::ostream &operator<<(std::ostream &out, const RefusalCase &c)
+{
+    return out << c.name;
+}
+
+class MismatchedInput : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MismatchedInput, IsAnErrorResultWithEveryCategory)
+{
+    SceneSetup tiny;
+    tiny.image_size = {64, 48};
+    tiny.focal_px = 950.0 * 64 / 1280;
+    tiny.supersample = 1;
+    const auto scene = fenrik::sf::test::renderScene(tiny);
+    SceneRequest request = requestFor(tiny, scene);
+    GetParam().mutate(request);
+    const SceneResult result = fenrik::sf::detectWorkpiece(request);
+    EXPECT_EQ(result.status, "error");
+    EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
+    EXPECT_EQ(result.categories.size(), 5u);
+    EXPECT_NO_THROW(nlohmann::json::parse(fenrik::sf::sceneResultJson(result)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MismatchedInput,
+    ::testing::Values(
+        RefusalCase{"ScaledImage",
+                    [](SceneRequest &r) { cv::resize(r.captures[0].image, r.captures[0].image, {32, 24}); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"GreyImage",
+                    [](SceneRequest &r) { r.captures[1].image = cv::Mat(48, 64, CV_8UC1, cv::Scalar(0)); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"EmptyImage", [](SceneRequest &r) { r.captures[1].image = cv::Mat(); },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        RefusalCase{"UncalibratedY", [](SceneRequest &r) { r.captures[1].machine_y_mm += 0.02; },
+                    "Image capture Y does not match the calibration manifest"},
+        RefusalCase{"NaNY",
+                    [](SceneRequest &r) { r.captures[1].machine_y_mm = std::numeric_limits<double>::quiet_NaN(); },
+                    "Image capture Y does not match the calibration manifest"},
+        RefusalCase{"DuplicateY", [](SceneRequest &r) { r.captures[1].machine_y_mm = r.captures[0].machine_y_mm; },
+                    "Duplicate capture Y labels"},
+        RefusalCase{"TruncatedCalibration",
+                    [](SceneRequest &r) { r.calibration_json.resize(r.calibration_json.size() / 2); },
+                    "Invalid calibration result JSON: "},
+        RefusalCase{"CameraOfAnotherSize",
+                    [](SceneRequest &r) {
+                        auto doc = nlohmann::json::parse(r.camera_json);
+                        doc["image_width_px"] = 1280;
+                        r.camera_json = doc.dump();
+                    },
+                    "Expected unscaled BGR8 image at calibration resolution"},
+        // The canvas size is judged in double before any conversion to int.
+        RefusalCase{"CanvasBeyondLimits", [](SceneRequest &r) { r.options.detection_pixels_per_mm = 1e6; },
+                    "Rectified canvas exceeds limits"},
+        RefusalCase{"ZeroFeatureDifference", [](SceneRequest &r) { r.min_feature_height_difference_mm = 0.0; },
+                    "Invalid feature height difference threshold"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &p) { return std::string(p.param.name); });
+
+} // namespace

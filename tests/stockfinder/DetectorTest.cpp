@@ -1,0 +1,105 @@
+// The detector's checks of a calibration and options, on a valid set-up mutated one field
+// at a time.
+#include "SyntheticScene.h"
+
+#include <stockfinder/Detector.h>
+#include <stockfinder/Error.h>
+#include <stockfinder/SourceProfile.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using fenrik::sf::Calibration;
+using fenrik::sf::ErrorCode;
+using fenrik::sf::Options;
+
+struct DetectorCase {
+    const char *name;
+    std::function<void(Calibration &, Options &)> mutate;
+    const char *message; // nullptr: accepted
+    ErrorCode code = ErrorCode::InvalidCalibration;
+};
+
+std::ostream &operator<<(std::ostream &out, const DetectorCase &c)
+{
+    return out << c.name;
+}
+
+Calibration validCalibration()
+{
+    const fenrik::sf::test::SceneSetup setup;
+    fenrik::sf::test::SceneSetup tiny = setup;
+    tiny.image_size = {64, 48};
+    tiny.focal_px = 950.0 * 64 / 1280;
+    tiny.supersample = 1;
+    const auto scene = fenrik::sf::test::renderScene(tiny);
+    return fenrik::sf::detail::readSourceTexts(scene.camera_json, scene.calibration_json, Options());
+}
+
+class DetectorChecks : public ::testing::TestWithParam<DetectorCase> {};
+
+TEST_P(DetectorChecks, RefuseOrAccept)
+{
+    Calibration c = validCalibration();
+    Options o;
+    GetParam().mutate(c, o);
+    if (!GetParam().message) {
+        EXPECT_NO_THROW(fenrik::sf::Detector(c, o));
+        return;
+    }
+    try {
+        fenrik::sf::Detector d(c, o);
+        FAIL() << "accepted";
+    } catch (const fenrik::sf::Error &e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+        EXPECT_EQ(e.code, GetParam().code);
+    }
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DetectorChecks,
+    ::testing::Values(
+        DetectorCase{"Valid", [](Calibration &, Options &) {}, nullptr},
+        DetectorCase{"TwentyMegapixels", [](Calibration &c, Options &) { c.image_size = {5000, 4000}; }, nullptr},
+        DetectorCase{"OverTwentyMegapixels", [](Calibration &c, Options &) { c.image_size = {5000, 4001}; },
+                     "Invalid calibration image size"},
+        DetectorCase{"HugeImage", [](Calibration &c, Options &) { c.image_size = {2000000000, 2000000000}; },
+                     "Invalid calibration image size"},
+        DetectorCase{"NaNIntrinsic", [](Calibration &c, Options &) { c.camera_matrix(0, 2) = kNaN; },
+                     "Invalid camera intrinsics"},
+        DetectorCase{"FourteenCoefficients", [](Calibration &c, Options &) { c.dist_coeffs = cv::Mat::zeros(1, 14, CV_64F); },
+                     nullptr},
+        DetectorCase{"SixCoefficients", [](Calibration &c, Options &) { c.dist_coeffs = cv::Mat::zeros(1, 6, CV_64F); },
+                     "Invalid distortion coefficients"},
+        DetectorCase{"TwoChannelDistortion",
+                     [](Calibration &c, Options &) { c.dist_coeffs = cv::Mat::zeros(1, 5, CV_64FC2); },
+                     "Invalid distortion coefficients"},
+        DetectorCase{"HalfZSign", [](Calibration &c, Options &) { c.z_sign = 0.5; },
+                     "Invalid height reference or baseline"},
+        DetectorCase{"EqualHeights", [](Calibration &, Options &o) { o.max_height_mm = o.min_height_mm; },
+                     "Invalid detection options", ErrorCode::InvalidInput},
+        DetectorCase{"NoCandidates", [](Calibration &, Options &o) { o.max_candidates = 0; },
+                     "Invalid detection options", ErrorCode::InvalidInput},
+        DetectorCase{"SingularMachineXY", [](Calibration &c, Options &) { c.machine_xy = cv::Matx33d(1, 1, 0, 1, 1, 0, 0, 0, 1); },
+                     "Machine XY must be an invertible affine transform"},
+        DetectorCase{"CornerModeTwo", [](Calibration &, Options &o) { o.corner_mode = fenrik::sf::CornerMode(2); },
+                     "Invalid corner mode/correlation", ErrorCode::InvalidInput},
+        DetectorCase{"FlatTemplate",
+                     [](Calibration &, Options &o) {
+                         o.fixture_templates.push_back({"clamp", cv::Mat(8, 8, CV_8UC1, cv::Scalar(9)), 3.0, 0.5});
+                     },
+                     "Fixture template has no contrast", ErrorCode::InvalidInput},
+        DetectorCase{"Reflection", [](Calibration &c, Options &) { c.rotation[1] = c.rotation[1] * cv::Matx33d(1, 0, 0, 0, 1, 0, 0, 0, -1); },
+                     "Invalid camera pose"},
+        DetectorCase{"CameraBetweenHeights", [](Calibration &, Options &o) { o.max_height_mm = 400.0; },
+                     "Height range crosses camera plane"},
+        DetectorCase{"BaselineOff", [](Calibration &c, Options &) { c.baseline_mm += 2.5; },
+                     "Calibrated baseline differs from capture positions"}),
+    [](const ::testing::TestParamInfo<DetectorCase> &p) { return std::string(p.param.name); });
+
+} // namespace

@@ -1,0 +1,73 @@
+#include <stockfinder/Geometry.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <limits>
+
+namespace {
+
+namespace d = fenrik::sf::detail;
+
+TEST(StockfinderGeometry, PointsAndHomographies)
+{
+    EXPECT_FALSE(d::finite(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(d::finite(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(d::finite(std::numeric_limits<double>::max()));
+    EXPECT_EQ(d::point({2, 4, 2}), cv::Point2d(1, 2));
+    EXPECT_FALSE(std::isfinite(d::point({1, 1, 0}).x));
+    EXPECT_TRUE(d::transform(std::vector<cv::Point>{}, cv::Matx33d::eye()).empty());
+    const auto moved = d::transform(std::vector<cv::Point2d>{{1.5, -2.0}}, cv::Matx33d(1, 0, 3, 0, 1, 4, 0, 0, 1));
+    EXPECT_EQ(moved[0], cv::Point2f(4.5f, 2.0f));
+    fenrik::sf::detail::Model m;
+    m.calibration.plane_height_mm = 10.0;
+    EXPECT_DOUBLE_EQ(d::signedZ(m, 25.0), -15.0);
+}
+
+TEST(StockfinderGeometry, RawPixelsWithoutDistortionAreTheInput)
+{
+    fenrik::sf::detail::Model m;
+    m.calibration.camera_matrix = m.calibration.new_camera_matrix = cv::Matx33d(900, 0, 320, 0, 910, 240, 0, 0, 1);
+    m.calibration.dist_coeffs = cv::Mat::zeros(1, 5, CV_64F);
+    const std::vector<cv::Point2f> in{{10.0f, 20.0f}, {600.5f, 470.25f}};
+    const auto out = d::rawPixels(m, in);
+    ASSERT_EQ(out.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(out[i].x, in[i].x, 1e-3);
+        EXPECT_NEAR(out[i].y, in[i].y, 1e-3);
+    }
+    EXPECT_TRUE(d::rawPixels(m, {}).empty());
+}
+
+TEST(StockfinderGeometry, ColourWarpIsIdentityExactAndBlackBeyondTheSource)
+{
+    cv::Mat src(40, 50, CV_8UC3);
+    cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(256));
+    const cv::Mat same = d::warp(src, cv::Matx33d::eye(), src.size(), false);
+    EXPECT_EQ(cv::norm(same, src, cv::NORM_INF), 0.0);
+    // Shifted left by 10.5 px: the last 10 columns see nothing, the one before fades.
+    const cv::Mat shifted = d::warp(src, cv::Matx33d(1, 0, -10.5, 0, 1, 0, 0, 0, 1), src.size(), false);
+    EXPECT_EQ(cv::countNonZero(shifted.colRange(40, 50).reshape(1)), 0);
+    cv::Mat ref;
+    cv::warpPerspective(src, ref, cv::Mat(cv::Matx33d(1, 0, -10.5, 0, 1, 0, 0, 0, 1)), src.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    EXPECT_LE(cv::norm(shifted.colRange(0, 38), ref.colRange(0, 38), cv::NORM_INF), 2.0);
+    const cv::Mat grey(40, 50, CV_8UC1, cv::Scalar(7));
+    EXPECT_EQ(d::warp(grey, cv::Matx33d::eye(), grey.size(), false).type(), CV_8UC1);
+}
+
+TEST(StockfinderGeometry, ColourWarpDoesNotDependOnTheWorkerCount)
+{
+    cv::Mat src(300, 400, CV_8UC3);
+    cv::randu(src, cv::Scalar::all(0), cv::Scalar::all(256));
+    const cv::Matx33d H(0.9, 0.05, 30.0, -0.04, 0.95, 12.0, 1e-4, -2e-4, 1.0);
+    const cv::Mat all = d::warp(src, H, src.size(), false);
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const cv::Mat one = d::warp(src, H, src.size(), false);
+    cv::setNumThreads(threads);
+    EXPECT_EQ(cv::norm(all, one, cv::NORM_INF), 0.0);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace fenrik::sf::test {
+
+// A workpiece on the bed; world mm on the calibration plane, heights above the worktable.
+struct SceneObject {
+    enum class Kind { Box, Cylinder };
+    Kind kind = Kind::Box;
+    cv::Point2d center_mm{100.0, 60.0};
+    double length_mm = 60.0; // along the angle
+    double width_mm = 40.0;
+    double radius_mm = 20.0;
+    double angle_deg = 0.0;
+    double height_mm = 20.0;
+    cv::Scalar colour{80.0, 150.0, 210.0}; // BGR
+    double texture = 0.3;                  // relative brightness variation of the faces
+    // A rectangular pocket in the top of a box, centred, along the box's axes; none when 0.
+    double pocket_length_mm = 0.0;
+    double pocket_width_mm = 0.0;
+    double pocket_depth_mm = 0.0;
+    unsigned seed = 1;
+};
+
+// One camera, the table at two capture positions (the second shifted in Y).
+struct SceneSetup {
+    cv::Size image_size{1280, 960};
+    double focal_px = 950.0;
+    double camera_height_mm = 300.0;
+    cv::Point2d camera_xy_mm{108.0, 56.0};
+    cv::Vec3d camera_rotation{0.02, -0.015, 0.01}; // Rodrigues, world to camera
+    std::array<double, 5> distortion{-0.04, 0.012, 0.0005, -0.0003, 0.0};
+    std::array<double, 2> capture_y_mm{100.0, 150.0};
+    cv::Matx33d machine_xy{1.0, 0.0, 12.5, 0.0, 1.0, -7.25, 0.0, 0.0, 1.0};
+    std::vector<SceneObject> objects;
+    std::array<double, 2> gain{1.0, 1.0};
+    std::array<double, 2> offset{0.0, 0.0};
+    double noise_sigma = 0.0;
+    int supersample = 2;
+    unsigned noise_seed = 7;
+};
+
+struct RenderedScene {
+    std::array<cv::Mat, 2> images; // raw BGR frames, capture order
+    std::string camera_json;
+    std::string calibration_json;
+};
+
+RenderedScene renderScene(const SceneSetup &setup);
+
+// Ground truth in machine mm: box corners (any order), cylinder centre.
+std::vector<cv::Point2d> machineCorners(const SceneSetup &setup, const SceneObject &object);
+cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &object);
+
+} // namespace fenrik::sf::test
