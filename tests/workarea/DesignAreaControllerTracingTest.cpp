@@ -9,6 +9,7 @@
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
 #include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/Sigs.h>
 #include <render/scene/commands/CommandStack.h>
