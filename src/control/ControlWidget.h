@@ -27,9 +27,7 @@ class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
 enum TransState : int;
-namespace monitor {
-struct RunRequest;
-}
+struct OperationRunConfig;
 
 // The machine control page: owns the program's one machine session, shows the machine in its
 // header card, switches its five sub-pages from the navigation column, loads programs into its
@@ -190,7 +188,8 @@ private:
     // A program the panel has read becomes the one to run and the one in the view.
     void adoptPanelProgram(const QString &path);
     // The panel's run request: its program, then the page's job start.
-    void sltRunConfig(const monitor::RunRequest &request, bool bBuffer);
+    // With bBuffer the probing line is queued and the job starts; without, the line runs alone.
+    void sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer);
     void refusedByMachine(bool taken);
 
     // The end of a download, by the request kind that started it.

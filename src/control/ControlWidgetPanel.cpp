@@ -6,6 +6,7 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
+#include <job/OperationRunConfig.h>
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CommandDispatcher.h>
 #include <machine/session/HardwareManager.h>
@@ -152,11 +153,24 @@ void ControlWidget::connectMonitorPanel()
             &ControlWidget::sigOpenProject);
 }
 
-void ControlWidget::sltRunConfig(const monitor::RunRequest &request, bool bBuffer)
+void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer)
 {
-    if (!request.filePath.isEmpty() && request.filePath != m_strLoadedProgram) {
-        m_strLoadedProgram = request.filePath;
+    const QString path = m_pPanel ? m_pPanel->gCodeFilePath() : QString();
+    if (!path.isEmpty() && path != m_strLoadedProgram) {
+        m_strLoadedProgram = path;
         CNCStateManager::instance().setJobFilePath(QByteArray());
     }
-    startJob(bBuffer);
+    // A plain job needs no probing line; one with an option gets exactly one, in front of it.
+    const bool probing = stConfigInfo.bScanMargin || stConfigInfo.bAutoZProbe
+                         || stConfigInfo.bAutoLeveling || stConfigInfo.bFourAxis;
+    if (probing) {
+        const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
+        const auto line = job::runConfigCommand(stConfigInfo, bBuffer, {g.worksizeX, g.worksizeY});
+        if (!line || !m_pMachineControl || !m_pMachineControl->sendCommand(*line, false)) {
+            qCWarning(lcControl) << "Run configuration refused: outside the work size or not sent";
+            return;
+        }
+    }
+    if (bBuffer)
+        startJob(bBuffer);
 }

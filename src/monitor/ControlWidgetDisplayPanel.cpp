@@ -7,6 +7,8 @@
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/GcodeMotionParser.h>
+#include <job/JobRunSettings.h>
+#include <job/WorkOriginAnchors.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
@@ -54,7 +56,7 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
     : QWidget(parent)
     , clock(steadyClock ? std::move(steadyClock) : SteadyClock(steadyMs))
 {
-    qRegisterMetaType<monitor::RunRequest>();
+    qRegisterMetaType<OperationRunConfig>("OperationRunConfig");
     setObjectName(QStringLiteral("ControlWidgetDisplayPanel"));
     buildForm();
     retranslate();
@@ -837,21 +839,14 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
         return;
     const CNCStatus status = CNCStateManager::instance().machineStatus();
-    const MachineGeometry &g = status.geometry;
-    double baseX = g.anchor1X;
-    double baseY = g.anchor1Y;
-    if (anchorIndex == 2) {
-        baseX += g.anchor2OffsetX;
-        baseY += g.anchor2OffsetY;
-    } else if (anchorIndex == 3) {
-        baseX = status.machinePos.x;
-        baseY = status.machinePos.y;
-    } else if (anchorIndex == 4) {
-        baseX += g.rotationOffsetX;
-        baseY += g.rotationOffsetY;
+    const auto target = job::workOriginTarget(anchorIndex, x, y, status);
+    if (!target) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
     }
-    const double originX = baseX + x;
-    const double originY = baseY + y;
+    const double originX = target->x();
+    const double originY = target->y();
     const auto travelX = axisTravel('X');
     const auto travelY = axisTravel('Y');
     const auto line = monitor::workOriginCommand(originX, originY);
@@ -935,13 +930,31 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
         retranslate();
         return;
     }
-    monitor::RunRequest request;
-    request.filePath = gcodeFilePath;
-    request.bounds = programBounds;
-    request.totalLines = programLines;
     message = Message::None;
     retranslate();
-    emit sigRunConfig(request, true);
+    emit sigRunConfig(runConfigForJob(), true);
+}
+
+OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
+{
+    OperationRunConfig config;
+    config.dXMin = programBounds.left();
+    config.dYMin = programBounds.top();
+    config.dXMax = programBounds.right();
+    config.dYMax = programBounds.bottom();
+    const job::JobRunSettings &settings = job::jobRunSettings();
+    config.bFourAxis = settings.fourAxis;
+    config.bScanMargin = runOptionLamp(0);
+    config.bAutoZProbe = runOptionLamp(1);
+    if (config.bAutoZProbe)
+        config.setZProbePoint(settings.zProbeReference, settings.zProbeOffsetX, settings.zProbeOffsetY);
+    config.bAutoLeveling = runOptionLamp(2);
+    if (config.bAutoLeveling) {
+        config.nXPoints = settings.levelingPointsX;
+        config.nYPoints = settings.levelingPointsY;
+        config.dClearanceHeight = settings.clearanceHeight;
+    }
+    return config;
 }
 
 unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &toolText) const

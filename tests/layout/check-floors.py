@@ -24,7 +24,7 @@ FLOORS = [
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'sections', 'operations', 'workarea', 'control', 'app', 'monitor',
-     'maintenance', 'scheme'],
+     'maintenance', 'scheme', 'job'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']

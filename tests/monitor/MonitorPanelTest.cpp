@@ -168,8 +168,8 @@ protected:
         const auto send = [this](const QString &line) { controller->sendCommand(line, false); };
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand, panel.get(), send);
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
-                         [send](const monitor::RunRequest &request, bool) {
-                             send(QStringLiteral("play ") + request.filePath);
+                         [this, send](const OperationRunConfig &, bool) {
+                             send(QStringLiteral("play ") + panel->gCodeFilePath());
                          });
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess, panel.get(),
                          [send] { send(QString::fromLatin1(monitor::kPauseCommand)); });
