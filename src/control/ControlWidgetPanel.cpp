@@ -13,6 +13,7 @@
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
 
 #include <QBoxLayout>
 #include <QScrollArea>
@@ -53,6 +54,9 @@ void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
     m_pGcodeView->setObjectName(QStringLiteral("gcodeView"));
     m_pPanelPreview = std::make_unique<ControlPanelPreview>(*this);
     m_pPanel->setPreview(m_pPanelPreview.get());
+    m_pGcodeText = new DisplayGCodeMDIWdg;
+    m_pGcodeText->setObjectName(QStringLiteral("widget_GcodeMDI"));
+    m_pPanel->setGCodeView(m_pGcodeText);
     scroll->setWidget(m_pPanel);
     layout->addWidget(scroll, 1);
 }
@@ -63,6 +67,9 @@ void ControlWidget::releaseMonitorPanel()
         return;
     // The view is the page's: taken back before the panel and its adapter go.
     m_pPanel->setPreview(nullptr);
+    m_pPanel->setGCodeView(nullptr);
+    delete m_pGcodeText;
+    m_pGcodeText = nullptr;
     delete m_pPanel;
     m_pPanel = nullptr;
     delete m_pGcodeView;
@@ -90,6 +97,7 @@ void ControlWidget::connectMonitorPanel()
     ControlWidgetDisplayPanel *panel = m_pPanel;
     MachineController *control = m_pMachineControl;
     panel->setMachineController(control);
+    m_pGcodeText->setMachineController(control);
 
     const auto console = [this, control](const char *command) {
         refusedByMachine(control->sendCommand(QString::fromLatin1(command), false));

@@ -743,6 +743,9 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    // Typed commands take the same rule as the motion controls.
+    if (gcodeView)
+        gcodeView->setSendEnabled(idle);
     // While a job runs the preview shows its progress, not a replay.
     const bool replay = preview && !gcodeFilePath.isEmpty() && !active;
     for (QWidget *control : {static_cast<QWidget *>(btnGcodePlayOrStop),

@@ -4,6 +4,9 @@
 
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
+#include <job/JobRunSettings.h>
+#include <job/OperationRunConfig.h>
 #include <monitor/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 
@@ -27,6 +30,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QListWidget>
 #include <monitor/KnifeWorkSettingDlg.h>
@@ -1053,6 +1057,119 @@ TEST_F(MonitorPanelTest, PanelPicturesInEnglishAndChinese)
         QCoreApplication::processEvents();
         ASSERT_TRUE(feedState("Idle", 20, 30, 5));
     }
+}
+
+// Each anchor code lands on its own base point; the same table serves every origin route.
+TEST_F(MonitorPanelTest, WorkOriginFromEachAnchorCode)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    // Machine at (50, 50); anchor 1 at (-360.158, -234.568), anchor 2 +(90, 45), the
+    // four-axis origin +(-8, 37.5).
+    const std::pair<int, const char *> cases[] = {
+        {1, "G10L2P0X39.842Y15.432"},
+        {2, "G10L2P0X129.842Y60.432"},
+        {3, "G10L2P0X450.000Y300.000"},
+        {4, "G10L2P0X31.842Y52.932"},
+    };
+    const std::pair<double, double> offsets[] = {{400, 250}, {400, 250}, {400, 250}, {400, 250}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        lines.clear();
+        panel->onSetWorkOrigin(cases[i].first, offsets[i].first, offsets[i].second);
+        if (cases[i].first == 3) {
+            // 450 lies off this machine's 300 mm travel.
+            EXPECT_EQ(lines.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.count(), 1);
+        EXPECT_EQ(lines.at(0).at(0).toString().toStdString(), cases[i].second);
+    }
+    lines.clear();
+    panel->onSetWorkOrigin(3, -20, -10);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y40.000"));
+    lines.clear();
+    for (int unknown : {0, 5, -1})
+        panel->onSetWorkOrigin(unknown, 400, 250);
+    EXPECT_EQ(lines.count(), 0) << "an unknown code is not taken as anchor 1";
+}
+
+// The run button hands over the program's bounds and the job's levelling and Z-probe choices;
+// their one probing line reaches the machine before the job.
+TEST_F(MonitorPanelTest, RunConfigurationCarriesTheJobChoicesToOneProbingLine)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "run.nc")));
+    job::JobRunSettings &settings = job::jobRunSettings();
+    settings.initForJob(false, {QRectF(0, 0, 60, 60), 0, 0, 0}, CNCStateManager::instance().machineStatus());
+    settings.setZProbe(true, 2, 30, 10);
+    settings.setLeveling(true, 3, 3, 4);
+    QList<OperationRunConfig> configs;
+    QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
+                     [&](const OperationRunConfig &config, bool) { configs << config; });
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    status.tool.toolNumber = 1;
+    panel->updateStatusDisplay(status);
+
+    panel->setRunOptionLamps(false, true, false);
+    press("btnMainRun");
+    panel->setRunOptionLamps(true, true, true);
+    press("btnMainRun");
+    ASSERT_EQ(configs.size(), 2);
+    EXPECT_DOUBLE_EQ(configs[0].dXMin, 0);
+    EXPECT_DOUBLE_EQ(configs[0].dYMin, 0);
+    EXPECT_DOUBLE_EQ(configs[0].dXMax, 60);
+    EXPECT_DOUBLE_EQ(configs[0].dYMax, 60);
+    const job::WorkSize work{340, 240};
+    const auto zProbe = job::runConfigCommand(configs[0], true, work);
+    const auto all = job::runConfigCommand(configs[1], true, work);
+    ASSERT_TRUE(zProbe && all);
+    EXPECT_EQ(zProbe->toStdString(), "buffer M495 X0.000Y0.000O30.000F10.000");
+    EXPECT_EQ(all->toStdString(), "buffer M495 X0.000Y0.000C60.000D60.000O0F0A60.000B60.000I3J3H4.000");
+}
+
+// Typed commands go through the console-line check and the panel's command rule: no line
+// break or control character reaches the machine, and Return obeys a disabled Send.
+TEST_F(MonitorPanelTest, MdiLinesAreCheckedAndGatedLikeOtherCommands)
+{
+    DisplayGCodeMDIWdg view;
+    view.setTimeText([] { return QStringLiteral("09:15:02"); });
+    view.setMachineController(controller.get());
+    panel->setGCodeView(&view);
+    panel->refreshControlStates();
+    auto *entry = view.findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    auto *send = view.findChild<QPushButton *>(QStringLiteral("btnTxtMain_MDI_Send"));
+    ASSERT_TRUE(entry && send);
+    ASSERT_TRUE(view.sendEnabled());
+
+    entry->setText(QStringLiteral("  G0 X12 Y3  "));
+    QTest::keyClick(entry, Qt::Key_Return);
+    entry->setText(QStringLiteral("G0 X1\nG0 X400"));
+    send->click();
+    EXPECT_FALSE(view.lastRefusal().isEmpty());
+    EXPECT_EQ(entry->text(), QStringLiteral("G0 X1\nG0 X400")) << "kept for mending";
+    entry->setText(QStringLiteral("G0 X1") + QChar(0x18));
+    send->click();
+    ASSERT_TRUE(settle());
+    QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("G0 X12 Y3"));
+    for (const QByteArray &line : lines) {
+        EXPECT_FALSE(line.contains("X400")) << line.toStdString();
+        EXPECT_FALSE(line.contains('\x18'));
+    }
+
+    ASSERT_TRUE(feedState("Run", 60, 60, -1));
+    EXPECT_FALSE(view.sendEnabled());
+    entry->setText(QStringLiteral("G0 X77"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(feedState("Idle", 60, 60, -1));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(consoleLines().contains("G0 X77")) << "Return sent while Send was disabled";
+
+    entry->setText(QStringLiteral(" CLEAR "));
+    send->click();
+    EXPECT_TRUE(view.consoleLines().empty());
+    panel->setGCodeView(nullptr);
 }
 
 } // namespace
