@@ -1380,13 +1380,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
-        <location line="+826"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+208"/>
+        <location line="+840"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-609"/>
+        <location line="-623"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1396,7 +1396,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+530"/>
+        <location line="+544"/>
         <location line="+141"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -2881,6 +2881,49 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayGCodeMDIWdg</name>
+    <message>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+199"/>
+        <source>G-Code</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MDI</source>
+        <translation>MDI</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>  Enter Command...</source>
+        <translation>  輸入命令...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
+        <location line="+264"/>
+        <source>The command is too long.</source>
+        <translation>命令過長。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds a line break or a control character.</source>
+        <translation>命令中含有換行符或控制字元。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds characters the machine does not read.</source>
+        <translation>命令中含有機器無法識別的字元。</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Not connected to machine!</source>
+        <translation>未連接到機器！</translation>
     </message>
 </context>
 <context>
@@ -7576,6 +7619,29 @@ Switched to milling.</source>
         <location filename="../src/operations/dialogs/VToolPathWgt.cpp" line="+27"/>
         <source>VToolPath</source>
         <translation>V刀路徑</translation>
+    </message>
+</context>
+<context>
+    <name>WorkOriginAnchors</name>
+    <message>
+        <location filename="../src/job/WorkOriginAnchors.cpp" line="+10"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Position</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Headstock</source>
+        <translation>主軸箱</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,8 @@
 
 namespace {
 
+// The MdiLogType of errors.
+constexpr int kErrorKind = 2;
 constexpr char kThumbnailBegin[] = ";(thumbnail_image_begin)";
 // Lines longer than this are read in pieces; no G-code line is that long.
 constexpr qint64 kMaxLine = 64 * 1024;
@@ -41,6 +43,13 @@ QTextCharFormat formatOf(int kind)
         format.setFontWeight(75);
     }
     return format;
+}
+
+// The console-line check as a refusal index; -1 for an empty line.
+int mdiCheck(const QString &typed, QString *line)
+{
+    const job::MdiCheck check = job::checkMdiLine(typed, line);
+    return check == job::MdiCheck::Empty ? -1 : int(check);
 }
 
 QString chopLineEnd(const QByteArray &raw)
@@ -448,6 +457,21 @@ void DisplayGCodeMDIWdg::redrawConsole()
     plainTextEdit_MDI->setUpdatesEnabled(true);
 }
 
+QString DisplayGCodeMDIWdg::refusalText(int check)
+{
+    // In job::MdiCheck order.
+    static const char *const texts[] = {
+        nullptr,
+        nullptr,
+        QT_TR_NOOP("The command is too long."),
+        QT_TR_NOOP("The command holds a line break or a control character."),
+        QT_TR_NOOP("The command holds characters the machine does not read."),
+    };
+    if (check < 0 || check >= int(sizeof texts / sizeof texts[0]) || !texts[check])
+        return QString();
+    return tr(texts[check]);
+}
+
 void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
 {
     // Return takes the same gate as the button: the panel disables Send where commands
@@ -464,32 +488,20 @@ void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
         return;
     }
     QString line;
-    switch (job::checkMdiLine(typed, &line)) {
-    case job::MdiCheck::Accepted:
-        m_refusal.clear();
-        break;
-    case job::MdiCheck::Empty:
+    const int check = mdiCheck(typed, &line);
+    if (check < 0)
         return;
-    case job::MdiCheck::TooLong:
-        m_refusal = tr("The command is too long.");
-        break;
-    case job::MdiCheck::ControlCharacter:
-        m_refusal = tr("The command holds a line break or a control character.");
-        break;
-    case job::MdiCheck::NotAscii:
-        m_refusal = tr("The command holds characters the machine does not read.");
-        break;
-    }
+    m_refusal = refusalText(check);
     if (!m_refusal.isEmpty()) {
         // The typed text stays, so the user can mend it.
-        addConsoleLine(m_refusal, int(MdiLogType::Error));
+        addConsoleLine(m_refusal, kErrorKind);
         return;
     }
     lineEdit_MDI_EnterCmd->clear();
     if (m_controller->isConnected())
         m_controller->sendCommand(line, false);
     else
-        addConsoleLine(tr("Not connected to machine!"), int(MdiLogType::Error));
+        addConsoleLine(tr("Not connected to machine!"), kErrorKind);
 }
 
 bool DisplayGCodeMDIWdg::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,8 @@
 
 #include "MonitorViews.h"
 
+#include <machine/ConnectionManager.h>
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -15,7 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-enum class MdiLogType : int;
 
 // The G-code and MDI box of the monitor panel. The G-code tab shows the loaded program a page
 // of linesPerPage lines at a time and marks the line the machine runs; the MDI tab is a
@@ -89,6 +90,7 @@ protected:
 
 private:
     void buildForm();
+    static QString refusalText(int check);
     void retranslate();
     void indexFile();
     void showPage();
