@@ -1380,13 +1380,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+208"/>
-        <location line="+840"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+224"/>
+        <location line="+870"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-623"/>
+        <location line="-652"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1396,13 +1396,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+544"/>
-        <location line="+141"/>
+        <location line="+573"/>
+        <location line="+143"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-87"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1428,12 +1428,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+62"/>
+        <location line="+64"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-63"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1514,23 +1514,23 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-30"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-31"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -1551,6 +1551,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Reset</source>
         <translation>复位</translation>
     </message>
@@ -1563,6 +1568,11 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The move is outside the machine&apos;s travel.</source>
         <translation>该移动超出机器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack.</source>
+        <translation>未应用工件原点：刀路会过于接近旋转卡盘或刀库。</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -5176,6 +5186,91 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否打开已下载的文件“%1”？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgWorkOriginDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作详情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Set By Offset</source>
+        <translation>按偏移自动设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set By XYZ Probe</source>
+        <translation>通过 XYZ 探针设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Pos</source>
+        <translation>当前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四轴原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: Work origin will be set immediately when clicking OK.</source>
+        <translation>注意：点击确定后将立即设置工件原点。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Height:</source>
+        <translation>探针高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Diameter:</source>
+        <translation>刀具直径：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note. Please make sure the probe is stably positioned and the magnethead is 
+attached to the tool</source>
+        <translation>注意：请确保探针放置稳固，且磁头
+已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -1380,13 +1380,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+208"/>
-        <location line="+840"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+224"/>
+        <location line="+870"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-623"/>
+        <location line="-652"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1396,13 +1396,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+544"/>
-        <location line="+141"/>
+        <location line="+573"/>
+        <location line="+143"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-87"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1428,12 +1428,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+62"/>
+        <location line="+64"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-63"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1514,23 +1514,23 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+29"/>
+        <location line="+31"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-30"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-31"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -1551,6 +1551,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Reset</source>
         <translation>重設</translation>
     </message>
@@ -1563,6 +1568,11 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The move is outside the machine&apos;s travel.</source>
         <translation>該移動超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack.</source>
+        <translation>未套用工件原點：刀路會過於接近旋轉夾頭或刀庫。</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -5176,6 +5186,91 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否開啟已下載的檔案「%1」？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgWorkOriginDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作詳情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Set By Offset</source>
+        <translation>依偏移自動設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set By XYZ Probe</source>
+        <translation>透過 XYZ 探針設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Pos</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四軸原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: Work origin will be set immediately when clicking OK.</source>
+        <translation>注意：按下確定後將立即設定工件原點。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Height:</source>
+        <translation>探針高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Diameter:</source>
+        <translation>刀具直徑：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note. Please make sure the probe is stably positioned and the magnethead is 
+attached to the tool</source>
+        <translation>注意：請確保探針放置穩固，且磁頭
+已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

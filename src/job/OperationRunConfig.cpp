@@ -84,3 +84,14 @@ std::optional<QString> runConfigCommand(const OperationRunConfig &c, bool bBuffe
 }
 
 } // namespace job
+
+namespace job {
+
+std::optional<QString> xyzProbeCommand(double height, double diameter)
+{
+    if (!(height > 0 && height <= kMaxProbeHeightMm) || !(diameter > 0 && diameter <= kMaxProbeToolDiameterMm))
+        return std::nullopt;
+    return QStringLiteral("M495.3 H") + fixed(height) + QStringLiteral(" D") + fixed(diameter);
+}
+
+} // namespace job

@@ -55,3 +55,15 @@ std::optional<QString> runConfigCommand(const OperationRunConfig &config, bool b
                                         const WorkSize &workSize);
 
 } // namespace job
+
+namespace job {
+
+// Largest probe height and tool diameter the XYZ probe cycle is asked for, in mm.
+constexpr double kMaxProbeHeightMm = 100.0;
+constexpr double kMaxProbeToolDiameterMm = 50.0;
+
+// "M495.3 H%1 D%2" with 3 decimals; none unless both are finite, positive and at most the
+// limits above.
+std::optional<QString> xyzProbeCommand(double height, double diameter);
+
+} // namespace job

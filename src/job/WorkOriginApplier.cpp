@@ -22,8 +22,6 @@ void WorkOriginApplier::setProgram(const QRectF &programBounds, bool isFourAxis)
 
 WorkOriginApplier::Refusal WorkOriginApplier::apply(int anchorCode, double x, double y)
 {
-    if (waiting)
-        return Refusal::Busy;
     if (fourAxis)
         y = 0;
     const CNCStatus now = status();

@@ -32,7 +32,6 @@ public:
         UnknownAnchor,
         OutsideTravel,
         Declined,
-        Busy,
     };
     using SteadyClock = std::function<qint64()>;
     using StatusSource = std::function<CNCStatus()>;
@@ -56,6 +55,7 @@ public:
     // No travel means the origin cannot be checked, so nothing is applied.
     void setTravel(std::optional<Travel> travel) { m_travel = travel; }
 
+    // A new origin while one is awaited replaces it: the machine keeps the last one sent.
     Refusal apply(int anchorCode, double x, double y);
     bool isWaiting() const { return waiting; }
     QPointF expectedOrigin() const { return expected; }

@@ -33,6 +33,8 @@ class QProgressBar;
 class QSlider;
 class QTabWidget;
 class QPushButton;
+class WorkOriginApplier;
+class OperationDetailsCfgWorkOriginDlg;
 
 namespace monitor {
 struct LoadedProgram;
@@ -112,6 +114,12 @@ public:
 
     // Travel of the axis in machine coordinates: the controller's safety limits, else none.
     std::optional<monitor::AxisRange> axisTravel(char axis) const;
+    // The one route of work origins: onSetWorkOrigin applies through it, and it waits for the
+    // machine to report the origin. Its risk question decides chuck and tool-rack risks.
+    WorkOriginApplier *workOriginApplier() const { return originApplier; }
+    // The work-origin dialog of the panel's "Work Origin" button, created on first use. It
+    // opens window-modal without blocking; its choice comes back through onSetWorkOrigin.
+    OperationDetailsCfgWorkOriginDlg *workOriginDialog();
 
 signals:
     void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
@@ -205,6 +213,9 @@ private:
     std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;
     FileChooser fileChooser;
     QString messageText;
+    WorkOriginApplier *originApplier = nullptr;
+    std::unique_ptr<OperationDetailsCfgWorkOriginDlg> m_originDialog;
+    QPushButton *btnWorkOrigin = nullptr;
 
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;
@@ -269,6 +280,6 @@ private:
     qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
-    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
+    enum class Message { None, CollisionRisk, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

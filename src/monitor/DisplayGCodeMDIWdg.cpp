@@ -123,7 +123,7 @@ void DisplayGCodeMDIWdg::buildForm()
     auto *paging = new QWidget(page);
     paging->setObjectName(QStringLiteral("widget_2"));
     auto *pagingLayout = new QHBoxLayout(paging);
-    pagingLayout->setSpacing(34);
+    pagingLayout->setSpacing(20);
     const auto pageButton = [&](const char *name, const char *arrow) {
         auto *button = new QPushButton(QLatin1String(arrow), paging);
         button->setObjectName(QLatin1String(name));

@@ -91,7 +91,6 @@ TEST_F(WorkOriginApplierTest, ConfirmedWhenTheMachineReportsTheOriginWithinRound
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.at(0).at(0).toInt(), 2);
     EXPECT_EQ(applier.expectedOrigin(), QPointF(-200, -150));
-    EXPECT_EQ(applier.apply(1, 0, 0), WorkOriginApplier::Refusal::Busy);
     nowMs += 200;
     report(QPointF(-199.9995, -150.0011));
     EXPECT_EQ(confirmed.count(), 1);
@@ -109,6 +108,15 @@ TEST_F(WorkOriginApplierTest, FailsAfterThreeSecondsWithoutTheOrigin)
     nowMs += 501;
     applier.onWaitTick();
     EXPECT_EQ(failed.count(), 1);
+
+    // A second origin while the first is awaited is the one waited for.
+    QSignalSpy confirmed(&applier, &WorkOriginApplier::originConfirmed);
+    ASSERT_EQ(applier.apply(1, 10, 5), WorkOriginApplier::Refusal::None);
+    ASSERT_EQ(applier.apply(1, 20, 5), WorkOriginApplier::Refusal::None);
+    report(QPointF(-290, -195));
+    EXPECT_EQ(confirmed.count(), 0);
+    report(QPointF(-280, -195));
+    EXPECT_EQ(confirmed.count(), 1);
 }
 
 // Every route passes the same checks: unknown anchors, points off the travel and declined

@@ -6,6 +6,8 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <job/JobRunSettings.h>
+#include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <monitor/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
@@ -31,6 +33,8 @@
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QListWidget>
 #include <monitor/KnifeWorkSettingDlg.h>
@@ -288,6 +292,20 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
         return path;
+    }
+
+    // Pictures of a widget in English and in Simplified Chinese.
+    static void savePngEnAndZh(QWidget *widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(widget, name + QStringLiteral("_en.png"));
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(widget, name + QStringLiteral("_zh_CN.png"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
     }
 
     void press(const char *name)
@@ -853,7 +871,11 @@ TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
     EXPECT_TRUE(std::isnan(points.at(0).at(3).toDouble()));
     panel->sltGetControlPointValue(QStringLiteral("Q"), 1);
     panel->sltGetControlPointValue(QStringLiteral("X"), std::nan(""));
+    // Machine X at 50: a work X of 100 puts the origin at -50, off the -10..300 travel.
+    panel->sltGetControlPointValue(QStringLiteral("X"), 100);
+    panel->sltGetControlPointValue(QStringLiteral("X"), -1e300);
     EXPECT_EQ(points.count(), 1);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
 
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
     ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
@@ -1166,10 +1188,78 @@ TEST_F(MonitorPanelTest, MdiLinesAreCheckedAndGatedLikeOtherCommands)
     ASSERT_TRUE(settle());
     EXPECT_FALSE(consoleLines().contains("G0 X77")) << "Return sent while Send was disabled";
 
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(), "mdi.nc")));
+    view.showTab(1);
+    panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"))->setCurrentWidget(&view);
+    panel->show();
+    entry->setText(QStringLiteral("G0 X1\nG0 X400"));
+    send->click();
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_mdi"));
+    view.showTab(0);
+    view.setCurrentLine(7);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_gcode_text"));
+
     entry->setText(QStringLiteral(" CLEAR "));
     send->click();
     EXPECT_TRUE(view.consoleLines().empty());
     panel->setGCodeView(nullptr);
+}
+
+// The panel's work-origin dialog: its choice goes through the panel's one origin route, and
+// its XYZ probe line is written in fixed decimals.
+TEST_F(MonitorPanelTest, WorkOriginDialogAppliesThroughThePanelRoute)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    press("btnTxt_WorkOrigin");
+    OperationDetailsCfgWorkOriginDlg *dialog = panel->workOriginDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    auto *current = dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_CurrentPos"));
+    auto *anchor1 = dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_Anchor1"));
+    auto *x = dialog->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"));
+    auto *y = dialog->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_Y_Offset"));
+    ASSERT_TRUE(current && anchor1 && x && y);
+    current->setChecked(true);
+    anchor1->setChecked(true);
+    // Pre-filled with the present origin (20, 30) from anchor 1 at (-360.158, -234.568).
+    EXPECT_NEAR(x->value(), 380.158, 1e-9);
+    EXPECT_NEAR(y->value(), 264.568, 1e-9);
+    x->setValue(390.158);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_FALSE(dialog->isVisible());
+
+    dialog->open();
+    savePngEnAndZh(dialog, QStringLiteral("work_origin_dialog"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_SetByXYZProbe"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("M495.3 H9.000 D3.175"));
+}
+
+// A base point the machine lacks is never reported, also when it was checked before.
+TEST_F(MonitorPanelTest, WorkOriginDialogRevalidatesTheBasePointOnShowAndOk)
+{
+    CNCStatus q7 = CNCStateManager::instance().machineStatus();
+    OperationDetailsCfgWorkOriginDlg dialog(nullptr, [&] { return q7; });
+    QSignalSpy chosen(&dialog, &OperationDetailsCfgWorkOriginDlg::sigAnchorConfigured);
+    auto *anchor2 = dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_Anchor2"));
+    anchor2->setChecked(true);
+    q7.info.modelCode = int(MachineModel::Q7);
+    dialog.findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    EXPECT_EQ(chosen.count(), 0) << "the stale choice is refreshed, not sent";
+    EXPECT_FALSE(anchor2->isEnabled());
+    EXPECT_EQ(dialog.anchorIndex(), 1);
+    dialog.findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
+
+    dialog.setFourAxisMode(true);
+    EXPECT_EQ(dialog.anchorIndex(), 4);
+    // Offsets are bounded by the bed: a typed 1e300 cannot reach the machine.
+    auto *x = dialog.findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"));
+    x->setValue(1e300);
+    EXPECT_LE(x->value(), 2 * q7.geometry.worksizeX);
 }
 
 } // namespace
