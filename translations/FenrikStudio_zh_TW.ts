@@ -1380,7 +1380,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+224"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
         <location line="+870"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -1397,12 +1397,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+573"/>
-        <location line="+143"/>
+        <location line="+144"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-88"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1428,12 +1428,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+64"/>
+        <location line="+65"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-63"/>
+        <location line="-64"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1514,23 +1514,23 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-30"/>
+        <location line="-31"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-32"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -1568,6 +1568,11 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The move is outside the machine&apos;s travel.</source>
         <translation>該移動超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>設定工件原點失敗，請重試。</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -67,6 +67,10 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
         if (const auto line = monitor::workOriginCommand(origin.x(), origin.y()))
             emit sigExecCommand(*line);
     });
+    connect(originApplier, &WorkOriginApplier::originFailed, this, [this] {
+        message = Message::OriginFailed;
+        retranslate();
+    });
     buildForm();
     retranslate();
     refreshControlStates();
@@ -1118,6 +1122,7 @@ void ControlWidgetDisplayPanel::retranslate()
     switch (message) {
     case Message::None: messageText.clear(); break;
     case Message::OutsideTravel: messageText = tr("The move is outside the machine's travel."); break;
+    case Message::OriginFailed: messageText = tr("Failed to set work origin. Please retry."); break;
     case Message::CollisionRisk: messageText = tr("The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack."); break;
     case Message::NoTravel: messageText = tr("The machine's travel is not known."); break;
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;

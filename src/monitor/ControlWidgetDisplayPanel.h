@@ -280,6 +280,6 @@ private:
     qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
-    enum class Message { None, CollisionRisk, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

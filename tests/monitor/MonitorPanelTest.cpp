@@ -9,6 +9,7 @@
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
+#include <job/WorkOriginApplier.h>
 #include <monitor/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 
@@ -1260,6 +1261,30 @@ TEST_F(MonitorPanelTest, WorkOriginDialogRevalidatesTheBasePointOnShowAndOk)
     auto *x = dialog.findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"));
     x->setValue(1e300);
     EXPECT_LE(x->value(), 2 * q7.geometry.worksizeX);
+}
+
+// The panel waits for the machine to report the origin it sent; without a report within 3 s
+// it says so, and a report within rounding of the target is taken as reached.
+TEST_F(MonitorPanelTest, WorkOriginIsConfirmedByTheMachineOrReportedAsFailed)
+{
+    WorkOriginApplier *applier = panel->workOriginApplier();
+    QSignalSpy confirmed(applier, &WorkOriginApplier::originConfirmed);
+    panel->onSetWorkOrigin(3, -10, -20);
+    ASSERT_TRUE(applier->isWaiting());
+    EXPECT_EQ(applier->expectedOrigin(), QPointF(40, 30));
+    nowMs += 200;
+    // MPos (50, 50) with WPos (9.9995, 20.0004): the origin within report rounding of (40, 30).
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:9.9995,20.0004,-10.000|C:3,0,0,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return confirmed.count() == 1; }));
+    EXPECT_TRUE(panel->lastMessage().isEmpty());
+
+    machine.setStatusReport(statusText("Idle", 50, 50, -10));
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    panel->onSetWorkOrigin(3, 5, 5);
+    nowMs += 3000;
+    applier->onWaitTick();
+    EXPECT_FALSE(applier->isWaiting());
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Failed to set work origin. Please retry."));
 }
 
 } // namespace
