@@ -176,6 +176,7 @@ void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bB
         const auto line = job::runConfigCommand(stConfigInfo, bBuffer, {g.worksizeX, g.worksizeY});
         if (!line || !m_pMachineControl || !m_pMachineControl->sendCommand(*line, false)) {
             qCWarning(lcControl) << "Run configuration refused: outside the work size or not sent";
+            refusedByMachine(false);
             return;
         }
     }
