@@ -1491,13 +1491,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
-        <location line="+826"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
+        <location line="+870"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-609"/>
+        <location line="-652"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1507,13 +1507,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+530"/>
-        <location line="+141"/>
+        <location line="+573"/>
+        <location line="+144"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-88"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1539,12 +1539,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-64"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1625,23 +1625,23 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-31"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+30"/>
+        <location line="+33"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-32"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -1662,6 +1662,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Reset</source>
         <translation>复位</translation>
     </message>
@@ -1674,6 +1679,16 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The move is outside the machine&apos;s travel.</source>
         <translation>该移动超出机器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>设置工件原点失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack.</source>
+        <translation>未应用工件原点：刀路会过于接近旋转卡盘或刀库。</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -3268,6 +3283,49 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayGCodeMDIWdg</name>
+    <message>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+199"/>
+        <source>G-Code</source>
+        <translation>G 代码</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MDI</source>
+        <translation>MDI</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>  Enter Command...</source>
+        <translation>  输入命令...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <location line="+264"/>
+        <source>The command is too long.</source>
+        <translation>命令过长。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds a line break or a control character.</source>
+        <translation>命令中含有换行符或控制字符。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds characters the machine does not read.</source>
+        <translation>命令中含有机器无法识别的字符。</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Not connected to machine!</source>
+        <translation>未连接到机器！</translation>
     </message>
 </context>
 <context>
@@ -5730,6 +5788,91 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否打开已下载的文件“%1”？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgWorkOriginDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作详情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Set By Offset</source>
+        <translation>按偏移自动设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set By XYZ Probe</source>
+        <translation>通过 XYZ 探针设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Pos</source>
+        <translation>当前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四轴原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: Work origin will be set immediately when clicking OK.</source>
+        <translation>注意：点击确定后将立即设置工件原点。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Height:</source>
+        <translation>探针高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Diameter:</source>
+        <translation>刀具直径：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note. Please make sure the probe is stably positioned and the magnethead is 
+attached to the tool</source>
+        <translation>注意：请确保探针放置稳固，且磁头
+已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
@@ -9339,6 +9482,29 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
+    </message>
+</context>
+<context>
+    <name>WorkOriginAnchors</name>
+    <message>
+        <location filename="../src/job/WorkOriginAnchors.cpp" line="+10"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Position</source>
+        <translation>当前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Headstock</source>
+        <translation>主轴箱</translation>
     </message>
 </context>
 <context>

@@ -1491,13 +1491,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+206"/>
-        <location line="+826"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
+        <location line="+870"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-609"/>
+        <location line="-652"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1507,13 +1507,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+530"/>
-        <location line="+141"/>
+        <location line="+573"/>
+        <location line="+144"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-88"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1539,12 +1539,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+62"/>
+        <location line="+65"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-64"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1625,23 +1625,23 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-31"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+30"/>
+        <location line="+33"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-32"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -1662,6 +1662,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Reset</source>
         <translation>重設</translation>
     </message>
@@ -1674,6 +1679,16 @@ Then press Confirm to continue.</source>
         <location line="+3"/>
         <source>The move is outside the machine&apos;s travel.</source>
         <translation>該移動超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>設定工件原點失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack.</source>
+        <translation>未套用工件原點：刀路會過於接近旋轉夾頭或刀庫。</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -3268,6 +3283,49 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayGCodeMDIWdg</name>
+    <message>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+199"/>
+        <source>G-Code</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MDI</source>
+        <translation>MDI</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>  Enter Command...</source>
+        <translation>  輸入命令...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Send</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
+        <location line="+264"/>
+        <source>The command is too long.</source>
+        <translation>命令過長。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds a line break or a control character.</source>
+        <translation>命令中含有換行符或控制字元。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The command holds characters the machine does not read.</source>
+        <translation>命令中含有機器無法識別的字元。</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Not connected to machine!</source>
+        <translation>未連接到機器！</translation>
     </message>
 </context>
 <context>
@@ -5730,6 +5788,91 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否開啟已下載的檔案「%1」？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgWorkOriginDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作詳情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Set By Offset</source>
+        <translation>依偏移自動設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set By XYZ Probe</source>
+        <translation>透過 XYZ 探針設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Pos</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四軸原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note: Work origin will be set immediately when clicking OK.</source>
+        <translation>注意：按下確定後將立即設定工件原點。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Height:</source>
+        <translation>探針高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Diameter:</source>
+        <translation>刀具直徑：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Note. Please make sure the probe is stably positioned and the magnethead is 
+attached to the tool</source>
+        <translation>注意：請確保探針放置穩固，且磁頭
+已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -9339,6 +9482,29 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
         <source>Unknown server error</source>
         <translation>未知的伺服器錯誤</translation>
+    </message>
+</context>
+<context>
+    <name>WorkOriginAnchors</name>
+    <message>
+        <location filename="../src/job/WorkOriginAnchors.cpp" line="+10"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Position</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Headstock</source>
+        <translation>主軸箱</translation>
     </message>
 </context>
 <context>

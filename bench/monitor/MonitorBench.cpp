@@ -1,4 +1,5 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
 #include <monitor/MachineDiagramWidget.h>
 
 #include <widgets/WidgetResources.h>
@@ -106,6 +107,38 @@ void BM_ReadAndSplit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadAndSplit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The G-code text view's mark of the running line on the last page, as every status report of
+// a job does; beside it, reading the same page's lines by scanning the file from its start.
+void BM_GCodeViewSetCurrentLine(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    DisplayGCodeMDIWdg view;
+    view.showTab(0);
+    view.loadFilePath(program(lines));
+    int line = lines - 500;
+    for (auto _ : state) {
+        view.setCurrentLine(line);
+        line = line == lines - 500 ? lines - 499 : lines - 500;
+    }
+}
+BENCHMARK(BM_GCodeViewSetCurrentLine)->Arg(100000)->Arg(2000000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanToLastPage(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const QString path = program(lines);
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        int n = 0;
+        while (!file.atEnd() && n < lines) {
+            benchmark::DoNotOptimize(file.readLine());
+            ++n;
+        }
+    }
+}
+BENCHMARK(BM_ScanToLastPage)->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

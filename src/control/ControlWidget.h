@@ -27,9 +27,8 @@ class TooltipLabel;
 enum class ConnectionType : int;
 enum class ConnectionState : int;
 enum TransState : int;
-namespace monitor {
-struct RunRequest;
-}
+struct OperationRunConfig;
+class DisplayGCodeMDIWdg;
 
 // The machine control page: owns the program's one machine session, shows the machine in its
 // header card, switches its five sub-pages from the navigation column, loads programs into its
@@ -66,6 +65,8 @@ public:
     // Loads the program into the preview on a worker, with its progress and a Cancel below.
     void openGCodeFile(const QString &path);
     GCodeGLWidget *gcodeView() const { return m_pGcodeView; }
+    // The panel's G-code text and MDI console.
+    DisplayGCodeMDIWdg *gcodeText() const { return m_pGcodeText; }
     // The device-control sub-page's monitor panel, with the program view as its preview.
     ControlWidgetDisplayPanel *monitorPanel() const { return m_pPanel; }
     // A program exported by the work area: loaded when a machine is connected, otherwise
@@ -190,7 +191,8 @@ private:
     // A program the panel has read becomes the one to run and the one in the view.
     void adoptPanelProgram(const QString &path);
     // The panel's run request: its program, then the page's job start.
-    void sltRunConfig(const monitor::RunRequest &request, bool bBuffer);
+    // With bBuffer the probing line is queued and the job starts; without, the line runs alone.
+    void sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer);
     void refusedByMachine(bool taken);
 
     // The end of a download, by the request kind that started it.
@@ -235,6 +237,7 @@ private:
     // Device control page: program preview.
     QString strSoftwareVersion;
     GCodeGLWidget *m_pGcodeView = nullptr;
+    DisplayGCodeMDIWdg *m_pGcodeText = nullptr;
     QLabel *m_pStatus = nullptr;
     QProgressBar *m_pProgress = nullptr;
     QPushButton *m_pCancel = nullptr;

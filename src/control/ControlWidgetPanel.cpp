@@ -6,12 +6,14 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
+#include <job/OperationRunConfig.h>
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CommandDispatcher.h>
 #include <machine/session/HardwareManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
 
 #include <QBoxLayout>
 #include <QScrollArea>
@@ -52,6 +54,9 @@ void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
     m_pGcodeView->setObjectName(QStringLiteral("gcodeView"));
     m_pPanelPreview = std::make_unique<ControlPanelPreview>(*this);
     m_pPanel->setPreview(m_pPanelPreview.get());
+    m_pGcodeText = new DisplayGCodeMDIWdg;
+    m_pGcodeText->setObjectName(QStringLiteral("widget_GcodeMDI"));
+    m_pPanel->setGCodeView(m_pGcodeText);
     scroll->setWidget(m_pPanel);
     layout->addWidget(scroll, 1);
 }
@@ -62,6 +67,9 @@ void ControlWidget::releaseMonitorPanel()
         return;
     // The view is the page's: taken back before the panel and its adapter go.
     m_pPanel->setPreview(nullptr);
+    m_pPanel->setGCodeView(nullptr);
+    delete m_pGcodeText;
+    m_pGcodeText = nullptr;
     delete m_pPanel;
     m_pPanel = nullptr;
     delete m_pGcodeView;
@@ -89,6 +97,7 @@ void ControlWidget::connectMonitorPanel()
     ControlWidgetDisplayPanel *panel = m_pPanel;
     MachineController *control = m_pMachineControl;
     panel->setMachineController(control);
+    m_pGcodeText->setMachineController(control);
 
     const auto console = [this, control](const char *command) {
         refusedByMachine(control->sendCommand(QString::fromLatin1(command), false));
@@ -152,11 +161,25 @@ void ControlWidget::connectMonitorPanel()
             &ControlWidget::sigOpenProject);
 }
 
-void ControlWidget::sltRunConfig(const monitor::RunRequest &request, bool bBuffer)
+void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer)
 {
-    if (!request.filePath.isEmpty() && request.filePath != m_strLoadedProgram) {
-        m_strLoadedProgram = request.filePath;
+    const QString path = m_pPanel ? m_pPanel->gCodeFilePath() : QString();
+    if (!path.isEmpty() && path != m_strLoadedProgram) {
+        m_strLoadedProgram = path;
         CNCStateManager::instance().setJobFilePath(QByteArray());
     }
-    startJob(bBuffer);
+    // A plain job needs no probing line; one with an option gets exactly one, in front of it.
+    const bool probing = stConfigInfo.bScanMargin || stConfigInfo.bAutoZProbe
+                         || stConfigInfo.bAutoLeveling || stConfigInfo.bFourAxis;
+    if (probing) {
+        const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
+        const auto line = job::runConfigCommand(stConfigInfo, bBuffer, {g.worksizeX, g.worksizeY});
+        if (!line || !m_pMachineControl || !m_pMachineControl->sendCommand(*line, false)) {
+            qCWarning(lcControl) << "Run configuration refused: outside the work size or not sent";
+            refusedByMachine(false);
+            return;
+        }
+    }
+    if (bBuffer)
+        startJob(bBuffer);
 }

@@ -7,6 +7,10 @@
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/GcodeMotionParser.h>
+#include <job/JobRunSettings.h>
+#include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <job/WorkOriginAnchors.h>
+#include <job/WorkOriginApplier.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
@@ -54,8 +58,19 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
     : QWidget(parent)
     , clock(steadyClock ? std::move(steadyClock) : SteadyClock(steadyMs))
 {
-    qRegisterMetaType<monitor::RunRequest>();
+    qRegisterMetaType<OperationRunConfig>("OperationRunConfig");
     setObjectName(QStringLiteral("ControlWidgetDisplayPanel"));
+    originApplier = new WorkOriginApplier(
+        clock, [] { return CNCStateManager::instance().machineStatus(); }, this);
+    connect(originApplier, &WorkOriginApplier::sigWorkOriginConfigured, this, [this] {
+        const QPointF origin = originApplier->expectedOrigin();
+        if (const auto line = monitor::workOriginCommand(origin.x(), origin.y()))
+            emit sigExecCommand(*line);
+    });
+    connect(originApplier, &WorkOriginApplier::originFailed, this, [this] {
+        message = Message::OriginFailed;
+        retranslate();
+    });
     buildForm();
     retranslate();
     refreshControlStates();
@@ -129,7 +144,14 @@ void ControlWidgetDisplayPanel::buildForm()
     }
     btnPathOrigin = makeButton("btnTxt_PathOrigin");
     connect(btnPathOrigin, &QPushButton::clicked, this, [this] { onQuickMove(5); });
-    moves->addWidget(btnPathOrigin, 2, 0, 1, 2);
+    moves->addWidget(btnPathOrigin, 2, 0);
+    btnWorkOrigin = makeButton("btnTxt_WorkOrigin");
+    connect(btnWorkOrigin, &QPushButton::clicked, this, [this] {
+        OperationDetailsCfgWorkOriginDlg *dialog = workOriginDialog();
+        dialog->setFourAxisMode(job::jobRunSettings().fourAxis);
+        dialog->open();
+    });
+    moves->addWidget(btnWorkOrigin, 2, 1);
     btnReset = makeButton("btnTxt_Reset");
     btnUnlock = makeButton("btnTxt_Unlock");
     connect(btnReset, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked);
@@ -297,6 +319,7 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
 {
     const bool wasActive = jobActive();
     lastStatus = status;
+    originApplier->onStatus(status);
     haveStatus = true;
     machineState = int(status.state);
     const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
@@ -741,6 +764,10 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnWorkOrigin->setEnabled(idle);
+    // Typed commands take the same rule as the motion controls.
+    if (gcodeView)
+        gcodeView->setSendEnabled(idle);
     // While a job runs the preview shows its progress, not a replay.
     const bool replay = preview && !gcodeFilePath.isEmpty() && !active;
     for (QWidget *control : {static_cast<QWidget *>(btnGcodePlayOrStop),
@@ -836,33 +863,43 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
 {
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
         return;
-    const CNCStatus status = CNCStateManager::instance().machineStatus();
-    const MachineGeometry &g = status.geometry;
-    double baseX = g.anchor1X;
-    double baseY = g.anchor1Y;
-    if (anchorIndex == 2) {
-        baseX += g.anchor2OffsetX;
-        baseY += g.anchor2OffsetY;
-    } else if (anchorIndex == 3) {
-        baseX = status.machinePos.x;
-        baseY = status.machinePos.y;
-    } else if (anchorIndex == 4) {
-        baseX += g.rotationOffsetX;
-        baseY += g.rotationOffsetY;
-    }
-    const double originX = baseX + x;
-    const double originY = baseY + y;
     const auto travelX = axisTravel('X');
     const auto travelY = axisTravel('Y');
-    const auto line = monitor::workOriginCommand(originX, originY);
-    if (!line || !travelX || !travelY || !travelX->contains(originX) || !travelY->contains(originY)) {
+    if (travelX && travelY)
+        originApplier->setTravel(WorkOriginApplier::Travel{travelX->min, travelX->max, travelY->min, travelY->max});
+    else
+        originApplier->setTravel(std::nullopt);
+    originApplier->setProgram(programBounds, job::jobRunSettings().fourAxis);
+    switch (originApplier->apply(anchorIndex, x, y)) {
+    case WorkOriginApplier::Refusal::None:
+        message = Message::None;
+        break;
+    case WorkOriginApplier::Refusal::Declined:
+        message = Message::CollisionRisk;
+        break;
+    default:
         message = Message::OutsideTravel;
-        retranslate();
-        return;
+        break;
     }
-    message = Message::None;
     retranslate();
-    emit sigExecCommand(*line);
+}
+
+OperationDetailsCfgWorkOriginDlg *ControlWidgetDisplayPanel::workOriginDialog()
+{
+    if (!m_originDialog) {
+        // Without a parent, as a top-level window of its own; owned here.
+        m_originDialog = std::make_unique<OperationDetailsCfgWorkOriginDlg>();
+        m_originDialog->setWindowModality(Qt::ApplicationModal);
+        connect(m_originDialog.get(), &OperationDetailsCfgWorkOriginDlg::sigAnchorConfigured, this,
+                &ControlWidgetDisplayPanel::onSetWorkOrigin);
+        // The probe cycle moves the machine: only at Idle with no job, like the jog pad.
+        connect(m_originDialog.get(), &OperationDetailsCfgWorkOriginDlg::sigXYZProbe, this,
+                [this](const QString &command) {
+                    if (isConnected() && machineState == int(CNCState::Idle) && !jobActive())
+                        emit sigExecCommand(command);
+                });
+    }
+    return m_originDialog.get();
 }
 
 void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double value)
@@ -874,6 +911,17 @@ void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double val
     const int index = name.size() == 1 ? int(QByteArray("XYZA").indexOf(name.at(0).toLatin1())) : -1;
     if (index < 0)
         return;
+    // Setting the work position moves the work origin to MPos - value: it has to stay on the
+    // machine's travel like every other origin.
+    if (index < 3) {
+        const double machine[3] = {lastStatus.machinePos.x, lastStatus.machinePos.y, lastStatus.machinePos.z};
+        const auto travel = axisTravel("XYZ"[index]);
+        if (!travel || !travel->contains(machine[index] - value)) {
+            message = Message::OutsideTravel;
+            retranslate();
+            return;
+        }
+    }
     v[index] = value;
     emit sigSetCoordinateOriginPt(v[0], v[1], v[2], v[3]);
 }
@@ -935,13 +983,31 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
         retranslate();
         return;
     }
-    monitor::RunRequest request;
-    request.filePath = gcodeFilePath;
-    request.bounds = programBounds;
-    request.totalLines = programLines;
     message = Message::None;
     retranslate();
-    emit sigRunConfig(request, true);
+    emit sigRunConfig(runConfigForJob(), true);
+}
+
+OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
+{
+    OperationRunConfig config;
+    config.dXMin = programBounds.left();
+    config.dYMin = programBounds.top();
+    config.dXMax = programBounds.right();
+    config.dYMax = programBounds.bottom();
+    const job::JobRunSettings &settings = job::jobRunSettings();
+    config.bFourAxis = settings.fourAxis;
+    config.bScanMargin = runOptionLamp(0);
+    config.bAutoZProbe = runOptionLamp(1);
+    if (config.bAutoZProbe)
+        config.setZProbePoint(settings.zProbeReference, settings.zProbeOffsetX, settings.zProbeOffsetY);
+    config.bAutoLeveling = runOptionLamp(2);
+    if (config.bAutoLeveling) {
+        config.nXPoints = settings.levelingPointsX;
+        config.nYPoints = settings.levelingPointsY;
+        config.dClearanceHeight = settings.clearanceHeight;
+    }
+    return config;
 }
 
 unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &toolText) const
@@ -1050,11 +1116,14 @@ void ControlWidgetDisplayPanel::retranslate()
     for (int i = 0; i < 4; ++i)
         btnQuickMove[i]->setText(tr("Position %1").arg(i + 1));
     btnPathOrigin->setText(tr("Path Origin"));
+    btnWorkOrigin->setText(tr("Work Origin"));
     btnReset->setText(tr("Reset"));
     btnUnlock->setText(tr("Unlock"));
     switch (message) {
     case Message::None: messageText.clear(); break;
     case Message::OutsideTravel: messageText = tr("The move is outside the machine's travel."); break;
+    case Message::OriginFailed: messageText = tr("Failed to set work origin. Please retry."); break;
+    case Message::CollisionRisk: messageText = tr("The work origin was not applied: the toolpath would come too close to the rotary chuck or the tool rack."); break;
     case Message::NoTravel: messageText = tr("The machine's travel is not known."); break;
     case Message::LoadFailed: messageText = tr("Failed to parse G-code file."); break;
     case Message::NoProgram: messageText = tr("Load a G-code program first."); break;

@@ -5,6 +5,7 @@
 #include "ProgramEvents.h"
 #include "ProgramFile.h"
 
+#include <job/OperationRunConfig.h>
 #include <machine/CNCStatus.h>
 
 #include <QElapsedTimer>
@@ -32,23 +33,12 @@ class QProgressBar;
 class QSlider;
 class QTabWidget;
 class QPushButton;
+class WorkOriginApplier;
+class OperationDetailsCfgWorkOriginDlg;
 
 namespace monitor {
-
-// What a job start hands to the control page: the loaded program and its extents in work
-// coordinates. Stands in for the job wizard's run configuration until that lands.
 struct LoadedProgram;
-
-struct RunRequest
-{
-    QString filePath;
-    QRectF bounds;
-    int totalLines = 0;
-};
-
 } // namespace monitor
-
-Q_DECLARE_METATYPE(monitor::RunRequest)
 
 // The device-control page of the machine control page: machine and work positions, state,
 // feed, spindle and tool; the loaded program on the bed diagram with the job's progress,
@@ -118,14 +108,23 @@ public:
     // code. toolText names the tool to confirm ("T3" or "Laser") for the confirming codes.
     // The run button itself refuses code 4; the control page confirms 1, 2 and 3.
     unsigned checkToolForRun(int currentTool, QString &toolText) const;
+    // The run configuration of a job start: the loaded program's bounds, the three run-option
+    // lamps, and the grid and Z-probe point of the job run settings for the options that are on.
+    OperationRunConfig runConfigForJob() const;
 
     // Travel of the axis in machine coordinates: the controller's safety limits, else none.
     std::optional<monitor::AxisRange> axisTravel(char axis) const;
+    // The one route of work origins: onSetWorkOrigin applies through it, and it waits for the
+    // machine to report the origin. Its risk question decides chuck and tool-rack risks.
+    WorkOriginApplier *workOriginApplier() const { return originApplier; }
+    // The work-origin dialog of the panel's "Work Origin" button, created on first use. It
+    // opens window-modal without blocking; its choice comes back through onSetWorkOrigin.
+    OperationDetailsCfgWorkOriginDlg *workOriginDialog();
 
 signals:
     void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
     void sigSetHomeAllAxes();
-    void sigRunConfig(monitor::RunRequest stconfigInfo, bool bBuffer);
+    void sigRunConfig(OperationRunConfig stconfigInfo, bool bBuffer);
     void sigPauseProcess();
     void sigResumeProcess();
     void sigAbortProcess();
@@ -151,8 +150,8 @@ public slots:
     void on_btnImgProgressStop_clicked();
     // Quick moves 1..4 and, with 5, the loaded program's origin.
     void onQuickMove(int index);
-    // Work origin at an anchor (1, 2 or 4) or the current position (3) plus (x, y); any
-    // other index means anchor 1. Refused unless the point is finite and on the bed.
+    // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
+    // and unless the point is finite and on the bed.
     void onSetWorkOrigin(int anchorIndex, double x, double y);
     // Values of the set-point drawers. A work coordinate is taken only at Idle with no job;
     // the override scales (percent, 1..kMaxOverridePercent) in any connected state.
@@ -214,6 +213,9 @@ private:
     std::unique_ptr<KnifeWorkSettingDlg> m_toolpathCheckList;
     FileChooser fileChooser;
     QString messageText;
+    WorkOriginApplier *originApplier = nullptr;
+    std::unique_ptr<OperationDetailsCfgWorkOriginDlg> m_originDialog;
+    QPushButton *btnWorkOrigin = nullptr;
 
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;
@@ -278,6 +280,6 @@ private:
     qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
-    enum class Message { None, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
+    enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

@@ -52,4 +52,6 @@ public:
     // Scrolls to and marks the line the machine is at.
     virtual void setCurrentLine(int line) = 0;
     virtual void clearProgram() = 0;
+    // Whether typed commands may go to the machine now; a view without a console ignores it.
+    virtual void setSendEnabled(bool) {}
 };

@@ -72,6 +72,16 @@ void forEachWord(const QByteArray &line, Visit visit)
 
 } // namespace
 
+bool isMotionLine(const QByteArray &line)
+{
+    std::optional<bool> motion;
+    forEachWord(line, [&](const Word &word) {
+        if (!motion && word.letter == 'G' && word.hasNumber)
+            motion = !word.fraction && word.value >= 0 && word.value <= 3;
+    });
+    return motion.value_or(false);
+}
+
 ProgramEvents scanProgramEvents(QIODevice &program)
 {
     ProgramEvents events;

@@ -29,6 +29,10 @@ struct ProgramEvents
 // before it. Stops reading once all three events are found.
 ProgramEvents scanProgramEvents(QIODevice &program);
 
+// Whether the line's first G word, read as above, is a motion G0..G3. Setup words such as
+// G10, G20, G21 or G28 are not motion, nor are words inside comments.
+bool isMotionLine(const QByteArray &line);
+
 // Outcome of the tool check before a job start.
 enum class ToolCheck : unsigned {
     // The program changes to another tool itself first.

@@ -132,7 +132,8 @@ ProgramHeader parseProgramHeader(QIODevice &file)
             header.stockWidth = toDouble(values.value(QStringLiteral("width")));
             header.stockHeight = toDouble(values.value(QStringLiteral("height")));
         } else if (record == QLatin1String("ORIGIN")) {
-            const int id = toInt(values.value(QStringLiteral("id")), 0);
+            // Only a number names a corner: "Same As CAM" moves the origin by it.
+            const int id = toInt(values.value(QStringLiteral("id")), -1);
             header.originIndex = id >= 0 && id <= 4 ? id : (id >= 5 && id <= 9 ? id - 5 : -1);
         }
     }

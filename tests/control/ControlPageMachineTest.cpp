@@ -13,7 +13,10 @@
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <job/JobRunSettings.h>
+#include <job/OperationRunConfig.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
 
@@ -762,6 +765,54 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
     EXPECT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/panel.nc"); }, 20000))
         << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
     EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/panel.nc")));
+}
+
+// A job with the Z probe and levelling chosen: the page queues exactly one probing line in
+// front of the job, and a typed console line reaches the machine only after its check.
+TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreChecked)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    DisplayGCodeMDIWdg *mdi = page->gcodeText();
+    ASSERT_TRUE(panel && mdi);
+    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
+
+    auto *entry = mdi->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    ASSERT_TRUE(entry);
+    entry->setText(QStringLiteral("G0 X1\rG0 X900"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    entry->setText(QStringLiteral("M8"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return sawLine("M8"); }, 5000));
+    for (const QByteArray &line : consoleLines())
+        EXPECT_FALSE(line.contains("X900")) << line.toStdString();
+
+    const QString path = writeProgram(QStringLiteral("probed.nc"), "M6 T2\n" + program(30));
+    page->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+    job::JobRunSettings &settings = job::jobRunSettings();
+    settings.initForJob(false, {QRectF(0, 0, 99, 36), 0, 0, 0}, CNCStateManager::instance().machineStatus());
+    settings.setZProbe(true, 2, 10, 10);
+    settings.setLeveling(true, 5, 3, 5);
+    panel->setRunOptionLamps(false, true, true);
+    const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
+    const auto probing = job::runConfigCommand(panel->runConfigForJob(), true, {g.worksizeX, g.worksizeY});
+    ASSERT_TRUE(probing);
+    EXPECT_TRUE(probing->startsWith(QStringLiteral("buffer M495 X"))) << probing->toStdString();
+    EXPECT_TRUE(probing->contains(QStringLiteral("I5J3H5.000"))) << probing->toStdString();
+
+    auto *run = panel->findChild<QPushButton *>(QStringLiteral("btnMainRun"));
+    ASSERT_TRUE(run);
+    QTimer::singleShot(0, run, &QPushButton::click);
+    ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/probed.nc"); }, 20000))
+        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_EQ(lines.count(probing->toUtf8()), 1);
+    EXPECT_LT(lines.indexOf(probing->toUtf8()), lines.indexOf("play /sd/gcodes/probed.nc"));
+    panel->setRunOptionLamps(false, false, false);
+    settings = job::JobRunSettings();
 }
 
 // A program the panel cannot read leaves the one it had: the page's program stays too.

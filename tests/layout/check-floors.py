@@ -26,7 +26,7 @@ FLOORS = [
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
      'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui', 'recognition',
-     'camera'],
+     'camera', 'job'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']

@@ -4,6 +4,12 @@
 
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/DisplayGCodeMDIWdg.h>
+#include <job/JobRunSettings.h>
+#include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <widgets/UnitDoubleSpinBox.h>
+#include <job/OperationRunConfig.h>
+#include <job/WorkOriginApplier.h>
 #include <monitor/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 
@@ -27,6 +33,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QListWidget>
 #include <monitor/KnifeWorkSettingDlg.h>
@@ -168,8 +177,8 @@ protected:
         const auto send = [this](const QString &line) { controller->sendCommand(line, false); };
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand, panel.get(), send);
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
-                         [send](const monitor::RunRequest &request, bool) {
-                             send(QStringLiteral("play ") + request.filePath);
+                         [this, send](const OperationRunConfig &, bool) {
+                             send(QStringLiteral("play ") + panel->gCodeFilePath());
                          });
         QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigPauseProcess, panel.get(),
                          [send] { send(QString::fromLatin1(monitor::kPauseCommand)); });
@@ -284,6 +293,20 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
         return path;
+    }
+
+    // Pictures of a widget in English and in Simplified Chinese.
+    static void savePngEnAndZh(QWidget *widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(widget, name + QStringLiteral("_en.png"));
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(widget, name + QStringLiteral("_zh_CN.png"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
     }
 
     void press(const char *name)
@@ -849,7 +872,11 @@ TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
     EXPECT_TRUE(std::isnan(points.at(0).at(3).toDouble()));
     panel->sltGetControlPointValue(QStringLiteral("Q"), 1);
     panel->sltGetControlPointValue(QStringLiteral("X"), std::nan(""));
+    // Machine X at 50: a work X of 100 puts the origin at -50, off the -10..300 travel.
+    panel->sltGetControlPointValue(QStringLiteral("X"), 100);
+    panel->sltGetControlPointValue(QStringLiteral("X"), -1e300);
     EXPECT_EQ(points.count(), 1);
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
 
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
     ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
@@ -1053,6 +1080,211 @@ TEST_F(MonitorPanelTest, PanelPicturesInEnglishAndChinese)
         QCoreApplication::processEvents();
         ASSERT_TRUE(feedState("Idle", 20, 30, 5));
     }
+}
+
+// Each anchor code lands on its own base point; the same table serves every origin route.
+TEST_F(MonitorPanelTest, WorkOriginFromEachAnchorCode)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    // Machine at (50, 50); anchor 1 at (-360.158, -234.568), anchor 2 +(90, 45), the
+    // four-axis origin +(-8, 37.5).
+    const std::pair<int, const char *> cases[] = {
+        {1, "G10L2P0X39.842Y15.432"},
+        {2, "G10L2P0X129.842Y60.432"},
+        {3, "G10L2P0X450.000Y300.000"},
+        {4, "G10L2P0X31.842Y52.932"},
+    };
+    const std::pair<double, double> offsets[] = {{400, 250}, {400, 250}, {400, 250}, {400, 250}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        lines.clear();
+        panel->onSetWorkOrigin(cases[i].first, offsets[i].first, offsets[i].second);
+        if (cases[i].first == 3) {
+            // 450 lies off this machine's 300 mm travel.
+            EXPECT_EQ(lines.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.count(), 1);
+        EXPECT_EQ(lines.at(0).at(0).toString().toStdString(), cases[i].second);
+    }
+    lines.clear();
+    panel->onSetWorkOrigin(3, -20, -10);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y40.000"));
+    lines.clear();
+    for (int unknown : {0, 5, -1})
+        panel->onSetWorkOrigin(unknown, 400, 250);
+    EXPECT_EQ(lines.count(), 0) << "an unknown code is not taken as anchor 1";
+}
+
+// The run button hands over the program's bounds and the job's levelling and Z-probe choices;
+// their one probing line reaches the machine before the job.
+TEST_F(MonitorPanelTest, RunConfigurationCarriesTheJobChoicesToOneProbingLine)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "run.nc")));
+    job::JobRunSettings &settings = job::jobRunSettings();
+    settings.initForJob(false, {QRectF(0, 0, 60, 60), 0, 0, 0}, CNCStateManager::instance().machineStatus());
+    settings.setZProbe(true, 2, 30, 10);
+    settings.setLeveling(true, 3, 3, 4);
+    QList<OperationRunConfig> configs;
+    QObject::connect(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig, panel.get(),
+                     [&](const OperationRunConfig &config, bool) { configs << config; });
+    CNCStatus status = CNCStateManager::instance().machineStatus();
+    status.state = CNCState::Idle;
+    status.tool.toolNumber = 1;
+    panel->updateStatusDisplay(status);
+
+    panel->setRunOptionLamps(false, true, false);
+    press("btnMainRun");
+    panel->setRunOptionLamps(true, true, true);
+    press("btnMainRun");
+    ASSERT_EQ(configs.size(), 2);
+    EXPECT_DOUBLE_EQ(configs[0].dXMin, 0);
+    EXPECT_DOUBLE_EQ(configs[0].dYMin, 0);
+    EXPECT_DOUBLE_EQ(configs[0].dXMax, 60);
+    EXPECT_DOUBLE_EQ(configs[0].dYMax, 60);
+    const job::WorkSize work{340, 240};
+    const auto zProbe = job::runConfigCommand(configs[0], true, work);
+    const auto all = job::runConfigCommand(configs[1], true, work);
+    ASSERT_TRUE(zProbe && all);
+    EXPECT_EQ(zProbe->toStdString(), "buffer M495 X0.000Y0.000O30.000F10.000");
+    EXPECT_EQ(all->toStdString(), "buffer M495 X0.000Y0.000C60.000D60.000O0F0A60.000B60.000I3J3H4.000");
+}
+
+// Typed commands go through the console-line check and the panel's command rule: no line
+// break or control character reaches the machine, and Return obeys a disabled Send.
+TEST_F(MonitorPanelTest, MdiLinesAreCheckedAndGatedLikeOtherCommands)
+{
+    DisplayGCodeMDIWdg view;
+    view.setTimeText([] { return QStringLiteral("09:15:02"); });
+    view.setMachineController(controller.get());
+    panel->setGCodeView(&view);
+    panel->refreshControlStates();
+    auto *entry = view.findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    auto *send = view.findChild<QPushButton *>(QStringLiteral("btnTxtMain_MDI_Send"));
+    ASSERT_TRUE(entry && send);
+    ASSERT_TRUE(view.sendEnabled());
+
+    entry->setText(QStringLiteral("  G0 X12 Y3  "));
+    QTest::keyClick(entry, Qt::Key_Return);
+    entry->setText(QStringLiteral("G0 X1\nG0 X400"));
+    send->click();
+    EXPECT_FALSE(view.lastRefusal().isEmpty());
+    EXPECT_EQ(entry->text(), QStringLiteral("G0 X1\nG0 X400")) << "kept for mending";
+    entry->setText(QStringLiteral("G0 X1") + QChar(0x18));
+    send->click();
+    ASSERT_TRUE(settle());
+    QList<QByteArray> lines = consoleLines();
+    EXPECT_TRUE(lines.contains("G0 X12 Y3"));
+    for (const QByteArray &line : lines) {
+        EXPECT_FALSE(line.contains("X400")) << line.toStdString();
+        EXPECT_FALSE(line.contains('\x18'));
+    }
+
+    ASSERT_TRUE(feedState("Run", 60, 60, -1));
+    EXPECT_FALSE(view.sendEnabled());
+    entry->setText(QStringLiteral("G0 X77"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(feedState("Idle", 60, 60, -1));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(consoleLines().contains("G0 X77")) << "Return sent while Send was disabled";
+
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(), "mdi.nc")));
+    view.showTab(1);
+    panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"))->setCurrentWidget(&view);
+    panel->show();
+    entry->setText(QStringLiteral("G0 X1\nG0 X400"));
+    send->click();
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_mdi"));
+    view.showTab(0);
+    view.setCurrentLine(7);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_gcode_text"));
+
+    entry->setText(QStringLiteral(" CLEAR "));
+    send->click();
+    EXPECT_TRUE(view.consoleLines().empty());
+    panel->setGCodeView(nullptr);
+}
+
+// The panel's work-origin dialog: its choice goes through the panel's one origin route, and
+// its XYZ probe line is written in fixed decimals.
+TEST_F(MonitorPanelTest, WorkOriginDialogAppliesThroughThePanelRoute)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    press("btnTxt_WorkOrigin");
+    OperationDetailsCfgWorkOriginDlg *dialog = panel->workOriginDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    auto *current = dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_CurrentPos"));
+    auto *anchor1 = dialog->findChild<QRadioButton *>(QStringLiteral("radioButton_Anchor1"));
+    auto *x = dialog->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"));
+    auto *y = dialog->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_Y_Offset"));
+    ASSERT_TRUE(current && anchor1 && x && y);
+    current->setChecked(true);
+    anchor1->setChecked(true);
+    // Pre-filled with the present origin (20, 30) from anchor 1 at (-360.158, -234.568).
+    EXPECT_NEAR(x->value(), 380.158, 1e-9);
+    EXPECT_NEAR(y->value(), 264.568, 1e-9);
+    x->setValue(390.158);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_FALSE(dialog->isVisible());
+
+    dialog->open();
+    savePngEnAndZh(dialog, QStringLiteral("work_origin_dialog"));
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_SetByXYZProbe"))->click();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("M495.3 H9.000 D3.175"));
+}
+
+// A base point the machine lacks is never reported, also when it was checked before.
+TEST_F(MonitorPanelTest, WorkOriginDialogRevalidatesTheBasePointOnShowAndOk)
+{
+    CNCStatus q7 = CNCStateManager::instance().machineStatus();
+    OperationDetailsCfgWorkOriginDlg dialog(nullptr, [&] { return q7; });
+    QSignalSpy chosen(&dialog, &OperationDetailsCfgWorkOriginDlg::sigAnchorConfigured);
+    auto *anchor2 = dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_Anchor2"));
+    anchor2->setChecked(true);
+    q7.info.modelCode = int(MachineModel::Q7);
+    dialog.findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    EXPECT_EQ(chosen.count(), 0) << "the stale choice is refreshed, not sent";
+    EXPECT_FALSE(anchor2->isEnabled());
+    EXPECT_EQ(dialog.anchorIndex(), 1);
+    dialog.findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
+
+    dialog.setFourAxisMode(true);
+    EXPECT_EQ(dialog.anchorIndex(), 4);
+    // Offsets are bounded by the bed: a typed 1e300 cannot reach the machine.
+    auto *x = dialog.findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"));
+    x->setValue(1e300);
+    EXPECT_LE(x->value(), 2 * q7.geometry.worksizeX);
+}
+
+// The panel waits for the machine to report the origin it sent; without a report within 3 s
+// it says so, and a report within rounding of the target is taken as reached.
+TEST_F(MonitorPanelTest, WorkOriginIsConfirmedByTheMachineOrReportedAsFailed)
+{
+    WorkOriginApplier *applier = panel->workOriginApplier();
+    QSignalSpy confirmed(applier, &WorkOriginApplier::originConfirmed);
+    panel->onSetWorkOrigin(3, -10, -20);
+    ASSERT_TRUE(applier->isWaiting());
+    EXPECT_EQ(applier->expectedOrigin(), QPointF(40, 30));
+    nowMs += 200;
+    // MPos (50, 50) with WPos (9.9995, 20.0004): the origin within report rounding of (40, 30).
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:9.9995,20.0004,-10.000|C:3,0,0,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return confirmed.count() == 1; }));
+    EXPECT_TRUE(panel->lastMessage().isEmpty());
+
+    machine.setStatusReport(statusText("Idle", 50, 50, -10));
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    panel->onSetWorkOrigin(3, 5, 5);
+    nowMs += 3000;
+    applier->onWaitTick();
+    EXPECT_FALSE(applier->isWaiting());
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Failed to set work origin. Please retry."));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(ProgramFileTest, HeaderNeedsItsExactFirstLine)
         int index;
     };
     for (const Origin &o : {Origin{"0", 0}, Origin{"4", 4}, Origin{"5", 0}, Origin{"9", 4}, Origin{"10", -1},
-                            Origin{"-1", -1}, Origin{"abc", 0}}) {
+                            Origin{"-1", -1}, Origin{"abc", -1}, Origin{"", -1}, Origin{"2x", -1}}) {
         const monitor::ProgramHeader h = header(QByteArray(";@FNK|BEGIN\r\n;@FNK|ORIGIN|id=") + o.id + "\r\n");
         EXPECT_EQ(h.originIndex, o.index) << o.id;
     }

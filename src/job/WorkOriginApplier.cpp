@@ -1,0 +1,72 @@
+#include "WorkOriginApplier.h"
+
+#include "CollisionChecks.h"
+#include "WorkOriginAnchors.h"
+
+#include <QTimer>
+
+WorkOriginApplier::WorkOriginApplier(SteadyClock steadyClock, StatusSource source, QObject *parent)
+    : QObject(parent), clock(std::move(steadyClock)), status(std::move(source)), timer(new QTimer(this))
+{
+    timer->setInterval(kWaitTickMs);
+    connect(timer, &QTimer::timeout, this, &WorkOriginApplier::onWaitTick);
+}
+
+WorkOriginApplier::~WorkOriginApplier() = default;
+
+void WorkOriginApplier::setProgram(const QRectF &programBounds, bool isFourAxis)
+{
+    bounds = programBounds;
+    fourAxis = isFourAxis;
+}
+
+WorkOriginApplier::Refusal WorkOriginApplier::apply(int anchorCode, double x, double y)
+{
+    if (fourAxis)
+        y = 0;
+    const CNCStatus now = status();
+    const auto target = job::workOriginTarget(anchorCode, x, y, now);
+    if (!target)
+        return Refusal::UnknownAnchor;
+    if (!m_travel || target->x() < m_travel->minX || target->x() > m_travel->maxX
+        || target->y() < m_travel->minY || target->y() > m_travel->maxY)
+        return Refusal::OutsideTravel;
+    if (job::chuckRisk(bounds, fourAxis, *target, now.geometry)
+        && !(riskQuestion && riskQuestion(Risk::Chuck)))
+        return Refusal::Declined;
+    if (job::toolRackRisk(now, bounds, fourAxis, *target)
+        && !(riskQuestion && riskQuestion(Risk::ToolRack)))
+        return Refusal::Declined;
+    expected = *target;
+    waiting = true;
+    startedMs = clock();
+    emit sigWorkOriginConfigured(anchorCode, x, y);
+    timer->start();
+    return Refusal::None;
+}
+
+void WorkOriginApplier::onStatus(const CNCStatus &report)
+{
+    if (waiting && job::originReached(expected, report))
+        finish(true);
+}
+
+void WorkOriginApplier::onWaitTick()
+{
+    if (!waiting)
+        return;
+    if (job::originReached(expected, status()))
+        finish(true);
+    else if (clock() - startedMs >= kWaitLimitMs)
+        finish(false);
+}
+
+void WorkOriginApplier::finish(bool ok)
+{
+    timer->stop();
+    waiting = false;
+    if (ok)
+        emit originConfirmed();
+    else
+        emit originFailed();
+}

@@ -1,0 +1,526 @@
+#include "DisplayGCodeMDIWdg.h"
+
+#include "ProgramEvents.h"
+
+#include <job/MdiCommand.h>
+#include <machine/ConnectionManager.h>
+#include <machine/session/MachineController.h>
+
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The MdiLogType of errors.
+constexpr int kErrorKind = 2;
+constexpr char kThumbnailBegin[] = ";(thumbnail_image_begin)";
+// Lines longer than this are read in pieces; no G-code line is that long.
+constexpr qint64 kMaxLine = 64 * 1024;
+
+QTextCharFormat formatOf(int kind)
+{
+    QTextCharFormat format;
+    if (kind == 0) {
+        format.setForeground(QColor(80, 80, 80));
+    } else if (kind == 1) {
+        format.setForeground(QColor(23, 119, 252));
+    } else if (kind == 2) {
+        format.setForeground(QColor(250, 105, 102));
+        format.setFontWeight(75);
+    }
+    return format;
+}
+
+// The console-line check as a refusal index; -1 for an empty line.
+int mdiCheck(const QString &typed, QString *line)
+{
+    const job::MdiCheck check = job::checkMdiLine(typed, line);
+    return check == job::MdiCheck::Empty ? -1 : int(check);
+}
+
+QString chopLineEnd(const QByteArray &raw)
+{
+    QByteArray line = raw;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+} // namespace
+
+DisplayGCodeMDIWdg::DisplayGCodeMDIWdg(QWidget *parent)
+    : QWidget(parent), m_timeText([] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); })
+{
+    buildForm();
+    retranslate();
+    showPage();
+    on_pushButton_MDI_clicked();
+}
+
+DisplayGCodeMDIWdg::~DisplayGCodeMDIWdg() = default;
+
+void DisplayGCodeMDIWdg::buildForm()
+{
+    setObjectName(QStringLiteral("DisplayGCodeMDIWdg"));
+    setMinimumSize(100, 100);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(2, 0, 2, 0);
+
+    auto *tabBar = new QWidget(this);
+    tabBar->setObjectName(QStringLiteral("wgtTabBar"));
+    auto *tabs = new QHBoxLayout(tabBar);
+    tabs->setSpacing(0);
+    tabs->setContentsMargins(10, 0, 2, 0);
+    const auto tabButton = [&](const char *name) {
+        auto *button = new QPushButton(tabBar);
+        button->setObjectName(QLatin1String(name));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setMinimumHeight(32);
+        tabs->addWidget(button);
+        return button;
+    };
+    pushButton_GCode = tabButton("pushButton_GCode");
+    pushButton_MDI = tabButton("pushButton_MDI");
+    tabs->addStretch();
+    layout->addWidget(tabBar);
+
+    stackedWidget = new QStackedWidget(this);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    layout->addWidget(stackedWidget, 1);
+
+    auto *page = new QWidget(stackedWidget);
+    page->setObjectName(QStringLiteral("page"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    plainTextEdit_GCode = new QPlainTextEdit(page);
+    plainTextEdit_GCode->setObjectName(QStringLiteral("plainTextEdit_GCode"));
+    plainTextEdit_GCode->setReadOnly(true);
+    plainTextEdit_GCode->setMinimumHeight(100);
+    plainTextEdit_GCode->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pageLayout->addWidget(plainTextEdit_GCode, 1);
+    auto *separator = new QLabel(page);
+    separator->setObjectName(QStringLiteral("label_line"));
+    separator->setFixedHeight(1);
+    separator->setStyleSheet(QStringLiteral("background-color: rgb(229, 231, 233);"));
+    pageLayout->addWidget(separator);
+    auto *paging = new QWidget(page);
+    paging->setObjectName(QStringLiteral("widget_2"));
+    auto *pagingLayout = new QHBoxLayout(paging);
+    pagingLayout->setSpacing(20);
+    const auto pageButton = [&](const char *name, const char *arrow) {
+        auto *button = new QPushButton(QLatin1String(arrow), paging);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedWidth(24);
+        button->setMinimumSize(24, 24);
+        return button;
+    };
+    pagingLayout->addStretch();
+    pushButton_HomePage = pageButton("pushButton_HomePage", "|<");
+    pushButton_PrePage = pageButton("pushButton_PrePage", "<");
+    label_NumberPage = new QLabel(QStringLiteral("0/0"), paging);
+    label_NumberPage->setObjectName(QStringLiteral("label_NumberPage"));
+    pushButton_NextPage = pageButton("pushButton_NextPage", ">");
+    pushButton_EndPage = pageButton("pushButton_EndPage", ">|");
+    for (QWidget *w : {static_cast<QWidget *>(pushButton_HomePage), static_cast<QWidget *>(pushButton_PrePage),
+                       static_cast<QWidget *>(label_NumberPage), static_cast<QWidget *>(pushButton_NextPage),
+                       static_cast<QWidget *>(pushButton_EndPage)})
+        pagingLayout->addWidget(w);
+    pagingLayout->addStretch();
+    pageLayout->addWidget(paging);
+    stackedWidget->addWidget(page);
+
+    auto *page2 = new QWidget(stackedWidget);
+    page2->setObjectName(QStringLiteral("page_2"));
+    auto *page2Layout = new QVBoxLayout(page2);
+    page2Layout->setContentsMargins(0, 0, 0, 0);
+    plainTextEdit_MDI = new QPlainTextEdit(page2);
+    plainTextEdit_MDI->setObjectName(QStringLiteral("plainTextEdit_MDI"));
+    plainTextEdit_MDI->setMinimumHeight(100);
+    plainTextEdit_MDI->setReadOnly(true);
+    plainTextEdit_MDI->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    plainTextEdit_MDI->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plainTextEdit_MDI->setWordWrapMode(QTextOption::WrapAnywhere);
+    plainTextEdit_MDI->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plainTextEdit_MDI->setMaximumBlockCount(kMaxConsoleLines);
+    plainTextEdit_MDI->viewport()->installEventFilter(this);
+    page2Layout->addWidget(plainTextEdit_MDI, 1);
+    auto *separator2 = new QLabel(page2);
+    separator2->setObjectName(QStringLiteral("label_line_2"));
+    separator2->setFixedHeight(1);
+    page2Layout->addWidget(separator2);
+    auto *entry = new QWidget(page2);
+    entry->setObjectName(QStringLiteral("widget_5"));
+    auto *entryLayout = new QHBoxLayout(entry);
+    entryLayout->setSpacing(8);
+    entryLayout->setContentsMargins(12, 4, 0, 4);
+    lineEdit_MDI_EnterCmd = new QLineEdit(entry);
+    lineEdit_MDI_EnterCmd->setObjectName(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    lineEdit_MDI_EnterCmd->setMinimumHeight(32);
+    lineEdit_MDI_EnterCmd->setMaxLength(job::kMaxMdiLineLength);
+    btnTxtMain_MDI_Send = new QPushButton(entry);
+    btnTxtMain_MDI_Send->setObjectName(QStringLiteral("btnTxtMain_MDI_Send"));
+    btnTxtMain_MDI_Send->setMinimumSize(72, 32);
+    entryLayout->addWidget(lineEdit_MDI_EnterCmd, 1);
+    entryLayout->addWidget(btnTxtMain_MDI_Send);
+    page2Layout->addWidget(entry);
+    stackedWidget->addWidget(page2);
+
+    pushButton_GCode->setChecked(true);
+    stackedWidget->setCurrentIndex(0);
+    connect(pushButton_GCode, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_GCode_clicked);
+    connect(pushButton_MDI, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_MDI_clicked);
+    connect(pushButton_HomePage, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_HomePage_clicked);
+    connect(pushButton_PrePage, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_PrePage_clicked);
+    connect(pushButton_NextPage, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_NextPage_clicked);
+    connect(pushButton_EndPage, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_pushButton_EndPage_clicked);
+    connect(btnTxtMain_MDI_Send, &QPushButton::clicked, this, &DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked);
+    connect(lineEdit_MDI_EnterCmd, &QLineEdit::returnPressed, this, &DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked);
+}
+
+void DisplayGCodeMDIWdg::retranslate()
+{
+    pushButton_GCode->setText(tr("G-Code"));
+    pushButton_MDI->setText(tr("MDI"));
+    lineEdit_MDI_EnterCmd->setPlaceholderText(tr("  Enter Command..."));
+    btnTxtMain_MDI_Send->setText(tr("Send"));
+}
+
+void DisplayGCodeMDIWdg::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void DisplayGCodeMDIWdg::setMachineController(MachineController *controller)
+{
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (controller)
+        connect(controller, &MachineController::sigAppendMdiLog, this, &DisplayGCodeMDIWdg::appendConsoleLine);
+}
+
+bool DisplayGCodeMDIWdg::loadFilePath(const QString &path)
+{
+    if (!QFile::exists(path))
+        return false;
+    m_filePath = path;
+    indexFile();
+    m_pageCount = (m_lineCount + linesPerPage - 1) / linesPerPage;
+    m_currentPage = 0;
+    m_currentLine = -1;
+    showPage();
+    return true;
+}
+
+void DisplayGCodeMDIWdg::indexFile()
+{
+    QFile file(m_filePath);
+    m_lineCount = 0;
+    m_pageOffsets.clear();
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_firstMotionLine = 0;
+    m_headLines.clear();
+    qint64 offset = 0;
+    QByteArray raw;
+    while (!file.atEnd()) {
+        raw = file.readLine(kMaxLine);
+        if (raw.contains(kThumbnailBegin))
+            break;
+        if (m_lineCount % linesPerPage == 0)
+            m_pageOffsets.push_back(offset);
+        offset += raw.size();
+        // A piece of an over-long line continues that line.
+        while (!raw.endsWith('\n') && !file.atEnd()) {
+            const QByteArray more = file.readLine(kMaxLine);
+            offset += more.size();
+            raw += more.left(256);
+        }
+        ++m_lineCount;
+        if (m_headLines.size() < kHeadLines)
+            m_headLines << chopLineEnd(raw);
+        if (m_firstMotionLine == 0 && monitor::isMotionLine(raw))
+            m_firstMotionLine = m_lineCount;
+    }
+}
+
+void DisplayGCodeMDIWdg::clearGCode()
+{
+    m_filePath.clear();
+    m_currentPage = m_pageCount = m_lineCount = 0;
+    m_currentLine = -1;
+    m_pageOffsets.clear();
+    plainTextEdit_GCode->clear();
+    label_NumberPage->setText(QStringLiteral("0/0"));
+}
+
+void DisplayGCodeMDIWdg::setCurrentLine(int line)
+{
+    const int index = line - 1;
+    if (index < 0 || index >= m_lineCount)
+        return;
+    m_currentLine = index;
+    m_currentPage = index / linesPerPage;
+    showPage();
+}
+
+bool DisplayGCodeMDIWdg::gcodeTabShown() const
+{
+    return stackedWidget->currentIndex() == 0;
+}
+
+void DisplayGCodeMDIWdg::showPage()
+{
+    if (m_filePath.isEmpty() || m_pageCount == 0) {
+        plainTextEdit_GCode->clear();
+        if (gcodeTabShown()) {
+            label_NumberPage->setText(QStringLiteral("0/0"));
+            for (QPushButton *b : {pushButton_HomePage, pushButton_PrePage, pushButton_NextPage, pushButton_EndPage})
+                b->setEnabled(false);
+        }
+        return;
+    }
+    m_currentPage = qBound(0, m_currentPage, m_pageCount - 1);
+    pushButton_HomePage->setEnabled(m_currentPage > 0);
+    pushButton_PrePage->setEnabled(m_currentPage > 0);
+    pushButton_NextPage->setEnabled(m_currentPage < m_pageCount - 1);
+    pushButton_EndPage->setEnabled(m_currentPage < m_pageCount - 1);
+    const int first = m_currentPage * linesPerPage;
+    const int count = qMin(first + linesPerPage, m_lineCount) - first;
+    QString text;
+    int shown = 0;
+    QFile file(m_filePath);
+    if (file.open(QIODevice::ReadOnly) && std::size_t(m_currentPage) < m_pageOffsets.size()
+        && file.seek(m_pageOffsets[std::size_t(m_currentPage)])) {
+        while (shown < count && !file.atEnd()) {
+            QByteArray raw = file.readLine(kMaxLine);
+            // Only the start of an over-long line is shown.
+            while (!raw.endsWith('\n') && !file.atEnd()) {
+                const QByteArray more = file.readLine(kMaxLine);
+                if (raw.size() < kMaxLine)
+                    raw += more;
+            }
+            text += QStringLiteral("%1: %2\n").arg(first + shown + 1).arg(chopLineEnd(raw));
+            ++shown;
+        }
+    }
+    plainTextEdit_GCode->setPlainText(text);
+    const int onPage = m_currentLine - first;
+    if (m_currentLine >= 0 && onPage >= 0 && onPage < shown) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(Qt::yellow);
+        mark.format.setForeground(Qt::black);
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        QTextCursor cursor(plainTextEdit_GCode->document()->findBlockByNumber(onPage));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        mark.cursor = cursor;
+        plainTextEdit_GCode->setExtraSelections({mark});
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        plainTextEdit_GCode->setTextCursor(cursor);
+    } else {
+        plainTextEdit_GCode->setExtraSelections({});
+    }
+    if (gcodeTabShown())
+        label_NumberPage->setText(QStringLiteral("%1/%2").arg(m_currentPage + 1).arg(m_pageCount));
+}
+
+void DisplayGCodeMDIWdg::showTab(int tab)
+{
+    if (tab == 1) {
+        pushButton_MDI->setChecked(true);
+        if (gcodeTabShown())
+            on_pushButton_MDI_clicked();
+        return;
+    }
+    pushButton_GCode->setChecked(true);
+    if (!gcodeTabShown())
+        on_pushButton_GCode_clicked();
+}
+
+void DisplayGCodeMDIWdg::setSendEnabled(bool enabled)
+{
+    btnTxtMain_MDI_Send->setEnabled(enabled);
+}
+
+bool DisplayGCodeMDIWdg::sendEnabled() const
+{
+    return btnTxtMain_MDI_Send->isEnabled();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_GCode_clicked()
+{
+    pushButton_GCode->setChecked(true);
+    stackedWidget->setCurrentIndex(0);
+    plainTextEdit_MDI->clear();
+    showPage();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_MDI_clicked()
+{
+    pushButton_MDI->setChecked(true);
+    stackedWidget->setCurrentIndex(1);
+    redrawConsole();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_HomePage_clicked()
+{
+    if (!gcodeTabShown())
+        return;
+    m_currentPage = 0;
+    showPage();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_PrePage_clicked()
+{
+    if (!gcodeTabShown() || m_currentPage <= 0)
+        return;
+    --m_currentPage;
+    showPage();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_NextPage_clicked()
+{
+    if (!gcodeTabShown() || m_currentPage >= m_pageCount - 1)
+        return;
+    ++m_currentPage;
+    showPage();
+}
+
+void DisplayGCodeMDIWdg::on_pushButton_EndPage_clicked()
+{
+    if (!gcodeTabShown() || m_pageCount <= 0)
+        return;
+    m_currentPage = m_pageCount - 1;
+    showPage();
+}
+
+void DisplayGCodeMDIWdg::appendConsoleLine(const QString &text, MdiLogType kind)
+{
+    addConsoleLine(text, int(kind));
+}
+
+void DisplayGCodeMDIWdg::addConsoleLine(const QString &text, int kind)
+{
+    ConsoleLine line;
+    line.text = QLatin1Char('[') + m_timeText() + QStringLiteral("] ") + text;
+    if (!line.text.endsWith(QLatin1Char('\n')))
+        line.text += QLatin1Char('\n');
+    line.kind = kind;
+    m_console.push_back(line);
+    if (m_console.size() > std::size_t(kMaxConsoleLines))
+        m_console.erase(m_console.begin(), m_console.begin() + (m_console.size() - kMaxConsoleLines));
+    if (!gcodeTabShown())
+        insertConsoleLine(line);
+}
+
+void DisplayGCodeMDIWdg::insertConsoleLine(const ConsoleLine &line)
+{
+    QTextCursor cursor(plainTextEdit_MDI->document());
+    cursor.movePosition(QTextCursor::End);
+    // The edit holds one block per line: the record's own line break ends it.
+    QString text = line.text;
+    text.chop(1);
+    if (!plainTextEdit_MDI->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text, formatOf(line.kind));
+    plainTextEdit_MDI->setTextCursor(cursor);
+    plainTextEdit_MDI->ensureCursorVisible();
+    plainTextEdit_MDI->verticalScrollBar()->setValue(plainTextEdit_MDI->verticalScrollBar()->maximum());
+}
+
+void DisplayGCodeMDIWdg::redrawConsole()
+{
+    plainTextEdit_MDI->setUpdatesEnabled(false);
+    plainTextEdit_MDI->clear();
+    const std::vector<ConsoleLine> snapshot = m_console;
+    for (const ConsoleLine &line : snapshot)
+        insertConsoleLine(line);
+    plainTextEdit_MDI->setUpdatesEnabled(true);
+}
+
+QString DisplayGCodeMDIWdg::refusalText(int check)
+{
+    // In job::MdiCheck order.
+    static const char *const texts[] = {
+        nullptr,
+        nullptr,
+        QT_TR_NOOP("The command is too long."),
+        QT_TR_NOOP("The command holds a line break or a control character."),
+        QT_TR_NOOP("The command holds characters the machine does not read."),
+    };
+    if (check < 0 || check >= int(sizeof texts / sizeof texts[0]) || !texts[check])
+        return QString();
+    return tr(texts[check]);
+}
+
+void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
+{
+    // Return takes the same gate as the button: the panel disables Send where commands
+    // must not reach the machine.
+    if (!m_controller || !btnTxtMain_MDI_Send->isEnabled())
+        return;
+    const QString typed = lineEdit_MDI_EnterCmd->text();
+    if (typed.trimmed().isEmpty())
+        return;
+    if (typed.trimmed().compare(QLatin1String("clear"), Qt::CaseInsensitive) == 0) {
+        lineEdit_MDI_EnterCmd->clear();
+        m_console.clear();
+        plainTextEdit_MDI->clear();
+        return;
+    }
+    QString line;
+    const int check = mdiCheck(typed, &line);
+    if (check < 0)
+        return;
+    m_refusal = refusalText(check);
+    if (!m_refusal.isEmpty()) {
+        // The typed text stays, so the user can mend it.
+        addConsoleLine(m_refusal, kErrorKind);
+        return;
+    }
+    lineEdit_MDI_EnterCmd->clear();
+    if (m_controller->isConnected())
+        m_controller->sendCommand(line, false);
+    else
+        addConsoleLine(tr("Not connected to machine!"), kErrorKind);
+}
+
+bool DisplayGCodeMDIWdg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == plainTextEdit_MDI->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        QTextCursor cursor = plainTextEdit_MDI->cursorForPosition(mouse->pos());
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        plainTextEdit_MDI->setTextCursor(cursor);
+        QString text = cursor.selectedText().trimmed();
+        const int stamp = text.indexOf(QStringLiteral("] "));
+        if (stamp >= 0)
+            text = text.mid(stamp + 2).trimmed();
+        if (!text.isEmpty()) {
+            lineEdit_MDI_EnterCmd->setText(text);
+            lineEdit_MDI_EnterCmd->setFocus();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,150 @@
+#include <job/CollisionChecks.h>
+#include <job/WorkOriginApplier.h>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Anchor 1 at (-300, -200), anchor width 15, four-axis origin +(-8, 37.5), chuck offset 7:
+// chuck X -308, clearance boundary -263, four-axis origin X -308.
+CNCStatus machine()
+{
+    CNCStatus status;
+    status.state = CNCState::Idle;
+    MachineGeometry &g = status.geometry;
+    g.anchor1X = -300;
+    g.anchor1Y = -200;
+    g.anchorWidth = 15;
+    g.anchor2OffsetX = 90;
+    g.anchor2OffsetY = 45;
+    g.rotationOffsetX = -8;
+    g.rotationOffsetY = 37.5;
+    g.modelValueB = 7;
+    g.worksizeX = 340;
+    g.worksizeY = 240;
+    return status;
+}
+
+} // namespace
+
+TEST(CollisionChecks, ChuckClearanceOfFourAxisPrograms)
+{
+    const MachineGeometry g = machine().geometry;
+    const QRectF bounds(0, -10, 80, 20);
+    EXPECT_DOUBLE_EQ(job::chuckX(g), -308);
+    // Exactly 45 mm beyond the chuck is clear; 0.1 mm less asks.
+    EXPECT_FALSE(job::chuckRisk(bounds, true, QPointF(-263, 0), g));
+    EXPECT_TRUE(job::chuckRisk(bounds, true, QPointF(-263.1, 0), g));
+    EXPECT_FALSE(job::chuckRisk(bounds, false, QPointF(-300, 0), g)) << "three-axis never asks";
+    EXPECT_FALSE(job::chuckRisk(QRectF(), true, QPointF(-300, 0), g)) << "no program, no risk";
+    EXPECT_DOUBLE_EQ(job::minimumChuckOffset(bounds, g), -263 - 0 + 308);
+    EXPECT_DOUBLE_EQ(job::jawEndOffset(13.5, g), -308 + 42 - 13.5 + 308);
+}
+
+TEST(CollisionChecks, ToolRackBandOnlyOnTheRackMachine)
+{
+    CNCStatus status = machine();
+    const QRectF bounds(0, 0, 50, 40);
+    // Work area Y from -215 to 25; the band is its last 50 mm, from -25.
+    const QPointF intoBand(-200, -50);
+    const QPointF touching(-200, -65);
+    for (int model : {0, 1, 2, 3, 4, 6, 7, -1}) {
+        status.info.modelCode = model;
+        EXPECT_FALSE(job::toolRackRisk(status, bounds, false, intoBand)) << model;
+    }
+    status.info.modelCode = int(MachineModel::V3KATC);
+    EXPECT_TRUE(job::toolRackRisk(status, bounds, false, intoBand));
+    EXPECT_FALSE(job::toolRackRisk(status, bounds, false, touching)) << "an edge is no overlap";
+    // Four-axis programs are centred on the axis.
+    EXPECT_TRUE(job::toolRackRisk(status, bounds, true, QPointF(-200, -30)));
+    EXPECT_FALSE(job::toolRackRisk(status, bounds, true, QPointF(-200, -45)));
+}
+
+class WorkOriginApplierTest : public ::testing::Test
+{
+protected:
+    WorkOriginApplierTest() : applier([this] { return nowMs; }, [this] { return status; })
+    {
+        applier.setTravel(WorkOriginApplier::Travel{-330, 40, -220, 30});
+    }
+    void report(const QPointF &origin)
+    {
+        status.machinePos.x = origin.x() + 5;
+        status.machinePos.y = origin.y() + 5;
+        status.workPos.x = 5;
+        status.workPos.y = 5;
+        applier.onStatus(status);
+    }
+
+    qint64 nowMs = 1000;
+    CNCStatus status = machine();
+    WorkOriginApplier applier;
+};
+
+TEST_F(WorkOriginApplierTest, ConfirmedWhenTheMachineReportsTheOriginWithinRounding)
+{
+    QSignalSpy sent(&applier, &WorkOriginApplier::sigWorkOriginConfigured);
+    QSignalSpy confirmed(&applier, &WorkOriginApplier::originConfirmed);
+    ASSERT_EQ(applier.apply(2, 10, 5), WorkOriginApplier::Refusal::None);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(applier.expectedOrigin(), QPointF(-200, -150));
+    nowMs += 200;
+    report(QPointF(-199.9995, -150.0011));
+    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_FALSE(applier.isWaiting());
+}
+
+TEST_F(WorkOriginApplierTest, FailsAfterThreeSecondsWithoutTheOrigin)
+{
+    QSignalSpy failed(&applier, &WorkOriginApplier::originFailed);
+    ASSERT_EQ(applier.apply(1, 10, 5), WorkOriginApplier::Refusal::None);
+    report(QPointF(-290, -190));
+    nowMs += 2999;
+    applier.onWaitTick();
+    EXPECT_EQ(failed.count(), 0);
+    nowMs += 501;
+    applier.onWaitTick();
+    EXPECT_EQ(failed.count(), 1);
+
+    // A second origin while the first is awaited is the one waited for.
+    QSignalSpy confirmed(&applier, &WorkOriginApplier::originConfirmed);
+    ASSERT_EQ(applier.apply(1, 10, 5), WorkOriginApplier::Refusal::None);
+    ASSERT_EQ(applier.apply(1, 20, 5), WorkOriginApplier::Refusal::None);
+    report(QPointF(-290, -195));
+    EXPECT_EQ(confirmed.count(), 0);
+    report(QPointF(-280, -195));
+    EXPECT_EQ(confirmed.count(), 1);
+}
+
+// Every route passes the same checks: unknown anchors, points off the travel and declined
+// risks send nothing.
+TEST_F(WorkOriginApplierTest, RefusesBeforeAnythingIsSent)
+{
+    QSignalSpy sent(&applier, &WorkOriginApplier::sigWorkOriginConfigured);
+    EXPECT_EQ(applier.apply(5, 0, 0), WorkOriginApplier::Refusal::UnknownAnchor);
+    EXPECT_EQ(applier.apply(1, 400, 0), WorkOriginApplier::Refusal::OutsideTravel);
+    EXPECT_EQ(applier.apply(1, std::nan(""), 0), WorkOriginApplier::Refusal::UnknownAnchor);
+
+    applier.setProgram(QRectF(0, -10, 80, 20), true);
+    std::vector<WorkOriginApplier::Risk> asked;
+    applier.setRiskQuestion([&](WorkOriginApplier::Risk risk) {
+        asked.push_back(risk);
+        return false;
+    });
+    // Four-axis origin X -308 + 30 = -278: closer than the -263 boundary.
+    EXPECT_EQ(applier.apply(4, 30, 99), WorkOriginApplier::Refusal::Declined);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], WorkOriginApplier::Risk::Chuck);
+    EXPECT_EQ(sent.count(), 0);
+
+    applier.setRiskQuestion([](WorkOriginApplier::Risk) { return true; });
+    EXPECT_EQ(applier.apply(4, 30, 99), WorkOriginApplier::Refusal::None);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_DOUBLE_EQ(sent.at(0).at(2).toDouble(), 0) << "four-axis Y is always 0";
+
+    WorkOriginApplier untravelled([] { return 0; }, [] { return machine(); });
+    EXPECT_EQ(untravelled.apply(1, 0, 0), WorkOriginApplier::Refusal::OutsideTravel);
+}
