@@ -2884,6 +2884,44 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>DevicesConnectDlg</name>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+154"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>My Devices</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WIFI Configuration</source>
+        <translation>WIFI 配置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh USB Device Name</source>
+        <translation>刷新 USB 设备名称</translation>
+    </message>
+    <message>
+        <location line="+308"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please connect to machine first.</source>
+        <translation>请先连接机器。</translation>
+    </message>
+</context>
+<context>
     <name>Drill2DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+28"/>

@@ -2884,6 +2884,44 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>DevicesConnectDlg</name>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+154"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>My Devices</source>
+        <translation>我的裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Device</source>
+        <translation>新增裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WIFI Configuration</source>
+        <translation>WIFI 設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh USB Device Name</source>
+        <translation>重新整理 USB 裝置名稱</translation>
+    </message>
+    <message>
+        <location line="+308"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please connect to machine first.</source>
+        <translation>請先連接機器。</translation>
+    </message>
+</context>
+<context>
     <name>Drill2DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Drill2DPathWgt.cpp" line="+28"/>

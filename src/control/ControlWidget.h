@@ -10,6 +10,7 @@
 #include <string>
 
 class ControlPanelPreview;
+class DevicesConnectDlg;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class QBoxLayout;
@@ -293,4 +294,19 @@ private:
     qint8 m_nLastOtaStatus = 0;
     qint64 m_nOtaStartedMs = -1;
     std::function<qint64()> m_otaClock;
+
+    // The device list popup under the header card.
+public:
+    void showDevConnectDlg();
+    DevicesConnectDlg *devicesDialog() const { return m_pDevConnectDlg; }
+    bool devicesDialogVisible() const { return m_bDevConnectDlgVisible; }
+
+private:
+    void createDevConnectDlg();
+    void closeDevConnectDlg();
+    // A press on the header card toggles the popup, one outside it closes it.
+    bool handleDevicePopupPress(QObject *watched, QEvent *event);
+    DevicesConnectDlg *m_pDevConnectDlg = nullptr;
+    bool m_bDevConnectDlgVisible = false;
+    QRect m_rectDevInfo;
 };
