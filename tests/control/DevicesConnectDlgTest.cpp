@@ -5,6 +5,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionType.h>
 #include <platform/AppDataPaths.h>
+#include <usblink/QUsbDeviceInfo.h>
 #include <widgets/WidgetResources.h>
 
 #include <support/TempAppData.h>
@@ -189,6 +190,35 @@ TEST(DevicesConnectDlg, SortsUsbSerialThenWifiByName)
     for (const DeviceEntry &e : entries)
         names << e.name;
     EXPECT_EQ(names.join(',').toStdString(), "USB mill,ttyS0,Alpha,Zeta,Blue,Other");
+}
+
+TEST(DevicesConnectDlg, UsbNamesFollowTheDevicePlaceAndStayUnique)
+{
+    EXPECT_EQ(DevicesConnectDlg::crc32("123456789"), 0xCBF43926u);
+    auto device = [](quint8 port, const char *path) {
+        QUsbDeviceInfo info;
+        info.setVid(0x303A);
+        info.setPid(0x4002);
+        info.setBus(1);
+        info.setPort(port);
+        info.setPortPath(QString::fromLatin1(path));
+        return info;
+    };
+    QSet<QString> used;
+    // Suffixes checked against zlib's crc32 of vid, pid, bus, port and the port path.
+    EXPECT_EQ(DevicesConnectDlg::makeUsbDisplayName("Q7", device(4, "1.4"), used).toStdString(),
+              "Q7-EE8362");
+    EXPECT_EQ(DevicesConnectDlg::makeUsbDisplayName("Q7", device(5, "1.5"), used).toStdString(),
+              "Q7-55D491");
+    // The same place again in one list takes the next suffix.
+    EXPECT_EQ(DevicesConnectDlg::makeUsbDisplayName("Q7", device(4, "1.4"), used).toStdString(),
+              "Q7-EE8363");
+    QSet<QString> later;
+    EXPECT_EQ(DevicesConnectDlg::makeUsbDisplayName("Q7", device(4, "1.4"), later).toStdString(),
+              "Q7-EE8362");
+    EXPECT_TRUE(DevicesConnectDlg::isUnknownUsbProduct(QString()));
+    EXPECT_TRUE(DevicesConnectDlg::isUnknownUsbProduct(QStringLiteral("Unknown USB Device")));
+    EXPECT_FALSE(DevicesConnectDlg::isUnknownUsbProduct(QStringLiteral("unknown usb device")));
 }
 
 class DevicesConnectDlgTest : public ::testing::Test

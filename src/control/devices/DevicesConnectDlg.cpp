@@ -5,6 +5,8 @@
 #include "../internal/Log.h"
 
 #include <machine/CNCStateManager.h>
+#include <machine/ConnectionManager.h>
+#include <machine/discovery/UsbPresenceService.h>
 #include <machine/ConnectionType.h>
 #include <machine/discovery/DeviceDiscoveryService.h>
 #include <machine/session/MachineController.h>
@@ -25,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -175,9 +178,19 @@ void DevicesConnectDlg::setMachineController(MachineController *controller)
     if (m_pMachineControl)
         disconnect(m_pMachineControl, nullptr, this, nullptr);
     m_pMachineControl = controller;
-    if (controller) {
-        connect(controller, &MachineController::initSequenceFinished, this,
-                &DevicesConnectDlg::onInitSequenceFinished, Qt::UniqueConnection);
+    if (!controller)
+        return;
+    connect(controller, &MachineController::initSequenceFinished, this,
+            &DevicesConnectDlg::onInitSequenceFinished, Qt::UniqueConnection);
+    if (UsbPresenceService *presence = controller->usbPresence()) {
+        auto merge = [this] {
+            if (isVisible())
+                mergeUsbPresenceDevices();
+        };
+        connect(presence, &UsbPresenceService::topologyChanged, this, merge);
+        connect(presence, &UsbPresenceService::detailsChanged, this, merge);
+        connect(presence, &UsbPresenceService::monitoringError, this,
+                [](const QString &message) { qCWarning(lcControl).noquote() << message; });
     }
 }
 
@@ -238,9 +251,37 @@ void DevicesConnectDlg::sltRefreshDeviceList()
     }
     m_previousEntries = m_entries;
     QList<DeviceEntry> entries;
+    QList<DiscoveredDevice> usb;
     for (const DiscoveredDevice &device : found) {
-        if (device.kind == int(ConnectionType::Usb) || device.kind == int(ConnectionType::Serial))
-            entries.append(entryFromDiscovery(device));
+        if (device.kind == int(ConnectionType::Usb))
+            usb.append(device);
+    }
+    std::sort(usb.begin(), usb.end(), [](const DiscoveredDevice &a, const DiscoveredDevice &b) {
+        return a.portOrPath < b.portOrPath;
+    });
+    QSet<QString> usedNames;
+    for (const DiscoveredDevice &device : usb) {
+        DeviceEntry entry = entryFromDiscovery(device);
+        entry.busy = false;
+        entry.foundOnNetwork = false;
+        QString product = device.displayName;
+        if (isUnknownUsbProduct(product)) {
+            const QString connected = connectedUsbProductName(device, m_pMachineControl);
+            if (!connected.isEmpty())
+                product = connected;
+        }
+        if (auto info = std::static_pointer_cast<const QUsbDeviceInfo>(device.sourceInfo))
+            product = makeUsbDisplayName(product, *info, usedNames);
+        entry.name = product;
+        entries.append(entry);
+    }
+    for (const DiscoveredDevice &device : found) {
+        if (device.kind == int(ConnectionType::Serial)) {
+            DeviceEntry entry = entryFromDiscovery(device);
+            entry.busy = false;
+            entry.foundOnNetwork = false;
+            entries.append(entry);
+        }
     }
     for (DeviceEntry saved : m_store.devices()) {
         for (const DiscoveredDevice &device : found) {
@@ -253,6 +294,105 @@ void DevicesConnectDlg::sltRefreshDeviceList()
         entries.append(saved);
     }
     m_entries = entries;
+    if (m_pMachineControl && m_pMachineControl->usbPresence()
+        && !m_pMachineControl->usbPresence()->devices().isEmpty())
+        mergeUsbPresenceDevices();
+    else
+        on_btnSearch_clicked();
+}
+
+bool DevicesConnectDlg::isUnknownUsbProduct(const QString &product)
+{
+    return product.isEmpty() || product == QLatin1String("Unknown USB Device");
+}
+
+quint32 DevicesConnectDlg::crc32(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ quint8(byte)) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QString DevicesConnectDlg::makeUsbDisplayName(const QString &product, const QUsbDeviceInfo &info,
+                                              QSet<QString> &usedNames)
+{
+    QByteArray key;
+    key.append(char(info.vid() >> 8)).append(char(info.vid() & 0xFF));
+    key.append(char(info.pid() >> 8)).append(char(info.pid() & 0xFF));
+    key.append(char(info.bus())).append(char(info.port()));
+    key.append(info.portPath().toUtf8());
+    quint32 suffix = crc32(key) & 0xFFFFFFu;
+    QString name;
+    for (;;) {
+        name = product + QLatin1Char('-')
+               + QStringLiteral("%1").arg(suffix, 6, 16, QLatin1Char('0')).toUpper();
+        if (!usedNames.contains(name))
+            break;
+        suffix = (suffix + 1) & 0xFFFFFFu;
+    }
+    usedNames.insert(name);
+    return name;
+}
+
+QString DevicesConnectDlg::connectedUsbProductName(const DiscoveredDevice &record,
+                                                   MachineController *controller)
+{
+    if (!controller || !controller->connectionManager())
+        return {};
+    const QUsbDeviceInfo current = controller->connectionManager()->currentUsbDeviceInfo();
+    if (isUnknownUsbProduct(current.product()))
+        return {};
+    auto info = std::static_pointer_cast<const QUsbDeviceInfo>(record.sourceInfo);
+    if (!info || info->vid() == 0 || !current.isValid())
+        return {};
+    if (info->vid() != current.vid() || info->pid() != current.pid()
+        || info->bus() != current.bus() || info->interfaceNumber() != current.interfaceNumber())
+        return {};
+    const bool samePlace = (!info->portPath().isEmpty() && !current.portPath().isEmpty())
+                               ? info->portPath() == current.portPath()
+                               : info->port() == current.port();
+    return samePlace ? current.product() : QString();
+}
+
+void DevicesConnectDlg::mergeUsbPresenceDevices()
+{
+    UsbPresenceService *presence = m_pMachineControl ? m_pMachineControl->usbPresence() : nullptr;
+    if (!presence)
+        return;
+    QList<UsbPresenceEntry> records = presence->devices();
+    std::sort(records.begin(), records.end(),
+              [](const UsbPresenceEntry &a, const UsbPresenceEntry &b) {
+                  return a.info.deviceId() < b.info.deviceId();
+              });
+    const auto end = std::remove_if(m_entries.begin(), m_entries.end(), [](const DeviceEntry &e) {
+        return e.connectionType == int(ConnectionType::Usb);
+    });
+    m_entries.erase(end, m_entries.end());
+    QSet<QString> usedNames;
+    QList<DeviceEntry> usb;
+    for (const UsbPresenceEntry &record : records) {
+        DeviceEntry entry;
+        entry.address = record.info.deviceId();
+        entry.name = makeUsbDisplayName(record.info.product(), record.info, usedNames);
+        entry.connectionType = int(ConnectionType::Usb);
+        entry.busy = false;
+        entry.foundOnNetwork = false;
+        entry.detail = record.portKey;
+        entry.identity = quint64(record.generation);
+        usb.append(entry);
+    }
+    m_entries = usb + m_entries;
     on_btnSearch_clicked();
 }
 
@@ -514,6 +654,10 @@ void DevicesConnectDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_bShownOnce = true;
+    if (m_pMachineControl && m_pMachineControl->usbPresence()) {
+        m_pMachineControl->usbPresence()->requestRefresh(false);
+        mergeUsbPresenceDevices();
+    }
     QTimer::singleShot(0, this, [this] {
         adjustSize();
         if (width() != kPopupWidth)

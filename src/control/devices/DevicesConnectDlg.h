@@ -7,11 +7,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
 class DeviceDiscoveryService;
+class QUsbDeviceInfo;
+struct DiscoveredDevice;
 class MachineController;
 class QLabel;
 class QLineEdit;
@@ -54,6 +57,18 @@ public:
 
     // Rows in list order: USB, serial, Wi-Fi, Bluetooth, then by name.
     static void sortEntries(QList<DeviceEntry> &entries);
+
+    // USB rows. A display name is the product and a suffix from the device's place on the bus,
+    // so it stays while the device stays put; usedNames keeps the names of one list unique.
+    static QString makeUsbDisplayName(const QString &product, const QUsbDeviceInfo &info,
+                                      QSet<QString> &usedNames);
+    static bool isUnknownUsbProduct(const QString &product);
+    static quint32 crc32(const QByteArray &bytes);
+    // The USB entries from the machine controller's presence service.
+    void mergeUsbPresenceDevices();
+    // The product name of the machine connected over USB when record is that device.
+    static QString connectedUsbProductName(const DiscoveredDevice &record,
+                                           MachineController *controller);
 
 signals:
     void sigPopupClosed();
