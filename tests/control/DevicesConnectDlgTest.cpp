@@ -1,5 +1,6 @@
 #include <control/ControlWidget.h>
 #include <control/devices/DeviceItemWgt.h>
+#include <control/devices/DeviceNameResolver.h>
 #include <control/devices/DevicesConnectDlg.h>
 #include <control/devices/SavedDeviceStore.h>
 #include <machine/CNCStateManager.h>
@@ -9,9 +10,12 @@
 #include <widgets/WidgetResources.h>
 
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -229,8 +233,20 @@ protected:
         SavedDeviceStore seed;
         ASSERT_TRUE(SavedDeviceStore::initDeviceDatabase());
         seed.saveDevice(QStringLiteral("Workshop"), QStringLiteral("192.168.1.20"));
-        seed.saveDevice(QStringLiteral("Garage"), QStringLiteral("192.168.1.30"));
+        seed.saveDevice(QStringLiteral("Garage"), QStringLiteral("127.0.0.2"));
         seed.saveDevice(QStringLiteral("Attic"), QString());
+        ASSERT_TRUE(responder.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        QObject::connect(&responder, &QUdpSocket::readyRead, [this] {
+            while (responder.hasPendingDatagrams()) {
+                const QNetworkDatagram query = responder.receiveDatagram();
+                ++queries;
+                if (!reply.isEmpty())
+                    responder.writeDatagram(query.makeReply(reply));
+            }
+        });
+        dlg.resolver()->setPorts(0, responder.localPort());
+        dlg.resolver()->setBroadcastAddress(QHostAddress::LocalHost);
+        dlg.resolver()->setLimitMs(300);
         dlg.show();
         dlg.sltRefreshDeviceList();
     }
@@ -246,6 +262,9 @@ protected:
 
     fenrik::test::TempAppData appData;
     FreshDefaultConnection fresh;
+    QUdpSocket responder;
+    QByteArray reply;
+    int queries = 0;
     DevicesConnectDlg dlg;
 };
 
@@ -263,19 +282,81 @@ TEST_F(DevicesConnectDlgTest, ListsSavedMachinesByNameAndFiltersIgnoringCase)
     EXPECT_EQ(dlg.width(), DevicesConnectDlg::kPopupWidth);
 }
 
-TEST_F(DevicesConnectDlgTest, ClickAsksToConnectTheStoredAddressAndNothingWithoutOne)
+TEST_F(DevicesConnectDlgTest, ClickFindsTheMachineByNameAndKeepsItOnlyWhenItSaysSo)
 {
-    QList<QString> asked;
+    QStringList asked;
     QObject::connect(&dlg, &DevicesConnectDlg::sigDeviceConnected,
                      [&](const QString &address, ConnectionType type, const QString &name) {
                          EXPECT_EQ(type, ConnectionType::Wifi);
                          asked << name + '@' + address;
                          return true;
                      });
+    // Only a reply with more than three fields naming the machine counts.
+    reply = "Garage,127.0.0.1,8080,0,Idle";
     dlg.sltConnectDevice(row(QStringLiteral("Garage")));
-    dlg.sltConnectDevice(row(QStringLiteral("Attic")));
-    EXPECT_EQ(asked.join(',').toStdString(), "Garage@192.168.1.30");
     EXPECT_FALSE(dlg.isVisible());
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.join(',').toStdString(), "Garage@127.0.0.1");
+
+    // The machine on the link calls itself something else: the stored address stays.
+    CNCStateManager::instance().parseConfigText(QStringLiteral("wifi.machine_name = Other\n"));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1).second.toStdString(), "127.0.0.2");
+
+    dlg.sltConnectDevice(row(QStringLiteral("Garage")));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return asked.size() == 2; }));
+    CNCStateManager::instance().parseConfigText(QStringLiteral("wifi.machine_name = Garage\n"));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1).second.toStdString(), "127.0.0.1");
+    EXPECT_EQ(row(QStringLiteral("Garage"))->data(DeviceRole::Address).toString().toStdString(),
+              "127.0.0.1");
+    CNCStateManager::instance().resetStatus();
+}
+
+TEST_F(DevicesConnectDlgTest, SilentMachineFallsBackToTheStoredAddressAndNothingWithoutOne)
+{
+    QStringList asked;
+    QObject::connect(&dlg, &DevicesConnectDlg::sigDeviceConnected,
+                     [&](const QString &address, ConnectionType, const QString &name) {
+                         asked << name + '@' + address;
+                         return false;
+                     });
+    reply = "Garage,127.0.0.1,8080";
+    dlg.sltConnectDevice(row(QStringLiteral("Garage")));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.join(',').toStdString(), "Garage@127.0.0.2");
+    EXPECT_GE(queries, 1);
+    EXPECT_FALSE(dlg.resolver()->isRunning());
+
+    reply.clear();
+    QSignalSpy ended(dlg.resolver(), &DeviceNameResolver::finished);
+    dlg.sltConnectDevice(row(QStringLiteral("Attic")));
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(DeviceNameResolver, TakesTheSenderOfAReplyNamingTheMachine)
+{
+    struct Case
+    {
+        const char *payload;
+        const char *sender;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Mill,10.0.0.9,8080,0,Idle", "::ffff:192.168.1.5", "192.168.1.5"},
+        {"Mill,,,", "192.168.1.6", "192.168.1.6"},
+        {"Mill,10.0.0.9,8080", "192.168.1.7", ""},
+        {"mill,10.0.0.9,8080,0", "192.168.1.8", ""},
+        {"", "192.168.1.9", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DeviceNameResolver::replySender(c.payload, QString::fromLatin1(c.sender),
+                                                  QStringLiteral("Mill"))
+                      .toStdString(),
+                  c.expected)
+            << c.payload;
+    }
 }
 
 TEST_F(DevicesConnectDlgTest, DeletedRowGoesAtOnceAndStaysGone)
@@ -310,7 +391,7 @@ TEST_F(DevicesConnectDlgTest, TypedAddressIsSavedUnderTheNameTheMachineReports)
 
     ASSERT_TRUE(dlg.sltIPConnectDev(QStringLiteral("192.168.1.77")));
     dlg.onInitSequenceFinished(true);
-    EXPECT_EQ(tableRows(), (Rows{{"Attic", ""}, {"Garage", "192.168.1.30"}, {"Loft", "192.168.1.77"},
+    EXPECT_EQ(tableRows(), (Rows{{"Attic", ""}, {"Garage", "127.0.0.2"}, {"Loft", "192.168.1.77"},
                                  {"Workshop", "192.168.1.20"}}));
     EXPECT_TRUE(row(QStringLiteral("Loft")));
 

@@ -1,6 +1,7 @@
 #include "DevicesConnectDlg.h"
 
 #include "DeviceItemWgt.h"
+#include "DeviceNameResolver.h"
 
 #include "../internal/Log.h"
 
@@ -141,6 +142,8 @@ DevicesConnectDlg::DevicesConnectDlg(QWidget *parent) : QDialog(parent)
     m_pRefreshTimer->setInterval(kRefreshIntervalMs);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &DevicesConnectDlg::sltRefreshDeviceList);
     m_pRefreshTimer->start();
+    m_pResolver = new DeviceNameResolver(this);
+    connect(m_pResolver, &DeviceNameResolver::finished, this, &DevicesConnectDlg::connectResolved);
 }
 
 DevicesConnectDlg::~DevicesConnectDlg()
@@ -288,6 +291,7 @@ void DevicesConnectDlg::sltRefreshDeviceList()
             if (device.kind == int(ConnectionType::Wifi) && device.name == saved.name) {
                 saved.foundOnNetwork = true;
                 saved.busy = device.isBusy;
+                saved.state = device.extraInfo;
                 break;
             }
         }
@@ -299,6 +303,12 @@ void DevicesConnectDlg::sltRefreshDeviceList()
         mergeUsbPresenceDevices();
     else
         on_btnSearch_clicked();
+    // What the network said of each saved machine reaches its row.
+    for (const DeviceEntry &entry : entries) {
+        if (entry.connectionType == int(ConnectionType::Wifi))
+            emit sigUpdateDeviceInfo(entry.name, entry.address, entry.foundOnNetwork, entry.busy,
+                                     entry.state);
+    }
 }
 
 bool DevicesConnectDlg::isUnknownUsbProduct(const QString &product)
@@ -508,29 +518,35 @@ void DevicesConnectDlg::sltConnectDevice(QListWidgetItem *item)
         emit sigDeviceConnected(address, ConnectionType(type), name);
         return;
     }
+    // One resolution at a time; the list stays still until it has ended.
+    if (m_pResolver->isRunning())
+        return;
     m_pRefreshTimer->stop();
-    // A machine seen on the network under the saved name is tried at the address it answered
-    // from; the saved address changes only once the connected machine reports that name.
-    QString resolved;
-    if (m_discovery) {
-        for (const DiscoveredDevice &device : m_discovery->discoveredDevices(ConnectionType::Wifi)) {
-            if (device.name == name && !device.ipAddress.isEmpty()) {
-                resolved = device.ipAddress;
-                break;
-            }
-        }
-    }
+    // The discovery listens on the same port as the name query.
+    if (m_discovery)
+        m_discovery->stopDiscovery(DISCOVERY_NETWORK);
+    m_strResolveStored = address;
+    if (!m_pResolver->start(name, address))
+        connectResolved(name, QString());
+}
+
+void DevicesConnectDlg::connectResolved(const QString &name, const QString &resolved)
+{
+    if (m_bDestroying)
+        return;
+    const QString stored = m_strResolveStored;
     if (!resolved.isEmpty()) {
         const bool opened = emit sigDeviceConnected(resolved, ConnectionType::Wifi, name);
-        if (opened && resolved != address) {
+        // Any host may answer to a name: the new address is kept only once the machine on the
+        // link names itself the same.
+        if (opened && resolved != stored) {
             m_strPendingAddress = resolved;
             m_strPendingName = name;
         }
-    } else if (!address.isEmpty()) {
-        emit sigDeviceConnected(address, ConnectionType::Wifi, name);
+    } else if (!stored.isEmpty()) {
+        emit sigDeviceConnected(stored, ConnectionType::Wifi, name);
     }
-    if (!m_bDestroying)
-        m_pRefreshTimer->start();
+    m_pRefreshTimer->start();
 }
 
 bool DevicesConnectDlg::sltIPConnectDev(const QString &strDevIP)

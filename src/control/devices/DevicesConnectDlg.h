@@ -13,6 +13,7 @@
 #include <memory>
 
 class DeviceDiscoveryService;
+class DeviceNameResolver;
 class QUsbDeviceInfo;
 struct DiscoveredDevice;
 class MachineController;
@@ -52,6 +53,7 @@ public:
     const QList<DeviceEntry> &savedDevices() const { return m_store.devices(); }
     const QList<DeviceEntry> &entries() const { return m_entries; }
     QListWidget *listWidget() const { return m_pList; }
+    DeviceNameResolver *resolver() const { return m_pResolver; }
     // The address of a connection by typed address whose init sequence is awaited.
     QString pendingAddress() const { return m_strPendingAddress; }
 
@@ -102,6 +104,8 @@ private:
     void sltDeleteDevice();
     void on_btnSearch_clicked();
     void on_btnBrdrWifiConfig_clicked();
+    // The end of a click's name resolution: the answering address, else the stored one.
+    void connectResolved(const QString &name, const QString &resolved);
     void addDeviceItem(const DeviceEntry &entry, const QString &state, int row);
     void clearRows();
     void retranslate();
@@ -123,6 +127,8 @@ private:
     QString m_strPendingAddress;
     // A saved machine reached at a new address: stored once the machine names itself.
     QString m_strPendingName;
+    DeviceNameResolver *m_pResolver = nullptr;
+    QString m_strResolveStored;
     bool m_bDestroying = false;
     bool m_bShownOnce = false;
 };
