@@ -131,6 +131,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     connectController();
     connectMonitorPanel();
     createDevConnectDlg();
+    createFileStoragePage();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));

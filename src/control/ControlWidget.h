@@ -11,6 +11,7 @@
 
 class ControlPanelPreview;
 class DevicesConnectDlg;
+class ControlFileStorage;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class QBoxLayout;
@@ -309,4 +310,14 @@ private:
     DevicesConnectDlg *m_pDevConnectDlg = nullptr;
     bool m_bDevConnectDlgVisible = false;
     QRect m_rectDevInfo;
+
+    // The File Storage page and the request its last delete answer belongs to.
+public:
+    ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
+    void sltHandleDeleteInfo(bool success, const std::string &response);
+
+private:
+    void createFileStoragePage();
+    ControlFileStorage *m_pFileStorage = nullptr;
+    int m_nStorageButton = -1;
 };

@@ -1,0 +1,114 @@
+#include "ControlWidget.h"
+#include "internal/Log.h"
+
+#include <machine/FileSystemNetworkManager.h>
+#include <machine/TransState.h>
+#include <machine/session/MachineController.h>
+#include <maintenance/ControlFileStorage.h>
+#include <widgets/MyMessageBox.h>
+
+#include <QStackedWidget>
+#include <QStringList>
+
+void ControlWidget::createFileStoragePage()
+{
+    auto *page = new ControlFileStorage;
+    QWidget *placeholder = m_pPages[PageFileStorage];
+    page->setObjectName(placeholder->objectName());
+    m_pStack->removeWidget(placeholder);
+    m_pStack->insertWidget(PageFileStorage, page);
+    placeholder->deleteLater();
+    m_pPages[PageFileStorage] = page;
+    m_pFileStorage = page;
+    page->setMachineController(m_pMachineControl);
+
+    MachineController *control = m_pMachineControl;
+    connect(page, &ControlFileStorage::requestCmdLsGCodes, this, [control](const std::string &path) {
+        if (FileSystemNetworkManager *fs = control->fileSystemManager())
+            fs->listDirectory(path, false);
+    });
+    connect(control, &MachineController::sigResponseGCodes, page, &ControlFileStorage::refreshListing);
+    connect(page, &ControlFileStorage::requestCmdDelGCodes, this,
+            [this, control](ControlFileStorage::ButtonType btn, const std::string &path) {
+                m_nStorageButton = btn;
+                if (FileSystemNetworkManager *fs = control->fileSystemManager())
+                    fs->deleteFile(path);
+            });
+    connect(page, &ControlFileStorage::requestCmdNewFolder, this, [control](const std::string &path) {
+        if (FileSystemNetworkManager *fs = control->fileSystemManager())
+            fs->createDirectory(path);
+    });
+    connect(page, &ControlFileStorage::requestCmdMoveFileGCodes, this,
+            [control](const std::string &from, const std::string &to) {
+                if (FileSystemNetworkManager *fs = control->fileSystemManager())
+                    fs->moveFile(from, to);
+            });
+    connect(page, &ControlFileStorage::requestCmdDownLoadFileGCodes, this,
+            [this](ControlFileStorage::ButtonType btn, const std::string &path) {
+                sltHandleDownloadRequest(int(btn), path);
+            });
+    connect(page, &ControlFileStorage::requestUpload, this,
+            [this](ControlFileStorage::ButtonType, const QStringList &files, const QString &folder) {
+                for (QString path : files) {
+                    if (!prepareUpload(path, folder) || !uploadToMachine(path, folder))
+                        break;
+                }
+            });
+    connect(control, &MachineController::sigResponseGCodesDeleteFile, this,
+            &ControlWidget::sltHandleDeleteInfo);
+    connect(control, &MachineController::sigResponseGCodesMkdir, this,
+            [this](bool success, const std::string &) {
+                MyMessageBox::information(this, tr("tips"),
+                                          success ? tr("Directory created successfully!")
+                                                  : tr("Could not create directory!"),
+                                          QMessageBox::Ok);
+                m_pFileStorage->showVideoFiles();
+            });
+    // Listed when shown: a listing asked while the page is hidden only keeps the link busy.
+    connect(control, &MachineController::initSequenceFinished, page, [this, page](bool success) {
+        if (!success)
+            return;
+        page->showGcodeFiles();
+        if (currentPage() == PageFileStorage)
+            page->showVideoFiles();
+    });
+    connect(control, &MachineController::sigConnectionState, page, [page, control] {
+        if (!control->isConnected())
+            page->showGcodeFiles();
+    });
+    connect(control, &MachineController::sigTransferFinished, page,
+            [this, page](TransState state, const QString &, bool isUpload) {
+                if (isUpload && state == UPLOAD_SUCCESS && currentPage() == PageFileStorage)
+                    page->showVideoFiles();
+            });
+    connect(m_pStack, &QStackedWidget::currentChanged, page, [page](int index) {
+        if (index != PageFileStorage)
+            return;
+        page->refreshCurrentFolder();
+        page->clearSearch();
+    });
+}
+
+void ControlWidget::sltHandleDeleteInfo(bool success, const std::string &response)
+{
+    if (!m_pFileStorage)
+        return;
+    if (m_nStorageButton == ControlFileStorage::Delete) {
+        m_pFileStorage->showVideoFiles();
+        MyMessageBox::information(
+            this, tr("tips"),
+            success ? tr("Successfully deleted!")
+                    : tr("Deletion failed: the directory contains files or subdirectories!"),
+            QMessageBox::Ok);
+        return;
+    }
+    if (m_nStorageButton != ControlFileStorage::DeleteMultiple)
+        return;
+    if (!success) {
+        const QStringList words = QString::fromStdString(response).split(QLatin1Char(' '));
+        qCDebug(lcControl).noquote() << "# failed = " << QString::fromStdString(response);
+        m_pFileStorage->addDeleteFailure(words.value(3).trimmed());
+    }
+    qCDebug(lcControl) << "delete items : ";
+    m_pFileStorage->deleteNextSelected();
+}
