@@ -856,6 +856,134 @@
     </message>
 </context>
 <context>
+    <name>ControlFileStorage</name>
+    <message>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+43"/>
+        <source>Connect a machine to view files.</source>
+        <translation>连接机器以查看文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading...</source>
+        <translation>正在加载...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine model is not available yet.</source>
+        <translation>尚未获取机器型号。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timelapse is not supported on this machine model.</source>
+        <translation>此机器型号不支持延时摄影。</translation>
+    </message>
+    <message>
+        <location line="+166"/>
+        <source>G-Codes</source>
+        <translation>G 代码</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Timelapse</source>
+        <translation>延时摄影</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search by name...</source>
+        <translation>按名称搜索...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <location line="+420"/>
+        <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
+        <translation>确定要删除文件夹“%1”吗？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the file &quot;%1&quot; ?</source>
+        <translation>确定要删除文件“%1”吗？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+15"/>
+        <source>Confirm Deletion</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the selected %1 item(s)?</source>
+        <translation>确定要删除所选的 %1 项吗？</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Deletion completed!</source>
+        <translation>删除完成！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The following directories or files failed to be deleted!</source>
+        <translation>以下目录或文件删除失败！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+22"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+3"/>
+        <source>New Folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+3"/>
+        <source>Enter folder name:</source>
+        <translation>输入文件夹名称：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A folder name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>文件夹名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+1"/>
+        <source>Select File</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
+</context>
+<context>
     <name>ControlWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
@@ -1375,6 +1503,31 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>Do you want to download and open the remote file?</source>
         <translation>是否下载并打开远程文件？</translation>
+    </message>
+    <message>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+15"/>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directory created successfully!</source>
+        <translation>目录创建成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not create directory!</source>
+        <translation>无法创建目录！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Successfully deleted!</source>
+        <translation>删除成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deletion failed: the directory contains files or subdirectories!</source>
+        <translation>删除失败：目录中包含文件或子目录！</translation>
     </message>
 </context>
 <context>
@@ -2886,7 +3039,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+154"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -2911,7 +3064,7 @@ Then press Confirm to continue.</source>
         <translation>刷新 USB 设备名称</translation>
     </message>
     <message>
-        <location line="+308"/>
+        <location line="+458"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -856,6 +856,134 @@
     </message>
 </context>
 <context>
+    <name>ControlFileStorage</name>
+    <message>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+43"/>
+        <source>Connect a machine to view files.</source>
+        <translation>連線機器以查看檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading...</source>
+        <translation>正在載入...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine model is not available yet.</source>
+        <translation>尚未取得機器型號。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timelapse is not supported on this machine model.</source>
+        <translation>此機器型號不支援縮時攝影。</translation>
+    </message>
+    <message>
+        <location line="+166"/>
+        <source>G-Codes</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Timelapse</source>
+        <translation>縮時攝影</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search by name...</source>
+        <translation>依名稱搜尋...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New folder</source>
+        <translation>新增資料夾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload</source>
+        <translation>上傳</translation>
+    </message>
+    <message>
+        <location line="+420"/>
+        <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
+        <translation>確定要刪除資料夾「%1」嗎？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the file &quot;%1&quot; ?</source>
+        <translation>確定要刪除檔案「%1」嗎？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+15"/>
+        <source>Confirm Deletion</source>
+        <translation>確認刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the selected %1 item(s)?</source>
+        <translation>確定要刪除所選的 %1 項嗎？</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Deletion completed!</source>
+        <translation>刪除完成！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The following directories or files failed to be deleted!</source>
+        <translation>以下目錄或檔案刪除失敗！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+22"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+3"/>
+        <source>New Folder</source>
+        <translation>新增資料夾</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+3"/>
+        <source>Enter folder name:</source>
+        <translation>輸入資料夾名稱：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A folder name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>資料夾名稱不能為空、不能是「.」或「..」，也不能包含「/」。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+1"/>
+        <source>Select File</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有檔案 (*.*)</translation>
+    </message>
+</context>
+<context>
     <name>ControlWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
@@ -1375,6 +1503,31 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>Do you want to download and open the remote file?</source>
         <translation>是否下載並開啟遠端檔案？</translation>
+    </message>
+    <message>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+15"/>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directory created successfully!</source>
+        <translation>目錄建立成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not create directory!</source>
+        <translation>無法建立目錄！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Successfully deleted!</source>
+        <translation>刪除成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deletion failed: the directory contains files or subdirectories!</source>
+        <translation>刪除失敗：目錄中包含檔案或子目錄！</translation>
     </message>
 </context>
 <context>
@@ -2886,7 +3039,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+154"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -2911,7 +3064,7 @@ Then press Confirm to continue.</source>
         <translation>重新整理 USB 裝置名稱</translation>
     </message>
     <message>
-        <location line="+308"/>
+        <location line="+458"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -315,6 +315,7 @@ private:
 public:
     ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
     void sltHandleDeleteInfo(bool success, const std::string &response);
+    void sltHandleMkDirInfo(bool success, const std::string &response);
 
 private:
     void createFileStoragePage();

@@ -10,6 +10,52 @@
 #include <QStackedWidget>
 #include <QStringList>
 
+namespace {
+
+const char kStorageTips[] = QT_TRANSLATE_NOOP("ControlWidget", "tips");
+const char kMkdirDone[] = QT_TRANSLATE_NOOP("ControlWidget", "Directory created successfully!");
+const char kMkdirFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Could not create directory!");
+const char kDeleteDone[] = QT_TRANSLATE_NOOP("ControlWidget", "Successfully deleted!");
+const char kDeleteFailed[] = QT_TRANSLATE_NOOP(
+    "ControlWidget", "Deletion failed: the directory contains files or subdirectories!");
+
+} // namespace
+
+void ControlWidget::sltHandleMkDirInfo(bool success, const std::string &)
+{
+    if (!m_pFileStorage)
+        return;
+    MyMessageBox::information(this, tr(kStorageTips),
+                              success ? tr(kMkdirDone)
+                                      : tr(kMkdirFailed),
+                              QMessageBox::Ok);
+    m_pFileStorage->showVideoFiles();
+}
+
+void ControlWidget::sltHandleDeleteInfo(bool success, const std::string &response)
+{
+    if (!m_pFileStorage)
+        return;
+    if (m_nStorageButton == ControlFileStorage::Delete) {
+        m_pFileStorage->showVideoFiles();
+        MyMessageBox::information(
+            this, tr(kStorageTips),
+            success ? tr(kDeleteDone)
+                    : tr(kDeleteFailed),
+            QMessageBox::Ok);
+        return;
+    }
+    if (m_nStorageButton != ControlFileStorage::DeleteMultiple)
+        return;
+    if (!success) {
+        const QStringList words = QString::fromStdString(response).split(QLatin1Char(' '));
+        qCDebug(lcControl).noquote() << "# failed = " << QString::fromStdString(response);
+        m_pFileStorage->addDeleteFailure(words.value(3).trimmed());
+    }
+    qCDebug(lcControl) << "delete items : ";
+    m_pFileStorage->deleteNextSelected();
+}
+
 void ControlWidget::createFileStoragePage()
 {
     auto *page = new ControlFileStorage;
@@ -57,13 +103,7 @@ void ControlWidget::createFileStoragePage()
     connect(control, &MachineController::sigResponseGCodesDeleteFile, this,
             &ControlWidget::sltHandleDeleteInfo);
     connect(control, &MachineController::sigResponseGCodesMkdir, this,
-            [this](bool success, const std::string &) {
-                MyMessageBox::information(this, tr("tips"),
-                                          success ? tr("Directory created successfully!")
-                                                  : tr("Could not create directory!"),
-                                          QMessageBox::Ok);
-                m_pFileStorage->showVideoFiles();
-            });
+            &ControlWidget::sltHandleMkDirInfo);
     // Listed when shown: a listing asked while the page is hidden only keeps the link busy.
     connect(control, &MachineController::initSequenceFinished, page, [this, page](bool success) {
         if (!success)
@@ -87,28 +127,4 @@ void ControlWidget::createFileStoragePage()
         page->refreshCurrentFolder();
         page->clearSearch();
     });
-}
-
-void ControlWidget::sltHandleDeleteInfo(bool success, const std::string &response)
-{
-    if (!m_pFileStorage)
-        return;
-    if (m_nStorageButton == ControlFileStorage::Delete) {
-        m_pFileStorage->showVideoFiles();
-        MyMessageBox::information(
-            this, tr("tips"),
-            success ? tr("Successfully deleted!")
-                    : tr("Deletion failed: the directory contains files or subdirectories!"),
-            QMessageBox::Ok);
-        return;
-    }
-    if (m_nStorageButton != ControlFileStorage::DeleteMultiple)
-        return;
-    if (!success) {
-        const QStringList words = QString::fromStdString(response).split(QLatin1Char(' '));
-        qCDebug(lcControl).noquote() << "# failed = " << QString::fromStdString(response);
-        m_pFileStorage->addDeleteFailure(words.value(3).trimmed());
-    }
-    qCDebug(lcControl) << "delete items : ";
-    m_pFileStorage->deleteNextSelected();
 }

@@ -232,10 +232,14 @@ void ControlFileStorage::changeEvent(QEvent *event)
 void ControlFileStorage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Name, time and size share the width 100:65:35; the size column keeps its floor first so
+    // that no column is cut at the right edge.
     const int a = m_pTable->viewport()->width() - 2;
     if (a > 0) {
-        m_pTable->setColumnWidth(0, std::max(480, a * 100 / 200));
-        m_pTable->setColumnWidth(1, std::max(180, a * 65 / 200));
+        const int time = std::max(180, a * 65 / 200);
+        const int name = std::max(300, a - time - std::max(150, a * 35 / 200));
+        m_pTable->setColumnWidth(0, name);
+        m_pTable->setColumnWidth(1, time);
     }
 }
 
