@@ -918,7 +918,7 @@
         <translation>上传</translation>
     </message>
     <message>
-        <location line="+420"/>
+        <location line="+424"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>确定要删除文件夹“%1”吗？</translation>
     </message>
@@ -981,6 +981,69 @@
         <location line="+1"/>
         <source>All files (*.*)</source>
         <translation>所有文件 (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlParameterSettings</name>
+    <message>
+        <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
+        <source>Basic</source>
+        <translation>基本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location line="+105"/>
+        <source>%1: control characters cannot be sent</source>
+        <translation>%1：不能发送控制字符</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: &quot;%2&quot; is not a number</source>
+        <translation>%1：“%2”不是数字</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: &quot;%2&quot; is neither on nor off</source>
+        <translation>%1：“%2”既不是开也不是关</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: &quot;%2&quot; is not one of its choices</source>
+        <translation>%1：“%2”不是可选值之一</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: a machine name has 1 to %2 characters</source>
+        <translation>%1：机器名称应为 1 到 %2 个字符</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Settings saved. Restart the device and software for the changes to take effect!</source>
+        <translation>设置已保存。请重启设备和软件以使更改生效！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>These settings were not sent:</source>
+        <translation>以下设置未发送：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Save Settings</source>
+        <translation>保存设置</translation>
     </message>
 </context>
 <context>
@@ -1505,7 +1568,7 @@ Then press Confirm to continue.</source>
         <translation>是否下载并打开远程文件？</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+15"/>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+17"/>
         <source>tips</source>
         <translation>提示</translation>
     </message>

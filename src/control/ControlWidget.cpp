@@ -132,6 +132,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     connectMonitorPanel();
     createDevConnectDlg();
     createFileStoragePage();
+    createParameterPage();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));

@@ -12,6 +12,7 @@
 class ControlPanelPreview;
 class DevicesConnectDlg;
 class ControlFileStorage;
+class ControlParameterSettings;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class QBoxLayout;
@@ -314,11 +315,14 @@ private:
     // The File Storage page and the request its last delete answer belongs to.
 public:
     ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
+    ControlParameterSettings *parameterPage() const { return m_pParameterPage; }
     void sltHandleDeleteInfo(bool success, const std::string &response);
     void sltHandleMkDirInfo(bool success, const std::string &response);
 
 private:
     void createFileStoragePage();
+    void createParameterPage();
     ControlFileStorage *m_pFileStorage = nullptr;
+    ControlParameterSettings *m_pParameterPage = nullptr;
     int m_nStorageButton = -1;
 };

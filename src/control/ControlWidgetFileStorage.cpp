@@ -5,6 +5,8 @@
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
 #include <maintenance/ControlFileStorage.h>
+#include <maintenance/ControlParameterSettings.h>
+#include <machine/CNCStateManager.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QStackedWidget>
@@ -127,4 +129,19 @@ void ControlWidget::createFileStoragePage()
         page->refreshCurrentFolder();
         page->clearSearch();
     });
+}
+
+void ControlWidget::createParameterPage()
+{
+    auto *page = new ControlParameterSettings;
+    QWidget *placeholder = m_pPages[PageParameterSettings];
+    page->setObjectName(placeholder->objectName());
+    m_pStack->removeWidget(placeholder);
+    m_pStack->insertWidget(PageParameterSettings, page);
+    placeholder->deleteLater();
+    m_pPages[PageParameterSettings] = page;
+    m_pParameterPage = page;
+    page->setMachineController(m_pMachineControl);
+    connect(&CNCStateManager::instance(), &CNCStateManager::sigConfigLoaded, page,
+            &ControlParameterSettings::reloadValues);
 }

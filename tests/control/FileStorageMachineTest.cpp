@@ -11,6 +11,8 @@
 #include <machine/MachineFrame.h>
 #include <machine/session/MachineController.h>
 #include <maintenance/ControlFileStorage.h>
+#include <maintenance/ControlParameterSettings.h>
+#include <widgets/AbstractSettingItem.h>
 #include <maintenance/FileSystemModel.h>
 #include <widgets/MyMessageBox.h>
 
@@ -251,5 +253,68 @@ TEST_F(FileStorageMachineTest, ScreensInBothLanguages)
     QCoreApplication::installTranslator(&translator);
     QApplication::processEvents();
     EXPECT_TRUE(page->grab().save(shots + QStringLiteral("/file_storage_zh_CN.png")));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// Parameter Settings on the same connected page: Apply sends key-ordered, escaped commands and
+// sends nothing for values the rows cannot hold.
+TEST_F(FileStorageMachineTest, ParameterApplySendsOnlyWhatTheRowsCanHold)
+{
+    const QString path = work.filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([
+        {"type": "numeric", "title": "Backlash", "section": "Basic", "key": "motion.backlash", "default": 0.5},
+        {"type": "numeric", "title": "Feed", "section": "Basic", "key": "motion.feed", "default": 100},
+        {"type": "string", "title": "Name", "section": "Basic", "key": "wifi.machine_name", "default": ""},
+        {"type": "options", "title": "Probe", "section": "Advanced", "key": "probe.mode", "default": "Slow",
+         "options": ["Slow", "Fast"]}
+    ])");
+    file.close();
+    ControlParameterSettings settings(nullptr, path);
+    settings.setMachineController(page->machineController());
+    settings.setCommandGap(0);
+    QStringList told;
+    settings.setInform([&](const QString &, const QString &text) { told << text; });
+    QSignalSpy finished(&settings, &ControlParameterSettings::applyFinished);
+    emit settings.row(QStringLiteral("wifi.machine_name"))
+        ->valueChanged(QStringLiteral("wifi.machine_name"), QStringLiteral("Bench mill"));
+    emit settings.row(QStringLiteral("motion.feed"))
+        ->valueChanged(QStringLiteral("motion.feed"), QStringLiteral("fast"));
+    emit settings.row(QStringLiteral("motion.backlash"))
+        ->valueChanged(QStringLiteral("motion.backlash"), QStringLiteral("0.25"));
+    emit settings.row(QStringLiteral("probe.mode"))
+        ->valueChanged(QStringLiteral("probe.mode"), QStringLiteral("Turbo; reset"));
+    auto *apply = settings.findChild<QPushButton *>(QStringLiteral("btnTxtMainApply"));
+    ASSERT_TRUE(apply && apply->isEnabled());
+    apply->click();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(5000));
+    EXPECT_EQ(finished.first().at(0).toInt(), 2);
+    ASSERT_TRUE(waitForLine("config-set sd wifi.machine_name"));
+    QList<QByteArray> sets;
+    for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+        if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND)
+            && frame.payload.startsWith("config-set"))
+            sets << frame.payload;
+    }
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets.at(0).toStdString(), "config-set sd motion.backlash 0.25");
+    EXPECT_EQ(sets.at(1).toStdString(), "config-set sd wifi.machine_name Bench\x01mill");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("motion.feed")));
+    EXPECT_TRUE(told.first().contains(QStringLiteral("probe.mode")));
+
+    const QString shots = qEnvironmentVariable("FENRIK_SHOTS_DIR");
+    if (shots.isEmpty())
+        return;
+    settings.resize(900, 420);
+    settings.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(settings.grab().save(shots + QStringLiteral("/parameters_en.png")));
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_TRUE(settings.grab().save(shots + QStringLiteral("/parameters_zh_CN.png")));
     QCoreApplication::removeTranslator(&translator);
 }
