@@ -6,6 +6,7 @@
 #include "MaintenanceResources.h"
 
 #include <machine/CNCStateManager.h>
+#include <machine/FileSystemNetworkManager.h>
 #include <machine/session/MachineController.h>
 #include <platform/AppDataPaths.h>
 #include <widgets/MyMessageBox.h>
@@ -459,13 +460,7 @@ void ControlFileStorage::showFolder()
 
 QString ControlFileStorage::escapeMachineName(const QString &name)
 {
-    QString out = name;
-    out.replace(QLatin1Char(' '), QChar(0x01));
-    out.replace(QLatin1Char('?'), QChar(0x02));
-    out.replace(QLatin1Char('*'), QChar(0x03));
-    out.replace(QLatin1Char('!'), QChar(0x04));
-    out.replace(QLatin1Char('~'), QChar(0x05));
-    return out;
+    return QString::fromStdString(FileSystemNetworkManager::escapeArgument(name.toStdString()));
 }
 
 bool ControlFileStorage::fileExists(const QString &folder, const QString &name) const
