@@ -61,6 +61,8 @@ void ControlWidget::sltHandleDeleteInfo(bool success, const std::string &respons
 void ControlWidget::createFileStoragePage()
 {
     auto *page = new ControlFileStorage;
+    // The navigation column keeps its width; the page's rows give way instead.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QWidget *placeholder = m_pPages[PageFileStorage];
     page->setObjectName(placeholder->objectName());
     m_pStack->removeWidget(placeholder);
@@ -134,6 +136,7 @@ void ControlWidget::createFileStoragePage()
 void ControlWidget::createParameterPage()
 {
     auto *page = new ControlParameterSettings;
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QWidget *placeholder = m_pPages[PageParameterSettings];
     page->setObjectName(placeholder->objectName());
     m_pStack->removeWidget(placeholder);
