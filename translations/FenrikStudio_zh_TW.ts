@@ -856,9 +856,17 @@
     </message>
 </context>
 <context>
+    <name>ControlEquipmentDiagnosis</name>
+    <message>
+        <location filename="../src/maintenance/ControlEquipmentDiagnosis.cpp" line="+71"/>
+        <source>Diagnose ( Be careful, do not change except diagnosing </source>
+        <translation>診斷（請注意，除診斷外請勿變更 </translation>
+    </message>
+</context>
+<context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+43"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+44"/>
         <source>Connect a machine to view files.</source>
         <translation>連線機器以查看檔案。</translation>
     </message>
@@ -918,7 +926,7 @@
         <translation>上傳</translation>
     </message>
     <message>
-        <location line="+424"/>
+        <location line="+418"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>確定要刪除資料夾「%1」嗎？</translation>
     </message>
@@ -1568,7 +1576,7 @@ Then press Confirm to continue.</source>
         <translation>是否下載並開啟遠端檔案？</translation>
     </message>
     <message>
-        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+17"/>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+19"/>
         <source>tips</source>
         <translation>提示</translation>
     </message>

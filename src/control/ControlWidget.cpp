@@ -133,6 +133,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     createDevConnectDlg();
     createFileStoragePage();
     createParameterPage();
+    createDiagnosisPage();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));

@@ -13,6 +13,7 @@ class ControlPanelPreview;
 class DevicesConnectDlg;
 class ControlFileStorage;
 class ControlParameterSettings;
+class ControlEquipmentDiagnosis;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class QBoxLayout;
@@ -316,13 +317,16 @@ private:
 public:
     ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
     ControlParameterSettings *parameterPage() const { return m_pParameterPage; }
+    ControlEquipmentDiagnosis *diagnosisPage() const { return m_pDiagnosisPage; }
     void sltHandleDeleteInfo(bool success, const std::string &response);
     void sltHandleMkDirInfo(bool success, const std::string &response);
 
 private:
     void createFileStoragePage();
     void createParameterPage();
+    void createDiagnosisPage();
     ControlFileStorage *m_pFileStorage = nullptr;
     ControlParameterSettings *m_pParameterPage = nullptr;
+    ControlEquipmentDiagnosis *m_pDiagnosisPage = nullptr;
     int m_nStorageButton = -1;
 };

@@ -6,6 +6,8 @@
 #include <machine/session/MachineController.h>
 #include <maintenance/ControlFileStorage.h>
 #include <maintenance/ControlParameterSettings.h>
+#include <maintenance/ControlEquipmentDiagnosis.h>
+#include <machine/ConnectionType.h>
 #include <machine/CNCStateManager.h>
 #include <widgets/MyMessageBox.h>
 
@@ -147,4 +149,26 @@ void ControlWidget::createParameterPage()
     page->setMachineController(m_pMachineControl);
     connect(&CNCStateManager::instance(), &CNCStateManager::sigConfigLoaded, page,
             &ControlParameterSettings::reloadValues);
+}
+
+void ControlWidget::createDiagnosisPage()
+{
+    auto *page = new ControlEquipmentDiagnosis;
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QWidget *placeholder = m_pPages[PageEquipmentDiagnosis];
+    page->setObjectName(placeholder->objectName());
+    m_pStack->removeWidget(placeholder);
+    m_pStack->insertWidget(PageEquipmentDiagnosis, page);
+    placeholder->deleteLater();
+    m_pPages[PageEquipmentDiagnosis] = page;
+    m_pDiagnosisPage = page;
+    page->setMachineController(m_pMachineControl);
+    MachineController *control = m_pMachineControl;
+    connect(control, &MachineController::sigUpdateUI, page,
+            [page](ConnectionType, int modelCode) { page->buildForModel(modelCode); });
+    connect(control, &MachineController::sigDiagnosePacketReceived, page,
+            [this, page](const QByteArray &report) {
+                if (currentPage() == PageEquipmentDiagnosis)
+                    page->updateDiagnoseState(QString::fromUtf8(report));
+            });
 }

@@ -1,5 +1,7 @@
 #include "ControlParameterSettings.h"
 
+#include "internal/DescriptionFile.h"
+
 #include <machine/CNCStateManager.h>
 #include <machine/FileSystemNetworkManager.h>
 #include <machine/session/MachineController.h>
@@ -32,8 +34,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcParameters, "fenrik.maintenance.parameters")
 
-// A description larger than this is not the one installed with the program.
-constexpr qint64 kMaxDescriptionBytes = 4 * 1024 * 1024;
 const char kMachineNameKey[] = "wifi.machine_name";
 // The tabs that come first; others are named by the description itself.
 const char *const kFirstTabs[] = {QT_TRANSLATE_NOOP("ControlParameterSettings", "Basic"),
@@ -113,12 +113,12 @@ void ControlParameterSettings::retranslate()
 
 void ControlParameterSettings::loadDescription(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDescriptionBytes) {
+    QByteArray content;
+    if (!MaintenanceInternal::readDescriptionFile(path, content)) {
         qCWarning(lcParameters) << "Failed to open config.json";
         return;
     }
-    const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+    const QJsonArray entries = QJsonDocument::fromJson(content).array();
     QMap<QString, QList<SettingDescription>> sections;
     QStringList order;
     for (const QJsonValue &value : entries) {
