@@ -40,12 +40,19 @@ struct BlufiCryptoContext::Contexts
 
 quint16 blufiCrc16(quint16 start, const uchar *data, int length)
 {
+    static const auto table = [] {
+        std::array<quint16, 256> t{};
+        for (int byte = 0; byte < 256; ++byte) {
+            quint16 crc = quint16(byte << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+            t[size_t(byte)] = crc;
+        }
+        return t;
+    }();
     quint16 crc = quint16(~start);
-    for (int i = 0; i < length; ++i) {
-        crc ^= quint16(data[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
+    for (int i = 0; i < length; ++i)
+        crc = quint16((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
     return quint16(~crc);
 }
 
