@@ -866,7 +866,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+44"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
         <source>Connect a machine to view files.</source>
         <translation>连接机器以查看文件。</translation>
     </message>
@@ -886,7 +886,7 @@
         <translation>此机器型号不支持延时摄影。</translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+171"/>
         <source>G-Codes</source>
         <translation>G 代码</translation>
     </message>
@@ -899,6 +899,11 @@
         <location line="+1"/>
         <source>Search by name...</source>
         <translation>按名称搜索...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>预览</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -926,7 +931,7 @@
         <translation>上传</translation>
     </message>
     <message>
-        <location line="+418"/>
+        <location line="+438"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>确定要删除文件夹“%1”吗？</translation>
     </message>

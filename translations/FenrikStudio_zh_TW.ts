@@ -866,7 +866,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+44"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
         <source>Connect a machine to view files.</source>
         <translation>連線機器以查看檔案。</translation>
     </message>
@@ -886,7 +886,7 @@
         <translation>此機器型號不支援縮時攝影。</translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+171"/>
         <source>G-Codes</source>
         <translation>G 代碼</translation>
     </message>
@@ -899,6 +899,11 @@
         <location line="+1"/>
         <source>Search by name...</source>
         <translation>依名稱搜尋...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>預覽</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -926,7 +931,7 @@
         <translation>上傳</translation>
     </message>
     <message>
-        <location line="+418"/>
+        <location line="+438"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>確定要刪除資料夾「%1」嗎？</translation>
     </message>

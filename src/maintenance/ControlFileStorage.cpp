@@ -3,6 +3,7 @@
 #include "CheckBoxHeaderView.h"
 #include "FileSystemItemDelegate.h"
 #include "FileSystemModel.h"
+#include "ImagePreviewDlg.h"
 #include "MaintenanceResources.h"
 
 #include <machine/CNCStateManager.h>
@@ -106,6 +107,7 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
         second->addWidget(b);
         return b;
     };
+    m_pPreview = button("btnBrdrPreview", ":/images/ControlImage/Control_Preview.svg");
     m_pSelect = button("btnBrdrSelected", ":/images/ControlImage/Control_confirm.svg");
     m_pDownload = button("btnBrdrDownload", ":/images/ControlImage/FileStrorage_Download.svg");
     m_pDelete = button("btnBrdrDelete", ":/images/ControlImage/FileStrorage_Delete.svg");
@@ -194,6 +196,10 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
         showStatus(QLatin1String(kLoading));
         showVideoFiles();
     });
+    connect(m_pDelegate, &FileSystemItemDelegate::previewButtonClicked, this,
+            &ControlFileStorage::onPreviewButtonClicked);
+    connect(m_pPreview, &QPushButton::clicked, this,
+            [this] { onPreviewButtonClicked(m_pModel->indexOfItem(m_selectedItems.value(0))); });
     connect(m_pSelect, &QPushButton::clicked, this,
             [this] { onSelectButtonClicked(m_pModel->indexOfItem(m_selectedItems.value(0))); });
     connect(m_pDownload, &QPushButton::clicked, this,
@@ -214,6 +220,7 @@ void ControlFileStorage::retranslate()
     m_pTabGCodes->setText(tr("G-Codes"));
     m_pTabVideos->setText(tr("Timelapse"));
     m_pSearch->setPlaceholderText(tr("Search by name..."));
+    m_pPreview->setText(tr("Preview"));
     m_pSelect->setText(tr("Select"));
     m_pDownload->setText(tr("Download"));
     m_pDelete->setText(tr("Delete"));
@@ -593,6 +600,7 @@ void ControlFileStorage::updateActionButtons()
     const bool one = m_selectedItems.size() == 1;
     const bool file = one && m_selectedItems.first().type != Directory;
     m_pSelect->setVisible(file && m_selectedItems.first().type == GCode);
+    m_pPreview->setVisible(file && m_selectedItems.first().type == Image);
     m_pDownload->setVisible(file);
     m_pDelete->setVisible(!m_selectedItems.isEmpty());
 }
@@ -620,6 +628,25 @@ void ControlFileStorage::onSelectButtonClicked(const QModelIndex &index)
     if (item.path.isEmpty() || item.type == Directory)
         return;
     emit requestCmdDownLoadFileGCodes(Select, item.path.toStdString());
+}
+
+void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
+{
+    const FileItem item = m_pModel->itemAt(index);
+    if (item.type != Image)
+        return;
+    if (!m_pImagePreview) {
+        m_pImagePreview = new ImagePreviewDlg(this);
+        m_pImagePreview->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_pImagePreview, &ImagePreviewDlg::imageShown, m_pImagePreview, [dlg = m_pImagePreview] {
+            dlg->show();
+            dlg->raise();
+            dlg->activateWindow();
+        });
+    }
+    m_pImagePreview->setMachineController(m_pMachineControl);
+    m_pImagePreview->setWindowTitle(item.name);
+    m_pImagePreview->loadRemoteImage(item.path);
 }
 
 void ControlFileStorage::onDownloadButtonClicked(const QModelIndex &index)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FileItem.h"
+#include "ImagePreviewDlg.h"
 
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -81,6 +83,7 @@ public:
     bool tableShown() const;
     QStringList pathBarPaths() const;
     int deleteTotal() const { return m_deleteTotal; }
+    ImagePreviewDlg *imagePreview() const { return m_pImagePreview; }
 
     // Listing rows of name, size and time, as the machine sent them; companion folders dropped.
     static std::vector<QStringList> parseListing(const QString &reply);
@@ -126,6 +129,7 @@ private:
     void onDownloadButtonClicked(const QModelIndex &index);
     void onSelectButtonClicked(const QModelIndex &index);
     void onDeleteButtonClicked(const QModelIndex &index);
+    void onPreviewButtonClicked(const QModelIndex &index);
     void on_btnBrdrDelete_clicked();
     void on_btnBrdrNewFolder_clicked();
     void on_pushButton_Upload_clicked();
@@ -151,6 +155,7 @@ private:
     QLineEdit *m_pSearch = nullptr;
     QWidget *m_pPathBar = nullptr;
     QHBoxLayout *m_pathLayout = nullptr;
+    QPushButton *m_pPreview = nullptr;
     QPushButton *m_pSelect = nullptr;
     QPushButton *m_pDownload = nullptr;
     QPushButton *m_pDelete = nullptr;
@@ -162,4 +167,5 @@ private:
     FileSystemModel *m_pModel = nullptr;
     CheckBoxHeaderView *m_pHeader = nullptr;
     FileSystemItemDelegate *m_pDelegate = nullptr;
+    QPointer<ImagePreviewDlg> m_pImagePreview;
 };

@@ -13,6 +13,7 @@
 #include <machine/session/MachineController.h>
 #include <maintenance/ControlFileStorage.h>
 #include <maintenance/ControlParameterSettings.h>
+#include <maintenance/ImagePreviewDlg.h>
 #include <widgets/AbstractSettingItem.h>
 #include <maintenance/FileSystemModel.h>
 #include <widgets/MyMessageBox.h>
@@ -21,6 +22,10 @@
 #include <support/Wait.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QImage>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -312,4 +317,29 @@ TEST_F(FileStorageMachineTest, ParameterApplySendsOnlyWhatTheRowsCanHold)
     QApplication::processEvents();
     EXPECT_TRUE(settings.grab().save(shots + QStringLiteral("/parameters_zh_CN.png")));
     QCoreApplication::removeTranslator(&translator);
+}
+
+TEST_F(FileStorageMachineTest, PreviewShowsAMachinePictureAndLeavesNoCopy)
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    machine.addFile(QStringLiteral("/sd/gcodes/shot.jpg"), jpeg);
+    page->setCurrentPage(ControlWidget::PageFileStorage);
+    ASSERT_TRUE(waitForLine("ls -e -s /sd/gcodes"));
+    answerListing("/sd/gcodes", "shot.jpg " + QByteArray::number(jpeg.size()) + " 20240102030405\r\n");
+    ASSERT_TRUE(waitUntil([&] { return storage->model()->rowCount() == 1; }));
+    selectRow(QStringLiteral("shot.jpg"));
+    ASSERT_TRUE(button("btnBrdrPreview")->isVisibleTo(storage));
+    button("btnBrdrPreview")->click();
+    ASSERT_TRUE(storage->imagePreview());
+    ASSERT_TRUE(waitUntil([&] { return storage->imagePreview() && !storage->imagePreview()->image().isNull(); },
+                          20000));
+    // Scaled to 60 % of the screen, keeping its shape.
+    const QSize limit = QGuiApplication::primaryScreen()->availableGeometry().size() * 0.6;
+    EXPECT_EQ(storage->imagePreview()->image().size(), QSize(640, 480).scaled(limit, Qt::KeepAspectRatio));
+    EXPECT_FALSE(QFile::exists(ImagePreviewDlg::cacheRoot() + QStringLiteral("/shot.jpg")));
 }

@@ -1,5 +1,6 @@
 #include <maintenance/ControlFileStorage.h>
 #include <maintenance/FileSystemModel.h>
+#include <maintenance/ImagePreviewDlg.h>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +83,16 @@ TEST(ControlFileStorage, WithoutAMachineShowsWhyAndAsksNothing)
                      [&](ControlFileStorage::ButtonType, const std::string &) { ++deletes; });
     page.deleteNextSelected();
     EXPECT_EQ(deletes, 0);
+}
+
+TEST(ImagePreviewDlg, CachesOnlyAPlainNameInsideItsFolder)
+{
+    const QString root = ImagePreviewDlg::cacheRoot();
+    EXPECT_EQ(ImagePreviewDlg::cachePathFor(QStringLiteral("/sd/videos/shot.jpg")), root + "/shot.jpg");
+    // Only the last component counts, so climbing names land inside the folder.
+    EXPECT_EQ(ImagePreviewDlg::cachePathFor(QStringLiteral("/sd/videos/../../x.jpg")), root + "/x.jpg");
+    EXPECT_EQ(ImagePreviewDlg::cachePathFor(QStringLiteral("/sd/videos/my\x01shot.jpg")),
+              root + "/my shot.jpg");
+    for (const char *bad : {"/sd/videos/..", "/sd/videos/.", "/sd/videos/", "/sd/videos/a\\..\\..\\x"})
+        EXPECT_TRUE(ImagePreviewDlg::cachePathFor(QString::fromLatin1(bad)).isEmpty()) << bad;
 }
