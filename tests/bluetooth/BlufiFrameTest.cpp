@@ -1,5 +1,9 @@
 #include <bluetooth/BlufiCryptoContext.h>
 #include <bluetooth/BlufiFrame.h>
+#include <bluetooth/BleRuntime.h>
+#include <bluetooth/BluetoothDeviceScanner.h>
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,34 @@ TEST(BlufiWifiList, ReadsRecordsAndStopsAtTheEnd)
     EXPECT_EQ(items.at(0).rssi, -60);
     EXPECT_EQ(items.at(1).ssid.toStdString(), "caf");
     EXPECT_TRUE(parseBlufiWifiList(hex("05")).isEmpty());
+}
+
+TEST(BleRuntime, OneWorkerThatRestartsAfterShutdown)
+{
+    QThread *first = BleRuntime::ensureStarted();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName().toStdString(), "BleWorker");
+    EXPECT_EQ(BleRuntime::ensureStarted(), first);
+    QObject onWorker;
+    onWorker.moveToThread(first);
+    EXPECT_TRUE(BleRuntime::canReach(&onWorker));
+    BleRuntime::shutdown();
+    EXPECT_FALSE(BleRuntime::isRunning());
+    // An object left on the old worker is not reachable by a blocking call any more.
+    QThread *second = BleRuntime::ensureStarted();
+    EXPECT_TRUE(BleRuntime::isRunning());
+    EXPECT_TRUE(second->isRunning());
+    BleRuntime::shutdown();
+}
+
+TEST(BluetoothDeviceScanner, TakesTheNamesOfItsMode)
+{
+    using namespace BluetoothDeviceScanner;
+    EXPECT_TRUE(acceptsName(Controller, QStringLiteral("Fenrik_Q7_A1B2")));
+    EXPECT_TRUE(acceptsName(Controller, QStringLiteral("FX_mill")));
+    EXPECT_FALSE(acceptsName(Controller, QStringLiteral("RFT_0042")));
+    EXPECT_FALSE(acceptsName(Controller, QStringLiteral("fx_mill")));
+    EXPECT_TRUE(acceptsName(RftTag, QStringLiteral("RFT_0042")));
+    EXPECT_FALSE(acceptsName(RftTag, QStringLiteral("Fenrik_Q7")));
+    EXPECT_FALSE(acceptsName(7, QStringLiteral("RFT_0042")));
 }
