@@ -886,7 +886,7 @@
         <translation>此机器型号不支持延时摄影。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+177"/>
         <source>G-Codes</source>
         <translation>G 代码</translation>
     </message>
@@ -917,6 +917,13 @@
     </message>
     <message>
         <location line="+1"/>
+        <location line="+436"/>
+        <location line="+2"/>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <location line="-437"/>
         <source>Delete</source>
         <translation>删除</translation>
     </message>
@@ -931,7 +938,18 @@
         <translation>上传</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+433"/>
+        <location line="+2"/>
+        <source>New name:</source>
+        <translation>新名称：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>A name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>确定要删除文件夹“%1”吗？</translation>
     </message>
@@ -962,7 +980,8 @@
         <translation>以下目录或文件删除失败！</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-67"/>
+        <location line="+73"/>
         <location line="+22"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -1594,6 +1613,16 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Could not create directory!</source>
         <translation>无法创建目录！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename successful!</source>
+        <translation>重命名成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename failed!</source>
+        <translation>重命名失败！</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -886,7 +886,7 @@
         <translation>此機器型號不支援縮時攝影。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+177"/>
         <source>G-Codes</source>
         <translation>G 代碼</translation>
     </message>
@@ -917,6 +917,13 @@
     </message>
     <message>
         <location line="+1"/>
+        <location line="+436"/>
+        <location line="+2"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="-437"/>
         <source>Delete</source>
         <translation>刪除</translation>
     </message>
@@ -931,7 +938,18 @@
         <translation>上傳</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+433"/>
+        <location line="+2"/>
+        <source>New name:</source>
+        <translation>新名稱：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>A name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>名稱不能為空、不能是「.」或「..」，也不能包含「/」。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
         <translation>確定要刪除資料夾「%1」嗎？</translation>
     </message>
@@ -962,7 +980,8 @@
         <translation>以下目錄或檔案刪除失敗！</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-67"/>
+        <location line="+73"/>
         <location line="+22"/>
         <source>Tips</source>
         <translation>提示</translation>
@@ -1594,6 +1613,16 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Could not create directory!</source>
         <translation>無法建立目錄！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename successful!</source>
+        <translation>重新命名成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename failed!</source>
+        <translation>重新命名失敗！</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -320,6 +320,7 @@ public:
     ControlEquipmentDiagnosis *diagnosisPage() const { return m_pDiagnosisPage; }
     void sltHandleDeleteInfo(bool success, const std::string &response);
     void sltHandleMkDirInfo(bool success, const std::string &response);
+    void sltHandleReNameInfo(bool success, const std::string &response);
 
 private:
     void createFileStoragePage();

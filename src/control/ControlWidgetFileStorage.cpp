@@ -19,6 +19,8 @@ namespace {
 const char kStorageTips[] = QT_TRANSLATE_NOOP("ControlWidget", "tips");
 const char kMkdirDone[] = QT_TRANSLATE_NOOP("ControlWidget", "Directory created successfully!");
 const char kMkdirFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Could not create directory!");
+const char kRenameDone[] = QT_TRANSLATE_NOOP("ControlWidget", "Rename successful!");
+const char kRenameFailed[] = QT_TRANSLATE_NOOP("ControlWidget", "Rename failed!");
 const char kDeleteDone[] = QT_TRANSLATE_NOOP("ControlWidget", "Successfully deleted!");
 const char kDeleteFailed[] = QT_TRANSLATE_NOOP(
     "ControlWidget", "Deletion failed: the directory contains files or subdirectories!");
@@ -32,6 +34,15 @@ void ControlWidget::sltHandleMkDirInfo(bool success, const std::string &)
     MyMessageBox::information(this, tr(kStorageTips),
                               success ? tr(kMkdirDone)
                                       : tr(kMkdirFailed),
+                              QMessageBox::Ok);
+    m_pFileStorage->showVideoFiles();
+}
+
+void ControlWidget::sltHandleReNameInfo(bool success, const std::string &)
+{
+    if (!m_pFileStorage)
+        return;
+    MyMessageBox::information(this, tr(kStorageTips), success ? tr(kRenameDone) : tr(kRenameFailed),
                               QMessageBox::Ok);
     m_pFileStorage->showVideoFiles();
 }
@@ -110,6 +121,8 @@ void ControlWidget::createFileStoragePage()
             &ControlWidget::sltHandleDeleteInfo);
     connect(control, &MachineController::sigResponseGCodesMkdir, this,
             &ControlWidget::sltHandleMkDirInfo);
+    connect(control, &MachineController::sigResponseGCodesReNameInfo, this,
+            &ControlWidget::sltHandleReNameInfo);
     // Listed when shown: a listing asked while the page is hidden only keeps the link busy.
     connect(control, &MachineController::initSequenceFinished, page, [this, page](bool success) {
         if (!success)

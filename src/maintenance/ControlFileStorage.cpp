@@ -89,6 +89,7 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
 
     auto *second = new QHBoxLayout;
     second->setContentsMargins(24, 12, 24, 12);
+    second->setSpacing(4);
     m_pPathBar = new QWidget(this);
     m_pPathBar->setObjectName(QStringLiteral("widget_DirPath"));
     m_pPathBar->setMinimumHeight(40);
@@ -96,12 +97,15 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
     m_pathLayout = new QHBoxLayout(m_pPathBar);
     m_pathLayout->setContentsMargins(4, 4, 8, 4);
     m_pathLayout->setSpacing(2);
-    second->addWidget(m_pPathBar, 1);
+    // The folder path has a row of its own, so a deep folder never squeezes the actions.
+    auto *pathRow = new QHBoxLayout;
+    pathRow->setContentsMargins(24, 0, 24, 0);
+    pathRow->addWidget(m_pPathBar, 1);
+    second->addStretch(1);
     auto button = [this, second](const char *name, const char *icon) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
         b->setFixedHeight(32);
-        b->setMinimumWidth(90);
         b->setIcon(QIcon(QLatin1String(icon)));
         b->setIconSize(QSize(16, 16));
         second->addWidget(b);
@@ -110,11 +114,13 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
     m_pPreview = button("btnBrdrPreview", ":/images/ControlImage/Control_Preview.svg");
     m_pSelect = button("btnBrdrSelected", ":/images/ControlImage/Control_confirm.svg");
     m_pDownload = button("btnBrdrDownload", ":/images/ControlImage/FileStrorage_Download.svg");
+    m_pRename = button("btnBrdrRename", ":/images/ControlImage/FileStrorage_Rename.svg");
     m_pDelete = button("btnBrdrDelete", ":/images/ControlImage/FileStrorage_Delete.svg");
-    second->addSpacing(56);
+    second->addSpacing(16);
     m_pNewFolder = button("btnBrdrNewFolder", ":/images/ControlImage/folderIcon.svg");
     m_pUpload = button("pushButton_Upload", ":/images/ControlImage/fileIcon.svg");
     root->addLayout(second);
+    root->addLayout(pathRow);
 
     m_pStack = new QStackedWidget(this);
     m_pStack->setObjectName(QStringLiteral("stackedWidget2"));
@@ -205,6 +211,10 @@ ControlFileStorage::ControlFileStorage(QWidget *parent) : QWidget(parent)
     connect(m_pDownload, &QPushButton::clicked, this,
             [this] { onDownloadButtonClicked(m_pModel->indexOfItem(m_selectedItems.value(0))); });
     connect(m_pDelete, &QPushButton::clicked, this, &ControlFileStorage::on_btnBrdrDelete_clicked);
+    connect(m_pDelegate, &FileSystemItemDelegate::renameButtonClicked, this,
+            &ControlFileStorage::onRenameButtonClicked);
+    connect(m_pRename, &QPushButton::clicked, this,
+            [this] { onRenameButtonClicked(m_pModel->indexOfItem(m_selectedItems.value(0))); });
     connect(m_pNewFolder, &QPushButton::clicked, this, &ControlFileStorage::on_btnBrdrNewFolder_clicked);
     connect(m_pUpload, &QPushButton::clicked, this, &ControlFileStorage::on_pushButton_Upload_clicked);
     retranslate();
@@ -223,6 +233,7 @@ void ControlFileStorage::retranslate()
     m_pPreview->setText(tr("Preview"));
     m_pSelect->setText(tr("Select"));
     m_pDownload->setText(tr("Download"));
+    m_pRename->setText(tr("Rename"));
     m_pDelete->setText(tr("Delete"));
     m_pNewFolder->setText(tr("New folder"));
     m_pUpload->setText(tr("Upload"));
@@ -602,6 +613,7 @@ void ControlFileStorage::updateActionButtons()
     m_pSelect->setVisible(file && m_selectedItems.first().type == GCode);
     m_pPreview->setVisible(file && m_selectedItems.first().type == Image);
     m_pDownload->setVisible(file);
+    m_pRename->setVisible(one);
     m_pDelete->setVisible(!m_selectedItems.isEmpty());
 }
 
@@ -647,6 +659,35 @@ void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
     m_pImagePreview->setMachineController(m_pMachineControl);
     m_pImagePreview->setWindowTitle(item.name);
     m_pImagePreview->loadRemoteImage(item.path);
+}
+
+void ControlFileStorage::onRenameButtonClicked(const QModelIndex &index)
+{
+    const FileItem item = m_pModel->itemAt(index);
+    if (item.path.isEmpty() || !browsingAllowed())
+        return;
+    QString name = QString::fromStdString(
+        FileSystemNetworkManager::unescapeArgument(item.name.toStdString()));
+    const bool accepted =
+        m_modals.askText ? m_modals.askText(this, tr("Rename"), tr("New name:"), name) : [&] {
+            bool ok = false;
+            name = QInputDialog::getText(this, tr("Rename"), tr("New name:"), QLineEdit::Normal,
+                                         name, &ok);
+            return ok;
+        }();
+    if (!accepted || name.isEmpty())
+        return;
+    // The new name stays a name in the same folder.
+    if (!isAcceptableFolderName(name)) {
+        inform(tr("Tips"), tr("A name cannot be empty, \".\" or \"..\", or hold \"/\"."));
+        return;
+    }
+    const QString source = withoutTrailingSlash(item.path);
+    const QString folder = source.left(source.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString destination = folder + escapeMachineName(name);
+    if (destination == source)
+        return;
+    emit requestCmdMoveFileGCodes(source.toStdString(), destination.toStdString());
 }
 
 void ControlFileStorage::onDownloadButtonClicked(const QModelIndex &index)

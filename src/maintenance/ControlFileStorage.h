@@ -130,6 +130,7 @@ private:
     void onSelectButtonClicked(const QModelIndex &index);
     void onDeleteButtonClicked(const QModelIndex &index);
     void onPreviewButtonClicked(const QModelIndex &index);
+    void onRenameButtonClicked(const QModelIndex &index);
     void on_btnBrdrDelete_clicked();
     void on_btnBrdrNewFolder_clicked();
     void on_pushButton_Upload_clicked();
@@ -158,6 +159,7 @@ private:
     QPushButton *m_pPreview = nullptr;
     QPushButton *m_pSelect = nullptr;
     QPushButton *m_pDownload = nullptr;
+    QPushButton *m_pRename = nullptr;
     QPushButton *m_pDelete = nullptr;
     QPushButton *m_pNewFolder = nullptr;
     QPushButton *m_pUpload = nullptr;

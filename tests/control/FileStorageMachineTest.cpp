@@ -221,6 +221,15 @@ TEST_F(FileStorageMachineTest, DeletesDownloadsUploadsAndMakesFolders)
     ASSERT_TRUE(waitUntil([&] { return machine.hasFile(QStringLiteral("/sd/gcodes/up.nc")); }, 20000))
         << shown.join('|').toStdString();
 
+    // A rename stays in the folder: a name with "/" sends nothing, a plain one an mv.
+    selectRow(QStringLiteral("keep.nc"));
+    folderName = QStringLiteral("../../etc/keep.nc");
+    button("btnBrdrRename")->click();
+    EXPECT_EQ(linesStartingWith("mv"), 0);
+    folderName = QStringLiteral("kept part.nc");
+    button("btnBrdrRename")->click();
+    EXPECT_TRUE(waitForLine("mv /sd/gcodes/keep.nc"));
+
     // A name that climbs out of the folder is refused before anything is sent.
     folderName = QStringLiteral("../escape");
     button("btnBrdrNewFolder")->click();
