@@ -634,12 +634,17 @@ void ControlFileStorage::inform(const QString &title, const QString &text)
         MyMessageBox::information(this, title, text, QMessageBox::Ok);
 }
 
-void ControlFileStorage::onSelectButtonClicked(const QModelIndex &index)
+void ControlFileStorage::requestFileDownload(const QModelIndex &index, ButtonType why)
 {
     const FileItem item = m_pModel->itemAt(index);
     if (item.path.isEmpty() || item.type == Directory)
         return;
-    emit requestCmdDownLoadFileGCodes(Select, item.path.toStdString());
+    emit requestCmdDownLoadFileGCodes(why, item.path.toStdString());
+}
+
+void ControlFileStorage::onSelectButtonClicked(const QModelIndex &index)
+{
+    requestFileDownload(index, Select);
 }
 
 void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
@@ -692,10 +697,7 @@ void ControlFileStorage::onRenameButtonClicked(const QModelIndex &index)
 
 void ControlFileStorage::onDownloadButtonClicked(const QModelIndex &index)
 {
-    const FileItem item = m_pModel->itemAt(index);
-    if (item.path.isEmpty() || item.type == Directory)
-        return;
-    emit requestCmdDownLoadFileGCodes(Download, item.path.toStdString());
+    requestFileDownload(index, Download);
 }
 
 void ControlFileStorage::onDeleteButtonClicked(const QModelIndex &index)

@@ -127,6 +127,8 @@ private:
     void onTableSelectionChanged();
     void onTableViewDoubleClicked(const QModelIndex &index);
     void onDownloadButtonClicked(const QModelIndex &index);
+    // Select and Download: the file at index goes to the control page with why.
+    void requestFileDownload(const QModelIndex &index, ButtonType why);
     void onSelectButtonClicked(const QModelIndex &index);
     void onDeleteButtonClicked(const QModelIndex &index);
     void onPreviewButtonClicked(const QModelIndex &index);
