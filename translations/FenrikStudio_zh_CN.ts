@@ -967,6 +967,229 @@
     </message>
 </context>
 <context>
+    <name>ControlEquipmentDiagnosis</name>
+    <message>
+        <location filename="../src/maintenance/ControlEquipmentDiagnosis.cpp" line="+71"/>
+        <source>Diagnose ( Be careful, do not change except diagnosing </source>
+        <translation>诊断（请注意，除诊断外请勿更改 </translation>
+    </message>
+</context>
+<context>
+    <name>ControlFileStorage</name>
+    <message>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
+        <source>Connect a machine to view files.</source>
+        <translation>连接机器以查看文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading...</source>
+        <translation>正在加载...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine model is not available yet.</source>
+        <translation>尚未获取机器型号。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timelapse is not supported on this machine model.</source>
+        <translation>此机器型号不支持延时摄影。</translation>
+    </message>
+    <message>
+        <location line="+181"/>
+        <source>G-Codes</source>
+        <translation>G 代码</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Timelapse</source>
+        <translation>延时摄影</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search by name...</source>
+        <translation>按名称搜索...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+441"/>
+        <location line="+2"/>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <location line="-442"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <location line="+438"/>
+        <location line="+2"/>
+        <source>New name:</source>
+        <translation>新名称：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+70"/>
+        <location line="+22"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-92"/>
+        <source>A name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
+        <translation>确定要删除文件夹“%1”吗？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the file &quot;%1&quot; ?</source>
+        <translation>确定要删除文件“%1”吗？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+15"/>
+        <source>Confirm Deletion</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the selected %1 item(s)?</source>
+        <translation>确定要删除所选的 %1 项吗？</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Deletion completed!</source>
+        <translation>删除完成！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The following directories or files failed to be deleted!</source>
+        <translation>以下目录或文件删除失败！</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+3"/>
+        <source>New Folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+3"/>
+        <source>Enter folder name:</source>
+        <translation>输入文件夹名称：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A folder name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>文件夹名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+1"/>
+        <source>Select File</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有文件 (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlParameterSettings</name>
+    <message>
+        <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
+        <source>Basic</source>
+        <translation>基本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <location line="+105"/>
+        <source>%1: control characters cannot be sent</source>
+        <translation>%1：不能发送控制字符</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: &quot;%2&quot; is not a number</source>
+        <translation>%1：“%2”不是数字</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: &quot;%2&quot; is neither on nor off</source>
+        <translation>%1：“%2”既不是开也不是关</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: &quot;%2&quot; is not one of its choices</source>
+        <translation>%1：“%2”不是可选值之一</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: a machine name has 1 to %2 characters</source>
+        <translation>%1：机器名称应为 1 到 %2 个字符</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Settings saved. Restart the device and software for the changes to take effect!</source>
+        <translation>设置已保存。请重启设备和软件以使更改生效！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>These settings were not sent:</source>
+        <translation>以下设置未发送：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Save Settings</source>
+        <translation>保存设置</translation>
+    </message>
+</context>
+<context>
     <name>ControlWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
@@ -1486,6 +1709,41 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>Do you want to download and open the remote file?</source>
         <translation>是否下载并打开远程文件？</translation>
+    </message>
+    <message>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+19"/>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directory created successfully!</source>
+        <translation>目录创建成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not create directory!</source>
+        <translation>无法创建目录！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename successful!</source>
+        <translation>重命名成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename failed!</source>
+        <translation>重命名失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Successfully deleted!</source>
+        <translation>删除成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deletion failed: the directory contains files or subdirectories!</source>
+        <translation>删除失败：目录中包含文件或子目录！</translation>
     </message>
 </context>
 <context>
@@ -3283,6 +3541,44 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesConnectDlg</name>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>My Devices</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WIFI Configuration</source>
+        <translation>WIFI 配置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh USB Device Name</source>
+        <translation>刷新 USB 设备名称</translation>
+    </message>
+    <message>
+        <location line="+458"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please connect to machine first.</source>
+        <translation>请先连接机器。</translation>
     </message>
 </context>
 <context>

@@ -967,6 +967,229 @@
     </message>
 </context>
 <context>
+    <name>ControlEquipmentDiagnosis</name>
+    <message>
+        <location filename="../src/maintenance/ControlEquipmentDiagnosis.cpp" line="+71"/>
+        <source>Diagnose ( Be careful, do not change except diagnosing </source>
+        <translation>診斷（請注意，除診斷外請勿變更 </translation>
+    </message>
+</context>
+<context>
+    <name>ControlFileStorage</name>
+    <message>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
+        <source>Connect a machine to view files.</source>
+        <translation>連線機器以查看檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading...</source>
+        <translation>正在載入...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Machine model is not available yet.</source>
+        <translation>尚未取得機器型號。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timelapse is not supported on this machine model.</source>
+        <translation>此機器型號不支援縮時攝影。</translation>
+    </message>
+    <message>
+        <location line="+181"/>
+        <source>G-Codes</source>
+        <translation>G 代碼</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Timelapse</source>
+        <translation>縮時攝影</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Search by name...</source>
+        <translation>依名稱搜尋...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+441"/>
+        <location line="+2"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="-442"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New folder</source>
+        <translation>新增資料夾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Upload</source>
+        <translation>上傳</translation>
+    </message>
+    <message>
+        <location line="+438"/>
+        <location line="+2"/>
+        <source>New name:</source>
+        <translation>新名稱：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+70"/>
+        <location line="+22"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-92"/>
+        <source>A name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>名稱不能為空、不能是「.」或「..」，也不能包含「/」。</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Are you sure you want to delete the folder &quot;%1&quot; ?</source>
+        <translation>確定要刪除資料夾「%1」嗎？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the file &quot;%1&quot; ?</source>
+        <translation>確定要刪除檔案「%1」嗎？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+15"/>
+        <source>Confirm Deletion</source>
+        <translation>確認刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Are you sure you want to delete the selected %1 item(s)?</source>
+        <translation>確定要刪除所選的 %1 項嗎？</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Deletion completed!</source>
+        <translation>刪除完成！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The following directories or files failed to be deleted!</source>
+        <translation>以下目錄或檔案刪除失敗！</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+3"/>
+        <source>New Folder</source>
+        <translation>新增資料夾</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+3"/>
+        <source>Enter folder name:</source>
+        <translation>輸入資料夾名稱：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A folder name cannot be empty, &quot;.&quot; or &quot;..&quot;, or hold &quot;/&quot;.</source>
+        <translation>資料夾名稱不能為空、不能是「.」或「..」，也不能包含「/」。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+1"/>
+        <source>Select File</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All files (*.*)</source>
+        <translation>所有檔案 (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlParameterSettings</name>
+    <message>
+        <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
+        <source>Basic</source>
+        <translation>基本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Advanced</source>
+        <translation>進階</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore</source>
+        <translation>還原</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>Apply</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <location line="+105"/>
+        <source>%1: control characters cannot be sent</source>
+        <translation>%1：不能傳送控制字元</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: &quot;%2&quot; is not a number</source>
+        <translation>%1：「%2」不是數字</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: &quot;%2&quot; is neither on nor off</source>
+        <translation>%1：「%2」既不是開也不是關</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: &quot;%2&quot; is not one of its choices</source>
+        <translation>%1：「%2」不是可選值之一</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1: a machine name has 1 to %2 characters</source>
+        <translation>%1：機器名稱應為 1 到 %2 個字元</translation>
+    </message>
+    <message>
+        <location line="+70"/>
+        <source>Settings saved. Restart the device and software for the changes to take effect!</source>
+        <translation>設定已儲存。請重新啟動設備和軟體以使變更生效！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>These settings were not sent:</source>
+        <translation>以下設定未傳送：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Save Settings</source>
+        <translation>儲存設定</translation>
+    </message>
+</context>
+<context>
     <name>ControlWidget</name>
     <message>
         <location filename="../src/control/internal/ControlTexts.h" line="+9"/>
@@ -1486,6 +1709,41 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>Do you want to download and open the remote file?</source>
         <translation>是否下載並開啟遠端檔案？</translation>
+    </message>
+    <message>
+        <location filename="../src/control/ControlWidgetFileStorage.cpp" line="+19"/>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Directory created successfully!</source>
+        <translation>目錄建立成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Could not create directory!</source>
+        <translation>無法建立目錄！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename successful!</source>
+        <translation>重新命名成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rename failed!</source>
+        <translation>重新命名失敗！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Successfully deleted!</source>
+        <translation>刪除成功！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Deletion failed: the directory contains files or subdirectories!</source>
+        <translation>刪除失敗：目錄中包含檔案或子目錄！</translation>
     </message>
 </context>
 <context>
@@ -3283,6 +3541,44 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
+    </message>
+</context>
+<context>
+    <name>DevicesConnectDlg</name>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>My Devices</source>
+        <translation>我的裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Device</source>
+        <translation>新增裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WIFI Configuration</source>
+        <translation>WIFI 設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh USB Device Name</source>
+        <translation>重新整理 USB 裝置名稱</translation>
+    </message>
+    <message>
+        <location line="+458"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please connect to machine first.</source>
+        <translation>請先連接機器。</translation>
     </message>
 </context>
 <context>

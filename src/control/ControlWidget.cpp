@@ -4,6 +4,7 @@
 #include "GCodeGLWidget.h"
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
+#include "devices/DevicesConnectDlg.h"
 
 #include <gcode/reader/GcodeViewer.h>
 #include <logging/DisplayText.h>
@@ -129,6 +130,10 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     m_pMachineControl = new MachineController(this);
     connectController();
     connectMonitorPanel();
+    createDevConnectDlg();
+    createFileStoragePage();
+    createParameterPage();
+    createDiagnosisPage();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));
@@ -158,6 +163,9 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
 
 ControlWidget::~ControlWidget()
 {
+    // The popup shares the session's discovery service: it goes first.
+    delete m_pDevConnectDlg;
+    m_pDevConnectDlg = nullptr;
     if (m_pMachineControl) {
         // Nothing queued by the session may reach a page being destroyed.
         disconnect(m_pMachineControl, nullptr, this, nullptr);
@@ -407,6 +415,8 @@ int ControlWidget::currentPage() const
 
 bool ControlWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (handleDevicePopupPress(watched, event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         QWidget *modal = QApplication::activeModalWidget();
         auto *press = static_cast<QMouseEvent *>(event);
@@ -440,6 +450,8 @@ void ControlWidget::updateStateDependentControls(const QString &state)
     const bool connected = m_pMachineControl && m_pMachineControl->isConnected();
     const bool idle = state == QLatin1String("Idle");
     m_pPages[PageFileStorage]->setEnabled(connected && idle);
+    if (m_pDevConnectDlg)
+        m_pDevConnectDlg->setWifiConfigEnabled(connected && idle);
     if (!connected) {
         m_pPages[PageFirmwareUpdate]->setEnabled(false);
         return;

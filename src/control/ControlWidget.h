@@ -10,6 +10,10 @@
 #include <string>
 
 class ControlPanelPreview;
+class DevicesConnectDlg;
+class ControlFileStorage;
+class ControlParameterSettings;
+class ControlEquipmentDiagnosis;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
 class QBoxLayout;
@@ -296,4 +300,37 @@ private:
     qint8 m_nLastOtaStatus = 0;
     qint64 m_nOtaStartedMs = -1;
     std::function<qint64()> m_otaClock;
+
+    // The device list popup under the header card.
+public:
+    void showDevConnectDlg();
+    DevicesConnectDlg *devicesDialog() const { return m_pDevConnectDlg; }
+    bool devicesDialogVisible() const { return m_bDevConnectDlgVisible; }
+
+private:
+    void createDevConnectDlg();
+    void closeDevConnectDlg();
+    // A press on the header card toggles the popup, one outside it closes it.
+    bool handleDevicePopupPress(QObject *watched, QEvent *event);
+    DevicesConnectDlg *m_pDevConnectDlg = nullptr;
+    bool m_bDevConnectDlgVisible = false;
+    QRect m_rectDevInfo;
+
+    // The File Storage page and the request its last delete answer belongs to.
+public:
+    ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
+    ControlParameterSettings *parameterPage() const { return m_pParameterPage; }
+    ControlEquipmentDiagnosis *diagnosisPage() const { return m_pDiagnosisPage; }
+    void sltHandleDeleteInfo(bool success, const std::string &response);
+    void sltHandleMkDirInfo(bool success, const std::string &response);
+    void sltHandleReNameInfo(bool success, const std::string &response);
+
+private:
+    void createFileStoragePage();
+    void createParameterPage();
+    void createDiagnosisPage();
+    ControlFileStorage *m_pFileStorage = nullptr;
+    ControlParameterSettings *m_pParameterPage = nullptr;
+    ControlEquipmentDiagnosis *m_pDiagnosisPage = nullptr;
+    int m_nStorageButton = -1;
 };

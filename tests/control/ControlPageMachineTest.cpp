@@ -73,13 +73,7 @@ class ControlPageMachineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString ini = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
-                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
-        file.close();
-        ASSERT_TRUE(ConfigManager::instance().loadFromFile(ini));
+        ASSERT_TRUE(fenrik::test::loadQuickLinkConfig(settingsDir.path()));
         CNCStateManager::instance().resetStatus();
 
         machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:2,0,0,0|FS:0,0>");

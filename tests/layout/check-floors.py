@@ -21,7 +21,7 @@ FLOORS = [
      'simulation_core', 'stocksim_ipc', 'toolrec_envelope', 'stockfinder'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
-     'toolrec', 'rft'],
+     'toolrec', 'rft', 'bluetooth'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',

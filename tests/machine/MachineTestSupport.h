@@ -1,8 +1,11 @@
 #pragma once
 
+#include <machine/ConfigManager.h>
 #include <machine/MachineFrame.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -67,5 +70,19 @@ inline qint32 seqAt(const QByteArray &payload)
 
 // The machine library's log categories, for a LogCapture: the module log writes at debug level.
 inline const QStringList kMachineCategories = {QStringLiteral("fenrik.machine*")};
+
+// Link timings short enough for tests against the fake machine, written into folder as
+// cnc_controller.ini and loaded; false when that failed.
+inline bool loadQuickLinkConfig(const QString &folder)
+{
+    const QString ini = QDir(folder).filePath(QStringLiteral("cnc_controller.ini"));
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
+               "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+    file.close();
+    return ConfigManager::instance().loadFromFile(ini);
+}
 
 } // namespace fenrik::test

@@ -97,6 +97,10 @@ public:
     AdvancedProcessingManager *advancedProcessing() const { return m_advancedProcessing.get(); }
     FileSystemNetworkManager *fileSystemManager() const { return m_fileSystemManager.get(); }
     DeviceDiscoveryService *discoveryService() const { return m_discoveryService.get(); }
+    std::shared_ptr<DeviceDiscoveryService> sharedDiscoveryService() const
+    {
+        return m_discoveryService;
+    }
     UsbPresenceService *usbPresence() const { return m_usbPresence.get(); }
     static QString localConfigPath();
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the device list's pictures once.
+void registerDeviceResources();

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "DeviceEntry.h"
+#include "SavedDeviceStore.h"
+
+#include <machine/ConnectionType.h>
+
+#include <QDialog>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class DeviceDiscoveryService;
+class DeviceNameResolver;
+class QUsbDeviceInfo;
+struct DiscoveredDevice;
+class MachineController;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTimer;
+
+// The device list popup under the control page's device card: saved Wi-Fi machines, USB
+// machines and serial ports. A click asks the page to connect (sigDeviceConnected); the dialog
+// opens no link itself. GUI thread only.
+class DevicesConnectDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPopupWidth = 290;
+    static constexpr int kRefreshIntervalMs = 10000;
+    static constexpr int kDiscoveryTimeoutMs = 5000;
+
+    explicit DevicesConnectDlg(QWidget *parent = nullptr);
+    ~DevicesConnectDlg() override;
+
+    void setDiscoveryService(std::shared_ptr<DeviceDiscoveryService> service);
+    void setMachineController(MachineController *controller);
+    void setSavedListLoaded(bool loaded) { m_store.setLoaded(loaded); }
+    void setWifiConfigEnabled(bool enabled);
+    void prepareForPopup();
+
+    // The saved-device table.
+    bool initDeviceDatabase() { return SavedDeviceStore::initDeviceDatabase(); }
+    void saveDeviceToDatabase(const QString &name, const QString &address);
+    void updateDeviceIPInDatabase(const QString &name, const QString &address);
+    void deleteDeviceFromDatabase(const QString &name);
+    const QList<DeviceEntry> &savedDevices() const { return m_store.devices(); }
+    const QList<DeviceEntry> &entries() const { return m_entries; }
+    QListWidget *listWidget() const { return m_pList; }
+    DeviceNameResolver *resolver() const { return m_pResolver; }
+    // The address of a connection by typed address whose init sequence is awaited.
+    QString pendingAddress() const { return m_strPendingAddress; }
+
+    // Rows in list order: USB, serial, Wi-Fi, Bluetooth, then by name.
+    static void sortEntries(QList<DeviceEntry> &entries);
+
+    // USB rows. A display name is the product and a suffix from the device's place on the bus,
+    // so it stays while the device stays put; usedNames keeps the names of one list unique.
+    static QString makeUsbDisplayName(const QString &product, const QUsbDeviceInfo &info,
+                                      QSet<QString> &usedNames);
+    static bool isUnknownUsbProduct(const QString &product);
+    static quint32 crc32(const QByteArray &bytes);
+    // The USB entries from the machine controller's presence service.
+    void mergeUsbPresenceDevices();
+    // The product name of the machine connected over USB when record is that device.
+    static QString connectedUsbProductName(const DiscoveredDevice &record,
+                                           MachineController *controller);
+
+signals:
+    void sigPopupClosed();
+    bool sigDeviceConnected(const QString &strDevAddress, ConnectionType emConnType,
+                            const QString &strDeviceName);
+    void sigUpdateDeviceInfo(const QString &strDeviceName, const QString &strIP, bool bFindInWifi,
+                             bool bBusy, const QString &strDeviceState);
+    void sigClosing();
+
+public slots:
+    void sltRefreshDeviceList();
+
+public:
+    // Connects by a typed address; the machine is saved once its init sequence names it.
+    bool sltIPConnectDev(const QString &strDevIP);
+    void sltConnectDevice(QListWidgetItem *item);
+    void sltUpdateDeviceIP(const QString &strDeviceName, const QString &strIP);
+    void sltUpdateDeviceInfo(const QString &strDeviceName, const QString &strIP, bool bFindInWifi,
+                             bool bBusy, const QString &strDeviceState);
+    void onInitSequenceFinished(bool success);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void sltDeleteDevice();
+    void on_btnSearch_clicked();
+    void on_btnBrdrWifiConfig_clicked();
+    // The end of a click's name resolution: the answering address, else the stored one.
+    void connectResolved(const QString &name, const QString &resolved);
+    void addDeviceItem(const DeviceEntry &entry, const QString &state, int row);
+    void clearRows();
+    void retranslate();
+
+    QLabel *m_pTitle = nullptr;
+    QLineEdit *m_pFilter = nullptr;
+    QPushButton *m_pSearch = nullptr;
+    QListWidget *m_pList = nullptr;
+    QPushButton *m_pAddDevice = nullptr;
+    QPushButton *m_pWifiConfig = nullptr;
+    QPushButton *m_pRefreshUsb = nullptr;
+    QTimer *m_pRefreshTimer = nullptr;
+
+    SavedDeviceStore m_store;
+    QList<DeviceEntry> m_entries;
+    QList<DeviceEntry> m_previousEntries;
+    MachineController *m_pMachineControl = nullptr;
+    std::shared_ptr<DeviceDiscoveryService> m_discovery;
+    QString m_strPendingAddress;
+    // A saved machine reached at a new address: stored once the machine names itself.
+    QString m_strPendingName;
+    DeviceNameResolver *m_pResolver = nullptr;
+    QString m_strResolveStored;
+    bool m_bDestroying = false;
+    bool m_bShownOnce = false;
+};
