@@ -1,5 +1,7 @@
 #include "SchemeToolAdvisor.h"
 
+#include <toolrec/OperationToolChoice.h>
+#include <toolrec/RecommendationReport.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
@@ -54,6 +56,18 @@ void SchemeToolAdvisor::reportRecommendation(QWidget *parent, const ToolAdvice &
 void SchemeToolAdvisor::warn(QWidget *parent, const QString &title, const QString &text)
 {
     MyMessageBox::warning(parent, title, text);
+}
+
+RecommendationResult
+SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request)
+{
+    return OperationToolChoice::recommendPocket2D(request);
+}
+
+void SchemeToolAdvisor::reportResult(QWidget *parent, const RecommendationResult &result,
+                                     int notifyMode)
+{
+    showRecommendationFailure(parent, result, unsigned(notifyMode));
 }
 
 Tool emptyTool()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <project/Tool.h>
+#include <toolrec/RecommendationTypes.h>
 
 #include <QList>
 #include <QString>
@@ -62,7 +63,22 @@ public:
     virtual double circleGroupDiameter(const std::vector<std::string> &) { return 0.0; }
     // The item's own warnings ("Please select objects").
     virtual void warn(QWidget *parent, const QString &title, const QString &text);
+
+    // The roughing and clean-up tools of a 2D pocket through the 2D rules.
+    virtual RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request);
+    // Tells the user about a failed or partial result unless the mode is silent (2, 3).
+    virtual void reportResult(QWidget *parent, const RecommendationResult &result, int notifyMode);
+    // Smallest corner radius and line spacing of the chosen outlines; false when the work
+    // area cannot measure them (both then keep their values).
+    virtual bool measureOutlines(const std::vector<std::string> &, float *, float *)
+    {
+        return false;
+    }
 };
+
+// The program's advisor: the rule-based recommendation and the work area's measures.
+// Installed once by the main window.
+void installProgramToolAdvisor();
 
 // A tool that names nothing (no id, no name).
 Tool emptyTool();
