@@ -6541,7 +6541,7 @@ Switched to milling.</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+212"/>
+        <location line="+213"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7632,7 +7632,7 @@ Missing roles: %1</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+48"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+50"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -7851,6 +7851,11 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>2D Thread-</source>
+        <translation>二维螺纹-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Laser Image-</source>
         <translation>激光图像-</translation>
     </message>
@@ -7880,25 +7885,37 @@ Missing roles: %1</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+193"/>
+        <location line="+199"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
         <location line="+10"/>
         <location line="+8"/>
+        <location line="+11"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-17"/>
+        <location line="+8"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
         <translation>%1：数据错误，起始深度必须小于结束深度。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-6"/>
         <source>%1: At least one recommended tool is required.</source>
         <translation>%1：至少需要一把推荐刀具。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: Recommended thread tool is required.</source>
+        <translation>%1：需要推荐螺纹刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1: Recommended opening tool is required.</source>
+        <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -8308,6 +8325,99 @@ Missing roles: %1</source>
         <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>Thread2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+60"/>
+        <source>Thread start depth</source>
+        <translation>螺纹起始深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Thread end depth</source>
+        <translation>螺纹结束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Internal</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺纹</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Thread type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+48"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Threaded Knife Specifications</source>
+        <translation>螺纹刀规格</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pilot hole diameter:</source>
+        <translation>底孔直径：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>0 mm</source>
+        <translation>0 mm</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation>设置钻孔路径</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Select the drilling method</source>
+        <translation>选择开孔方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Milling Cuts</source>
+        <translation>铣削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill bit</source>
+        <translation>钻头</translation>
+    </message>
+    <message>
+        <location line="+274"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合适的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling pocket opening.</source>
+        <translation>
+已切换为铣削开孔。</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <location line="+10"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+10"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
     </message>
 </context>
 <context>

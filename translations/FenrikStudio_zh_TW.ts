@@ -6541,7 +6541,7 @@ Switched to milling.</source>
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+212"/>
+        <location line="+213"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7632,7 +7632,7 @@ Missing roles: %1</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+48"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+50"/>
         <source>Create Pockets</source>
         <translation>建立挖槽</translation>
     </message>
@@ -7851,6 +7851,11 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>2D Thread-</source>
+        <translation>二維螺紋-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Laser Image-</source>
         <translation>雷射圖像-</translation>
     </message>
@@ -7880,25 +7885,37 @@ Missing roles: %1</source>
         <translation>此操作無法復原。確定要刪除嗎？</translation>
     </message>
     <message>
-        <location line="+193"/>
+        <location line="+199"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
         <location line="+10"/>
         <location line="+8"/>
+        <location line="+11"/>
         <source>%1: Please select objects.</source>
         <translation>%1：請選擇物件。</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-17"/>
+        <location line="+8"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
         <translation>%1：資料錯誤，起始深度必須小於結束深度。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-6"/>
         <source>%1: At least one recommended tool is required.</source>
         <translation>%1：至少需要一把推薦刀具。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: Recommended thread tool is required.</source>
+        <translation>%1：需要推薦螺紋刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1: Recommended opening tool is required.</source>
+        <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -8308,6 +8325,99 @@ Missing roles: %1</source>
         <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺紋</translation>
+    </message>
+</context>
+<context>
+    <name>Thread2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+60"/>
+        <source>Thread start depth</source>
+        <translation>螺紋起始深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Thread end depth</source>
+        <translation>螺紋結束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Internal</source>
+        <translation>內螺紋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺紋</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Thread type</source>
+        <translation>螺紋類型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+48"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Threaded Knife Specifications</source>
+        <translation>螺紋刀規格</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pilot hole diameter:</source>
+        <translation>底孔直徑：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>0 mm</source>
+        <translation>0 mm</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation>設定鑽孔路徑</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Select the drilling method</source>
+        <translation>選擇開孔方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Milling Cuts</source>
+        <translation>銑削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill bit</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+274"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合適的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling pocket opening.</source>
+        <translation>
+已切換為銑削開孔。</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <location line="+10"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+10"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
     </message>
 </context>
 <context>

@@ -110,8 +110,9 @@ Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(const QString &title, const int &co
         m_pendingRefresh = true;
         recommendTools(true, kPocketReplace, kPocketInteractive);
     };
-    connect(lineEdit_start_depth, qOverload<double>(&UnitDoubleSpinBox::valueChanged), this, depthChanged);
-    connect(lineEdit_end_depth, qOverload<double>(&UnitDoubleSpinBox::valueChanged), this, depthChanged);
+    // Taken once editing ends: one recommendation per edit, not one per keystroke.
+    connect(lineEdit_start_depth, &UnitDoubleSpinBox::editingFinished, this, depthChanged);
+    connect(lineEdit_end_depth, &UnitDoubleSpinBox::editingFinished, this, depthChanged);
     connect(btn_RecommendTool, &QPushButton::clicked, this,
             &Pocket2DSchemeItemWgt::on_btn_RecommendTool_clicked);
     chooser()->setChooseMode(12);

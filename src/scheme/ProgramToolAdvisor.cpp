@@ -39,6 +39,16 @@ public:
         return DesignAreaController::instance()->chosenHoleDiameter(names);
     }
 
+    std::vector<double> circleGroupDiameters(const std::vector<std::string> &names) override
+    {
+        return DesignAreaController::instance()->chosenHoleDiameters(names);
+    }
+
+    bool hasNonCircleObjects(const std::vector<std::string> &names) override
+    {
+        return DesignAreaController::instance()->chosenIncludesNonHoles(names);
+    }
+
     bool measureOutlines(const std::vector<std::string> &names, float *radius,
                          float *spacing) override
     {

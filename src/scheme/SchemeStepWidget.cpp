@@ -6,10 +6,12 @@
 #include "ObjectChooserRow.h"
 #include "Pocket2DSchemeItemWgt.h"
 #include "SchemeItemFrame.h"
+#include "Thread2DSchemeItemWgt.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
+#include <toolrecui/ToolComboFill.h>
 #include <widgets/BaseDragDropListWidget.h>
 
 #include <QCoreApplication>
@@ -291,7 +293,7 @@ QString SchemeStepWidget::stepName() const
 
 bool SchemeStepWidget::hasItems(int type)
 {
-    return type == 0 || type == 2 || type == 3 || type == 4;
+    return type == 0 || type == 2 || type == 3 || type == 4 || type == 9;
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -303,6 +305,8 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         return new Pocket2DSchemeItemWgt(tr("2D Pocket-") + number, count, ids, {}, this);
     case 2:
         return new Drill2DSchemeItemWgt(tr("2D Drilling-") + number, count, ids, {}, this);
+    case 9:
+        return new Thread2DSchemeItemWgt(tr("2D Thread-") + number, count, ids, {}, this);
     case 3:
         return new LaserImageSchemeItemWgt(tr("Laser Image-") + number, count, ids, this);
     case 4:
@@ -552,6 +556,8 @@ void SchemeStepWidget::saveToProject()
             saveItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);
         else if (m_type == 2)
             saveItems<Drill2DSchemeItemWgt>(this, project.cnc2DScheme.lstDrill2DScheme);
+        else if (m_type == 9)
+            saveItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
     } else if (m_kind == Scheme2DLaser) {
         if (m_type == 4)
             saveItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
@@ -569,6 +575,8 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);
         else if (m_type == 2)
             loadItems<Drill2DSchemeItemWgt>(this, project.cnc2DScheme.lstDrill2DScheme);
+        else if (m_type == 9)
+            loadItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
     } else if (m_kind == Scheme2DLaser) {
         if (m_type == 4)
             loadItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
@@ -585,6 +593,8 @@ void SchemeStepWidget::refreshRecommendations()
             pocket->refreshRecommendations();
         else if (auto *drill = qobject_cast<Drill2DSchemeItemWgt *>(item))
             drill->refreshRecommendations();
+        else if (auto *thread = qobject_cast<Thread2DSchemeItemWgt *>(item))
+            thread->refreshRecommendations();
     }
 }
 
@@ -612,6 +622,17 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
                 failure = tr("%1: Data error, start depth must be less than end depth.");
             else if (!anyTool)
                 failure = tr("%1: At least one recommended tool is required.");
+        } else if (auto *thread = qobject_cast<Thread2DSchemeItemWgt *>(item)) {
+            const Thread2DScheme record = thread->schemeInfo();
+            if (!chosen(record))
+                failure = tr("%1: Please select objects.");
+            else if (!(record.endDepth > record.startDepth + kDepthTolerance))
+                failure = tr("%1: Data error, start depth must be less than end depth.");
+            else if (!toolHasName(record.toolSelected))
+                failure = tr("%1: Recommended thread tool is required.");
+            else if (!record.inSide && record.isSetUpToolPath &&
+                     !toolHasName(record.toolSelectedDrill))
+                failure = tr("%1: Recommended opening tool is required.");
         } else if (auto *drill = qobject_cast<Drill2DSchemeItemWgt *>(item)) {
             const Drill2DScheme record = drill->schemeInfo();
             if (!chosen(record))

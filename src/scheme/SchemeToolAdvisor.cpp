@@ -64,6 +64,23 @@ SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request
     return OperationToolChoice::recommendPocket2D(request);
 }
 
+RecommendationResult SchemeToolAdvisor::recommendThreadTool(const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::recommendThreadTool(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendPilotDrill(const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::recommendPilotDrill(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendMillingOpener(const Recommendation2DRequest &pocket,
+                                                               const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::restrictMillingOpeningTool(
+        OperationToolChoice::recommendThreadOpening2D(pocket), request);
+}
+
 void SchemeToolAdvisor::reportResult(QWidget *parent, const RecommendationResult &result,
                                      int notifyMode)
 {

@@ -2,6 +2,7 @@
 
 #include <project/Tool.h>
 #include <toolrec/RecommendationTypes.h>
+#include <toolrec/ThreadToolChoice.h>
 
 #include <QList>
 #include <QString>
@@ -66,6 +67,11 @@ public:
 
     // The roughing and clean-up tools of a 2D pocket through the 2D rules.
     virtual RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request);
+    // The thread tool, the pilot drill and the milling tool that opens the pilot hole.
+    virtual RecommendationResult recommendThreadTool(const ThreadToolRequest &request);
+    virtual RecommendationResult recommendPilotDrill(const ThreadToolRequest &request);
+    virtual RecommendationResult recommendMillingOpener(const Recommendation2DRequest &pocket,
+                                                        const ThreadToolRequest &request);
     // Tells the user about a failed or partial result unless the mode is silent (2, 3).
     virtual void reportResult(QWidget *parent, const RecommendationResult &result, int notifyMode);
     // Smallest corner radius and line spacing of the chosen outlines; false when the work
@@ -74,6 +80,9 @@ public:
     {
         return false;
     }
+    // The distinct circle diameters among the meshes and whether some are no circle.
+    virtual std::vector<double> circleGroupDiameters(const std::vector<std::string> &) { return {}; }
+    virtual bool hasNonCircleObjects(const std::vector<std::string> &) { return false; }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.

@@ -303,7 +303,7 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     ASSERT_TRUE(session);
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
-    ASSERT_EQ(session->stepPages().size(), 2) << "the pocket and drilling steps have items";
+    ASSERT_EQ(session->stepPages().size(), 3) << "the pocket, thread and drilling steps have items";
 
     SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
     setUp->findChild<QPushButton *>("btnSetUpNext")->click();
@@ -331,6 +331,8 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.0);
 
     QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    next->click();
+    EXPECT_EQ(steps->currentStep()->stepType(), 9);
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 2);
     EXPECT_EQ(next->text(), "Finish");
@@ -379,7 +381,8 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
     };
     const Shot shots[] = {
         {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
-        {Mode2DVector, 1, "step_drill2d", "Create Holes", "创建孔"},
+        {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
+        {Mode2DVector, 2, "step_drill2d", "Create Holes", "创建孔"},
         {ModeLaser, 0, "step_laservector", "Create Laser Vector", "创建激光矢量"},
     };
     for (const Shot &shot : shots) {

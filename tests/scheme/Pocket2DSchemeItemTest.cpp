@@ -197,7 +197,11 @@ TEST_F(Pocket2DItem, ADepthChangeReplacesTheUsersTools)
 {
     Pocket2DSchemeItemWgt item("2D Pocket-1", 1, {"a"}, {});
     advisor->result.tools = {role(roughB, "roughing_main_tool", "")};
-    item.findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(6.0);
+    auto *end = item.findChild<UnitDoubleSpinBox *>("lineEdit_end_depth");
+    const std::size_t asked = advisor->requests.size();
+    end->setValue(6.0);
+    EXPECT_EQ(advisor->requests.size(), asked) << "no recommendation while the user types";
+    emit end->editingFinished();
     ASSERT_GE(advisor->requests.size(), 2u);
     EXPECT_EQ(advisor->requests.back().endDepth, 6.0);
     EXPECT_EQ(rowTools(item), (QStringList{"{r4}"}));
