@@ -1,6 +1,7 @@
 #include "Drill2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
+#include "internal/SchemeItemParts.h"
 
 #include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>
@@ -48,13 +49,8 @@ Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &coun
     setObjectName(QStringLiteral("Drill2DSchemeItemWgt"));
     resize(284, 315);
     setMinimumSize(284, 278);
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("widget"));
+    m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_2"));
     m_body->setMinimumHeight(240);
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_bodyLayout->setSpacing(8);
-    m_bodyLayout->setContentsMargins(8, 16, 8, 16);
     comboBox_machining_model = new CusComboBox;
     comboBox_machining_model->setObjectName(QStringLiteral("comboBox_machining_model"));
     comboBox_machining_model->setFixedHeight(30);
@@ -89,11 +85,7 @@ Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &coun
     widget_tool->resetCutterList(emptyTool(), {});
 
     setupConnections();
-    disconnect(chooser(), &ObjectChooserRow::sigEndChooseObj, nullptr, nullptr);
-    disconnect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, nullptr);
-    connect(chooser(), &ObjectChooserRow::sigEndChooseObj, this,
-            [this](bool contour) { sltOnChooseObjEnded(contour); });
-    connect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, [this] {
+    handleChoiceEvents([this](bool contour) { sltOnChooseObjEnded(contour); }, [this] {
         m_minDiameter = 0.0;
         clearToolSelection();
         emit sigClearChooseObj();
@@ -326,14 +318,5 @@ void Drill2DSchemeItemWgt::showEvent(QShowEvent *event)
 
 void Drill2DSchemeItemWgt::updateHeight()
 {
-    if (isCollapsed()) {
-        setFixedHeight(header()->height());
-    } else {
-        m_bodyLayout->invalidate();
-        m_bodyLayout->activate();
-        const int h = m_bodyLayout->sizeHint().height();
-        m_body->setFixedHeight(h);
-        setFixedHeight(h + header()->height());
-    }
-    emit sigHeightChanged(size());
+    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
 }

@@ -43,12 +43,7 @@ Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(const QString &title, const int &co
     resize(284, 332);
     setMinimumSize(284, 332);
     setMaximumHeight(600);
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("widget"));
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_bodyLayout->setSpacing(8);
-    m_bodyLayout->setContentsMargins(8, 16, 8, 16);
+    m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_2"));
     auto *depths = new QWidget;
     depths->setObjectName(QStringLiteral("widget_2"));
     depths->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -89,11 +84,7 @@ Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(const QString &title, const int &co
     initialise(count, ids, tools, 0.0, 3.0);
 
     setupConnections();
-    disconnect(chooser(), &ObjectChooserRow::sigEndChooseObj, nullptr, nullptr);
-    disconnect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, nullptr);
-    connect(chooser(), &ObjectChooserRow::sigEndChooseObj, this,
-            [this](bool contour) { sltOnChooseObjEnded(contour); });
-    connect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, [this] {
+    handleChoiceEvents([this](bool contour) { sltOnChooseObjEnded(contour); }, [this] {
         m_minCornerRadius = kSchemeNoValue;
         m_minLineSpacing = kSchemeNoValue;
         resetToolRows();

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ protected:
     // made here and goes first into the body's layout.
     void buildFrame(QWidget *bodyHolder, QVBoxLayout *bodyLayout);
     void setupConnections();
+    // The item handles the end and the clearing of a choice itself instead of
+    // relaying them; `onClear` emits sigClearChooseObj when it is done.
+    void handleChoiceEvents(std::function<void(bool)> onEnd, std::function<void()> onClear);
+    // The body ("widget") with its column layout: spacing 8, margins 8, 16, 8, 16.
+    static QVBoxLayout *makeBody(QWidget **body, const QString &layoutName);
     QVBoxLayout *outerLayout() const { return m_outer; }
     // Hidden while collapsed: the body or the scroll area holding it.
     QWidget *bodyHolder() const { return m_bodyHolder; }

@@ -47,7 +47,7 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     delete of(area);
     // The area resets the scene and writes the kind with its stock defaults.
     area->sltSelectScheme(kind, {});
-    if (SchemeStepsPage *steps = SchemeStepsPage::of(area))
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
     auto *session = new SchemeSession(area);
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);

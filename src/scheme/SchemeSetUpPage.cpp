@@ -77,7 +77,7 @@ void SchemeSetUpPage::finishSetUp()
 {
     fillProjectLabels(m_summary);
     // The scheme's steps come next when the project kind has any.
-    if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area)) {
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
         connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,
                 Qt::UniqueConnection);
         if (steps->showFirstStep())

@@ -48,6 +48,12 @@ SchemeStepsPage *SchemeStepsPage::of(CutterPathDesignArea *area)
     return page;
 }
 
+SchemeStepsPage *SchemeStepsPage::existing(CutterPathDesignArea *area)
+{
+    auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
+    return panel ? panel->findChild<SchemeStepsPage *>(QLatin1String(kPageName)) : nullptr;
+}
+
 SchemeStepWidget *SchemeStepsPage::addStep(const SchemeStepConfig &config)
 {
     auto *step = new SchemeStepWidget(config, m_stack);

@@ -19,6 +19,8 @@ class SchemeStepsPage : public QWidget
 public:
     // The page of the area, made and placed on first use.
     static SchemeStepsPage *of(CutterPathDesignArea *area);
+    // The page of the area when one was made, else null.
+    static SchemeStepsPage *existing(CutterPathDesignArea *area);
 
     SchemeStepWidget *addStep(const SchemeStepConfig &config);
     void clearSteps();

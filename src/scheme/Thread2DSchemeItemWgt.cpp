@@ -46,12 +46,7 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     setObjectName(QStringLiteral("Thread2DSchemeItemWgt"));
     resize(284, 379);
     setMinimumWidth(284);
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("widget"));
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setObjectName(QStringLiteral("verticalLayout_1"));
-    m_bodyLayout->setSpacing(8);
-    m_bodyLayout->setContentsMargins(8, 16, 8, 16);
+    m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_1"));
     m_bodyLayout->setAlignment(Qt::AlignTop);
     lineEdit_start_depth = new UnitDoubleSpinBox;
     lineEdit_start_depth->setObjectName(QStringLiteral("lineEdit_start_depth"));
@@ -139,11 +134,7 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     lineEdit_end_depth->setDecimals(3);
 
     setupConnections();
-    disconnect(chooser(), &ObjectChooserRow::sigEndChooseObj, nullptr, nullptr);
-    disconnect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, nullptr);
-    connect(chooser(), &ObjectChooserRow::sigEndChooseObj, this,
-            [this](bool contour) { sltOnChooseObjEnded(contour); });
-    connect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, [this] {
+    handleChoiceEvents([this](bool contour) { sltOnChooseObjEnded(contour); }, [this] {
         m_minDiameter = 0.0;
         m_minCornerRadius = kSchemeNoValue;
         m_minLineSpacing = kSchemeNoValue;
