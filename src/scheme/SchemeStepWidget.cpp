@@ -11,6 +11,7 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
+#include <toolrec/ToolFilter.h>
 #include <toolrecui/ToolComboFill.h>
 #include <widgets/BaseDragDropListWidget.h>
 
@@ -587,6 +588,8 @@ void SchemeStepWidget::loadFromProject()
 
 void SchemeStepWidget::refreshRecommendations()
 {
+    // Tools added to the library since the last recommendation are seen.
+    ToolFilter::clearCache();
     for (int i = 0; i < listWidget->count(); ++i) {
         SchemeItemFrame *item = itemAt(i);
         if (auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(item))
@@ -596,6 +599,12 @@ void SchemeStepWidget::refreshRecommendations()
         else if (auto *thread = qobject_cast<Thread2DSchemeItemWgt *>(item))
             thread->refreshRecommendations();
     }
+}
+
+void SchemeStepWidget::prepareItems()
+{
+    if (m_kind != Scheme3DRelief)
+        refreshRecommendations();
 }
 
 bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)

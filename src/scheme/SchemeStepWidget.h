@@ -52,6 +52,9 @@ public:
     void saveToProject();
     void loadFromProject();
     void refreshRecommendations();
+    // When the user enters the scheme: the items' recommendations run again
+    // (the relief pages' own preparation is not part of these steps).
+    void prepareItems();
     // Objects, depth order and tools of every item; the first failure is shown
     // in a warning box naming the item, and false returned.
     bool checkItemsBeforeNext(QWidget *parent);

@@ -89,6 +89,9 @@ bool SchemeStepsPage::showFirstStep()
 {
     if (m_stack->count() == 0)
         return false;
+    for (int i = 0; i < m_stack->count(); ++i)
+        if (SchemeStepWidget *s = step(i))
+            s->prepareItems();
     showStep(0);
     if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
         panel->setCurrentWidget(this);

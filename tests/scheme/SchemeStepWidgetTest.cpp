@@ -244,3 +244,32 @@ TEST_F(SchemeStep, NextIsRefusedForTheFirstIncompleteItem)
 }
 
 } // namespace schemestep_test
+
+namespace schemestep_test {
+
+// Counts the pocket recommendations.
+class CountingAdvisor : public OneToolAdvisor
+{
+public:
+    RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request) override
+    {
+        ++asked;
+        return OneToolAdvisor::recommendPocket2DTools(request);
+    }
+    int asked = 0;
+};
+
+TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
+{
+    auto counting = std::make_shared<CountingAdvisor>();
+    const auto restore = SchemeToolAdvisor::install(counting);
+    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    step.createItem();
+    step.createItem();
+    const int before = counting->asked;
+    step.prepareItems();
+    EXPECT_EQ(counting->asked, before + 2);
+    SchemeToolAdvisor::install(restore);
+}
+
+} // namespace schemestep_test
