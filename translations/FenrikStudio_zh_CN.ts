@@ -878,6 +878,64 @@
     </message>
 </context>
 <context>
+    <name>Contour2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+62"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Outside</source>
+        <translation>外侧</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside</source>
+        <translation>内侧</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Direction of contour machining</source>
+        <translation>轮廓加工方向</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Enable Tab</source>
+        <translation>启用连接筋</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cut Through</source>
+        <translation>切穿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+197"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+</context>
+<context>
     <name>Contour3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
@@ -3115,7 +3173,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+61"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3140,7 +3198,7 @@ Then press Confirm to continue.</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+191"/>
+        <location line="+187"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -6526,7 +6584,7 @@ Switched to milling.</source>
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+63"/>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -6541,7 +6599,7 @@ Switched to milling.</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+213"/>
+        <location line="+209"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7632,7 +7690,7 @@ Missing roles: %1</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+50"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -7851,6 +7909,11 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>2D Contour-</source>
+        <translation>二维轮廓-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>2D Thread-</source>
         <translation>二维螺纹-</translation>
     </message>
@@ -7885,30 +7948,32 @@ Missing roles: %1</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+199"/>
+        <location line="+213"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+8"/>
+        <location line="+11"/>
+        <location line="+9"/>
         <location line="+11"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-17"/>
-        <location line="+8"/>
+        <location line="-29"/>
+        <location line="+11"/>
+        <location line="+9"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
         <translation>%1：数据错误，起始深度必须小于结束深度。</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-18"/>
         <source>%1: At least one recommended tool is required.</source>
         <translation>%1：至少需要一把推荐刀具。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+20"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推荐螺纹刀具。</translation>
     </message>
@@ -7918,7 +7983,8 @@ Missing roles: %1</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-11"/>
+        <location line="+17"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
@@ -7937,7 +8003,7 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+66"/>
+        <location line="+75"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -8330,7 +8396,7 @@ Missing roles: %1</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+60"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
         <source>Thread start depth</source>
         <translation>螺纹起始深度</translation>
     </message>
@@ -8396,7 +8462,7 @@ Missing roles: %1</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+274"/>
+        <location line="+270"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>

@@ -281,7 +281,7 @@ void Pocket2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
     const std::vector<std::string> names = advisor.selectedMeshNames();
     float radius = m_minCornerRadius;
     float spacing = m_minLineSpacing;
-    if (!names.empty() && advisor.measureOutlines(names, &radius, &spacing)) {
+    if (!names.empty() && advisor.measureOutlines(names, false, &radius, &spacing)) {
         m_minCornerRadius = radius;
         m_minLineSpacing = spacing;
     }

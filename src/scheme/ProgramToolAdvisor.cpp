@@ -49,7 +49,7 @@ public:
         return DesignAreaController::instance()->chosenIncludesNonHoles(names);
     }
 
-    bool measureOutlines(const std::vector<std::string> &names, float *radius,
+    bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,
                          float *spacing) override
     {
         DesignAreaController *controller = DesignAreaController::instance();
@@ -62,8 +62,8 @@ public:
                 meshes.push_back(mesh);
         if (meshes.empty())
             return false;
-        *radius = controller->measureMinCornerRadius(meshes, false);
-        *spacing = controller->measureMinLineSpacing(meshes, false);
+        *radius = controller->measureMinCornerRadius(meshes, outside);
+        *spacing = controller->measureMinLineSpacing(meshes, outside);
         return true;
     }
 };

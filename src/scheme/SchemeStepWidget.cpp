@@ -1,5 +1,6 @@
 #include "SchemeStepWidget.h"
 
+#include "Contour2DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
 #include "LaserSchemeItems.h"
@@ -294,7 +295,7 @@ QString SchemeStepWidget::stepName() const
 
 bool SchemeStepWidget::hasItems(int type)
 {
-    return type == 0 || type == 2 || type == 3 || type == 4 || type == 9;
+    return type == 0 || type == 1 || type == 2 || type == 3 || type == 4 || type == 9;
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -306,6 +307,8 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         return new Pocket2DSchemeItemWgt(tr("2D Pocket-") + number, count, ids, {}, this);
     case 2:
         return new Drill2DSchemeItemWgt(tr("2D Drilling-") + number, count, ids, {}, this);
+    case 1:
+        return new Contour2DSchemeItemWgt(tr("2D Contour-") + number, count, ids, {}, this);
     case 9:
         return new Thread2DSchemeItemWgt(tr("2D Thread-") + number, count, ids, {}, this);
     case 3:
@@ -557,6 +560,8 @@ void SchemeStepWidget::saveToProject()
             saveItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);
         else if (m_type == 2)
             saveItems<Drill2DSchemeItemWgt>(this, project.cnc2DScheme.lstDrill2DScheme);
+        else if (m_type == 1)
+            saveItems<Contour2DSchemeItemWgt>(this, project.cnc2DScheme.lstContour2DScheme);
         else if (m_type == 9)
             saveItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
     } else if (m_kind == Scheme2DLaser) {
@@ -576,6 +581,8 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Pocket2DSchemeItemWgt>(this, project.cnc2DScheme.lstPocket2DScheme);
         else if (m_type == 2)
             loadItems<Drill2DSchemeItemWgt>(this, project.cnc2DScheme.lstDrill2DScheme);
+        else if (m_type == 1)
+            loadItems<Contour2DSchemeItemWgt>(this, project.cnc2DScheme.lstContour2DScheme);
         else if (m_type == 9)
             loadItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
     } else if (m_kind == Scheme2DLaser) {
@@ -598,6 +605,8 @@ void SchemeStepWidget::refreshRecommendations()
             drill->refreshRecommendations();
         else if (auto *thread = qobject_cast<Thread2DSchemeItemWgt *>(item))
             thread->refreshRecommendations();
+        else if (auto *contour = qobject_cast<Contour2DSchemeItemWgt *>(item))
+            contour->refreshRecommendations();
     }
 }
 
@@ -631,6 +640,18 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
                 failure = tr("%1: Data error, start depth must be less than end depth.");
             else if (!anyTool)
                 failure = tr("%1: At least one recommended tool is required.");
+        } else if (auto *contour = qobject_cast<Contour2DSchemeItemWgt *>(item)) {
+            const Contour2DScheme record = contour->schemeInfo();
+            const double end = record.cutThrough
+                                   ? ProjectManager::instance()->projectData().stStockInfo.height
+                                   : record.endDepth;
+            if (!chosen(record))
+                failure = tr("%1: Please select objects.");
+            else if (!(end > record.startDepth + kDepthTolerance))
+                failure = tr("%1: Data error, start depth must be less than end depth.");
+            else if (std::none_of(record.lstTools.begin(), record.lstTools.end(),
+                                  [](const Tool &t) { return toolHasName(t); }))
+                failure = tr("%1: Recommended tool is required.");
         } else if (auto *thread = qobject_cast<Thread2DSchemeItemWgt *>(item)) {
             const Thread2DScheme record = thread->schemeInfo();
             if (!chosen(record))

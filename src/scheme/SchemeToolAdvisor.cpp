@@ -64,6 +64,12 @@ SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request
     return OperationToolChoice::recommendPocket2D(request);
 }
 
+RecommendationResult
+SchemeToolAdvisor::recommendContour2DTools(const Recommendation2DRequest &request)
+{
+    return OperationToolChoice::recommendContour2D(request);
+}
+
 RecommendationResult SchemeToolAdvisor::recommendThreadTool(const ThreadToolRequest &request)
 {
     return ThreadToolChoice::recommendThreadTool(request);

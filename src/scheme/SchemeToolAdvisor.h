@@ -67,6 +67,8 @@ public:
 
     // The roughing and clean-up tools of a 2D pocket through the 2D rules.
     virtual RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request);
+    // The one tool of a 2D contour through the 2D rules.
+    virtual RecommendationResult recommendContour2DTools(const Recommendation2DRequest &request);
     // The thread tool, the pilot drill and the milling tool that opens the pilot hole.
     virtual RecommendationResult recommendThreadTool(const ThreadToolRequest &request);
     virtual RecommendationResult recommendPilotDrill(const ThreadToolRequest &request);
@@ -74,9 +76,11 @@ public:
                                                         const ThreadToolRequest &request);
     // Tells the user about a failed or partial result unless the mode is silent (2, 3).
     virtual void reportResult(QWidget *parent, const RecommendationResult &result, int notifyMode);
-    // Smallest corner radius and line spacing of the chosen outlines; false when the work
+    // Smallest corner radius and line spacing of the outlines; false when the work
     // area cannot measure them (both then keep their values).
-    virtual bool measureOutlines(const std::vector<std::string> &, float *, float *)
+    // `outside` measures the corners and gaps a tool meets from outside the outlines.
+    virtual bool measureOutlines(const std::vector<std::string> &, bool /*outside*/, float *,
+                                 float *)
     {
         return false;
     }

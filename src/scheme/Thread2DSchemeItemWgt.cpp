@@ -477,7 +477,7 @@ void Thread2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
         m_nonCircle = advisor.hasNonCircleObjects(names);
         float radius = m_minCornerRadius;
         float spacing = kSchemeNoValue;
-        if (advisor.measureOutlines(names, &radius, &spacing))
+        if (advisor.measureOutlines(names, false, &radius, &spacing))
             m_minCornerRadius = radius;
         m_minLineSpacing = kSchemeNoValue;
     }

@@ -303,7 +303,7 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     ASSERT_TRUE(session);
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
-    ASSERT_EQ(session->stepPages().size(), 3) << "the pocket, thread and drilling steps have items";
+    ASSERT_EQ(session->stepPages().size(), 4) << "every 2D step has its items";
 
     SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
     setUp->findChild<QPushButton *>("btnSetUpNext")->click();
@@ -335,6 +335,8 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_EQ(steps->currentStep()->stepType(), 9);
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 2);
+    next->click();
+    EXPECT_EQ(steps->currentStep()->stepType(), 1);
     EXPECT_EQ(next->text(), "Finish");
     next->click();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
@@ -383,6 +385,7 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
         {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
         {Mode2DVector, 2, "step_drill2d", "Create Holes", "创建孔"},
+        {Mode2DVector, 3, "step_contour2d", "Create Contours", "创建轮廓"},
         {ModeLaser, 0, "step_laservector", "Create Laser Vector", "创建激光矢量"},
     };
     for (const Shot &shot : shots) {

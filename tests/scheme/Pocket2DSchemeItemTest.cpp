@@ -45,7 +45,8 @@ public:
             boxes << QStringLiteral("report");
     }
     std::vector<std::string> selectedMeshNames() override { return selected; }
-    bool measureOutlines(const std::vector<std::string> &, float *radius, float *spacing) override
+    bool measureOutlines(const std::vector<std::string> &, bool, float *radius,
+                         float *spacing) override
     {
         *radius = 0.75f;
         *spacing = 2.5f;
