@@ -204,11 +204,6 @@ void Contour2DSchemeItemWgt::autoRecommend()
     m_recommendPending = false;
 }
 
-bool Contour2DSchemeItemWgt::hasChosenObjects() const
-{
-    return chooser()->chosenCount() > 0 && !chooser()->selectedObjectIds().empty();
-}
-
 void Contour2DSchemeItemWgt::clearTool()
 {
     clearToolCombo(widget_tool, m_currentTool);

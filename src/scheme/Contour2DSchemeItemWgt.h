@@ -44,7 +44,6 @@ private:
     void autoRecommend();
     void applyCutThrough(bool on);
     void updateContourMetrics(const std::vector<std::string> &names);
-    bool hasChosenObjects() const;
     void clearTool();
 
     QWidget *m_body = nullptr;

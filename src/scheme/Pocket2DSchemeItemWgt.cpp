@@ -164,11 +164,6 @@ void Pocket2DSchemeItemWgt::refreshRecommendations()
     recommendTools(true, kPocketKeep, kPocketInteractive);
 }
 
-bool Pocket2DSchemeItemWgt::hasChosenObjects() const
-{
-    return chooser()->chosenCount() > 0 && !chooser()->selectedObjectIds().empty();
-}
-
 Recommendation2DRequest Pocket2DSchemeItemWgt::buildRecommendRequest() const
 {
     Recommendation2DRequest request;

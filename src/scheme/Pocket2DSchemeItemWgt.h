@@ -29,7 +29,6 @@ public:
     void setSchemeInfo(const Pocket2DScheme &info);
     void refreshRecommendations();
     void updateHeight() override;
-    bool hasChosenObjects() const;
     float minCornerRadius() const { return m_minCornerRadius; }
     void setMinCornerRadius(float radius) { m_minCornerRadius = radius; }
     float minLineSpacing() const { return m_minLineSpacing; }

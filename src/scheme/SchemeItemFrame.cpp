@@ -76,6 +76,11 @@ QVBoxLayout *SchemeItemFrame::makeBody(QWidget **body, const QString &layoutName
     return layout;
 }
 
+bool SchemeItemFrame::hasChosenObjects() const
+{
+    return m_chooser->chosenCount() > 0 && !m_chooser->selectedObjectIds().empty();
+}
+
 void SchemeItemFrame::setItemTitle(const QString &title)
 {
     m_header->setTitle(title);

@@ -31,6 +31,8 @@ public:
     bool isCollapsed() const { return m_collapsed; }
     PathControlHeaderWgt *header() const { return m_header; }
     ObjectChooserRow *chooser() const { return m_chooser; }
+    // The chooser holds a count above 0 and ids.
+    bool hasChosenObjects() const;
     virtual void updateHeight() = 0;
 
 signals:

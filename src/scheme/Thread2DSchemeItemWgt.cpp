@@ -270,11 +270,6 @@ void Thread2DSchemeItemWgt::refreshBoth(int keepChoice, int notifyMode)
     m_pendingRefresh = false;
 }
 
-bool Thread2DSchemeItemWgt::hasChosenObjects() const
-{
-    return chooser()->chosenCount() > 0 && !chooser()->selectedObjectIds().empty();
-}
-
 bool Thread2DSchemeItemWgt::pilotPathActive() const
 {
     return comboBox_threadType->currentIndex() == 0 && chkSwitch_SetPath->isChecked();

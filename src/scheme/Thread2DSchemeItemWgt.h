@@ -54,7 +54,6 @@ private:
     void updatePilotTool(int keepChoice, int notifyMode);
     RecommendationResult recommendMillingOpener(const ThreadToolRequest &request) const;
     void showPilotDiameter(const Tool &tool);
-    bool hasChosenObjects() const;
     bool pilotPathActive() const;
     void clearThreadSlot();
     void clearPilotSlot();

@@ -10,10 +10,12 @@
 namespace scheme_internal {
 
 QWidget *labelledField(const QString &name, const QString &labelName, const QString &text,
-                       QWidget *field)
+                       QWidget *field, int fieldHeight, int groupHeight)
 {
     auto *group = new QWidget;
     group->setObjectName(name);
+    if (groupHeight > 0)
+        group->setFixedHeight(groupHeight);
     auto *layout = new QVBoxLayout(group);
     layout->setSpacing(8);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,7 +24,7 @@ QWidget *labelledField(const QString &name, const QString &labelName, const QStr
     label->setFixedHeight(18);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(label);
-    field->setFixedHeight(32);
+    field->setFixedHeight(fieldHeight);
     layout->addWidget(field);
     return group;
 }

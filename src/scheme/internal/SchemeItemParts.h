@@ -18,9 +18,10 @@ class SchemeItemFrame;
 
 namespace scheme_internal {
 
-// A label (height 18) over `field` (height 32), spacing 8, no margins.
+// A label (height 18) over `field` (height `fieldHeight`), spacing 8, no
+// margins; a `groupHeight` above 0 fixes the group's height.
 QWidget *labelledField(const QString &name, const QString &labelName, const QString &text,
-                       QWidget *field);
+                       QWidget *field, int fieldHeight = 32, int groupHeight = 0);
 QList<QByteArray> meshIdList(const std::vector<std::string> &ids);
 // The tool's id is among `tools`.
 bool offersTool(const QList<Tool> &tools, const Tool &tool);
