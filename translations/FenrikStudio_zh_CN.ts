@@ -878,6 +878,64 @@
     </message>
 </context>
 <context>
+    <name>Contour2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+62"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Outside</source>
+        <translation>外侧</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside</source>
+        <translation>内侧</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>On Vector</source>
+        <translation>在矢量上</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Direction of contour machining</source>
+        <translation>轮廓加工方向</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Enable Tab</source>
+        <translation>启用连接筋</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cut Through</source>
+        <translation>切穿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+197"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+</context>
+<context>
     <name>Contour3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
@@ -3635,7 +3693,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+61"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3660,7 +3718,7 @@ Then press Confirm to continue.</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+191"/>
+        <location line="+187"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -6021,7 +6079,7 @@ Switched to milling.</source>
 <context>
     <name>ObjectChooserRow</name>
     <message numerus="yes">
-        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+44"/>
+        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+51"/>
         <source>%n object(s) chosen</source>
         <translation>
             <numerusform>已选择 %n 个对象</numerusform>
@@ -7225,6 +7283,34 @@ attached to the tool</source>
         <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+30"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
+    </message>
+</context>
+<context>
+    <name>Pocket2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+209"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
     </message>
 </context>
 <context>
@@ -8766,9 +8852,335 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+26"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+27"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStepWidget</name>
+    <message>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
+        <source>Create Pockets</source>
+        <translation>创建挖槽</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Pocket Path</source>
+        <translation>添加挖槽路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine the interior areas of selected closed shapes. You can create multiple pocket toolpaths and assign different tools, cutting depths, and other parameters to each shape.</source>
+        <translation>加工所选封闭图形的内部区域。可以创建多条挖槽刀路，并为每个图形分别设置刀具、切削深度等参数。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+62"/>
+        <location line="+7"/>
+        <source>Create Contours</source>
+        <translation>创建轮廓</translation>
+    </message>
+    <message>
+        <location line="-68"/>
+        <location line="+62"/>
+        <location line="+7"/>
+        <source>Add Contour Path</source>
+        <translation>添加轮廓路径</translation>
+    </message>
+    <message>
+        <location line="-67"/>
+        <source>Machine along the contours of selected shapes. You can create multiple contour toolpaths and configure the tool, cutting depth, and other machining parameters for each shape.</source>
+        <translation>沿所选图形的轮廓加工。可以创建多条轮廓刀路，并为每个图形设置刀具、切削深度等加工参数。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+78"/>
+        <source>Create Holes</source>
+        <translation>创建孔</translation>
+    </message>
+    <message>
+        <location line="-77"/>
+        <location line="+78"/>
+        <source>Add Hole Path</source>
+        <translation>添加孔路径</translation>
+    </message>
+    <message>
+        <location line="-76"/>
+        <source>Drill selected circular features. You can create multiple drilling toolpaths and configure the tool, hole depth, and other machining parameters for each hole.</source>
+        <translation>钻削所选圆形特征。可以创建多条钻孔刀路，并为每个孔设置刀具、孔深等加工参数。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Create Laser Image</source>
+        <translation>创建激光图像</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Laser Image Path</source>
+        <translation>添加激光图像路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more images to automatically generate laser engraving toolpaths.</source>
+        <translation>选择一个或多个图像，自动生成激光雕刻路径。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Create Laser Vector</source>
+        <translation>创建激光矢量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Laser Vector Path</source>
+        <translation>添加激光矢量路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more vector shapes to automatically generate laser vector toolpaths.</source>
+        <translation>选择一个或多个矢量图形，自动生成激光矢量路径。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Create Finishing</source>
+        <translation>创建精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Finishing Path</source>
+        <translation>添加精加工路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D relief models to automatically generate finishing toolpaths.</source>
+        <translation>选择一个或多个三维浮雕模型，自动生成精加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Create Roughing</source>
+        <translation>创建粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Roughing Path</source>
+        <translation>添加粗加工路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D relief models to automatically generate roughing toolpaths.</source>
+        <translation>选择一个或多个三维浮雕模型，自动生成粗加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>3D Finishing</source>
+        <translation>三维精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add 3D Finishing Path</source>
+        <translation>添加三维精加工路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D slopes/curves surfaces to generate 3D finishing toolpaths and improve the surface quality of slopes and curved surfaces.</source>
+        <translation>选择一个或多个三维斜面/曲面，生成三维精加工刀路，提高斜面和曲面的表面质量。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>3D Roughing</source>
+        <translation>三维粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add 3D Roughing Path</source>
+        <translation>添加三维粗加工路径</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D bodies to generate 3D roughing toolpaths, leaving stock on sloped and curved surfaces for finishing.</source>
+        <translation>选择一个或多个三维实体，生成三维粗加工刀路，并在斜面和曲面上留出精加工余量。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Select one or more 3D relief models to automatically generate outer contour cutting toolpaths.</source>
+        <translation>选择一个或多个三维浮雕模型，自动生成外轮廓切割刀路。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Select one or more 3D bodies to automatically generate outer contour toolpaths.</source>
+        <translation>选择一个或多个三维实体，自动生成外轮廓刀路。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+17"/>
+        <source>Create Threads</source>
+        <translation>创建螺纹</translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <location line="+17"/>
+        <source>Add Thread Path</source>
+        <translation>添加螺纹路径</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Machine threads on selected circular features, with the option to create pilot holes beforehand. You can create multiple thread toolpaths and configure the thread specifications, tools for each one.</source>
+        <translation>在所选圆形特征上加工螺纹，可选择预先加工底孔。可以创建多条螺纹刀路，并为每条设置螺纹规格和刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Select one or more holes to generate drilling toolpaths. Holes smaller than 3.2 mm in diameter must be machined in this step, as they will be ignored in later steps.</source>
+        <translation>选择一个或多个孔，生成钻孔刀路。直径小于 3.2 mm 的孔必须在此步骤加工，后续步骤将忽略它们。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Select one or more holes for thread milling, with the option to drill pilot holes first. You can create multiple thread-milling toolpaths and set the thread size, tool, and machining parameters for each.</source>
+        <translation>选择一个或多个孔进行螺纹铣削，可选择先钻底孔。可以创建多条螺纹铣削刀路，并为每条设置螺纹尺寸、刀具和加工参数。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>2D Chamfer</source>
+        <translation>二维倒角</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>3D Chamfer</source>
+        <translation>三维倒角</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>TextLabel</source>
+        <translation>文本标签</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>detail：</source>
+        <translation>详情：</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Path</source>
+        <translation>添加路径</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>2D Pocket-</source>
+        <translation>二维挖槽-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Drilling-</source>
+        <translation>二维钻孔-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Contour-</source>
+        <translation>二维轮廓-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Thread-</source>
+        <translation>二维螺纹-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser Image-</source>
+        <translation>激光图像-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser Vector-</source>
+        <translation>激光矢量-</translation>
+    </message>
+    <message>
+        <location line="+94"/>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>At least one toolpath is required!</source>
+        <translation>至少需要一条刀路！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This action cannot be undone. Are you sure you want to delete?</source>
+        <translation>此操作无法撤销。确定要删除吗？</translation>
+    </message>
+    <message>
+        <location line="+213"/>
+        <source>Toolpath %1</source>
+        <translation>刀路 %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+11"/>
+        <location line="+9"/>
+        <location line="+11"/>
+        <source>%1: Please select objects.</source>
+        <translation>%1：请选择对象。</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <location line="+11"/>
+        <location line="+9"/>
+        <source>%1: Data error, start depth must be less than end depth.</source>
+        <translation>%1：数据错误，起始深度必须小于结束深度。</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>%1: At least one recommended tool is required.</source>
+        <translation>%1：至少需要一把推荐刀具。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>%1: Recommended thread tool is required.</source>
+        <translation>%1：需要推荐螺纹刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1: Recommended opening tool is required.</source>
+        <translation>%1：需要推荐开孔刀具。</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+17"/>
+        <source>%1: Recommended tool is required.</source>
+        <translation>%1：需要推荐刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStepsPage</name>
+    <message>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+26"/>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+75"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Finish</source>
+        <translation>完成</translation>
     </message>
 </context>
 <context>
@@ -8782,7 +9194,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+48"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+50"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>
@@ -9252,6 +9664,99 @@ Upload and verify?</source>
         <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>Thread2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <source>Thread start depth</source>
+        <translation>螺纹起始深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Thread end depth</source>
+        <translation>螺纹结束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Internal</source>
+        <translation>内螺纹</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺纹</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Thread type</source>
+        <translation>螺纹类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+48"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Threaded Knife Specifications</source>
+        <translation>螺纹刀规格</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pilot hole diameter:</source>
+        <translation>底孔直径：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>0 mm</source>
+        <translation>0 mm</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation>设置钻孔路径</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Select the drilling method</source>
+        <translation>选择开孔方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Milling Cuts</source>
+        <translation>铣削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill bit</source>
+        <translation>钻头</translation>
+    </message>
+    <message>
+        <location line="+270"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合适的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling pocket opening.</source>
+        <translation>
+已切换为铣削开孔。</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <location line="+10"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+10"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
     </message>
 </context>
 <context>

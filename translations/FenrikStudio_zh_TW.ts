@@ -878,6 +878,64 @@
     </message>
 </context>
 <context>
+    <name>Contour2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+62"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>End Depth</source>
+        <translation>結束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Outside</source>
+        <translation>外側</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside</source>
+        <translation>內側</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>On Vector</source>
+        <translation>在向量上</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Direction of contour machining</source>
+        <translation>輪廓加工方向</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Enable Tab</source>
+        <translation>啟用連接筋</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cut Through</source>
+        <translation>切穿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="+197"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
+    </message>
+</context>
+<context>
     <name>Contour3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Contour3DPathWgt.cpp" line="+30"/>
@@ -3635,7 +3693,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+61"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
         <source>Drill</source>
         <translation>鑽孔</translation>
     </message>
@@ -3660,7 +3718,7 @@ Then press Confirm to continue.</source>
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+191"/>
+        <location line="+187"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合適的鑽頭。</translation>
     </message>
@@ -6021,7 +6079,7 @@ Switched to milling.</source>
 <context>
     <name>ObjectChooserRow</name>
     <message numerus="yes">
-        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+44"/>
+        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+51"/>
         <source>%n object(s) chosen</source>
         <translation>
             <numerusform>已選擇 %n 個物件</numerusform>
@@ -7225,6 +7283,34 @@ attached to the tool</source>
         <location filename="../src/operations/dialogs/Pocket2DPathWgt.cpp" line="+30"/>
         <source>2D Pocket</source>
         <translation>2D 型腔</translation>
+    </message>
+</context>
+<context>
+    <name>Pocket2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>End Depth</source>
+        <translation>結束深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="+209"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
     </message>
 </context>
 <context>
@@ -8766,9 +8852,335 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+26"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+27"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStepWidget</name>
+    <message>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
+        <source>Create Pockets</source>
+        <translation>建立挖槽</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Pocket Path</source>
+        <translation>新增挖槽路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine the interior areas of selected closed shapes. You can create multiple pocket toolpaths and assign different tools, cutting depths, and other parameters to each shape.</source>
+        <translation>加工所選封閉圖形的內部區域。可以建立多條挖槽刀路，並為每個圖形分別設定刀具、切削深度等參數。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+62"/>
+        <location line="+7"/>
+        <source>Create Contours</source>
+        <translation>建立輪廓</translation>
+    </message>
+    <message>
+        <location line="-68"/>
+        <location line="+62"/>
+        <location line="+7"/>
+        <source>Add Contour Path</source>
+        <translation>新增輪廓路徑</translation>
+    </message>
+    <message>
+        <location line="-67"/>
+        <source>Machine along the contours of selected shapes. You can create multiple contour toolpaths and configure the tool, cutting depth, and other machining parameters for each shape.</source>
+        <translation>沿所選圖形的輪廓加工。可以建立多條輪廓刀路，並為每個圖形設定刀具、切削深度等加工參數。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+78"/>
+        <source>Create Holes</source>
+        <translation>建立孔</translation>
+    </message>
+    <message>
+        <location line="-77"/>
+        <location line="+78"/>
+        <source>Add Hole Path</source>
+        <translation>新增孔路徑</translation>
+    </message>
+    <message>
+        <location line="-76"/>
+        <source>Drill selected circular features. You can create multiple drilling toolpaths and configure the tool, hole depth, and other machining parameters for each hole.</source>
+        <translation>鑽削所選圓形特徵。可以建立多條鑽孔刀路，並為每個孔設定刀具、孔深等加工參數。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Create Laser Image</source>
+        <translation>建立雷射圖像</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Laser Image Path</source>
+        <translation>新增雷射圖像路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more images to automatically generate laser engraving toolpaths.</source>
+        <translation>選擇一個或多個圖像，自動產生雷射雕刻路徑。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Create Laser Vector</source>
+        <translation>建立雷射向量</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Laser Vector Path</source>
+        <translation>新增雷射向量路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more vector shapes to automatically generate laser vector toolpaths.</source>
+        <translation>選擇一個或多個向量圖形，自動產生雷射向量路徑。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Create Finishing</source>
+        <translation>建立精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Finishing Path</source>
+        <translation>新增精加工路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D relief models to automatically generate finishing toolpaths.</source>
+        <translation>選擇一個或多個三維浮雕模型，自動產生精加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Create Roughing</source>
+        <translation>建立粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add Roughing Path</source>
+        <translation>新增粗加工路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D relief models to automatically generate roughing toolpaths.</source>
+        <translation>選擇一個或多個三維浮雕模型，自動產生粗加工刀路。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>3D Finishing</source>
+        <translation>三維精加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add 3D Finishing Path</source>
+        <translation>新增三維精加工路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D slopes/curves surfaces to generate 3D finishing toolpaths and improve the surface quality of slopes and curved surfaces.</source>
+        <translation>選擇一個或多個三維斜面/曲面，產生三維精加工刀路，提高斜面與曲面的表面品質。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>3D Roughing</source>
+        <translation>三維粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Add 3D Roughing Path</source>
+        <translation>新增三維粗加工路徑</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D bodies to generate 3D roughing toolpaths, leaving stock on sloped and curved surfaces for finishing.</source>
+        <translation>選擇一個或多個三維實體，產生三維粗加工刀路，並在斜面與曲面上留出精加工餘量。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Select one or more 3D relief models to automatically generate outer contour cutting toolpaths.</source>
+        <translation>選擇一個或多個三維浮雕模型，自動產生外輪廓切割刀路。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Select one or more 3D bodies to automatically generate outer contour toolpaths.</source>
+        <translation>選擇一個或多個三維實體，自動產生外輪廓刀路。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+17"/>
+        <source>Create Threads</source>
+        <translation>建立螺紋</translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <location line="+17"/>
+        <source>Add Thread Path</source>
+        <translation>新增螺紋路徑</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Machine threads on selected circular features, with the option to create pilot holes beforehand. You can create multiple thread toolpaths and configure the thread specifications, tools for each one.</source>
+        <translation>在所選圓形特徵上加工螺紋，可選擇預先加工底孔。可以建立多條螺紋刀路，並為每條設定螺紋規格與刀具。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Select one or more holes to generate drilling toolpaths. Holes smaller than 3.2 mm in diameter must be machined in this step, as they will be ignored in later steps.</source>
+        <translation>選擇一個或多個孔，產生鑽孔刀路。直徑小於 3.2 mm 的孔必須在此步驟加工，後續步驟將忽略它們。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Select one or more holes for thread milling, with the option to drill pilot holes first. You can create multiple thread-milling toolpaths and set the thread size, tool, and machining parameters for each.</source>
+        <translation>選擇一個或多個孔進行螺紋銑削，可選擇先鑽底孔。可以建立多條螺紋銑削刀路，並為每條設定螺紋尺寸、刀具與加工參數。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>2D Chamfer</source>
+        <translation>二維倒角</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>3D Chamfer</source>
+        <translation>三維倒角</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>TextLabel</source>
+        <translation>文字標籤</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>detail：</source>
+        <translation>詳情：</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Add Path</source>
+        <translation>新增路徑</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>2D Pocket-</source>
+        <translation>二維挖槽-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Drilling-</source>
+        <translation>二維鑽孔-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Contour-</source>
+        <translation>二維輪廓-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>2D Thread-</source>
+        <translation>二維螺紋-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser Image-</source>
+        <translation>雷射圖像-</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser Vector-</source>
+        <translation>雷射向量-</translation>
+    </message>
+    <message>
+        <location line="+94"/>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>At least one toolpath is required!</source>
+        <translation>至少需要一條刀路！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This action cannot be undone. Are you sure you want to delete?</source>
+        <translation>此操作無法復原。確定要刪除嗎？</translation>
+    </message>
+    <message>
+        <location line="+213"/>
+        <source>Toolpath %1</source>
+        <translation>刀路 %1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+11"/>
+        <location line="+9"/>
+        <location line="+11"/>
+        <source>%1: Please select objects.</source>
+        <translation>%1：請選擇物件。</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <location line="+11"/>
+        <location line="+9"/>
+        <source>%1: Data error, start depth must be less than end depth.</source>
+        <translation>%1：資料錯誤，起始深度必須小於結束深度。</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>%1: At least one recommended tool is required.</source>
+        <translation>%1：至少需要一把推薦刀具。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>%1: Recommended thread tool is required.</source>
+        <translation>%1：需要推薦螺紋刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1: Recommended opening tool is required.</source>
+        <translation>%1：需要推薦開孔刀具。</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+17"/>
+        <source>%1: Recommended tool is required.</source>
+        <translation>%1：需要推薦刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>SchemeStepsPage</name>
+    <message>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+26"/>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+75"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Finish</source>
+        <translation>完成</translation>
     </message>
 </context>
 <context>
@@ -8782,7 +9194,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+48"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+50"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推薦失敗。</translation>
     </message>
@@ -9252,6 +9664,99 @@ Upload and verify?</source>
         <location line="+10"/>
         <source>2D Thread</source>
         <translation>2D 螺紋</translation>
+    </message>
+</context>
+<context>
+    <name>Thread2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <source>Thread start depth</source>
+        <translation>螺紋起始深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Thread end depth</source>
+        <translation>螺紋結束深度</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Internal</source>
+        <translation>內螺紋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>External</source>
+        <translation>外螺紋</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Thread type</source>
+        <translation>螺紋類型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+48"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="-40"/>
+        <source>Threaded Knife Specifications</source>
+        <translation>螺紋刀規格</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Pilot hole diameter:</source>
+        <translation>底孔直徑：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>0 mm</source>
+        <translation>0 mm</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation>設定鑽孔路徑</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Select the drilling method</source>
+        <translation>選擇開孔方式</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Milling Cuts</source>
+        <translation>銑削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill bit</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+270"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合適的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling pocket opening.</source>
+        <translation>
+已切換為銑削開孔。</translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <location line="+10"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+10"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
     </message>
 </context>
 <context>

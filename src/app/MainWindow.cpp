@@ -15,6 +15,8 @@
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
 #include <toolrecui/RecommendationUi.h>
+#include <scheme/ObjectChooserRow.h>
+#include <scheme/SchemeToolAdvisor.h>
 #include <libraryui/MaterialLibDialog.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
@@ -93,6 +95,9 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // The tool recommendation asks the tool library and shows its failures in our boxes.
     installRecommendationUi();
+    // Scheme items recommend through the rules and choose with the selection's chooser.
+    installProgramToolAdvisor();
+    installSelectionChooser();
 
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");

@@ -1,6 +1,7 @@
 #include "Drill2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
+#include "internal/SchemeItemParts.h"
 
 #include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>
@@ -20,24 +21,6 @@ constexpr int kKeep = 1;
 constexpr int kInteractive = 0;
 constexpr int kSilent = 2;
 
-QWidget *labelled(const QString &name, const QString &labelName, const QString &text,
-                  QWidget *field, int height)
-{
-    auto *group = new QWidget;
-    group->setObjectName(name);
-    group->setFixedHeight(height);
-    auto *layout = new QVBoxLayout(group);
-    layout->setSpacing(8);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(text);
-    label->setObjectName(labelName);
-    label->setFixedHeight(18);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return group;
-}
-
 } // namespace
 
 Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &count,
@@ -48,29 +31,24 @@ Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &coun
     setObjectName(QStringLiteral("Drill2DSchemeItemWgt"));
     resize(284, 315);
     setMinimumSize(284, 278);
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("widget"));
+    m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_2"));
     m_body->setMinimumHeight(240);
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_bodyLayout->setSpacing(8);
-    m_bodyLayout->setContentsMargins(8, 16, 8, 16);
     comboBox_machining_model = new CusComboBox;
     comboBox_machining_model->setObjectName(QStringLiteral("comboBox_machining_model"));
     comboBox_machining_model->setFixedHeight(30);
     comboBox_machining_model->addItem(tr("Drill"));
     comboBox_machining_model->addItem(tr("Milling "));
-    m_bodyLayout->addWidget(labelled(QStringLiteral("wgt_process_method"),
-                                     QStringLiteral("label_machining_model"),
-                                     tr("Processing method"), comboBox_machining_model, 56));
+    m_bodyLayout->addWidget(scheme_internal::labelledField(
+        QStringLiteral("wgt_process_method"), QStringLiteral("label_machining_model"),
+        tr("Processing method"), comboBox_machining_model, 30, 56));
     lineEdit_tip_depth = new UnitDoubleSpinBox;
     lineEdit_tip_depth->setObjectName(QStringLiteral("lineEdit_tip_depth"));
     lineEdit_tip_depth->setFixedHeight(32);
     lineEdit_tip_depth->setUnitType(2);
     lineEdit_tip_depth->setRange(0.0, 500.0);
-    m_bodyLayout->addWidget(labelled(QStringLiteral("wgt_cutting_depth"),
-                                     QStringLiteral("label_tip_depth"), tr("Cutting-Edge Depth"),
-                                     lineEdit_tip_depth, 58));
+    m_bodyLayout->addWidget(scheme_internal::labelledField(
+        QStringLiteral("wgt_cutting_depth"), QStringLiteral("label_tip_depth"),
+        tr("Cutting-Edge Depth"), lineEdit_tip_depth, 32, 58));
     auto *recommend = new QPushButton(tr("Recommended tools"));
     recommend->setObjectName(QStringLiteral("btn_RecommendTool"));
     recommend->setFixedHeight(32);
@@ -89,11 +67,7 @@ Drill2DSchemeItemWgt::Drill2DSchemeItemWgt(const QString &title, const int &coun
     widget_tool->resetCutterList(emptyTool(), {});
 
     setupConnections();
-    disconnect(chooser(), &ObjectChooserRow::sigEndChooseObj, nullptr, nullptr);
-    disconnect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, nullptr);
-    connect(chooser(), &ObjectChooserRow::sigEndChooseObj, this,
-            [this](bool contour) { sltOnChooseObjEnded(contour); });
-    connect(chooser(), &ObjectChooserRow::sigClearChooseObjs, this, [this] {
+    handleChoiceEvents([this](bool contour) { sltOnChooseObjEnded(contour); }, [this] {
         m_minDiameter = 0.0;
         clearToolSelection();
         emit sigClearChooseObj();
@@ -189,11 +163,6 @@ void Drill2DSchemeItemWgt::refreshTrigger()
         return;
     recommendTools(kReplace, kInteractive);
     m_pendingRefresh = false;
-}
-
-bool Drill2DSchemeItemWgt::hasChosenObjects() const
-{
-    return chooser()->chosenCount() > 0 && !chooser()->selectedObjectIds().empty();
 }
 
 void Drill2DSchemeItemWgt::clearToolSelection()
@@ -326,14 +295,5 @@ void Drill2DSchemeItemWgt::showEvent(QShowEvent *event)
 
 void Drill2DSchemeItemWgt::updateHeight()
 {
-    if (isCollapsed()) {
-        setFixedHeight(header()->height());
-    } else {
-        m_bodyLayout->invalidate();
-        m_bodyLayout->activate();
-        const int h = m_bodyLayout->sizeHint().height();
-        m_body->setFixedHeight(h);
-        setFixedHeight(h + header()->height());
-    }
-    emit sigHeightChanged(size());
+    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
 }

@@ -44,7 +44,6 @@ private:
     void recommendTools(int keepChoice, int notifyMode);
     void refreshTrigger();
     DrillToolQuery buildRecommendInput() const;
-    bool hasChosenObjects() const;
     void clearToolSelection();
     void applyFirstRecommendedTool(const ToolAdvice &advice, bool keep);
 

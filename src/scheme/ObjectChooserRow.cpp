@@ -16,6 +16,11 @@ ObjectChooserRow::ObjectChooserRow(QWidget *parent) : QWidget(parent)
     showChoice();
 }
 
+ObjectChooserRow::ObjectChooserRow(QWidget *parent, Bare) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wgtChooseObj"));
+}
+
 ObjectChooserRow::~ObjectChooserRow() = default;
 
 ObjectChooserRow::Factory &ObjectChooserRow::factory()
@@ -41,6 +46,8 @@ void ObjectChooserRow::setChooseObjList(const std::vector<std::string> &lstObjID
 
 void ObjectChooserRow::showChoice()
 {
+    if (!m_button)
+        return;
     m_button->setText(m_count > 0 ? tr("%n object(s) chosen", nullptr, m_count)
                                   : tr("Choose Objects"));
 }

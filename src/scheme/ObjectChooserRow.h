@@ -7,6 +7,10 @@
 
 class QPushButton;
 
+// Installs the object selection's chooser (ChooseObjBtnWgt) as the row of every
+// scheme item made afterwards.
+void installSelectionChooser();
+
 // The object chooser row of a scheme item ("wgtChooseObj"): the chosen ids
 // and count, the choose mode, and the requests to start, end or clear a
 // choice. The object selection subsystem provides the full chooser through
@@ -31,6 +35,18 @@ public:
     virtual void setChooseObjList(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
     virtual void setChooseMode(int mode) { m_mode = mode; }
     int chooseMode() const { return m_mode; }
+    // Starts a choice of the row's objects.
+    virtual void startChoose() { emit sigStartChooseObj(m_ids, this, m_mode); }
+    // The same-size (same-diameter) option of the choice.
+    virtual void setSameDiameter(bool on) { m_sameDiameter = on; }
+    virtual bool sameDiameterChecked() const { return m_sameDiameter; }
+
+protected:
+    // A row without its own button, for a chooser that brings its own.
+    struct Bare
+    {
+    };
+    ObjectChooserRow(QWidget *parent, Bare);
 
 signals:
     void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget, int emChooseType);
@@ -47,4 +63,5 @@ private:
     std::vector<std::string> m_ids;
     int m_count = 0;
     int m_mode = 0;
+    bool m_sameDiameter = false;
 };

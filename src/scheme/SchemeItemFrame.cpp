@@ -56,6 +56,31 @@ void SchemeItemFrame::setupConnections()
             &SchemeItemFrame::sigClearChooseObj);
 }
 
+void SchemeItemFrame::handleChoiceEvents(std::function<void(bool)> onEnd,
+                                         std::function<void()> onClear)
+{
+    disconnect(m_chooser, &ObjectChooserRow::sigEndChooseObj, nullptr, nullptr);
+    disconnect(m_chooser, &ObjectChooserRow::sigClearChooseObjs, this, nullptr);
+    connect(m_chooser, &ObjectChooserRow::sigEndChooseObj, this, std::move(onEnd));
+    connect(m_chooser, &ObjectChooserRow::sigClearChooseObjs, this, std::move(onClear));
+}
+
+QVBoxLayout *SchemeItemFrame::makeBody(QWidget **body, const QString &layoutName)
+{
+    *body = new QWidget;
+    (*body)->setObjectName(QStringLiteral("widget"));
+    auto *layout = new QVBoxLayout(*body);
+    layout->setObjectName(layoutName);
+    layout->setSpacing(8);
+    layout->setContentsMargins(8, 16, 8, 16);
+    return layout;
+}
+
+bool SchemeItemFrame::hasChosenObjects() const
+{
+    return m_chooser->chosenCount() > 0 && !m_chooser->selectedObjectIds().empty();
+}
+
 void SchemeItemFrame::setItemTitle(const QString &title)
 {
     m_header->setTitle(title);

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ public:
     bool isCollapsed() const { return m_collapsed; }
     PathControlHeaderWgt *header() const { return m_header; }
     ObjectChooserRow *chooser() const { return m_chooser; }
+    // The chooser holds a count above 0 and ids.
+    bool hasChosenObjects() const;
     virtual void updateHeight() = 0;
 
 signals:
@@ -52,6 +56,11 @@ protected:
     // made here and goes first into the body's layout.
     void buildFrame(QWidget *bodyHolder, QVBoxLayout *bodyLayout);
     void setupConnections();
+    // The item handles the end and the clearing of a choice itself instead of
+    // relaying them; `onClear` emits sigClearChooseObj when it is done.
+    void handleChoiceEvents(std::function<void(bool)> onEnd, std::function<void()> onClear);
+    // The body ("widget") with its column layout: spacing 8, margins 8, 16, 8, 16.
+    static QVBoxLayout *makeBody(QWidget **body, const QString &layoutName);
     QVBoxLayout *outerLayout() const { return m_outer; }
     // Hidden while collapsed: the body or the scroll area holding it.
     QWidget *bodyHolder() const { return m_bodyHolder; }

@@ -1,6 +1,8 @@
 #include "SchemeSession.h"
 
 #include "SchemeSetUpPage.h"
+#include "SchemeStepWidget.h"
+#include "SchemeStepsPage.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -45,6 +47,8 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     delete of(area);
     // The area resets the scene and writes the kind with its stock defaults.
     area->sltSelectScheme(kind, {});
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
+        steps->clearSteps();
     auto *session = new SchemeSession(area);
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
     strategy->applyScheme(session, modelFiles);
@@ -114,9 +118,28 @@ void SchemeSession::collectObjectIds(std::vector<std::string> &ids, int &count)
     count = static_cast<int>(ids.size());
 }
 
+QList<SchemeStepWidget *> SchemeSession::stepPages() const
+{
+    QList<SchemeStepWidget *> pages;
+    for (const QPointer<SchemeStepWidget> &page : m_stepPages)
+        if (page)
+            pages << page.data();
+    return pages;
+}
+
 QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
 {
     m_steps.push_back(config);
+    SchemeStepWidget *page = nullptr;
+    if (SchemeStepWidget::hasItems(config.pathType)) {
+        if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
+            page = steps->addStep(config);
+    }
+    m_stepPages.push_back(page);
+    if (page) {
+        emit stepsChanged();
+        return page;
+    }
     emit stepsChanged();
     return nullptr;
 }
@@ -151,6 +174,10 @@ void SchemeSession::onModelsImported()
         step.presetObjectIds = ids;
         step.presetCount = static_cast<int>(ids.size());
     }
+    for (std::size_t i = 0; i < m_steps.size() && i < m_stepPages.size(); ++i)
+        if (m_stepPages[i])
+            m_stepPages[i]->setDefaultSelection(m_steps[i].presetObjectIds,
+                                                m_steps[i].presetCount);
     emit stepsChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CutterPathDesignArea;
+class SchemeStepWidget;
 
 // The guided workflow of the open project on the work area: the strategy's
 // scheme steps and, on request, the records its scheme lists make. One per
@@ -26,6 +27,8 @@ public:
     // The steps the strategy asked for, in order. Steps that start with all
     // objects receive them once the import has placed the models.
     const std::vector<SchemeStepConfig> &steps() const { return m_steps; }
+    // The step pages on the side panel, in step order (steps with items only).
+    QList<SchemeStepWidget *> stepPages() const;
     // Pages handed over whole (the rotary relief page); owned by the session.
     QList<QWidget *> pages() const;
 
@@ -55,6 +58,8 @@ private:
 
     QPointer<CutterPathDesignArea> m_area;
     std::vector<SchemeStepConfig> m_steps;
+    // The page of each step, null for steps without items.
+    std::vector<QPointer<SchemeStepWidget>> m_stepPages;
     QList<QPointer<QWidget>> m_pages;
     bool m_presetPending = false;
 };

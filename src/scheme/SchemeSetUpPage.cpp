@@ -2,6 +2,7 @@
 
 #include "ProjectBasicInfoLabelsWgt.h"
 #include "ProjectBasicInfoWidget.h"
+#include "SchemeStepsPage.h"
 
 #include <operations/KnifePathControl.h>
 #include <project/ProjectManager.h>
@@ -75,6 +76,13 @@ void SchemeSetUpPage::showForProject()
 void SchemeSetUpPage::finishSetUp()
 {
     fillProjectLabels(m_summary);
+    // The scheme's steps come next when the project kind has any.
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
+        connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,
+                Qt::UniqueConnection);
+        if (steps->showFirstStep())
+            return;
+    }
     m_area->sltBackToPathList(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "SchemeToolAdvisor.h"
 
+#include <toolrec/OperationToolChoice.h>
+#include <toolrec/RecommendationReport.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
@@ -54,6 +56,41 @@ void SchemeToolAdvisor::reportRecommendation(QWidget *parent, const ToolAdvice &
 void SchemeToolAdvisor::warn(QWidget *parent, const QString &title, const QString &text)
 {
     MyMessageBox::warning(parent, title, text);
+}
+
+RecommendationResult
+SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request)
+{
+    return OperationToolChoice::recommendPocket2D(request);
+}
+
+RecommendationResult
+SchemeToolAdvisor::recommendContour2DTools(const Recommendation2DRequest &request)
+{
+    return OperationToolChoice::recommendContour2D(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendThreadTool(const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::recommendThreadTool(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendPilotDrill(const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::recommendPilotDrill(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendMillingOpener(const Recommendation2DRequest &pocket,
+                                                               const ThreadToolRequest &request)
+{
+    return ThreadToolChoice::restrictMillingOpeningTool(
+        OperationToolChoice::recommendThreadOpening2D(pocket), request);
+}
+
+void SchemeToolAdvisor::reportResult(QWidget *parent, const RecommendationResult &result,
+                                     int notifyMode)
+{
+    showRecommendationFailure(parent, result, unsigned(notifyMode));
 }
 
 Tool emptyTool()

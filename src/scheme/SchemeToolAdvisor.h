@@ -1,6 +1,8 @@
 #pragma once
 
 #include <project/Tool.h>
+#include <toolrec/RecommendationTypes.h>
+#include <toolrec/ThreadToolChoice.h>
 
 #include <QList>
 #include <QString>
@@ -62,7 +64,34 @@ public:
     virtual double circleGroupDiameter(const std::vector<std::string> &) { return 0.0; }
     // The item's own warnings ("Please select objects").
     virtual void warn(QWidget *parent, const QString &title, const QString &text);
+
+    // The roughing and clean-up tools of a 2D pocket through the 2D rules.
+    virtual RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request);
+    // The one tool of a 2D contour through the 2D rules.
+    virtual RecommendationResult recommendContour2DTools(const Recommendation2DRequest &request);
+    // The thread tool, the pilot drill and the milling tool that opens the pilot hole.
+    virtual RecommendationResult recommendThreadTool(const ThreadToolRequest &request);
+    virtual RecommendationResult recommendPilotDrill(const ThreadToolRequest &request);
+    virtual RecommendationResult recommendMillingOpener(const Recommendation2DRequest &pocket,
+                                                        const ThreadToolRequest &request);
+    // Tells the user about a failed or partial result unless the mode is silent (2, 3).
+    virtual void reportResult(QWidget *parent, const RecommendationResult &result, int notifyMode);
+    // Smallest corner radius and line spacing of the outlines; false when the work
+    // area cannot measure them (both then keep their values).
+    // `outside` measures the corners and gaps a tool meets from outside the outlines.
+    virtual bool measureOutlines(const std::vector<std::string> &, bool /*outside*/, float *,
+                                 float *)
+    {
+        return false;
+    }
+    // The distinct circle diameters among the meshes and whether some are no circle.
+    virtual std::vector<double> circleGroupDiameters(const std::vector<std::string> &) { return {}; }
+    virtual bool hasNonCircleObjects(const std::vector<std::string> &) { return false; }
 };
+
+// The program's advisor: the rule-based recommendation and the work area's measures.
+// Installed once by the main window.
+void installProgramToolAdvisor();
 
 // A tool that names nothing (no id, no name).
 Tool emptyTool();

@@ -6,11 +6,19 @@
 #include "SchemeTestSupport.h"
 
 #include "../app/window/WindowTestSupport.h"
+#include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/ProjectBasicInfoLabelsWgt.h>
 #include <scheme/ProjectBasicInfoWidget.h>
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeSetUpPage.h>
+#include <scheme/SchemeStepWidget.h>
+#include <scheme/SchemeStepsPage.h>
+#include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/Drill2DSchemeItemWgt.h>
+#include <scheme/LaserSchemeItems.h>
+#include <scheme/ObjectChooserRow.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <i18n/Translator.h>
 
@@ -25,7 +33,9 @@
 
 #include <support/QtPrinters.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 
 #include <functional>
 #include <QGuiApplication>
@@ -278,6 +288,141 @@ TEST_F(NewProjectWizard, CustomAndPcbProjectsHaveNoSchemeSteps)
         EXPECT_TRUE(session->buildPaths().isEmpty());
     }
 }
+
+// The scheme steps as the user walks them after the set-up page: "Add Path"
+// makes a real item with the recommended tool, and the last "Next" writes the
+// items into the project, from which the strategy makes the operations.
+TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    ASSERT_EQ(session->stepPages().size(), 4) << "every 2D step has its items";
+
+    SchemeSetUpPage *setUp = SchemeSetUpPage::of(area);
+    setUp->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps->isVisible());
+    SchemeStepWidget *pocketStep = steps->currentStep();
+    ASSERT_TRUE(pocketStep);
+    EXPECT_EQ(pocketStep->stepType(), 0);
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pocketStep->itemCount(), 1);
+    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    ASSERT_TRUE(pocket);
+    EXPECT_TRUE(pocket->chooser()->selectedObjectIds().empty())
+        << "2D steps start without a preset choice";
+    EXPECT_TRUE(pocket->tools().isEmpty());
+    for (const std::string &id : ids)
+        fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
+    // The user's picks, as the work area hands them to the chooser.
+    pocket->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+    emit pocket->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pocket->tools().isEmpty());
+    EXPECT_EQ(pocket->tools().first().getId(), "F6n");
+    pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.0);
+
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    next->click();
+    EXPECT_EQ(steps->currentStep()->stepType(), 9);
+    next->click();
+    EXPECT_EQ(steps->currentStep()->stepType(), 2);
+    next->click();
+    EXPECT_EQ(steps->currentStep()->stepType(), 1);
+    EXPECT_EQ(next->text(), "Finish");
+    next->click();
+    EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
+    ASSERT_EQ(project().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+
+    paths = session->buildPaths(&origins);
+    ASSERT_EQ(pathNames(paths), QStringList({"[T1]2D Pocket-1"}));
+    EXPECT_EQ(paths[0]->getType(), 0);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
+    EXPECT_DOUBLE_EQ(paths[0]->depth().getEndDepth(), 2.0);
+    ASSERT_FALSE(paths[0]->getTools().isEmpty());
+    EXPECT_EQ(paths[0]->getTools().first()->getId(), "F6n");
+}
+
+// Each step page with its item as a user sees it, in English and Simplified Chinese.
+class StepScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    const int language = GetParam();
+    Translator translator(QCoreApplication::applicationDirPath());
+    translator.setLanguage(language);
+    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
+    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
+    const QString dir = qEnvironmentVariable("FENRIK_SHOTS_DIR",
+                                             QCoreApplication::applicationDirPath());
+    QDir().mkpath(dir);
+    toolrec_test::InstalledFakes fakes;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+    window->resize(1100, 1000);
+
+    struct Shot
+    {
+        ModeSelectorType mode;
+        int stepIndex;
+        const char *name;
+        const char *english;
+        const char *chinese;
+    };
+    const Shot shots[] = {
+        {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
+        {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
+        {Mode2DVector, 2, "step_drill2d", "Create Holes", "创建孔"},
+        {Mode2DVector, 3, "step_contour2d", "Create Contours", "创建轮廓"},
+        {ModeLaser, 0, "step_laservector", "Create Laser Vector", "创建激光矢量"},
+    };
+    for (const Shot &shot : shots) {
+        SchemeSession *session = start(kDrawing, shot.mode);
+        ASSERT_TRUE(session);
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        for (int i = 0; i < shot.stepIndex; ++i)
+            steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+        SchemeStepWidget *step = steps->currentStep();
+        ASSERT_TRUE(step);
+        step->findChild<QPushButton *>("btnTxtAddPath")->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(step->itemCount(), 1) << shot.name;
+        if (auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(step->itemAt(0))) {
+            // With the user's picks the recommended tools fill the list.
+            const std::vector<std::string> ids = allObjects(session);
+            for (const std::string &id : ids)
+                fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
+            pocket->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+            emit pocket->chooser()->sigEndChooseObj(false);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pocket->tools().isEmpty());
+        }
+        EXPECT_EQ(step->findChild<QLabel *>("lblSchemeStepName")->text(),
+                  language == 0 ? QString::fromUtf8(shot.english) : QString::fromUtf8(shot.chinese));
+        area->sidePanel()->grab().save(dir + "/" + shot.name + "_" + suffix + ".png");
+        step->itemAt(0)->grab().save(dir + "/" + shot.name + "_item_" + suffix + ".png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StepScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
 
 // The chooser and the set-up page as a user sees them, in English and Simplified
 // Chinese; pictures beside this program.

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SchemeStrategy.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class BaseDragDropListWidget;
+class ImagePulseHighlighter;
+class QLabel;
+class QListWidgetItem;
+class QPushButton;
+class SchemeItemFrame;
+
+// One step of a machining scheme on the work area's side panel: the step's
+// name, picture and description, "Add Path", and the list of its scheme items
+// (one per toolpath of the step's operation type). Creates, deletes and
+// renumbers the items, marks the active one, and writes them into and reads
+// them from the project's scheme list of the step. GUI thread only.
+class SchemeStepWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SchemeStepWidget(const SchemeStepConfig &info, QWidget *parent = nullptr);
+    ~SchemeStepWidget() override;
+
+    // Whether steps of the operation type have scheme items to show.
+    static bool hasItems(int type);
+
+    // A new item of the step's type at the end of the list, or null for types
+    // without items.
+    SchemeItemFrame *createItem();
+    void setActiveItem(QWidget *item);
+    bool selectItem(int row);
+    void renumberItems();
+    void clearItems();
+    void refreshItemHeights();
+    bool isStep(int type, bool finishing) const;
+    int stepType() const { return m_type; }
+    bool isFinishing() const { return m_finishing; }
+    void setDefaultSelection(const std::vector<std::string> &ids, int count);
+    void pulseStepImage();
+
+    int itemCount() const;
+    SchemeItemFrame *itemAt(int row) const;
+    QString stepName() const;
+
+    // The items into the project's list of the step (replacing it), and back.
+    void saveToProject();
+    void loadFromProject();
+    void refreshRecommendations();
+    // When the user enters the scheme: the items' recommendations run again
+    // (the relief pages' own preparation is not part of these steps).
+    void prepareItems();
+    // Objects, depth order and tools of every item; the first failure is shown
+    // in a warning box naming the item, and false returned.
+    bool checkItemsBeforeNext(QWidget *parent);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
+                           int emChooseType = 0);
+    void sigEndChooseObj(bool bContour = false);
+    void sigClearChooseObj();
+    void sigEnableMenuList(bool bEnable);
+    void sigHideSchemePreviewContours();
+
+private slots:
+    void sltChangeItemHeight(QSize changgeSize);
+    void sltDeleteListItem();
+    void on_btnTxtAddPath_clicked();
+
+private:
+    void applyStepHeader();
+    SchemeItemFrame *makeItem(const QString &name);
+    QListWidgetItem *rowOf(const QWidget *item) const;
+    void removeRow(int row);
+
+    int m_kind = SchemeNone;
+    int m_type = 0;
+    bool m_finishing = false;
+    std::vector<std::string> m_defaultObjectIds;
+    int m_defaultObjectCount = 0;
+    int m_nextNumber = 1;
+    ImagePulseHighlighter *m_highlighter = nullptr;
+
+    QLabel *lblSchemeStepName = nullptr;
+    QLabel *lblSchemeStepImage = nullptr;
+    QLabel *lblSchemeStepDetail = nullptr;
+    QPushButton *btnTxtAddPath = nullptr;
+    BaseDragDropListWidget *listWidget = nullptr;
+};

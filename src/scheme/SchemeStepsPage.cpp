@@ -1,0 +1,139 @@
+#include "SchemeStepsPage.h"
+
+#include "SchemeStepWidget.h"
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char kPageName[] = "pageSchemeSteps";
+} // namespace
+
+SchemeStepsPage::SchemeStepsPage(CutterPathDesignArea *area) : m_area(area)
+{
+    setObjectName(QLatin1String(kPageName));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stackSchemeSteps"));
+    column->addWidget(m_stack, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 4, 8, 8);
+    btnPrevious = new QPushButton(tr("Previous"), this);
+    btnPrevious->setObjectName(QStringLiteral("btnSchemeStepPrevious"));
+    btnPrevious->setMinimumHeight(32);
+    btnNext = new QPushButton(tr("Next"), this);
+    btnNext->setObjectName(QStringLiteral("btnSchemeStepNext"));
+    btnNext->setMinimumHeight(32);
+    buttons->addWidget(btnPrevious);
+    buttons->addWidget(btnNext);
+    column->addLayout(buttons);
+    connect(btnNext, &QPushButton::clicked, this, &SchemeStepsPage::goNext);
+    connect(btnPrevious, &QPushButton::clicked, this, &SchemeStepsPage::goPrevious);
+}
+
+SchemeStepsPage *SchemeStepsPage::of(CutterPathDesignArea *area)
+{
+    auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
+    if (!panel)
+        return nullptr;
+    if (auto *page = panel->findChild<SchemeStepsPage *>(QLatin1String(kPageName)))
+        return page;
+    auto *page = new SchemeStepsPage(area);
+    panel->addWidget(page);
+    return page;
+}
+
+SchemeStepsPage *SchemeStepsPage::existing(CutterPathDesignArea *area)
+{
+    auto *panel = area ? qobject_cast<QStackedWidget *>(area->sidePanel()) : nullptr;
+    return panel ? panel->findChild<SchemeStepsPage *>(QLatin1String(kPageName)) : nullptr;
+}
+
+SchemeStepWidget *SchemeStepsPage::addStep(const SchemeStepConfig &config)
+{
+    auto *step = new SchemeStepWidget(config, m_stack);
+    m_stack->addWidget(step);
+    return step;
+}
+
+void SchemeStepsPage::clearSteps()
+{
+    while (m_stack->count() > 0) {
+        QWidget *w = m_stack->widget(0);
+        m_stack->removeWidget(w);
+        delete w;
+    }
+}
+
+int SchemeStepsPage::stepCount() const
+{
+    return m_stack->count();
+}
+
+SchemeStepWidget *SchemeStepsPage::step(int index) const
+{
+    return qobject_cast<SchemeStepWidget *>(m_stack->widget(index));
+}
+
+SchemeStepWidget *SchemeStepsPage::currentStep() const
+{
+    return qobject_cast<SchemeStepWidget *>(m_stack->currentWidget());
+}
+
+bool SchemeStepsPage::showFirstStep()
+{
+    if (m_stack->count() == 0)
+        return false;
+    for (int i = 0; i < m_stack->count(); ++i)
+        if (SchemeStepWidget *s = step(i))
+            s->prepareItems();
+    showStep(0);
+    if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
+        panel->setCurrentWidget(this);
+    return true;
+}
+
+void SchemeStepsPage::showStep(int index)
+{
+    m_stack->setCurrentIndex(index);
+    btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Finish"));
+    if (SchemeStepWidget *shown = currentStep())
+        shown->pulseStepImage();
+}
+
+void SchemeStepsPage::saveAllSteps()
+{
+    for (int i = 0; i < m_stack->count(); ++i)
+        if (SchemeStepWidget *s = step(i))
+            s->saveToProject();
+}
+
+void SchemeStepsPage::goNext()
+{
+    SchemeStepWidget *shown = currentStep();
+    if (shown && !shown->checkItemsBeforeNext(this))
+        return;
+    const int index = m_stack->currentIndex();
+    if (index + 1 < m_stack->count()) {
+        showStep(index + 1);
+        return;
+    }
+    saveAllSteps();
+    if (m_area)
+        m_area->sltBackToPathList(nullptr);
+    emit sigStepsFinished();
+}
+
+void SchemeStepsPage::goPrevious()
+{
+    const int index = m_stack->currentIndex();
+    if (index > 0)
+        showStep(index - 1);
+    else
+        emit sigBackToSetUp();
+}

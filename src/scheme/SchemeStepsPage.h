@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class CutterPathDesignArea;
+class QPushButton;
+class QStackedWidget;
+class SchemeStepWidget;
+struct SchemeStepConfig;
+
+// The scheme steps of the open project on the work area's side panel, one
+// step at a time, after the set-up page: "Previous" and "Next" walk them, and
+// "Next" on the last step checks the items, writes every step into the
+// project and goes on to the operations list. One per work area.
+class SchemeStepsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The page of the area, made and placed on first use.
+    static SchemeStepsPage *of(CutterPathDesignArea *area);
+    // The page of the area when one was made, else null.
+    static SchemeStepsPage *existing(CutterPathDesignArea *area);
+
+    SchemeStepWidget *addStep(const SchemeStepConfig &config);
+    void clearSteps();
+    int stepCount() const;
+    SchemeStepWidget *step(int index) const;
+    SchemeStepWidget *currentStep() const;
+    // Shows the first step; false when there is none.
+    bool showFirstStep();
+    void saveAllSteps();
+
+signals:
+    // Every step is written into the project and the operations list shows.
+    void sigStepsFinished();
+    // "Previous" on the first step.
+    void sigBackToSetUp();
+
+private:
+    explicit SchemeStepsPage(CutterPathDesignArea *area);
+    void goNext();
+    void goPrevious();
+    void showStep(int index);
+
+    CutterPathDesignArea *m_area = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QPushButton *btnPrevious = nullptr;
+    QPushButton *btnNext = nullptr;
+};

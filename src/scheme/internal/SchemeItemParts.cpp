@@ -1,0 +1,108 @@
+#include "SchemeItemParts.h"
+
+#include "../SchemeItemFrame.h"
+
+#include <operations/PathControlHeaderWgt.h>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace scheme_internal {
+
+QWidget *labelledField(const QString &name, const QString &labelName, const QString &text,
+                       QWidget *field, int fieldHeight, int groupHeight)
+{
+    auto *group = new QWidget;
+    group->setObjectName(name);
+    if (groupHeight > 0)
+        group->setFixedHeight(groupHeight);
+    auto *layout = new QVBoxLayout(group);
+    layout->setSpacing(8);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(text);
+    label->setObjectName(labelName);
+    label->setFixedHeight(18);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(label);
+    field->setFixedHeight(fieldHeight);
+    layout->addWidget(field);
+    return group;
+}
+
+QList<QByteArray> meshIdList(const std::vector<std::string> &ids)
+{
+    QList<QByteArray> out;
+    for (const std::string &id : ids)
+        out.append(QByteArray::fromStdString(id));
+    return out;
+}
+
+bool offersTool(const QList<Tool> &tools, const Tool &tool)
+{
+    for (const Tool &t : tools)
+        if (!t.getId().isEmpty() && t.getId() == tool.getId())
+            return true;
+    return false;
+}
+
+namespace {
+
+bool entryOffers(const RecommendedTool &entry, const Tool &tool)
+{
+    return (!entry.tool.getId().isEmpty() && entry.tool.getId() == tool.getId()) ||
+           offersTool(entry.candidates, tool);
+}
+
+QList<Tool> withTool(QList<Tool> tools, const Tool &tool)
+{
+    if (!tool.getId().isEmpty() && !offersTool(tools, tool))
+        tools.prepend(tool);
+    return tools;
+}
+
+} // namespace
+
+RecommendedTool pickEntryForTool(const std::vector<RecommendedTool> &entries, const Tool &tool,
+                                 int index)
+{
+    const bool valid = index >= 0 && index < int(entries.size());
+    if (valid && entryOffers(entries[std::size_t(index)], tool))
+        return entries[std::size_t(index)];
+    for (int i = 0; i < int(entries.size()); ++i)
+        if (i != index && entryOffers(entries[std::size_t(i)], tool))
+            return entries[std::size_t(i)];
+    if (valid)
+        return entries[std::size_t(index)];
+    return entries.empty() ? RecommendedTool() : entries.front();
+}
+
+RecommendedTool offeredRow(const RecommendedTool &entry)
+{
+    RecommendedTool row = entry;
+    row.candidates = withTool(entry.candidates, entry.tool);
+    return row;
+}
+
+RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept)
+{
+    RecommendedTool row = entry;
+    row.candidates = withTool(withTool(entry.candidates, entry.tool), kept);
+    row.tool = kept;
+    return row;
+}
+
+void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
+{
+    if (item->isCollapsed()) {
+        item->setFixedHeight(item->header()->height());
+    } else {
+        bodyLayout->invalidate();
+        bodyLayout->activate();
+        const int h = bodyLayout->sizeHint().height();
+        body->setFixedHeight(h);
+        item->setFixedHeight(h + item->header()->height());
+    }
+    emit item->sigHeightChanged(item->size());
+}
+
+} // namespace scheme_internal

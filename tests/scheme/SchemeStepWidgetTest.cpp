@@ -1,0 +1,275 @@
+#include "SchemeTestSupport.h"
+
+#include <scheme/Drill2DSchemeItemWgt.h>
+#include <scheme/LaserSchemeItems.h>
+#include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/SchemeStepWidget.h>
+
+#include <operations/PathControlHeaderWgt.h>
+#include <sections/SectionModals.h>
+#include <widgets/UnitDoubleSpinBox.h>
+
+#include <support/QtPrinters.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+using namespace scheme_test;
+
+namespace schemestep_test {
+
+// Recommends one complete roughing tool for every pocket.
+class OneToolAdvisor : public SchemeToolAdvisor
+{
+public:
+    RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &) override
+    {
+        RecommendationResult r;
+        r.status = 0;
+        RecommendedTool entry;
+        entry.tool = namedTool("{r6}", "Flat 6", 1, 6.0);
+        entry.role = QStringLiteral("roughing_main_tool");
+        r.tools = {entry};
+        return r;
+    }
+    void reportResult(QWidget *, const RecommendationResult &, int) override {}
+    void reportRecommendation(QWidget *, const ToolAdvice &, int) override {}
+    void warn(QWidget *, const QString &, const QString &) override {}
+};
+
+class SchemeStep : public ::testing::Test
+{
+protected:
+    SchemeStep()
+    {
+        previous = SchemeToolAdvisor::install(std::make_shared<OneToolAdvisor>());
+        SectionModals::question() = [this](QWidget *, const QString &title, const QString &) {
+            questions << title;
+            return answer;
+        };
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &title,
+                                          const QString &text) { messages << title + "|" + text; };
+    }
+    ~SchemeStep() override
+    {
+        SectionModals::reset();
+        SchemeToolAdvisor::install(previous);
+    }
+
+    static SchemeStepConfig config(int kind, int type, bool finishing = false)
+    {
+        SchemeStepConfig c;
+        c.schemeType = kind;
+        c.pathType = type;
+        c.variant = finishing;
+        c.presetObjectIds = {"a", "b"};
+        c.presetCount = 2;
+        return c;
+    }
+    static QStringList titles(const SchemeStepWidget &step)
+    {
+        QStringList out;
+        for (int i = 0; i < step.itemCount(); ++i)
+            out << step.itemAt(i)->header()->title();
+        return out;
+    }
+
+    SchemeProjectFixture fixture;
+    std::shared_ptr<SchemeToolAdvisor> previous;
+    QStringList questions;
+    QStringList messages;
+    bool answer = true;
+};
+
+TEST_F(SchemeStep, TheHeaderNamesTheStepsOperation)
+{
+    struct Case
+    {
+        int kind, type;
+        bool finishing;
+        const char *name, *button;
+    };
+    const std::vector<Case> cases = {
+        {Scheme2DCNC, 0, false, "Create Pockets", "Add Pocket Path"},
+        {Scheme2DCNC, 2, false, "Create Holes", "Add Hole Path"},
+        {Scheme2DLaser, 4, false, "Create Laser Vector", "Add Laser Vector Path"},
+        {Scheme3DCNC, 7, true, "3D Finishing", "Add 3D Finishing Path"},
+        {Scheme3DCNC, 7, false, "3D Roughing", "Add 3D Roughing Path"},
+        {Scheme3DRelief, 8, false, "Create Contours", "Add Contour Path"},
+        {Scheme2DCNC, 99, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SchemeStepWidget step(config(c.kind, c.type, c.finishing));
+        EXPECT_EQ(step.findChild<QLabel *>("lblSchemeStepName")->text(), c.name) << c.type;
+        EXPECT_EQ(step.findChild<QPushButton *>("btnTxtAddPath")->text(), c.button) << c.type;
+    }
+    SchemeStepWidget relief(config(Scheme3DRelief, 8));
+    SchemeStepWidget cnc(config(Scheme3DCNC, 8));
+    EXPECT_TRUE(relief.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_ReliefContour"));
+    EXPECT_TRUE(cnc.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_Contour.png"));
+}
+
+TEST_F(SchemeStep, ItemsAreNumberedAndRenumberedAfterADelete)
+{
+    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(step.createItem());
+    EXPECT_EQ(titles(step), (QStringList{"2D Pocket-1", "2D Pocket-2", "2D Pocket-3"}));
+    EXPECT_TRUE(step.itemAt(2)->property("active").toBool());
+    EXPECT_FALSE(step.itemAt(0)->property("active").toBool());
+    // New items start with the step's default selection.
+    EXPECT_EQ(step.itemAt(0)->chooser()->selectedObjectIds(), (std::vector<std::string>{"a", "b"}));
+
+    answer = false;
+    emit step.itemAt(1)->sigDeleteWdg();
+    EXPECT_EQ(step.itemCount(), 3) << "a cancelled confirmation deletes nothing";
+    answer = true;
+    emit step.itemAt(1)->sigDeleteWdg();
+    EXPECT_EQ(titles(step), (QStringList{"2D Pocket-1", "2D Pocket-2"}));
+    EXPECT_EQ(step.itemAt(1)->strItemName, "2D Pocket-2");
+    EXPECT_TRUE(step.itemAt(1)->property("active").toBool()) << "the item moved into the row";
+    step.createItem();
+    EXPECT_EQ(titles(step).last(), "2D Pocket-3");
+    EXPECT_EQ(questions.size(), 2);
+
+    // A title the user changed keeps its text.
+    step.itemAt(0)->setItemTitle("Outline");
+    step.renumberItems();
+    EXPECT_EQ(titles(step), (QStringList{"Outline", "2D Pocket-2", "2D Pocket-3"}));
+}
+
+TEST_F(SchemeStep, AClickMakesTheItemActive)
+{
+    SchemeStepWidget step(config(Scheme2DCNC, 2));
+    step.createItem();
+    step.createItem();
+    QWidget *inner = step.itemAt(0)->findChild<UnitDoubleSpinBox *>("lineEdit_tip_depth");
+    ASSERT_TRUE(inner);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(inner, &press);
+    EXPECT_TRUE(step.itemAt(0)->property("active").toBool());
+    EXPECT_FALSE(step.itemAt(1)->property("active").toBool());
+    EXPECT_TRUE(step.selectItem(1));
+    EXPECT_TRUE(step.itemAt(1)->property("active").toBool());
+    EXPECT_FALSE(step.selectItem(2));
+}
+
+TEST_F(SchemeStep, TypesWithoutItemsCreateNothing)
+{
+    for (int type : {5, 11, 42}) {
+        SchemeStepWidget step(config(Scheme2DCNC, type));
+        step.findChild<QPushButton *>("btnTxtAddPath")->click();
+        EXPECT_EQ(step.itemCount(), 0) << type;
+        EXPECT_FALSE(SchemeStepWidget::hasItems(type));
+    }
+}
+
+TEST_F(SchemeStep, SavingAndLoadingKeepsTheItemsInOrder)
+{
+    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    const double ends[] = {2.0, 3.5, 5.25};
+    for (double end : ends) {
+        auto *item = qobject_cast<Pocket2DSchemeItemWgt *>(step.createItem());
+        ASSERT_TRUE(item);
+        item->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(end);
+    }
+    step.saveToProject();
+    const auto &list = fixture.project().cnc2DScheme.lstPocket2DScheme;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_DOUBLE_EQ(list[2].endDepth, 5.25);
+    ASSERT_EQ(list[0].lstTools.size(), 1);
+    EXPECT_EQ(list[0].lstTools[0].getId(), "{r6}");
+
+    SchemeStepWidget again(config(Scheme2DCNC, 0));
+    again.loadFromProject();
+    ASSERT_EQ(again.itemCount(), 3);
+    EXPECT_EQ(titles(again), (QStringList{"2D Pocket-1", "2D Pocket-2", "2D Pocket-3"}));
+    for (int i = 0; i < 3; ++i) {
+        const Pocket2DScheme info = qobject_cast<Pocket2DSchemeItemWgt *>(again.itemAt(i))->schemeInfo();
+        EXPECT_DOUBLE_EQ(info.endDepth, ends[i]);
+        EXPECT_EQ(info.lstSelectMashID, (std::vector<std::string>{"a", "b"}));
+    }
+    // A laser page reads its own list only.
+    fixture.project().laserScheme.lstLaserVectorScheme.resize(2);
+    SchemeStepWidget laser(config(Scheme2DLaser, 3));
+    laser.loadFromProject();
+    EXPECT_EQ(laser.itemCount(), 0);
+    SchemeStepWidget vector(config(Scheme2DLaser, 4));
+    vector.loadFromProject();
+    EXPECT_EQ(vector.itemCount(), 2);
+}
+
+TEST_F(SchemeStep, NextIsRefusedForTheFirstIncompleteItem)
+{
+    struct Case
+    {
+        double start, end;
+        int count;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {0.0, 3.0, 2, nullptr},
+        {1.0, 1.0, 2, "Warning|2D Pocket-1: Data error, start depth must be less than end depth."},
+        {1.0, 1.001, 2, "Warning|2D Pocket-1: Data error, start depth must be less than end depth."},
+        {1.0, 1.002, 2, nullptr},
+        {0.0, 3.0, 0, "Warning|2D Pocket-1: Please select objects."},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        SchemeStepConfig cfg = config(Scheme2DCNC, 0);
+        if (c.count == 0) {
+            cfg.presetObjectIds.clear();
+            cfg.presetCount = 0;
+        }
+        SchemeStepWidget step(cfg);
+        auto *item = qobject_cast<Pocket2DSchemeItemWgt *>(step.createItem());
+        Pocket2DScheme record = item->schemeInfo();
+        record.startDepth = c.start;
+        record.endDepth = c.end;
+        item->setSchemeInfo(record);
+        EXPECT_EQ(step.checkItemsBeforeNext(nullptr), c.message == nullptr) << c.end;
+        EXPECT_EQ(messages, c.message ? QStringList{c.message} : QStringList{}) << c.end;
+    }
+    // A drilling item without a tool names itself.
+    SchemeStepWidget drills(config(Scheme2DCNC, 2));
+    drills.createItem();
+    messages.clear();
+    EXPECT_FALSE(drills.checkItemsBeforeNext(nullptr));
+    EXPECT_EQ(messages, QStringList{"Warning|2D Drilling-1: Recommended tool is required."});
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+// Counts the pocket recommendations.
+class CountingAdvisor : public OneToolAdvisor
+{
+public:
+    RecommendationResult recommendPocket2DTools(const Recommendation2DRequest &request) override
+    {
+        ++asked;
+        return OneToolAdvisor::recommendPocket2DTools(request);
+    }
+    int asked = 0;
+};
+
+TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
+{
+    auto counting = std::make_shared<CountingAdvisor>();
+    const auto restore = SchemeToolAdvisor::install(counting);
+    SchemeStepWidget step(config(Scheme2DCNC, 0));
+    step.createItem();
+    step.createItem();
+    const int before = counting->asked;
+    step.prepareItems();
+    EXPECT_EQ(counting->asked, before + 2);
+    SchemeToolAdvisor::install(restore);
+}
+
+} // namespace schemestep_test
