@@ -10,20 +10,37 @@
 #include <QCryptographicHash>
 
 #include <array>
+#include <cctype>
+#include <mutex>
 
 namespace {
 
-// The 1024-bit MODP group (RFC 2409, group 2) with generator 2.
-const char kPrimeHex[] =
+// The 1024-bit MODP group (RFC 2409, group 2) with generator 2: the default until the
+// firmware's own group is set.
+const char kDefaultPrimeHex[] =
     "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A0879"
     "8E3404DDEF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B"
     "0BFF5CB6F406B7EDEE386BFB5A899FA5AE9F24117C4B1FE649286651ECE65381FFFFFFFFFFFFFFFF";
 const int kGenerator = 2;
 
 // Mixed into the shared secret before hashing; the machine firmware holds the same 32 bytes.
-const std::array<uchar, 32> kKeyMask = {
+// A default, replaced by the firmware's value through setSharedValues.
+const std::array<uchar, 32> kDefaultKeyMask = {
     'F', 'e', 'n', 'r', 'i', 'k', 'B', 'l', 'u', 'f', 'i', 'K', 'e', 'y', 'M', 'a',
     's', 'k', 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
+
+struct SharedValues
+{
+    std::mutex lock;
+    QByteArray primeHex = QByteArray(kDefaultPrimeHex);
+    std::array<uchar, 32> keyMask = kDefaultKeyMask;
+};
+
+SharedValues &sharedValues()
+{
+    static SharedValues values;
+    return values;
+}
 
 const char kPersonalisation[] = "blufi";
 constexpr int kMaxSecretBytes = 256;
@@ -79,7 +96,13 @@ void BlufiCryptoContext::init()
                 == 0;
     if (!d->seeded)
         qCWarning(lcBluetooth) << "BluFi: the random generator could not be seeded";
-    mbedtls_mpi_read_string(&d->dhm.P, 16, kPrimeHex);
+    QByteArray primeHex;
+    {
+        SharedValues &values = sharedValues();
+        const std::lock_guard<std::mutex> guard(values.lock);
+        primeHex = values.primeHex;
+    }
+    mbedtls_mpi_read_string(&d->dhm.P, 16, primeHex.constData());
     mbedtls_mpi_lset(&d->dhm.G, kGenerator);
     d->dhm.len = mbedtls_mpi_size(&d->dhm.P);
 }
@@ -144,8 +167,15 @@ bool BlufiCryptoContext::deriveSharedKey(const QByteArray &devicePublic)
             != 0
         || length == 0)
         return false;
+    std::array<uchar, 32> mask;
+    {
+        SharedValues &values = sharedValues();
+        const std::lock_guard<std::mutex> guard(values.lock);
+        mask = values.keyMask;
+    }
     for (size_t i = 0; i < length; ++i)
-        secret[i] ^= kKeyMask[i % kKeyMask.size()];
+        secret[i] ^= mask[i % mask.size()];
+    mask.fill(0);
     m_key = QCryptographicHash::hash(
         QByteArray::fromRawData(reinterpret_cast<const char *>(secret.data()), int(length)),
         QCryptographicHash::Md5);
@@ -189,5 +219,20 @@ bool BlufiCryptoContext::crypt(bool encrypting, const QByteArray &data, quint8 s
     if (rc != 0)
         return false;
     out = result;
+    return true;
+}
+
+bool BlufiCryptoContext::setSharedValues(const QByteArray &primeHex, const QByteArray &keyMask)
+{
+    // A 1024-bit prime in hexadecimal, and the 32 mask bytes; anything else keeps the values.
+    if (primeHex.size() != 256 || keyMask.size() != 32)
+        return false;
+    for (const char c : primeHex)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    SharedValues &values = sharedValues();
+    const std::lock_guard<std::mutex> guard(values.lock);
+    values.primeHex = primeHex;
+    std::copy(keyMask.begin(), keyMask.end(), values.keyMask.begin());
     return true;
 }

@@ -23,6 +23,11 @@ public:
     BlufiCryptoContext(const BlufiCryptoContext &) = delete;
     BlufiCryptoContext &operator=(const BlufiCryptoContext &) = delete;
 
+    // The group prime (256 hexadecimal digits) and the 32-byte key mask that the machine
+    // firmware shares; they come from the program's settings, with built-in defaults. False,
+    // and nothing changed, for values of the wrong form. Exchanges begun later use them.
+    static bool setSharedValues(const QByteArray &primeHex, const QByteArray &keyMask);
+
     // A fresh exchange: no key, a new random generator and the group loaded.
     void init();
     void release();

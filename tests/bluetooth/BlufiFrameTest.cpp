@@ -89,6 +89,32 @@ TEST(BlufiCryptoContext, BothEndsDeriveOneKeyAndBadPublicValuesGiveNone)
     }
 }
 
+// The firmware's mask and group are set from outside: both ends agree under new values, values of
+// the wrong form are refused and leave the ones in use.
+TEST(BlufiCryptoContext, SharedValuesAreCheckedBeforeUse)
+{
+    BlufiCryptoContext probe;
+    probe.init();
+    const QByteArray primeHex = probe.primeBytes().toHex().toUpper();
+    ASSERT_EQ(primeHex.size(), 256);
+    EXPECT_FALSE(BlufiCryptoContext::setSharedValues(primeHex.left(200), QByteArray(32, 'm')));
+    EXPECT_FALSE(BlufiCryptoContext::setSharedValues(primeHex, QByteArray(31, 'm')));
+    QByteArray notHex = primeHex;
+    notHex[10] = 'z';
+    EXPECT_FALSE(BlufiCryptoContext::setSharedValues(notHex, QByteArray(32, 'm')));
+    ASSERT_TRUE(BlufiCryptoContext::setSharedValues(primeHex, QByteArray(32, 'm')));
+    {
+        KeyedPair after;
+        ASSERT_TRUE(after.program.hasKey());
+        EXPECT_EQ(after.program.key(), after.device.key());
+    }
+    // Back to the built-in mask for the other tests of this program.
+    QByteArray mask = QByteArray("FenrikBlufiKeyMask");
+    for (char c = 1; c <= 14; ++c)
+        mask.append(c);
+    EXPECT_TRUE(BlufiCryptoContext::setSharedValues(primeHex, mask));
+}
+
 TEST(BlufiFrameWriter, FragmentsTheNegotiationAndNumbersEveryFrame)
 {
     BlufiCryptoContext crypto;
