@@ -62,13 +62,11 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         openPage();
         if (!view->app())
             return;
-        SectionModals::execDialog() = [](QDialog *dialog) {
-            if (auto *add = qobject_cast<AddKnifeTypeDlg *>(dialog))
-                add->typeButton(PathType::kPocket2D)->click();
-            return 0;
-        };
         KnifePathControl *list = area->pathControl();
         list->findChild<QPushButton *>("btnTxtAddPath")->click();
+        // The add dialog is not modal: its type button is clicked where it stands.
+        area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
+        ASSERT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().size(), 1);
         // The export dialog offers generated toolpaths; the user accepts what it checked.
         ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
         SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
