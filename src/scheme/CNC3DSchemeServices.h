@@ -1,6 +1,7 @@
 #pragma once
 
 #include <project/FaceSelection.h>
+#include <project/Paths.h>
 
 #include <QString>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class Paths;
 class ProjectData;
 class Tool;
 struct Pocket3DScheme;

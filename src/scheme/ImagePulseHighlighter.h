@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QWidget>
 
-class QPropertyAnimation;
-class QWidget;
 
 // Draws the eye to one widget by a single blue pulse: a rounded ring around
 // it (on a host that contains it) and a faint tinted fill over it fade in and

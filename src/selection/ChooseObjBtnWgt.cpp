@@ -523,3 +523,8 @@ SelectObject3DCard *ChooseObjBtnWgt::ancestorCard() const
             return c;
     return nullptr;
 }
+
+SelectObjectPopupBase *ChooseObjBtnWgt::popup() const
+{
+    return m_popup.data();
+}

@@ -59,7 +59,7 @@ public:
     bool matchesSameDiameter2D() const;
     void updateButtonStyle(int nCount, bool checked, bool bEnd);
     // The pop-up, null until first needed (always null in inner mode).
-    SelectObjectPopupBase *popup() const { return m_popup.data(); }
+    SelectObjectPopupBase *popup() const;
 
     // The face-match state of the recognition for a choice about to start (the arguments of
     // sigStartChooseObj; fromOperationList 1 from the operations list, 0 from the scheme).
