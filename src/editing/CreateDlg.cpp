@@ -28,7 +28,7 @@ const char *const kCreateDlg = "CreateDlg";
 constexpr int kSolidHeights[3] = {412, 347, 412};
 constexpr int kShapeHeights[3] = {290, 532, 347}; // the rectangle page: its corner rows need 532
 
-struct FieldSpec
+struct FieldRow
 {
     const char *name;
     const char *label; // null: a corner field without a label
@@ -87,25 +87,25 @@ void CreateDlg::buildForm()
     m_tabs->setObjectName(QStringLiteral("stackedWidget"));
     outer->addWidget(m_tabs, 1);
 
-    struct ButtonSpec
+    struct ShapeButton
     {
         const char *name, *icon, *caption;
         QSize iconSize;
     };
-    const ButtonSpec solids[3] = {
+    const ShapeButton solids[3] = {
         {"btn_3DCube", ":/images/ObjectImage/Object_3DBtnCube.svg", QT_TR_NOOP("Cube"), {40, 45}},
         {"btn_3DCylinder", ":/images/ObjectImage/Object_3DBtnCylinder.svg", QT_TR_NOOP("Cylinder"),
          {34, 42}},
         {"btn_3DRoundTable", ":/images/ObjectImage/Object_3DBtnRoundTable.svg",
          QT_TR_NOOP("Cone frustum"), {45, 37}}};
-    const ButtonSpec shapes[3] = {
+    const ShapeButton shapes[3] = {
         {"btn_2D_Circle", ":/images/ObjectImage/Object_2DBtnCube.svg", QT_TR_NOOP("Circle"),
          {40, 40}},
         {"btn_2D_Rectangle", ":/images/ObjectImage/Object_2DRectangle.svg",
          QT_TR_NOOP("Rectangle"), {38, 38}},
         {"btn_2D_Ellipse", ":/images/ObjectImage/Object_2DBtnCylinder.svg", QT_TR_NOOP("Ellipse"),
          {30, 40}}};
-    const std::vector<std::vector<FieldSpec>> solidFields = {
+    const std::vector<std::vector<FieldRow>> solidFields = {
         {{"UnitDouble_DiameterX", QT_TR_NOOP("Length(X)"), "20"},
          {"UnitDouble_DiameterY", QT_TR_NOOP("Width(Y)"), "10"},
          {"UnitDouble_DiameterZ", QT_TR_NOOP("Height(Z)"), "5"}},
@@ -114,7 +114,7 @@ void CreateDlg::buildForm()
         {{"UnitDouble_Top_Diameter", QT_TR_NOOP("Top diameter"), "10"},
          {"UnitDouble_Bottom_Diameter", QT_TR_NOOP("Bottom diameter"), "20"},
          {"UnitDouble_Height_2", QT_TR_NOOP("Height"), "10"}}};
-    const std::vector<std::vector<FieldSpec>> shapeFields = {
+    const std::vector<std::vector<FieldRow>> shapeFields = {
         {{"UnitDouble_Circle_Diameter", QT_TR_NOOP("Diameter"), "20"}},
         {{"UnitDouble_renameL", QT_TR_NOOP("Length"), "20"},
          {"UnitDouble_renameW", QT_TR_NOOP("Width"), "10"},
@@ -126,7 +126,7 @@ void CreateDlg::buildForm()
         {{"UnitDouble_LongAxis_Diameter", QT_TR_NOOP("Long axis"), "20"},
          {"UnitDOuble_ShortAxis_Diameter", QT_TR_NOOP("Short axis"), "10"}}};
 
-    auto buildTab = [this](const ButtonSpec *specs, const std::vector<std::vector<FieldSpec>> &fields,
+    auto buildTab = [this](const ShapeButton *buttons, const std::vector<std::vector<FieldRow>> &fields,
                            QButtonGroup *&group, QStackedWidget *&pages) {
         auto *tab = new QWidget(m_tabs);
         auto *column = new QVBoxLayout(tab);
@@ -137,13 +137,13 @@ void CreateDlg::buildForm()
         for (int k = 0; k < 3; ++k) {
             auto *cell = new QVBoxLayout;
             auto *b = new QPushButton(tab);
-            b->setObjectName(QString::fromLatin1(specs[k].name));
+            b->setObjectName(QString::fromLatin1(buttons[k].name));
             b->setFixedSize(76, 76);
             b->setCheckable(true);
-            b->setIcon(QIcon(QString::fromLatin1(specs[k].icon)));
-            b->setIconSize(specs[k].iconSize);
+            b->setIcon(QIcon(QString::fromLatin1(buttons[k].icon)));
+            b->setIconSize(buttons[k].iconSize);
             group->addButton(b, k);
-            auto *caption = new QLabel(tr(specs[k].caption), tab);
+            auto *caption = new QLabel(tr(buttons[k].caption), tab);
             caption->setAlignment(Qt::AlignHCenter);
             // Two lines where a caption is wider than its button, and a size at which a single
             // word ("Rectangle") still fits the button's width.
@@ -158,22 +158,22 @@ void CreateDlg::buildForm()
         }
         column->addLayout(row);
         pages = new QStackedWidget(tab);
-        for (const std::vector<FieldSpec> &page : fields) {
+        for (const std::vector<FieldRow> &page : fields) {
             auto *w = new QWidget(pages);
             auto *grid = new QGridLayout(w);
             grid->setContentsMargins(0, 0, 0, 0);
             grid->setHorizontalSpacing(8);
             grid->setVerticalSpacing(10);
             int line = 0, corner = 0;
-            for (const FieldSpec &spec : page) {
+            for (const FieldRow &field : page) {
                 auto *f = new UnitDoubleSpinBox(w);
-                f->setObjectName(QString::fromLatin1(spec.name));
-                if (spec.label) {
+                f->setObjectName(QString::fromLatin1(field.name));
+                if (field.label) {
                     f->setMinimumSize(248, 32);
                     f->setDecimals(3);
-                    grid->addWidget(new QLabel(tr(spec.label), w), line++, 0, 1, 2);
+                    grid->addWidget(new QLabel(tr(field.label), w), line++, 0, 1, 2);
                     grid->addWidget(f, line++, 0, 1, 2);
-                    f->setValueText(QString::fromLatin1(spec.initial));
+                    f->setValueText(QString::fromLatin1(field.initial));
                 } else {
                     f->setMinimumSize(120, 32);
                     grid->addWidget(f, line + corner / 2, corner % 2);

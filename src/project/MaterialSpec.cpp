@@ -32,3 +32,11 @@ void MaterialSpec::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+MaterialSpec MaterialSpec::other()
+{
+    MaterialSpec size;
+    size.materialSpecId = QLatin1String(kOtherId);
+    size.materialName = QLatin1String(kOtherName);
+    return size;
+}

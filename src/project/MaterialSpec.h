@@ -20,4 +20,9 @@ struct MaterialSpec
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+
+    // The entry for a stock of the user's own size, outside the library's list.
+    static constexpr char kOtherId[] = "other_id";
+    static constexpr char kOtherName[] = "other";
+    static MaterialSpec other();
 };

@@ -14,9 +14,6 @@
 
 namespace {
 
-const QLatin1String kOtherSpecId("other_id");
-const QLatin1String kOtherSpecName("other");
-
 template <typename Record, typename Id>
 const Record *findById(const QList<Record> &list, const QString &id, Id Record::*field)
 {
@@ -175,19 +172,19 @@ void ProjectDefaultConfig::readStockSize(const QJsonObject &size, StockInfo &sto
 void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo &stock)
 {
     const LibraryLists &lists = LibraryLists::instance();
-    const QString specId = material.value(ProjectKeys::materialSpecId).toString();
+    const QString sizeId = material.value(ProjectKeys::materialSpecId).toString();
     const QString objectId = material.value(ProjectKeys::materialObjId).toString();
     const QString infoId = material.value(ProjectKeys::materialInfoId).toString();
 
-    if (!specId.isEmpty() && specId != kOtherSpecId) {
-        const MaterialSpec *specRecord = findById(lists.materialSpecs, specId, &MaterialSpec::materialSpecId);
+    if (!sizeId.isEmpty() && sizeId != QLatin1String(MaterialSpec::kOtherId)) {
+        const MaterialSpec *sizeRecord = findById(lists.materialSpecs, sizeId, &MaterialSpec::materialSpecId);
         const MaterialObject *object =
-            specRecord ? findById(lists.materials, specRecord->materialObjId, &MaterialObject::materialId) : nullptr;
+            sizeRecord ? findById(lists.materials, sizeRecord->materialObjId, &MaterialObject::materialId) : nullptr;
         const MaterialInfo *info =
             object ? findById(lists.materialCategories, object->materialInfoId, &MaterialInfo::id)
                    : nullptr;
-        if (specRecord && object && info) {
-            stock.materialspec = *specRecord;
+        if (sizeRecord && object && info) {
+            stock.materialspec = *sizeRecord;
             stock.materialobj = *object;
             stock.material = *info;
             return;
@@ -201,8 +198,7 @@ void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo 
         stock.materialobj = *object;
         stock.material = *objectInfo;
         stock.materialspec = MaterialSpec();
-        stock.materialspec.materialSpecId = kOtherSpecId;
-        stock.materialspec.materialName = kOtherSpecName;
+        stock.materialspec = MaterialSpec::other();
         return;
     }
     if (const MaterialInfo *info = findById(lists.materialCategories, infoId, &MaterialInfo::id)) {

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr char kOtherSpecId[] = "other_id";
-constexpr char kOtherSpecName[] = "other";
 constexpr char kDialogName[] = "DesignWgt";
 constexpr char kDiameterEnum[] = "diameterEnum";
 constexpr char kDiameterValue[] = "diameterValue";
@@ -61,17 +59,9 @@ LibraryLists &library()
     return LibraryLists::instance();
 }
 
-int shapeOfSpec(const MaterialSpec &spec)
+int shapeOfStockSize(const MaterialSpec &size)
 {
-    return spec.shape == QLatin1String("R") ? StockBlock : StockRoundBar;
-}
-
-MaterialSpec otherSpec()
-{
-    MaterialSpec spec;
-    spec.materialSpecId = QLatin1String(kOtherSpecId);
-    spec.materialName = QLatin1String(kOtherSpecName);
-    return spec;
+    return size.shape == QLatin1String("R") ? StockBlock : StockRoundBar;
 }
 
 QPixmap pictureOf(const QByteArray &bytes)
@@ -372,10 +362,10 @@ QList<QWidget *> ProjectBasicInfoWidget::blockedControls() const
     return controls;
 }
 
-bool ProjectBasicInfoWidget::specFitsProject(const MaterialSpec &spec) const
+bool ProjectBasicInfoWidget::stockSizeFitsProject(const MaterialSpec &size) const
 {
     const int kind = project().emSchemeType;
-    return spec.shape == QLatin1String("R") || kind == Scheme4DRelief || kind == SchemeCustom4D;
+    return size.shape == QLatin1String("R") || kind == Scheme4DRelief || kind == SchemeCustom4D;
 }
 
 void ProjectBasicInfoWidget::loadProjectInfo()
@@ -400,20 +390,20 @@ void ProjectBasicInfoWidget::loadProjectInfo()
     }
     if (stock.materialspec.materialSpecId.isEmpty() && !stock.materialobj.materialId.isEmpty()) {
         bool found = false;
-        for (const MaterialSpec &spec : lists.materialSpecs) {
-            if (spec.materialObjId == stock.materialobj.materialId && specFitsProject(spec)) {
-                stock.materialspec = spec;
-                stock.StockShape = shapeOfSpec(spec);
-                stock.length = spec.length;
-                stock.width = spec.width;
-                stock.height = spec.height;
-                stock.diameter = spec.diameter;
+        for (const MaterialSpec &size : lists.materialSpecs) {
+            if (size.materialObjId == stock.materialobj.materialId && stockSizeFitsProject(size)) {
+                stock.materialspec = size;
+                stock.StockShape = shapeOfStockSize(size);
+                stock.length = size.length;
+                stock.width = size.width;
+                stock.height = size.height;
+                stock.diameter = size.diameter;
                 completed = found = true;
                 break;
             }
         }
         if (!found)
-            stock.materialspec.materialName = QLatin1String(kOtherSpecName);
+            stock.materialspec.materialName = QLatin1String(MaterialSpec::kOtherName);
     }
     if (prj.machine.id.isEmpty() && !lists.machineTypes.isEmpty()) {
         // The device row is the record's position, bounded by the three rows offered.
@@ -465,8 +455,8 @@ void ProjectBasicInfoWidget::loadProjectInfo()
     const int material = cmbMaterial_2->findData(stock.materialobj.materialId);
     cmbMaterial_2->setCurrentIndex(material >= 0 ? material : 0);
     fillSpecCombo(cmbMaterial_2->currentData().toString());
-    const int spec = cmbMaterial_3->findData(stock.materialspec.materialSpecId);
-    cmbMaterial_3->setCurrentIndex(spec >= 0 ? spec : 0);
+    const int row = cmbMaterial_3->findData(stock.materialspec.materialSpecId);
+    cmbMaterial_3->setCurrentIndex(row >= 0 ? row : 0);
     cmbMachine->setCurrentIndex(
         prj.emMachineType >= 0 && prj.emMachineType < cmbMachine->count() ? prj.emMachineType : 0);
 
@@ -554,12 +544,12 @@ void ProjectBasicInfoWidget::fillMaterialCombo(const QString &categoryId)
 void ProjectBasicInfoWidget::fillSpecCombo(const QString &materialId)
 {
     cmbMaterial_3->clear();
-    cmbMaterial_3->addItem(tr("other"), QLatin1String(kOtherSpecId));
+    cmbMaterial_3->addItem(tr("other"), QLatin1String(MaterialSpec::kOtherId));
     if (materialId.isEmpty())
         return;
-    for (const MaterialSpec &spec : library().materialSpecs) {
-        if (spec.materialObjId == materialId && specFitsProject(spec))
-            cmbMaterial_3->addItem(spec.materialName, spec.materialSpecId);
+    for (const MaterialSpec &size : library().materialSpecs) {
+        if (size.materialObjId == materialId && stockSizeFitsProject(size))
+            cmbMaterial_3->addItem(size.materialName, size.materialSpecId);
     }
 }
 
@@ -624,36 +614,36 @@ void ProjectBasicInfoWidget::sltCmbMaterial_3IndexChanged(int index)
         return;
     StockInfo &stock = project().stStockInfo;
     const QString id = cmbMaterial_3->itemData(index).toString();
-    if (id == QLatin1String(kOtherSpecId)) {
-        stock.materialspec = otherSpec();
+    if (id == QLatin1String(MaterialSpec::kOtherId)) {
+        stock.materialspec = MaterialSpec::other();
         emit sigProjectDataModified();
         return;
     }
     const MaterialSpec *found = nullptr;
-    for (const MaterialSpec &spec : library().materialSpecs) {
-        if (spec.materialSpecId == id) {
-            found = &spec;
+    for (const MaterialSpec &size : library().materialSpecs) {
+        if (size.materialSpecId == id) {
+            found = &size;
             break;
         }
     }
     if (!found)
         return;
-    const MaterialSpec spec = *found;
-    stock.materialspec = spec;
+    const MaterialSpec size = *found;
+    stock.materialspec = size;
     const int previousShape = stock.StockShape;
-    stock.StockShape = shapeOfSpec(spec);
-    stock.length = spec.length;
-    stock.width = spec.width;
-    stock.height = spec.height;
-    stock.diameter = spec.diameter;
+    stock.StockShape = shapeOfStockSize(size);
+    stock.length = size.length;
+    stock.width = size.width;
+    stock.height = size.height;
+    stock.diameter = size.diameter;
     QList<QWidget *> fields = {dspbLength, dspbWidth, dspbHeight, dspbDiameter, cmbShape};
     QList<bool> blocked;
     for (QWidget *field : fields)
         blocked << field->blockSignals(true);
-    dspbLength->setValue(spec.length);
-    dspbWidth->setValue(spec.width);
-    dspbHeight->setValue(spec.height);
-    dspbDiameter->setValue(spec.diameter);
+    dspbLength->setValue(size.length);
+    dspbWidth->setValue(size.width);
+    dspbHeight->setValue(size.height);
+    dspbDiameter->setValue(size.diameter);
     cmbShape->setCurrentIndex(stock.StockShape);
     if (stock.StockShape != previousShape)
         updateShapeLayout(stock.StockShape);
@@ -881,28 +871,28 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
         }
         return nullptr;
     };
-    const MaterialSpec *spec = nullptr;
+    const MaterialSpec *size = nullptr;
     if (!stock.materialspec.materialSpecId.isEmpty() &&
-        stock.materialspec.materialSpecId != QLatin1String(kOtherSpecId)) {
+        stock.materialspec.materialSpecId != QLatin1String(MaterialSpec::kOtherId)) {
         for (const MaterialSpec &candidate : lists.materialSpecs) {
             if (candidate.materialSpecId == stock.materialspec.materialSpecId) {
-                spec = &candidate;
+                size = &candidate;
                 break;
             }
         }
     }
-    if (spec) {
-        stock.materialspec = *spec;
-        if (const MaterialObject *material = materialOf(spec->materialObjId)) {
+    if (size) {
+        stock.materialspec = *size;
+        if (const MaterialObject *material = materialOf(size->materialObjId)) {
             stock.materialobj = *material;
             if (const MaterialInfo *category = categoryOf(material->materialInfoId))
                 stock.material = *category;
         }
-        stock.StockShape = shapeOfSpec(*spec);
-        stock.length = spec->length;
-        stock.width = spec->width;
-        stock.height = spec->height;
-        stock.diameter = spec->diameter;
+        stock.StockShape = shapeOfStockSize(*size);
+        stock.length = size->length;
+        stock.width = size->width;
+        stock.height = size->height;
+        stock.diameter = size->diameter;
     } else {
         if (const MaterialObject *material = materialOf(stock.materialobj.materialId)) {
             stock.materialobj = *material;
@@ -921,7 +911,7 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
                 }
             }
         }
-        stock.materialspec = otherSpec();
+        stock.materialspec = MaterialSpec::other();
     }
 
     const QList<QWidget *> controls = {cmbMaterial, cmbMaterial_2, cmbMaterial_3, cmbShape,
@@ -935,9 +925,9 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
     fillMaterialCombo(cmbMaterial->currentData().toString());
     cmbMaterial_2->setCurrentIndex(cmbMaterial_2->findData(stock.materialobj.materialId));
     fillSpecCombo(cmbMaterial_2->currentData().toString());
-    const int specRow = cmbMaterial_3->findData(stock.materialspec.materialSpecId);
+    const int sizeRow = cmbMaterial_3->findData(stock.materialspec.materialSpecId);
     cmbMaterial_3->setCurrentIndex(
-        specRow >= 0 ? specRow : cmbMaterial_3->findData(QLatin1String(kOtherSpecId)));
+        sizeRow >= 0 ? sizeRow : cmbMaterial_3->findData(QLatin1String(MaterialSpec::kOtherId)));
     showCategoryPicture();
     cmbShape->setCurrentIndex(stock.StockShape);
     dspbLength->setValue(stock.length);

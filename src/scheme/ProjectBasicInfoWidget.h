@@ -84,7 +84,7 @@ private:
     void fillCategoryCombo(bool force);
     void fillMaterialCombo(const QString &categoryId);
     void fillSpecCombo(const QString &materialId);
-    bool specFitsProject(const MaterialSpec &spec) const;
+    bool stockSizeFitsProject(const MaterialSpec &size) const;
     void applyStockShape(int shape);
     void updateShapeLayout(int shape);
     void emitStockSize();
