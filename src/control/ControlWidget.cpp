@@ -684,14 +684,19 @@ void ControlWidget::openGCodeFile(const QString &path)
 {
     if (path.isEmpty())
         return;
+    showLoading(path);
+    m_strViewRequested = path;
+    m_pGcodeView->loadGCode(path);
+}
+
+void ControlWidget::showLoading(const QString &path)
+{
     m_emStatus = Status::Loading;
     m_strStatusFile = DisplayText::safeName(QFileInfo(path).fileName());
     m_pProgress->setValue(0);
     m_pProgress->show();
     m_pCancel->show();
     retranslate();
-    m_strViewRequested = path;
-    m_pGcodeView->loadGCode(path);
 }
 
 void ControlWidget::loadProgram(const QString &path)
@@ -700,8 +705,8 @@ void ControlWidget::loadProgram(const QString &path)
         return;
     m_strLoadedProgram = path;
     CNCStateManager::instance().setJobFilePath(QByteArray());
-    openGCodeFile(path);
-    // The panel reads the same file for its diagram, times and checks, beside the view.
+    // One read: the panel's, on a worker, which then hands the program to the view.
+    showLoading(path);
     m_pPanel->loadGCodeInBackground(path);
 }
 

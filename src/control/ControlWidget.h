@@ -16,6 +16,7 @@ class ControlParameterSettings;
 class ControlEquipmentDiagnosis;
 class ControlWidgetDisplayPanel;
 class GCodeGLWidget;
+class GcodeViewer;
 class QBoxLayout;
 class MachineController;
 class MyMessageBox;
@@ -193,7 +194,7 @@ private:
     void connectMonitorPanel();
     void releaseMonitorPanel();
     // A program the panel has read becomes the one to run and the one in the view.
-    void adoptPanelProgram(const QString &path);
+    void adoptPanelProgram(const QString &path, std::unique_ptr<GcodeViewer> viewer);
     // The panel's run request: its program, then the page's job start.
     // With bBuffer the probing line is queued and the job starts; without, the line runs alone.
     void sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer);
@@ -208,6 +209,9 @@ private:
     void selectNavRow(QWidget *row);
     void onNavigationClicked(QWidget *row);
     void onLoadFinished(bool ok, bool cancelled, const QString &error);
+    // The status line and progress of a program being read.
+    void showLoading(const QString &path);
+    void onPanelLoadFinished(bool ok, bool cancelled);
     void onTransferProgress(int current, int total, int percent);
     void onStatusUpdated(const CNCStatus &status);
     void showPrompt(const QString &title, const QString &text, const QString &confirmText,

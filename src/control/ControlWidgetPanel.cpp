@@ -18,6 +18,10 @@
 #include <QBoxLayout>
 #include <QScrollArea>
 
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -76,14 +80,29 @@ void ControlWidget::releaseMonitorPanel()
     m_pGcodeView = nullptr;
 }
 
-void ControlWidget::adoptPanelProgram(const QString &path)
+void ControlWidget::adoptPanelProgram(const QString &path, std::unique_ptr<GcodeViewer> viewer)
 {
     if (path != m_strLoadedProgram) {
         m_strLoadedProgram = path;
         CNCStateManager::instance().setJobFilePath(QByteArray());
     }
-    if (path != m_strViewRequested)
+    m_strViewRequested = path;
+    if (viewer)
+        m_pGcodeView->showViewer(std::move(viewer), path);
+    else
         openGCodeFile(path);
+}
+
+void ControlWidget::onPanelLoadFinished(bool ok, bool cancelled)
+{
+    // A finished read reached the view, whose own end sets the status.
+    if (ok || m_pPanel->isLoading())
+        return;
+    m_pProgress->hide();
+    m_pCancel->hide();
+    m_emStatus = cancelled ? Status::Cancelled : Status::Failed;
+    m_strStatusError = m_pPanel->lastMessage();
+    retranslate();
 }
 
 void ControlWidget::refusedByMachine(bool taken)
@@ -156,6 +175,12 @@ void ControlWidget::connectMonitorPanel()
                 refusedByMachine(callModule(hardware(), "laser scale",
                                             [&](HardwareManager &m) { m.setLaserScale(value); }));
             });
+    connect(panel, &ControlWidgetDisplayPanel::loadProgress, this, [this](double fraction) {
+        m_pProgress->setValue(int(std::lround(fraction * 1000.0)));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::loadFinished, this,
+            &ControlWidget::onPanelLoadFinished);
+    connect(m_pCancel, &QPushButton::clicked, panel, &ControlWidgetDisplayPanel::cancelLoad);
     connect(panel, &ControlWidgetDisplayPanel::sigRunConfig, this, &ControlWidget::sltRunConfig);
     connect(panel, &ControlWidgetDisplayPanel::sigOpenProject, this,
             &ControlWidget::sigOpenProject);

@@ -52,6 +52,14 @@ void GCodeGLWidget::loadGCode(const QString &path)
     startLoad(path);
 }
 
+void GCodeGLWidget::showViewer(std::unique_ptr<GcodeViewer> viewer, const QString &path)
+{
+    if (!viewer)
+        return;
+    cancelLoad();
+    takeLoaded(std::move(viewer), path);
+}
+
 void GCodeGLWidget::cancelLoad()
 {
     m_pendingFile.clear();

@@ -31,6 +31,9 @@ public:
     void loadGCode(const QString &path);
     void cancelLoad();
     bool isLoading() const;
+    // A program another reader has read and finished: shown as a load of path would be, and
+    // a load still running is dropped.
+    void showViewer(std::unique_ptr<GcodeViewer> viewer, const QString &path);
     // The program shown (null before the first finished load).
     const GcodeViewer *viewer() const { return m_viewer.get(); }
     const GcodeViewerGl *viewerGl() const { return m_gl.get(); }

@@ -473,7 +473,7 @@ struct LoadedProgram
     std::vector<int> tools;
     std::vector<KnifeWorkSettingDlg::ToolPathEntry> toolpaths;
     // Read on the worker; finished and measured on the GUI thread, which the viewer's
-    // publishing steps need.
+    // publishing steps need; then handed to the preview, so the file is read once.
     std::unique_ptr<GcodeViewer> viewer;
 };
 
@@ -505,7 +505,6 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
     loaded.tools.assign(tools.begin(), tools.end());
     for (const GcodeToolpathInfo &toolpath : viewer.toolpaths())
         loaded.toolpaths.push_back({toolpath.number, QString::fromStdString(toolpath.name)});
-    loaded.viewer.reset();
     return true;
 }
 
@@ -648,7 +647,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
     if (preview)
-        preview->showProgram(gcodeFilePath);
+        preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
         gcodeView->showProgram(gcodeFilePath);
     message = Message::None;

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class GcodeViewer;
 class QWidget;
 
 // What the monitor panel needs of the program views that other areas provide: the toolpath
@@ -17,6 +19,13 @@ public:
     virtual ~MonitorProgramPreview() = default;
     virtual QWidget *widget() = 0;
     virtual void showProgram(const QString &path) = 0;
+    // The panel's own read of path, finished, for a preview that can draw it without reading
+    // the file again; the default reads it.
+    virtual void showReadProgram(const QString &path, std::unique_ptr<GcodeViewer> viewer)
+    {
+        (void)viewer;
+        showProgram(path);
+    }
     // Draws the program up to that source line as done.
     virtual void setDisplayLine(int line) = 0;
     virtual void clearProgram() = 0;

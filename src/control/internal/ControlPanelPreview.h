@@ -3,6 +3,8 @@
 #include "../ControlWidget.h"
 #include "../GCodeGLWidget.h"
 
+#include <gcode/reader/GcodeViewer.h>
+
 #include <monitor/MonitorViews.h>
 
 // The page's program view as the panel's preview. The panel hands it a program only after its
@@ -12,7 +14,11 @@ class ControlPanelPreview : public MonitorProgramPreview
 public:
     explicit ControlPanelPreview(ControlWidget &page) : m_page(page) {}
     QWidget *widget() override { return m_page.m_pGcodeView; }
-    void showProgram(const QString &path) override { m_page.adoptPanelProgram(path); }
+    void showProgram(const QString &path) override { m_page.adoptPanelProgram(path, nullptr); }
+    void showReadProgram(const QString &path, std::unique_ptr<GcodeViewer> viewer) override
+    {
+        m_page.adoptPanelProgram(path, std::move(viewer));
+    }
     // While a job runs the view draws the program up to the line the machine reached.
     void setDisplayLine(int line) override { m_page.m_pGcodeView->setMachiningLine(line); }
     void clearProgram() override {}

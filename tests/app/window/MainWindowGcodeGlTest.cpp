@@ -77,7 +77,8 @@ TEST_F(MainWindowGcode, AProgramOpenedFromOutsideIsDrawnOnTheControlPage)
                              [&](bool ok, bool, const QString &) { loaded = ok; });
         ModalDriver driver;
         window->sltOpenProject(path);
-        ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
+        // The program is read once, by the monitor panel, and then handed to the view.
+        ASSERT_TRUE(waitUntil([&] { return loaded && !view->isLoading(); }, 60000));
         QObject::disconnect(c);
         EXPECT_TRUE(loaded);
         EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join('\n').toStdString();
