@@ -377,10 +377,16 @@ bool ControlWidget::startJob(bool bBuffer)
                     finish(UPLOAD_FAILED, tr(kMachineDisconnected), true, false);
                 }
             });
+        // Without reconnecting a lost link only says it is gone; an upload that was sent
+        // whole but not yet unpacked would otherwise wait for ever.
+        const QMetaObject::Connection lost =
+            connect(m_pMachineControl, &MachineController::disconnected, this,
+                    [&] { finish(UPLOAD_FAILED, tr(kMachineDisconnected), true, false); });
         auto dropWait = [&] {
             disconnect(transfer);
             disconnect(decompress);
             disconnect(link);
+            disconnect(lost);
         };
         if (!uploadToMachine(path, QString::fromLatin1(kProgramFolder))) {
             m_strRunUploadPath.clear();

@@ -192,6 +192,8 @@ CNCStateManager::CommitSignals CNCStateManager::resetStatusLocked()
     CNCStatus fresh;
     fresh.updateTime = steadyClockNs();
     m_jobFilePath.clear();
+    // The file type is the connected machine's: the next one must not inherit it.
+    m_ftype.clear();
     CommitSignals commit = commitStatusLocked(std::move(fresh));
     statusHistory.clear();
     m_previousState = CNCState::Unknown;

@@ -263,19 +263,14 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheUploadSaysSoAndKeepsTheProgram)
     ASSERT_NE(port, 0);
     ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
     machine.setTransferPacketSize(128);
+    // The machine goes away halfway through its answer to the fifth data request.
+    machine.addTransferFault(
+        {FakeTransferPeer::Fault::Disconnect, MachinePacketType::FILE_DATA, 5});
     const QByteArray content = program(4000);
     const QString path = writeProgram(QStringLiteral("big.nc"), content);
     page->loadProgram(path);
     QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
-    bool dropped = false;
-    const bool started = runJob([&] {
-        if (!dropped && link()->isTransferHoldingStream()) {
-            dropped = true;
-            machine.dropLink();
-        }
-    });
-    EXPECT_TRUE(dropped);
-    EXPECT_FALSE(started);
+    EXPECT_FALSE(page->startJob(true));
     EXPECT_FALSE(machine.hasFile(QStringLiteral("/sd/gcodes/big.nc")));
     EXPECT_TRUE(CNCStateManager::instance().jobFilePath().isEmpty());
     EXPECT_FALSE(sawLine("play /sd/gcodes/big.nc"));
@@ -310,6 +305,35 @@ TEST_F(ControlPageMachineTest, LinkLostDuringTheJobSaysSoAndKeepsTheProgram)
     }));
     EXPECT_EQ(page->loadedProgramPath(), path);
     EXPECT_EQ(fileHash(path), QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+// The packed program arrives whole but the link goes before the machine says it is unpacked:
+// the start gives up instead of waiting for a word that cannot come.
+TEST_F(ControlPageMachineTest, LinkLostBeforeTheMachineUnpacksEndsTheStart)
+{
+    machine.setConsoleReplies("ftype", {"ftype = lz"});
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QByteArray content = program(2000);
+    const QString path = writeProgram(QStringLiteral("packed.nc"), content);
+    page->loadProgram(path);
+    QSignalSpy notices(page.get(), &ControlWidget::sigTransferNotice);
+    bool dropped = false;
+    const bool started = runJob([&] {
+        if (!dropped && machine.hasFile(QStringLiteral("/sd/gcodes/packed.nc.lz"))) {
+            dropped = true;
+            machine.dropLink();
+        }
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(CNCStateManager::instance().jobFilePath().isEmpty());
+    EXPECT_FALSE(sawLine("play /sd/gcodes/packed.nc"));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().at(0).toString().contains(QLatin1String("upload failed")))
+        << notices.last().at(0).toString().toStdString();
+    EXPECT_EQ(page->loadedProgramPath(), path);
 }
 
 // A name the machine refuses is changed in the rename dialog; the copy under the new name is

@@ -217,9 +217,14 @@ TEST_F(FileStorageMachineTest, DeletesDownloadsUploadsAndMakesFolders)
         ASSERT_TRUE(up.open(QIODevice::WriteOnly));
         up.write("G21\nG0 X0\n");
     }
+    const int listings = linesStartingWith("ls -e -s /sd/gcodes");
     button("pushButton_Upload")->click();
     ASSERT_TRUE(waitUntil([&] { return machine.hasFile(QStringLiteral("/sd/gcodes/up.nc")); }, 20000))
         << shown.join('|').toStdString();
+    // The page is done with the upload once it asks for the folder again.
+    ASSERT_TRUE(waitForLine("ls -e -s /sd/gcodes", listings + 1));
+    answerListing("/sd/gcodes", "keep.nc 15 20240102030405\r\nup.nc 10 20240102030405\r\n");
+    ASSERT_TRUE(waitUntil([&] { return storage->model()->rowCount() == 2; }));
 
     // A rename stays in the folder: a name with "/" sends nothing, a plain one an mv.
     selectRow(QStringLiteral("keep.nc"));

@@ -325,4 +325,14 @@ TEST_F(ConsoleReplyModel, GarbageAndLongRepliesAreHarmless)
     EXPECT_EQ(status().info.modelName.size(), 100000);
 }
 
+// The next machine must not inherit the last one's file type: a reset forgets it, so a
+// machine that never says it unpacks gets its programs as they are.
+TEST_F(ConsoleReplyModel, ResetForgetsTheFileType)
+{
+    manager().onNormalInfo("ftype = lz");
+    ASSERT_EQ(manager().ftype(), QStringLiteral("lz"));
+    manager().resetStatus();
+    EXPECT_TRUE(manager().ftype().isEmpty());
+}
+
 } // namespace
