@@ -925,7 +925,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+197"/>
+        <location line="+192"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1807,13 +1807,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+870"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
+        <location line="+883"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-663"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,13 +1823,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+573"/>
-        <location line="+144"/>
+        <location line="+584"/>
+        <location line="+145"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-89"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1855,12 +1855,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+65"/>
+        <location line="+66"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-64"/>
+        <location line="-65"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1941,12 +1941,17 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-32"/>
+        <source>Job Set-up</source>
+        <translation>加工任务设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
@@ -3693,7 +3698,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3708,17 +3713,17 @@ Then press Confirm to continue.</source>
         <translation>加工方式</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Cutting-Edge Depth</source>
         <translation>刃口深度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Recommended tools</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+182"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -4938,6 +4943,437 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Done</source>
         <translation>已完成</translation>
+    </message>
+</context>
+<context>
+    <name>MachiningTaskManager</name>
+    <message>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Stock</source>
+        <translation>放置毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Set Origin</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+24"/>
+        <source>Auto Probe</source>
+        <translation>自动探测</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>Assist Options</source>
+        <translation>辅助选项</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+632"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-295"/>
+        <location line="+489"/>
+        <location line="+827"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1315"/>
+        <location line="+490"/>
+        <location line="+822"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Standard Jaw Setup</source>
+        <translation>标准卡爪安装</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reverse Jaw Setup</source>
+        <translation>反向卡爪安装</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Insertion Depth:</source>
+        <translation>毛坯插入深度：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+25"/>
+        <source>Relative to:</source>
+        <translation>相对于：</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <location line="+27"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Same As CAM</source>
+        <translation>与 CAM 相同</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin with 3D Probe</source>
+        <translation>用 3D 探针设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1305"/>
+        <location line="+615"/>
+        <location line="+7"/>
+        <source>Apply Settings</source>
+        <translation>应用设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Scan Machining Area (Before Machining)</source>
+        <translation>自动扫描加工区域（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Now</source>
+        <translation>立即扫描</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set the work origin when starting a new job, changing the workpiece, or re-fixturing to align the toolpath correctly.</source>
+        <translation>开始新任务、更换工件或重新装夹时请设置工件原点，以便刀路正确对齐。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirming will immediately overwrite the current work origin. In 4-axis mode, the Y-axis offset will automatically reset to 0. Before continuing, ensure sufficient clearance between the tool, stock, and chuck jaws throughout all movement and rotation to prevent collisions.</source>
+        <translation>确认后将立即覆盖当前工件原点。在四轴模式下，Y 轴偏移会自动重置为 0。继续之前，请确保在所有移动和旋转过程中刀具、毛坯与卡爪之间留有足够间隙，以防碰撞。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto Workpiece Leveling (Before Machining)</source>
+        <translation>自动工件调平（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Level Now</source>
+        <translation>立即调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Points:</source>
+        <translation>X 点数：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Points:</source>
+        <translation>Y 点数：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Recommended</source>
+        <translation>推荐值</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Enable Auto Leveling for uneven surfaces or shallow cuts (&lt;0.5 mm), especially for fine machining such as PCB and engraving bi-color sheet.</source>
+        <translation>表面不平或浅切削（&lt;0.5 mm）时请启用自动调平，尤其适用于 PCB、双色板雕刻等精细加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Z-Height Probing (Before Machining)</source>
+        <translation>自动 Z 高度探测（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Now</source>
+        <translation>立即探测</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+713"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1097"/>
+        <location line="+1097"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>Run Z Height Probe when starting a new job or re-fixturing a workpiece to ensure accurate Z zero setting.</source>
+        <translation>开始新任务或重新装夹工件时请运行 Z 高度探测，以确保 Z 零点准确。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+27"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Blow</source>
+        <translation>自动吹气</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Bed Clean</source>
+        <translation>自动清洁台面</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Anti-Static </source>
+        <translation>静电消除 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自动延时摄影</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Auto MQL</source>
+        <translation>自动微量润滑</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatically removes dust during machining.</source>
+        <translation>加工时自动清除粉尘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically enable external devices.</source>
+        <translation>自动启用外部设备。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clears chips from the cutting area.</source>
+        <translation>清除切削区域的切屑。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cleans the work bed after machining.</source>
+        <translation>加工后清洁工作台。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reduces static dust buildup on non-metal materials.</source>
+        <translation>减少非金属材料上的静电积尘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically records the machining process.</source>
+        <translation>自动录制加工过程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically supplies Minimum Quantity Lubrication oil mist during machining.</source>
+        <translation>加工时自动供给微量润滑油雾。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Scan Margin</source>
+        <translation>扫描边界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe</source>
+        <translation>自动 Z 探测</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Anti-Static</source>
+        <translation>静电消除</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm all settings before starting machining. You can stop the job at any time, adjust parameters, and restart if needed.</source>
+        <translation>开始加工前请确认所有设置。您可以随时停止任务、调整参数，并在需要时重新开始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt; Back</source>
+        <translation>&lt; 上一步</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1439"/>
+        <location line="+83"/>
+        <source>Outer-Tooth Clamping</source>
+        <translation>外齿夹持</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <location line="+81"/>
+        <source>Inner-Tooth Clamping</source>
+        <translation>内齿夹持</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Securely clamp the stock with the chuck jaws. For stock size under 20 mm, Standard Jaw Setup is recommended; for 20-35 mm, use Reverse Jaw Setup with Inner-Tooth Clamping; for over 35 mm, use Reverse Jaw Setup with Outer-Tooth Clamping.</source>
+        <translation>请用卡爪牢固夹紧毛坯。毛坯尺寸小于 20 mm 时建议使用标准卡爪安装；20-35 mm 时使用反向卡爪安装并内齿夹持；大于 35 mm 时使用反向卡爪安装并外齿夹持。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Place the stock on the work bed and secure it firmly. We recommend using the anchor system and L-Bracket for quick and accurate positioning.</source>
+        <translation>将毛坯放在工作台上并牢固固定。建议使用定位块系统和 L 形支架，以便快速准确地定位。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+490"/>
+        <location line="+822"/>
+        <source>Current Pos</source>
+        <translation>当前位置</translation>
+    </message>
+    <message>
+        <location line="-1311"/>
+        <location line="+484"/>
+        <location line="+828"/>
+        <source>4Axis Origin</source>
+        <translation>四轴原点</translation>
+    </message>
+    <message>
+        <location line="-1307"/>
+        <location line="+750"/>
+        <source>Setting...</source>
+        <translation>设置中...</translation>
+    </message>
+    <message>
+        <location line="-518"/>
+        <source>The work origin has been modified but not applied yet.
+
+Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply the new origin before leaving this page?</source>
+        <translation>工件原点已修改但尚未应用。
+
+警告：新原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。
+
+离开此页前是否应用新原点？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The work origin has been modified but not applied yet.
+Apply the new origin before leaving this page?</source>
+        <translation>工件原点已修改但尚未应用。
+离开此页前是否应用新原点？</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Next &gt;</source>
+        <translation>下一步 &gt;</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <location line="+405"/>
+        <source>Apply this work origin anyway?</source>
+        <translation>仍要应用此工件原点吗？</translation>
+    </message>
+    <message>
+        <location line="-33"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.</source>
+        <translation>工件原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+8"/>
+        <location line="+11"/>
+        <location line="+85"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-95"/>
+        <location line="+11"/>
+        <source>The toolpath reaches the area in front of the tool rack. The tool or the spindle may hit the rack.</source>
+        <translation>刀路到达刀库前方区域，刀具或主轴可能撞到刀库。</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>设置工件原点失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+490"/>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+22"/>
+        <source>(%1, %2) from %3</source>
+        <translation>(%1, %2) 相对于 %3</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>X Points:%1  Y Points: %2  Height: %3</source>
+        <translation>X 点数:%1  Y 点数: %2  高度: %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fixed Pos</source>
+        <translation>固定位置</translation>
     </message>
 </context>
 <context>
@@ -7303,7 +7739,7 @@ attached to the tool</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+204"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7591,7 +8027,7 @@ attached to the tool</source>
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -7620,7 +8056,7 @@ attached to the tool</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -7645,7 +8081,7 @@ attached to the tool</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+90"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -9735,7 +10171,7 @@ Upload and verify?</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+265"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>

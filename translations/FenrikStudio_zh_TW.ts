@@ -925,7 +925,7 @@
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+197"/>
+        <location line="+192"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1807,13 +1807,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+870"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
+        <location line="+883"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-663"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1823,13 +1823,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+573"/>
-        <location line="+144"/>
+        <location line="+584"/>
+        <location line="+145"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-89"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1855,12 +1855,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+65"/>
+        <location line="+66"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-64"/>
+        <location line="-65"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1941,12 +1941,17 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-32"/>
+        <source>Job Set-up</source>
+        <translation>加工任務設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
@@ -3693,7 +3698,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
         <source>Drill</source>
         <translation>鑽孔</translation>
     </message>
@@ -3708,17 +3713,17 @@ Then press Confirm to continue.</source>
         <translation>加工方式</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Cutting-Edge Depth</source>
         <translation>刃口深度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Recommended tools</source>
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+182"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合適的鑽頭。</translation>
     </message>
@@ -4938,6 +4943,437 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Done</source>
         <translation>已完成</translation>
+    </message>
+</context>
+<context>
+    <name>MachiningTaskManager</name>
+    <message>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Stock</source>
+        <translation>放置毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Set Origin</source>
+        <translation>設定原點</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+24"/>
+        <source>Auto Probe</source>
+        <translation>自動探測</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>Assist Options</source>
+        <translation>輔助選項</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+632"/>
+        <source>Run</source>
+        <translation>執行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-295"/>
+        <location line="+489"/>
+        <location line="+827"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1315"/>
+        <location line="+490"/>
+        <location line="+822"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Custom</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Standard Jaw Setup</source>
+        <translation>標準卡爪安裝</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reverse Jaw Setup</source>
+        <translation>反向卡爪安裝</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Insertion Depth:</source>
+        <translation>毛坯插入深度：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+25"/>
+        <source>Relative to:</source>
+        <translation>相對於：</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <location line="+27"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Same As CAM</source>
+        <translation>與 CAM 相同</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin with 3D Probe</source>
+        <translation>用 3D 探針設定原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1305"/>
+        <location line="+615"/>
+        <location line="+7"/>
+        <source>Apply Settings</source>
+        <translation>套用設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Scan Machining Area (Before Machining)</source>
+        <translation>自動掃描加工區域（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Now</source>
+        <translation>立即掃描</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set the work origin when starting a new job, changing the workpiece, or re-fixturing to align the toolpath correctly.</source>
+        <translation>開始新任務、更換工件或重新裝夾時請設定工件原點，以便刀路正確對齊。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirming will immediately overwrite the current work origin. In 4-axis mode, the Y-axis offset will automatically reset to 0. Before continuing, ensure sufficient clearance between the tool, stock, and chuck jaws throughout all movement and rotation to prevent collisions.</source>
+        <translation>確認後將立即覆蓋目前工件原點。在四軸模式下，Y 軸偏移會自動重設為 0。繼續之前，請確保在所有移動和旋轉過程中刀具、毛坯與卡爪之間留有足夠間隙，以防碰撞。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto Workpiece Leveling (Before Machining)</source>
+        <translation>自動工件調平（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Level Now</source>
+        <translation>立即調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Points:</source>
+        <translation>X 點數：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Points:</source>
+        <translation>Y 點數：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Recommended</source>
+        <translation>建議值</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Enable Auto Leveling for uneven surfaces or shallow cuts (&lt;0.5 mm), especially for fine machining such as PCB and engraving bi-color sheet.</source>
+        <translation>表面不平或淺切削（&lt;0.5 mm）時請啟用自動調平，尤其適用於 PCB、雙色板雕刻等精細加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Z-Height Probing (Before Machining)</source>
+        <translation>自動 Z 高度探測（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Now</source>
+        <translation>立即探測</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+713"/>
+        <source>Path Origin</source>
+        <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1097"/>
+        <location line="+1097"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>Run Z Height Probe when starting a new job or re-fixturing a workpiece to ensure accurate Z zero setting.</source>
+        <translation>開始新任務或重新裝夾工件時請執行 Z 高度探測，以確保 Z 零點準確。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+27"/>
+        <source>Auto Vacuum</source>
+        <translation>自動吸塵</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto ExtOut</source>
+        <translation>自動外部輸出</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Blow</source>
+        <translation>自動吹氣</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Bed Clean</source>
+        <translation>自動清潔台面</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Anti-Static </source>
+        <translation>靜電消除 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自動縮時攝影</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Auto MQL</source>
+        <translation>自動微量潤滑</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatically removes dust during machining.</source>
+        <translation>加工時自動清除粉塵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically enable external devices.</source>
+        <translation>自動啟用外部裝置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clears chips from the cutting area.</source>
+        <translation>清除切削區域的切屑。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cleans the work bed after machining.</source>
+        <translation>加工後清潔工作台。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reduces static dust buildup on non-metal materials.</source>
+        <translation>減少非金屬材料上的靜電積塵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically records the machining process.</source>
+        <translation>自動錄製加工過程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically supplies Minimum Quantity Lubrication oil mist during machining.</source>
+        <translation>加工時自動供給微量潤滑油霧。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Scan Margin</source>
+        <translation>掃描邊界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe</source>
+        <translation>自動 Z 探測</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Anti-Static</source>
+        <translation>靜電消除</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm all settings before starting machining. You can stop the job at any time, adjust parameters, and restart if needed.</source>
+        <translation>開始加工前請確認所有設定。您可以隨時停止任務、調整參數，並在需要時重新開始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt; Back</source>
+        <translation>&lt; 上一步</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-1439"/>
+        <location line="+83"/>
+        <source>Outer-Tooth Clamping</source>
+        <translation>外齒夾持</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <location line="+81"/>
+        <source>Inner-Tooth Clamping</source>
+        <translation>內齒夾持</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Securely clamp the stock with the chuck jaws. For stock size under 20 mm, Standard Jaw Setup is recommended; for 20-35 mm, use Reverse Jaw Setup with Inner-Tooth Clamping; for over 35 mm, use Reverse Jaw Setup with Outer-Tooth Clamping.</source>
+        <translation>請用卡爪牢固夾緊毛坯。毛坯尺寸小於 20 mm 時建議使用標準卡爪安裝；20-35 mm 時使用反向卡爪安裝並內齒夾持；大於 35 mm 時使用反向卡爪安裝並外齒夾持。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Place the stock on the work bed and secure it firmly. We recommend using the anchor system and L-Bracket for quick and accurate positioning.</source>
+        <translation>將毛坯放在工作台上並牢固固定。建議使用定位塊系統和 L 形支架，以便快速準確地定位。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+490"/>
+        <location line="+822"/>
+        <source>Current Pos</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="-1311"/>
+        <location line="+484"/>
+        <location line="+828"/>
+        <source>4Axis Origin</source>
+        <translation>四軸原點</translation>
+    </message>
+    <message>
+        <location line="-1307"/>
+        <location line="+750"/>
+        <source>Setting...</source>
+        <translation>設定中...</translation>
+    </message>
+    <message>
+        <location line="-518"/>
+        <source>The work origin has been modified but not applied yet.
+
+Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply the new origin before leaving this page?</source>
+        <translation>工件原點已修改但尚未套用。
+
+警告：新原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。
+
+離開此頁前是否套用新原點？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The work origin has been modified but not applied yet.
+Apply the new origin before leaving this page?</source>
+        <translation>工件原點已修改但尚未套用。
+離開此頁前是否套用新原點？</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Next &gt;</source>
+        <translation>下一步 &gt;</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <location line="+405"/>
+        <source>Apply this work origin anyway?</source>
+        <translation>仍要套用此工件原點嗎？</translation>
+    </message>
+    <message>
+        <location line="-33"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.</source>
+        <translation>工件原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+8"/>
+        <location line="+11"/>
+        <location line="+85"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-95"/>
+        <location line="+11"/>
+        <source>The toolpath reaches the area in front of the tool rack. The tool or the spindle may hit the rack.</source>
+        <translation>刀路到達刀庫前方區域，刀具或主軸可能撞到刀庫。</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>設定工件原點失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+490"/>
+        <source>On</source>
+        <translation>開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Off</source>
+        <translation>關</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+22"/>
+        <source>(%1, %2) from %3</source>
+        <translation>(%1, %2) 相對於 %3</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>X Points:%1  Y Points: %2  Height: %3</source>
+        <translation>X 點數:%1  Y 點數: %2  高度: %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fixed Pos</source>
+        <translation>固定位置</translation>
     </message>
 </context>
 <context>
@@ -7303,7 +7739,7 @@ attached to the tool</source>
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+204"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7591,7 +8027,7 @@ attached to the tool</source>
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -7620,7 +8056,7 @@ attached to the tool</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -7645,7 +8081,7 @@ attached to the tool</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+90"/>
         <source>SetUp</source>
         <translation>設定</translation>
     </message>
@@ -9735,7 +10171,7 @@ Upload and verify?</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+265"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合適的鑽頭。</translation>
     </message>

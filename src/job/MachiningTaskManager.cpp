@@ -194,6 +194,8 @@ MachiningTaskManager::MachiningTaskManager(QWidget *parent, SteadyClock steadyCl
     form->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("widget_machineTaskManager"));
+    // The current step stands out even without the application's style sheet.
+    form->widget_MachineStep->setStyleSheet(QStringLiteral("QPushButton[selected=\"true\"]{font-weight:bold;}"));
 
     for (UnitDoubleSpinBox *box : {form->dWorkOriginXOffset, form->dWorkOriginYOffset, form->dZProbeXOffset,
                                    form->dZProbeYOffset}) {

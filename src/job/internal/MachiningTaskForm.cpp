@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace job {
@@ -165,9 +166,9 @@ void MachiningTaskForm::setupUi(QWidget *page)
     label = make<QLabel>(wgtChild_origin, "label");
     comboBox_origin = combo(wgtChild_origin, "comboBox_origin", {}, 100);
     label_OriginOffsetX = make<QLabel>(wgtChild_origin, "label_OriginOffsetX");
-    dWorkOriginXOffset = offsetBox(wgtChild_origin, "dWorkOriginXOffset", 110);
+    dWorkOriginXOffset = offsetBox(wgtChild_origin, "dWorkOriginXOffset", 130);
     label_OriginOffsetY = make<QLabel>(wgtChild_origin, "label_OriginOffsetY");
-    dWorkOriginYOffset = offsetBox(wgtChild_origin, "dWorkOriginYOffset", 110);
+    dWorkOriginYOffset = offsetBox(wgtChild_origin, "dWorkOriginYOffset", 130);
     btnTxt_AutoSetOffset = button(wgtChild_origin, "btnTxt_AutoSetOffset");
     originGrid->addWidget(label, 0, 0);
     originGrid->addWidget(comboBox_origin, 0, 1);
@@ -245,9 +246,9 @@ void MachiningTaskForm::setupUi(QWidget *page)
     label_2 = make<QLabel>(widget_ZProbe, "label_2");
     comboBox_probe = combo(widget_ZProbe, "comboBox_probe", {QString(), QString()}, 120);
     label_zProbeX1_2 = make<QLabel>(widget_ZProbe, "label_zProbeX1_2");
-    dZProbeXOffset = offsetBox(widget_ZProbe, "dZProbeXOffset", 96);
+    dZProbeXOffset = offsetBox(widget_ZProbe, "dZProbeXOffset", 120);
     label_zProbeY1_2 = make<QLabel>(widget_ZProbe, "label_zProbeY1_2");
-    dZProbeYOffset = offsetBox(widget_ZProbe, "dZProbeYOffset", 96);
+    dZProbeYOffset = offsetBox(widget_ZProbe, "dZProbeYOffset", 120);
     btnTxt_recSetZProbe = button(widget_ZProbe, "btnTxt_recSetZProbe");
     for (QWidget *w : std::initializer_list<QWidget *>{label_2, comboBox_probe, label_zProbeX1_2, dZProbeXOffset,
                                                        label_zProbeY1_2, dZProbeYOffset, btnTxt_recSetZProbe})
@@ -294,7 +295,7 @@ void MachiningTaskForm::setupUi(QWidget *page)
         summaryIcon[i] = make<QLabel>(page_run, kSummaryNames[i][0]);
         summaryIcon[i]->setFixedSize(14, 14);
         summaryTitle[i] = make<QLabel>(page_run, kSummaryNames[i][1]);
-        summaryTitle[i]->setMinimumSize(100, 16);
+        summaryTitle[i]->setMinimumHeight(16);
         *values[i] = make<QLabel>(page_run, valueNames[i]);
         left->addWidget(summaryIcon[i], i, 0);
         left->addWidget(summaryTitle[i], i, 1);
@@ -329,6 +330,7 @@ void MachiningTaskForm::setupUi(QWidget *page)
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     btnImgStop = make<QPushButton>(page, "btnImgStop");
     btnImgStop->setMinimumSize(32, 32);
+    btnImgStop->setIcon(page->style()->standardIcon(QStyle::SP_MediaStop));
     btnTxt_cancel = button(page, "btnTxt_cancel");
     btnTxt_back = button(page, "btnTxt_back");
     btnMain_ConfirmOrExec = button(page, "btnMain_ConfirmOrExec");
