@@ -1808,12 +1808,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+883"/>
+        <location line="+893"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-663"/>
+        <location line="-673"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,7 +1823,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+584"/>
+        <location line="+594"/>
         <location line="+145"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -4976,23 +4976,23 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+632"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-295"/>
-        <location line="+489"/>
-        <location line="+827"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1315"/>
-        <location line="+490"/>
-        <location line="+822"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-3"/>
         <source>Anchor2</source>
         <translation>定位块2</translation>
     </message>
@@ -5046,8 +5046,8 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1305"/>
-        <location line="+615"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
         <location line="+7"/>
         <source>Apply Settings</source>
         <translation>应用设置</translation>
@@ -5120,15 +5120,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+713"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+30"/>
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1097"/>
-        <location line="+1097"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
     </message>
@@ -5248,7 +5248,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1439"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齿夹持</translation>
@@ -5271,26 +5271,26 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location line="+490"/>
-        <location line="+822"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>当前位置</translation>
     </message>
     <message>
-        <location line="-1311"/>
-        <location line="+484"/>
-        <location line="+828"/>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-5"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+1"/>
         <source>4Axis Origin</source>
         <translation>四轴原点</translation>
     </message>
     <message>
-        <location line="-1307"/>
-        <location line="+750"/>
+        <location line="+5"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
         <source>Setting...</source>
         <translation>设置中...</translation>
     </message>
     <message>
-        <location line="-518"/>
+        <location line="+232"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -5310,7 +5310,7 @@ Apply the new origin before leaving this page?</source>
 离开此页前是否应用新原点？</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+49"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
@@ -5320,37 +5320,51 @@ Apply the new origin before leaving this page?</source>
         <translation>下一步 &gt;</translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+405"/>
-        <source>Apply this work origin anyway?</source>
-        <translation>仍要应用此工件原点吗？</translation>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-82"/>
+        <location line="+13"/>
+        <location line="+19"/>
+        <source>Collision Risk</source>
+        <translation>碰撞风险</translation>
     </message>
     <message>
-        <location line="-33"/>
-        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.</source>
-        <translation>工件原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。</translation>
+        <location line="-31"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply this work origin anyway?</source>
+        <translation>工件原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。
+
+仍要应用此工件原点吗？</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+8"/>
-        <location line="+11"/>
-        <location line="+85"/>
+        <location line="+13"/>
+        <source>The toolpath machining area overlaps the tool rack warning area. The spindle housing may collide with the tool rack during machining.
+Check the stock position and tool length to make sure there is enough clearance.
+Select Ignore to accept this risk and continue the current operation. Select Cancel or close this dialog to stop the current operation and return to the current page to check or adjust the setup.</source>
+        <translation>刀路加工区域与刀库警告区域重叠，加工时主轴外壳可能与刀库碰撞。
+请检查毛坯位置和刀具长度，确保留有足够间隙。
+选择“忽略”接受此风险并继续当前操作；选择“取消”或关闭此对话框以停止当前操作，返回当前页面检查或调整设置。</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The current toolpath is closer to the rotary chuck than the recommended clearance. The tool may hit the chuck or the jaws.
+
+Apply automatic clearance?</source>
+        <translation>当前刀路与旋转卡盘的距离小于建议间隙，刀具可能撞到卡盘或卡爪。
+
+是否应用自动避让间隙？</translation>
+    </message>
+    <message>
+        <location line="+105"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-95"/>
-        <location line="+11"/>
-        <source>The toolpath reaches the area in front of the tool rack. The tool or the spindle may hit the rack.</source>
-        <translation>刀路到达刀库前方区域，刀具或主轴可能撞到刀库。</translation>
-    </message>
-    <message>
-        <location line="+84"/>
+        <location line="+0"/>
         <source>Failed to set work origin. Please retry.</source>
         <translation>设置工件原点失败，请重试。</translation>
     </message>
     <message>
-        <location line="+490"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-11"/>
         <source>On</source>
         <translation>开</translation>
     </message>

@@ -1808,12 +1808,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+883"/>
+        <location line="+893"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-663"/>
+        <location line="-673"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1823,7 +1823,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+584"/>
+        <location line="+594"/>
         <location line="+145"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -4976,23 +4976,23 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+632"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-295"/>
-        <location line="+489"/>
-        <location line="+827"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1315"/>
-        <location line="+490"/>
-        <location line="+822"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-3"/>
         <source>Anchor2</source>
         <translation>定位塊2</translation>
     </message>
@@ -5046,8 +5046,8 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1305"/>
-        <location line="+615"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
         <location line="+7"/>
         <source>Apply Settings</source>
         <translation>套用設定</translation>
@@ -5120,15 +5120,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+713"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+30"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1097"/>
-        <location line="+1097"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
     </message>
@@ -5248,7 +5248,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-1439"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -5271,26 +5271,26 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location line="+490"/>
-        <location line="+822"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>目前位置</translation>
     </message>
     <message>
-        <location line="-1311"/>
-        <location line="+484"/>
-        <location line="+828"/>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-5"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+1"/>
         <source>4Axis Origin</source>
         <translation>四軸原點</translation>
     </message>
     <message>
-        <location line="-1307"/>
-        <location line="+750"/>
+        <location line="+5"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
         <source>Setting...</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="-518"/>
+        <location line="+232"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -5310,7 +5310,7 @@ Apply the new origin before leaving this page?</source>
 離開此頁前是否套用新原點？</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+49"/>
         <source>Confirm</source>
         <translation>確認</translation>
     </message>
@@ -5320,37 +5320,51 @@ Apply the new origin before leaving this page?</source>
         <translation>下一步 &gt;</translation>
     </message>
     <message>
-        <location line="+40"/>
-        <location line="+405"/>
-        <source>Apply this work origin anyway?</source>
-        <translation>仍要套用此工件原點嗎？</translation>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-82"/>
+        <location line="+13"/>
+        <location line="+19"/>
+        <source>Collision Risk</source>
+        <translation>碰撞風險</translation>
     </message>
     <message>
-        <location line="-33"/>
-        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.</source>
-        <translation>工件原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。</translation>
+        <location line="-31"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply this work origin anyway?</source>
+        <translation>工件原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。
+
+仍要套用此工件原點嗎？</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+8"/>
-        <location line="+11"/>
-        <location line="+85"/>
+        <location line="+13"/>
+        <source>The toolpath machining area overlaps the tool rack warning area. The spindle housing may collide with the tool rack during machining.
+Check the stock position and tool length to make sure there is enough clearance.
+Select Ignore to accept this risk and continue the current operation. Select Cancel or close this dialog to stop the current operation and return to the current page to check or adjust the setup.</source>
+        <translation>刀路加工區域與刀庫警告區域重疊，加工時主軸外殼可能與刀庫碰撞。
+請檢查毛坯位置和刀具長度，確保留有足夠間隙。
+選擇「忽略」接受此風險並繼續目前操作；選擇「取消」或關閉此對話框以停止目前操作，返回目前頁面檢查或調整設定。</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The current toolpath is closer to the rotary chuck than the recommended clearance. The tool may hit the chuck or the jaws.
+
+Apply automatic clearance?</source>
+        <translation>目前刀路與旋轉夾頭的距離小於建議間隙，刀具可能撞到夾頭或卡爪。
+
+是否套用自動避讓間隙？</translation>
+    </message>
+    <message>
+        <location line="+105"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
     <message>
-        <location line="-95"/>
-        <location line="+11"/>
-        <source>The toolpath reaches the area in front of the tool rack. The tool or the spindle may hit the rack.</source>
-        <translation>刀路到達刀庫前方區域，刀具或主軸可能撞到刀庫。</translation>
-    </message>
-    <message>
-        <location line="+84"/>
+        <location line="+0"/>
         <source>Failed to set work origin. Please retry.</source>
         <translation>設定工件原點失敗，請重試。</translation>
     </message>
     <message>
-        <location line="+490"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-11"/>
         <source>On</source>
         <translation>開</translation>
     </message>

@@ -14,11 +14,11 @@ JobPageModals::WarningFn &JobPageModals::warning()
 
 QMessageBox::StandardButton JobPageModals::ask(QWidget *parent, const QString &title, const QString &text,
                                                QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton)
+                                               QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon)
 {
     if (question())
         return question()(parent, title, text, buttons, defaultButton);
-    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     box.exec();
     // Escape or the close button count as no answer, never as the default.

@@ -22,7 +22,8 @@ struct JobPageModals
     // The clicked button; closing the box gives QMessageBox::NoButton.
     static QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton);
+                                           QMessageBox::StandardButton defaultButton,
+                                           QMessageBox::Icon icon = QMessageBox::Question);
     static void warn(QWidget *parent, const QString &title, const QString &text);
     static void reset();
 };

@@ -198,8 +198,13 @@ private:
     void storeOriginInSettings();
     void loadScanMarginFromSettings();
     void selectOriginReference(int reference);
-    bool passesChuckCheck(const QString &question);
-    bool passesToolRackCheck(const QPointF &origin);
+    // The questions of the collision checks; true goes on.
+    bool passesChuckCheck();
+    bool passesToolRackCheck(const QPointF &origin, bool isFourAxis);
+    // True when the user accepts the clearance offered for the machine's current origin.
+    bool offerAutomaticClearance();
+    void applyAutomaticClearance();
+    void applyChuckClearanceRule();
     void updateSameAsCam();
 
     // Set Stock.

@@ -981,6 +981,16 @@ void ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked()
 
 void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
 {
+    if (m_jobPage && isConnected() && !gcodeFilePath.isEmpty()) {
+        m_jobPage->setProgramBounds(programBounds);
+        if (!m_jobPage->confirmToolRackRisk(job::jobRunSettings().fourAxis))
+            return;
+    }
+    startJob();
+}
+
+void ControlWidgetDisplayPanel::startJob()
+{
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive()) {
         message = Message::NotReady;
         retranslate();

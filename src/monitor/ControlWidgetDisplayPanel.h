@@ -227,6 +227,8 @@ private:
     void buildJobPage(QLayout *viewLayout, QLayout *runRow);
     bool applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted);
     OperationRunConfig jobRequestConfig() const;
+    // The run button's start after its tool-rack question.
+    void startJob();
     MachiningTaskManager *m_jobPage = nullptr;
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;

@@ -64,7 +64,8 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
         const job::JobRunSettings &settings = job::jobRunSettings();
         closeJobPage();
         setRunOptionLamps(settings.scanMargin, settings.autoZProbe, settings.autoLeveling);
-        on_btnMainRun_clicked();
+        // The page has asked its collision questions already.
+        startJob();
     });
     for (auto done : {&MachiningTaskManager::sigTaskCancelled, &MachiningTaskManager::sigShortcutActionFinished,
                       &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})

@@ -187,7 +187,8 @@ TEST_F(MachiningTaskManagerTest, ChuckRiskAsksBeforeApplying)
     answer = QMessageBox::No;
     click("btnTxt_setOrigin");
     ASSERT_EQ(questions.count(), 1);
-    EXPECT_TRUE(questions.at(0).endsWith(QStringLiteral("Apply this work origin anyway?")));
+    EXPECT_TRUE(questions.at(0).startsWith(QStringLiteral("Collision Risk|")));
+    EXPECT_TRUE(questions.at(0).endsWith(QStringLiteral("\n\nApply this work origin anyway?")));
     EXPECT_EQ(origin.count(), 0);
     EXPECT_FALSE(page->isWaitingForOrigin());
 
@@ -445,6 +446,40 @@ TEST_F(MachiningTaskManagerTest, StepButtonsOnlyInTheWizardAndRestoreNeedsASaved
     EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 77);
     EXPECT_TRUE(page->isOriginModified());
     EXPECT_FALSE(page->hasSavedTaskState());
+}
+
+// A machine origin too close to the chuck: entering Set Origin moves the offset clear, and Run
+// offers the automatic clearance, which takes the user back to Set Origin to apply it.
+TEST_F(MachiningTaskManagerTest, ChuckClearanceOnEnteringSetOriginAndOnRun)
+{
+    page->setProgramBounds(QRectF(0, -10, 80, 20));
+    // Work origin X -290: 18 mm from the four-axis origin, 45 needed.
+    reportOrigin(status, -290, -170);
+    page->startTask(1, MachiningTaskManager::SetOriginShortcut, true, GCodeHeaderInfo(), true);
+    EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 45);
+    EXPECT_TRUE(page->isOriginModified());
+
+    page->showTaskPage(true, GCodeHeaderInfo(), true);
+    QSignalSpy run(page.get(), &MachiningTaskManager::sigTaskRunRequested);
+    // The step bar jumps past Set Origin; Run still catches the risk.
+    click("btnTxt_StepRun");
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageRun));
+    answer = QMessageBox::Yes;
+    questions.clear();
+    click("btnMain_nextOrRun");
+    ASSERT_EQ(questions.count(), 1);
+    EXPECT_TRUE(questions.at(0).endsWith(QStringLiteral("Apply automatic clearance?")));
+    EXPECT_EQ(run.count(), 0);
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 45);
+    EXPECT_TRUE(page->isOriginModified());
+
+    // Declined, the job runs as set.
+    answer = QMessageBox::No;
+    page->showTaskPage(true, GCodeHeaderInfo(), true);
+    click("btnTxt_StepRun");
+    click("btnMain_nextOrRun");
+    EXPECT_EQ(run.count(), 1);
 }
 
 } // namespace
