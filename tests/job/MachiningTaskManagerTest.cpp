@@ -1,3 +1,5 @@
+#include "JobTestMachine.h"
+
 #include <job/JobPageModals.h>
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
@@ -15,23 +17,11 @@
 
 namespace {
 
-// Anchor 1 at (-300, -200); the machine at MPos (-250, -150) with WPos (10, 20), so its
+// The machine at MPos (-250, -150) with WPos (10, 20), so its
 // work origin is (-260, -170): 40, 30 from anchor 1.
 CNCStatus machineAt(double workX = 10, double workY = 20)
 {
-    CNCStatus status;
-    status.state = CNCState::Idle;
-    MachineGeometry &g = status.geometry;
-    g.anchor1X = -300;
-    g.anchor1Y = -200;
-    g.anchorWidth = 15;
-    g.anchor2OffsetX = 90;
-    g.anchor2OffsetY = 45;
-    g.rotationOffsetX = -8;
-    g.rotationOffsetY = 37.5;
-    g.modelValueB = 7;
-    g.worksizeX = 340;
-    g.worksizeY = 240;
+    CNCStatus status = jobTestMachine();
     status.machinePos.x = -250;
     status.machinePos.y = -150;
     status.workPos.x = workX;
