@@ -653,6 +653,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
         gcodeView->showProgram(gcodeFilePath);
+    jobPageProgramLoaded();
     message = Message::None;
     retranslate();
     updateProgress();

@@ -229,6 +229,8 @@ private:
     OperationRunConfig jobRequestConfig() const;
     // The run button's start after its tool-rack question.
     void startJob();
+    // A new program ends any job task and gives the page its bounds and header.
+    void jobPageProgramLoaded();
     MachiningTaskManager *m_jobPage = nullptr;
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;

@@ -84,7 +84,9 @@ OperationRunConfig ControlWidgetDisplayPanel::jobRequestConfig() const
     return config;
 }
 
-void ControlWidgetDisplayPanel::showJobPage()
+namespace {
+
+GCodeHeaderInfo headerInfo(const monitor::ProgramHeader &header)
 {
     GCodeHeaderInfo info;
     info.materialUuid = header.materialId;
@@ -92,10 +94,25 @@ void ControlWidgetDisplayPanel::showJobPage()
     info.stockWidth = header.stockWidth;
     info.stockHeight = header.stockHeight;
     info.originCorner = header.originIndex;
+    return info;
+}
+
+} // namespace
+
+void ControlWidgetDisplayPanel::showJobPage()
+{
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setStopEnabled(jobActive());
-    m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, info, !gcodeFilePath.isEmpty());
+    m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(m_jobPage);
+}
+
+void ControlWidgetDisplayPanel::jobPageProgramLoaded()
+{
+    closeJobPage();
+    m_jobPage->resetTaskState();
+    m_jobPage->setProgramBounds(programBounds);
+    m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
 }
 
 void ControlWidgetDisplayPanel::closeJobPage()

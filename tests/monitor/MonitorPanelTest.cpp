@@ -1345,6 +1345,13 @@ TEST_F(MonitorPanelTest, JobPageOriginRefusedByThePanelEndsTheWait)
     EXPECT_FALSE(page->isWaitingForOrigin());
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Failed to set work origin. Please retry.")});
     JobPageModals::reset();
+
+    // Another program ends the task on the page.
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(40), "other.nc")));
+    EXPECT_FALSE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
 }
 
 } // namespace
