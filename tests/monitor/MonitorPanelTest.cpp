@@ -1317,11 +1317,11 @@ TEST_F(MonitorPanelTest, JobPageSetsTheOriginThroughThePanelAndRunsTheJob)
     machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
     ASSERT_TRUE(runUntil([&] { return !page->isWaitingForOrigin(); }));
     EXPECT_FALSE(page->isOriginModified());
-    savePngEnAndZh(panel.get(), QStringLiteral("job_page_origin"));
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_origin"));
 
     page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepRun"))->click();
     ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageRun));
-    savePngEnAndZh(panel.get(), QStringLiteral("job_page_run"));
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_run"));
     page->findChild<QPushButton *>(QStringLiteral("btnMain_nextOrRun"))->click();
     EXPECT_FALSE(panel->isJobPageShown());
     ASSERT_EQ(configs.count(), 1);
