@@ -472,4 +472,35 @@ TEST_F(MachiningTaskManagerTest, ChuckClearanceOnEnteringSetOriginAndOnRun)
     EXPECT_EQ(run.count(), 1);
 }
 
+// "Same As CAM" puts the origin on the stock corner the CAM origin sits on; without a known
+// stock it does nothing.
+TEST_F(MachiningTaskManagerTest, SameAsCamTakesTheCornerOfTheStock)
+{
+    const struct
+    {
+        int corner;
+        double x, y;
+    } cases[] = {{0, 0, 0}, {1, 80, 0}, {2, 40, 30}, {3, 0, 60}, {4, 80, 60}};
+    GCodeHeaderInfo header;
+    header.stockLength = 80;
+    header.stockWidth = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.corner);
+        header.originCorner = c.corner;
+        page->showTaskPage(false, header, true);
+        click("btnTxt_StepSetOrigin");
+        click("btnTxt_AutoSetOffset");
+        EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), c.x);
+        EXPECT_DOUBLE_EQ(box("dWorkOriginYOffset")->value(), c.y);
+        EXPECT_TRUE(page->isOriginModified());
+    }
+    header.stockWidth = 0;
+    page->showTaskPage(false, header, true);
+    click("btnTxt_StepSetOrigin");
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoSetOffset")->isEnabled());
+    click("btnTxt_AutoSetOffset");
+    EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 40);
+    EXPECT_FALSE(page->isOriginModified());
+}
+
 } // namespace
