@@ -48,6 +48,68 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceDlg</name>
+    <message>
+        <location filename="../src/control/devices/AddDeviceDlg.cpp" line="+210"/>
+        <location line="+1"/>
+        <source>Add device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect via Wifi</source>
+        <translation>通过 Wi-Fi 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Setup via Bluetooth</source>
+        <translation>通过蓝牙设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please Select The Device Name To Connect.</source>
+        <translation>请选择要连接的设备名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>via IP connection</source>
+        <translation>通过 IP 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Not Found ?</source>
+        <translation>找不到设备？</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceFromIPWgt</name>
+    <message>
+        <location line="-156"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please enter the device&apos;s IP address and click Connect.</source>
+        <translation>请输入设备的 IP 地址并点击连接。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
     <name>AddKnifeTypeDlg</name>
     <message>
         <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
@@ -925,7 +987,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+197"/>
+        <location line="+192"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1245,6 +1307,202 @@
         <location line="+3"/>
         <source>Save Settings</source>
         <translation>保存设置</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWiFiConfig</name>
+    <message>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+320"/>
+        <source>Progress...</source>
+        <translation>进度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>WIFI Configuration</source>
+        <translation>Wi-Fi 配置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select the Wi-Fi network name to connect.</source>
+        <translation>请选择要连接的 Wi-Fi 网络名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the WiFi password</source>
+        <translation>请输入 Wi-Fi 密码</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SSID cannot be empty.</source>
+        <translation>SSID 不能为空。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please input password!</source>
+        <translation>请输入密码！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting WiFi，Please waiting...</source>
+        <translation>正在连接 Wi-Fi，请稍候...</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Success</source>
+        <translation>Wi-Fi 连接成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Failed</source>
+        <translation>Wi-Fi 连接失败</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Disconnect WiFi Success</source>
+        <translation>Wi-Fi 断开成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Disconnect WiFi Failed</source>
+        <translation>Wi-Fi 断开失败</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operation Timeout
+</source>
+        <translation>操作超时
+</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preparing to connect...</source>
+        <translation>正在准备连接...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Connecting to Bluetooth Device...</source>
+        <translation>正在连接蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Establishing security encryption...</source>
+        <translation>正在建立安全加密...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Scanning Wi-Fi...</source>
+        <translation>正在扫描 Wi-Fi...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Security negotiation failed. Please try again.</source>
+        <translation>安全协商失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device connected to WiFi successfully!</source>
+        <translation>设备已成功连接到 Wi-Fi！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device failed to connect to WiFi. Please retry.</source>
+        <translation>设备连接 Wi-Fi 失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>DisConnecting to Bluetooth Device...</source>
+        <translation>正在断开蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Bluetooth connection timeout.
+Please move closer to the device and try again.</source>
+        <translation>蓝牙连接超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Security negotiation timeout.
+Please move closer to the device and try again.</source>
+        <translation>安全协商超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scanning Wi-Fi timeout.
+Device failed to return network list.
+Please try again later.</source>
+        <translation>扫描 Wi-Fi 超时。
+设备未返回网络列表。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation timeout.
+Please try again later.</source>
+        <translation>操作超时。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation Failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Disconnecting Bluetooth device...</source>
+        <translation>正在断开蓝牙设备...</translation>
     </message>
 </context>
 <context>
@@ -1808,12 +2066,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+870"/>
+        <location line="+869"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-651"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,7 +2081,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+573"/>
+        <location line="+572"/>
         <location line="+144"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3604,7 +3862,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -3630,6 +3888,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+458"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3637,6 +3896,13 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Please connect to machine first.</source>
         <translation>请先连接机器。</translation>
+    </message>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+0"/>
+        <source>No device found!
+The network configuration operation was just performed and may take some time. Please try again later.</source>
+        <translation>未找到设备！
+刚刚完成网络配置，可能需要一些时间。请稍后再试。</translation>
     </message>
 </context>
 <context>
@@ -3693,7 +3959,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3708,17 +3974,17 @@ Then press Confirm to continue.</source>
         <translation>加工方式</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Cutting-Edge Depth</source>
         <translation>刃口深度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Recommended tools</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+182"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -7303,7 +7569,7 @@ attached to the tool</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+204"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7591,7 +7857,7 @@ attached to the tool</source>
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -7620,7 +7886,7 @@ attached to the tool</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -7645,7 +7911,7 @@ attached to the tool</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+90"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -9735,7 +10001,7 @@ Upload and verify?</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+265"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
