@@ -1247,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>当前型号：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>当前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本地更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新说明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在准备下载...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下载地址为空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>无效的地址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>无法写入文件：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>处理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>固件映像过大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下载失败：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下载的资源有误！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>选择BIN文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二进制文件 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>固件文件为空或过大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已选择文件：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>用户已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>确认重启机器吗？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>无法打开浏览器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1310,9 +1459,57 @@
     </message>
 </context>
 <context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+144"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日志</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>启动时检查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>在线更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>ControlWiFiConfig</name>
     <message>
-        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+320"/>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
         <source>Progress...</source>
         <translation>进度...</translation>
     </message>

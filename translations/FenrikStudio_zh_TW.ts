@@ -1247,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>目前型號：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>目前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本機更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新說明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在準備下載...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>韌體升級</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下載位址為空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>無效的位址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>處理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>韌體映像過大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下載失敗：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下載的資源有誤！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>選擇BIN檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二進位檔案 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>韌體檔案為空或過大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已選擇檔案：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>使用者已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>確認重新啟動機器嗎？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>無法開啟瀏覽器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1310,9 +1459,57 @@
     </message>
 </context>
 <context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+144"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日誌</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>啟動時檢查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>韌體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>線上更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>ControlWiFiConfig</name>
     <message>
-        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+320"/>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
         <source>Progress...</source>
         <translation>進度...</translation>
     </message>

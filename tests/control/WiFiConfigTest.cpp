@@ -235,6 +235,12 @@ TEST_F(ConsoleWiFiConfig, ScansOnShowAndJoinsThroughTheConsole)
     EXPECT_EQ(join->interval(), ControlWiFiConfig::kJoinTimeoutMs);
     emit manager.wifiConfigResult(1, false, QStringLiteral("wrong key"));
     EXPECT_EQ(boxes.shown.last(), QStringLiteral("Connect WiFi Failed: wrong key"));
+    // An answer that echoes the password shows it masked.
+    emit list->itemClicked(list->item(0));
+    password->setText(QStringLiteral("s3cret"));
+    connectButton->click();
+    emit manager.wifiConfigResult(1, false, QStringLiteral("wlan home s3cret -e: refused"));
+    EXPECT_EQ(boxes.shown.last(), QStringLiteral("Connect WiFi Failed: wlan home ****** -e: refused"));
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(join->isActive());
     emit manager.wifiConfigResult(1, true, QStringLiteral("joined"));

@@ -511,6 +511,7 @@ void ControlWiFiConfig::onbtnMainConnectClicked()
             m_pStatusTimer->start(kStatusIntervalMs);
         }
     } else if (m_pManager) {
+        m_strSentPassword = password;
         m_pManager->connectWifi(m_strSelectedSsid.toStdString(), password.toStdString());
     }
     m_pJoinTimer->start(kJoinTimeoutMs);
@@ -521,6 +522,10 @@ void ControlWiFiConfig::onWifiConnectResult(int type, bool success, QString mess
     m_pJoinTimer->stop();
     if (m_pProgress)
         m_pProgress->close();
+    // The machine may echo the command line; the password is not shown back.
+    if (!m_strSentPassword.isEmpty())
+        message.replace(m_strSentPassword, QStringLiteral("******"));
+    m_strSentPassword.clear();
     const QString text = tr("%1").arg(message);
     if (type == 1) {
         if (success) {

@@ -153,6 +153,8 @@ private:
     bool m_bCancelled = false;
     bool m_bCloseSignalled = false;
     bool m_bBleDisconnected = false;
+    // The password of the console join in flight, kept only to mask it in the machine's answer.
+    QString m_strSentPassword;
 
     IconDelegate *m_pDelegate = nullptr;
     QStackedWidget *m_pStack = nullptr;
