@@ -48,6 +48,68 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceDlg</name>
+    <message>
+        <location filename="../src/control/devices/AddDeviceDlg.cpp" line="+210"/>
+        <location line="+1"/>
+        <source>Add device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect via Wifi</source>
+        <translation>通过 Wi-Fi 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Setup via Bluetooth</source>
+        <translation>通过蓝牙设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please Select The Device Name To Connect.</source>
+        <translation>请选择要连接的设备名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>via IP connection</source>
+        <translation>通过 IP 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Not Found ?</source>
+        <translation>找不到设备？</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceFromIPWgt</name>
+    <message>
+        <location line="-156"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please enter the device&apos;s IP address and click Connect.</source>
+        <translation>请输入设备的 IP 地址并点击连接。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
     <name>AddKnifeTypeDlg</name>
     <message>
         <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
@@ -1185,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>当前型号：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>当前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本地更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新说明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在准备下载...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下载地址为空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>无效的地址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>无法写入文件：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>处理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>固件映像过大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下载失败：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下载的资源有误！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>选择BIN文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二进制文件 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>固件文件为空或过大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已选择文件：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>用户已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>确认重启机器吗？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>无法打开浏览器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1245,6 +1456,250 @@
         <location line="+3"/>
         <source>Save Settings</source>
         <translation>保存设置</translation>
+    </message>
+</context>
+<context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+146"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日志</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>启动时检查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>在线更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWiFiConfig</name>
+    <message>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
+        <source>Progress...</source>
+        <translation>进度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>WIFI Configuration</source>
+        <translation>Wi-Fi 配置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select the Wi-Fi network name to connect.</source>
+        <translation>请选择要连接的 Wi-Fi 网络名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the WiFi password</source>
+        <translation>请输入 Wi-Fi 密码</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SSID cannot be empty.</source>
+        <translation>SSID 不能为空。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please input password!</source>
+        <translation>请输入密码！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting WiFi，Please waiting...</source>
+        <translation>正在连接 Wi-Fi，请稍候...</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Success</source>
+        <translation>Wi-Fi 连接成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Failed</source>
+        <translation>Wi-Fi 连接失败</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Disconnect WiFi Success</source>
+        <translation>Wi-Fi 断开成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Disconnect WiFi Failed</source>
+        <translation>Wi-Fi 断开失败</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operation Timeout
+</source>
+        <translation>操作超时
+</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preparing to connect...</source>
+        <translation>正在准备连接...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Connecting to Bluetooth Device...</source>
+        <translation>正在连接蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Establishing security encryption...</source>
+        <translation>正在建立安全加密...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Scanning Wi-Fi...</source>
+        <translation>正在扫描 Wi-Fi...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Security negotiation failed. Please try again.</source>
+        <translation>安全协商失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device connected to WiFi successfully!</source>
+        <translation>设备已成功连接到 Wi-Fi！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device failed to connect to WiFi. Please retry.</source>
+        <translation>设备连接 Wi-Fi 失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>DisConnecting to Bluetooth Device...</source>
+        <translation>正在断开蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Bluetooth connection timeout.
+Please move closer to the device and try again.</source>
+        <translation>蓝牙连接超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Security negotiation timeout.
+Please move closer to the device and try again.</source>
+        <translation>安全协商超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scanning Wi-Fi timeout.
+Device failed to return network list.
+Please try again later.</source>
+        <translation>扫描 Wi-Fi 超时。
+设备未返回网络列表。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation timeout.
+Please try again later.</source>
+        <translation>操作超时。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation Failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Disconnecting Bluetooth device...</source>
+        <translation>正在断开蓝牙设备...</translation>
     </message>
 </context>
 <context>
@@ -1808,12 +2263,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+893"/>
+        <location line="+894"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-673"/>
+        <location line="-674"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,7 +2278,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+594"/>
+        <location line="+595"/>
         <location line="+145"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3609,7 +4064,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -3635,6 +4090,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+458"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3642,6 +4098,13 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Please connect to machine first.</source>
         <translation>请先连接机器。</translation>
+    </message>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+0"/>
+        <source>No device found!
+The network configuration operation was just performed and may take some time. Please try again later.</source>
+        <translation>未找到设备！
+刚刚完成网络配置，可能需要一些时间。请稍后再试。</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,68 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceDlg</name>
+    <message>
+        <location filename="../src/control/devices/AddDeviceDlg.cpp" line="+210"/>
+        <location line="+1"/>
+        <source>Add device</source>
+        <translation>新增裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect via Wifi</source>
+        <translation>透過 Wi-Fi 連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Setup via Bluetooth</source>
+        <translation>透過藍牙設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please Select The Device Name To Connect.</source>
+        <translation>請選擇要連線的裝置名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>via IP connection</source>
+        <translation>透過 IP 連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Not Found ?</source>
+        <translation>找不到裝置？</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceFromIPWgt</name>
+    <message>
+        <location line="-156"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please enter the device&apos;s IP address and click Connect.</source>
+        <translation>請輸入裝置的 IP 位址並點選連線。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
     <name>AddKnifeTypeDlg</name>
     <message>
         <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
@@ -1185,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>目前型號：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>目前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本機更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新說明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在準備下載...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>韌體升級</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下載位址為空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>無效的位址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>處理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>韌體映像過大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下載失敗：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下載的資源有誤！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>選擇BIN檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二進位檔案 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>韌體檔案為空或過大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已選擇檔案：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>使用者已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>確認重新啟動機器嗎？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>無法開啟瀏覽器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1245,6 +1456,250 @@
         <location line="+3"/>
         <source>Save Settings</source>
         <translation>儲存設定</translation>
+    </message>
+</context>
+<context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+146"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日誌</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>啟動時檢查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>韌體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>線上更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWiFiConfig</name>
+    <message>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
+        <source>Progress...</source>
+        <translation>進度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>WIFI Configuration</source>
+        <translation>Wi-Fi 設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select the Wi-Fi network name to connect.</source>
+        <translation>請選擇要連線的 Wi-Fi 網路名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the WiFi password</source>
+        <translation>請輸入 Wi-Fi 密碼</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SSID cannot be empty.</source>
+        <translation>SSID 不能為空。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please input password!</source>
+        <translation>請輸入密碼！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting WiFi，Please waiting...</source>
+        <translation>正在連線 Wi-Fi，請稍候...</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Success</source>
+        <translation>Wi-Fi 連線成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Failed</source>
+        <translation>Wi-Fi 連線失敗</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Disconnect WiFi Success</source>
+        <translation>Wi-Fi 中斷成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Disconnect WiFi Failed</source>
+        <translation>Wi-Fi 中斷失敗</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>timeout</source>
+        <translation>逾時</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operation Timeout
+</source>
+        <translation>操作逾時
+</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preparing to connect...</source>
+        <translation>正在準備連線...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Connecting to Bluetooth Device...</source>
+        <translation>正在連線藍牙裝置...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Establishing security encryption...</source>
+        <translation>正在建立安全加密...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Scanning Wi-Fi...</source>
+        <translation>正在掃描 Wi-Fi...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Security negotiation failed. Please try again.</source>
+        <translation>安全協商失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device connected to WiFi successfully!</source>
+        <translation>裝置已成功連線到 Wi-Fi！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device failed to connect to WiFi. Please retry.</source>
+        <translation>裝置連線 Wi-Fi 失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>DisConnecting to Bluetooth Device...</source>
+        <translation>正在中斷藍牙裝置...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Bluetooth connection timeout.
+Please move closer to the device and try again.</source>
+        <translation>藍牙連線逾時。
+請靠近裝置後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Security negotiation timeout.
+Please move closer to the device and try again.</source>
+        <translation>安全協商逾時。
+請靠近裝置後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scanning Wi-Fi timeout.
+Device failed to return network list.
+Please try again later.</source>
+        <translation>掃描 Wi-Fi 逾時。
+裝置未傳回網路清單。
+請稍後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation timeout.
+Please try again later.</source>
+        <translation>操作逾時。
+請稍後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation Failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timeout</source>
+        <translation>逾時</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Disconnecting Bluetooth device...</source>
+        <translation>正在中斷藍牙裝置...</translation>
     </message>
 </context>
 <context>
@@ -1808,12 +2263,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+893"/>
+        <location line="+894"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-673"/>
+        <location line="-674"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1823,7 +2278,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+594"/>
+        <location line="+595"/>
         <location line="+145"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -3609,7 +4064,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -3635,6 +4090,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+458"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3642,6 +4098,13 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Please connect to machine first.</source>
         <translation>請先連接機器。</translation>
+    </message>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+0"/>
+        <source>No device found!
+The network configuration operation was just performed and may take some time. Please try again later.</source>
+        <translation>找不到裝置！
+剛剛完成網路設定，可能需要一些時間。請稍後再試。</translation>
     </message>
 </context>
 <context>
