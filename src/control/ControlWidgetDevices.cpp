@@ -1,4 +1,6 @@
 #include "ControlWidget.h"
+
+#include "devices/BleScanSource.h"
 #include "devices/DevicesConnectDlg.h"
 #include "internal/Log.h"
 
@@ -20,6 +22,8 @@ void ControlWidget::createDevConnectDlg()
         return;
     m_pDevConnectDlg = new DevicesConnectDlg(this);
     m_pDevConnectDlg->setDiscoveryService(m_pMachineControl->sharedDiscoveryService());
+    // Machines still waiting for their Wi-Fi are found over Bluetooth LE.
+    new BleScanSource(m_pMachineControl->sharedDiscoveryService(), m_pDevConnectDlg);
     m_pDevConnectDlg->setMachineController(m_pMachineControl);
     connect(m_pDevConnectDlg, &DevicesConnectDlg::sigPopupClosed, m_pDevConnectDlg,
             [this] { closeDevConnectDlg(); }, Qt::DirectConnection);

@@ -275,12 +275,18 @@ TEST(BleRuntime, OneWorkerThatRestartsAfterShutdown)
 
 TEST(BluetoothDeviceScanner, TakesTheNamesOfItsMode)
 {
-    using namespace BluetoothDeviceScanner;
-    EXPECT_TRUE(acceptsName(Controller, QStringLiteral("Fenrik_Q7_A1B2")));
-    EXPECT_TRUE(acceptsName(Controller, QStringLiteral("FX_mill")));
-    EXPECT_FALSE(acceptsName(Controller, QStringLiteral("RFT_0042")));
-    EXPECT_FALSE(acceptsName(Controller, QStringLiteral("fx_mill")));
-    EXPECT_TRUE(acceptsName(RftTag, QStringLiteral("RFT_0042")));
-    EXPECT_FALSE(acceptsName(RftTag, QStringLiteral("Fenrik_Q7")));
-    EXPECT_FALSE(acceptsName(7, QStringLiteral("RFT_0042")));
+    using S = BluetoothDeviceScanner;
+    EXPECT_TRUE(S::acceptsName(S::Controller, QStringLiteral("Fenrik_Q7_A1B2")));
+    EXPECT_TRUE(S::acceptsName(S::Controller, QStringLiteral("FX_mill")));
+    EXPECT_FALSE(S::acceptsName(S::Controller, QStringLiteral("RFT_0042")));
+    EXPECT_FALSE(S::acceptsName(S::Controller, QStringLiteral("fx_mill")));
+    EXPECT_TRUE(S::acceptsName(S::RftTag, QStringLiteral("RFT_0042")));
+    EXPECT_FALSE(S::acceptsName(S::RftTag, QStringLiteral("Fenrik_Q7")));
+    EXPECT_FALSE(S::acceptsName(7, QStringLiteral("RFT_0042")));
+    // A tag's name begins with its marker; a controller's may hold it anywhere.
+    EXPECT_TRUE(S::acceptsName(S::RftTag, QStringLiteral("RFT_")));
+    EXPECT_FALSE(S::acceptsName(S::RftTag, QStringLiteral("xRFT_A1")));
+    EXPECT_FALSE(S::acceptsName(S::RftTag, QStringLiteral("rft_A1")));
+    EXPECT_TRUE(S::acceptsName(S::Controller, QStringLiteral("My Fenrik_Q7")));
+    EXPECT_FALSE(S::acceptsName(S::Controller, QString()));
 }
