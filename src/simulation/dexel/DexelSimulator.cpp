@@ -31,7 +31,42 @@ float tenthOf(double degrees)
     return float(double(int(degrees * 10.0)) / 10.0);
 }
 
+// Camera elements that differ by less than this have not moved.
+constexpr float kCameraMoved = 1e-4f;
+constexpr int kPlayingEvery = 4;
+constexpr int kIdleEvery = 12;
+
+bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > kCameraMoved)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool RenderPacing::due(bool playing, int n, const SimCamera &camera)
+{
+    const bool justStopped = m_wasPlaying && !playing;
+    m_wasPlaying = playing;
+    ++m_frameCounter;
+    bool moved = !m_hasLast || differs(camera.view, m_lastView) ||
+                 differs(camera.projection, m_lastProjection);
+    if (moved) {
+        m_lastView = camera.view;
+        m_lastProjection = camera.projection;
+        m_hasLast = true;
+    }
+    const int every = playing && n >= 1 ? kPlayingEvery : kIdleEvery;
+    return justStopped || moved || m_frameCounter % every == 0;
+}
+
+RenderPacing &renderPacing()
+{
+    static RenderPacing pacing;
+    return pacing;
+}
 
 std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
 {
@@ -151,8 +186,14 @@ void DexelSimulator::cutMove(const SimMove &m)
 
 void DexelSimulator::step(int n)
 {
-    if (!playing || m_moves.empty() || !m_volume)
-        return;
+    if (playing && !m_moves.empty() && m_volume)
+        cutChunk(n);
+    if (m_hasCamera && renderPacing().due(playing, n, m_camera))
+        renderFrame();
+}
+
+void DexelSimulator::cutChunk(int n)
+{
     const int count = int(m_moves.size());
     const int begin = m_nextMove;
     const int end = std::min(count, m_nextMove + std::max(n, 0));
@@ -191,6 +232,7 @@ void DexelSimulator::runAll()
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
+    renderFrame();
     if (!m_moves.empty())
         m_currentLine = m_moves.back().line;
 }
@@ -211,6 +253,7 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
     const int height = int(std::max(h / w * 500.0f, h * scale));
     if (!m_frame || m_frame->width != width || m_frame->height != height)
         m_frame = std::make_unique<SimFrame>(width, height);
+    ++m_framesRendered;
     if (cpuRender) {
         // The CPU caster walks cells: place them in the scene first.
         const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
@@ -225,11 +268,42 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
               gridSize);
 }
 
+void DexelSimulator::renderFrame()
+{
+    if (m_hasCamera)
+        renderFrame(m_camera.view.data(), m_camera.projection.data(), m_camera.viewportWidth,
+                    m_camera.viewportHeight);
+}
+
+void DexelSimulator::setCamera(const SimCamera &camera)
+{
+    m_camera = camera;
+    m_hasCamera = true;
+}
+
+float DexelSimulator::cameraAspect() const
+{
+    if (m_camera.viewportWidth <= 0)
+        return 0.0f;
+    return float(m_camera.viewportHeight) / float(m_camera.viewportWidth);
+}
+
+std::array<float, 3> DexelSimulator::volumeCentre() const
+{
+    if (!m_volume)
+        return {0.0f, 0.0f, 0.0f};
+    const CompressedVolume &v = *m_volume;
+    return {float(v.width) * kDexelCell * 0.5f + v.origin[0] - gridSize[0] * 0.5f,
+            float(v.height) * kDexelCell * 0.5f + v.origin[1] - gridSize[1] * 0.5f,
+            v.topZ * kDexelCell * 0.5f + v.origin[2] + gridSize[2] * 0.5f};
+}
+
 void DexelSimulator::reset()
 {
     playing = false;
     m_nextMove = 0;
     m_volume.reset();
+    m_camera.perspective = false;
 }
 
 void DexelSimulator::setTool(float radius, float length, int type)
