@@ -234,6 +234,8 @@ public:
     std::unique_ptr<VoxelLayer> voxelPreviewRenderer;
     std::unique_ptr<GcodeLayer> gcodeViewer;
     std::unique_ptr<SimulationLayer> simulationPreview;
+    // Null until a dexel replay is started in the view.
+    std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;

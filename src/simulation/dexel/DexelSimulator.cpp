@@ -237,11 +237,11 @@ void DexelSimulator::runAll()
         m_currentLine = m_moves.back().line;
 }
 
-void DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
+bool DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
                                  int viewportHeight)
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
-        return;
+        return false;
     // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
     const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
     m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z - lift};
@@ -253,7 +253,6 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
     const int height = int(std::max(h / w * 500.0f, h * scale));
     if (!m_frame || m_frame->width != width || m_frame->height != height)
         m_frame = std::make_unique<SimFrame>(width, height);
-    ++m_framesRendered;
     if (cpuRender) {
         // The CPU caster walks cells: place them in the scene first.
         const glm::vec3 origin(m_volume->origin[0], m_volume->origin[1], m_volume->origin[2]);
@@ -261,18 +260,22 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
                                 glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
         renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
                   height);
-        return;
+        ++m_framesRendered;
+        return true;
     }
-    renderGpu(*m_volume, view, projection, m_frame->depth.data(),
-              m_frame->color.empty() ? nullptr : m_frame->color.data(), width, height, 0.1f,
-              gridSize);
+    m_renderFailed = renderGpu(*m_volume, view, projection, m_frame->depth.data(),
+                               m_frame->color.empty() ? nullptr : m_frame->color.data(), width,
+                               height, 0.1f, gridSize) != 0;
+    if (m_renderFailed)
+        return false;
+    ++m_framesRendered;
+    return true;
 }
 
-void DexelSimulator::renderFrame()
+bool DexelSimulator::renderFrame()
 {
-    if (m_hasCamera)
-        renderFrame(m_camera.view.data(), m_camera.projection.data(), m_camera.viewportWidth,
-                    m_camera.viewportHeight);
+    return m_hasCamera && renderFrame(m_camera.view.data(), m_camera.projection.data(),
+                                      m_camera.viewportWidth, m_camera.viewportHeight);
 }
 
 void DexelSimulator::setCamera(const SimCamera &camera)

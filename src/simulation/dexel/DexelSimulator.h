@@ -77,11 +77,12 @@ public:
     // Renders the volume into frame(), on the CPU when cpuRender is set and with OpenCL
     // otherwise, at half the viewport while playing and 0.8 of it at rest (at least 500
     // wide). `view` and `projection` are column-major in scene millimetres; depths come out
-    // in cells. A viewport without pixels renders nothing.
-    void renderFrame(const float *view, const float *projection, int viewportWidth,
+    // in cells. A viewport without pixels renders nothing. False when nothing was rendered
+    // (no volume, no viewport, or the OpenCL caster failed and said why on the error stream).
+    bool renderFrame(const float *view, const float *projection, int viewportWidth,
                      int viewportHeight);
     // The same with the camera set last; nothing before one is set.
-    void renderFrame();
+    bool renderFrame();
     // The view's camera, taken for every later tick.
     void setCamera(const SimCamera &camera);
     const SimCamera &camera() const { return m_camera; }
@@ -89,8 +90,10 @@ public:
     float cameraAspect() const;
     // The middle of the stock in scene millimetres, (0, 0, 0) without a volume.
     std::array<float, 3> volumeCentre() const;
-    // Frames rendered so far.
+    // Frames rendered so far, failed ones not counted.
     int framesRendered() const { return m_framesRendered; }
+    // Whether the last render asked of the OpenCL caster failed.
+    bool renderFailed() const { return m_renderFailed; }
     // Drops the volume until the next load and turns the camera orthographic.
     void reset();
     // Changes the display tool; throws std::runtime_error "not implement" for an unknown type.
@@ -136,6 +139,7 @@ private:
     SimCamera m_camera;
     bool m_hasCamera = false;
     int m_framesRendered = 0;
+    bool m_renderFailed = false;
 };
 
 // The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.
