@@ -24,7 +24,8 @@ public:
     ~DexelSimulatorView() override;
 
     enum class Start { Playing, NoMoves, Refused };
-    // Loads the program and starts playing it from its first move. A file without cutting
+    // Loads the program and starts playing it from its first move; the next tick frames the
+    // view on its stock. A file without cutting
     // moves, or one the simulator refuses (`error` then says why), leaves nothing to show.
     Start start(const std::string &path, std::string *error = nullptr);
     void stop();
@@ -40,8 +41,12 @@ private:
     std::unique_ptr<DexelNS::DexelSimulator> m_simulator;
     std::unique_ptr<DexelFrameOverlay> m_overlay;
     int m_shownFrames = 0;
+    bool m_frameStock = false;
 };
 
 // The overlay pixels of a frame: RGB and window depth, nothing-hit pixels beyond 1. A frame
-// of the CPU caster (no colours) shows its depths in grey in front of the scene.
-std::vector<float> dexelOverlayPixels(const DexelNS::SimFrame &frame, bool cpuFrame);
+// of the CPU caster (no colours) shows its depths in grey in front of the scene. With the
+// size of a pixel in cells, the device's colours are lit from the depth slope (the frame
+// carries no normals), so cuts in a plain stock show.
+std::vector<float> dexelOverlayPixels(const DexelNS::SimFrame &frame, bool cpuFrame,
+                                      float pixelCells = 0.0f);

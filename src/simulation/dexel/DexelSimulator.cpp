@@ -126,7 +126,17 @@ void DexelSimulator::load(const std::string &source, bool isText)
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    placeVolume();
     buildToolCache();
+}
+
+void DexelSimulator::placeVolume()
+{
+    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
+    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
+    const glm::vec3 corner = m_programBox.isEmpty() ? glm::vec3(0.0f) : m_programBox.min;
+    m_volume->origin = {corner.x, corner.y, corner.z - lift};
+    m_volume->fourAxis = m_fourAxis;
 }
 
 void DexelSimulator::buildToolCache()
@@ -242,10 +252,7 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
         return false;
-    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
-    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
-    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z - lift};
-    m_volume->fourAxis = m_fourAxis;
+    placeVolume();
     const float scale = playing ? 0.5f : 0.8f;
     const float w = float(viewportWidth);
     const float h = float(viewportHeight);

@@ -124,6 +124,8 @@ private:
     const Tool &solidFor(const SimMove &move);
     void cutMove(const SimMove &move);
     void cutChunk(int n);
+    // The stock's corner in scene millimetres, from the program box.
+    void placeVolume();
 
     std::vector<SimMove> m_moves;
     std::unique_ptr<CompressedVolume> m_volume;
