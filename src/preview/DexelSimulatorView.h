@@ -1,6 +1,6 @@
 #pragma once
 
-#include <render/view/ViewServices.h>
+#include <render/dexel/DexelSimulatorLayer.h>
 
 #include <functional>
 #include <memory>

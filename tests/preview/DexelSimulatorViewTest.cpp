@@ -43,6 +43,30 @@ TEST(DexelOverlayPixels, CpuFramesTurnOverAndShowDepthInGrey)
     EXPECT_EQ(px[15], DexelFrameOverlay::kNoHit);
 }
 
+TEST(DexelOverlayPixels, SlopesAreLitDifferentlyFromFlatTops)
+{
+    // 3 x 1, white: a flat row and a row whose depth grows a cell per pixel to the right
+    // (a 45 degree slope, turned away from the light on the left).
+    DexelNS::SimFrame flat(3, 1);
+    flat.depth = {100.0f, 100.0f, 100.0f};
+    flat.color.assign(12, 1.0f);
+    DexelNS::SimFrame slope = flat;
+    slope.depth = {100.0f, 101.0f, 102.0f};
+    const std::vector<float> lit = dexelOverlayPixels(flat, false, 1.0f);
+    const std::vector<float> turned = dexelOverlayPixels(slope, false, 1.0f);
+    ASSERT_EQ(lit.size(), 12u);
+    ASSERT_EQ(turned.size(), 12u);
+    EXPECT_GT(lit[4], turned[4] + 0.1f) << "a slope away from the light is darker";
+    // Depth is kept as the device wrote it; without a pixel size the colour stays as is.
+    EXPECT_EQ(turned[7], 1.0f);
+    EXPECT_EQ(dexelOverlayPixels(slope, false)[4], 1.0f);
+    // A pixel whose neighbours see nothing is lit as facing the view.
+    DexelNS::SimFrame lone(3, 1);
+    lone.depth = {0.0f, 50.0f, 0.0f};
+    lone.color.assign(12, 1.0f);
+    EXPECT_FLOAT_EQ(dexelOverlayPixels(lone, false, 1.0f)[4], lit[4]);
+}
+
 QString writeProgram(const QTemporaryDir &folder, const char *name, const char *text)
 {
     const QString path = folder.filePath(QLatin1String(name));

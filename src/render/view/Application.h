@@ -2,6 +2,7 @@
 
 #include "ViewServices.h"
 
+#include "../dexel/DexelSimulatorLayer.h"
 #include "../scene/MeshRef.h"
 
 #include <geometry/Box3.h>

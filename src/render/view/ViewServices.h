@@ -53,17 +53,6 @@ public:
     virtual void resizeVoxelPreview(int, int) {}
 };
 
-// The in-program dexel simulator's replay: one tick per drawn frame, with the view's camera
-// and the grid box that places the stock.
-class DexelSimulatorLayer
-{
-public:
-    virtual ~DexelSimulatorLayer() = default;
-    virtual void tick(Camera *, const glm::vec3 &gridSize) {}
-    // Whether a replay runs: the view then keeps drawing frames.
-    virtual bool isPlaying() const { return false; }
-};
-
 // Toolpath builders, generators, contour ordering, engraving G-code and
 // preview builders: objects bound to the scene that the work area drives.
 class SceneService
