@@ -66,6 +66,20 @@ static float4 mul4(__global const float *m, float4 v)
 
 #define SOLID(p) getVoxel(10.0f * ((p) + off), dexel, dexel_w, dexel_h, dexel_max_layers)
 
+// The ray of pixel (x, y) from the near plane, row 0 at the top.
+static void pixelRay(int x, int y, int width, int height, __global const float *inv_viewproj,
+                     float3 *o, float3 *d)
+{
+    float nx = 2.0f * (float)x / (float)width - 1.0f;
+    float ny = 1.0f - 2.0f * (float)y / (float)height;
+    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
+    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
+    if (n4.w != 0.0f) n4 /= n4.w;
+    if (f4.w != 0.0f) f4 /= f4.w;
+    *o = n4.xyz;
+    *d = normalize(f4.xyz - n4.xyz);
+}
+
 // Slab test against the box; false when the ray misses it.
 static int rayBox(float3 o, float3 d, __global const float *box, float *tmin, float *tmax)
 {
@@ -105,14 +119,8 @@ __kernel void raycast(int width, int height, __global const float *dexel, int de
     if (x >= width || y >= height)
         return;
     float3 off = (float3)(offset_x, offset_y, offset_z);
-    float nx = 2.0f * (float)x / (float)width - 1.0f;
-    float ny = 1.0f - 2.0f * (float)y / (float)height;
-    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
-    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
-    if (n4.w != 0.0f) n4 /= n4.w;
-    if (f4.w != 0.0f) f4 /= f4.w;
-    float3 o = n4.xyz;
-    float3 d = normalize(f4.xyz - n4.xyz);
+    float3 o, d;
+    pixelRay(x, y, width, height, inv_viewproj, &o, &d);
     float4 colour = (float4)(0.0f, 0.0f, 0.0f, 1.0f);
     float depth = 0.0f;
     float tmin, tmax;
@@ -169,14 +177,8 @@ __kernel void raycast_depth(int width, int height, __global const float *dexel, 
     if (x >= width || y >= height)
         return;
     float3 off = (float3)(offset_x, offset_y, offset_z);
-    float nx = 2.0f * (float)x / (float)width - 1.0f;
-    float ny = 1.0f - 2.0f * (float)y / (float)height;
-    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
-    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
-    if (n4.w != 0.0f) n4 /= n4.w;
-    if (f4.w != 0.0f) f4 /= f4.w;
-    float3 o = n4.xyz;
-    float3 d = normalize(f4.xyz - n4.xyz);
+    float3 o, d;
+    pixelRay(x, y, width, height, inv_viewproj, &o, &d);
     float depth = 0.0f;
     float tmin, tmax;
     float step = 1.5f * 0.05f * rraycast_step;
@@ -283,6 +285,63 @@ void uploadCells(const simulation::ClRuntime &rt, const CompressedVolume &volume
     uploadNext = !uploadNext;
 }
 
+
+// What both casters hand their kernel first: the matrices of this frame (released with it)
+// and the 14 arguments before the outputs.
+struct FrameArguments
+{
+    simulation::ClBuffer viewProj;
+    simulation::ClBuffer inverseViewProj;
+    simulation::ClBuffer inverseView;
+};
+
+FrameArguments setFrameArguments(const simulation::ClRuntime &rt, const simulation::ClKernel &k,
+                                 const CompressedVolume &volume, const Placement &place,
+                                 const float *view, const float *projection,
+                                 const simulation::ClBuffer &cells,
+                                 const simulation::ClBuffer &box, int width, int height,
+                                 float step)
+{
+    const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * place.model;
+    const auto matrix = [&](const glm::mat4 &m) {
+        return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
+                               glm::value_ptr(m), "dexel matrix");
+    };
+    FrameArguments out{matrix(viewProj), matrix(glm::inverse(viewProj)),
+                       matrix(glm::inverse(glm::make_mat4(view)))};
+    const char *args = "设置内核参数失败";
+    cl_uint i = 0;
+    simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
+    simulation::ClRuntime::setArg(k, i++, cells, args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
+    simulation::ClRuntime::setArg(k, i++, box, args);
+    simulation::ClRuntime::setArg(k, i++, out.viewProj, args);
+    simulation::ClRuntime::setArg(k, i++, out.inverseViewProj, args);
+    simulation::ClRuntime::setArg(k, i++, out.inverseView, args);
+    simulation::ClRuntime::setArg(k, i++, step, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.x, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.y, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.z, args);
+    return out;
+}
+
+constexpr cl_uint kFrameArguments = 14;
+
+// The volume's device copies for a frame of width x height, made on first use; null (and
+// said on the error stream) when there is nothing to draw or nowhere to draw it.
+DexelDeviceCopies *frameCopies(CompressedVolume &volume, int width, int height, const float *depth)
+{
+    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
+        std::fprintf(stderr, "创建缓冲区失败\n");
+        return nullptr;
+    }
+    if (!volume.deviceCopies)
+        volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
+    return volume.deviceCopies.get();
+}
 } // namespace
 
 void releaseDeviceCopies(CompressedVolume &volume)
@@ -327,37 +386,21 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         std::fprintf(stderr, "OpenCL Initialization failed: %s\n", gpu.failure.c_str());
         return -1;
     }
-    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
-        std::fprintf(stderr, "创建缓冲区失败\n");
+    DexelDeviceCopies *held = frameCopies(volume, width, height, depth);
+    if (!held)
         return -1;
-    }
     try {
         const simulation::ClRuntime &rt = *gpu.runtime;
-        if (!volume.deviceCopies)
-            volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
-        DexelDeviceCopies &copies = *volume.deviceCopies;
+        DexelDeviceCopies &copies = *held;
 
         const Placement place = placement(volume, gridSize, 0.33f, 0.0f);
-        const glm::mat4 &model = place.model;
-        const glm::vec3 &offset = place.offset;
         const std::array<float, 6> &box = place.box;
-        const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * model;
-        const glm::mat4 inverseViewProj = glm::inverse(viewProj);
-        const glm::mat4 inverseView = glm::inverse(glm::make_mat4(view));
 
         uploadCells(rt, volume, copies.cells, copies.uploadNext);
         // Written every frame: the volume may have moved since the first.
         if (!copies.box)
             copies.box = rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
         rt.write(copies.box, sizeof(box), box.data(), "dexel box");
-        const auto matrix = [&](const glm::mat4 &m) {
-            return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
-                                   glm::value_ptr(m), "dexel matrix");
-        };
-        const simulation::ClBuffer viewProjBuffer = matrix(viewProj);
-        const simulation::ClBuffer inverseBuffer = matrix(inverseViewProj);
-        const simulation::ClBuffer inverseViewBuffer = matrix(inverseView);
-
         if (!copies.texture) {
             // Without a stock texture a white texel: the image must exist for the kernel.
             const bool own =
@@ -392,22 +435,11 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         }
 
         const simulation::ClKernel &k = gpu.kernel;
+        const FrameArguments frame = setFrameArguments(rt, k, volume, place, view, projection,
+                                                       copies.cells, copies.box, width, height,
+                                                       step);
         const char *args = "设置内核参数失败";
-        cl_uint i = 0;
-        simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
-        simulation::ClRuntime::setArg(k, i++, copies.cells, args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
-        simulation::ClRuntime::setArg(k, i++, copies.box, args);
-        simulation::ClRuntime::setArg(k, i++, viewProjBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseViewBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, step, args);
-        simulation::ClRuntime::setArg(k, i++, offset.x, args);
-        simulation::ClRuntime::setArg(k, i++, offset.y, args);
-        simulation::ClRuntime::setArg(k, i++, offset.z, args);
+        cl_uint i = kFrameArguments;
         simulation::ClRuntime::setArg(k, i++, copies.texture.get(), args);
         simulation::ClRuntime::setArg(k, i++, copies.sampler.get(), args);
         simulation::ClRuntime::setArg(k, i++, copies.depth, args);
@@ -439,53 +471,27 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
         std::fprintf(stderr, "OpenCL初始化失败: %s\n", gpu.failure.c_str());
         return -1;
     }
-    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
-        std::fprintf(stderr, "创建缓冲区失败\n");
+    DexelDeviceCopies *held = frameCopies(volume, width, height, depth);
+    if (!held)
         return -1;
-    }
     try {
         const simulation::ClRuntime &rt = *gpu.runtime;
-        if (!volume.deviceCopies)
-            volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
-        DexelDeviceCopies &copies = *volume.deviceCopies;
+        DexelDeviceCopies &copies = *held;
         const Placement place = placement(volume, gridSize, 1.5f, 0.5f);
-        const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * place.model;
-        const glm::mat4 inverseViewProj = glm::inverse(viewProj);
-        const glm::mat4 inverseView = glm::inverse(glm::make_mat4(view));
         uploadCells(rt, volume, copies.depthCells, copies.depthUploadNext);
         if (!copies.depthBox)
             copies.depthBox =
                 rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
         rt.write(copies.depthBox, sizeof(place.box), place.box.data(), "dexel box");
-        const auto matrix = [&](const glm::mat4 &m) {
-            return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
-                                   glm::value_ptr(m), "dexel matrix");
-        };
-        const simulation::ClBuffer viewProjBuffer = matrix(viewProj);
-        const simulation::ClBuffer inverseBuffer = matrix(inverseViewProj);
-        const simulation::ClBuffer inverseViewBuffer = matrix(inverseView);
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         const simulation::ClBuffer out =
             rt.createBuffer(CL_MEM_WRITE_ONLY, pixels, sizeof(float), nullptr, "dexel depth");
 
         const simulation::ClKernel &k = gpu.kernel;
-        const char *args = "设置内核参数失败";
-        cl_uint i = 0;
-        simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
-        simulation::ClRuntime::setArg(k, i++, copies.depthCells, args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
-        simulation::ClRuntime::setArg(k, i++, copies.depthBox, args);
-        simulation::ClRuntime::setArg(k, i++, viewProjBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseViewBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, step, args);
-        simulation::ClRuntime::setArg(k, i++, place.offset.x, args);
-        simulation::ClRuntime::setArg(k, i++, place.offset.y, args);
-        simulation::ClRuntime::setArg(k, i++, place.offset.z, args);
-        simulation::ClRuntime::setArg(k, i++, out, args);
+        const FrameArguments frame =
+            setFrameArguments(rt, k, volume, place, view, projection, copies.depthCells,
+                              copies.depthBox, width, height, step);
+        simulation::ClRuntime::setArg(k, kFrameArguments, out, "设置内核参数失败");
         rt.run(k, std::size_t(width), std::size_t(height), "执行内核失败");
         std::vector<float> depthOut(pixels);
         rt.read(out, pixels * sizeof(float), depthOut.data(), "读取结果失败");

@@ -26,18 +26,11 @@ constexpr const char kFootprintTooLarge[] = "Dexel tool footprint is too large";
 // 4 million cells: a 100 mm wide body.
 constexpr std::size_t kMaxFootprintCells = std::size_t(1) << 22;
 
-// Roots of |(w + t d) x u|^2 = r^2 along the ray, with u the unit axis and w the ray origin
-// from the axis start; false for a ray along the axis or one that passes by.
-bool sideRoots(const glm::vec3 &w, const glm::vec3 &d, const glm::vec3 &u, float r, float &t0,
-               float &t1)
+// Both roots of a t^2 + b t + c = 0, t0 <= t1; false without real ones (or for a = 0).
+bool quadraticRoots(float a, float b, float c, float &t0, float &t1)
 {
-    const glm::vec3 dp = d - glm::dot(d, u) * u;
-    const glm::vec3 wp = w - glm::dot(w, u) * u;
-    const float a = glm::dot(dp, dp);
     if (a < 1e-12f)
         return false;
-    const float b = 2.0f * glm::dot(dp, wp);
-    const float c = glm::dot(wp, wp) - r * r;
     const float disc = b * b - 4.0f * a * c;
     if (disc < 0.0f)
         return false;
@@ -47,22 +40,23 @@ bool sideRoots(const glm::vec3 &w, const glm::vec3 &d, const glm::vec3 &u, float
     return true;
 }
 
+// Where the ray origin + t d is `r` from the axis through the start along the unit u, with w
+// the ray origin from the axis start; false for a ray along the axis or one that passes by.
+bool sideRoots(const glm::vec3 &w, const glm::vec3 &d, const glm::vec3 &u, float r, float &t0,
+               float &t1)
+{
+    const glm::vec3 dp = d - glm::dot(d, u) * u;
+    const glm::vec3 wp = w - glm::dot(w, u) * u;
+    return quadraticRoots(glm::dot(dp, dp), 2.0f * glm::dot(dp, wp), glm::dot(wp, wp) - r * r,
+                          t0, t1);
+}
+
 bool sphereRoots(const glm::vec3 &centre, float r, const glm::vec3 &o, const glm::vec3 &d,
                  float &t0, float &t1)
 {
     const glm::vec3 oc = o - centre;
-    const float a = glm::dot(d, d);
-    if (a < 1e-12f)
-        return false;
-    const float b = 2.0f * glm::dot(d, oc);
-    const float c = glm::dot(oc, oc) - r * r;
-    const float disc = b * b - 4.0f * a * c;
-    if (disc < 0.0f)
-        return false;
-    const float root = std::sqrt(disc);
-    t0 = (-b - root) / (2.0f * a);
-    t1 = (-b + root) / (2.0f * a);
-    return true;
+    return quadraticRoots(glm::dot(d, d), 2.0f * glm::dot(d, oc), glm::dot(oc, oc) - r * r, t0,
+                          t1);
 }
 
 // The span [first, last] of the candidate distances, the part ahead of the origin.
