@@ -267,6 +267,9 @@ private slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildOperationsPanel();
     void rebuildOperationsList();
@@ -352,6 +355,7 @@ private:
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};
     QAction *m_dexelReplay = nullptr;
+    void retranslateDexelReplay();
     void warnDexelReplay(const QString &text);
     QAction *makeDexelReplayAction();
     QPoint m_rightPressAt;

@@ -10,6 +10,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QAction>
+#include <QEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,13 +38,28 @@ const char *const kProgramPatterns = "*.nc *.gcode *.ngc *.tap *.cnc";
 
 QAction *CutterPathDesignArea::makeDexelReplayAction()
 {
-    m_dexelReplay = new QAction(QIcon(QLatin1String(kDexelReplayIcon)), tr(kDexelReplay), this);
+    m_dexelReplay = new QAction(QIcon(QLatin1String(kDexelReplayIcon)), QString(), this);
     m_dexelReplay->setObjectName(QStringLiteral("actionDexelReplay"));
-    m_dexelReplay->setToolTip(tr(kDexelReplayTip));
+    retranslateDexelReplay();
     m_dexelReplay->setCheckable(true);
     addAction(m_dexelReplay);
     connect(m_dexelReplay, &QAction::triggered, this, &CutterPathDesignArea::toggleDexelReplay);
     return m_dexelReplay;
+}
+
+void CutterPathDesignArea::retranslateDexelReplay()
+{
+    if (!m_dexelReplay)
+        return;
+    m_dexelReplay->setText(tr(kDexelReplay));
+    m_dexelReplay->setToolTip(tr(kDexelReplayTip));
+}
+
+void CutterPathDesignArea::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateDexelReplay();
+    QWidget::changeEvent(event);
 }
 
 void CutterPathDesignArea::warnDexelReplay(const QString &text)

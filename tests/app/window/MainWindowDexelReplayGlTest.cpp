@@ -15,7 +15,10 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolTip>
 
 
 namespace fenrik::test {
@@ -94,6 +97,24 @@ TEST_F(MainWindowDexelReplay, AProgramIsCutAndDrawnInTheViewUntilItsLastMove)
         SCOPED_TRACE(language);
         translator.setLanguage(language);
         const QString suffix = language == 0 ? QString() : QStringLiteral("_zh_CN");
+        // The tool row's button follows the language.
+        const QString tip =
+            language == 0
+                ? QStringLiteral("Replay a G-code file on a dexel stock in the 3D view "
+                                 "(again to stop)")
+                : QStringLiteral("在三维视图中用 Dexel 毛坯回放 G 代码文件（再次点击停止）");
+        EXPECT_TRUE(waitUntil([&] { return action->toolTip() == tip; }, 5000))
+            << action->toolTip().toStdString();
+        if (auto *bar = area->findChild<QToolBar *>(QStringLiteral("toolBarView"))) {
+            if (QWidget *button = bar->widgetForAction(action)) {
+                QToolTip::showText(button->mapToGlobal(button->rect().bottomLeft()), tip, button);
+                waitUntil([] { return QToolTip::isVisible(); }, 2000);
+                QCoreApplication::processEvents();
+                saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 900, 200),
+                               QStringLiteral("dexel_replay_tip") + suffix);
+                QToolTip::hideText();
+            }
+        }
 
         // A file without cutting moves is named in a warning and starts nothing.
         {
