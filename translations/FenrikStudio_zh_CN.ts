@@ -4022,6 +4022,46 @@ Then press Confirm to continue.</source>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+21"/>
+        <source>Dexel Replay</source>
+        <translation>Dexel 回放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay a G-code file on a dexel stock in the 3D view (again to stop)</source>
+        <translation>在三维视图中用 Dexel 毛坯回放 G 代码文件（再次点击停止）</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open G-code File</source>
+        <translation>打开 G 代码文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>G-code files (%1)</source>
+        <translation>G 代码文件 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 holds no cutting moves to replay.</source>
+        <translation>%1 中没有可回放的切削移动。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 cannot be replayed: its stock or tools are beyond the simulator.</source>
+        <translation>无法回放 %1：其毛坯或刀具超出了模拟器的范围。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The dexel replay stopped at a move it cannot cut.</source>
+        <translation>Dexel 回放停在了一条无法切削的移动上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The 3D view is not ready yet.</source>
+        <translation>三维视图尚未就绪。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

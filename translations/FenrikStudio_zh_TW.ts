@@ -4022,6 +4022,46 @@ Then press Confirm to continue.</source>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+21"/>
+        <source>Dexel Replay</source>
+        <translation>Dexel 重播</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replay a G-code file on a dexel stock in the 3D view (again to stop)</source>
+        <translation>在三維視圖中以 Dexel 毛胚重播 G 代碼檔案（再次點擊停止）</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open G-code File</source>
+        <translation>開啟 G 代碼檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>G-code files (%1)</source>
+        <translation>G 代碼檔案 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 holds no cutting moves to replay.</source>
+        <translation>%1 中沒有可重播的切削移動。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 cannot be replayed: its stock or tools are beyond the simulator.</source>
+        <translation>無法重播 %1：其毛胚或刀具超出了模擬器的範圍。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The dexel replay stopped at a move it cannot cut.</source>
+        <translation>Dexel 重播停在了一條無法切削的移動上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The 3D view is not ready yet.</source>
+        <translation>三維視圖尚未就緒。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

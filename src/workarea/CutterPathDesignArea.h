@@ -153,6 +153,14 @@ public:
                               const QString &filter)>
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
+    // The G-code file question of the dexel replay: the chosen path or empty; unset: the file
+    // dialog. Tests answer it instead.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &folder,
+                          const QString &filter)>
+        chooseProgramFile;
+    // Starts the dexel replay of a G-code file in the view, or stops the one that runs.
+    void toggleDexelReplay(bool on);
+    QAction *dexelReplayAction() const { return m_dexelReplay; }
 
     // The Import dialog's file types for a project of `kind`: one entry per kind of file the
     // loader reads (the project kind's first), then all of them together.
@@ -259,6 +267,9 @@ private slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *buildOperationsPanel();
     void rebuildOperationsList();
@@ -343,6 +354,10 @@ private:
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};
+    QAction *m_dexelReplay = nullptr;
+    void retranslateDexelReplay();
+    void warnDexelReplay(const QString &text);
+    QAction *makeDexelReplayAction();
     QPoint m_rightPressAt;
     glm::vec3 m_ptSelectionPos{0.0f};
     glm::vec3 m_ptSelectionSize{0.0f};

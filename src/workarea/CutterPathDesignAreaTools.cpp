@@ -125,6 +125,7 @@ void CutterPathDesignArea::initViewTools()
     m_view->setHomeButtonToolTip(tr(kFitAllTip));
     connect(fitAll, &QAction::triggered, m_view, &MainWidget::fitAll);
     bar->addAction(fitAll);
+    bar->addAction(makeDexelReplayAction());
     QAction *cancel = makeAction("actionCancelLeftMode", kCancelLeftMode, kCancelKey, nullptr);
     connect(cancel, &QAction::triggered, this,
             &CutterPathDesignArea::on_actionCancelLeftMode_triggered);

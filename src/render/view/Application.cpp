@@ -299,6 +299,7 @@ Application::~Application()
     heightMapPreview.reset();
     voxelPreviewRenderer.reset();
     simulationPreview.reset();
+    dexelSimulator.reset();
     toolpathBuilder.reset();
     vcarve.reset();
     laserPaths.reset();

@@ -2,6 +2,7 @@
 
 #include "ViewServices.h"
 
+#include "../dexel/DexelSimulatorLayer.h"
 #include "../scene/MeshRef.h"
 
 #include <geometry/Box3.h>
@@ -234,6 +235,8 @@ public:
     std::unique_ptr<VoxelLayer> voxelPreviewRenderer;
     std::unique_ptr<GcodeLayer> gcodeViewer;
     std::unique_ptr<SimulationLayer> simulationPreview;
+    // Null until a dexel replay is started in the view.
+    std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;

@@ -114,6 +114,10 @@ void Application::renderFrame(float dt)
         heightMapPreview->draw(camera.get());
         heightMapPreview->playbackStep(dt);
     }
+    if (dexelSimulator) {
+        framePasses.push_back("dexel-simulator");
+        dexelSimulator->tick(camera.get(), gridBoundingBox().size());
+    }
     if (captureRequested) {
         framePasses.push_back("capture");
         const QImage image =

@@ -268,5 +268,6 @@ bool Application::isSimulationPreviewRunning() const
 bool Application::isAnimating() const
 {
     return (camera && camera->animating) || isSimulationPreviewActive() ||
-           isSimulationPreviewRunning() || (heightMapPreview && heightMapPreview->isPlaying());
+           isSimulationPreviewRunning() || (heightMapPreview && heightMapPreview->isPlaying()) ||
+           (dexelSimulator && dexelSimulator->isPlaying());
 }

@@ -57,6 +57,10 @@ public:
     int height = 0;
     float topZ = 0;
     std::vector<DexelColumn> columns;
+    // The stock texture last loaded for this volume (loadTextureImage).
+    int textureWidth = 0;
+    int textureHeight = 0;
+    int textureChannels = 0;
     // Made by the first GPU frame; released with the volume or by releaseDeviceCopies.
     std::shared_ptr<DexelDeviceCopies> deviceCopies;
 };

@@ -2,6 +2,8 @@
 
 #include "opencl/ClRuntime.h"
 
+#include <platform/ImageDecode.h>
+
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
@@ -26,11 +28,15 @@ struct DexelDeviceCopies
     int outputWidth = 0;
     int outputHeight = 0;
     bool uploadNext = false;
+    // The depth-only caster has a context of its own, so copies of its own.
+    simulation::ClBuffer depthCells;
+    simulation::ClBuffer depthBox;
+    bool depthUploadNext = false;
 };
 
 namespace {
 
-const char kRaycastSource[] = R"CLC(
+const char kCommonSource[] = R"CLC(
 static int getVoxel(float3 s, __global const float *dexel, int w, int h, int layers)
 {
     int cx = (int)floor(s.x);
@@ -60,6 +66,46 @@ static float4 mul4(__global const float *m, float4 v)
 
 #define SOLID(p) getVoxel(10.0f * ((p) + off), dexel, dexel_w, dexel_h, dexel_max_layers)
 
+// The ray of pixel (x, y) from the near plane, row 0 at the top.
+static void pixelRay(int x, int y, int width, int height, __global const float *inv_viewproj,
+                     float3 *o, float3 *d)
+{
+    float nx = 2.0f * (float)x / (float)width - 1.0f;
+    float ny = 1.0f - 2.0f * (float)y / (float)height;
+    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
+    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
+    if (n4.w != 0.0f) n4 /= n4.w;
+    if (f4.w != 0.0f) f4 /= f4.w;
+    *o = n4.xyz;
+    *d = normalize(f4.xyz - n4.xyz);
+}
+
+// Slab test against the box; false when the ray misses it.
+static int rayBox(float3 o, float3 d, __global const float *box, float *tmin, float *tmax)
+{
+    float oo[3] = {o.x, o.y, o.z};
+    float dd[3] = {d.x, d.y, d.z};
+    *tmin = -INFINITY;
+    *tmax = INFINITY;
+    for (int a = 0; a < 3; ++a) {
+        float t1 = (box[a] - oo[a]) / dd[a];
+        float t2 = (box[a + 3] - oo[a]) / dd[a];
+        if (isnan(t1) || isnan(t2)) {
+            if (!(oo[a] >= box[a] && oo[a] <= box[a + 3]))
+                return 0;
+            continue;
+        }
+        if (t1 > t2) { float s = t1; t1 = t2; t2 = s; }
+        *tmin = fmax(*tmin, t1);
+        *tmax = fmin(*tmax, t2);
+        if (*tmin > *tmax)
+            return 0;
+    }
+    return 1;
+}
+)CLC";
+
+const char kRaycastSource[] = R"CLC(
 __kernel void raycast(int width, int height, __global const float *dexel, int dexel_w,
                       int dexel_h, int dexel_max_layers, __global const float *box,
                       __global const float *viewproj, __global const float *inv_viewproj,
@@ -73,32 +119,12 @@ __kernel void raycast(int width, int height, __global const float *dexel, int de
     if (x >= width || y >= height)
         return;
     float3 off = (float3)(offset_x, offset_y, offset_z);
-    float nx = 2.0f * (float)x / (float)width - 1.0f;
-    float ny = 1.0f - 2.0f * (float)y / (float)height;
-    float4 n4 = mul4(inv_viewproj, (float4)(nx, ny, -1.0f, 1.0f));
-    float4 f4 = mul4(inv_viewproj, (float4)(nx, ny, 1.0f, 1.0f));
-    if (n4.w != 0.0f) n4 /= n4.w;
-    if (f4.w != 0.0f) f4 /= f4.w;
-    float3 o = n4.xyz;
-    float3 d = normalize(f4.xyz - n4.xyz);
+    float3 o, d;
+    pixelRay(x, y, width, height, inv_viewproj, &o, &d);
     float4 colour = (float4)(0.0f, 0.0f, 0.0f, 1.0f);
     float depth = 0.0f;
-    float tmin = -INFINITY, tmax = INFINITY;
-    float oo[3] = {o.x, o.y, o.z};
-    float dd[3] = {d.x, d.y, d.z};
-    int hit = 1;
-    for (int a = 0; a < 3 && hit; ++a) {
-        float t1 = (box[a] - oo[a]) / dd[a];
-        float t2 = (box[a + 3] - oo[a]) / dd[a];
-        if (isnan(t1) || isnan(t2)) {
-            hit = oo[a] >= box[a] && oo[a] <= box[a + 3];
-            continue;
-        }
-        if (t1 > t2) { float s = t1; t1 = t2; t2 = s; }
-        tmin = fmax(tmin, t1);
-        tmax = fmin(tmax, t2);
-        hit = tmin <= tmax;
-    }
+    float tmin, tmax;
+    int hit = rayBox(o, d, box, &tmin, &tmax);
     float step = 0.05f * rraycast_step;
     float minor = 0.05f * step;
     if (hit) {
@@ -139,6 +165,39 @@ __kernel void raycast(int width, int height, __global const float *dexel, int de
 }
 )CLC";
 
+const char kDepthSource[] = R"CLC(
+__kernel void raycast_depth(int width, int height, __global const float *dexel, int dexel_w,
+                            int dexel_h, int dexel_max_layers, __global const float *box,
+                            __global const float *viewproj, __global const float *inv_viewproj,
+                            __global const float *inv_view, float rraycast_step, float offset_x,
+                            float offset_y, float offset_z, __global float *out_buffer)
+{
+    int x = get_global_id(0);
+    int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    float3 off = (float3)(offset_x, offset_y, offset_z);
+    float3 o, d;
+    pixelRay(x, y, width, height, inv_viewproj, &o, &d);
+    float depth = 0.0f;
+    float tmin, tmax;
+    float step = 1.5f * 0.05f * rraycast_step;
+    float minor = 0.05f * step;
+    if (rayBox(o, d, box, &tmin, &tmax)) {
+        for (float pos = fmax(0.0f, tmin); pos <= tmax; pos += step) {
+            if (!SOLID(o + d * pos))
+                continue;
+            float hitPos = pos;
+            for (float r = fmax(0.0f, pos - step); r < pos; r += minor)
+                if (SOLID(o + d * r)) { hitPos = r; break; }
+            depth = 10.0f * hitPos;
+            break;
+        }
+    }
+    out_buffer[(size_t)(height - 1 - y) * (size_t)width + (size_t)x] = depth;
+}
+)CLC";
+
 struct Shared
 {
     std::unique_ptr<simulation::ClRuntime> runtime;
@@ -147,24 +206,142 @@ struct Shared
     std::string failure;
 };
 
+void initialise(Shared &instance, const char *source, const char *kernel)
+{
+    try {
+        instance.runtime = std::make_unique<simulation::ClRuntime>();
+        std::printf("%s\n", instance.runtime->deviceName().c_str());
+        instance.program = instance.runtime->buildProgram({kCommonSource, source});
+        instance.kernel = instance.runtime->createKernel(instance.program, kernel);
+    } catch (const std::exception &error) {
+        instance.failure = error.what();
+        instance.runtime.reset();
+    }
+}
+
 Shared &shared()
 {
     static Shared instance;
     static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            instance.runtime = std::make_unique<simulation::ClRuntime>();
-            std::printf("%s\n", instance.runtime->deviceName().c_str());
-            instance.program = instance.runtime->buildProgram({kRaycastSource});
-            instance.kernel = instance.runtime->createKernel(instance.program, "raycast");
-        } catch (const std::exception &error) {
-            instance.failure = error.what();
-            instance.runtime.reset();
-        }
-    });
+    std::call_once(once, [] { initialise(instance, kRaycastSource, "raycast"); });
     return instance;
 }
 
+Shared &sharedDepth()
+{
+    static Shared instance;
+    static std::once_flag once;
+    std::call_once(once, [] { initialise(instance, kDepthSource, "raycast_depth"); });
+    return instance;
+}
+
+// Where the volume sits for the kernels: the model matrix, the offset added to a sample
+// before it becomes columns, and the box in millimetres.
+struct Placement
+{
+    glm::mat4 model{1.0f};
+    glm::vec3 offset{0.0f};
+    std::array<float, 6> box{};
+};
+
+Placement placement(const CompressedVolume &volume, const std::array<float, 3> &gridSize,
+                    float fourAxisShiftY, float fourAxisShiftZ)
+{
+    Placement out;
+    glm::vec3 centre(gridSize[0] * 0.5f, gridSize[1] * 0.5f, -gridSize[2] * 0.5f);
+    const glm::vec3 origin(volume.origin[0], volume.origin[1], volume.origin[2]);
+    if (volume.fourAxis) {
+        centre -= origin;
+        centre.y -= gridSize[1] * fourAxisShiftY;
+        centre.z += gridSize[2] * fourAxisShiftZ;
+        out.model = glm::translate(glm::mat4(1.0f), centre) *
+                    glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) *
+                    glm::translate(glm::mat4(1.0f), -centre);
+        out.offset = centre;
+    } else {
+        out.offset = centre - origin;
+    }
+    out.box = {-out.offset.x,
+               -out.offset.y,
+               -out.offset.z,
+               float(volume.width) * kDexelCell - out.offset.x,
+               float(volume.height) * kDexelCell - out.offset.y,
+               volume.topZ * kDexelCell - out.offset.z};
+    return out;
+}
+
+// The columns go up whole when the volume is new, and again on every second frame.
+void uploadCells(const simulation::ClRuntime &rt, const CompressedVolume &volume,
+                 simulation::ClBuffer &cells, bool &uploadNext)
+{
+    const std::size_t cellBytes = volume.columns.size() * sizeof(DexelColumn);
+    if (!cells) {
+        cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
+                                volume.columns.data(), "dexel cells");
+        uploadNext = false;
+    } else if (uploadNext) {
+        rt.write(cells, cellBytes, volume.columns.data(), "dexel cells");
+    }
+    uploadNext = !uploadNext;
+}
+
+
+// What both casters hand their kernel first: the matrices of this frame (released with it)
+// and the 14 arguments before the outputs.
+struct FrameArguments
+{
+    simulation::ClBuffer viewProj;
+    simulation::ClBuffer inverseViewProj;
+    simulation::ClBuffer inverseView;
+};
+
+FrameArguments setFrameArguments(const simulation::ClRuntime &rt, const simulation::ClKernel &k,
+                                 const CompressedVolume &volume, const Placement &place,
+                                 const float *view, const float *projection,
+                                 const simulation::ClBuffer &cells,
+                                 const simulation::ClBuffer &box, int width, int height,
+                                 float step)
+{
+    const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * place.model;
+    const auto matrix = [&](const glm::mat4 &m) {
+        return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
+                               glm::value_ptr(m), "dexel matrix");
+    };
+    FrameArguments out{matrix(viewProj), matrix(glm::inverse(viewProj)),
+                       matrix(glm::inverse(glm::make_mat4(view)))};
+    const char *args = "设置内核参数失败";
+    cl_uint i = 0;
+    simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
+    simulation::ClRuntime::setArg(k, i++, cells, args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
+    simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
+    simulation::ClRuntime::setArg(k, i++, box, args);
+    simulation::ClRuntime::setArg(k, i++, out.viewProj, args);
+    simulation::ClRuntime::setArg(k, i++, out.inverseViewProj, args);
+    simulation::ClRuntime::setArg(k, i++, out.inverseView, args);
+    simulation::ClRuntime::setArg(k, i++, step, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.x, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.y, args);
+    simulation::ClRuntime::setArg(k, i++, place.offset.z, args);
+    return out;
+}
+
+constexpr cl_uint kFrameArguments = 14;
+
+// The volume's device copies for a frame of width x height, made on first use; null (and
+// said on the error stream) when there is nothing to draw or nowhere to draw it.
+DexelDeviceCopies *frameCopies(CompressedVolume &volume, int width, int height, const float *depth)
+{
+    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
+        std::fprintf(stderr, "创建缓冲区失败\n");
+        return nullptr;
+    }
+    if (!volume.deviceCopies)
+        volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
+    return volume.deviceCopies.get();
+}
 } // namespace
 
 void releaseDeviceCopies(CompressedVolume &volume)
@@ -172,6 +349,8 @@ void releaseDeviceCopies(CompressedVolume &volume)
     if (volume.deviceCopies) {
         volume.deviceCopies->cells.reset();
         volume.deviceCopies->box.reset();
+        volume.deviceCopies->depthCells.reset();
+        volume.deviceCopies->depthBox.reset();
     }
 }
 
@@ -207,61 +386,21 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         std::fprintf(stderr, "OpenCL Initialization failed: %s\n", gpu.failure.c_str());
         return -1;
     }
-    if (width <= 0 || height <= 0 || volume.columns.empty() || !depth) {
-        std::fprintf(stderr, "创建缓冲区失败\n");
+    DexelDeviceCopies *held = frameCopies(volume, width, height, depth);
+    if (!held)
         return -1;
-    }
     try {
         const simulation::ClRuntime &rt = *gpu.runtime;
-        if (!volume.deviceCopies)
-            volume.deviceCopies = std::make_shared<DexelDeviceCopies>();
-        DexelDeviceCopies &copies = *volume.deviceCopies;
+        DexelDeviceCopies &copies = *held;
 
-        glm::vec3 centre(gridSize[0] * 0.5f, gridSize[1] * 0.5f, -gridSize[2] * 0.5f);
-        const glm::vec3 origin(volume.origin[0], volume.origin[1], volume.origin[2]);
-        glm::mat4 model(1.0f);
-        glm::vec3 offset;
-        if (volume.fourAxis) {
-            centre -= origin;
-            centre.y -= gridSize[1] * 0.33f;
-            model = glm::translate(glm::mat4(1.0f), centre) *
-                    glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) *
-                    glm::translate(glm::mat4(1.0f), -centre);
-            offset = centre;
-        } else {
-            offset = centre - origin;
-        }
-        const std::array<float, 6> box = {-offset.x,
-                                          -offset.y,
-                                          -offset.z,
-                                          float(volume.width) * kDexelCell - offset.x,
-                                          float(volume.height) * kDexelCell - offset.y,
-                                          volume.topZ * kDexelCell - offset.z};
-        const glm::mat4 viewProj = glm::make_mat4(projection) * glm::make_mat4(view) * model;
-        const glm::mat4 inverseViewProj = glm::inverse(viewProj);
-        const glm::mat4 inverseView = glm::inverse(glm::make_mat4(view));
+        const Placement place = placement(volume, gridSize, 0.33f, 0.0f);
+        const std::array<float, 6> &box = place.box;
 
-        const std::size_t cellBytes = volume.columns.size() * sizeof(DexelColumn);
-        if (!copies.cells) {
-            copies.cells = rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, cellBytes, 1,
-                                           volume.columns.data(), "dexel cells");
-            copies.uploadNext = false;
-        } else if (copies.uploadNext) {
-            rt.write(copies.cells, cellBytes, volume.columns.data(), "dexel cells");
-        }
-        copies.uploadNext = !copies.uploadNext;
+        uploadCells(rt, volume, copies.cells, copies.uploadNext);
         // Written every frame: the volume may have moved since the first.
         if (!copies.box)
             copies.box = rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
         rt.write(copies.box, sizeof(box), box.data(), "dexel box");
-        const auto matrix = [&](const glm::mat4 &m) {
-            return rt.createBuffer(CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, 16, sizeof(float),
-                                   glm::value_ptr(m), "dexel matrix");
-        };
-        const simulation::ClBuffer viewProjBuffer = matrix(viewProj);
-        const simulation::ClBuffer inverseBuffer = matrix(inverseViewProj);
-        const simulation::ClBuffer inverseViewBuffer = matrix(inverseView);
-
         if (!copies.texture) {
             // Without a stock texture a white texel: the image must exist for the kernel.
             const bool own =
@@ -296,22 +435,11 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         }
 
         const simulation::ClKernel &k = gpu.kernel;
+        const FrameArguments frame = setFrameArguments(rt, k, volume, place, view, projection,
+                                                       copies.cells, copies.box, width, height,
+                                                       step);
         const char *args = "设置内核参数失败";
-        cl_uint i = 0;
-        simulation::ClRuntime::setArg(k, i++, cl_int(width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(height), args);
-        simulation::ClRuntime::setArg(k, i++, copies.cells, args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.width), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(volume.height), args);
-        simulation::ClRuntime::setArg(k, i++, cl_int(kDexelSegments), args);
-        simulation::ClRuntime::setArg(k, i++, copies.box, args);
-        simulation::ClRuntime::setArg(k, i++, viewProjBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, inverseViewBuffer, args);
-        simulation::ClRuntime::setArg(k, i++, step, args);
-        simulation::ClRuntime::setArg(k, i++, offset.x, args);
-        simulation::ClRuntime::setArg(k, i++, offset.y, args);
-        simulation::ClRuntime::setArg(k, i++, offset.z, args);
+        cl_uint i = kFrameArguments;
         simulation::ClRuntime::setArg(k, i++, copies.texture.get(), args);
         simulation::ClRuntime::setArg(k, i++, copies.sampler.get(), args);
         simulation::ClRuntime::setArg(k, i++, copies.depth, args);
@@ -332,6 +460,63 @@ int renderGpu(CompressedVolume &volume, const float *view, const float *projecti
         return -1;
     }
     return 0;
+}
+
+int renderGpuDepth(CompressedVolume &volume, const float *view, const float *projection,
+                   float *depth, int width, int height, float step,
+                   const std::array<float, 3> &gridSize)
+{
+    Shared &gpu = sharedDepth();
+    if (!gpu.runtime) {
+        std::fprintf(stderr, "OpenCL初始化失败: %s\n", gpu.failure.c_str());
+        return -1;
+    }
+    DexelDeviceCopies *held = frameCopies(volume, width, height, depth);
+    if (!held)
+        return -1;
+    try {
+        const simulation::ClRuntime &rt = *gpu.runtime;
+        DexelDeviceCopies &copies = *held;
+        const Placement place = placement(volume, gridSize, 1.5f, 0.5f);
+        uploadCells(rt, volume, copies.depthCells, copies.depthUploadNext);
+        if (!copies.depthBox)
+            copies.depthBox =
+                rt.createBuffer(CL_MEM_READ_ONLY, 6, sizeof(float), nullptr, "dexel box");
+        rt.write(copies.depthBox, sizeof(place.box), place.box.data(), "dexel box");
+        const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        const simulation::ClBuffer out =
+            rt.createBuffer(CL_MEM_WRITE_ONLY, pixels, sizeof(float), nullptr, "dexel depth");
+
+        const simulation::ClKernel &k = gpu.kernel;
+        const FrameArguments frame =
+            setFrameArguments(rt, k, volume, place, view, projection, copies.depthCells,
+                              copies.depthBox, width, height, step);
+        simulation::ClRuntime::setArg(k, kFrameArguments, out, "设置内核参数失败");
+        rt.run(k, std::size_t(width), std::size_t(height), "执行内核失败");
+        std::vector<float> depthOut(pixels);
+        rt.read(out, pixels * sizeof(float), depthOut.data(), "读取结果失败");
+        std::copy(depthOut.begin(), depthOut.end(), depth);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return -1;
+    }
+    return 0;
+}
+
+StockTexture loadTextureImage(CompressedVolume &volume, const std::string &path)
+{
+    // Bounded before any pixel memory is spent; always RGBA, bottom row first.
+    const ImagePixels image = loadImagePixels(path);
+    StockTexture out;
+    if (image.isEmpty())
+        return out;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba = image.rgba;
+    volume.textureWidth = image.width;
+    volume.textureHeight = image.height;
+    volume.textureChannels = 4;
+    return out;
 }
 
 } // namespace DexelNS

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The in-program simulator's OpenCL ray caster: one work-item per pixel marches the camera ray
@@ -25,6 +26,15 @@ struct StockTexture
 int renderGpu(CompressedVolume &volume, const float *view, const float *projection, float *depth,
               float *color, int width, int height, float step,
               const std::array<float, 3> &gridSize = {}, const StockTexture &texture = {});
+
+// Depth only, with a coarser march (1.5 x the step) and no texture; the same conventions.
+int renderGpuDepth(CompressedVolume &volume, const float *view, const float *projection,
+                   float *depth, int width, int height, float step,
+                   const std::array<float, 3> &gridSize = {});
+
+// Decodes an image file as a stock texture and records its size in the volume; empty (the
+// volume untouched) for a file that is missing, undecodable or beyond the decoder's bounds.
+StockTexture loadTextureImage(CompressedVolume &volume, const std::string &path);
 
 // Drops the volume's device copies: the next frame uploads the columns again.
 void releaseDeviceCopies(CompressedVolume &volume);

@@ -31,7 +31,42 @@ float tenthOf(double degrees)
     return float(double(int(degrees * 10.0)) / 10.0);
 }
 
+// Camera elements that differ by less than this have not moved.
+constexpr float kCameraMoved = 1e-4f;
+constexpr int kPlayingEvery = 4;
+constexpr int kIdleEvery = 12;
+
+bool differs(const std::array<float, 16> &a, const std::array<float, 16> &b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > kCameraMoved)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool RenderPacing::due(bool playing, int n, const SimCamera &camera)
+{
+    const bool justStopped = m_wasPlaying && !playing;
+    m_wasPlaying = playing;
+    ++m_frameCounter;
+    bool moved = !m_hasLast || differs(camera.view, m_lastView) ||
+                 differs(camera.projection, m_lastProjection);
+    if (moved) {
+        m_lastView = camera.view;
+        m_lastProjection = camera.projection;
+        m_hasLast = true;
+    }
+    const int every = playing && n >= 1 ? kPlayingEvery : kIdleEvery;
+    return justStopped || moved || m_frameCounter % every == 0;
+}
+
+RenderPacing &renderPacing()
+{
+    static RenderPacing pacing;
+    return pacing;
+}
 
 std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
 {
@@ -91,7 +126,17 @@ void DexelSimulator::load(const std::string &source, bool isText)
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    placeVolume();
     buildToolCache();
+}
+
+void DexelSimulator::placeVolume()
+{
+    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
+    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
+    const glm::vec3 corner = m_programBox.isEmpty() ? glm::vec3(0.0f) : m_programBox.min;
+    m_volume->origin = {corner.x, corner.y, corner.z - lift};
+    m_volume->fourAxis = m_fourAxis;
 }
 
 void DexelSimulator::buildToolCache()
@@ -151,8 +196,14 @@ void DexelSimulator::cutMove(const SimMove &m)
 
 void DexelSimulator::step(int n)
 {
-    if (!playing || m_moves.empty() || !m_volume)
-        return;
+    if (playing && !m_moves.empty() && m_volume)
+        cutChunk(n);
+    if (m_hasCamera && renderPacing().due(playing, n, m_camera))
+        renderFrame();
+}
+
+void DexelSimulator::cutChunk(int n)
+{
     const int count = int(m_moves.size());
     const int begin = m_nextMove;
     const int end = std::min(count, m_nextMove + std::max(n, 0));
@@ -191,19 +242,17 @@ void DexelSimulator::runAll()
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));
+    renderFrame();
     if (!m_moves.empty())
         m_currentLine = m_moves.back().line;
 }
 
-void DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
+bool DexelSimulator::renderFrame(const float *view, const float *projection, int viewportWidth,
                                  int viewportHeight)
 {
     if (!m_volume || viewportWidth <= 0 || viewportHeight <= 0)
-        return;
-    // Three-axis points float a millimetre above the box bottom (see load): so does the stock.
-    const float lift = m_fourAxis ? 0.0f : 10.0f * kDexelCell;
-    m_volume->origin = {m_programBox.min.x, m_programBox.min.y, m_programBox.min.z - lift};
-    m_volume->fourAxis = m_fourAxis;
+        return false;
+    placeVolume();
     const float scale = playing ? 0.5f : 0.8f;
     const float w = float(viewportWidth);
     const float h = float(viewportHeight);
@@ -218,11 +267,45 @@ void DexelSimulator::renderFrame(const float *view, const float *projection, int
                                 glm::scale(glm::mat4(1.0f), glm::vec3(kDexelCell));
         renderCpu(*m_volume, glm::value_ptr(cells), projection, m_frame->depth.data(), width,
                   height);
-        return;
+        ++m_framesRendered;
+        return true;
     }
-    renderGpu(*m_volume, view, projection, m_frame->depth.data(),
-              m_frame->color.empty() ? nullptr : m_frame->color.data(), width, height, 0.1f,
-              gridSize);
+    m_renderFailed = renderGpu(*m_volume, view, projection, m_frame->depth.data(),
+                               m_frame->color.empty() ? nullptr : m_frame->color.data(), width,
+                               height, 0.1f, gridSize) != 0;
+    if (m_renderFailed)
+        return false;
+    ++m_framesRendered;
+    return true;
+}
+
+bool DexelSimulator::renderFrame()
+{
+    return m_hasCamera && renderFrame(m_camera.view.data(), m_camera.projection.data(),
+                                      m_camera.viewportWidth, m_camera.viewportHeight);
+}
+
+void DexelSimulator::setCamera(const SimCamera &camera)
+{
+    m_camera = camera;
+    m_hasCamera = true;
+}
+
+float DexelSimulator::cameraAspect() const
+{
+    if (m_camera.viewportWidth <= 0)
+        return 0.0f;
+    return float(m_camera.viewportHeight) / float(m_camera.viewportWidth);
+}
+
+std::array<float, 3> DexelSimulator::volumeCentre() const
+{
+    if (!m_volume)
+        return {0.0f, 0.0f, 0.0f};
+    const CompressedVolume &v = *m_volume;
+    return {float(v.width) * kDexelCell * 0.5f + v.origin[0] - gridSize[0] * 0.5f,
+            float(v.height) * kDexelCell * 0.5f + v.origin[1] - gridSize[1] * 0.5f,
+            v.topZ * kDexelCell * 0.5f + v.origin[2] + gridSize[2] * 0.5f};
 }
 
 void DexelSimulator::reset()
@@ -230,6 +313,7 @@ void DexelSimulator::reset()
     playing = false;
     m_nextMove = 0;
     m_volume.reset();
+    m_camera.perspective = false;
 }
 
 void DexelSimulator::setTool(float radius, float length, int type)

@@ -29,6 +29,36 @@ struct SimFrame
     int height;
 };
 
+// What the simulator needs of the view each tick: column-major matrices in scene
+// millimetres and the viewport in pixels.
+struct SimCamera
+{
+    std::array<float, 16> view{};
+    std::array<float, 16> projection{};
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    bool perspective = true;
+};
+
+// When a tick renders: on the tick that stops playing, when the camera moved, and otherwise
+// every 4th tick while playing (n >= 1) or every 12th at rest. One pacing serves every
+// simulator of the process.
+class RenderPacing
+{
+public:
+    bool due(bool playing, int n, const SimCamera &camera);
+    void reset() { *this = RenderPacing{}; }
+    int frameCounter() const { return m_frameCounter; }
+
+private:
+    bool m_wasPlaying = false;
+    int m_frameCounter = 0;
+    bool m_hasLast = false;
+    std::array<float, 16> m_lastView{};
+    std::array<float, 16> m_lastProjection{};
+};
+RenderPacing &renderPacing();
+
 class DexelSimulator
 {
 public:
@@ -38,7 +68,8 @@ public:
     // std::invalid_argument for a tool the solids refuse (radius not above 0) and
     // std::length_error for a program or tool beyond the sizes one simulation allocates.
     void load(const std::string &source, bool isText);
-    // Cuts up to n moves when playing; stops playing once the last move is cut.
+    // One frame tick: cuts up to n moves when playing (stopping once the last move is cut),
+    // then renders the frame when the pacing says so and a camera is set.
     void step(int n);
     void stepOnce(int n);
     // The whole program at once.
@@ -46,10 +77,24 @@ public:
     // Renders the volume into frame(), on the CPU when cpuRender is set and with OpenCL
     // otherwise, at half the viewport while playing and 0.8 of it at rest (at least 500
     // wide). `view` and `projection` are column-major in scene millimetres; depths come out
-    // in cells. A viewport without pixels renders nothing.
-    void renderFrame(const float *view, const float *projection, int viewportWidth,
+    // in cells. A viewport without pixels renders nothing. False when nothing was rendered
+    // (no volume, no viewport, or the OpenCL caster failed and said why on the error stream).
+    bool renderFrame(const float *view, const float *projection, int viewportWidth,
                      int viewportHeight);
-    // Drops the volume until the next load.
+    // The same with the camera set last; nothing before one is set.
+    bool renderFrame();
+    // The view's camera, taken for every later tick.
+    void setCamera(const SimCamera &camera);
+    const SimCamera &camera() const { return m_camera; }
+    // Viewport height over width; 0 without a viewport.
+    float cameraAspect() const;
+    // The middle of the stock in scene millimetres, (0, 0, 0) without a volume.
+    std::array<float, 3> volumeCentre() const;
+    // Frames rendered so far, failed ones not counted.
+    int framesRendered() const { return m_framesRendered; }
+    // Whether the last render asked of the OpenCL caster failed.
+    bool renderFailed() const { return m_renderFailed; }
+    // Drops the volume until the next load and turns the camera orthographic.
     void reset();
     // Changes the display tool; throws std::runtime_error "not implement" for an unknown type.
     void setTool(float radius, float length, int type);
@@ -78,6 +123,9 @@ private:
     void buildToolCache();
     const Tool &solidFor(const SimMove &move);
     void cutMove(const SimMove &move);
+    void cutChunk(int n);
+    // The stock's corner in scene millimetres, from the program box.
+    void placeVolume();
 
     std::vector<SimMove> m_moves;
     std::unique_ptr<CompressedVolume> m_volume;
@@ -90,6 +138,10 @@ private:
     std::map<int, SimToolSpec> m_toolSpecs;
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
     Box3 m_programBox;
+    SimCamera m_camera;
+    bool m_hasCamera = false;
+    int m_framesRendered = 0;
+    bool m_renderFailed = false;
 };
 
 // The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.

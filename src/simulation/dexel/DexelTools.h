@@ -2,6 +2,10 @@
 
 #include "CompressedVolume.h"
 
+#include <QString>
+
+#include <glm/vec3.hpp>
+
 #include <array>
 #include <vector>
 
@@ -36,6 +40,12 @@ public:
     const DexelColumn *footprintCell(int x, int y) const;
     void setRadius(double radius);
     void setLength(double length);
+
+    // Inspection dumps of the footprint as last built, to path + ".raw" (one float per cell,
+    // the first interval's bottom, 0 when empty) and path + ".tga" (those bottoms in grey).
+    // False with `error` set when the file cannot be written; the previous file stays.
+    bool writeFootprintRaw(const QString &path, QString *error = nullptr) const;
+    bool writeFootprintTga(const QString &path, QString *error = nullptr) const;
 
     int minX = 0;
     int minY = 0;
@@ -104,5 +114,31 @@ private:
 // are dropped; when the pieces outgrow the column, the two closest are merged, so material is
 // never lost to the capacity.
 void subtractDexelInterval(DexelColumn &column, const DexelColumn &cut, float z);
+
+// Where a ray enters and leaves a solid; `hit` false when it misses.
+struct RaySolidHit
+{
+    bool hit = false;
+    glm::vec3 entry{0.0f};
+    glm::vec3 exit{0.0f};
+};
+
+// The side of the cylinder of `radius` around the segment start..end, between the two end
+// planes. A ray along the axis has no side hit.
+RaySolidHit intersectRayCylinderSegment(const glm::vec3 &start, const glm::vec3 &end, float radius,
+                                        const glm::vec3 &origin, const glm::vec3 &direction);
+// The capsule around start..end: the cylinder side between the end planes, rounded by the
+// spheres of `radius` at both ends.
+RaySolidHit intersectRayCapsule(const glm::vec3 &start, const glm::vec3 &end, float radius,
+                                const glm::vec3 &origin, const glm::vec3 &direction);
+// The point where the ray meets the plane; the origin for a ray parallel to it.
+glm::vec3 intersectRayPlane(const glm::vec3 &planePoint, const glm::vec3 &normal,
+                            const glm::vec3 &origin, const glm::vec3 &direction);
+// Ascending distances t >= 0 (in units of |direction|) where the ray meets the closed
+// cylinder from `base` along `axis` (its length is the height): the side within the height,
+// and the two caps within the radius.
+std::vector<float> intersectRayCylinderRoots(const glm::vec3 &origin, const glm::vec3 &direction,
+                                             const glm::vec3 &base, const glm::vec3 &axis,
+                                             float radius);
 
 } // namespace DexelNS

@@ -1,6 +1,6 @@
 #include "DexelVolumeExport.h"
 
-#include <platform/FileUtil.h>
+#include "internal/DexelFiles.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -78,7 +78,7 @@ QByteArray stlBytes(const VolumeBoxes &boxes)
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return writeFileWhole(path, bytes, error, kOwnerOnly);
+    return internal::writeOwnerFile(path, bytes, error);
 }
 
 std::vector<float> columnTops(const CompressedVolume &volume)
@@ -132,21 +132,8 @@ bool writeTopImage(const CompressedVolume &volume, const QString &basePath, QStr
         lo = std::min(lo, t);
         hi = std::max(hi, t);
     }
-    if (lo == hi) {
-        lo -= 100.0f;
-        hi += 100.0f;
-    }
-    QByteArray out(18, '\0');
-    out[2] = 2;
-    qToLittleEndian(std::uint16_t(volume.width), out.data() + 12);
-    qToLittleEndian(std::uint16_t(volume.height), out.data() + 14);
-    out[16] = 32;
-    out[17] = 0x28;
-    for (float t : tops) {
-        const char grey = char(int((t - lo) / (hi - lo) * 255.0f));
-        out.append(grey).append(grey).append(grey).append(char(255));
-    }
-    return write(basePath + QStringLiteral(".tga"), out, error);
+    return write(basePath + QStringLiteral(".tga"),
+                 internal::greyTga(volume.width, volume.height, tops, lo, hi), error);
 }
 
 bool writeTopRaw(const CompressedVolume &volume, const QString &basePath, QString *error)

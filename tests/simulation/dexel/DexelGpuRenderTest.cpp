@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -73,6 +77,68 @@ TEST(DexelGpuRender, EmptyVolumesAndResampling)
     EXPECT_EQ(resampleImage(two, 2, 1, 4, 4, 1),
               (std::vector<std::uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8}));
     EXPECT_TRUE(resampleImage({}, 2, 1, 4, 4, 1).empty());
+}
+
+TEST(DexelGpuRender, DepthOnlyFromAbove)
+{
+    CompressedVolume v(10, 10, 50);
+    const Camera c;
+    const int n = 16;
+    std::vector<float> depth(n * n, -1.0f);
+    ASSERT_EQ(renderGpuDepth(v, glm::value_ptr(c.view), glm::value_ptr(c.projection),
+                             depth.data(), n, n, 0.1f),
+              0);
+    const std::size_t middle = std::size_t(n / 2) * n + n / 2;
+    // A coarser march, the same refined hit.
+    EXPECT_NEAR(depth[middle], 49.9f, 0.1f);
+    EXPECT_EQ(depth[0], 0.0f);
+    // Both casters on one volume keep apart copies: neither breaks the other.
+    std::vector<float> textured(n * n, -1.0f);
+    ASSERT_EQ(renderGpu(v, glm::value_ptr(c.view), glm::value_ptr(c.projection),
+                        textured.data(), nullptr, n, n, 0.1f),
+              0);
+    EXPECT_NEAR(textured[middle], depth[middle], 0.1f);
+    ASSERT_EQ(renderGpuDepth(v, glm::value_ptr(c.view), glm::value_ptr(c.projection),
+                             depth.data(), n, n, 0.1f),
+              0);
+    EXPECT_NEAR(depth[middle], 49.9f, 0.1f);
+
+    // Nothing to upload: a failure, the target untouched.
+    CompressedVolume none(0, 0, 50);
+    std::vector<float> untouched(4, -1.0f);
+    EXPECT_EQ(renderGpuDepth(none, glm::value_ptr(c.view), glm::value_ptr(c.projection),
+                             untouched.data(), 2, 2, 0.1f),
+              -1);
+    EXPECT_EQ(untouched, std::vector<float>(4, -1.0f));
+}
+
+TEST(DexelGpuRender, TextureImagesLoadBottomRowFirst)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage image(3, 2, QImage::Format_RGBA8888);
+    image.fill(QColor(10, 20, 30));
+    image.setPixelColor(0, 1, QColor(200, 100, 50)); // bottom-left
+    const QString path = folder.filePath(QStringLiteral("stock.png"));
+    ASSERT_TRUE(image.save(path));
+
+    CompressedVolume v(2, 2, 10);
+    const StockTexture texture = loadTextureImage(v, path.toStdString());
+    ASSERT_EQ(texture.width, 3);
+    ASSERT_EQ(texture.height, 2);
+    ASSERT_EQ(texture.rgba.size(), 3u * 2u * 4u);
+    EXPECT_EQ(texture.rgba[0], 200);
+    EXPECT_EQ(texture.rgba[1], 100);
+    EXPECT_EQ(texture.rgba[3], 255);
+    EXPECT_EQ(texture.rgba[4 * 3], 10) << "the top row follows";
+    EXPECT_EQ(v.textureWidth, 3);
+    EXPECT_EQ(v.textureHeight, 2);
+    EXPECT_EQ(v.textureChannels, 4);
+
+    CompressedVolume other(2, 2, 10);
+    EXPECT_TRUE(loadTextureImage(other, folder.filePath(QStringLiteral("missing.png")).toStdString())
+                    .rgba.empty());
+    EXPECT_EQ(other.textureWidth, 0);
 }
 
 } // namespace

@@ -283,6 +283,97 @@ TEST(DexelSimulator, DisplayToolAndUnknownTypes)
     EXPECT_THROW(sim.setTool(0, 1, 1), std::invalid_argument);
 }
 
+SimCamera cameraLookingDown(float eyeX)
+{
+    SimCamera c;
+    c.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -eyeX, -25, -40, 1};
+    const float half = 30.0f;
+    const float n = 1.0f, f = 100.0f;
+    c.projection = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0,
+                    0,        0, -(f + n) / (f - n), 1};
+    c.viewportWidth = 640;
+    c.viewportHeight = 480;
+    return c;
+}
+
+TEST(RenderPacing, StopsCameraMovesAndTheTickRhythm)
+{
+    RenderPacing pacing;
+    const SimCamera still = cameraLookingDown(25);
+    std::vector<int> renderedTicks;
+    const auto tick = [&](bool playing, int n, const SimCamera &c) {
+        if (pacing.due(playing, n, c))
+            renderedTicks.push_back(pacing.frameCounter());
+    };
+    // The first tick has no camera to compare with; then every 4th while playing.
+    for (int t = 1; t <= 8; ++t)
+        tick(true, 1, still);
+    EXPECT_EQ(renderedTicks, (std::vector<int>{1, 4, 8}));
+    // A camera move renders at once, a change below the tolerance does not.
+    renderedTicks.clear();
+    tick(true, 1, cameraLookingDown(26));
+    SimCamera nudged = cameraLookingDown(26);
+    nudged.view[12] += 5e-5f;
+    tick(true, 1, nudged);
+    EXPECT_EQ(renderedTicks, (std::vector<int>{9}));
+    // The tick that stops playing renders; at rest (or playing with n 0) every 12th.
+    renderedTicks.clear();
+    tick(false, 1, nudged);
+    for (int t = 12; t <= 24; ++t)
+        tick(false, 1, nudged);
+    for (int t = 25; t <= 36; ++t)
+        tick(true, 0, nudged);
+    EXPECT_EQ(renderedTicks, (std::vector<int>{11, 12, 24, 36}));
+}
+
+TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
+{
+    renderPacing().reset();
+    DexelSimulator sim;
+    sim.cpuRender = true;
+    sim.load(kSlot, true);
+    EXPECT_EQ(sim.cameraAspect(), 0.0f);
+    sim.playing = true;
+    sim.step(1);
+    EXPECT_EQ(sim.framesRendered(), 0) << "no camera yet";
+    renderPacing().reset();
+
+    sim.setCamera(cameraLookingDown(25));
+    EXPECT_FLOAT_EQ(sim.cameraAspect(), 0.75f);
+    for (int t = 1; t <= 4; ++t)
+        sim.step(1);
+    // Tick 1 (a new camera) and tick 4.
+    EXPECT_EQ(sim.framesRendered(), 2);
+    ASSERT_TRUE(sim.frame());
+    // Half the viewport while playing.
+    EXPECT_EQ(sim.frame()->width, 500);
+    // Finishing the program renders its last frame at 0.8 of the viewport.
+    sim.step(int(sim.moves().size()));
+    EXPECT_FALSE(sim.playing);
+    EXPECT_EQ(sim.framesRendered(), 3);
+    EXPECT_EQ(sim.frame()->width, 512);
+
+    // The stock's middle: 50 x 50 mm from the program box corner, its cut-free top at 0.
+    const CompressedVolume &v = *sim.volume();
+    const std::array<float, 3> centre = sim.volumeCentre();
+    EXPECT_NEAR(centre[0], v.origin[0] + float(v.width) * 0.05f, 1e-4);
+    EXPECT_NEAR(centre[1], v.origin[1] + float(v.height) * 0.05f, 1e-4);
+    EXPECT_NEAR(centre[2], v.origin[2] + v.topZ * 0.05f, 1e-4);
+    sim.gridSize = {100, 80, 20};
+    EXPECT_NEAR(sim.volumeCentre()[0], centre[0] - 50.0f, 1e-4);
+    EXPECT_NEAR(sim.volumeCentre()[2], centre[2] + 10.0f, 1e-4);
+
+    sim.reset();
+    EXPECT_EQ(sim.volume(), nullptr);
+    EXPECT_EQ(sim.volumeCentre(), (std::array<float, 3>{0, 0, 0}));
+    EXPECT_FALSE(sim.camera().perspective);
+    // Without a volume a tick still paces but draws nothing.
+    const int before = sim.framesRendered();
+    for (int t = 0; t < 13; ++t)
+        sim.step(1);
+    EXPECT_EQ(sim.framesRendered(), before);
+}
+
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
 // the same program, within one tri-dexel cell per column the cut reached, as the tri-dexel
 // simulation is held against the milling library's.

@@ -1,0 +1,101 @@
+// The in-program dexel simulator: moves cut per second on a pocket program, and one frame of
+// each OpenCL caster (textured, depth only) at 640 x 480 and of the simulator's CPU frame
+// for that viewport (512 x 384).
+#include <simulation/dexel/DexelGpuRender.h>
+#include <simulation/dexel/DexelSimulator.h>
+#include <simulation/dexel/DexelVolumeExport.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DexelNS;
+
+// Rings round a 100 x 60 mm stock with a 6 mm ball nose, as an export writes a pocket.
+std::string ringPocket()
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=100|width=60|height=10\n"
+                       ";@FNK|TOOL|number=2|type=Ball Nose|diameter=6|flutelength=15\n"
+                       ";@FNK|END\nG21 G90\nT2 M6\nM3 S12000\nG0 Z5\nG0 X10 Y10\nG1 Z-3 F250\n";
+    char line[128];
+    for (int ring = 0; ring < 8; ++ring) {
+        const int a = 10 + 2 * ring;
+        std::snprintf(line, sizeof line, "G1 X%d Y%d F1000\nG1 X%d\nG1 Y%d\nG1 X%d\nG1 Y%d\n", a, a,
+                      100 - a, 60 - a, a, a);
+        text += line;
+    }
+    return text;
+}
+
+// Straight down over the stock's middle, orthographic, in scene millimetres.
+SimCamera topCamera(const DexelSimulator &sim)
+{
+    const std::array<float, 3> c = sim.volumeCentre();
+    SimCamera cam;
+    cam.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -c[0], -c[1], -c[2] - 50, 1};
+    const float half = 60.0f, n = 1.0f, f = 200.0f;
+    cam.projection = {1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0,
+                      0,        0, -(f + n) / (f - n), 1};
+    cam.viewportWidth = 640;
+    cam.viewportHeight = 480;
+    cam.perspective = false;
+    return cam;
+}
+
+void BM_CutMoves(benchmark::State &state)
+{
+    const std::string program = ringPocket();
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DexelSimulator sim;
+        sim.load(program, true);
+        moves = sim.moves().size();
+        state.ResumeTiming();
+        sim.stepOnce(int(moves));
+        benchmark::DoNotOptimize(sim.volume()->columns.data());
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CutMoves)->Unit(benchmark::kMillisecond);
+
+void BM_Frame(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    DexelSimulator sim;
+    sim.load(ringPocket(), true);
+    sim.stepOnce(int(sim.moves().size()));
+    const SimCamera cam = topCamera(sim);
+    CompressedVolume &volume = const_cast<CompressedVolume &>(*sim.volume());
+    std::vector<float> depth(640 * 480);
+    std::vector<float> colour(640 * 480 * 4);
+    // The simulator's own frame (0.8 of the viewport at rest) on the CPU.
+    sim.cpuRender = true;
+    for (auto _ : state) {
+        int rc = 0;
+        if (which == 0)
+            rc = renderGpu(volume, cam.view.data(), cam.projection.data(), depth.data(),
+                           colour.data(), 640, 480, 0.1f);
+        else if (which == 1)
+            rc = renderGpuDepth(volume, cam.view.data(), cam.projection.data(), depth.data(), 640,
+                                480, 0.1f);
+        else
+            rc = sim.renderFrame(cam.view.data(), cam.projection.data(), 640, 480) ? 0 : -1;
+        if (rc != 0) {
+            state.SkipWithError("the caster failed");
+            break;
+        }
+        benchmark::DoNotOptimize(depth.data());
+    }
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("textured0_depth1_cpu2")->Unit(
+    benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
