@@ -95,7 +95,7 @@ TEST_F(VCarveDialog, NameFieldShowsWhatFollowsTheToolPrefix)
     const struct
     {
         const char *stored, *shown;
-    } cases[] = {{"[T1,2]Letters", "Letters"}, {"Letters", ""}, {"[T1]A]B", "A]B"}};
+    } cases[] = {{"[T1,2]Letters", "Letters"}, {"Letters", "Letters"}, {"[T1]A]B", "A]B"}};
     for (const auto &c : cases) {
         dialog->setPathInfo(addVCarve(QLatin1String(c.stored), {vbit(90.0, 6.35)}));
         EXPECT_EQ(edit("lineEdit_path_name")->text(), QLatin1String(c.shown)) << c.stored;

@@ -1241,8 +1241,13 @@ void VCarvePathWgt::loadPath(VCarvePath *record, bool withName)
     Form &f = *m_form;
     m_filling = true;
     m_clearTools.clear();
-    if (withName)
-        f.lineEdit_path_name->setText(record->getPathName().section(QLatin1Char(']'), 1));
+    // The user's part of the name follows the tool prefix; a name without one is shown whole,
+    // so that Calculate does not wipe it.
+    if (withName) {
+        const QString name = record->getPathName();
+        f.lineEdit_path_name->setText(name.contains(QLatin1Char(']')) ? name.section(QLatin1Char(']'), 1)
+                                                                      : name);
+    }
     const PathDepth &depth = record->depth();
     f.lineEdit_start_depth->setText(f3(depth.getStartDepth()));
     f.lineEdit_flat_depth->setText(f3(depth.getFinishStepDown()));
