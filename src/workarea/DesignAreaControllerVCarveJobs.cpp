@@ -35,13 +35,7 @@ std::int32_t DesignAreaController::vCarveRequests(const VCarvePath &record,
             return kNoTool;
         }
         PathGenParams p = withDepthAndSafePosition(makeToolParams(*tools.at(i)), record);
-        mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
-        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-        mapSwitch(p.pathKind, record.getPocketStrategy(),
-                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-        mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-        p.parallelAngle = static_cast<float>(record.getParallelAngle());
-        p.offset = static_cast<float>(record.getPositionOffset());
+        workarea::applyClearingStrategy(p, record);
         if (const std::int32_t refused = applyRamping(p, record.getRamping())) {
             requests.clear();
             return refused;

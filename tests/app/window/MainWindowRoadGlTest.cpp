@@ -260,6 +260,19 @@ protected:
         return found;
     }
 
+    // The drawing's closed outlines, the widest first.
+    std::vector<Mesh *> closedOutlinesWidestFirst() const
+    {
+        std::vector<Mesh *> closed;
+        for (Mesh *outline : drawingOutlines())
+            if (outline->isClosedPolyline())
+                closed.push_back(outline);
+        std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
+            return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
+        });
+        return closed;
+    }
+
     // Adds an operation of `type` on the selected objects from the list's Add button and
     // opens its dialog; the dialog, or null.
     BasePathWgt *addOperation(int type, const std::vector<Mesh *> &objects)
@@ -520,14 +533,8 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
 {
     const OwnModalHandling ownModal;
     importFile(QLatin1String(kPartDrawing));
-    std::vector<Mesh *> closed;
-    for (Mesh *outline : drawingOutlines())
-        if (outline->isClosedPolyline())
-            closed.push_back(outline);
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
     ASSERT_FALSE(closed.empty());
-    std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
-        return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
-    });
     const QString flatMill = QString::fromUtf8(GetParam().flatMill);
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);
@@ -600,13 +607,8 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
 {
     const OwnModalHandling ownModal;
     importFile(QLatin1String(kPartDrawing));
-    std::vector<Mesh *> closed;
-    for (Mesh *outline : drawingOutlines())
-        if (outline->isClosedPolyline())
-            closed.push_back(outline);
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
     ASSERT_FALSE(closed.empty());
-    const auto width = [](Mesh *m) { return m->worldBoundingBox().size().x; };
-    std::sort(closed.begin(), closed.end(), [&](Mesh *a, Mesh *b) { return width(a) > width(b); });
 
     // The add dialog offers no V-carve card: V-carve operations come with projects. The list
     // adds one as it does for a card, and its card opens the dialog.
