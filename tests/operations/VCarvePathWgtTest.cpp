@@ -218,6 +218,21 @@ TEST_F(VCarveDialog, MovingAndDeletingKeepTreeListAndRecordInStep)
     EXPECT_EQ(listIds(), (QStringList{"b", "c", "d"}));
 }
 
+TEST_F(VCarveDialog, AResetFormTakesClearanceToolsWithTheirOwnIds)
+{
+    VCarvePath *record = addVCarve(QStringLiteral("[T1]x"), {vbit(90.0, 6.35)});
+    dialog->setPathInfo(record);
+    offerClearance(mill("old", "Old", 2));
+    dialog->initTitle();
+    EXPECT_TRUE(dialog->clearanceTools().isEmpty());
+    offerClearance(mill("new", "New", 3));
+    w<QCheckBox>("checkBox_use_clearance_tools")->setChecked(true);
+    calculate();
+    ASSERT_EQ(record->getTools().size(), 2);
+    EXPECT_EQ(record->getTools().at(1)->getId(), QStringLiteral("new"));
+    EXPECT_EQ(record->getTools().at(1)->getToolName(), QStringLiteral("New"));
+}
+
 TEST_F(VCarveDialog, DeleteWithoutASelectedToolSaysSo)
 {
     dialog->setPathInfo(addVCarve(QStringLiteral("[T1]x"), {vbit(90.0, 6.35)}));

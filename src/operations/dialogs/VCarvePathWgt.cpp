@@ -790,7 +790,9 @@ void VCarvePathWgt::initTitle()
     f.lineEdit_ramping_z_clearn->setText(QStringLiteral("1"));
     f.checkBox_use_clearance_tools->setChecked(false);
     f.widget->hide();
+    // The list goes with the tree: Calculate takes each item's ids from the entry beside it.
     m_tree->clear();
+    m_clearTools.clear();
     showRampingRows(false);
     m_filling = false;
     toggleAllSections();
