@@ -582,6 +582,8 @@ void VCarvePathWgt::buildForm()
     buttons->addWidget(f.pushButton_cancel);
     outer->addLayout(buttons);
     f.escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    // Embedded in the window's side panel: Esc in the 3D view is the view's own.
+    f.escape->setContext(Qt::WidgetWithChildrenShortcut);
 
     retranslate();
 
