@@ -48,6 +48,68 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceDlg</name>
+    <message>
+        <location filename="../src/control/devices/AddDeviceDlg.cpp" line="+210"/>
+        <location line="+1"/>
+        <source>Add device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect via Wifi</source>
+        <translation>通过 Wi-Fi 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Setup via Bluetooth</source>
+        <translation>通过蓝牙设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please Select The Device Name To Connect.</source>
+        <translation>请选择要连接的设备名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>via IP connection</source>
+        <translation>通过 IP 连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Not Found ?</source>
+        <translation>找不到设备？</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceFromIPWgt</name>
+    <message>
+        <location line="-156"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please enter the device&apos;s IP address and click Connect.</source>
+        <translation>请输入设备的 IP 地址并点击连接。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+</context>
+<context>
     <name>AddKnifeTypeDlg</name>
     <message>
         <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
@@ -1185,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>当前型号：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>当前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本地更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新说明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在准备下载...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下载地址为空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>无效的地址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>无法写入文件：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>处理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>固件映像过大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下载失败：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下载的资源有误！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>选择BIN文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二进制文件 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>固件文件为空或过大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已选择文件：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>用户已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>确认重启机器吗？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>无法打开浏览器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1245,6 +1456,250 @@
         <location line="+3"/>
         <source>Save Settings</source>
         <translation>保存设置</translation>
+    </message>
+</context>
+<context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+146"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日志</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>启动时检查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>在线更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWiFiConfig</name>
+    <message>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
+        <source>Progress...</source>
+        <translation>进度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>WIFI Configuration</source>
+        <translation>Wi-Fi 配置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select the Wi-Fi network name to connect.</source>
+        <translation>请选择要连接的 Wi-Fi 网络名称。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the WiFi password</source>
+        <translation>请输入 Wi-Fi 密码</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SSID cannot be empty.</source>
+        <translation>SSID 不能为空。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please input password!</source>
+        <translation>请输入密码！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting WiFi，Please waiting...</source>
+        <translation>正在连接 Wi-Fi，请稍候...</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Success</source>
+        <translation>Wi-Fi 连接成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Failed</source>
+        <translation>Wi-Fi 连接失败</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Disconnect WiFi Success</source>
+        <translation>Wi-Fi 断开成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Disconnect WiFi Failed</source>
+        <translation>Wi-Fi 断开失败</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operation Timeout
+</source>
+        <translation>操作超时
+</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preparing to connect...</source>
+        <translation>正在准备连接...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Connecting to Bluetooth Device...</source>
+        <translation>正在连接蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Establishing security encryption...</source>
+        <translation>正在建立安全加密...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Scanning Wi-Fi...</source>
+        <translation>正在扫描 Wi-Fi...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Security negotiation failed. Please try again.</source>
+        <translation>安全协商失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device connected to WiFi successfully!</source>
+        <translation>设备已成功连接到 Wi-Fi！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device failed to connect to WiFi. Please retry.</source>
+        <translation>设备连接 Wi-Fi 失败，请重试。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>DisConnecting to Bluetooth Device...</source>
+        <translation>正在断开蓝牙设备...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Bluetooth connection timeout.
+Please move closer to the device and try again.</source>
+        <translation>蓝牙连接超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Security negotiation timeout.
+Please move closer to the device and try again.</source>
+        <translation>安全协商超时。
+请靠近设备后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scanning Wi-Fi timeout.
+Device failed to return network list.
+Please try again later.</source>
+        <translation>扫描 Wi-Fi 超时。
+设备未返回网络列表。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation timeout.
+Please try again later.</source>
+        <translation>操作超时。
+请稍后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation Failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Disconnecting Bluetooth device...</source>
+        <translation>正在断开蓝牙设备...</translation>
     </message>
 </context>
 <context>
@@ -1807,13 +2262,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+869"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
+        <location line="+894"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-651"/>
+        <location line="-674"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,13 +2278,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+572"/>
-        <location line="+144"/>
+        <location line="+595"/>
+        <location line="+145"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-89"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -1855,12 +2310,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+65"/>
+        <location line="+66"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-64"/>
+        <location line="-65"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -1941,12 +2396,17 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-32"/>
+        <source>Job Set-up</source>
+        <translation>加工任务设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Resume</source>
         <translation>继续</translation>
     </message>
@@ -3606,7 +4066,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -3632,6 +4092,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+458"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3639,6 +4100,13 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Please connect to machine first.</source>
         <translation>请先连接机器。</translation>
+    </message>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+0"/>
+        <source>No device found!
+The network configuration operation was just performed and may take some time. Please try again later.</source>
+        <translation>未找到设备！
+刚刚完成网络配置，可能需要一些时间。请稍后再试。</translation>
     </message>
 </context>
 <context>
@@ -4940,6 +5408,451 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Done</source>
         <translation>已完成</translation>
+    </message>
+</context>
+<context>
+    <name>MachiningTaskManager</name>
+    <message>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Stock</source>
+        <translation>放置毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Set Origin</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+24"/>
+        <source>Auto Probe</source>
+        <translation>自动探测</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>Assist Options</source>
+        <translation>辅助选项</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-3"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Standard Jaw Setup</source>
+        <translation>标准卡爪安装</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reverse Jaw Setup</source>
+        <translation>反向卡爪安装</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Insertion Depth:</source>
+        <translation>毛坯插入深度：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+25"/>
+        <source>Relative to:</source>
+        <translation>相对于：</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <location line="+27"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Same As CAM</source>
+        <translation>与 CAM 相同</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin with 3D Probe</source>
+        <translation>用 3D 探针设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
+        <location line="+7"/>
+        <source>Apply Settings</source>
+        <translation>应用设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Scan Machining Area (Before Machining)</source>
+        <translation>自动扫描加工区域（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Now</source>
+        <translation>立即扫描</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set the work origin when starting a new job, changing the workpiece, or re-fixturing to align the toolpath correctly.</source>
+        <translation>开始新任务、更换工件或重新装夹时请设置工件原点，以便刀路正确对齐。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirming will immediately overwrite the current work origin. In 4-axis mode, the Y-axis offset will automatically reset to 0. Before continuing, ensure sufficient clearance between the tool, stock, and chuck jaws throughout all movement and rotation to prevent collisions.</source>
+        <translation>确认后将立即覆盖当前工件原点。在四轴模式下，Y 轴偏移会自动重置为 0。继续之前，请确保在所有移动和旋转过程中刀具、毛坯与卡爪之间留有足够间隙，以防碰撞。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto Workpiece Leveling (Before Machining)</source>
+        <translation>自动工件调平（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Level Now</source>
+        <translation>立即调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Points:</source>
+        <translation>X 点数：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Points:</source>
+        <translation>Y 点数：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Recommended</source>
+        <translation>推荐值</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Enable Auto Leveling for uneven surfaces or shallow cuts (&lt;0.5 mm), especially for fine machining such as PCB and engraving bi-color sheet.</source>
+        <translation>表面不平或浅切削（&lt;0.5 mm）时请启用自动调平，尤其适用于 PCB、双色板雕刻等精细加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Z-Height Probing (Before Machining)</source>
+        <translation>自动 Z 高度探测（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Now</source>
+        <translation>立即探测</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+30"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>Run Z Height Probe when starting a new job or re-fixturing a workpiece to ensure accurate Z zero setting.</source>
+        <translation>开始新任务或重新装夹工件时请运行 Z 高度探测，以确保 Z 零点准确。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+27"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Blow</source>
+        <translation>自动吹气</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Bed Clean</source>
+        <translation>自动清洁台面</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Anti-Static </source>
+        <translation>静电消除 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自动延时摄影</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Auto MQL</source>
+        <translation>自动微量润滑</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatically removes dust during machining.</source>
+        <translation>加工时自动清除粉尘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically enable external devices.</source>
+        <translation>自动启用外部设备。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clears chips from the cutting area.</source>
+        <translation>清除切削区域的切屑。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cleans the work bed after machining.</source>
+        <translation>加工后清洁工作台。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reduces static dust buildup on non-metal materials.</source>
+        <translation>减少非金属材料上的静电积尘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically records the machining process.</source>
+        <translation>自动录制加工过程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically supplies Minimum Quantity Lubrication oil mist during machining.</source>
+        <translation>加工时自动供给微量润滑油雾。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Scan Margin</source>
+        <translation>扫描边界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe</source>
+        <translation>自动 Z 探测</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Anti-Static</source>
+        <translation>静电消除</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm all settings before starting machining. You can stop the job at any time, adjust parameters, and restart if needed.</source>
+        <translation>开始加工前请确认所有设置。您可以随时停止任务、调整参数，并在需要时重新开始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt; Back</source>
+        <translation>&lt; 上一步</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location line="+83"/>
+        <source>Outer-Tooth Clamping</source>
+        <translation>外齿夹持</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <location line="+81"/>
+        <source>Inner-Tooth Clamping</source>
+        <translation>内齿夹持</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Securely clamp the stock with the chuck jaws. For stock size under 20 mm, Standard Jaw Setup is recommended; for 20-35 mm, use Reverse Jaw Setup with Inner-Tooth Clamping; for over 35 mm, use Reverse Jaw Setup with Outer-Tooth Clamping.</source>
+        <translation>请用卡爪牢固夹紧毛坯。毛坯尺寸小于 20 mm 时建议使用标准卡爪安装；20-35 mm 时使用反向卡爪安装并内齿夹持；大于 35 mm 时使用反向卡爪安装并外齿夹持。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Place the stock on the work bed and secure it firmly. We recommend using the anchor system and L-Bracket for quick and accurate positioning.</source>
+        <translation>将毛坯放在工作台上并牢固固定。建议使用定位块系统和 L 形支架，以便快速准确地定位。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
+        <source>Current Pos</source>
+        <translation>当前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-5"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四轴原点</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <source>Setting...</source>
+        <translation>设置中...</translation>
+    </message>
+    <message>
+        <location line="+232"/>
+        <source>The work origin has been modified but not applied yet.
+
+Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply the new origin before leaving this page?</source>
+        <translation>工件原点已修改但尚未应用。
+
+警告：新原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。
+
+离开此页前是否应用新原点？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The work origin has been modified but not applied yet.
+Apply the new origin before leaving this page?</source>
+        <translation>工件原点已修改但尚未应用。
+离开此页前是否应用新原点？</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Next &gt;</source>
+        <translation>下一步 &gt;</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-82"/>
+        <location line="+13"/>
+        <location line="+19"/>
+        <source>Collision Risk</source>
+        <translation>碰撞风险</translation>
+    </message>
+    <message>
+        <location line="-31"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply this work origin anyway?</source>
+        <translation>工件原点与旋转卡盘的距离小于建议间隙。如果刀路到达该区域，刀具可能撞到卡盘或卡爪。
+
+仍要应用此工件原点吗？</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The toolpath machining area overlaps the tool rack warning area. The spindle housing may collide with the tool rack during machining.
+Check the stock position and tool length to make sure there is enough clearance.
+Select Ignore to accept this risk and continue the current operation. Select Cancel or close this dialog to stop the current operation and return to the current page to check or adjust the setup.</source>
+        <translation>刀路加工区域与刀库警告区域重叠，加工时主轴外壳可能与刀库碰撞。
+请检查毛坯位置和刀具长度，确保留有足够间隙。
+选择“忽略”接受此风险并继续当前操作；选择“取消”或关闭此对话框以停止当前操作，返回当前页面检查或调整设置。</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The current toolpath is closer to the rotary chuck than the recommended clearance. The tool may hit the chuck or the jaws.
+
+Apply automatic clearance?</source>
+        <translation>当前刀路与旋转卡盘的距离小于建议间隙，刀具可能撞到卡盘或卡爪。
+
+是否应用自动避让间隙？</translation>
+    </message>
+    <message>
+        <location line="+105"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>设置工件原点失败，请重试。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-11"/>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+22"/>
+        <source>(%1, %2) from %3</source>
+        <translation>(%1, %2) 相对于 %3</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>X Points:%1  Y Points: %2  Height: %3</source>
+        <translation>X 点数:%1  Y 点数: %2  高度: %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fixed Pos</source>
+        <translation>固定位置</translation>
     </message>
 </context>
 <context>
@@ -10078,7 +10991,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VCarvePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+652"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+654"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -10323,12 +11236,12 @@ Please check project settings or add tools in the tool library.</source>
         <translation>rpm</translation>
     </message>
     <message>
-        <location line="+758"/>
+        <location line="+765"/>
         <source>Please choose a V-bit for the carving pass.</source>
         <translation>请为雕刻路径选择一把V刀。</translation>
     </message>
     <message>
-        <location line="-818"/>
+        <location line="-825"/>
         <source>Ramping Strategy</source>
         <translation>下刀策略</translation>
     </message>
@@ -10373,7 +11286,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>2D V刻</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+129"/>
         <source>Start Depth:</source>
         <translation>起始深度：</translation>
     </message>
@@ -10472,14 +11385,14 @@ Please check project settings or add tools in the tool library.</source>
     <message>
         <location line="+110"/>
         <location line="+85"/>
-        <location line="+205"/>
+        <location line="+210"/>
         <location line="+132"/>
         <location line="+8"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-429"/>
+        <location line="-434"/>
         <location line="+85"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
@@ -10495,7 +11408,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>未选择刀具</translation>
     </message>
     <message>
-        <location line="+195"/>
+        <location line="+200"/>
         <source>There is no design to hold the V-carve operation.</source>
         <translation>没有可容纳V刻操作的设计。</translation>
     </message>

@@ -48,6 +48,68 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceDlg</name>
+    <message>
+        <location filename="../src/control/devices/AddDeviceDlg.cpp" line="+210"/>
+        <location line="+1"/>
+        <source>Add device</source>
+        <translation>新增裝置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Connect via Wifi</source>
+        <translation>透過 Wi-Fi 連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Setup via Bluetooth</source>
+        <translation>透過藍牙設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please Select The Device Name To Connect.</source>
+        <translation>請選擇要連線的裝置名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>via IP connection</source>
+        <translation>透過 IP 連線</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device Not Found ?</source>
+        <translation>找不到裝置？</translation>
+    </message>
+</context>
+<context>
+    <name>AddDeviceFromIPWgt</name>
+    <message>
+        <location line="-156"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Please enter the device&apos;s IP address and click Connect.</source>
+        <translation>請輸入裝置的 IP 位址並點選連線。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+</context>
+<context>
     <name>AddKnifeTypeDlg</name>
     <message>
         <location filename="../src/operations/AddKnifeTypeDlg.cpp" line="+24"/>
@@ -1185,6 +1247,155 @@
     </message>
 </context>
 <context>
+    <name>ControlFirmwareUpdate</name>
+    <message>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware Update</source>
+        <translation>韌體更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Model:</source>
+        <translation>目前型號：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Current Version:</source>
+        <translation>目前版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version:</source>
+        <translation>最新版本：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Latest Version</source>
+        <translation>最新版本</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Local Update</source>
+        <translation>本機更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Release Notes</source>
+        <translation>更新說明</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+3"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Preparing for download...</source>
+        <translation>正在準備下載...</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Firmware Upgrade</source>
+        <translation>韌體升級</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The URL is Null!</source>
+        <translation>下載位址為空！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Invalid URL:</source>
+        <translation>無效的位址：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Could not open file for writing: </source>
+        <translation>無法寫入檔案：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Progressing...</source>
+        <translation>處理中...</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The firmware image is too big.</source>
+        <translation>韌體映像過大。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>URL DownLoad Failed : </source>
+        <translation>下載失敗：</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Url resource download error!</source>
+        <translation>下載的資源有誤！</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>选择BIN文件</source>
+        <translation>選擇BIN檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Binary Files (*.bin)</source>
+        <translation>二進位檔案 (*.bin)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The firmware file is empty or too big.</source>
+        <translation>韌體檔案為空或過大。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File selected:
+</source>
+        <translation>已選擇檔案：
+</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Success!</source>
+        <translation>成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>User cancelled the operation.</source>
+        <translation>使用者已取消操作。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm to reset machine?</source>
+        <translation>確認重新啟動機器嗎？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Failed to open the browser!</source>
+        <translation>無法開啟瀏覽器！</translation>
+    </message>
+</context>
+<context>
     <name>ControlParameterSettings</name>
     <message>
         <location filename="../src/maintenance/ControlParameterSettings.cpp" line="+39"/>
@@ -1245,6 +1456,250 @@
         <location line="+3"/>
         <source>Save Settings</source>
         <translation>儲存設定</translation>
+    </message>
+</context>
+<context>
+    <name>ControlUpdateLogDlg</name>
+    <message>
+        <location filename="../src/maintenance/ControlUpdateLogDlg.cpp" line="+146"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Update Log</source>
+        <translation>更新日誌</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check Updates on Start up</source>
+        <translation>啟動時檢查更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Firmware</source>
+        <translation>韌體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Updates</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Update</source>
+        <translation>線上更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWiFiConfig</name>
+    <message>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
+        <source>Progress...</source>
+        <translation>進度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>WIFI Configuration</source>
+        <translation>Wi-Fi 設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select the Wi-Fi network name to connect.</source>
+        <translation>請選擇要連線的 Wi-Fi 網路名稱。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please enter the WiFi password</source>
+        <translation>請輸入 Wi-Fi 密碼</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SSID cannot be empty.</source>
+        <translation>SSID 不能為空。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please input password!</source>
+        <translation>請輸入密碼！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting WiFi，Please waiting...</source>
+        <translation>正在連線 Wi-Fi，請稍候...</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Success</source>
+        <translation>Wi-Fi 連線成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connect WiFi Failed</source>
+        <translation>Wi-Fi 連線失敗</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Disconnect WiFi Success</source>
+        <translation>Wi-Fi 中斷成功</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Disconnect WiFi Failed</source>
+        <translation>Wi-Fi 中斷失敗</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>timeout</source>
+        <translation>逾時</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Operation Timeout
+</source>
+        <translation>操作逾時
+</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Preparing to connect...</source>
+        <translation>正在準備連線...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Connecting to Bluetooth Device...</source>
+        <translation>正在連線藍牙裝置...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Establishing security encryption...</source>
+        <translation>正在建立安全加密...</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Scanning Wi-Fi...</source>
+        <translation>正在掃描 Wi-Fi...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Security negotiation failed. Please try again.</source>
+        <translation>安全協商失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device connected to WiFi successfully!</source>
+        <translation>裝置已成功連線到 Wi-Fi！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device failed to connect to WiFi. Please retry.</source>
+        <translation>裝置連線 Wi-Fi 失敗，請重試。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>DisConnecting to Bluetooth Device...</source>
+        <translation>正在中斷藍牙裝置...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Bluetooth connection timeout.
+Please move closer to the device and try again.</source>
+        <translation>藍牙連線逾時。
+請靠近裝置後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Security negotiation timeout.
+Please move closer to the device and try again.</source>
+        <translation>安全協商逾時。
+請靠近裝置後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Scanning Wi-Fi timeout.
+Device failed to return network list.
+Please try again later.</source>
+        <translation>掃描 Wi-Fi 逾時。
+裝置未傳回網路清單。
+請稍後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation timeout.
+Please try again later.</source>
+        <translation>操作逾時。
+請稍後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Operation Failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Timeout</source>
+        <translation>逾時</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Disconnecting Bluetooth device...</source>
+        <translation>正在中斷藍牙裝置...</translation>
     </message>
 </context>
 <context>
@@ -1807,13 +2262,13 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+869"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
+        <location line="+894"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-651"/>
+        <location line="-674"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -1823,13 +2278,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+572"/>
-        <location line="+144"/>
+        <location line="+595"/>
+        <location line="+145"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-88"/>
+        <location line="-89"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -1855,12 +2310,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+65"/>
+        <location line="+66"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-64"/>
+        <location line="-65"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -1941,12 +2396,17 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-31"/>
+        <location line="-32"/>
+        <source>Job Set-up</source>
+        <translation>加工任務設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Resume</source>
         <translation>繼續</translation>
     </message>
@@ -3606,7 +4066,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+160"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -3632,6 +4092,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+458"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -3639,6 +4100,13 @@ Then press Confirm to continue.</source>
         <location line="+0"/>
         <source>Please connect to machine first.</source>
         <translation>請先連接機器。</translation>
+    </message>
+    <message>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+0"/>
+        <source>No device found!
+The network configuration operation was just performed and may take some time. Please try again later.</source>
+        <translation>找不到裝置！
+剛剛完成網路設定，可能需要一些時間。請稍後再試。</translation>
     </message>
 </context>
 <context>
@@ -4940,6 +5408,451 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Done</source>
         <translation>已完成</translation>
+    </message>
+</context>
+<context>
+    <name>MachiningTaskManager</name>
+    <message>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Stock</source>
+        <translation>放置毛坯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Set Origin</source>
+        <translation>設定原點</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <location line="+24"/>
+        <source>Auto Probe</source>
+        <translation>自動探測</translation>
+    </message>
+    <message>
+        <location line="-23"/>
+        <source>Assist Options</source>
+        <translation>輔助選項</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <source>Run</source>
+        <translation>執行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-3"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Custom</source>
+        <translation>自訂</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Standard Jaw Setup</source>
+        <translation>標準卡爪安裝</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reverse Jaw Setup</source>
+        <translation>反向卡爪安裝</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stock Insertion Depth:</source>
+        <translation>毛坯插入深度：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+25"/>
+        <source>Relative to:</source>
+        <translation>相對於：</translation>
+    </message>
+    <message>
+        <location line="-24"/>
+        <location line="+27"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Same As CAM</source>
+        <translation>與 CAM 相同</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin with 3D Probe</source>
+        <translation>用 3D 探針設定原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
+        <location line="+7"/>
+        <source>Apply Settings</source>
+        <translation>套用設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto-Scan Machining Area (Before Machining)</source>
+        <translation>自動掃描加工區域（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Now</source>
+        <translation>立即掃描</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set the work origin when starting a new job, changing the workpiece, or re-fixturing to align the toolpath correctly.</source>
+        <translation>開始新任務、更換工件或重新裝夾時請設定工件原點，以便刀路正確對齊。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirming will immediately overwrite the current work origin. In 4-axis mode, the Y-axis offset will automatically reset to 0. Before continuing, ensure sufficient clearance between the tool, stock, and chuck jaws throughout all movement and rotation to prevent collisions.</source>
+        <translation>確認後將立即覆蓋目前工件原點。在四軸模式下，Y 軸偏移會自動重設為 0。繼續之前，請確保在所有移動和旋轉過程中刀具、毛坯與卡爪之間留有足夠間隙，以防碰撞。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Auto Workpiece Leveling (Before Machining)</source>
+        <translation>自動工件調平（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Level Now</source>
+        <translation>立即調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Points:</source>
+        <translation>X 點數：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Points:</source>
+        <translation>Y 點數：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+10"/>
+        <source>Recommended</source>
+        <translation>建議值</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Enable Auto Leveling for uneven surfaces or shallow cuts (&lt;0.5 mm), especially for fine machining such as PCB and engraving bi-color sheet.</source>
+        <translation>表面不平或淺切削（&lt;0.5 mm）時請啟用自動調平，尤其適用於 PCB、雙色板雕刻等精細加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Z-Height Probing (Before Machining)</source>
+        <translation>自動 Z 高度探測（加工前）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Now</source>
+        <translation>立即探測</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+30"/>
+        <source>Path Origin</source>
+        <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+29"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>Run Z Height Probe when starting a new job or re-fixturing a workpiece to ensure accurate Z zero setting.</source>
+        <translation>開始新任務或重新裝夾工件時請執行 Z 高度探測，以確保 Z 零點準確。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+27"/>
+        <source>Auto Vacuum</source>
+        <translation>自動吸塵</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto ExtOut</source>
+        <translation>自動外部輸出</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Blow</source>
+        <translation>自動吹氣</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+27"/>
+        <source>Auto Bed Clean</source>
+        <translation>自動清潔台面</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Anti-Static </source>
+        <translation>靜電消除 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+27"/>
+        <source>Auto Time-Lapse</source>
+        <translation>自動縮時攝影</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <source>Auto MQL</source>
+        <translation>自動微量潤滑</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatically removes dust during machining.</source>
+        <translation>加工時自動清除粉塵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically enable external devices.</source>
+        <translation>自動啟用外部裝置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clears chips from the cutting area.</source>
+        <translation>清除切削區域的切屑。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cleans the work bed after machining.</source>
+        <translation>加工後清潔工作台。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reduces static dust buildup on non-metal materials.</source>
+        <translation>減少非金屬材料上的靜電積塵。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically records the machining process.</source>
+        <translation>自動錄製加工過程。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatically supplies Minimum Quantity Lubrication oil mist during machining.</source>
+        <translation>加工時自動供給微量潤滑油霧。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Scan Margin</source>
+        <translation>掃描邊界</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe</source>
+        <translation>自動 Z 探測</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Anti-Static</source>
+        <translation>靜電消除</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm all settings before starting machining. You can stop the job at any time, adjust parameters, and restart if needed.</source>
+        <translation>開始加工前請確認所有設定。您可以隨時停止任務、調整參數，並在需要時重新開始。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt; Back</source>
+        <translation>&lt; 上一步</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location line="+83"/>
+        <source>Outer-Tooth Clamping</source>
+        <translation>外齒夾持</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <location line="+81"/>
+        <source>Inner-Tooth Clamping</source>
+        <translation>內齒夾持</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Securely clamp the stock with the chuck jaws. For stock size under 20 mm, Standard Jaw Setup is recommended; for 20-35 mm, use Reverse Jaw Setup with Inner-Tooth Clamping; for over 35 mm, use Reverse Jaw Setup with Outer-Tooth Clamping.</source>
+        <translation>請用卡爪牢固夾緊毛坯。毛坯尺寸小於 20 mm 時建議使用標準卡爪安裝；20-35 mm 時使用反向卡爪安裝並內齒夾持；大於 35 mm 時使用反向卡爪安裝並外齒夾持。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Place the stock on the work bed and secure it firmly. We recommend using the anchor system and L-Bracket for quick and accurate positioning.</source>
+        <translation>將毛坯放在工作台上並牢固固定。建議使用定位塊系統和 L 形支架，以便快速準確地定位。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
+        <source>Current Pos</source>
+        <translation>目前位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-5"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+1"/>
+        <source>4Axis Origin</source>
+        <translation>四軸原點</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <source>Setting...</source>
+        <translation>設定中...</translation>
+    </message>
+    <message>
+        <location line="+232"/>
+        <source>The work origin has been modified but not applied yet.
+
+Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply the new origin before leaving this page?</source>
+        <translation>工件原點已修改但尚未套用。
+
+警告：新原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。
+
+離開此頁前是否套用新原點？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The work origin has been modified but not applied yet.
+Apply the new origin before leaving this page?</source>
+        <translation>工件原點已修改但尚未套用。
+離開此頁前是否套用新原點？</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Next &gt;</source>
+        <translation>下一步 &gt;</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-82"/>
+        <location line="+13"/>
+        <location line="+19"/>
+        <source>Collision Risk</source>
+        <translation>碰撞風險</translation>
+    </message>
+    <message>
+        <location line="-31"/>
+        <source>The work origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
+
+Apply this work origin anyway?</source>
+        <translation>工件原點與旋轉夾頭的距離小於建議間隙。如果刀路到達該區域，刀具可能撞到夾頭或卡爪。
+
+仍要套用此工件原點嗎？</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The toolpath machining area overlaps the tool rack warning area. The spindle housing may collide with the tool rack during machining.
+Check the stock position and tool length to make sure there is enough clearance.
+Select Ignore to accept this risk and continue the current operation. Select Cancel or close this dialog to stop the current operation and return to the current page to check or adjust the setup.</source>
+        <translation>刀路加工區域與刀庫警告區域重疊，加工時主軸外殼可能與刀庫碰撞。
+請檢查毛坯位置和刀具長度，確保留有足夠間隙。
+選擇「忽略」接受此風險並繼續目前操作；選擇「取消」或關閉此對話框以停止目前操作，返回目前頁面檢查或調整設定。</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The current toolpath is closer to the rotary chuck than the recommended clearance. The tool may hit the chuck or the jaws.
+
+Apply automatic clearance?</source>
+        <translation>目前刀路與旋轉夾頭的距離小於建議間隙，刀具可能撞到夾頭或卡爪。
+
+是否套用自動避讓間隙？</translation>
+    </message>
+    <message>
+        <location line="+105"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Failed to set work origin. Please retry.</source>
+        <translation>設定工件原點失敗，請重試。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-11"/>
+        <source>On</source>
+        <translation>開</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Off</source>
+        <translation>關</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+22"/>
+        <source>(%1, %2) from %3</source>
+        <translation>(%1, %2) 相對於 %3</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>X Points:%1  Y Points: %2  Height: %3</source>
+        <translation>X 點數:%1  Y 點數: %2  高度: %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Fixed Pos</source>
+        <translation>固定位置</translation>
     </message>
 </context>
 <context>
@@ -10078,7 +10991,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VCarvePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+652"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+654"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -10323,12 +11236,12 @@ Please check project settings or add tools in the tool library.</source>
         <translation>rpm</translation>
     </message>
     <message>
-        <location line="+758"/>
+        <location line="+765"/>
         <source>Please choose a V-bit for the carving pass.</source>
         <translation>請為雕刻路徑選擇一把V刀。</translation>
     </message>
     <message>
-        <location line="-818"/>
+        <location line="-825"/>
         <source>Ramping Strategy</source>
         <translation>下刀策略</translation>
     </message>
@@ -10373,7 +11286,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>2D V刻</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+129"/>
         <source>Start Depth:</source>
         <translation>起始深度：</translation>
     </message>
@@ -10472,14 +11385,14 @@ Please check project settings or add tools in the tool library.</source>
     <message>
         <location line="+110"/>
         <location line="+85"/>
-        <location line="+205"/>
+        <location line="+210"/>
         <location line="+132"/>
         <location line="+8"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-429"/>
+        <location line="-434"/>
         <location line="+85"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所選刀具類型不正確，請重新選擇。</translation>
@@ -10495,7 +11408,7 @@ Please check project settings or add tools in the tool library.</source>
         <translation>未選擇刀具</translation>
     </message>
     <message>
-        <location line="+195"/>
+        <location line="+200"/>
         <source>There is no design to hold the V-carve operation.</source>
         <translation>沒有可容納V刻操作的設計。</translation>
     </message>

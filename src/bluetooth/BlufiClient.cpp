@@ -174,6 +174,11 @@ bool BlufiClient::postStaWifiInfo(const QString &ssid, const QString &pwd)
             QStringLiteral("Error: Cannot send Wi-Fi credentials before security negotiation."));
         return false;
     }
+    // A state from an earlier attempt must not answer for this one.
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_wifiState.clear();
+    }
     emit logMessage(QStringLiteral("正在发送无线网络名称..."));
     send(Blufi::kStationSsid, Blufi::escapeWifiCredential(ssid.toUtf8()), m_bEncrypt, m_bChecksum);
     emit logMessage(QStringLiteral("Sending Password..."));

@@ -134,6 +134,7 @@ ControlWidget::ControlWidget(QWidget *parent) : QWidget(parent)
     createFileStoragePage();
     createParameterPage();
     createDiagnosisPage();
+    createFirmwarePage();
 
     m_pProgressDialog = new QProgressDialog(this);
     m_pProgressDialog->setObjectName(QStringLiteral("transferProgress"));
@@ -452,11 +453,9 @@ void ControlWidget::updateStateDependentControls(const QString &state)
     m_pPages[PageFileStorage]->setEnabled(connected && idle);
     if (m_pDevConnectDlg)
         m_pDevConnectDlg->setWifiConfigEnabled(connected && idle);
-    if (!connected) {
-        m_pPages[PageFirmwareUpdate]->setEnabled(false);
+    applyFirmwarePageState(connected, idle);
+    if (!connected)
         return;
-    }
-    m_pPages[PageFirmwareUpdate]->setEnabled(true);
     if (idle)
         m_pDeviceState->show();
 }

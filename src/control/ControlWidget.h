@@ -34,6 +34,7 @@ enum class ConnectionState : int;
 enum TransState : int;
 struct OperationRunConfig;
 class DisplayGCodeMDIWdg;
+class ControlFirmwareUpdate;
 
 // The machine control page: owns the program's one machine session, shows the machine in its
 // header card, switches its five sub-pages from the navigation column, loads programs into its
@@ -325,6 +326,7 @@ public:
     ControlFileStorage *fileStoragePage() const { return m_pFileStorage; }
     ControlParameterSettings *parameterPage() const { return m_pParameterPage; }
     ControlEquipmentDiagnosis *diagnosisPage() const { return m_pDiagnosisPage; }
+    ControlFirmwareUpdate *firmwarePage() const { return m_pFirmwarePage; }
     void sltHandleDeleteInfo(bool success, const std::string &response);
     void sltHandleMkDirInfo(bool success, const std::string &response);
     void sltHandleReNameInfo(bool success, const std::string &response);
@@ -333,7 +335,10 @@ private:
     void createFileStoragePage();
     void createParameterPage();
     void createDiagnosisPage();
+    void createFirmwarePage();
+    void applyFirmwarePageState(bool connected, bool idle);
     ControlFileStorage *m_pFileStorage = nullptr;
+    ControlFirmwareUpdate *m_pFirmwarePage = nullptr;
     ControlParameterSettings *m_pParameterPage = nullptr;
     ControlEquipmentDiagnosis *m_pDiagnosisPage = nullptr;
     int m_nStorageButton = -1;

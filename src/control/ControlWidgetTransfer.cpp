@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QEventLoop>
+#include <maintenance/ControlFirmwareUpdate.h>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -259,8 +260,12 @@ void ControlWidget::sltHandleUpLoadFileInfo(const std::string &response)
             return;
     }
     if (text.contains(QLatin1String("upload success:"))) {
-        if (m_nUploadPurpose == UploadFirmware)
+        if (m_nUploadPurpose == UploadFirmware) {
+            // The machine has the image; the page offers the reset that installs it.
+            if (m_pFirmwarePage)
+                QTimer::singleShot(0, m_pFirmwarePage, [page = m_pFirmwarePage] { page->tipForSuccess(); });
             return;
+        }
         if (m_nUploadPurpose == UploadJobRun)
             emit sigFinishDepressFile(UPLOAD_SUCCESS, tr(kFinishedDecompress), true, true);
         m_pDecompressDialog->hide();

@@ -10,6 +10,7 @@
 #include <job/JobRunSettings.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/WorkOriginAnchors.h>
+#include <job/MachiningTaskManager.h>
 #include <job/WorkOriginApplier.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
@@ -226,7 +227,7 @@ void ControlWidgetDisplayPanel::buildForm()
     viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
     viewTabs->setTabBarAutoHide(true);
     viewTabs->addTab(diagram, tr("Bed"));
-    right->addWidget(viewTabs, 1);
+    buildJobPage(right, runRow);
     right->addLayout(buildReplayRow());
     right->addWidget(progressBar);
     right->addLayout(times);
@@ -320,6 +321,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     const bool wasActive = jobActive();
     lastStatus = status;
     originApplier->onStatus(status);
+    if (m_jobPage)
+        m_jobPage->onStatusUpdated(status);
     haveStatus = true;
     machineState = int(status.state);
     const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
@@ -650,6 +653,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
         gcodeView->showProgram(gcodeFilePath);
+    jobPageProgramLoaded();
     message = Message::None;
     retranslate();
     updateProgress();
@@ -777,6 +781,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
                              static_cast<QWidget *>(btnPlaySpeedDown)})
         control->setEnabled(replay);
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
@@ -860,8 +865,13 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
 
 void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, double y)
 {
+    applyWorkOrigin(anchorIndex, x, y, false);
+}
+
+bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
+{
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
-        return;
+        return false;
     const auto travelX = axisTravel('X');
     const auto travelY = axisTravel('Y');
     if (travelX && travelY)
@@ -869,7 +879,12 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
     else
         originApplier->setTravel(std::nullopt);
     originApplier->setProgram(programBounds, job::jobRunSettings().fourAxis);
-    switch (originApplier->apply(anchorIndex, x, y)) {
+    // The job page has asked about the risks itself; no other producer has.
+    if (risksAccepted)
+        originApplier->setRiskQuestion([](WorkOriginApplier::Risk) { return true; });
+    const WorkOriginApplier::Refusal refusal = originApplier->apply(anchorIndex, x, y);
+    originApplier->setRiskQuestion({});
+    switch (refusal) {
     case WorkOriginApplier::Refusal::None:
         message = Message::None;
         break;
@@ -881,6 +896,7 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
         break;
     }
     retranslate();
+    return refusal == WorkOriginApplier::Refusal::None;
 }
 
 OperationDetailsCfgWorkOriginDlg *ControlWidgetDisplayPanel::workOriginDialog()
@@ -965,6 +981,16 @@ void ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked()
 }
 
 void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
+{
+    if (m_jobPage && isConnected() && !gcodeFilePath.isEmpty()) {
+        m_jobPage->setProgramBounds(programBounds);
+        if (!m_jobPage->confirmToolRackRisk(job::jobRunSettings().fourAxis))
+            return;
+    }
+    startJob();
+}
+
+void ControlWidgetDisplayPanel::startJob()
 {
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive()) {
         message = Message::NotReady;
@@ -1109,6 +1135,7 @@ void ControlWidgetDisplayPanel::retranslate()
     btnToolList->setText(tr("Tools"));
     btnToolpathList->setText(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
+    btnJobSetup->setText(tr("Job Set-up"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));

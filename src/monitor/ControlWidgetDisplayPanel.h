@@ -34,6 +34,8 @@ class QSlider;
 class QTabWidget;
 class QPushButton;
 class WorkOriginApplier;
+class MachiningTaskManager;
+class QStackedWidget;
 class OperationDetailsCfgWorkOriginDlg;
 
 namespace monitor {
@@ -120,6 +122,11 @@ public:
     // The work-origin dialog of the panel's "Work Origin" button, created on first use. It
     // opens window-modal without blocking; its choice comes back through onSetWorkOrigin.
     OperationDetailsCfgWorkOriginDlg *workOriginDialog();
+    // The machining job page, shown in place of the view from its button until the task ends.
+    MachiningTaskManager *jobPage() const { return m_jobPage; }
+    void showJobPage();
+    void closeJobPage();
+    bool isJobPageShown() const;
 
 signals:
     void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
@@ -216,6 +223,17 @@ private:
     WorkOriginApplier *originApplier = nullptr;
     std::unique_ptr<OperationDetailsCfgWorkOriginDlg> m_originDialog;
     QPushButton *btnWorkOrigin = nullptr;
+    // The job page and its stack with the view; its origins take the same route as the others.
+    void buildJobPage(QLayout *viewLayout, QLayout *runRow);
+    bool applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted);
+    OperationRunConfig jobRequestConfig() const;
+    // The run button's start after its tool-rack question.
+    void startJob();
+    // A new program ends any job task and gives the page its bounds and header.
+    void jobPageProgramLoaded();
+    MachiningTaskManager *m_jobPage = nullptr;
+    QStackedWidget *viewStack = nullptr;
+    QPushButton *btnJobSetup = nullptr;
 
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;

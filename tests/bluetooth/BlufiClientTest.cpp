@@ -146,3 +146,15 @@ TEST_F(BlufiClientTest, AFailedConnectionOrAStaleNotificationEndsQuietly)
     settle();
     EXPECT_TRUE(client->wifiState().isEmpty());
 }
+
+// A retry starts from no state: the last attempt's answer must not decide the new one.
+TEST_F(BlufiClientTest, SendingCredentialsForgetsTheLastWifiState)
+{
+    ASSERT_TRUE(connectAndSecure());
+    peer.shared().state = QByteArray::fromHex("010000");
+    client->checkWifiStatus();
+    settle();
+    ASSERT_EQ(client->wifiState().value(QStringLiteral("staConn")).toInt(), 0);
+    ASSERT_TRUE(client->postStaWifiInfo(QStringLiteral("shop"), QStringLiteral("other")));
+    EXPECT_FALSE(client->wifiState().contains(QStringLiteral("staConn")));
+}

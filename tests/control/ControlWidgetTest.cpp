@@ -1,11 +1,13 @@
 #include <control/ControlWidget.h>
 
+#include <maintenance/ControlFirmwareUpdate.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -25,6 +27,19 @@ TEST(ControlWidget, KeepsOnlyPageIndicesThatExist)
         page.setCurrentPage(step.requested);
         EXPECT_EQ(page.currentPage(), step.expected) << "after " << step.requested;
     }
+}
+
+// The Firmware Update entry leads to the firmware page, which stays off without a machine.
+TEST(ControlWidget, TheFirmwarePageWaitsForAMachine)
+{
+    ControlWidget page;
+    ASSERT_TRUE(page.firmwarePage());
+    page.setCurrentPage(ControlWidget::PageFirmwareUpdate);
+    auto *stack = page.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->currentWidget(), page.firmwarePage());
+    EXPECT_FALSE(page.firmwarePage()->isEnabled());
+    EXPECT_FALSE(page.firmwarePage()->isChecking());
 }
 
 class SendToMachine : public ::testing::TestWithParam<int>

@@ -1,10 +1,13 @@
 #include <control/ControlWidget.h>
+#include <control/devices/AddDeviceDlg.h>
 #include <control/devices/DeviceItemWgt.h>
 #include <control/devices/DeviceNameResolver.h>
 #include <control/devices/DevicesConnectDlg.h>
 #include <control/devices/SavedDeviceStore.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionType.h>
+#include <machine/discovery/BluetoothScanSource.h>
+#include <machine/discovery/DeviceDiscoveryService.h>
 #include <platform/AppDataPaths.h>
 #include <usblink/QUsbDeviceInfo.h>
 #include <widgets/WidgetResources.h>
@@ -403,6 +406,86 @@ TEST_F(DevicesConnectDlgTest, TypedAddressIsSavedUnderTheNameTheMachineReports)
     EXPECT_EQ(row(QStringLiteral("Garage"))->data(DeviceRole::Address).toString(),
               QStringLiteral("192.168.1.31"));
     CNCStateManager::instance().resetStatus();
+}
+
+// Machines that advertise over Bluetooth LE, as a scan would report them.
+class FakeBleScan : public BluetoothScanSource
+{
+public:
+    using BluetoothScanSource::BluetoothScanSource;
+    void startScanning(int) override
+    {
+        for (const Peripheral &each : seen)
+            emit deviceDiscovered(each.address, each.name, each.rssi);
+    }
+    void stopScanning() override {}
+    bool isScanning() const override { return false; }
+    QList<Peripheral> cachedDevices() const override { return seen; }
+    QList<Peripheral> seen;
+};
+
+// The add-device scan offers Bluetooth machines without their advertising prefix and leaves
+// out the ones already saved; the list's own refresh waits while it runs.
+TEST_F(DevicesConnectDlgTest, AddDeviceScanOffersUnsavedBluetoothMachines)
+{
+    auto service = std::make_shared<DeviceDiscoveryService>(nullptr, 0);
+    FakeBleScan scan;
+    scan.seen = {{QStringLiteral("AA:00:00:00:00:01"), QStringLiteral("Fenrik_Q7_Loft"), -40},
+                 {QStringLiteral("AA:00:00:00:00:02"), QStringLiteral("FX_Garage"), -50},
+                 {QStringLiteral("AA:00:00:00:00:03"), QStringLiteral("Shed"), -60}};
+    service->setBluetoothSource(&scan);
+    dlg.setDiscoveryService(service);
+    dlg.sltScanWirelessList();
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return service->discoveredDevices(ConnectionType::Bluetooth).size() == 3; }));
+    const QStringList before = rowNames(dlg);
+    dlg.sltRefreshDeviceList();
+    EXPECT_EQ(rowNames(dlg), before);
+    emit service->scanCompleted(3, 3, 0);
+    QListWidget *offered = dlg.addDeviceDialog()->bluetoothList();
+    QStringList names;
+    for (int i = 0; i < offered->count(); ++i)
+        names << offered->item(i)->data(Qt::UserRole + 1).toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Loft", "Shed"}));
+    dlg.setDiscoveryService(nullptr);
+    service->setBluetoothSource(nullptr);
+}
+
+// A chosen machine is saved only when the page connected to it; one just given its Wi-Fi is
+// looked for by name, and saved without an address when it cannot be found yet.
+TEST_F(DevicesConnectDlgTest, ChosenMachinesAreSavedWhenTheyConnect)
+{
+    bool answer = false;
+    QStringList asked;
+    QObject::connect(&dlg, &DevicesConnectDlg::sigDeviceConnected,
+                     [&](const QString &address, ConnectionType, const QString &name) {
+                         asked << name + '@' + address;
+                         return answer;
+                     });
+    QStringList warned;
+    dlg.setWarn([&](QWidget *, const QString &, const QString &text) { warned << text; });
+    dlg.sltAddDeviceToSQL(QStringLiteral("192.168.1.50"), QStringLiteral("Porch"), false);
+    EXPECT_EQ(tableRows().size(), 3u);
+    answer = true;
+    dlg.sltAddDeviceToSQL(QStringLiteral("192.168.1.50"), QStringLiteral("Porch"), false);
+    EXPECT_EQ(tableRows().at(2), (std::pair<QString, QString>{"Porch", "192.168.1.50"}));
+
+    dlg.setWifiSearch([](const QString &name, DiscoveredDevice &found) {
+        if (name != QLatin1String("Loft"))
+            return false;
+        found.name = name;
+        found.ipAddress = QStringLiteral("192.168.1.61");
+        return true;
+    });
+    dlg.sltAddDeviceToSQL(QString(), QStringLiteral("Loft"), true);
+    EXPECT_EQ(asked.last().toStdString(), "Loft@192.168.1.61");
+    dlg.sltAddDeviceToSQL(QString(), QStringLiteral("Shed"), true);
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned.first().startsWith(QStringLiteral("No device found!")));
+    EXPECT_EQ(tableRows(), (Rows{{"Attic", ""}, {"Garage", "127.0.0.2"}, {"Loft", "192.168.1.61"},
+                                 {"Porch", "192.168.1.50"}, {"Shed", ""},
+                                 {"Workshop", "192.168.1.20"}}));
 }
 
 TEST(ControlWidgetDevices, HeaderCardTogglesTheDeviceList)

@@ -5,7 +5,9 @@
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
+#include <job/JobPageModals.h>
 #include <job/JobRunSettings.h>
+#include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
@@ -1285,6 +1287,71 @@ TEST_F(MonitorPanelTest, WorkOriginIsConfirmedByTheMachineOrReportedAsFailed)
     applier->onWaitTick();
     EXPECT_FALSE(applier->isWaiting());
     EXPECT_EQ(panel->lastMessage(), QStringLiteral("Failed to set work origin. Please retry."));
+}
+
+// The job page replaces the view: its origin reaches the machine by the panel's route and
+// counts once the machine reports it; Run starts the job with the page's choices.
+TEST_F(MonitorPanelTest, JobPageSetsTheOriginThroughThePanelAndRunsTheJob)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(panel->isJobPageShown());
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
+
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    QSignalSpy configs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    page->findChild<QRadioButton *>(QStringLiteral("rbMountCustom"))->click();
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_nextOrRun"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    // Work zero at (20, 30) from anchor 1 (-360.158, -234.568); 10 mm further in X.
+    auto *x = page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"));
+    EXPECT_DOUBLE_EQ(x->value(), 380.158);
+    x->setValue(390.158);
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_setOrigin"))->click();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    ASSERT_TRUE(page->isWaitingForOrigin());
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return !page->isWaitingForOrigin(); }));
+    EXPECT_FALSE(page->isOriginModified());
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_origin"));
+
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepRun"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageRun));
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_run"));
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_nextOrRun"))->click();
+    EXPECT_FALSE(panel->isJobPageShown());
+    ASSERT_EQ(configs.count(), 1);
+    EXPECT_TRUE(configs.at(0).at(1).toBool());
+    EXPECT_EQ(job::jobRunSettings().originReference, 1);
+    EXPECT_DOUBLE_EQ(job::jobRunSettings().originOffsetX, 390.158);
+}
+
+// An origin the panel refuses (off the bed) ends the page's wait at once, with its warning.
+TEST_F(MonitorPanelTest, JobPageOriginRefusedByThePanelEndsTheWait)
+{
+    QStringList warnings;
+    JobPageModals::warning() = [&](QWidget *, const QString &, const QString &text) { warnings << text; };
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    page->startTask(1, MachiningTaskManager::SetOriginShortcut, false, GCodeHeaderInfo(), true);
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->setValue(5000);
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
+    EXPECT_EQ(lines.count(), 0);
+    EXPECT_FALSE(page->isWaitingForOrigin());
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Failed to set work origin. Please retry.")});
+    JobPageModals::reset();
+
+    // Another program ends the task on the page.
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(40), "other.nc")));
+    EXPECT_FALSE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DevicesConnectDlg.h"
 
+#include "AddDeviceDlg.h"
+#include "ControlWiFiConfig.h"
 #include "DeviceItemWgt.h"
 #include "DeviceNameResolver.h"
 
@@ -121,10 +123,6 @@ DevicesConnectDlg::DevicesConnectDlg(QWidget *parent) : QDialog(parent)
     retranslate();
 
     m_pRefreshUsb->hide();
-    // Adding machines and their Wi-Fi set-up come with their own dialogs; until then the
-    // buttons stay out of the list.
-    m_pAddDevice->hide();
-    m_pWifiConfig->hide();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     installEventFilter(this);
 
@@ -144,6 +142,16 @@ DevicesConnectDlg::DevicesConnectDlg(QWidget *parent) : QDialog(parent)
     m_pRefreshTimer->start();
     m_pResolver = new DeviceNameResolver(this);
     connect(m_pResolver, &DeviceNameResolver::finished, this, &DevicesConnectDlg::connectResolved);
+
+    m_pAddDeviceDlg = new AddDeviceDlg(parentWidget());
+    connect(m_pAddDeviceDlg, &AddDeviceDlg::sigScanWirelessList, this,
+            &DevicesConnectDlg::sltScanWirelessList);
+    connect(m_pAddDeviceDlg, &AddDeviceDlg::sigAddDeviceToSQL, this,
+            &DevicesConnectDlg::sltAddDeviceToSQL);
+    connect(m_pAddDeviceDlg, &AddDeviceDlg::sigIPConnectDev, this,
+            &DevicesConnectDlg::sltIPConnectDev);
+    connect(m_pAddDevice, &QPushButton::clicked, this,
+            &DevicesConnectDlg::on_btnBrdrAddDevice_clicked);
 }
 
 DevicesConnectDlg::~DevicesConnectDlg()
@@ -151,6 +159,11 @@ DevicesConnectDlg::~DevicesConnectDlg()
     qCDebug(lcControl) << "DevicesConnectDlg::~DevicesConnectDlg";
     m_bDestroying = true;
     m_pRefreshTimer->stop();
+    if (m_wirelessScan)
+        disconnect(m_wirelessScan);
+    // Its parent may outlive this list; its signals must not reach a list that is gone.
+    if (m_pAddDeviceDlg && m_pAddDeviceDlg->parent() != this)
+        delete m_pAddDeviceDlg;
     emit sigClosing();
     clearRows();
 }
@@ -241,7 +254,7 @@ void DevicesConnectDlg::sortEntries(QList<DeviceEntry> &entries)
 void DevicesConnectDlg::sltRefreshDeviceList()
 {
     // Until the list has been opened once there is nothing to keep fresh.
-    if (m_bDestroying || !m_bShownOnce)
+    if (m_bDestroying || !m_bShownOnce || m_bWirelessScanRunning)
         return;
     if (!m_store.isLoaded() && !m_store.load())
         return;
@@ -619,10 +632,13 @@ void DevicesConnectDlg::on_btnBrdrWifiConfig_clicked()
     if (!m_pMachineControl)
         return;
     if (!m_pMachineControl->isConnected()) {
-        MyMessageBox::warning(this, tr("Warning"), tr("Please connect to machine first."),
-                              QMessageBox::Ok);
+        warn(tr("Warning"), tr("Please connect to machine first."));
         return;
     }
+    auto *page = new ControlWiFiConfig(m_pMachineControl->fileSystemManager(),
+                                       ControlWiFiConfig::ConsoleMode, nullptr);
+    page->setCancelHidden(true);
+    page->show();
     close();
 }
 

@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class AddDeviceDlg;
 class DeviceDiscoveryService;
 class DeviceNameResolver;
 class QUsbDeviceInfo;
@@ -56,6 +58,23 @@ public:
     DeviceNameResolver *resolver() const { return m_pResolver; }
     // The address of a connection by typed address whose init sequence is awaited.
     QString pendingAddress() const { return m_strPendingAddress; }
+
+    // Finds a network machine by its name; tests replace the discovery behind it.
+    using WifiSearch = std::function<bool(const QString &name, DiscoveredDevice &found)>;
+    // The warning boxes the list shows; tests answer them.
+    using Warn = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+    void setWifiSearch(WifiSearch search) { m_wifiSearch = std::move(search); }
+    void setWarn(Warn warn) { m_warn = std::move(warn); }
+    AddDeviceDlg *addDeviceDialog() const { return m_pAddDeviceDlg; }
+    static constexpr int kWirelessScanMs = 4000;
+    static constexpr int kSearchByNameMs = 3000;
+    // A machine chosen (or just given Wi-Fi over Bluetooth) in the add-device dialog: connect
+    // and save it.
+    void sltAddDeviceToSQL(const QString &strDevIP, const QString &strDevName, bool bBlueTooth);
+    // The scan behind the add-device dialog.
+    void sltScanWirelessList();
+    bool searchWifiDeviceByName(const QString &name, DiscoveredDevice &found);
+    void on_btnBrdrAddDevice_clicked();
 
     // Rows in list order: USB, serial, Wi-Fi, Bluetooth, then by name.
     static void sortEntries(QList<DeviceEntry> &entries);
@@ -104,6 +123,9 @@ private:
     void sltDeleteDevice();
     void on_btnSearch_clicked();
     void on_btnBrdrWifiConfig_clicked();
+    void onWirelessScanCompleted();
+    void offerWirelessDevice(const DiscoveredDevice &device);
+    void warn(const QString &title, const QString &text);
     // The end of a click's name resolution: the answering address, else the stored one.
     void connectResolved(const QString &name, const QString &resolved);
     void addDeviceItem(const DeviceEntry &entry, const QString &state, int row);
@@ -131,4 +153,12 @@ private:
     QString m_strResolveStored;
     bool m_bDestroying = false;
     bool m_bShownOnce = false;
+
+    // Adding machines: the add-device dialog and the scan behind it.
+    AddDeviceDlg *m_pAddDeviceDlg = nullptr;
+    QMetaObject::Connection m_wirelessScan;
+    QSet<QString> m_offeredIds;
+    bool m_bWirelessScanRunning = false;
+    WifiSearch m_wifiSearch;
+    Warn m_warn;
 };

@@ -1,0 +1,129 @@
+// The machining job page of the monitor panel: shown in place of the view, its requests
+// turned into the panel's run configurations and origins.
+#include "ControlWidgetDisplayPanel.h"
+
+#include <job/GCodeHeaderInfo.h>
+#include <job/JobRunSettings.h>
+#include <job/MachiningTaskManager.h>
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRow)
+{
+    viewStack = new QStackedWidget(this);
+    viewStack->setObjectName(QStringLiteral("stackedWidget_view"));
+    viewStack->addWidget(viewTabs);
+    m_jobPage = new MachiningTaskManager(viewStack, clock);
+    // No 3D-probe wizard to hand over to yet.
+    m_jobPage->set3DProbeDisabled(true);
+    viewStack->addWidget(m_jobPage);
+    if (auto *box = qobject_cast<QBoxLayout *>(viewLayout))
+        box->addWidget(viewStack, 1);
+    else
+        viewLayout->addWidget(viewStack);
+    btnJobSetup = new QPushButton(this);
+    btnJobSetup->setObjectName(QStringLiteral("btnTxt_JobSetup"));
+    if (auto *box = qobject_cast<QBoxLayout *>(runRow))
+        box->insertWidget(0, btnJobSetup);
+    connect(btnJobSetup, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::showJobPage);
+
+    connect(m_jobPage, &MachiningTaskManager::sigWorkOriginConfigured, this, [this](int anchor, double x, double y) {
+        if (!applyWorkOrigin(anchor, x, y, true))
+            m_jobPage->onOriginRefused();
+    });
+    connect(m_jobPage, &MachiningTaskManager::sigExecCommand, this, [this](const QString &command) {
+        if (isConnected())
+            emit sigExecCommand(command);
+    });
+    connect(m_jobPage, &MachiningTaskManager::sigScanMarginRequested, this, [this] {
+        OperationRunConfig config = jobRequestConfig();
+        config.bScanMargin = true;
+        emit sigRunConfig(config, false);
+    });
+    connect(m_jobPage, &MachiningTaskManager::sigAutoLevelingRunRequested, this,
+            [this](int nx, int ny, int height, int reference, double x, double y) {
+                OperationRunConfig config = jobRequestConfig();
+                config.bAutoLeveling = true;
+                config.nXPoints = nx;
+                config.nYPoints = ny;
+                config.dClearanceHeight = height;
+                config.bAutoZProbe = true;
+                config.setZProbePoint(reference, x, y);
+                emit sigRunConfig(config, false);
+            });
+    connect(m_jobPage, &MachiningTaskManager::sigZProbeRunRequested, this, [this](int reference, double x, double y) {
+        OperationRunConfig config = jobRequestConfig();
+        config.bAutoZProbe = true;
+        config.setZProbePoint(reference, x, y);
+        emit sigRunConfig(config, false);
+    });
+    connect(m_jobPage, &MachiningTaskManager::sigTaskRunRequested, this, [this] {
+        const job::JobRunSettings &settings = job::jobRunSettings();
+        closeJobPage();
+        setRunOptionLamps(settings.scanMargin, settings.autoZProbe, settings.autoLeveling);
+        // The page has asked its collision questions already.
+        startJob();
+    });
+    for (auto done : {&MachiningTaskManager::sigTaskCancelled, &MachiningTaskManager::sigShortcutActionFinished,
+                      &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
+        connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
+    connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
+}
+
+OperationRunConfig ControlWidgetDisplayPanel::jobRequestConfig() const
+{
+    OperationRunConfig config;
+    config.dXMin = programBounds.left();
+    config.dYMin = programBounds.top();
+    config.dXMax = programBounds.right();
+    config.dYMax = programBounds.bottom();
+    config.bFourAxis = job::jobRunSettings().fourAxis;
+    return config;
+}
+
+namespace {
+
+GCodeHeaderInfo headerInfo(const monitor::ProgramHeader &header)
+{
+    GCodeHeaderInfo info;
+    info.materialUuid = header.materialId;
+    info.stockLength = header.stockLength;
+    info.stockWidth = header.stockWidth;
+    info.stockHeight = header.stockHeight;
+    info.originCorner = header.originIndex;
+    return info;
+}
+
+} // namespace
+
+void ControlWidgetDisplayPanel::showJobPage()
+{
+    m_jobPage->setProgramBounds(programBounds);
+    m_jobPage->setStopEnabled(jobActive());
+    m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
+    viewStack->setCurrentWidget(m_jobPage);
+}
+
+void ControlWidgetDisplayPanel::jobPageProgramLoaded()
+{
+    closeJobPage();
+    m_jobPage->resetTaskState();
+    m_jobPage->setProgramBounds(programBounds);
+    m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
+}
+
+void ControlWidgetDisplayPanel::closeJobPage()
+{
+    if (!isJobPageShown())
+        return;
+    viewStack->setCurrentWidget(viewTabs);
+    m_jobPage->resetPage();
+}
+
+bool ControlWidgetDisplayPanel::isJobPageShown() const
+{
+    return viewStack && viewStack->currentWidget() == m_jobPage;
+}
