@@ -3779,7 +3779,7 @@ Then press Confirm to continue.</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+87"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -3799,12 +3799,12 @@ Then press Confirm to continue.</source>
         <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
     </message>
     <message>
-        <location line="-115"/>
+        <location line="-125"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+136"/>
+        <location line="+146"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -3814,17 +3814,17 @@ Then press Confirm to continue.</source>
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="-142"/>
+        <location line="-152"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+176"/>
+        <location line="+186"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-214"/>
+        <location line="-224"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -3865,11 +3865,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+100"/>
+        <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-101"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -3961,6 +3962,11 @@ Then press Confirm to continue.</source>
         <translation>V刀路径需要一把V刀。</translation>
     </message>
     <message>
+        <location line="+10"/>
+        <source>The V-carve operation carves with a V-bit: choose one as its tool.</source>
+        <translation>V刻操作使用V刀雕刻：请为其选择一把V刀。</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+70"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
@@ -3986,12 +3992,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
-        <source>Generating V-carve toolpaths is not supported yet.</source>
-        <translation>暂不支持生成V刻刀路。</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+354"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -4011,12 +4012,13 @@ Then press Confirm to continue.</source>
         <translation>无法写入G代码文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-158"/>
+        <location filename="../src/workarea/CutterPathDesignAreaChecks.cpp" line="-168"/>
         <location line="+25"/>
         <location line="+29"/>
         <location line="+29"/>
         <location line="+11"/>
         <location line="+64"/>
+        <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <source>Tips</source>
@@ -11029,75 +11031,187 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VCarvePathWgt</name>
     <message>
-        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+23"/>
-        <source>Depth</source>
-        <translation>深度</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location filename="../src/operations/dialogs/VCarvePathWgt.cpp" line="+654"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>End Depth</source>
-        <translation>结束深度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="-2"/>
         <source>Clearance Strategy</source>
         <translation>清除策略</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+17"/>
         <source>Use Clearance Tools</source>
         <translation>使用清除刀具</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+12"/>
         <source>Path Strategy</source>
         <translation>路径策略</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <location line="+8"/>
         <source>Offset</source>
         <translation>偏移</translation>
     </message>
     <message>
-        <location line="-8"/>
+        <location line="-7"/>
         <source>Parallel</source>
         <translation>平行</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Direction</source>
         <translation>方向</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+3"/>
         <source>Front To Back</source>
         <translation>由前向后</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Back To Front</source>
         <translation>由后向前</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+8"/>
+        <location line="-3"/>
+        <location line="+12"/>
         <source>Inside Out</source>
         <translation>由内向外</translation>
     </message>
     <message>
-        <location line="-8"/>
-        <location line="+8"/>
+        <location line="-51"/>
+        <source>V-Carve</source>
+        <translation>V刻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Name</source>
+        <translation>路径名称</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cutting Depth</source>
+        <translation>切削深度</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+20"/>
+        <source>Tool</source>
+        <translation>刀具</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <source>Clearance Tool</source>
+        <translation>清除刀具</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Flat Depth</source>
+        <translation>平底深度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height</source>
+        <translation>安全高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Retract Height</source>
+        <translation>抬刀高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Start Position</source>
+        <translation>启用起点位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Position：</source>
+        <translation>起点位置：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose Tool</source>
+        <translation>选择刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+11"/>
+        <source>Diameter</source>
+        <translation>直径</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <location line="+12"/>
+        <source>Step Down</source>
+        <translation>下刀步距</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Feed Rate</source>
+        <translation>进给速度</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Spindle Speed</source>
+        <translation>主轴转速</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <location line="+12"/>
+        <source>Tool Number</source>
+        <translation>刀具编号</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Add Tool</source>
+        <translation>添加刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Step Over</source>
+        <translation>行距</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+12"/>
         <source>Outside In</source>
         <translation>由外向内</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-9"/>
         <source>Angle</source>
         <translation>角度</translation>
     </message>
@@ -11107,37 +11221,72 @@ Please check project settings or add tools in the tool library.</source>
         <translation>切削方向</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Conventional</source>
         <translation>逆铣</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Climb</source>
         <translation>顺铣</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
         <source>Cutting Order</source>
         <translation>切削顺序</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Auto</source>
         <translation>自动</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Selection</source>
         <translation>按选择</translation>
     </message>
     <message>
+        <location line="+9"/>
+        <source>Set As Default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <location line="+2"/>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>rpm</source>
+        <translation>rpm</translation>
+    </message>
+    <message>
+        <location line="+765"/>
+        <source>Please choose a V-bit for the carving pass.</source>
+        <translation>请为雕刻路径选择一把V刀。</translation>
+    </message>
+    <message>
+        <location line="-825"/>
         <source>Ramping Strategy</source>
         <translation>下刀策略</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+46"/>
         <source>Ramping</source>
         <translation>斜线下刀</translation>
     </message>
@@ -11147,65 +11296,161 @@ Please check project settings or add tools in the tool library.</source>
         <translation>下刀角度</translation>
     </message>
     <message>
-        <location line="+0"/>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Fixed Angle</source>
         <translation>固定角度</translation>
     </message>
     <message>
-        <location line="-2"/>
+        <location line="+1"/>
         <source>Auto Angle</source>
         <translation>自动角度</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
         <source>Start Z Height</source>
         <translation>起始 Z 高度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-4"/>
         <source>Ramping Distance</source>
         <translation>下刀距离</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-51"/>
         <source>Safe Position</source>
         <translation>安全位置</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Safe Height</source>
-        <translation>安全高度</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start X</source>
-        <translation>起点 X</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start Y</source>
-        <translation>起点 Y</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Start Z</source>
-        <translation>起点 Z</translation>
-    </message>
-    <message>
-        <location line="+8"/>
+        <location line="+106"/>
         <source>2D Vcarve</source>
         <translation>2D V刻</translation>
     </message>
     <message>
-        <location line="+17"/>
-        <source>There is no design to hold the V-carve operation.</source>
-        <translation>没有可容纳V刻操作的设计。</translation>
+        <location line="+129"/>
+        <source>Start Depth:</source>
+        <translation>起始深度：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Flat Depth:</source>
+        <translation> | 平底深度：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> | Retract Height:</source>
+        <translation> | 抬刀高度：</translation>
     </message>
     <message>
         <location line="+3"/>
-        <source>The first tool must be a V-bit.</source>
-        <translation>第一把刀具必须是V刀。</translation>
+        <source> | Start X:</source>
+        <translation> | 起点 X：</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>, Y:</source>
+        <translation>，Y：</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+8"/>
+        <source>Tool:</source>
+        <translation>刀具：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Processing Strategy:Offset | Direction:</source>
+        <translation>加工策略：环切 | 方向：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Processing Strategy:Parallel | Direction:</source>
+        <translation>加工策略：行切 | 方向：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Angle:</source>
+        <translation> | 角度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Offset:</source>
+        <translation> | 偏移：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Climb</source>
+        <translation> | 切削方向：顺铣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Cutting Direction:Conventional</source>
+        <translation> | 切削方向：逆铣</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> | Cutting Order:</source>
+        <translation> | 切削顺序：</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No Ramping Strategy</source>
+        <translation>无斜线下刀策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ramping Distance:</source>
+        <translation>斜线下刀距离：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> | Ramping Angle:Auto</source>
+        <translation> | 下刀角度：自动</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+4"/>
+        <source> | Ramping Start Z Height:</source>
+        <translation> | 下刀起始 Z 高度：</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source> | Ramping Angle:Fixed | Fixed Angle:</source>
+        <translation> | 下刀角度：固定 | 固定角度：</translation>
+    </message>
+    <message>
+        <location line="+110"/>
+        <location line="+85"/>
+        <location line="+210"/>
+        <location line="+132"/>
+        <location line="+8"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-434"/>
+        <location line="+85"/>
+        <source>The selected tool type is incorrect, please select again.</source>
+        <translation>所选刀具类型不正确，请重新选择。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>no tool selected</source>
+        <translation>未选择刀具</translation>
+    </message>
+    <message>
+        <location line="+200"/>
+        <source>There is no design to hold the V-carve operation.</source>
+        <translation>没有可容纳V刻操作的设计。</translation>
     </message>
 </context>
 <context>

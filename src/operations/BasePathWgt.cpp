@@ -77,10 +77,14 @@ BasePathWgt::BasePathWgt(QWidget *parent) : QDialog(parent)
     resize(356, 640);
 }
 
+BasePathWgt::BasePathWgt(QWidget *parent, OwnForm) : QDialog(parent) {}
+
 BasePathWgt::~BasePathWgt() = default;
 
 void BasePathWgt::retranslateCommon()
 {
+    if (!m_back)
+        return;
     m_back->setText(tr(Texts::kBack));
     m_titleLabel->setText(tr(Texts::kName));
     m_calculate->setText(tr(Texts::kCalculate));
@@ -378,12 +382,13 @@ double BasePathWgt::fieldValue(const QString &objectName) const
 
 QString BasePathWgt::titleText() const
 {
-    return m_nameEdit->text();
+    return m_nameEdit ? m_nameEdit->text() : QString();
 }
 
 void BasePathWgt::setTitleText(const QString &text)
 {
-    m_nameEdit->setText(text);
+    if (m_nameEdit)
+        m_nameEdit->setText(text);
 }
 
 void BasePathWgt::loadPathInfo(Paths *record)

@@ -81,6 +81,15 @@ signals:
     void sigChangePathName(std::string strId, QString strName);
 
 protected:
+    // For a dialog that builds its whole form itself: none of the common parts are made, and
+    // the common actions (calculate, closeDialog, the field and section accessors) find nothing.
+    struct OwnForm
+    {
+    };
+    BasePathWgt(QWidget *parent, OwnForm);
+    // The own form's name field, which titleText and setTitleText then use.
+    void useNameEdit(QLineEdit *edit) { m_nameEdit = edit; }
+
     // How Calculate puts the tool numbers in front of the name.
     enum class NamePrefix { FirstTool, AllTools, None };
     // Tools the dialog takes.

@@ -307,6 +307,16 @@ std::int32_t CutterPathDesignArea::checkBeforeGeneration(Paths &record, BasePath
         }
         return 0;
     }
+    case PathType::kVCarve: {
+        if (const std::int32_t refused = vectorAndDepthChecks())
+            return refused;
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front() || tools.front()->getToolType() != kVBitTool) {
+            tellUser(tr("Tips"), tr("The V-carve operation carves with a V-bit: choose one as its tool."));
+            return -1;
+        }
+        return 0;
+    }
     default:
         return 0;
     }

@@ -35,6 +35,7 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
+#include <project/operation/VCarvePath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
@@ -322,6 +323,8 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     }
     case PathType::kVTool:
         return controller->assembleVToolJob(static_cast<VToolPath &>(record));
+    case PathType::kVCarve:
+        return controller->assembleVCarveJob(static_cast<VCarvePath &>(record));
     case PathType::kRelief3D:
         return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
     case PathType::kRotationRelief:
@@ -329,7 +332,7 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     case PathType::kTangentialCut:
         return controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(record));
     default:
-        // No job builder makes these (V-carve among them): the record is kept, the user told.
+        // No job builder makes these: the record is kept, the user told.
         return kUnsupportedPath;
     }
 }
@@ -345,9 +348,7 @@ void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
     if (answer == 0)
         return;
     QString text;
-    if (answer == kUnsupportedPath && record.getType() == PathType::kVCarve)
-        text = tr("Generating V-carve toolpaths is not supported yet.");
-    else if (answer != kUnsupportedPath)
+    if (answer != kUnsupportedPath)
         text = DesignAreaController::jobResultMessage(record.getType(), answer);
     if (text.isEmpty())
         text = tr("The toolpath could not be generated.");

@@ -38,6 +38,7 @@ class Drill3DPath;
 class Thread2DPath;
 class Thread3DPath;
 class VToolPath;
+class VCarvePath;
 class TangentialCutPath;
 class GizmoController;
 class Graphics;
@@ -723,6 +724,21 @@ public:
     // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
     // one of the job's own on the controller's scene (headless runs).
     std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
+
+    // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
+
+    // The V-bit's request first, carving no deeper than the record's end depth, then one per
+    // clearance tool when the record uses them, each with the clearing strategy and ramp: 0, kNoTool (no V-bit leads the list) or
+    // kRampingInvalid (requests then empty).
+    static std::int32_t vCarveRequests(const VCarvePath &record,
+                                       std::vector<toolpath::PathGenParams> &requests);
+    // Carves the record's selected 2D outlines as assembleVToolJob does.
+    std::int32_t assembleVCarveJob(VCarvePath &record);
+    // The carving of both jobs: the record's selected outlines with these requests, in place
+    // of its earlier previews; what names the job in the log.
+    std::int32_t carveSelectedOutlines(Paths &record,
+                                       const std::vector<toolpath::PathGenParams> &requests,
+                                       const char *what);
 
     // -- automatic tabs (DesignAreaControllerTabs.cpp) --
 

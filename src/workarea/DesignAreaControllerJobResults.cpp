@@ -159,6 +159,16 @@ Table messagesOf(int pathType)
         {-7, kFailed},
         {-8, kStopped},
     };
+    static const Table vCarve = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "No closed 2D outline is selected, or no V-bit is among the "
+                               "tools: nothing can be carved.")},
+        {-3, kRamping},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
     static const Table contour2D = {
         {-1, kContourIntersect}, {-2, kNotClosedContour}, {-3, kRamping}, {-5, kNoTool},
         {-6, kNo2DMeshes},       {-7, kFailed},           {-8, kStopped},
@@ -279,6 +289,8 @@ Table messagesOf(int pathType)
         return drill3D;
     case PathType::kVTool:
         return vTool;
+    case PathType::kVCarve:
+        return vCarve;
     case PathType::kThread3D:
         return thread3D;
     case PathType::kThread2D:

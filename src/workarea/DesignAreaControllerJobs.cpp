@@ -145,13 +145,7 @@ std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
             PathGenParams p = makeToolParams(tool);
             p.enableStartPosition = record.getEnableStartPosition();
             p = withDepthAndSafePosition(p, record);
-            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
-            mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-            mapSwitch(p.pathKind, record.getPocketStrategy(),
-                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-            p.parallelAngle = static_cast<float>(record.getParallelAngle());
-            p.offset = static_cast<float>(record.getPositionOffset());
+            workarea::applyClearingStrategy(p, record);
             // One spiral is the first tool's way of clearing; the others follow the rings left.
             p.spiral = i == 0 && record.spiral;
             return p;

@@ -38,6 +38,13 @@ std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = vToolRequests(record, requests))
         return refused;
+    return carveSelectedOutlines(record, requests, "V-tool");
+}
+
+std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
+                                                         const std::vector<PathGenParams> &requests,
+                                                         const char *what)
+{
     toolpath::VCarveGenerator *generator =
         vcarveGeneratorSource ? vcarveGeneratorSource() : nullptr;
     std::unique_ptr<toolpath::VCarveGenerator> own;
@@ -55,7 +62,7 @@ std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
     const toolpath::MeshNameMap names = generator->run(result);
     if (result != 0)
         qCInfo(lcWorkarea).noquote()
-            << "V-tool" << record.getPathName()
+            << what << record.getPathName()
             << "refused:" << QString::fromStdString(generator->lastError());
-    return storeJobResult(record, names, result, generator->totalTime(), "V-tool");
+    return storeJobResult(record, names, result, generator->totalTime(), what);
 }

@@ -18,6 +18,7 @@
 #include <sections/PathToolWidget.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -121,7 +122,7 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
 
     const QVector<OperationField> fields = dialog->fields();
     ASSERT_FALSE(fields.isEmpty() && dialog->paramSections().isEmpty() &&
-                 type != PathType::kRotation4D);
+                 type != PathType::kRotation4D && type != PathType::kVCarve);
     for (const OperationField &field : fields) {
         const double wanted = otherValue(field, dialog->fieldValue(field.objectName));
         dialog->setFieldValue(field.objectName, wanted);
@@ -150,6 +151,12 @@ TEST_P(OperationDialogs, SavedProjectHoldsEveryEnteredField)
     }
     if (isLaser(type) || type == PathType::kRotation4D) {
         EXPECT_EQ(stored->getPathName(), QStringLiteral("Edited name"));
+    } else if (type == PathType::kVCarve) {
+        // The V-carve form keeps the number the tool was chosen with.
+        EXPECT_EQ(stored->getPathName(), QStringLiteral("[T4]Edited name"));
+        ASSERT_EQ(stored->getTools().size(), 1);
+        EXPECT_EQ(stored->getTools().first()->getId(), QStringLiteral("tool-4"));
+        EXPECT_EQ(stored->getTools().first()->getToolNumber(), 4);
     } else {
         // A tool new to the project takes the smallest free number.
         EXPECT_EQ(stored->getPathName(), QStringLiteral("[T1]Edited name"));
@@ -277,13 +284,8 @@ TEST_F(OperationDialogRefusals, RefusedValuesAreNamedAndNothingIsWritten)
              pickTool(d, vbit);
          },
          "The V-bit's angle must be greater than 0° and less than 180°."},
-        {"V-carve whose V-bit was deleted", PathType::kVCarve,
-         [](BasePathWgt &d) {
-             pickTool(d, makeTool("v", "V-bit", 2, 1));
-             pickTool(d, makeTool("f", "Flat", 1, 2));
-             deleteTool(d, 0);
-         },
-         "The first tool must be a V-bit."},
+        {"V-carve without a V-bit", PathType::kVCarve, [](BasePathWgt &) {},
+         "Please choose a V-bit for the carving pass."},
         {"V-carve with a tip as wide as the bit", PathType::kVCarve,
          [](BasePathWgt &d) {
              Tool vbit = makeTool("vt", "VT", 2, 1);
@@ -325,7 +327,7 @@ TEST_F(OperationDialogRefusals, VCarveStoresTheDepthItsVBitCarves)
         vbit.setDiameter(c.diameter);
         vbit.setTipDiameter(c.tip);
         ASSERT_TRUE(pickTool(*dialog, vbit));
-        dialog->calculate();
+        click(*dialog, "btnMainCalculate");
         EXPECT_NEAR(record->maxDepth, c.depth, 1e-4);
         std::unique_ptr<ProjectData> saved = savedAndReloaded();
         auto *stored = dynamic_cast<VCarvePath *>(findIn(*saved, record->getId()));
@@ -340,36 +342,50 @@ TEST_F(OperationDialogRefusals, VCarveCalculateIsWhatTheNextDialogStartsFrom)
 {
     Paths *record = addFromTemplate(PathType::kVCarve);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record);
-    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
-    QMap<QString, double> shown;
-    for (const OperationField &field : dialog->fields()) {
-        dialog->setFieldValue(field.objectName,
-                              otherValue(field, dialog->fieldValue(field.objectName)));
-        shown.insert(field.objectName, dialog->fieldValue(field.objectName));
-    }
-    dialog->calculate();
+    Tool vbit = makeTool("v", "V-bit", 2, 1);
+    vbit.setAngle(90.0);
+    vbit.setDiameter(6.0);
+    ASSERT_TRUE(pickTool(*dialog, vbit));
+    const QMap<QString, QString> entered = {
+        {"lineEdit_start_depth", "0.250"}, {"lineEdit_safeZ", "12.500"},
+        {"lineEdit_startZ", "8.000"},      {"lineEdit_step_down", "0.400"},
+        {"lineEdit_feedrate", "900"},      {"lineEdit_offest", "0.2"},
+    };
+    for (auto it = entered.cbegin(); it != entered.cend(); ++it)
+        qobject_cast<QLineEdit *>(dialog->control(it.key()))->setText(it.value());
+    click(*dialog, "btnMainCalculate");
     ASSERT_EQ(applied, QList<Paths *>{record});
 
     std::unique_ptr<BasePathWgt> fresh = createPathDialog(PathType::kVCarve);
-    for (const OperationField &field : fresh->fields()) {
-        EXPECT_NEAR(fresh->fieldValue(field.objectName), shown.value(field.objectName), 1e-4)
-            << field.objectName.toStdString();
-    }
+    for (auto it = entered.cbegin(); it != entered.cend(); ++it)
+        EXPECT_EQ(qobject_cast<QLineEdit *>(fresh->control(it.key()))->text(), it.value())
+            << it.key().toStdString();
     Paths *next = addFromTemplate(PathType::kVCarve);
     ASSERT_EQ(next->getTools().size(), 1);
     EXPECT_EQ(next->getTools().first()->getId(), QStringLiteral("v"));
+    // The defaults name no objects of the operation they came from.
+    EXPECT_TRUE(next->getSelectedMeshes().empty());
 }
 
 TEST_F(OperationDialogRefusals, VCarveClearanceToolsFollowTheVBit)
 {
     Paths *record = addFromTemplate(PathType::kVCarve);
     std::unique_ptr<BasePathWgt> dialog = openDialog(record);
-    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    Tool vbit = makeTool("v", "V-bit", 2, 1);
+    vbit.setAngle(90.0);
+    vbit.setDiameter(6.0);
+    ASSERT_TRUE(pickTool(*dialog, vbit));
     ASSERT_TRUE(pickTool(*dialog, makeTool("f", "Flat", 1, 2)));
-    // Only flat end mills clear; a second V-bit is refused.
-    EXPECT_FALSE(pickTool(*dialog, makeTool("v2", "V-bit 2", 2, 3)));
+    // A V-bit does not clear: the carving would take it for its own.
+    SectionModals::chooseTool() = [](QWidget *, const Tool *, Tool &chosen) {
+        chosen = makeTool("v2", "V-bit 2", 2, 3);
+        return true;
+    };
+    click(*dialog, "pushButton_add_tool");
+    EXPECT_EQ(static_cast<VCarvePathWgt &>(*dialog).clearanceTools().size(), 1);
+    qobject_cast<QCheckBox *>(dialog->control("checkBox_use_clearance_tools"))->setChecked(true);
     dialog->setTitleText(QStringLiteral("Letters"));
-    dialog->calculate();
+    click(*dialog, "btnMainCalculate");
     ASSERT_EQ(applied, QList<Paths *>{record});
     std::unique_ptr<ProjectData> saved = savedAndReloaded();
     Paths *stored = findIn(*saved, record->getId());
@@ -385,13 +401,15 @@ TEST_F(OperationDialogRefusals, VCarveWithoutADesignRefusesAndWritesNothing)
     std::unique_ptr<Paths> record = OperationCatalogue::createFromTemplate(PathType::kVCarve, {}, 0);
     Paths *raw = addRecord(std::move(record));
     std::unique_ptr<BasePathWgt> dialog = openDialog(raw);
-    ASSERT_TRUE(pickTool(*dialog, makeTool("v", "V-bit", 2, 1)));
+    Tool vbit = makeTool("v", "V-bit", 2, 1);
+    vbit.setAngle(90.0);
+    ASSERT_TRUE(pickTool(*dialog, vbit));
     // The design item goes away while the dialog is open; the record is kept by the test.
     std::unique_ptr<Paths> kept(raw);
     item()->setPathList({});
     const QJsonObject before = raw->toJson();
     manager->projectData().designItems.clear();
-    dialog->calculate();
+    click(*dialog, "btnMainCalculate");
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_TRUE(warnings.contains(QStringLiteral("There is no design to hold the V-carve operation.")))
         << warnings.join('|').toStdString();

@@ -33,11 +33,11 @@
 namespace opstest {
 namespace {
 
-// Units, axis letters, codes and what the test itself typed read the same in both languages.
+// Units, axis letters, numbers, codes and what the test itself typed read the same in both languages.
 bool languageNeutral(const QString &text)
 {
     static const QRegularExpression neutral(
-        QStringLiteral("^(mm|mm/min|rpm|%|°|DPI|\\d+|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
+        QStringLiteral("^(mm|mm/min|rpm|%|°|DPI|-?\\d+(\\.\\d+)?|#\\d+|\\[T\\d+\\]\\d+|T\\d+ +[A-Za-z]+|Cutter|[⧉…✕])$"));
     for (const QChar c : text) {
         if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
             return true;

@@ -4,6 +4,7 @@
 // tool library replaced by plain tools.
 
 #include <operations/BasePathWgt.h>
+#include <operations/dialogs/VCarvePathWgt.h>
 #include <sections/PathSectionWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QMap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 
@@ -33,6 +35,25 @@ namespace opstest {
 
 // Picks `tool` from the library in the dialog's tool section: added to a list type's tools,
 // the one tool replaced otherwise. True when the section took it.
+// A dialog with a form of its own (the V-carve one): a V-bit, or any tool before the dialog has
+// one, through Choose Tool; other tools through Add Tool. True when the tool was taken.
+inline bool pickOwnFormTool(BasePathWgt &dialog, const Tool &tool,
+                            const SectionModals::ChooseToolFn &saved)
+{
+    auto *vcarve = qobject_cast<VCarvePathWgt *>(&dialog);
+    bool taken = false;
+    if (vcarve && (tool.getToolType() == 2 || vcarve->mainTool().getToolType() != 2)) {
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("pushButton")))->click();
+        taken = vcarve->mainTool().getId() == tool.getId();
+    } else if (vcarve) {
+        const int before = vcarve->clearanceTools().size();
+        qobject_cast<QPushButton *>(dialog.control(QStringLiteral("pushButton_add_tool")))->click();
+        taken = vcarve->clearanceTools().size() == before + 1;
+    }
+    SectionModals::chooseTool() = saved;
+    return taken;
+}
+
 inline bool pickTool(BasePathWgt &dialog, const Tool &tool)
 {
     PathToolWidget *section = dialog.toolSection();
@@ -41,6 +62,8 @@ inline bool pickTool(BasePathWgt &dialog, const Tool &tool)
         chosen = tool;
         return true;
     };
+    if (!section)
+        return pickOwnFormTool(dialog, tool, saved);
     const int before = section->tools().size();
     const int type = section->pathType();
     const bool list = type == 0 || type == 5 || type == 15 || type == 16;

@@ -23,6 +23,7 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/PathType.h>
+#include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <geometry/mesh/PlaneSlicing.h>
 #include <render/primitives/Geometry.h>
@@ -338,6 +339,43 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
     expectGone(before);
+}
+
+TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
+{
+    const std::vector<Mesh *> outlines = importPlate();
+    ASSERT_EQ(outlines.size(), 4u);
+    VCarvePath record;
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, "6 V 90");
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    vbit->setTipDiameter(0.4); // without a clearing tool the tip clears the wide areas
+    setUpRecord(record, outlines, std::move(vbit), 2.0);
+    std::unique_ptr<Tool> mill = flatTool(3.0, 4, "3 Flat");
+    mill->setStepOver(40.0);
+    record.addTool(mill.release());
+    PathDepth open = record.depth();
+    open.setEnablelastlayer(false);
+    record.setDepth(open);
+
+    // Without clearance tools the V-bit alone carves, as deep as its cone reaches.
+    ASSERT_EQ(controller->assembleVCarveJob(record), 0);
+    EXPECT_EQ(record.getGcodeMeshUuidMap().size(), 1u);
+    const std::string carved = exportAndReadBack(record, false);
+    // The end depth of 2 mm bounds the cone as the V-tool's flat bottom does: the same program.
+    expectStatistics(carved, {"V-carve", 11840, 21669.273, {0, 0, -2}, {60, 40, 5}});
+
+    // A flat bottom 1 mm down: the mill clears it, the V-bit carves the walls down to it.
+    PathDepth depth = record.depth();
+    depth.setEnablelastlayer(true);
+    depth.setFinishStepDown(1.0);
+    record.setDepth(depth);
+    record.setEnableClear(true);
+    ASSERT_EQ(controller->assembleVCarveJob(record), 0);
+    const toolpath::MeshNameMap both = record.getGcodeMeshUuidMap();
+    EXPECT_EQ(both.size(), 2u);
+    const std::string cleared = exportAndReadBack(record, false);
+    expectStatistics(cleared, {"V-carve and clearing", 1287, 2008.776, {0, 0, -1}, {60, 40, 5}});
 }
 
 TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)

@@ -25,6 +25,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
+#include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -254,6 +255,54 @@ TEST(ControllerToolJobs, VToolRequestsOnePerTool)
     record.setPathOrder(2);
     ASSERT_EQ(DesignAreaController::vToolRequests(record, requests), 0);
     EXPECT_EQ(requests[1].pathOrder, 2);
+}
+
+TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
+{
+    VCarvePath record;
+    std::vector<PathGenParams> requests;
+    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoTool);
+    // A clearing tool in front of the V-bit is not a V-carve.
+    record.addTool(flatTool(3.0, 2, QStringLiteral("3 Flat")).release());
+    record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
+    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_TRUE(requests.empty());
+
+    record.clearTools();
+    record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
+    record.addTool(flatTool(3.0, 2, QStringLiteral("3 Flat")).release());
+    setDepths(record, 0.5, 3.0);
+    record.setPocketStrategy(1);
+    record.setDirection(1);
+    record.setParallelAngle(30.0);
+    record.setPathDirection(1);
+    record.setPathOrder(2);
+    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(requests.size(), 1u) << "clearance tools not in use";
+    EXPECT_FLOAT_EQ(requests[0].toolAngle, 90.0f);
+    EXPECT_EQ(requests[0].pathOrder, 2);
+
+    record.setEnableClear(true);
+    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_EQ(requests.size(), 2u);
+    const PathGenParams &clear = requests[1];
+    EXPECT_EQ(clear.toolType, 1);
+    EXPECT_EQ(clear.pathKind, toolpath::TwoWay);
+    EXPECT_EQ(clear.clearDirection, 2);
+    EXPECT_FLOAT_EQ(clear.parallelAngle, 30.0f);
+    EXPECT_EQ(clear.workDirection, 1);
+    EXPECT_FLOAT_EQ(clear.startDepth, 0.5f);
+    EXPECT_FLOAT_EQ(clear.endDepth, 3.0f);
+
+    // A ramp the clearing tool cannot cut refuses the whole job.
+    PathRamping ramp;
+    ramp.setUseRamping(true);
+    ramp.setRampingType(1);
+    ramp.setRampingdistance(0.0);
+    record.setRamping(ramp);
+    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests),
+              DesignAreaController::kRampingInvalid);
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)

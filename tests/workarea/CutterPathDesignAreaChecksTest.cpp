@@ -8,6 +8,7 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/RotationReliefPath.h>
+#include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <sections/SectionModals.h>
 
@@ -184,6 +185,33 @@ TEST_F(PageChecks, VToolNeedsAVBitAndClearsWithTheFlatEndFirst)
         for (const Tool *tool : record.getTools())
             after.push_back(tool->getToolType());
         EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(PageChecks, VCarveNeedsItsVBitFirstAndThenCarves)
+{
+    Mesh *outline = square();
+    constexpr int kFlat = 1, kVBit = 2;
+    const QString refusal =
+        QStringLiteral("Tips: The V-carve operation carves with a V-bit: choose one as its tool.");
+    struct Case
+    {
+        std::vector<int> tools;
+        bool refused;
+    };
+    const Case cases[] = {{{}, true}, {{kFlat, kVBit}, true}, {{kVBit}, false}, {{kVBit, kFlat}, false}};
+    for (const Case &c : cases) {
+        warnings.clear();
+        VCarvePath record;
+        record.setSelectedMeshes({outline->id});
+        for (const int type : c.tools)
+            record.addTool(toolOfType(type, QString::number(type)));
+        const std::int32_t answer = area->sltApplyPath(&record);
+        EXPECT_EQ(warnings.contains(refusal), c.refused) << warnings.join('|').toStdString();
+        // A V-bit first reaches the carving job, which no longer answers "not supported".
+        EXPECT_EQ(answer == CutterPathDesignArea::kCheckRefused, c.refused);
+        for (const QString &w : qAsConst(warnings))
+            EXPECT_FALSE(w.contains(QStringLiteral("not supported"))) << w.toStdString();
     }
 }
 

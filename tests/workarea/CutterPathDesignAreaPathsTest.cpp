@@ -176,13 +176,13 @@ TEST_F(DesignAreaOperations, ReliefAndRotaryAreCheckedAndTheKnifeReachesItsJob)
     }
 }
 
-TEST_F(DesignAreaOperations, VCarveIsRefusedAsNotSupported)
+TEST_F(DesignAreaOperations, VCarveWithoutVectorsIsRefusedByItsCheck)
 {
-    // No job carves V-carve records yet: the user hears so, and the record is not marked made.
+    // Nothing chosen: the check refuses before the carving job, and the record is not marked made.
     VCarvePath record;
     warnings.clear();
-    EXPECT_NE(area.sltApplyPath(&record), 0);
-    EXPECT_EQ(warnings, QStringList{QStringLiteral("Generating V-carve toolpaths is not supported yet.")});
+    EXPECT_EQ(area.sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("No 2D vector graphics selected")});
     EXPECT_EQ(record.getPathState(), 2);
 }
 

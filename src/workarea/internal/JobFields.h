@@ -1,5 +1,6 @@
 #pragma once
 
+#include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -36,6 +37,19 @@ inline void applyMachineFeedLimit(toolpath::PathGenParams &p)
     const double maxFeedRate = ProjectManager::instance()->projectData().machine.maxFeedRate;
     if (maxFeedRate > 0.0 && std::isfinite(maxFeedRate))
         p.maxFeedRate = maxFeedRate;
+}
+
+// The clearing strategy of a pocketing record into its request: cutting direction, order, rings
+// or parallel passes with their direction and angle, and the offset.
+template <typename Record>
+void applyClearingStrategy(toolpath::PathGenParams &p, const Record &record)
+{
+    mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    mapSwitch(p.pathKind, record.getPocketStrategy(), {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+    mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+    p.parallelAngle = static_cast<float>(record.getParallelAngle());
+    p.offset = static_cast<float>(record.getPositionOffset());
 }
 
 } // namespace workarea

@@ -17,6 +17,7 @@
 #include <library/StarterLibrary.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
+#include <operations/dialogs/VCarvePathWgt.h>
 #include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
@@ -39,6 +40,9 @@
 #include <workarea/DesignAreaController.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -254,6 +258,19 @@ protected:
                     found.push_back(mesh);
             });
         return found;
+    }
+
+    // The drawing's closed outlines, the widest first.
+    std::vector<Mesh *> closedOutlinesWidestFirst() const
+    {
+        std::vector<Mesh *> closed;
+        for (Mesh *outline : drawingOutlines())
+            if (outline->isClosedPolyline())
+                closed.push_back(outline);
+        std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
+            return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
+        });
+        return closed;
     }
 
     // Adds an operation of `type` on the selected objects from the list's Add button and
@@ -516,14 +533,8 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
 {
     const OwnModalHandling ownModal;
     importFile(QLatin1String(kPartDrawing));
-    std::vector<Mesh *> closed;
-    for (Mesh *outline : drawingOutlines())
-        if (outline->isClosedPolyline())
-            closed.push_back(outline);
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
     ASSERT_FALSE(closed.empty());
-    std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
-        return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
-    });
     const QString flatMill = QString::fromUtf8(GetParam().flatMill);
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);
@@ -588,6 +599,56 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
         return files.filePath(QStringLiteral("stopped.fks"));
     }();
     EXPECT_TRUE(QFile::exists(saved));
+}
+
+// A V-carve of the drawing's part outline set up in its own dialog: a V-bit from the library
+// carves the walls, a flat end mill clears the flat bottom, and both toolpaths are drawn.
+TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
+{
+    const OwnModalHandling ownModal;
+    importFile(QLatin1String(kPartDrawing));
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_FALSE(closed.empty());
+
+    // The add dialog offers no V-carve card: V-carve operations come with projects. The list
+    // adds one as it does for a card, and its card opens the dialog.
+    KnifePathControl *list = area->pathControl();
+    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+    area->addPathDialog()->hide();
+    list->sltAddCutterPath(PathType::kVCarve, {closed.front()->id});
+    ASSERT_EQ(list->cards().size(), 1);
+    KnifePathDragWdg *card = list->findPathCard(operations().front()->getId());
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+    auto *dialog = qobject_cast<VCarvePathWgt *>(area->pathDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->width(), 356);
+    // The 90 degree V-bit of the starter tools, under its name in either language.
+    toolWanted = [](const QString &row) { return row.contains(QString::fromUtf8("90\u00b0 1/4")); };
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    ASSERT_EQ(dialog->mainTool().getToolType(), 2) << libraryRows.join('\n').toStdString();
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_use_clearance_tools"))->setChecked(true);
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    toolWanted = [&](const QString &row) { return row.startsWith(flatMill + '|'); };
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton_add_tool"))->click();
+    ASSERT_EQ(dialog->clearanceTools().size(), 1);
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBox_flat_depth"))->setChecked(true);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_flat_depth"))->setText(QStringLiteral("1.000"));
+    grabWindow(QStringLiteral("road_vcarve_dialog%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_EQ(operations().size(), 1);
+    Paths *record = operations().front();
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_EQ(record->getGcodeMeshUuidMap().size(), 2u) << "the V-bit and the clearing mill";
+    EXPECT_GT(previewsInScene(*record), 0u);
+    grabWindow(QStringLiteral("road_vcarve_carved%1.png").arg(QLatin1String(GetParam().suffix)));
+    // Folded, each section says in a line what it holds.
+    dialog->toggleAllSections();
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("label_tip_strategy"))->text().isEmpty());
+    grabWindow(QStringLiteral("road_vcarve_folded%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
