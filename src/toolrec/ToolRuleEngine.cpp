@@ -1,5 +1,6 @@
 #include "ToolRuleEngine.h"
 
+#include "CompiledConditions.h"
 #include "RulesLoading.h"
 #include "internal/JsonRead.h"
 #include "internal/Log.h"
@@ -109,11 +110,13 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
     const QJsonArray scoreRules = asArray(m_rules.value(QLatin1String("scoreRules")));
     const QString kConditions = QStringLiteral("conditions");
 
-    // The rules are read out of their JSON once per evaluation, not once per candidate.
+    // The rules are read out of their JSON and compiled against the context once per
+    // evaluation, not once per candidate.
+    CompiledConditions::Fields fields;
     struct Rule
     {
         QJsonValue id;
-        QJsonValue conditions;
+        CompiledConditions conditions;
         double score = 0.0;
         bool hasReason = false;
         QJsonValue reason;
@@ -125,7 +128,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
             const QJsonObject rule = asObject(rv);
             Rule r;
             r.id = rule.value(QLatin1String("id"));
-            r.conditions = rule.value(kConditions);
+            r.conditions = CompiledConditions::compile(rule.value(kConditions), context, fields);
             if (isPreFilter) {
                 const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
                 r.hasReason = true;
@@ -137,7 +140,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
                 r.hasReason = rule.contains(QLatin1String("reason"));
                 r.reason = rule.value(QLatin1String("reason"));
             }
-            rules.push_back(r);
+            rules.push_back(std::move(r));
         }
         return rules;
     };
@@ -147,13 +150,12 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
     QJsonArray accepted, rejected;
     for (const QJsonValue &c : m_library) {
         const QJsonObject record = c.toObject();
-        QJsonObject scope = context;
-        scope.insert(QStringLiteral("tool"), record);
+        const CompiledConditions::Candidate candidate(context, record, fields.read(record));
         const QJsonValue toolId = record.value(QLatin1String("id"));
         const QJsonValue toolName = record.value(QLatin1String("name"));
 
         const auto failing = std::find_if(pre.begin(), pre.end(), [&](const Rule &r) {
-            return !evaluateConditions(r.conditions, scope);
+            return !r.conditions.evaluate(candidate);
         });
         if (failing != pre.end()) {
             QJsonObject rej;
@@ -168,7 +170,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
         double score = defaultScore;
         QJsonArray matched, reasons;
         for (const Rule &r : scoring) {
-            if (!evaluateConditions(r.conditions, scope))
+            if (!r.conditions.evaluate(candidate))
                 continue;
             score += r.score;
             matched.append(r.id);
