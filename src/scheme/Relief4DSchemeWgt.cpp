@@ -125,6 +125,7 @@ void Relief4DSchemeWgt::buildUi()
     label_Work_Relief4d = new QLabel(this);
     label_Work_Relief4d->setObjectName(QStringLiteral("label_Work_Relief4d"));
     label_Work_Relief4d->setFixedHeight(50);
+    label_Work_Relief4d->setContentsMargins(16, 0, 16, 0);
     outer->addWidget(label_Work_Relief4d);
 
     auto *scrollArea = new QScrollArea(this);
@@ -188,7 +189,8 @@ void Relief4DSchemeWgt::buildUi()
                              const char *boxName) {
         auto *row = new QHBoxLayout;
         l = new QLabel(widgetAutoTab);
-        named(l, labelName)->setMaximumWidth(70);
+        // No width cap: "Diameter1:" needs a little more than 70 px in the program's font.
+        named(l, labelName);
         box = sizeBox(widgetAutoTab);
         named(box, boxName);
         row->addWidget(l);
