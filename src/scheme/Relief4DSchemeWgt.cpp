@@ -439,40 +439,37 @@ int Relief4DSchemeWgt::rowIndex(QListWidget *list, const QObject *row)
     return -1;
 }
 
+void Relief4DSchemeWgt::removeRow(QListWidget *list, QList<Tool> &own,
+                                  QList<RecommendedTool> &choices, QList<Tool> &stored, int index)
+{
+    QWidget *w = list->itemWidget(list->item(index));
+    delete list->takeItem(index);
+    if (w)
+        w->deleteLater();
+    fitListHeight(list);
+    own.removeAt(index);
+    choices.removeAt(index);
+    if (index < stored.size())
+        stored.removeAt(index);
+    markModified();
+}
+
 void Relief4DSchemeWgt::sltDeleteCutter()
 {
     const QObject *row = sender();
-    const auto take = [](QListWidget *list, int index) {
-        QWidget *w = list->itemWidget(list->item(index));
-        delete list->takeItem(index);
-        if (w)
-            w->deleteLater();
-        fitListHeight(list);
-    };
     const int rough = rowIndex(lwRoughCutter, row);
     if (rough >= 0) {
         if (lwRoughCutter->count() <= 1) {
             SectionModals::warn(this, tr("error"), tr("At least one roughing tool is required!"));
             return;
         }
-        take(lwRoughCutter, rough);
-        roughTools.removeAt(rough);
-        m_roughChoices.removeAt(rough);
-        if (rough < record().lstRoughTools.size())
-            record().lstRoughTools.removeAt(rough);
-        markModified();
+        removeRow(lwRoughCutter, roughTools, m_roughChoices, record().lstRoughTools, rough);
         emit sigRoughCutterListChanged();
         return;
     }
     const int fine = rowIndex(lwFineCutter, row);
-    if (fine < 0)
-        return;
-    take(lwFineCutter, fine);
-    fineTools.removeAt(fine);
-    m_fineChoices.removeAt(fine);
-    if (fine < record().lstFineTools.size())
-        record().lstFineTools.removeAt(fine);
-    markModified();
+    if (fine >= 0)
+        removeRow(lwFineCutter, fineTools, m_fineChoices, record().lstFineTools, fine);
 }
 
 void Relief4DSchemeWgt::sltCurCutterChanged(Tool cutterInfo)

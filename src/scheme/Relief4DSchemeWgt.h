@@ -75,6 +75,8 @@ private:
     void addRowLikeLast(QListWidget *list, bool roughing);
     void restoreToolRows(const QList<Tool> &rough, const QList<Tool> &fine);
     void clearAllRows();
+    void removeRow(QListWidget *list, QList<Tool> &own, QList<RecommendedTool> &choices,
+                   QList<Tool> &stored, int index);
     static void clearRows(QListWidget *list);
     static void fitListHeight(QListWidget *list);
     static int rowIndex(QListWidget *list, const QObject *row);

@@ -46,6 +46,24 @@ bool acceptable(const HoleFeature &h)
            h.sizeDiameter >= HoleFeatureAnalysis::kTinyHoleDiameter;
 }
 
+// What circular and special blind holes share: key, names, size and the walls under the mesh.
+HoleFeature recognisedHole(const QString &kind, const QString &mesh, int id, const QString &owner,
+                           double diameter, double depth, const std::vector<int> &walls,
+                           const std::vector<int> &floors)
+{
+    HoleFeature h;
+    h.key = HoleFeatureAnalysis::holeKey(kind, mesh, id);
+    h.ownerName = owner;
+    h.meshName = mesh;
+    h.featureId = id;
+    h.sizeDiameter = diameter;
+    h.depth = depth;
+    h.floorFaces = floors;
+    if (!walls.empty())
+        h.facesByMesh[mesh.toStdString()] = walls;
+    return h;
+}
+
 } // namespace
 
 QString HoleFeatureAnalysis::holeKey(const QString &kind, const QString &name, int index)
@@ -91,19 +109,14 @@ HoleFeatureAnalysis HoleFeatureAnalysis::build(const HoleRecognition &in)
             continue;
         if (!c.blind)
             throughHoles.emplace(std::make_pair(c.meshName, c.holeId), &c);
-        HoleFeature h;
-        h.key = holeKey(QStringLiteral("Circular"), c.meshName, c.holeId);
-        h.ownerName = ownerOf(c.meshName);
-        h.meshName = c.meshName;
-        h.featureId = h.circularId = c.holeId;
+        HoleFeature h =
+            recognisedHole(QStringLiteral("Circular"), c.meshName, c.holeId, ownerOf(c.meshName),
+                           c.diameter, c.depth, c.wallFaces, c.floorFaces);
+        h.circularId = c.holeId;
         h.special = 0;
         h.blind = c.blind;
-        h.circularDiameter = h.sizeDiameter = c.diameter;
-        h.depth = c.depth;
+        h.circularDiameter = c.diameter;
         h.wallFaces = c.wallFaces;
-        h.floorFaces = c.floorFaces;
-        if (!c.wallFaces.empty())
-            h.facesByMesh[c.meshName.toStdString()] = c.wallFaces;
         accept(std::move(h));
     }
 
@@ -202,19 +215,13 @@ HoleFeatureAnalysis HoleFeatureAnalysis::build(const HoleRecognition &in)
             append(a.tinyHoleWallFaces, s.meshName, s.wallFaces);
             continue;
         }
-        HoleFeature h;
-        h.key = holeKey(QStringLiteral("SpecialBlind"), s.meshName, s.id);
-        h.ownerName = ownerOf(s.meshName);
-        h.meshName = s.meshName;
-        h.featureId = s.id;
+        HoleFeature h =
+            recognisedHole(QStringLiteral("SpecialBlind"), s.meshName, s.id, ownerOf(s.meshName),
+                           s.diameter, s.depth, s.wallFaces, s.floorFaces);
         h.special = 1;
         h.blind = true;
-        h.specialDiameter = h.sizeDiameter = s.diameter;
-        h.depth = s.depth;
-        h.floorFaces = s.floorFaces;
+        h.specialDiameter = s.diameter;
         h.specialWallFaces = s.wallFaces;
-        if (!s.wallFaces.empty())
-            h.facesByMesh[s.meshName.toStdString()] = s.wallFaces;
         accept(std::move(h));
     }
 
