@@ -21,9 +21,9 @@ bool HoleFeatureAnalysis::isTinyHoleDiameter(double d)
     return d < kTinyHoleDiameter;
 }
 
-std::vector<MeasuredHole> HoleFeatureAnalysis::holesOfRecords(
-    const QString &meshName, const std::vector<FaceRecord> &records,
-    const std::vector<std::int32_t> &claimedGroups)
+std::vector<MeasuredHole>
+HoleFeatureAnalysis::holesOfRecords(const QString &meshName, const std::vector<FaceRecord> &records,
+                                    const std::vector<std::int32_t> &claimedGroups)
 {
     std::map<std::int32_t, MeasuredHole> byGroup;
     for (const FaceRecord &r : records) {
@@ -94,8 +94,8 @@ HoleFeatureAnalysis HoleFeatureAnalysis::build(const HoleSource &source,
     return build(source.holes(meshIds));
 }
 
-SmallHoleDiameterRecommendation HoleFeatureAnalysis::recommendSmallHoleDiameter(
-    const HoleFeatureAnalysis &a, int mode)
+SmallHoleDiameterRecommendation
+HoleFeatureAnalysis::recommendSmallHoleDiameter(const HoleFeatureAnalysis &a, int mode)
 {
     SmallHoleDiameterRecommendation r;
     r.mode = mode;
@@ -147,7 +147,8 @@ SmallHoleSummary HoleFeatureAnalysis::summariseSmallHoles(const HoleFeatureAnaly
     for (const HoleFeature &h : a.smallHoles) {
         if (!(h.depth > 0) || !std::isfinite(h.depth))
             depthKnown = false;
-        s.depth = std::max(s.depth, h.depth);
+        else
+            s.depth = std::max(s.depth, h.depth);
     }
     s.depthValid = a.smallHoles.empty() || (depthKnown && std::isfinite(s.depth) && s.depth > 0);
     return s;
@@ -159,15 +160,21 @@ HoleGroupSummary HoleFeatureAnalysis::summariseLargeHoles(const HoleFeatureAnaly
     if (a.largeHoles.empty())
         return s;
     s.present = true;
-    s.minSize = a.largeHoles.front().sizeDiameter;
+    bool allSized = true;
+    bool allDeep = true;
     for (const HoleFeature &h : a.largeHoles) {
-        s.minSize = std::min(s.minSize, h.sizeDiameter);
-        s.depth = std::max(s.depth, h.depth);
-        if (!(h.depth > 0))
-            s.depthValid = false;
+        // A size recognition could not give is not the smallest size.
+        if (std::isfinite(h.sizeDiameter) && h.sizeDiameter > 0)
+            s.minSize = s.minSize > 0 ? std::min(s.minSize, h.sizeDiameter) : h.sizeDiameter;
+        else
+            allSized = false;
+        if (std::isfinite(h.depth) && h.depth > 0)
+            s.depth = std::max(s.depth, h.depth);
+        else
+            allDeep = false;
     }
-    s.sizeValid = std::isfinite(s.minSize) && s.minSize > 0;
-    s.depthValid = s.depthValid && std::isfinite(s.depth) && s.depth > 0;
+    s.sizeValid = allSized && s.minSize > 0;
+    s.depthValid = allDeep && std::isfinite(s.depth) && s.depth > 0;
     return s;
 }
 
@@ -205,5 +212,6 @@ PocketHoleSummary PocketHoleSummary::of(const HoleFeatureAnalysis &a)
     p.smallSizeValid = !p.hasSmallHoles || (std::isfinite(p.smallMinSize) && p.smallMinSize > 0);
     p.smallDepthValid = p.small.depthValid;
     p.smallDepth = p.small.depth;
+    p.holeWallFaces = a.holeWallFaces;
     return p;
 }

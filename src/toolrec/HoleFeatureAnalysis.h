@@ -46,7 +46,7 @@ struct CircularHoleRecord
     std::vector<int> wallFaces;
     std::vector<int> floorFaces;
     bool axisValid = false;
-    QPointF axis; // x, y of the hole's axis
+    QPointF axis;          // x, y of the hole's axis
     OutlinePoints outline; // the recognised boundary of a through hole; may be empty
 };
 
@@ -160,6 +160,8 @@ struct PocketHoleSummary
     double smallDepth = 0.0;
     SmallHoleSummary small;
     RoughingExtent roughingExtent;
+    FaceSelectionMap roughingFaces; // what pocket roughing machines; filled by the caller
+    FaceSelectionMap holeWallFaces;
 
     // The summary of an analysis of the selected meshes.
     static PocketHoleSummary of(const struct HoleFeatureAnalysis &analysis);
@@ -204,9 +206,9 @@ struct HoleFeatureAnalysis
 
     // The recognised holes of one model's face records (each hole group once: diameter
     // twice its mean radius, its depth and floor); groups in `claimedGroups` are claimed.
-    static std::vector<MeasuredHole> holesOfRecords(const QString &meshName,
-                                                    const std::vector<FaceRecord> &records,
-                                                    const std::vector<std::int32_t> &claimedGroups = {});
+    static std::vector<MeasuredHole>
+    holesOfRecords(const QString &meshName, const std::vector<FaceRecord> &records,
+                   const std::vector<std::int32_t> &claimedGroups = {});
 
     static HoleFeatureAnalysis build(const std::vector<MeasuredHole> &holes);
     static HoleFeatureAnalysis build(const HoleRecognition &recognition);
@@ -220,8 +222,8 @@ struct HoleFeatureAnalysis
                                              const HoleFeatureAnalysis &analysis);
     static HoleFeatureAnalysis build(const HoleSource &source, const QList<QByteArray> &meshIds);
 
-    static SmallHoleDiameterRecommendation recommendSmallHoleDiameter(
-        const HoleFeatureAnalysis &analysis, int mode = 0);
+    static SmallHoleDiameterRecommendation
+    recommendSmallHoleDiameter(const HoleFeatureAnalysis &analysis, int mode = 0);
     static SmallHoleSummary summariseSmallHoles(const HoleFeatureAnalysis &analysis);
     static HoleGroupSummary summariseLargeHoles(const HoleFeatureAnalysis &analysis);
 

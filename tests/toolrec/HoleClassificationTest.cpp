@@ -450,3 +450,49 @@ TEST(SmallHoleOperations, BlindHolesOfARealPlateGetTheirFloorPocket)
     EXPECT_EQ(ops.pocket->getStepMeshFaceSelectionMap(), a.smallBlindFloorFaces);
     EXPECT_FALSE(ops.contour); // no small through hole
 }
+
+TEST(HoleSummaries, LargeHolesReportTheirSmallestSizeAndLargestKnownDepth)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char *what;
+        std::vector<std::pair<double, double>> holes; // size, depth
+        double minSize, depth;
+        bool sizeValid, depthValid;
+    } rows[] = {
+        {"recorded depths", {{4.0, 3.0}, {6.0, 5.0}}, 4.0, 5.0, true, true},
+        {"a depth unknown", {{4.0, 3.0}, {6.0, 0.0}}, 4.0, 3.0, true, false},
+        {"a size unknown", {{nan, 3.0}, {6.0, 5.0}}, 6.0, 5.0, false, true},
+        {"an endless depth",
+         {{4.0, std::numeric_limits<double>::infinity()}},
+         4.0,
+         0.0,
+         true,
+         false},
+    };
+    for (const Row &r : rows) {
+        HoleFeatureAnalysis a;
+        for (const auto &[size, depth] : r.holes) {
+            HoleFeature h;
+            h.sizeDiameter = size;
+            h.depth = depth;
+            a.largeHoles.push_back(h);
+        }
+        const HoleGroupSummary s = HoleFeatureAnalysis::summariseLargeHoles(a);
+        EXPECT_TRUE(s.present) << r.what;
+        EXPECT_DOUBLE_EQ(s.minSize, r.minSize) << r.what;
+        EXPECT_DOUBLE_EQ(s.depth, r.depth) << r.what;
+        EXPECT_EQ(s.sizeValid, r.sizeValid) << r.what;
+        EXPECT_EQ(s.depthValid, r.depthValid) << r.what;
+    }
+    const HoleGroupSummary none = HoleFeatureAnalysis::summariseLargeHoles({});
+    EXPECT_FALSE(none.present);
+    EXPECT_TRUE(none.sizeValid && none.depthValid);
+
+    // The pocket summary passes the hole walls on to the tool choice.
+    HoleRecognition in = oneModel();
+    in.circularHoles = {throughHole(1, 0, 2, {11, 12})};
+    const PocketHoleSummary p = PocketHoleSummary::of(HoleFeatureAnalysis::build(in));
+    EXPECT_EQ(p.holeWallFaces, (FaceSelectionMap{{kBody, {11, 12}}}));
+}
