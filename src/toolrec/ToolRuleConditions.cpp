@@ -62,8 +62,8 @@ bool ToolRuleEngine::evaluateConditions(const QJsonValue &conditions, const QJso
         return true;
     if (depth > kMaxConditionDepth)
         return false;
-    static const QStringList kLogical{QStringLiteral("and"), QStringLiteral("or"),
-                                      QStringLiteral("not"), QStringLiteral("xor"),
+    static const QStringList kLogical{QStringLiteral("and"),  QStringLiteral("or"),
+                                      QStringLiteral("not"),  QStringLiteral("xor"),
                                       QStringLiteral("nand"), QStringLiteral("nor")};
     const QJsonObject object = conditions.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -125,8 +125,8 @@ bool ToolRuleEngine::evaluateFieldTest(const QString &path, const QJsonValue &te
     return true;
 }
 
-bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op,
-                                      const QJsonValue &x, const QJsonObject &scope)
+bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op, const QJsonValue &x,
+                                      const QJsonObject &scope)
 {
     Q_UNUSED(scope);
     return toolrec::applyRuleOp(toolrec::parseRuleOp(op), v, x);
@@ -173,15 +173,23 @@ RuleOp parseRuleOp(const QString &op)
 
 bool applyRuleOp(RuleOp op, const QJsonValue &v, const QJsonValue &x)
 {
-    const bool sense = readsTrue(x);
     const bool present = isPresent(v);
-    const bool isNullish = !present || v.isNull() || (v.isString() && v.toString().isEmpty());
+    // Read only by the presence tests: the text reads allocate, and rules run per candidate.
+    const auto sense = [&] { return readsTrue(x); };
+    const auto isNullish = [&] {
+        return !present || v.isNull() || (v.isString() && v.toString().isEmpty());
+    };
     switch (op) {
-    case RuleOp::Exists: return present == sense;
-    case RuleOp::NotExists: return !present == sense;
-    case RuleOp::IsNull: return isNullish == sense;
-    case RuleOp::NotNull: return !isNullish == sense;
-    default: break;
+    case RuleOp::Exists:
+        return present == sense();
+    case RuleOp::NotExists:
+        return !present == sense();
+    case RuleOp::IsNull:
+        return isNullish() == sense();
+    case RuleOp::NotNull:
+        return !isNullish() == sense();
+    default:
+        break;
     }
 
     if (!present || v.isNull())
@@ -193,14 +201,15 @@ bool applyRuleOp(RuleOp op, const QJsonValue &v, const QJsonValue &x)
     case RuleOp::Greater:
     case RuleOp::GreaterOrEqual:
     case RuleOp::Less:
-    case RuleOp::LessOrEqual: return compareRuleValues(v, x, op);
+    case RuleOp::LessOrEqual:
+        return compareRuleValues(v, x, op);
     case RuleOp::Between:
     case RuleOp::NotBetween: {
         if (!x.isArray() || x.toArray().size() != 2)
             return false;
         const double value = readNumber(v);
-        const bool inside = readNumber(x.toArray().at(0)) <= value &&
-                            value <= readNumber(x.toArray().at(1));
+        const bool inside =
+            readNumber(x.toArray().at(0)) <= value && value <= readNumber(x.toArray().at(1));
         return op == RuleOp::Between ? inside : !inside;
     }
     case RuleOp::In:
@@ -246,7 +255,8 @@ bool applyRuleOp(RuleOp op, const QJsonValue &v, const QJsonValue &x)
         }
         return all;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -257,13 +267,20 @@ bool compareRuleValues(const QJsonValue &a, const QJsonValue &b, RuleOp op)
         const bool relEqual = relativelyEqual(x, y);
         const bool equal = relEqual || std::abs(x - y) < 1e-9;
         switch (op) {
-        case RuleOp::Equal: return equal;
-        case RuleOp::NotEqual: return !equal;
-        case RuleOp::Greater: return x > y && !relEqual;
-        case RuleOp::Less: return x < y && !relEqual;
-        case RuleOp::GreaterOrEqual: return x >= y || equal;
-        case RuleOp::LessOrEqual: return x <= y || equal;
-        default: return false;
+        case RuleOp::Equal:
+            return equal;
+        case RuleOp::NotEqual:
+            return !equal;
+        case RuleOp::Greater:
+            return x > y && !relEqual;
+        case RuleOp::Less:
+            return x < y && !relEqual;
+        case RuleOp::GreaterOrEqual:
+            return x >= y || equal;
+        case RuleOp::LessOrEqual:
+            return x <= y || equal;
+        default:
+            return false;
         }
     }
     if (a.isString() && b.isString()) {
@@ -276,8 +293,8 @@ bool compareRuleValues(const QJsonValue &a, const QJsonValue &b, RuleOp op)
     if (op == RuleOp::Equal || op == RuleOp::NotEqual) {
         const QVariant va = a.toVariant();
         QVariant vb = b.toVariant();
-        const bool equal = !a.isUndefined() && !b.isUndefined() &&
-                           vb.convert(va.userType()) && va == vb;
+        const bool equal =
+            !a.isUndefined() && !b.isUndefined() && vb.convert(va.userType()) && va == vb;
         return op == RuleOp::Equal ? equal : !equal;
     }
     return false;
