@@ -9201,6 +9201,140 @@ Missing roles: %1</source>
     </message>
 </context>
 <context>
+    <name>Relief4DSchemeWgt</name>
+    <message>
+        <location filename="../src/scheme/Relief4DSchemeWgt.cpp" line="+234"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4-Axis Relief </source>
+        <translation>四軸浮雕 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Description of applicable scenarios for 4-axis relief</source>
+        <translation>四軸浮雕的適用場景說明</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select one or more 3D models to automatically generate 4-axis rotary carving toolpaths.</source>
+        <translation>選擇一個或多個三維模型，自動產生四軸旋轉雕刻刀路。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Stock holding length</source>
+        <translation>夾持長度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Workpiece Reference Position</source>
+        <translation>工件基準位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Front-mounted chuck</source>
+        <translation>夾頭正裝</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chuck Reverse Mounting - Inner Side</source>
+        <translation>夾頭反裝 - 內側</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chuck Reverse Mounting - Middle</source>
+        <translation>夾頭反裝 - 中間</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chuck Reverse Mounting - Outer Side</source>
+        <translation>夾頭反裝 - 外側</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Choose Objects</source>
+        <translation>選擇物件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Tab</source>
+        <translation>自動連接筋</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cone frustum Size：</source>
+        <translation>圓台尺寸：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter1:</source>
+        <translation>直徑1：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter2:</source>
+        <translation>直徑2：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Length:</source>
+        <translation>長度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Tailstock</source>
+        <translation>啟用尾座</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Smoothing: On/Off</source>
+        <translation>平滑：開/關</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate Tools</source>
+        <translation>計算刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Roughing</source>
+        <translation>粗加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Finishing</source>
+        <translation>精加工</translation>
+    </message>
+    <message>
+        <location line="+158"/>
+        <location line="+10"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <source>Please calculate tools first.</source>
+        <translation>請先計算刀具。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Rough machining can use at most one tool.</source>
+        <translation>粗加工最多只能使用一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>At least one roughing tool is required!</source>
+        <translation>至少需要一把粗加工刀具！</translation>
+    </message>
+</context>
+<context>
     <name>ReliefPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/ReliefPathWgt.cpp" line="+80"/>

@@ -1,5 +1,6 @@
 #include "ReliefStrategies.h"
 
+#include "Relief4DSchemeWgt.h"
 #include "internal/Log.h"
 
 #include <project/PathType.h>
@@ -142,9 +143,9 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
 std::function<QWidget *()> &Relief4DStrategy::pageFactory()
 {
     static std::function<QWidget *()> factory = [] {
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("Relief4DSchemeWgt"));
-        return page;
+        auto *page = new Relief4DSchemeWgt;
+        page->loadFromProject(true);
+        return static_cast<QWidget *>(page);
     };
     return factory;
 }

@@ -2,6 +2,7 @@
 
 #include "ToolFilter.h"
 
+#include <geometry/features/FaceSets.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <algorithm>
@@ -20,9 +21,9 @@ bool HoleFeatureAnalysis::isTinyHoleDiameter(double d)
     return d < kTinyHoleDiameter;
 }
 
-std::vector<MeasuredHole> HoleFeatureAnalysis::holesOfRecords(
-    const QString &meshName, const std::vector<FaceRecord> &records,
-    const std::vector<std::int32_t> &claimedGroups)
+std::vector<MeasuredHole>
+HoleFeatureAnalysis::holesOfRecords(const QString &meshName, const std::vector<FaceRecord> &records,
+                                    const std::vector<std::int32_t> &claimedGroups)
 {
     std::map<std::int32_t, MeasuredHole> byGroup;
     for (const FaceRecord &r : records) {
@@ -34,6 +35,23 @@ std::vector<MeasuredHole> HoleFeatureAnalysis::holesOfRecords(
         h.diameter = 2.0 * r.holeRadius;
         h.depth = r.holeDepth;
         h.blind = r.hasFlatBottom;
+        double bottom = r.zMin;
+        for (const FaceRecord &w : records)
+            if (w.isHoleFace && w.holeGroup == r.holeGroup && w.faceId > 0) {
+                h.wallFaces.push_back(w.faceId);
+                bottom = std::min(bottom, w.zMin);
+            }
+        if (h.blind) {
+            // The floor: an upward plane at the walls' bottom, inside the hole's circle.
+            for (const FaceRecord &f : records) {
+                if (f.faceId <= 0 || f.isHoleFace || !features::isFloorAt(f, bottom))
+                    continue;
+                const double dx = f.centroid.x - r.axisPoint.x;
+                const double dy = f.centroid.y - r.axisPoint.y;
+                if (std::hypot(dx, dy) <= r.holeRadius + 1e-3)
+                    h.floorFaces.push_back(f.faceId);
+            }
+        }
         h.claimed = std::find(claimedGroups.begin(), claimedGroups.end(), r.holeGroup) !=
                     claimedGroups.end();
         byGroup.emplace(r.holeGroup, h);
@@ -46,32 +64,27 @@ std::vector<MeasuredHole> HoleFeatureAnalysis::holesOfRecords(
 
 HoleFeatureAnalysis HoleFeatureAnalysis::build(const std::vector<MeasuredHole> &holes)
 {
-    HoleFeatureAnalysis a;
+    // Measured holes come without the contour's outlines: each mesh is its own model.
+    HoleRecognition in;
+    bool measurable = true;
     for (const MeasuredHole &h : holes) {
-        HoleFeature f;
-        f.meshName = h.meshName;
-        f.featureId = h.holeGroup;
-        f.key = QStringLiteral("%1#%2").arg(h.meshName).arg(h.holeGroup);
-        f.blind = h.blind;
-        f.sizeDiameter = h.diameter;
-        f.depth = h.depth;
-        f.claimed = h.claimed;
-        if (!std::isfinite(h.diameter) || h.diameter <= 0)
-            a.reliable = false;
-        if (h.claimed) {
-            f.sizeClass = 0;
-            a.claimedHoles.push_back(f);
-        } else if (isTinyHoleDiameter(h.diameter)) {
-            f.sizeClass = 2;
-            a.tinyHoles.push_back(f);
-        } else if (isLargeHoleDiameter(h.diameter)) {
-            f.sizeClass = 1;
-            a.largeHoles.push_back(f);
-        } else {
-            f.sizeClass = 2;
-            a.smallHoles.push_back(f);
-        }
+        in.ownerOf[h.meshName] = h.meshName;
+        if (h.claimed)
+            in.claimedIdentities.emplace_back(h.meshName, h.holeGroup);
+        CircularHoleRecord c;
+        c.meshName = h.meshName;
+        c.holeId = h.holeGroup;
+        c.diameter = h.diameter;
+        c.depth = h.depth;
+        c.blind = h.blind;
+        c.wallFaces = h.wallFaces;
+        c.floorFaces = h.floorFaces;
+        in.circularHoles.push_back(std::move(c));
+        measurable = measurable && std::isfinite(h.diameter) && h.diameter > 0;
     }
+    HoleFeatureAnalysis a = build(in);
+    // A hole recognition could not measure makes every count doubtful.
+    a.reliable = a.reliable && measurable;
     return a;
 }
 
@@ -81,8 +94,8 @@ HoleFeatureAnalysis HoleFeatureAnalysis::build(const HoleSource &source,
     return build(source.holes(meshIds));
 }
 
-SmallHoleDiameterRecommendation HoleFeatureAnalysis::recommendSmallHoleDiameter(
-    const HoleFeatureAnalysis &a, int mode)
+SmallHoleDiameterRecommendation
+HoleFeatureAnalysis::recommendSmallHoleDiameter(const HoleFeatureAnalysis &a, int mode)
 {
     SmallHoleDiameterRecommendation r;
     r.mode = mode;
@@ -134,7 +147,8 @@ SmallHoleSummary HoleFeatureAnalysis::summariseSmallHoles(const HoleFeatureAnaly
     for (const HoleFeature &h : a.smallHoles) {
         if (!(h.depth > 0) || !std::isfinite(h.depth))
             depthKnown = false;
-        s.depth = std::max(s.depth, h.depth);
+        else
+            s.depth = std::max(s.depth, h.depth);
     }
     s.depthValid = a.smallHoles.empty() || (depthKnown && std::isfinite(s.depth) && s.depth > 0);
     return s;
@@ -146,15 +160,21 @@ HoleGroupSummary HoleFeatureAnalysis::summariseLargeHoles(const HoleFeatureAnaly
     if (a.largeHoles.empty())
         return s;
     s.present = true;
-    s.minSize = a.largeHoles.front().sizeDiameter;
+    bool allSized = true;
+    bool allDeep = true;
     for (const HoleFeature &h : a.largeHoles) {
-        s.minSize = std::min(s.minSize, h.sizeDiameter);
-        s.depth = std::max(s.depth, h.depth);
-        if (!(h.depth > 0))
-            s.depthValid = false;
+        // A size recognition could not give is not the smallest size.
+        if (std::isfinite(h.sizeDiameter) && h.sizeDiameter > 0)
+            s.minSize = s.minSize > 0 ? std::min(s.minSize, h.sizeDiameter) : h.sizeDiameter;
+        else
+            allSized = false;
+        if (std::isfinite(h.depth) && h.depth > 0)
+            s.depth = std::max(s.depth, h.depth);
+        else
+            allDeep = false;
     }
-    s.sizeValid = std::isfinite(s.minSize) && s.minSize > 0;
-    s.depthValid = s.depthValid && std::isfinite(s.depth) && s.depth > 0;
+    s.sizeValid = allSized && s.minSize > 0;
+    s.depthValid = allDeep && std::isfinite(s.depth) && s.depth > 0;
     return s;
 }
 
@@ -192,5 +212,6 @@ PocketHoleSummary PocketHoleSummary::of(const HoleFeatureAnalysis &a)
     p.smallSizeValid = !p.hasSmallHoles || (std::isfinite(p.smallMinSize) && p.smallMinSize > 0);
     p.smallDepthValid = p.small.depthValid;
     p.smallDepth = p.small.depth;
+    p.holeWallFaces = a.holeWallFaces;
     return p;
 }

@@ -4,6 +4,7 @@
 #include "ToolRuleEngine.h"
 
 #include "internal/JsonRead.h"
+#include "internal/RuleOperators.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -61,8 +62,8 @@ bool ToolRuleEngine::evaluateConditions(const QJsonValue &conditions, const QJso
         return true;
     if (depth > kMaxConditionDepth)
         return false;
-    static const QStringList kLogical{QStringLiteral("and"), QStringLiteral("or"),
-                                      QStringLiteral("not"), QStringLiteral("xor"),
+    static const QStringList kLogical{QStringLiteral("and"),  QStringLiteral("or"),
+                                      QStringLiteral("not"),  QStringLiteral("xor"),
                                       QStringLiteral("nand"), QStringLiteral("nor")};
     const QJsonObject object = conditions.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -124,69 +125,126 @@ bool ToolRuleEngine::evaluateFieldTest(const QString &path, const QJsonValue &te
     return true;
 }
 
-bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op,
-                                      const QJsonValue &x, const QJsonObject &scope)
+bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op, const QJsonValue &x,
+                                      const QJsonObject &scope)
 {
     Q_UNUSED(scope);
-    const bool sense = readsTrue(x);
+    return toolrec::applyRuleOp(toolrec::parseRuleOp(op), v, x);
+}
+
+bool ToolRuleEngine::compareValues(const QJsonValue &a, const QJsonValue &b, const QString &op)
+{
+    return toolrec::compareRuleValues(a, b, toolrec::parseRuleOp(op));
+}
+
+namespace toolrec {
+
+RuleOp parseRuleOp(const QString &op)
+{
+    static const struct
+    {
+        const char *name;
+        RuleOp op;
+    } kOps[] = {
+        {"exists", RuleOp::Exists},
+        {"notExists", RuleOp::NotExists},
+        {"isNull", RuleOp::IsNull},
+        {"notNull", RuleOp::NotNull},
+        {"=", RuleOp::Equal},
+        {"!=", RuleOp::NotEqual},
+        {">", RuleOp::Greater},
+        {">=", RuleOp::GreaterOrEqual},
+        {"<", RuleOp::Less},
+        {"<=", RuleOp::LessOrEqual},
+        {"between", RuleOp::Between},
+        {"notBetween", RuleOp::NotBetween},
+        {"in", RuleOp::In},
+        {"notIn", RuleOp::NotIn},
+        {"contains", RuleOp::Contains},
+        {"notContains", RuleOp::NotContains},
+        {"containsAny", RuleOp::ContainsAny},
+        {"containsAll", RuleOp::ContainsAll},
+    };
+    for (const auto &entry : kOps)
+        if (op == QLatin1String(entry.name))
+            return entry.op;
+    return RuleOp::Unknown;
+}
+
+bool applyRuleOp(RuleOp op, const QJsonValue &v, const QJsonValue &x)
+{
     const bool present = isPresent(v);
-    const bool isNullish = !present || v.isNull() || (v.isString() && v.toString().isEmpty());
-    if (op == QLatin1String("exists"))
-        return present == sense;
-    if (op == QLatin1String("notExists"))
-        return !present == sense;
-    if (op == QLatin1String("isNull"))
-        return isNullish == sense;
-    if (op == QLatin1String("notNull"))
-        return !isNullish == sense;
+    // Read only by the presence tests: the text reads allocate, and rules run per candidate.
+    const auto sense = [&] { return readsTrue(x); };
+    const auto isNullish = [&] {
+        return !present || v.isNull() || (v.isString() && v.toString().isEmpty());
+    };
+    switch (op) {
+    case RuleOp::Exists:
+        return present == sense();
+    case RuleOp::NotExists:
+        return !present == sense();
+    case RuleOp::IsNull:
+        return isNullish() == sense();
+    case RuleOp::NotNull:
+        return !isNullish() == sense();
+    default:
+        break;
+    }
 
     if (!present || v.isNull())
-        return op == QLatin1String("notIn") || op == QLatin1String("notContains") ||
-               op == QLatin1String("!=");
+        return op == RuleOp::NotIn || op == RuleOp::NotContains || op == RuleOp::NotEqual;
 
-    static const QStringList kCompare{QStringLiteral("="),  QStringLiteral("!="),
-                                      QStringLiteral(">"),  QStringLiteral(">="),
-                                      QStringLiteral("<"),  QStringLiteral("<=")};
-    if (kCompare.contains(op))
-        return compareValues(v, x, op);
-    if (op == QLatin1String("between") || op == QLatin1String("notBetween")) {
+    switch (op) {
+    case RuleOp::Equal:
+    case RuleOp::NotEqual:
+    case RuleOp::Greater:
+    case RuleOp::GreaterOrEqual:
+    case RuleOp::Less:
+    case RuleOp::LessOrEqual:
+        return compareRuleValues(v, x, op);
+    case RuleOp::Between:
+    case RuleOp::NotBetween: {
         if (!x.isArray() || x.toArray().size() != 2)
             return false;
         const double value = readNumber(v);
-        const bool inside = readNumber(x.toArray().at(0)) <= value &&
-                            value <= readNumber(x.toArray().at(1));
-        return op == QLatin1String("between") ? inside : !inside;
+        const bool inside =
+            readNumber(x.toArray().at(0)) <= value && value <= readNumber(x.toArray().at(1));
+        return op == RuleOp::Between ? inside : !inside;
     }
-    if (op == QLatin1String("in") || op == QLatin1String("notIn")) {
+    case RuleOp::In:
+    case RuleOp::NotIn: {
         bool found = false;
         for (const QJsonValue &e : asArray(x))
-            if (compareValues(v, e, QStringLiteral("="))) {
+            if (compareRuleValues(v, e, RuleOp::Equal)) {
                 found = true;
                 break;
             }
-        return op == QLatin1String("in") ? found : !found;
+        return op == RuleOp::In ? found : !found;
     }
-    if (op == QLatin1String("contains") || op == QLatin1String("notContains")) {
+    case RuleOp::Contains:
+    case RuleOp::NotContains: {
         bool found = false;
         if (v.isArray()) {
             for (const QJsonValue &y : v.toArray())
-                if (compareValues(y, x, QStringLiteral("="))) {
+                if (compareRuleValues(y, x, RuleOp::Equal)) {
                     found = true;
                     break;
                 }
         } else if (v.isString()) {
             found = v.toString().contains(x.toVariant().toString(), Qt::CaseSensitive);
         }
-        return op == QLatin1String("contains") ? found : !found;
+        return op == RuleOp::Contains ? found : !found;
     }
-    if (op == QLatin1String("containsAny") || op == QLatin1String("containsAll")) {
+    case RuleOp::ContainsAny:
+    case RuleOp::ContainsAll: {
         const QJsonArray have = asArray(v);
         const QJsonArray want = asArray(x);
-        const bool all = op == QLatin1String("containsAll");
+        const bool all = op == RuleOp::ContainsAll;
         for (const QJsonValue &e : want) {
             bool found = false;
             for (const QJsonValue &y : have)
-                if (compareValues(y, e, QStringLiteral("="))) {
+                if (compareRuleValues(y, e, RuleOp::Equal)) {
                     found = true;
                     break;
                 }
@@ -197,45 +255,52 @@ bool ToolRuleEngine::evaluateOperator(const QJsonValue &v, const QString &op,
         }
         return all;
     }
-    return false;
+    default:
+        return false;
+    }
 }
 
-bool ToolRuleEngine::compareValues(const QJsonValue &a, const QJsonValue &b, const QString &op)
+bool compareRuleValues(const QJsonValue &a, const QJsonValue &b, RuleOp op)
 {
     if (a.isDouble() && b.isDouble()) {
         const double x = a.toDouble(), y = b.toDouble();
         const bool relEqual = relativelyEqual(x, y);
         const bool equal = relEqual || std::abs(x - y) < 1e-9;
-        if (op == QLatin1String("="))
+        switch (op) {
+        case RuleOp::Equal:
             return equal;
-        if (op == QLatin1String("!="))
+        case RuleOp::NotEqual:
             return !equal;
-        if (op == QLatin1String(">"))
+        case RuleOp::Greater:
             return x > y && !relEqual;
-        if (op == QLatin1String("<"))
+        case RuleOp::Less:
             return x < y && !relEqual;
-        if (op == QLatin1String(">="))
+        case RuleOp::GreaterOrEqual:
             return x >= y || equal;
-        if (op == QLatin1String("<="))
+        case RuleOp::LessOrEqual:
             return x <= y || equal;
-        return false;
+        default:
+            return false;
+        }
     }
     if (a.isString() && b.isString()) {
-        if (op == QLatin1String("="))
+        if (op == RuleOp::Equal)
             return a.toString() == b.toString();
-        if (op == QLatin1String("!="))
+        if (op == RuleOp::NotEqual)
             return a.toString() != b.toString();
         return false;
     }
-    if (op == QLatin1String("=") || op == QLatin1String("!=")) {
+    if (op == RuleOp::Equal || op == RuleOp::NotEqual) {
         const QVariant va = a.toVariant();
         QVariant vb = b.toVariant();
-        const bool equal = !a.isUndefined() && !b.isUndefined() &&
-                           vb.convert(va.userType()) && va == vb;
-        return op == QLatin1String("=") ? equal : !equal;
+        const bool equal =
+            !a.isUndefined() && !b.isUndefined() && vb.convert(va.userType()) && va == vb;
+        return op == RuleOp::Equal ? equal : !equal;
     }
     return false;
 }
+
+} // namespace toolrec
 
 QJsonValue ToolRuleEngine::resolvePath(const QJsonObject &scope, const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "ToolRuleEngine.h"
 
+#include "CompiledConditions.h"
 #include "RulesLoading.h"
 #include "internal/JsonRead.h"
 #include "internal/Log.h"
@@ -109,11 +110,13 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
     const QJsonArray scoreRules = asArray(m_rules.value(QLatin1String("scoreRules")));
     const QString kConditions = QStringLiteral("conditions");
 
-    // The rules are read out of their JSON once per evaluation, not once per candidate.
+    // The rules are read out of their JSON and compiled against the context once per
+    // evaluation, not once per candidate.
+    CompiledConditions::Fields fields;
     struct Rule
     {
         QJsonValue id;
-        QJsonValue conditions;
+        CompiledConditions conditions;
         double score = 0.0;
         bool hasReason = false;
         QJsonValue reason;
@@ -125,7 +128,7 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
             const QJsonObject rule = asObject(rv);
             Rule r;
             r.id = rule.value(QLatin1String("id"));
-            r.conditions = rule.value(kConditions);
+            r.conditions = CompiledConditions::compile(rule.value(kConditions), context, fields);
             if (isPreFilter) {
                 const QJsonObject onFail = asObject(rule.value(QLatin1String("onFail")));
                 r.hasReason = true;
@@ -137,61 +140,96 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
                 r.hasReason = rule.contains(QLatin1String("reason"));
                 r.reason = rule.value(QLatin1String("reason"));
             }
-            rules.push_back(r);
+            rules.push_back(std::move(r));
         }
         return rules;
     };
     const std::vector<Rule> pre = readRules(preFilter, true);
     const std::vector<Rule> scoring = readRules(scoreRules, false);
 
-    QJsonArray accepted, rejected;
-    for (const QJsonValue &c : m_library) {
-        const QJsonObject record = c.toObject();
-        QJsonObject scope = context;
-        scope.insert(QStringLiteral("tool"), record);
-        const QJsonValue toolId = record.value(QLatin1String("id"));
-        const QJsonValue toolName = record.value(QLatin1String("name"));
+    // Accepted candidates stay light until ranked: only the ones the ranking keeps are
+    // written out with their tool record and matched rules.
+    struct Accepted
+    {
+        int library = 0;
+        double score = 0.0;
+        std::vector<int> matched;
+    };
+    std::vector<Accepted> accepted;
+    QJsonArray rejected;
+    for (int k = 0; k < m_library.size(); ++k) {
+        const QJsonObject record = m_library.at(k).toObject();
+        const CompiledConditions::Candidate candidate(context, record, fields.read(record));
 
         const auto failing = std::find_if(pre.begin(), pre.end(), [&](const Rule &r) {
-            return !evaluateConditions(r.conditions, scope);
+            return !r.conditions.evaluate(candidate);
         });
         if (failing != pre.end()) {
             QJsonObject rej;
-            rej.insert(QStringLiteral("toolId"), toolId);
-            rej.insert(QStringLiteral("toolName"), toolName);
+            rej.insert(QStringLiteral("toolId"), record.value(QLatin1String("id")));
+            rej.insert(QStringLiteral("toolName"), record.value(QLatin1String("name")));
             rej.insert(QStringLiteral("ruleId"), failing->id);
             rej.insert(QStringLiteral("reason"), failing->reason);
             rejected.append(rej);
             continue;
         }
 
-        double score = defaultScore;
-        QJsonArray matched, reasons;
-        for (const Rule &r : scoring) {
-            if (!evaluateConditions(r.conditions, scope))
+        Accepted a;
+        a.library = k;
+        a.score = defaultScore;
+        for (int r = 0; r < int(scoring.size()); ++r) {
+            if (!scoring[std::size_t(r)].conditions.evaluate(candidate))
                 continue;
-            score += r.score;
-            matched.append(r.id);
-            if (r.hasReason)
-                reasons.append(r.reason);
+            a.score += scoring[std::size_t(r)].score;
+            a.matched.push_back(r);
+        }
+        accepted.push_back(std::move(a));
+    }
+    const auto entryOf = [&](const Accepted &a) {
+        const QJsonObject record = m_library.at(a.library).toObject();
+        QJsonArray matched, reasons;
+        for (int r : a.matched) {
+            const Rule &rule = scoring[std::size_t(r)];
+            matched.append(rule.id);
+            if (rule.hasReason)
+                reasons.append(rule.reason);
         }
         QJsonObject entry;
-        entry.insert(QStringLiteral("toolId"), toolId);
-        entry.insert(QStringLiteral("toolName"), toolName);
-        entry.insert(QStringLiteral("score"), score);
+        entry.insert(QStringLiteral("toolId"), record.value(QLatin1String("id")));
+        entry.insert(QStringLiteral("toolName"), record.value(QLatin1String("name")));
+        entry.insert(QStringLiteral("score"), a.score);
         entry.insert(QStringLiteral("matchedRules"), matched);
         entry.insert(QStringLiteral("reasons"), reasons);
         entry.insert(QStringLiteral("tool"), record);
-        accepted.append(entry);
-    }
+        return entry;
+    };
 
-    const QJsonArray ranked = rankCandidates(m_rules, accepted);
+    const QJsonObject ranking = asObject(m_rules.value(QLatin1String("ranking")));
+    const bool byScore =
+        !ranking.contains(QLatin1String("sortBy")) ||
+        ranking.value(QLatin1String("sortBy")).toVariant().toString() == QLatin1String("score");
+    QJsonArray ranked;
+    if (byScore) {
+        // The same ranking over stand-ins that carry the score and the candidate's place.
+        const QString kPlace = QStringLiteral("place");
+        QJsonArray standIns;
+        for (int k = 0; k < int(accepted.size()); ++k)
+            standIns.append(QJsonObject{{QStringLiteral("score"), accepted[std::size_t(k)].score},
+                                        {kPlace, k}});
+        for (const QJsonValue &v : rankCandidates(m_rules, standIns))
+            ranked.append(entryOf(accepted[std::size_t(v.toObject().value(kPlace).toInt())]));
+    } else {
+        QJsonArray entries;
+        for (const Accepted &a : accepted)
+            entries.append(entryOf(a));
+        ranked = rankCandidates(m_rules, entries);
+    }
     QString status = QStringLiteral("ok");
     if (m_library.isEmpty())
         status = QStringLiteral("empty_library");
     else if (ranked.isEmpty())
-        status = accepted.isEmpty() ? QStringLiteral("all_rejected")
-                                    : QStringLiteral("below_min_score");
+        status =
+            accepted.empty() ? QStringLiteral("all_rejected") : QStringLiteral("below_min_score");
 
     QJsonArray topReasons;
     QSet<QString> seen;
@@ -207,8 +245,8 @@ QJsonObject ToolRuleEngine::evaluateRuleSet(const QJsonObject &context) const
 
     QJsonObject full;
     full.insert(QStringLiteral("ruleSetId"), m_rules.value(QLatin1String("id")));
-    full.insert(QStringLiteral("recommendedTool"), ranked.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                    : ranked.first());
+    full.insert(QStringLiteral("recommendedTool"),
+                ranked.isEmpty() ? QJsonValue(QJsonValue::Null) : ranked.first());
     full.insert(QStringLiteral("candidates"), ranked);
     full.insert(QStringLiteral("rejectedTools"), rejected);
     full.insert(QStringLiteral("engineStatus"), status);
@@ -231,12 +269,13 @@ QJsonArray ToolRuleEngine::rankCandidates(const QJsonObject &rules, const QJsonA
         list.push_back(c);
     }
     const QJsonValue sortByValue = ranking.value(QLatin1String("sortBy"));
-    const QString sortBy = ranking.contains(QLatin1String("sortBy")) ? sortByValue.toVariant().toString()
-                                                                    : QStringLiteral("score");
+    const QString sortBy = ranking.contains(QLatin1String("sortBy"))
+                               ? sortByValue.toVariant().toString()
+                               : QStringLiteral("score");
     const QJsonValue orderValue = ranking.value(QLatin1String("order"));
-    const bool descending = !ranking.contains(QLatin1String("order")) ||
-                            orderValue.toVariant().toString().compare(
-                                QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    const bool descending =
+        !ranking.contains(QLatin1String("order")) ||
+        orderValue.toVariant().toString().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
     // Stable: equal keys keep library order, so ties pick the same tool on every run.
     std::stable_sort(list.begin(), list.end(), [&](const QJsonObject &a, const QJsonObject &b) {
         const double ka = asNumber(a.value(sortBy));
