@@ -49,6 +49,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
     controller->sceneLoaded = [this] { m_view->frameModels(); };
     connectViewSignals();
+    connectChooseSignals();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
@@ -145,8 +146,6 @@ void CutterPathDesignArea::closeProject()
     DesignAreaController::instance()->clearProjectModelFiles();
     rebuildOperationsList();
 }
-
-void CutterPathDesignArea::endObjectChoice() {}
 
 void CutterPathDesignArea::setEventFilterActive(bool active)
 {
