@@ -134,11 +134,19 @@ void CutterPathDesignArea::connectChooseSignals()
     });
     connect(m_pathControl, &KnifePathControl::sigActivePathChanged, this,
             &CutterPathDesignArea::sltActivePathMeshHighlight);
-    // The picks of a running choice go to its chooser as they change.
+    // The picks of a running choice go to its chooser as they change. The view announces a
+    // pick before the scene takes it as its selection, so the picks are read once it has.
     const std::weak_ptr<int> alive = m_hubGuard;
-    Sigs::instance()->selectionModified.connect([this, alive](const Sigs::MeshList &, bool) {
-        if (!alive.expired() && m_bChoosingObj && !m_bSuppressGroupExpand)
-            deliverCurrentPicks();
+    Sigs::instance()->selectMeshes.connect([this, alive](const Sigs::MeshList &) {
+        if (alive.expired() || !m_bChoosingObj)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_bChoosingObj && !m_bSuppressGroupExpand)
+                    deliverCurrentPicks();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <selection/ChooseObjBtnWgt.h>
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace controllertest {
 namespace {
@@ -134,7 +135,8 @@ TEST_F(PageChoose, WholeObjectChoiceCountsAModelOnceAndEachDrawingOnce)
     area->sltStartChooseObj({}, chooserOf(pocket), 0);
     controller->selectMeshesByUuid(ids);
     // As the view tells of a pick.
-    Sigs::instance()->selectionModified(scene->selection, false);
+    Sigs::instance()->selectMeshes(scene->selection);
+    QCoreApplication::processEvents();
     EXPECT_EQ(chooserOf(pocket)->chosenCount(), 2) << "the picks reach the chooser as they change";
     area->sltEndChooseObj(false);
     EXPECT_EQ(pocket->getSelectedMeshes(), ids);
