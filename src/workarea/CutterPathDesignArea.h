@@ -203,6 +203,19 @@ public:
     // Set by whoever owns the menu; unset, only the page's edit actions follow.
     std::function<void(bool locked, bool permitted, int tab, bool closeObjectList)>
         chooseLockChanged;
+    // Where a scheme step page is shown, what it allows while its items choose objects; the
+    // scheme flow sets it. Unset: the operations list's rules alone.
+    struct SchemeStepChoice
+    {
+        bool onStep = false;
+        bool permitsEditing = false;
+        // The step's operation type, for the object list's tab without a record.
+        int operationType = -1;
+        bool isReliefPage = false;
+    };
+    std::function<SchemeStepChoice()> schemeStepChoice;
+    // The object list's tab while a choice for an operation of the type runs.
+    static int objectListTab(int type, bool reliefPage);
 
 signals:
     void sigNewProject();
@@ -400,7 +413,9 @@ private:
     // Object choice (CutterPathDesignAreaChoose.cpp).
     void connectChooseSignals();
     bool operationsListShown() const;
-    int chosenObjectCount() const;
+    // The object count, or the machining features the faces make up where the choice counts
+    // features; faces: the choice's faces, else the selected solid models' own.
+    int chosenObjectCount(const FaceSelectionMap *faces = nullptr) const;
     void deliverCurrentPicks();
     void enterChooseMode(Paths *record);
     void leaveChooseMode(bool closeObjectDlg);

@@ -15,7 +15,9 @@
 #include <project/operation/Contour3DPath.h>
 #include <selection/ChooseObjBtnWgt.h>
 
+#include <geometry/features/FaceChoice.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
@@ -150,12 +152,31 @@ void CutterPathDesignArea::connectChooseSignals()
     });
 }
 
-int CutterPathDesignArea::chosenObjectCount() const
+int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
 {
+    DesignAreaController *c = DesignAreaController::instance();
     std::map<const Mesh *, std::vector<Mesh *>> groups;
     int count = 0;
-    DesignAreaController::instance()->selectedObjectCount(groups, count);
-    return count;
+    c->selectedObjectCount(groups, count);
+    Paths *record = m_pCurChooseBtn && m_pCurChooseBtn->pathInfo()
+                        ? m_pCurChooseBtn->pathInfo()
+                        : ProjectManager::instance()->currentPath();
+    const int mode = ChooseObjBtnWgt::featureMatchMode(m_pCurChooseBtn.data(), record);
+    if (mode == 0 && !features::FeatureCache::instance().isPickActive())
+        return count;
+    // Faces, holes and thread walls count as the machining objects they make up.
+    const std::vector<Mesh *> selected = c->selectedMeshes();
+    features::FaceIdSet set;
+    if (faces) {
+        set = *faces;
+    } else {
+        for (const Mesh *mesh : selected)
+            if (isSolidModel(mesh))
+                if (std::vector<std::int32_t> ids = selectedFaceIdsOf(mesh); !ids.empty())
+                    set[mesh->id] = std::move(ids);
+    }
+    return countSelectedFeatures(c->scene(), static_cast<ChooserCountKind>(mode), selected, set,
+                                 count, record ? record->getSelectObjCount() : 0);
 }
 
 void CutterPathDesignArea::deliverCurrentPicks()
@@ -186,6 +207,9 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
     ProjectManager *manager = ProjectManager::instance();
     m_pCurChooseBtn = qobject_cast<ChooseObjBtnWgt *>(widget);
     const bool group = m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode();
+    // A pick of a 2D feature chooser stands for its group: circles of one diameter (thread,
+    // drilling) or outlines of one size (pocket).
+    c->buildChooseCandidates(group ? m_pCurChooseBtn->controllerSelectMode() : 0);
 
     Paths *record = m_pCurChooseBtn ? m_pCurChooseBtn->pathInfo() : nullptr;
     if (record)
@@ -320,9 +344,11 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
     m_bChoosingObj = false;
     const std::vector<Mesh *> selected = c->selectedMeshes();
     const std::vector<std::string> ids = namesOf(selected);
-    const int count = chosenObjectCount();
-    if (m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode())
+    int count = chosenObjectCount();
+    if (m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode()) {
+        c->clearChooseCandidates();
         m_vecSavedSelection.clear();
+    }
 
     Paths *current = ProjectManager::instance()->currentPath();
     const int type = typeOf(current);
@@ -338,6 +364,8 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
                 faces[mesh->id] = std::move(list);
         }
         current->setStepMeshFaceSelectionMap(faces);
+        if (!faces.empty())
+            count = chosenObjectCount(&faces);
     }
 
     deliverChosenObjects(ids, count, true);
@@ -376,6 +404,7 @@ void CutterPathDesignArea::sltClearChooseObj()
     }
     c->clearSelectionHighlight();
     m_bChoosingObj = false;
+    c->clearChooseCandidates();
     m_vecSavedSelection.clear();
     deliverChosenObjects({}, 0, true);
     c->setSceneViewFlags(true, false);
@@ -425,24 +454,35 @@ void CutterPathDesignArea::endObjectChoice()
 
 void CutterPathDesignArea::enterChooseMode(Paths *record)
 {
-    const int type = typeOf(record);
+    const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
+    const int type = record || !step.onStep ? typeOf(record) : step.operationType;
     bool permitted = false;
-    if (ProjectManager::instance()->projectData().emSchemeType != Scheme3DCNC)
-        permitted = record && !(type == PathType::kPocket3D || type == PathType::kContour3D ||
-                                type == PathType::kDrill3D || type == PathType::kThread3D ||
-                                type == PathType::kChamfer3D);
+    if (ProjectManager::instance()->projectData().emSchemeType != Scheme3DCNC) {
+        if (step.onStep)
+            permitted = step.permitsEditing;
+        else
+            permitted = record && !(type == PathType::kPocket3D || type == PathType::kContour3D ||
+                                    type == PathType::kDrill3D || type == PathType::kThread3D ||
+                                    type == PathType::kChamfer3D);
+    }
     m_bMenuLocked = true;
     m_bEditDuringChoice = permitted;
     for (QAction *action : m_editActions)
         if (action)
             action->setEnabled(false);
-    const bool reliefTab =
-        type == PathType::kRelief3D || type == PathType::kRotationRelief ||
+    if (chooseLockChanged)
+        chooseLockChanged(true, permitted, objectListTab(type, step.isReliefPage), false);
+}
+
+int CutterPathDesignArea::objectListTab(int type, bool reliefPage)
+{
+    // Models for the relief kinds, whose objects are 3D models; layers for the rest.
+    const bool models =
+        reliefPage || type == PathType::kRelief3D || type == PathType::kRotationRelief ||
         type == PathType::kRotation4D ||
         (type == PathType::kContour3D &&
          ProjectManager::instance()->projectData().emSchemeType == Scheme3DRelief);
-    if (chooseLockChanged)
-        chooseLockChanged(true, permitted, reliefTab ? 0 : 1, false);
+    return models ? 0 : 1;
 }
 
 void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
@@ -451,6 +491,15 @@ void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
         return;
     m_bMenuLocked = false;
     m_bEditDuringChoice = false;
+    const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
+    if (step.onStep && ProjectManager::instance()->projectData().emSchemeType != SchemePCB) {
+        // A step page keeps the edit actions off and lets its own permission decide the menu.
+        if (chooseLockChanged)
+            chooseLockChanged(true, step.permitsEditing,
+                              objectListTab(step.operationType, step.isReliefPage),
+                              closeObjectDlg);
+        return;
+    }
     for (QAction *action : m_editActions)
         if (action)
             action->setEnabled(true);

@@ -272,5 +272,71 @@ TEST_F(PageChoose, CancelEndsTheChoiceAndAClosedProjectLeavesNoneRunning)
     EXPECT_FALSE(area->isMenuLocked());
 }
 
+TEST_F(PageChoose, FaceChoiceOfAContourCountsItsFacesNotItsModels)
+{
+    auto *contour = addOperation<Contour3DPath>();
+    Mesh *a = addSolid(0.0f);
+    Mesh *b = addSolid(20.0f);
+    ChooseObjBtnWgt *chooser = chooserOf(contour);
+    area->sltStartChooseObj({}, chooser, 1);
+    EXPECT_EQ(contour->getChooseType(), 1);
+    EXPECT_FALSE(contour->selectModel);
+    controller->selectMeshesByUuid({a->id, b->id});
+    a->selectedFaces = {1, 2};
+    b->selectedFaces = {3};
+    area->sltEndChooseObj(false);
+    EXPECT_EQ(chooser->chosenCount(), 3);
+    EXPECT_EQ(contour->getStepMeshFaceSelectionMap().size(), 2u);
+}
+
+TEST_F(PageChoose, TwoDFeatureChoosersPickWholeGroupsUntilTheChoiceEnds)
+{
+    const struct
+    {
+        int chooseMode;
+        int candidates;
+    } cases[] = {{12, 2}, {13, 1}, {14, 1}, {1, 0}};
+    for (const auto &c : cases) {
+        auto *pocket = addOperation<Pocket2DPath>();
+        ChooseObjBtnWgt *chooser = chooserOf(pocket);
+        chooser->setChooseMode(c.chooseMode);
+        area->sltStartChooseObj({}, chooser, 0);
+        EXPECT_EQ(controller->chooseCandidateKind, c.candidates) << c.chooseMode;
+        area->sltEndChooseObj(false);
+        EXPECT_EQ(controller->chooseCandidateKind, 0) << c.chooseMode;
+    }
+}
+
+TEST_F(PageChoose, AStepPageKeepsItsOwnLockWhenTheChoiceEnds)
+{
+    bool stepPermits = false;
+    area->schemeStepChoice = [&] {
+        CutterPathDesignArea::SchemeStepChoice step;
+        step.onStep = true;
+        step.permitsEditing = stepPermits;
+        step.operationType = PathType::kPocket2D;
+        return step;
+    };
+    auto *pocket = addOperation<Pocket2DPath>();
+    area->sltStartChooseObj({}, chooserOf(pocket), 0);
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_FALSE(locks[0].permitted) << "the step forbids editing, whatever the record";
+    area->sltEndChooseObj(false);
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_TRUE(locks[1].locked) << "the step page keeps the menu as it allows";
+    EXPECT_FALSE(area->isMenuLocked());
+    for (QAction *action : area->actions()) {
+        if (action->objectName() == QLatin1String("actionUndo")) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
+    stepPermits = true;
+    area->sltStartChooseObj({}, chooserOf(pocket), 0);
+    ASSERT_EQ(locks.size(), 3u);
+    EXPECT_TRUE(locks[2].permitted);
+    EXPECT_EQ(locks[2].tab, 1);
+    area->sltEndChooseObj(false);
+}
+
 } // namespace
 } // namespace controllertest
