@@ -185,6 +185,10 @@ public:
     // Ends the choice under way as a click elsewhere does: its chooser closes with what it
     // holds. Nothing without a chooser that is choosing or has its pop-up open.
     void cancelChooseObj();
+    // A press on that widget while a choice runs: a control of another row, card or panel
+    // ends the choice (true); presses in the view, the chooser and its pop-up, and the edit
+    // dialogs do not.
+    bool choicePressEndsChoice(QWidget *pressed);
     // Hands chosen ids on: to the current chooser and, unless that sits in an open pop-up,
     // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
     void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);

@@ -20,8 +20,16 @@
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <render/view/MainWidget.h>
+#include <widgets/BaseRoundedWgt.h>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -572,4 +580,37 @@ void CutterPathDesignArea::sltActivePathMeshHighlight(Paths *path)
     m_highlightIds = ids;
     m_highlightFaces = faces;
     m_strHighlightPathId = path->getId();
+}
+
+bool CutterPathDesignArea::choicePressEndsChoice(QWidget *pressed)
+{
+    if (!m_pCurChooseBtn || !pressed)
+        return false;
+    ChooseObjBtnWgt *chooser = m_pCurChooseBtn;
+    const bool popupOpen = chooser->isChooseActive();
+    if (!m_bChoosingObj && !popupOpen)
+        return false;
+    const auto within = [pressed](const QWidget *w) {
+        return w && (w == pressed || w->isAncestorOf(pressed));
+    };
+    bool qualifies = false;
+    if (popupOpen || chooser->isCardShown())
+        qualifies = !chooser->ownsWidget(pressed);
+    else
+        qualifies = within(m_pathControl) && !within(chooser);
+    if (!qualifies || within(m_view))
+        return false;
+    bool control = false;
+    for (QWidget *w = pressed; w; w = w->parentWidget()) {
+        // The edit dialogs (the object list among them) stay usable during a choice.
+        if (qobject_cast<BaseRoundedWgt *>(w))
+            return false;
+        control = control || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+                  qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QLineEdit *>(w) ||
+                  qobject_cast<QCheckBox *>(w) || qobject_cast<QSlider *>(w);
+    }
+    if (!control)
+        return false;
+    cancelChooseObj();
+    return true;
 }

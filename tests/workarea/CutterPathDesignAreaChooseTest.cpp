@@ -14,6 +14,7 @@
 #include <selection/ChooseObjBtnWgt.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QCoreApplication>
 
 namespace controllertest {
@@ -336,6 +337,29 @@ TEST_F(PageChoose, AStepPageKeepsItsOwnLockWhenTheChoiceEnds)
     EXPECT_TRUE(locks[2].permitted);
     EXPECT_EQ(locks[2].tab, 1);
     area->sltEndChooseObj(false);
+}
+
+TEST_F(PageChoose, APressOnAnotherCardsControlEndsTheChoiceButNotOneInItsOwnRow)
+{
+    auto *first = addOperation<Pocket2DPath>();
+    auto *second = addOperation<Pocket2DPath>();
+    area->pathControl()->rebuildPathCards();
+    ChooseObjBtnWgt *chooser = chooserOf(first);
+    area->sltStartChooseObj({}, chooser, 0);
+    ASSERT_TRUE(area->isChoosingObj());
+    // Its own button, the page itself and a label of the list are no reason to stop.
+    EXPECT_FALSE(area->choicePressEndsChoice(chooser->findChild<QPushButton *>("btnChooseObj")));
+    EXPECT_FALSE(area->choicePressEndsChoice(area.get()));
+    EXPECT_FALSE(area->choicePressEndsChoice(area->pathControl()));
+    EXPECT_TRUE(area->isChoosingObj());
+
+    KnifePathDragWdg *other = area->pathControl()->findPathCard(second->getId());
+    EXPECT_TRUE(area->choicePressEndsChoice(other->findChild<QPushButton *>("btnApplyPath")));
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_EQ(area->currentChooser(), nullptr);
+    EXPECT_FALSE(area->isMenuLocked());
+    // With no choice running a press is only a press.
+    EXPECT_FALSE(area->choicePressEndsChoice(other->findChild<QPushButton *>("btnApplyPath")));
 }
 
 } // namespace

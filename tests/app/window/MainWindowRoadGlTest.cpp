@@ -42,6 +42,8 @@
 #include <workarea/DesignAreaController.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QTest>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QFile>
@@ -649,6 +651,17 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
     EXPECT_EQ(record->getSelectObjCount(), 2);
     EXPECT_EQ(chooser->chosenCount(), 2);
     grabWindow(QStringLiteral("road_chosen%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // A click on another control of the list ends a choice; the operation keeps its objects.
+    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ASSERT_TRUE(area->isChoosingObj());
+    auto *show = list->cards().first()->findChild<QCheckBox *>(QStringLiteral("chkIsShowKnife"));
+    ASSERT_NE(show, nullptr);
+    QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(area->isMenuLocked());
+    EXPECT_FALSE(chooser->popup()->isPopupShown());
+    EXPECT_EQ(record->getSelectObjCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
