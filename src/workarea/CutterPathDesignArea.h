@@ -218,6 +218,11 @@ public:
         bool isReliefPage = false;
     };
     std::function<SchemeStepChoice()> schemeStepChoice;
+    // Chosen objects while the operations list is not shown (the four-axis relief page takes
+    // them): ids, count, end flag and whether no chooser is left. Set by the scheme flow.
+    std::function<void(const std::vector<std::string> &lstObjID, int nCount, bool bEnd,
+                       bool noChooser)>
+        schemePageChosenObjects;
     // The object list's tab while a choice for an operation of the type runs.
     static int objectListTab(int type, bool reliefPage);
 

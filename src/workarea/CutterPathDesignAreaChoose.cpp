@@ -206,6 +206,8 @@ void CutterPathDesignArea::deliverChosenObjects(const std::vector<std::string> &
     }
     if (operationsListShown())
         m_pathControl->setChosenObjects(lstObjID, nCount, bEnd);
+    else if (schemePageChosenObjects)
+        schemePageChosenObjects(lstObjID, nCount, bEnd, !m_pCurChooseBtn);
 }
 
 void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,

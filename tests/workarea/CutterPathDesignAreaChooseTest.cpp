@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QCoreApplication>
 
 namespace controllertest {
@@ -360,6 +361,33 @@ TEST_F(PageChoose, APressOnAnotherCardsControlEndsTheChoiceButNotOneInItsOwnRow)
     EXPECT_FALSE(area->isMenuLocked());
     // With no choice running a press is only a press.
     EXPECT_FALSE(area->choicePressEndsChoice(other->findChild<QPushButton *>("btnApplyPath")));
+}
+
+TEST_F(PageChoose, PicksGoToTheSchemePageWhileTheListIsNotShown)
+{
+    auto *pocket = addOperation<Pocket2DPath>();
+    Mesh *outline = addOutline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+    struct Delivery
+    {
+        std::vector<std::string> ids;
+        int count;
+        bool end;
+        bool noChooser;
+    };
+    std::vector<Delivery> page;
+    area->schemePageChosenObjects = [&](const std::vector<std::string> &ids, int count, bool end,
+                                        bool noChooser) {
+        page.push_back({ids, count, end, noChooser});
+    };
+    area->sltStartChooseObj({}, chooserOf(pocket), 0);
+    // The list shown: the card takes the picks, the scheme page nothing.
+    area->deliverChosenObjects({outline->id}, 1, false);
+    EXPECT_TRUE(page.empty());
+    area->findChild<QStackedWidget *>("stackedSidePanel")->setCurrentIndex(1);
+    area->sltEndChooseObj(false);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_TRUE(page[0].end);
+    EXPECT_TRUE(page[0].noChooser) << "the chooser is forgotten once the choice ends";
 }
 
 } // namespace
