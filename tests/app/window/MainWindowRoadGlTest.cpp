@@ -638,10 +638,7 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
     view->grabFramebuffer();
     grabWindow(QStringLiteral("road_choose%1.png").arg(QLatin1String(GetParam().suffix)));
 
-    QPushButton *ok = nullptr;
-    for (auto *button : chooser->popup()->findChildren<QPushButton *>(QStringLiteral("btnImgOkObj")))
-        if (button->isVisible())
-            ok = button;
+    QAbstractButton *ok = shownButton(chooser->popup(), QStringLiteral("btnImgOkObj"));
     ASSERT_NE(ok, nullptr) << "no confirm while choosing";
     ok->click();
     EXPECT_FALSE(area->isChoosingObj());

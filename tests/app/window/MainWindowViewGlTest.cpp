@@ -1594,10 +1594,7 @@ TEST_F(MainWindowView, AnOperationsObjectsAreChosenInTheViewFromItsCard)
 
     savePicture(frame(), QStringLiteral("workarea_window_choosing.png"));
 
-    QPushButton *ok = nullptr;
-    for (auto *button : chooser->popup()->findChildren<QPushButton *>(QStringLiteral("btnImgOkObj")))
-        if (button->isVisible())
-            ok = button;
+    QAbstractButton *ok = shownButton(chooser->popup(), QStringLiteral("btnImgOkObj"));
     ASSERT_NE(ok, nullptr) << "the chooser offers no confirm while choosing";
     ok->click();
     EXPECT_FALSE(area->isChoosingObj());
