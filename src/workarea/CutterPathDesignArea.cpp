@@ -114,6 +114,8 @@ CutterPathDesignArea::~CutterPathDesignArea()
     // The read winds down while the page goes; the job joins it when deleted.
     m_importJob->cancel();
     m_hubGuard.reset();
+    // The cards go with the page's children, after its members.
+    disconnect(m_chooserGone);
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;

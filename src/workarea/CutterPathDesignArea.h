@@ -429,7 +429,9 @@ private:
     void enterChooseMode(Paths *record);
     void leaveChooseMode(bool closeObjectDlg);
     void clearPathHighlight();
+    void abandonChoice(QObject *gone);
     QPointer<ChooseObjBtnWgt> m_pCurChooseBtn;
+    QMetaObject::Connection m_chooserGone;
     bool m_bChoosingObj = false;
     bool m_bSuppressGroupExpand = false;
     bool m_bMenuLocked = false;

@@ -216,6 +216,10 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
     DesignAreaController *c = DesignAreaController::instance();
     ProjectManager *manager = ProjectManager::instance();
     m_pCurChooseBtn = qobject_cast<ChooseObjBtnWgt *>(widget);
+    disconnect(m_chooserGone);
+    if (m_pCurChooseBtn)
+        m_chooserGone = connect(m_pCurChooseBtn, &QObject::destroyed, this,
+                                [this](QObject *gone) { abandonChoice(gone); });
     const bool group = m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode();
     // A pick of a 2D feature chooser stands for its group: circles of one diameter (thread,
     // drilling) or outlines of one size (pocket).
@@ -454,6 +458,23 @@ void CutterPathDesignArea::cancelChooseObj()
         chooser->updateButtonStyle(chooser->chosenCount(), false, true);
     m_bChoosingObj = false;
     m_pCurChooseBtn = nullptr;
+    leaveChooseMode(true);
+}
+
+void CutterPathDesignArea::abandonChoice(QObject *gone)
+{
+    // Its chooser went with its card (the list was rebuilt): nothing can end the choice now.
+    // The guard itself is left alone: it lets go of the chooser as its destruction ends.
+    if (m_pCurChooseBtn && static_cast<QObject *>(m_pCurChooseBtn.data()) != gone)
+        return;
+    if (!m_bChoosingObj && !m_bMenuLocked)
+        return;
+    DesignAreaController *c = DesignAreaController::instance();
+    m_bChoosingObj = false;
+    c->clearChooseCandidates();
+    m_vecSavedSelection.clear();
+    c->setSceneViewFlags(true, false);
+    c->setSceneViewMode(0);
     leaveChooseMode(true);
 }
 

@@ -390,5 +390,20 @@ TEST_F(PageChoose, PicksGoToTheSchemePageWhileTheListIsNotShown)
     EXPECT_TRUE(page[0].noChooser) << "the chooser is forgotten once the choice ends";
 }
 
+TEST_F(PageChoose, AChoiceWhoseCardGoesEndsWithIt)
+{
+    auto *pocket = addOperation<Pocket3DPath>();
+    area->sltStartChooseObj({}, chooserOf(pocket), 1);
+    ASSERT_TRUE(area->isMenuLocked());
+    ASSERT_FALSE(scene->pickWholeMeshes);
+    // The list is rebuilt (another face, say) while the choice runs.
+    area->pathControl()->clearPathCards();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area->currentChooser(), nullptr);
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(area->isMenuLocked()) << "the menus stayed locked with no way to unlock them";
+    EXPECT_TRUE(scene->pickWholeMeshes);
+}
+
 } // namespace
 } // namespace controllertest
