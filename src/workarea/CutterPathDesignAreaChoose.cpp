@@ -382,6 +382,9 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
             count = chosenObjectCount(&faces);
     }
 
+    // A pop-up hands its result to its record only after this end: the record's own
+    // highlight follows once it has.
+    const bool fromPopup = m_pCurChooseBtn && m_pCurChooseBtn->isChooseActive();
     deliverChosenObjects(ids, count, true);
 
     if (bContour && isContourOrChamfer(type)) {
@@ -402,6 +405,14 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
     c->setSceneViewMode(0);
     sltActivePathMeshHighlight(current);
     leaveChooseMode(true);
+    if (fromPopup)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_bChoosingObj)
+                    sltActivePathMeshHighlight(ProjectManager::instance()->currentPath());
+            },
+            Qt::QueuedConnection);
 }
 
 void CutterPathDesignArea::sltClearChooseObj()

@@ -647,6 +647,9 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
               (std::vector<std::string>{closed[0]->id, closed[1]->id}));
     EXPECT_EQ(record->getSelectObjCount(), 2);
     EXPECT_EQ(chooser->chosenCount(), 2);
+    // The operation's objects stay highlighted in the view.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene()->selection, closed);
     grabWindow(QStringLiteral("road_chosen%1.png").arg(QLatin1String(GetParam().suffix)));
 
     // A click on another control of the list ends a choice; the operation keeps its objects.
