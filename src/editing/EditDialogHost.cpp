@@ -128,7 +128,9 @@ EditDialogHost::EditDialogHost(QWidget *page, QWidget *view) : QObject(page), m_
 
 EditDialogHost *EditDialogHost::attach(CutterPathDesignArea *page)
 {
-    return new EditDialogHost(page, page->view());
+    auto *host = new EditDialogHost(page, page->view());
+    host->followPage(page);
+    return host;
 }
 
 EditDialogHost::~EditDialogHost()
@@ -206,6 +208,10 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         m_objects->refreshAndShowModels();
         placeBeside(m_objects, buttonGlobalPos);
         m_objects->show();
+        if (m_chooseTab >= 0) {
+            m_objects->setListsChooseMode(true);
+            m_objects->showPage(m_chooseTab);
+        }
         break;
     case kAdd:
         m_menu->sltCloseMenuCheckable(QStringLiteral("AddDlg"));

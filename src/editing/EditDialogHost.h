@@ -82,6 +82,8 @@ private:
     // The object list's requests carried out on the project and the scene
     // (EditDialogHostObjects.cpp).
     void wireObjectList();
+    // The object list and the menu follow the page's imports and object choices.
+    void followPage(CutterPathDesignArea *page);
 
     QWidget *m_page = nullptr;
     QPointer<QWidget> m_view;
@@ -99,4 +101,7 @@ private:
     bool m_scaleMode = false;
     bool m_centerToCenter = false;
     glm::vec3 m_lastPosition{0.0f};
+    // While the page's object choice permits editing: the object list's tab (0 models,
+    // 1 layers); -1 otherwise.
+    int m_chooseTab = -1;
 };

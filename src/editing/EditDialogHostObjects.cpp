@@ -12,11 +12,18 @@
 #include <project/ProjectData.h>
 #include <project/ProjectManager.h>
 #include <render/scene/commands/CommandStack.h>
+#include <widgets/MenuListWidget.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+
+#include <QPointer>
 
 #include <algorithm>
 
 namespace {
+// The menu's object-list button: the one tool that stays usable while a choice permits editing.
+constexpr int kObjectButton = 1;
+
 DesignAreaController *sceneController()
 {
     return DesignAreaController::instance();
@@ -148,4 +155,43 @@ void EditDialogHost::wireObjectList()
                 sceneController()->colorMeshesByUuid(record->getListMeshesUuids(), colour);
                 ProjectManager::instance()->setProjectModified(true);
             });
+}
+
+void EditDialogHost::followPage(CutterPathDesignArea *page)
+{
+    ObjectDlg *dialog = m_objects;
+    connect(page, &CutterPathDesignArea::sigModelsImported, dialog,
+            [dialog](const QStringList &imported, const QStringList &failed) {
+                dialog->refreshLists();
+                const QStringList &files = imported.isEmpty() ? failed : imported;
+                if (!files.isEmpty())
+                    dialog->showPage(ObjectDlg::fileKind(files.last()));
+            });
+    const QPointer<EditDialogHost> self(this);
+    page->chooseLockChanged = [self](bool locked, bool permitted, int tab, bool closeList) {
+        if (!self)
+            return;
+        ObjectDlg *objects = self->m_objects;
+        MenuListWidget *menu = self->m_menu;
+        if (locked) {
+            self->m_chooseTab = permitted ? tab : -1;
+            menu->setAllMenuButtonsEnabled(false);
+            if (permitted) {
+                menu->setEnabled(true);
+                menu->setMenuButtonEnabled(kObjectButton, true);
+                objects->setListsChooseMode(true);
+                objects->showPage(tab);
+            } else {
+                objects->setListsChooseMode(false);
+                if (objects->isVisible())
+                    objects->sltCloseWindow();
+            }
+            return;
+        }
+        self->m_chooseTab = -1;
+        menu->setMenuEnabled(true);
+        objects->setListsChooseMode(false);
+        if (closeList && objects->isVisible())
+            objects->sltCloseWindow();
+    };
 }

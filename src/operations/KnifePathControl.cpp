@@ -372,6 +372,7 @@ void KnifePathControl::addPathCard(Paths *record)
                 item->setSizeHint(QSize(item->sizeHint().width(), size.height()));
         }
     });
+    connectCardChooser(card);
     listWidget->addItemWidget(card);
     card->updateCardHeight();
     if (QListWidgetItem *item = listWidget->item(listWidget->count() - 1))
@@ -646,4 +647,54 @@ void KnifePathControl::openExportDialog(bool preview)
     } else {
         emit sigExportToolPaths(chosen);
     }
+}
+
+void KnifePathControl::connectCardChooser(KnifePathDragWdg *card)
+{
+    const auto choosing = [this, card] {
+        if (card->pathInfo())
+            m_choosingPathId = card->pathInfo()->getId();
+        return card->pathInfo();
+    };
+    connect(card, &KnifePathDragWdg::sigStartChooseObj, this,
+            [this, card](const std::vector<std::string> &ids, QWidget *widget, int type) {
+                sltStartChooseObj(card, ids, widget, type);
+            });
+    connect(card, &KnifePathDragWdg::sigEndChooseObj, this, &KnifePathControl::sigEndChooseObj);
+    connect(card, &KnifePathDragWdg::sigClearChooseObj, this, [this, choosing] {
+        choosing();
+        emit sigClearChooseObj();
+    });
+    connect(card, &KnifePathDragWdg::sigEnableMenuList, this,
+            &KnifePathControl::sigEnableMenuList);
+    connect(card, &KnifePathDragWdg::sigGenerateContour, this,
+            [this, choosing] { emit sigGenerateContour(choosing()); });
+    connect(card, &KnifePathDragWdg::sigClearContour, this,
+            [this, choosing] { emit sigClearContour(choosing()); });
+    connect(card, &KnifePathDragWdg::sigCloseChooseDlg, this,
+            [this, choosing] { emit sigCloseChooseDlg(choosing()); });
+}
+
+void KnifePathControl::sltStartChooseObj(KnifePathDragWdg *card,
+                                         const std::vector<std::string> &lstObjID,
+                                         QWidget *widget, int emChooseType)
+{
+    Paths *record = card->pathInfo();
+    m_choosingPathId = record ? record->getId() : std::string();
+    if (card != pActiveCard) {
+        // setActiveCard announces the record unless the list is being rebuilt.
+        setActiveCard(card);
+    }
+    ProjectManager::instance()->setCurrentPath(record);
+    emit sigStartChooseObj(lstObjID, widget, emChooseType);
+}
+
+void KnifePathControl::setChosenObjects(const std::vector<std::string> &lstObjID, int nCount,
+                                        bool bEnd)
+{
+    if (!m_choosingPathId.empty())
+        if (KnifePathDragWdg *card = findPathCard(m_choosingPathId))
+            card->endChooseObj(lstObjID, nCount, bEnd);
+    if (bEnd)
+        m_choosingPathId.clear();
 }

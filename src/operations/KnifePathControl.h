@@ -58,6 +58,12 @@ public:
 
     // The order of `records` after the rows start..end moved before row `row`, as a list
     // model reports an internal move; an impossible move keeps the order.
+    // The work area's picks go to the card whose record the running choice is for; bEnd
+    // ends that choice here.
+    void setChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
+    // The id of the record the running choice is for; empty between choices.
+    std::string choosingPathId() const { return m_choosingPathId; }
+
     static QList<Paths *> computeMovedOrder(const QList<Paths *> &records, int start, int end,
                                             int row);
 
@@ -81,6 +87,15 @@ signals:
     // The faces and origin the user confirmed in the coordinate dialog.
     void sigEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
                            OriginPoint emPtType, bool b4DType);
+    // A card's object chooser: the work area runs the choice.
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
+                           int emChooseType = 0);
+    void sigEndChooseObj(bool bContour = false);
+    void sigClearChooseObj();
+    void sigEnableMenuList(bool bEnable);
+    void sigGenerateContour(Paths *pPathInfo);
+    void sigClearContour(Paths *pPathInfo);
+    void sigCloseChooseDlg(Paths *pPathInfo);
 
 public slots:
     void sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes);
@@ -113,6 +128,9 @@ private:
     void openExportDialog(bool preview);
     void onFaceClicked(int face);
     void refreshFaceButtons();
+    void connectCardChooser(KnifePathDragWdg *card);
+    void sltStartChooseObj(KnifePathDragWdg *card, const std::vector<std::string> &lstObjID,
+                           QWidget *widget, int emChooseType);
 
     BaseDragDropListWidget *listWidget = nullptr;
     QLabel *lblPathWgtTitle = nullptr;
@@ -136,4 +154,6 @@ private:
     // Without a parent, as a window of its own; closed and released with the panel.
     SetCoordinateDlg *m_coordinateDlg = nullptr;
     QPushButton *btnImgCoordinateEdit = nullptr;
+    // By id: the record may be deleted while its choice runs.
+    std::string m_choosingPathId;
 };

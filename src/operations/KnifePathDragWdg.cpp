@@ -21,6 +21,9 @@
 #include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/ToolNumbering.h>
+#include <selection/ChooseObjBtnWgt.h>
+
+#include <geometry/features/FaceChoice.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -150,6 +153,10 @@ KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
     body->setContentsMargins(16, 8, 16, 8);
     body->setSpacing(8);
     body->setAlignment(Qt::AlignTop);
+    m_chooser = new ChooseObjBtnWgt(m_body);
+    m_chooser->setObjectName(QStringLiteral("wgtChooseObj"));
+    m_chooser->setFixedHeight(32);
+    body->addWidget(m_chooser);
     m_quick = new FieldSection(QString(), m_body);
     m_quick->setObjectName(QStringLiteral("wgtQuickEdit"));
     body->addWidget(m_quick);
@@ -189,6 +196,7 @@ KnifePathDragWdg::KnifePathDragWdg(QWidget *parent) : QWidget(parent)
             emit sigApplyPath(m_record);
     });
     connect(m_quick, &FieldSection::valueEdited, this, &KnifePathDragWdg::onQuickEdit);
+    connectChooser();
     installActivationFilter(this);
     setPathState(0);
 }
@@ -340,12 +348,14 @@ void KnifePathDragWdg::setPathInfo(Paths *record)
         delete m_quick;
         m_quick = new FieldSection(QString(), m_body);
         m_quick->setObjectName(QStringLiteral("wgtQuickEdit"));
-        static_cast<QVBoxLayout *>(m_body->layout())->insertWidget(0, m_quick);
+        static_cast<QVBoxLayout *>(m_body->layout())->insertWidget(1, m_quick);
         connect(m_quick, &FieldSection::valueEdited, this, &KnifePathDragWdg::onQuickEdit);
         buildQuickEdits(record->getType());
         installActivationFilter(m_quick);
     }
     m_record = record;
+    m_chooser->setPathInfo(record);
+    m_chooser->setChooseObjList(record->getSelectedMeshes(), record->getSelectObjCount(), true);
     m_quick->loadPathParams(record);
     m_show->setChecked(record->getShowState());
     m_detail->setEnabled(true);
@@ -576,4 +586,49 @@ void KnifePathDragWdg::sltChangDisplayState(bool state)
 void KnifePathDragWdg::sltChangExpandState(bool expand)
 {
     setCollapsed(!expand);
+}
+
+void KnifePathDragWdg::connectChooser()
+{
+    connect(m_chooser, &ChooseObjBtnWgt::sigStartChooseObj, this,
+            [this](const std::vector<std::string> &ids, QWidget *widget, int type) {
+                emit sigStartChooseObj(ids, widget, type);
+            });
+    const auto holeOptions = [this](bool diameter, bool on) {
+        if (!m_record || (m_record->getType() != PathType::kDrill3D &&
+                          m_record->getType() != PathType::kThread3D))
+            return;
+        if (diameter)
+            m_chooser->setSameDiameter(on);
+        else
+            m_chooser->setSameDepth(on);
+        features::FeatureCache::instance().setMatchSwitches(
+            m_chooser->sameDiameterChecked(), m_chooser->sameDepthChecked(), false);
+    };
+    connect(m_chooser, &ChooseObjBtnWgt::sigSameDiameterChanged, this,
+            [holeOptions](bool on) { holeOptions(true, on); });
+    connect(m_chooser, &ChooseObjBtnWgt::sigSameDepthChanged, this,
+            [holeOptions](bool on) { holeOptions(false, on); });
+    connect(m_chooser, &ChooseObjBtnWgt::sigEndChooseObj, this,
+            [this](bool contour) { emit sigEndChooseObj(contour); });
+    connect(m_chooser, &ChooseObjBtnWgt::sigClearChooseObjs, this,
+            &KnifePathDragWdg::sigClearChooseObj);
+    connect(m_chooser, &ChooseObjBtnWgt::sigGenerateContour, this,
+            &KnifePathDragWdg::sigGenerateContour);
+    connect(m_chooser, &ChooseObjBtnWgt::sigClearContour, this,
+            &KnifePathDragWdg::sigClearContour);
+    connect(m_chooser, &ChooseObjBtnWgt::sigCloseChooseDlg, this,
+            &KnifePathDragWdg::sigCloseChooseDlg);
+    connect(m_chooser, &ChooseObjBtnWgt::sigEnableMenuList, this,
+            &KnifePathDragWdg::sigEnableMenuList);
+}
+
+void KnifePathDragWdg::endChooseObj(const std::vector<std::string> &lstObjID, int nCount,
+                                    bool bEnd)
+{
+    if (m_chooser->selectedObjectIds() != lstObjID) {
+        setPathState(0);
+        ProjectManager::instance()->setProjectModified(true);
+    }
+    m_chooser->setChooseObjList(lstObjID, nCount, bEnd);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ChooseObjBtnWgt;
 class CutterCmbWgt;
 class FieldSection;
 class Tool;
@@ -56,6 +57,11 @@ public:
     static std::function<QList<Tool>(const Tool &tool)> &candidateTools();
     // The tool rows, top to bottom.
     QList<CutterCmbWgt *> toolRows() const;
+    // The card's object chooser ("wgtChooseObj").
+    ChooseObjBtnWgt *chooser() const { return m_chooser; }
+    // The work area's picks for this card's record; ids that differ from the chooser's mark
+    // the toolpath as not generated and the project modified.
+    void endChooseObj(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
 
 signals:
     void sigDeleteWdg();
@@ -67,6 +73,15 @@ signals:
     void sigIsShowCutterPath(std::string strPathID, std::vector<int> vecCutterIndex, bool bShow);
     void activationChanged(bool active);
     void sigToolNumberChanged();
+    // Relayed from the object chooser.
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
+                           int emChooseType = 0);
+    void sigEndChooseObj(bool bContour = false);
+    void sigClearChooseObj();
+    void sigGenerateContour();
+    void sigClearContour();
+    void sigCloseChooseDlg();
+    void sigEnableMenuList(bool bEnable);
 
 public slots:
     void sltChangDisplayState(bool state);
@@ -84,6 +99,7 @@ private:
     void sltCurCutterChanged(CutterCmbWgt *row, const Tool &cutterInfo);
     void sltDeleteCutter(CutterCmbWgt *row);
     void renameWithToolPrefix();
+    void connectChooser();
 
     Paths *m_record = nullptr;
     bool m_collapsed = false;
@@ -103,4 +119,5 @@ private:
     FieldSection *m_quick = nullptr;
     QListWidget *m_tools = nullptr;
     QPushButton *m_apply = nullptr;
+    ChooseObjBtnWgt *m_chooser = nullptr;
 };

@@ -49,6 +49,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
     controller->sceneLoaded = [this] { m_view->frameModels(); };
     connectViewSignals();
+    connectChooseSignals();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
@@ -113,6 +114,8 @@ CutterPathDesignArea::~CutterPathDesignArea()
     // The read winds down while the page goes; the job joins it when deleted.
     m_importJob->cancel();
     m_hubGuard.reset();
+    // The cards go with the page's children, after its members.
+    disconnect(m_chooserGone);
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
@@ -145,8 +148,6 @@ void CutterPathDesignArea::closeProject()
     DesignAreaController::instance()->clearProjectModelFiles();
     rebuildOperationsList();
 }
-
-void CutterPathDesignArea::endObjectChoice() {}
 
 void CutterPathDesignArea::setEventFilterActive(bool active)
 {

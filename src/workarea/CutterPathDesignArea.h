@@ -11,6 +11,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/ModeSelectorWidget.h>
 #include <geometry/Box3.h>
+#include <project/FaceSelection.h>
 #include <project/ProjectData.h>
 #include <render/scene/OriginPoint.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 class AddKnifeTypeDlg;
+class ChooseObjBtnWgt;
 class Job;
 class KnifePathControl;
 class MainWidget;
@@ -186,6 +188,52 @@ public:
     glm::vec3 selectionPosition() const { return m_ptSelectionPos; }
     glm::vec3 selectionSize() const { return m_ptSelectionSize; }
 
+    // -- choosing an operation's objects (CutterPathDesignAreaChoose.cpp) --
+
+    // Ends the choice under way as a click elsewhere does: its chooser closes with what it
+    // holds. Nothing without a chooser that is choosing or has its pop-up open.
+    void cancelChooseObj();
+    // A press on that widget while a choice runs: a control of another row, card or panel
+    // ends the choice (true); presses in the view, the chooser and its pop-up, and the edit
+    // dialogs do not.
+    bool choicePressEndsChoice(QWidget *pressed);
+    // Hands chosen ids on: to the current chooser and, unless that sits in an open pop-up,
+    // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
+    void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
+    bool isChoosingObj() const { return m_bChoosingObj; }
+    ChooseObjBtnWgt *currentChooser() const;
+    // While a choice runs the edit menus are locked; editing may stay permitted.
+    bool isMenuLocked() const { return m_bMenuLocked; }
+    bool isEditDuringChoice() const { return m_bEditDuringChoice; }
+    // What the choice did with the scene's selection before it ended, by mesh uuid.
+    std::vector<std::string> savedSelection() const { return m_vecSavedSelection; }
+    // The last highlighted record's id, objects and faces.
+    std::string highlightedPathId() const { return m_strHighlightPathId; }
+    std::vector<std::string> highlightedIds() const { return m_highlightIds; }
+    // The left menu and the object list follow the lock: locked, whether editing stays
+    // permitted and the list's tab (0 models, 1 layers); unlocked, whether the list closes.
+    // Set by whoever owns the menu; unset, only the page's edit actions follow.
+    std::function<void(bool locked, bool permitted, int tab, bool closeObjectList)>
+        chooseLockChanged;
+    // Where a scheme step page is shown, what it allows while its items choose objects; the
+    // scheme flow sets it. Unset: the operations list's rules alone.
+    struct SchemeStepChoice
+    {
+        bool onStep = false;
+        bool permitsEditing = false;
+        // The step's operation type, for the object list's tab without a record.
+        int operationType = -1;
+        bool isReliefPage = false;
+    };
+    std::function<SchemeStepChoice()> schemeStepChoice;
+    // Chosen objects while the operations list is not shown (the four-axis relief page takes
+    // them): ids, count, end flag and whether no chooser is left. Set by the scheme flow.
+    std::function<void(const std::vector<std::string> &lstObjID, int nCount, bool bEnd,
+                       bool noChooser)>
+        schemePageChosenObjects;
+    // The object list's tab while a choice for an operation of the type runs.
+    static int objectListTab(int type, bool reliefPage);
+
 signals:
     void sigNewProject();
     // Import was asked for with no project open: nothing was imported. Whoever starts
@@ -255,6 +303,17 @@ public slots:
                            OriginPoint emPtType, bool b4DType);
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+
+    // Object choice of the operations list's cards and the scheme steps. emChooseType -1
+    // shows a 3D contour or chamfer record's choice again, 0 picks whole objects, 1 faces,
+    // 2 generated contours.
+    void sltStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
+                           int emChooseType = 0);
+    void sltEndChooseObj(bool bContour = false);
+    void sltClearChooseObj();
+    void sltCloseChooseDlg(Paths *record);
+    // Selects the record's objects and faces in the view; nothing while a choice runs.
+    void sltActivePathMeshHighlight(Paths *path);
 
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
@@ -375,4 +434,26 @@ private:
     int m_nImportGeneration = 0;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
+    // Object choice (CutterPathDesignAreaChoose.cpp).
+    void connectChooseSignals();
+    bool operationsListShown() const;
+    // The object count, or the machining features the faces make up where the choice counts
+    // features; faces: the choice's faces, else the selected solid models' own.
+    int chosenObjectCount(const FaceSelectionMap *faces = nullptr) const;
+    void deliverCurrentPicks();
+    void enterChooseMode(Paths *record);
+    void leaveChooseMode(bool closeObjectDlg);
+    void clearPathHighlight();
+    void abandonChoice(QObject *gone);
+    QPointer<ChooseObjBtnWgt> m_pCurChooseBtn;
+    QMetaObject::Connection m_chooserGone;
+    bool m_bChoosingObj = false;
+    bool m_bSuppressGroupExpand = false;
+    bool m_bMenuLocked = false;
+    bool m_bEditDuringChoice = false;
+    // Uuids, not meshes: a mesh may leave the scene while the choice runs.
+    std::vector<std::string> m_vecSavedSelection;
+    std::string m_strHighlightPathId;
+    std::vector<std::string> m_highlightIds;
+    FaceSelectionMap m_highlightFaces;
 };

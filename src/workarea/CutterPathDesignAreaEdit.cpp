@@ -153,6 +153,9 @@ QMenu *CutterPathDesignArea::buildEditMenu()
 
 bool CutterPathDesignArea::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press anywhere may end an object choice; the press itself goes on.
+    if (event->type() == QEvent::MouseButtonPress && isVisible())
+        choicePressEndsChoice(QApplication::widgetAt(static_cast<QMouseEvent *>(event)->globalPos()));
     if (watched != m_view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

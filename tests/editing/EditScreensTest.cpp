@@ -96,6 +96,10 @@ TEST_P(EditScreens, ObjectList)
     objects.showPage(1);
     objects.markActiveLayer();
     shoot(&objects, QStringLiteral("object_list_layers"));
+    // While an operation's objects are chosen: no new layers, the rows only choose.
+    objects.setListsChooseMode(true);
+    EXPECT_FALSE(objects.addLayerButton()->isEnabled());
+    shoot(&objects, QStringLiteral("object_list_choosing"));
     project.designItems.clear();
     project.lst3DModels.clear();
 }

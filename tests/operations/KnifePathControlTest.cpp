@@ -7,6 +7,7 @@
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <operations/OperationCatalogue.h>
+#include <selection/ChooseObjBtnWgt.h>
 
 #include <project/PathType.h>
 #include <project/operation/Contour2DPath.h>
@@ -494,6 +495,64 @@ TEST_F(KnifePathControlTest, AutoTabOnACardStartsFromTheDefaultTabs)
     // Off is an edit too: the old toolpath cut tabs the record no longer has.
     EXPECT_EQ(record->getTabs().getSupportTabs(), 0);
     EXPECT_EQ(record->getPathState(), 0);
+}
+
+} // namespace
+} // namespace opstest
+
+namespace opstest {
+namespace {
+
+TEST_F(KnifePathControlTest, CardChooserStartsTheChoiceAndTakesThePicksOfItsRecordOnly)
+{
+    panel.sltAddCutterPath(PathType::kPocket2D, {"m1"});
+    panel.sltAddCutterPath(PathType::kContour2D, {});
+    Paths *pocket = records().at(0);
+    Paths *contour = records().at(1);
+    pocket->setPathState(1);
+    KnifePathDragWdg *pocketCard = panel.findPathCard(pocket->getId());
+    ASSERT_NE(pocketCard, nullptr);
+    ASSERT_NE(pocketCard->chooser(), nullptr);
+    EXPECT_EQ(pocketCard->chooser()->objectName(), QStringLiteral("wgtChooseObj"));
+    EXPECT_EQ(pocketCard->chooser()->chosenCount(), 1) << "the stored choice is shown";
+
+    QWidget *receiver = nullptr;
+    QObject::connect(&panel, &KnifePathControl::sigStartChooseObj,
+                     [&](const std::vector<std::string> &, QWidget *w, int) { receiver = w; });
+    panel.setActiveCard(panel.findPathCard(contour->getId()));
+    emit pocketCard->sigStartChooseObj({"m1"}, pocketCard->chooser(), 0);
+    EXPECT_EQ(receiver, pocketCard->chooser());
+    EXPECT_EQ(panel.activeCard(), pocketCard);
+    EXPECT_EQ(manager->currentPath(), pocket);
+    EXPECT_EQ(panel.choosingPathId(), pocket->getId());
+
+    manager->setProjectModified(false);
+    panel.setChosenObjects({"m1", "m2"}, 2, true);
+    EXPECT_EQ(pocket->getSelectedMeshes(), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(pocket->getSelectObjCount(), 2);
+    EXPECT_EQ(pocket->getPathState(), 0) << "new objects make the toolpath stale";
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_TRUE(panel.choosingPathId().empty());
+    EXPECT_TRUE(contour->getSelectedMeshes().empty());
+
+    // After the end, picks go to no card.
+    panel.setChosenObjects({"m3"}, 1, true);
+    EXPECT_EQ(pocket->getSelectObjCount(), 2);
+}
+
+TEST_F(KnifePathControlTest, PicksForADeletedOperationGoNowhere)
+{
+    panel.sltAddCutterPath(PathType::kPocket2D, {});
+    KnifePathDragWdg *card = panel.cards().first();
+    emit card->sigStartChooseObj({}, card->chooser(), 0);
+    ASSERT_FALSE(panel.choosingPathId().empty());
+    QList<Paths *> none;
+    Paths *record = records().first();
+    item()->setPathList(none);
+    panel.rebuildPathCards();
+    delete record;
+    panel.setChosenObjects({"m1"}, 1, true);
+    EXPECT_TRUE(panel.choosingPathId().empty());
 }
 
 } // namespace

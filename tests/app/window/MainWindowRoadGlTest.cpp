@@ -33,16 +33,22 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
+#include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
 #include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -649,6 +655,73 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
     dialog->toggleAllSections();
     EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("label_tip_strategy"))->text().isEmpty());
     grabWindow(QStringLiteral("road_vcarve_folded%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// The objects of an operation are chosen from its card: its chooser opens the selection card
+// over the window, the picks in the view reach it as they are made, and its confirm stores them
+// in the operation. The window is grabbed while the choice runs.
+TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
+{
+    importFile(QLatin1String(kPartDrawing));
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnImgCoordinateEdit"))->click();
+    std::vector<Mesh *> closed;
+    for (Mesh *outline : drawingOutlines())
+        if (outline->isClosedPolyline())
+            closed.push_back(outline);
+    ASSERT_GE(closed.size(), 2u);
+    closed.resize(2);
+
+    KnifePathControl *list = area->pathControl();
+    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+    ASSERT_TRUE(area->addPathDialog()->isVisible());
+    area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
+    ASSERT_EQ(list->cards().size(), 1);
+    Paths *record = list->cards().first()->pathInfo();
+    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+    // The selection card stands over the window it is chosen in: the window a click is in.
+    QApplication::setActiveWindow(window);
+    // The program's look, as its start-up gives it, for the pictures.
+    qApp->setStyleSheet(programStyleSheet());
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ASSERT_TRUE(area->isChoosingObj());
+    EXPECT_TRUE(area->isMenuLocked());
+    ASSERT_NE(chooser->popup(), nullptr);
+    ASSERT_TRUE(chooser->popup()->isPopupShown());
+
+    // As the view announces a pick.
+    Sigs::instance()->selectMeshes(closed);
+    QCoreApplication::processEvents();
+    auto *row = chooser->popup()->findChild<ChooseObjBtnWgt *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->chosenCount(), 2);
+    view->grabFramebuffer();
+    grabWindow(QStringLiteral("road_choose%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    QAbstractButton *ok = shownButton(chooser->popup(), QStringLiteral("btnImgOkObj"));
+    ASSERT_NE(ok, nullptr) << "no confirm while choosing";
+    ok->click();
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(area->isMenuLocked());
+    EXPECT_EQ(record->getSelectedMeshes(),
+              (std::vector<std::string>{closed[0]->id, closed[1]->id}));
+    EXPECT_EQ(record->getSelectObjCount(), 2);
+    EXPECT_EQ(chooser->chosenCount(), 2);
+    // The operation's objects stay highlighted in the view.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scene()->selection, closed);
+    grabWindow(QStringLiteral("road_chosen%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // A click on another control of the list ends a choice; the operation keeps its objects.
+    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ASSERT_TRUE(area->isChoosingObj());
+    auto *show = list->cards().first()->findChild<QCheckBox *>(QStringLiteral("chkIsShowKnife"));
+    ASSERT_NE(show, nullptr);
+    QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(area->isMenuLocked());
+    EXPECT_FALSE(chooser->popup()->isPopupShown());
+    EXPECT_EQ(record->getSelectObjCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));

@@ -19,7 +19,14 @@
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/VCarveGenerator.h>
+#include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
+#include <project/DesignItem.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
 #include <project/SceneStore.h>
+#include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/scene/Sigs.h>
 #include <render/core/Camera.h>
@@ -1546,6 +1553,55 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         grabWindow(shown.picture);
     }
     translator.setLanguage(0);
+}
+
+// An operation's objects are chosen in the view from its card: the card's chooser opens the
+// selection card over the window, a box selection picks the models, and confirming stores them
+// in the operation.
+TEST_F(MainWindowView, AnOperationsObjectsAreChosenInTheViewFromItsCard)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    KnifePathControl *list = area->pathControl();
+    ProjectData &project = ProjectManager::instance()->projectData();
+    auto &face = project.designItems[project.emCurMachiningAngle];
+    if (!face)
+        face = std::make_unique<DesignItem>();
+    DesignItem *item = face.get();
+    Paths *record = Paths::createForType(PathType::kRelief3D).release();
+    QList<Paths *> paths = item->getPathList();
+    paths << record;
+    item->setPathList(paths);
+    list->rebuildPathCards();
+    ASSERT_EQ(list->cards().size(), 1);
+    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+    auto *choose = chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"));
+    ASSERT_NE(choose, nullptr);
+    choose->click();
+    ASSERT_TRUE(area->isChoosingObj());
+    EXPECT_TRUE(area->isMenuLocked());
+    ASSERT_NE(chooser->popup(), nullptr);
+    EXPECT_TRUE(chooser->popup()->isPopupShown());
+
+    trigger("actionSelect");
+    const int w = view->width(), h = view->height();
+    drag({2, 2}, {w - 3, h - 3}, 2);
+    frame(); // the box's picks are read back with the next frame
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(DesignAreaController::instance()->selectedMeshes().empty());
+    EXPECT_EQ(chooser->popup()->findChild<ChooseObjBtnWgt *>()->chosenCount(), 2)
+        << "the picks reach the choosing row as they are made";
+
+    savePicture(frame(), QStringLiteral("workarea_window_choosing.png"));
+
+    QAbstractButton *ok = shownButton(chooser->popup(), QStringLiteral("btnImgOkObj"));
+    ASSERT_NE(ok, nullptr) << "the chooser offers no confirm while choosing";
+    ok->click();
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(area->isMenuLocked());
+    EXPECT_FALSE(record->getSelectedMeshes().empty());
+    EXPECT_EQ(record->getSelectObjCount(), 2) << "two models, each counted once";
+    EXPECT_EQ(chooser->chosenCount(), 2);
 }
 
 } // namespace

@@ -35,6 +35,17 @@ namespace fenrik::test {
 
 // Saves `picture` as "<name>.png" in the build tree's screens folder, for people to look at;
 // whole or not at all, as parallel test processes may write the same names.
+// The last shown button of that object name inside parent (a chooser pop-up holds one row per
+// stage), or null.
+inline QAbstractButton *shownButton(QWidget *parent, const QString &name)
+{
+    QAbstractButton *shown = nullptr;
+    for (QAbstractButton *button : parent->findChildren<QAbstractButton *>(name))
+        if (button->isVisible())
+            shown = button;
+    return shown;
+}
+
 inline void saveScreenshot(const QPixmap &picture, const QString &name)
 {
     const QString folder = builtFile("screens");

@@ -1,0 +1,108 @@
+// The edit menus while an operation's objects are chosen: what stays usable, for how long,
+// and the presses elsewhere that end a choice.
+
+#include "CutterPathDesignArea.h"
+
+#include <operations/KnifePathControl.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <render/view/MainWidget.h>
+#include <selection/ChooseObjBtnWgt.h>
+#include <widgets/BaseRoundedWgt.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+void CutterPathDesignArea::enterChooseMode(Paths *record)
+{
+    const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
+    const int type = record ? record->getType() : step.onStep ? step.operationType : -1;
+    bool permitted = false;
+    if (ProjectManager::instance()->projectData().emSchemeType != Scheme3DCNC) {
+        if (step.onStep)
+            permitted = step.permitsEditing;
+        else
+            permitted = record && !(type == PathType::kPocket3D || type == PathType::kContour3D ||
+                                    type == PathType::kDrill3D || type == PathType::kThread3D ||
+                                    type == PathType::kChamfer3D);
+    }
+    m_bMenuLocked = true;
+    m_bEditDuringChoice = permitted;
+    for (QAction *action : m_editActions)
+        if (action)
+            action->setEnabled(false);
+    if (chooseLockChanged)
+        chooseLockChanged(true, permitted, objectListTab(type, step.isReliefPage), false);
+}
+
+int CutterPathDesignArea::objectListTab(int type, bool reliefPage)
+{
+    // Models for the relief kinds, whose objects are 3D models; layers for the rest.
+    const bool models =
+        reliefPage || type == PathType::kRelief3D || type == PathType::kRotationRelief ||
+        type == PathType::kRotation4D ||
+        (type == PathType::kContour3D &&
+         ProjectManager::instance()->projectData().emSchemeType == Scheme3DRelief);
+    return models ? 0 : 1;
+}
+
+void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
+{
+    if (!m_bMenuLocked)
+        return;
+    m_bMenuLocked = false;
+    m_bEditDuringChoice = false;
+    const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
+    if (step.onStep && ProjectManager::instance()->projectData().emSchemeType != SchemePCB) {
+        // A step page keeps the edit actions off and lets its own permission decide the menu.
+        if (chooseLockChanged)
+            chooseLockChanged(true, step.permitsEditing,
+                              objectListTab(step.operationType, step.isReliefPage),
+                              closeObjectDlg);
+        return;
+    }
+    for (QAction *action : m_editActions)
+        if (action)
+            action->setEnabled(true);
+    if (chooseLockChanged)
+        chooseLockChanged(false, false, -1, closeObjectDlg);
+}
+
+bool CutterPathDesignArea::choicePressEndsChoice(QWidget *pressed)
+{
+    if (!m_pCurChooseBtn || !pressed)
+        return false;
+    ChooseObjBtnWgt *chooser = m_pCurChooseBtn;
+    const bool popupOpen = chooser->isChooseActive();
+    if (!m_bChoosingObj && !popupOpen)
+        return false;
+    const auto within = [pressed](const QWidget *w) {
+        return w && (w == pressed || w->isAncestorOf(pressed));
+    };
+    bool qualifies = false;
+    if (popupOpen || chooser->isCardShown())
+        qualifies = !chooser->ownsWidget(pressed);
+    else
+        qualifies = within(m_pathControl) && !within(chooser);
+    if (!qualifies || within(m_view))
+        return false;
+    bool control = false;
+    for (QWidget *w = pressed; w; w = w->parentWidget()) {
+        // The edit dialogs (the object list among them) stay usable during a choice.
+        if (qobject_cast<BaseRoundedWgt *>(w))
+            return false;
+        control = control || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) ||
+                  qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QLineEdit *>(w) ||
+                  qobject_cast<QCheckBox *>(w) || qobject_cast<QSlider *>(w);
+    }
+    if (!control)
+        return false;
+    cancelChooseObj();
+    return true;
+}
