@@ -925,7 +925,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+197"/>
+        <location line="+192"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1808,12 +1808,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+870"/>
+        <location line="+869"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-651"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,7 +1823,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+573"/>
+        <location line="+572"/>
         <location line="+144"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3431,6 +3431,7 @@ Then press Confirm to continue.</source>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+18"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -3561,6 +3562,11 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
         <source>Tips</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+1"/>
+        <source>no mesh selected </source>
+        <translation>未选择网格</translation>
     </message>
 </context>
 <context>
@@ -3693,7 +3699,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3708,17 +3714,17 @@ Then press Confirm to continue.</source>
         <translation>加工方式</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Cutting-Edge Depth</source>
         <translation>刃口深度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Recommended tools</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+182"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -7303,7 +7309,7 @@ attached to the tool</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+204"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7591,7 +7597,7 @@ attached to the tool</source>
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -7620,7 +7626,7 @@ attached to the tool</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -7645,7 +7651,7 @@ attached to the tool</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+90"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -9735,7 +9741,7 @@ Upload and verify?</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+265"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AddKnifeTypeDlg;
@@ -248,6 +249,13 @@ public slots:
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
 
+    // The contours of a 3D contour or 3D chamfer record (CutterPathDesignAreaContours.cpp):
+    // made from its chosen models (their outline on the work plane) or faces (their boundary
+    // curves), their names kept in the record and the models dimmed; cleared again with the
+    // models restored. Other records are left alone.
+    void sltGenerateContour(Paths *pPathInfo);
+    void sltClearContour(Paths *pPathInfo);
+
 private slots:
     // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
     void on_actionSelect_triggered();
@@ -322,6 +330,11 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    // The scene's meshes of the ids, which become its selection; none: the user is told.
+    std::vector<Mesh *> contourSources(const std::vector<std::string> &ids);
+    // The face contours of the solid models among sources; owners gets their models.
+    std::vector<std::string> buildFaceContours(const std::vector<Mesh *> &sources, bool chamfer,
+                                               std::vector<std::string> &owners);
     void warnProgramNotWritten(const QString &reason);
 
     MainWidget *m_view = nullptr;
