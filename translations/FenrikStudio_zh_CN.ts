@@ -3527,7 +3527,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+342"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暂不支持生成V刻刀路。</translation>
     </message>
@@ -3567,6 +3567,36 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+1"/>
         <source>no mesh selected </source>
         <translation>未选择网格</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+37"/>
+        <source>Preview Processing...</source>
+        <translation>正在处理预览...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing simulation...</source>
+        <translation>正在准备仿真...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing tool and collision data...</source>
+        <translation>正在准备刀具和碰撞数据...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview renderer is unavailable.</source>
+        <translation>预览渲染器不可用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview initialization failed.</source>
+        <translation>预览初始化失败。</translation>
     </message>
 </context>
 <context>

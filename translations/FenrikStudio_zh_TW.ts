@@ -3527,7 +3527,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+342"/>
         <source>Generating V-carve toolpaths is not supported yet.</source>
         <translation>暫不支援產生V刻刀路。</translation>
     </message>
@@ -3567,6 +3567,36 @@ Then press Confirm to continue.</source>
         <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+1"/>
         <source>no mesh selected </source>
         <translation>未選擇網格</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+37"/>
+        <source>Preview Processing...</source>
+        <translation>正在處理預覽...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing simulation...</source>
+        <translation>正在準備模擬...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing tool and collision data...</source>
+        <translation>正在準備刀具和碰撞資料...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview renderer is unavailable.</source>
+        <translation>預覽渲染器無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview initialization failed.</source>
+        <translation>預覽初始化失敗。</translation>
     </message>
 </context>
 <context>

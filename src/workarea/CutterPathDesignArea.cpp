@@ -1,6 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PreviewSimulation.h"
 #include "internal/Log.h"
 
 #include <operations/TabPickHooks.h>
@@ -37,6 +38,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     layout->addLayout(row, 1);
     initViewTools();
     initEditActions();
+    buildPreviewPlayback();
     m_importJob = new Job(this);
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
@@ -112,6 +114,10 @@ CutterPathDesignArea::~CutterPathDesignArea()
 {
     // The read winds down while the page goes; the job joins it when deleted.
     m_importJob->cancel();
+    m_timerPlayback.stop();
+    m_timerPreviewLoading.stop();
+    if (bPreviewActive && m_previewSimulation)
+        m_previewSimulation->reset();
     m_hubGuard.reset();
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
@@ -212,10 +218,4 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     ProjectDefaultConfig::instance().applyTo(project);
     rebuildOperationsList();
     importModelFiles(lstModelFile);
-}
-
-void CutterPathDesignArea::sltExitPreview()
-{
-    bPreviewActive = false;
-    sltBackToPathList(nullptr);
 }

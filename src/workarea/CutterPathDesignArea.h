@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QTimer>
 #include <QWidget>
 
 #include <operations/BasePathWgt.h>
@@ -28,7 +30,11 @@ class KnifePathControl;
 class MainWidget;
 class Paths;
 class PathDepth;
+class PreviewSimulation;
 class PreviewWidget;
+class QButtonGroup;
+class QPushButton;
+class QSlider;
 class QStackedWidget;
 struct ImportResult;
 class Mesh;
@@ -179,6 +185,21 @@ public:
     glm::vec3 selectionPosition() const { return m_ptSelectionPos; }
     glm::vec3 selectionSize() const { return m_ptSelectionSize; }
 
+    // The toolpath preview (CutterPathDesignAreaPlayback.cpp). The milling simulation it
+    // plays: the preview panel's own unless one is set; null, the preview says none is there.
+    void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
+    PreviewSimulation *previewSimulation() const { return m_previewSimulation.get(); }
+    // The bar over the 3D view: the loading indicator, then play, position and speed.
+    QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
+    bool isPreviewPlaying() const { return m_bPreviewPlaying; }
+    int previewSpeedPreset() const { return m_nPreviewSpeed; }
+    // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
+    // 246 to 700, centred, its bottom 100 above the view's.
+    static QRect playbackBarGeometry(const QRect &view);
+    // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
+    void pollPreviewLoading();
+    void tickPreviewPlayback();
+
 signals:
     void sigNewProject();
     // Import was asked for with no project open: nothing was imported. Whoever starts
@@ -203,7 +224,12 @@ public slots:
     // Starts an untitled project of the kind with its saved stock defaults
     // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
+    // Leaves the preview: the simulation stops, the operations list and the design meshes
+    // come back as the project shows them, a four-axis project's face as it was.
     void sltExitPreview();
+    // Hides the design meshes and plays the operations' program on the milling simulation;
+    // an empty list only opens the preview page.
+    void sltPreviewPath(const QList<Paths *> &lstPathInfo);
     // Asks for model files and imports them onto the current coordinate node;
     // files that import nothing are named in a warning. With no project open it
     // only sends sigProjectNeededForImport.
@@ -266,6 +292,7 @@ private slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildOperationsPanel();
@@ -330,6 +357,15 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    void buildPreviewPlayback();
+    void placePlaybackBar();
+    void setPlayIcon(bool playing);
+    void closePreviewProgress();
+    void hidePreviewBar();
+    void showEditMenu(bool show);
+    void playOrPausePreview();
+    void seekPreview(int value);
+    void changePreviewSpeed(int id);
     // The scene's meshes of the ids, which become its selection; none: the user is told.
     std::vector<Mesh *> contourSources(const std::vector<std::string> &ids);
     // The face contours of the solid models among sources; owners gets their models.
@@ -371,6 +407,18 @@ private:
     ImportRequest m_importRunning;
     std::vector<ImportRequest> m_importQueue;
     int m_nImportGeneration = 0;
+    QTimer m_timerPlayback;
+    QTimer m_timerPreviewLoading;
+    QWidget *m_pPreviewCtrlPlayWgt = nullptr;
+    QWidget *m_pPreviewPlaybackWgt = nullptr;
+    QWidget *m_pPreviewLoadingWgt = nullptr;
+    QSlider *m_pSliderPreview = nullptr;
+    QButtonGroup *m_pSpeedBtnGroup = nullptr;
+    QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
+    int m_nPreviewSpeed = 0;
+    bool m_bPreviewPlaying = false;
+    int m_emSavedMachiningAngle = 0;
+    std::unique_ptr<PreviewSimulation> m_previewSimulation;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
 };
