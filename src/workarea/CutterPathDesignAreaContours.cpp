@@ -59,6 +59,13 @@ const Mesh *ownerOf(const Mesh *solid)
     return solid;
 }
 
+// Only 3D contours and 3D chamfers are machined along generated contours.
+bool isContourRecord(const Paths *record)
+{
+    return record && (record->getType() == PathType::kContour3D ||
+                      record->getType() == PathType::kChamfer3D);
+}
+
 } // namespace
 
 std::vector<Mesh *> CutterPathDesignArea::contourSources(const std::vector<std::string> &ids)
@@ -89,10 +96,7 @@ std::vector<std::string> CutterPathDesignArea::buildFaceContours(const std::vect
 
 void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
 {
-    if (!pPathInfo)
-        return;
-    const int type = pPathInfo->getType();
-    if (type != PathType::kContour3D && type != PathType::kChamfer3D)
+    if (!isContourRecord(pPathInfo))
         return;
     DesignAreaController *controller = DesignAreaController::instance();
     if (auto *contour = dynamic_cast<Contour3DPath *>(pPathInfo)) {
@@ -141,10 +145,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
 
 void CutterPathDesignArea::sltClearContour(Paths *pPathInfo)
 {
-    if (!pPathInfo)
-        return;
-    const int type = pPathInfo->getType();
-    if (type != PathType::kContour3D && type != PathType::kChamfer3D)
+    if (!isContourRecord(pPathInfo))
         return;
     DesignAreaController *controller = DesignAreaController::instance();
     controller->setContourModelsActive(pPathInfo, true);
