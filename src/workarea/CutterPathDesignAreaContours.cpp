@@ -85,6 +85,16 @@ std::vector<std::string> CutterPathDesignArea::buildFaceContours(const std::vect
     DesignAreaController *controller = DesignAreaController::instance();
     std::vector<std::string> contours;
     for (Mesh *solid : distinctSolids(sources)) {
+        // A choice that lost its faces still shows them highlighted: those are the ones.
+        if (solid->selectedFaces.empty()) {
+            if (!solid->secondFaces.empty()) {
+                solid->selectedFaces = solid->secondFaces;
+                solid->pickedFace = solid->secondFaces.back();
+            } else if (solid->secondFace > 0) {
+                solid->selectedFaces = {solid->secondFace};
+                solid->pickedFace = solid->secondFace;
+            }
+        }
         const std::vector<Mesh *> made = chamfer ? controller->previewThreadGroupOutlines(solid)
                                                  : controller->previewThreadGroupContours(solid);
         for (const std::string &name : namesOf(made))

@@ -73,6 +73,29 @@ TEST_F(PageContours, ChosenFacesGiveTheirContoursAndClearingRestoresTheModel)
     EXPECT_EQ(scene->viewMode, 0);
 }
 
+TEST_F(PageContours, FacesThatLostTheirChoiceComeBackFromTheHighlight)
+{
+    Mesh *solid = addFaceSquares();
+    solid->selectedFaces.clear();
+    solid->pickedFace = -1;
+    solid->secondFaces = {2, 6, 8};
+    Contour3DPath record;
+    record.setChooseType(1);
+    record.setModelMeshIds({solid->id});
+    area->sltGenerateContour(&record);
+    EXPECT_EQ(record.getContourMeshIds().size(), 3u);
+    EXPECT_EQ(solid->selectedFaces, (std::vector<int>{2, 6, 8}));
+    EXPECT_EQ(solid->pickedFace, 8);
+
+    // One highlighted face alone.
+    Mesh *other = addFaceSquares();
+    other->secondFace = 4;
+    record.setModelMeshIds({other->id});
+    area->sltGenerateContour(&record);
+    EXPECT_EQ(record.getContourMeshIds().size(), 1u);
+    EXPECT_EQ(other->pickedFace, 4);
+}
+
 TEST_F(PageContours, WholeModelsGiveTheirOutlineOnTheWorkPlane)
 {
     Mesh *solid = addFaceSquares();
