@@ -3093,7 +3093,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+177"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+179"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
@@ -3597,6 +3597,36 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>Preview initialization failed.</source>
         <translation>预览初始化失败。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
+        <translation>【切换左键模式】 [A] - 指针模式 | [W] - 平移视图 | [X] - 旋转视图 | [Z] - 放大 / Alt 缩小</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Mouse X: %1 Y: %2 Z: %3</source>
+        <translation>鼠标 X: %1 Y: %2 Z: %3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Size Length:</source>
+        <translation>尺寸 长:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> Width:</source>
+        <translation> 宽:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> Height:</source>
+        <translation> 高:</translation>
     </message>
 </context>
 <context>

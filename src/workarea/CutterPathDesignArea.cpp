@@ -34,7 +34,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildOperationsPanel());
-    row->addWidget(m_view, 1);
+    row->addWidget(buildViewColumn(), 1);
     layout->addLayout(row, 1);
     initViewTools();
     initEditActions();

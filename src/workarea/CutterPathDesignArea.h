@@ -33,6 +33,7 @@ class PathDepth;
 class PreviewSimulation;
 class PreviewWidget;
 class QButtonGroup;
+class QLabel;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -196,6 +197,11 @@ public:
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
     // 246 to 700, centred, its bottom 100 above the view's.
     static QRect playbackBarGeometry(const QRect &view);
+    // The status bar under the view (CutterPathDesignAreaView.cpp): the mouse point in the
+    // work-origin frame after each frame, the selection's position and size, or the keys of
+    // the left-button modes while nothing is selected.
+    void showModeHelp();
+    void showMousePosition();
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();
@@ -357,6 +363,9 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    QWidget *buildViewColumn();
+    void onSelectionChanged();
+    void showSelectionStatus();
     void buildPreviewPlayback();
     void placePlaybackBar();
     void setPlayIcon(bool playing);
@@ -407,6 +416,9 @@ private:
     ImportRequest m_importRunning;
     std::vector<ImportRequest> m_importQueue;
     int m_nImportGeneration = 0;
+    QLabel *m_lblMousePos = nullptr;
+    QLabel *m_lblGraphPos = nullptr;
+    QLabel *m_lblGraphSize = nullptr;
     QTimer m_timerPlayback;
     QTimer m_timerPreviewLoading;
     QWidget *m_pPreviewCtrlPlayWgt = nullptr;
