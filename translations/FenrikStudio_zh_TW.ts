@@ -3628,6 +3628,11 @@ Then press Confirm to continue.</source>
         <source> Height:</source>
         <translation> 高:</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+18"/>
+        <source>Layer</source>
+        <translation>圖層</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

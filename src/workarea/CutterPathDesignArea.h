@@ -25,6 +25,8 @@
 #include <vector>
 
 class AddKnifeTypeDlg;
+class DesignItem;
+class Graphics;
 class Job;
 class KnifePathControl;
 class MainWidget;
@@ -280,6 +282,11 @@ public slots:
                            OriginPoint emPtType, bool b4DType);
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+    // The first layer of a new face (CutterPathDesignAreaLayers.cpp): active and shown, named
+    // "Layer" and the count of layers the current face lists ("(1)", "(2)" ... while the face
+    // has that name), coloured by its id from the layer palette, with its group mesh under the
+    // face's work origin. The face's other layers are no longer active.
+    Graphics *addDefaultLayer(DesignItem &face);
 
     // The contours of a 3D contour or 3D chamfer record (CutterPathDesignAreaContours.cpp):
     // made from its chosen models (their outline on the work plane) or faces (their boundary
