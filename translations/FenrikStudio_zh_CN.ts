@@ -3633,6 +3633,16 @@ Then press Confirm to continue.</source>
         <source>Layer</source>
         <translation>图层</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+23"/>
+        <source>Toolpath Parameters Updated</source>
+        <translation>刀路参数已更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Changing the stock size has updated the affected toolpath parameters. Recalculate these toolpaths before previewing or exporting.</source>
+        <translation>更改毛坯尺寸已更新受影响的刀路参数。请在预览或导出前重新计算这些刀路。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

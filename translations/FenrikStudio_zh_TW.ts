@@ -3633,6 +3633,16 @@ Then press Confirm to continue.</source>
         <source>Layer</source>
         <translation>圖層</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+23"/>
+        <source>Toolpath Parameters Updated</source>
+        <translation>刀路參數已更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Changing the stock size has updated the affected toolpath parameters. Recalculate these toolpaths before previewing or exporting.</source>
+        <translation>變更毛坯尺寸已更新受影響的刀路參數。請在預覽或匯出前重新計算這些刀路。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

@@ -282,6 +282,14 @@ public slots:
                            OriginPoint emPtType, bool b4DType);
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+    // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
+    // resized (its work origins follow to the same corners) and, on a four-axis project, the
+    // operations' depths and safe heights made to fit it. Shape 0 is a round bar.
+    void sltStockSizeChanged(double dLength, double dWidth, double dHeight, double dDiameter,
+                             int emShapeType);
+    // The operations of every face fitted to the stock's radius about the rotary axis; those
+    // that changed lose their calculated state, and the user is told once. How many changed.
+    int sltUpdatePathInfoList();
     // The first layer of a new face (CutterPathDesignAreaLayers.cpp): active and shown, named
     // "Layer" and the count of layers the current face lists ("(1)", "(2)" ... while the face
     // has that name), coloured by its id from the layer palette, with its group mesh under the
@@ -371,6 +379,7 @@ private:
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
     QWidget *buildViewColumn();
+    void applyStockToScene();
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();
