@@ -89,6 +89,11 @@ void SchemeSetUpPage::finishSetUp()
 void SchemeSetUpPage::storeStockSize(double length, double width, double height, double diameter,
                                      int shape)
 {
+    // The work area takes it into the scene and the operations as well.
+    if (m_area) {
+        m_area->sltStockSizeChanged(length, width, height, diameter, shape);
+        return;
+    }
     StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
     stock.length = length;
     stock.width = width;
