@@ -36,6 +36,10 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
         });
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigFilterStrings, area,
             [area](const QStringList &files) { area->importModelFiles(files); });
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sigAutoscale, area,
+            &CutterPathDesignArea::sltAutoscaleModelsToStock);
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sig3DReliefSchemeAlign, area,
+            &CutterPathDesignArea::slt3DReliefSchemeAlign);
 
     m_summary = new ProjectBasicInfoLabelsWgt;
     if (KnifePathControl *list = area->pathControl()) {

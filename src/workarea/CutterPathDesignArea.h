@@ -290,6 +290,20 @@ public slots:
     // The operations of every face fitted to the stock's radius about the rotary axis; those
     // that changed lose their calculated state, and the user is told once. How many changed.
     int sltUpdatePathInfoList();
+    // Moves the selection so that its gizmo anchor lands on the stock's point of the same
+    // anchor (centre or corner; middle, top or bottom), the top topOffset below the stock's
+    // top; flat selections and four-axis faces past the top stay.
+    void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
+    void slt3DReliefSchemeAlign();
+    // The selection scaled to fill 90 % of the stock.
+    void sltAutoscaleModelsToStock();
+    // Where an anchor (0-14: centre, left-top, left-bottom, right-top, right-bottom; each at
+    // the middle, top and bottom) lies on a stock of those sizes in the frame of a work origin
+    // of that type (0-14); modelsIntoStock puts a three-axis top topOffset below the stock's.
+    // False for a type or anchor out of range.
+    static bool stockAlignTarget(int originType, int anchorMode, double length, double width,
+                                 double height, bool modelsIntoStock, double topOffset,
+                                 glm::vec3 &target);
     // The first layer of a new face (CutterPathDesignAreaLayers.cpp): active and shown, named
     // "Layer" and the count of layers the current face lists ("(1)", "(2)" ... while the face
     // has that name), coloured by its id from the layer palette, with its group mesh under the

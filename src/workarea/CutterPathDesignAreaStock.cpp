@@ -4,6 +4,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "internal/SceneNames.h"
 
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
@@ -13,6 +14,8 @@
 #include <project/ProjectManager.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 #include <sections/SectionModals.h>
 
 #include <cmath>
@@ -120,4 +123,69 @@ int CutterPathDesignArea::sltUpdatePathInfoList()
         SectionModals::inform(this, tr(kParametersUpdatedTitle), tr(kParametersUpdated));
     }
     return changed;
+}
+
+bool CutterPathDesignArea::stockAlignTarget(int originType, int anchorMode, double length,
+                                            double width, double height, bool modelsIntoStock,
+                                            double topOffset, glm::vec3 &target)
+{
+    if (anchorMode < 0 || anchorMode > 14 || originType < 0 || originType > 14)
+        return false;
+    const int row = originType <= 9 ? originType % 5 : originType == 10 ? 5 : 6;
+    const int column = anchorMode % 5;
+    const int level = anchorMode / 5;
+    const double l = length, w = width, h = height;
+    // By origin row: the stock's centre and its four corners (left-top, left-bottom,
+    // right-top, right-bottom) as the origin's frame sees them.
+    const double lows[7][2] = {{0, 0}, {-l, 0}, {-l / 2, -w / 2}, {0, -w}, {-l, -w},
+                               {-l / 2, 0}, {0, -w / 2}};
+    const double x0 = lows[row][0], y0 = lows[row][1];
+    const double xs[5] = {x0 + l / 2, x0, x0, x0 + l, x0 + l};
+    const double ys[5] = {y0 + w / 2, y0 + w, y0, y0 + w, y0};
+    double z = 0.0;
+    if (originType <= 9) {
+        const double top = modelsIntoStock ? -topOffset : 0.0;
+        z = level == 0 ? -h / 2 : level == 1 ? top : -h;
+    } else {
+        z = level == 0 ? 0.0 : level == 1 ? h / 2 : -h / 2;
+    }
+    target = glm::vec3(float(xs[column]), float(ys[column]), float(z));
+    return true;
+}
+
+void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->setGizmoOperation(true, false, false);
+    const DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item || controller->selectedMeshes().empty() || controller->selectionHasFlatMeshes())
+        return;
+    const int originType = item->getOriginPoint();
+    // Four-axis faces other than the top are not aligned this way.
+    if (originType > 11)
+        return;
+    Scene *scene = controller->scene();
+    const Mesh *grid = scene->findMesh(workarea::scene::kStockGrid);
+    if (!grid)
+        return;
+    const glm::vec3 size = const_cast<Mesh *>(grid)->worldBoundingBox().size();
+    glm::vec3 target;
+    if (!stockAlignTarget(originType, controller->gizmoAnchorCode(), size.x, size.y, size.z,
+                          true, topOffset, target))
+        return;
+    // In the work frame, as the move takes it; one undoable step.
+    const glm::vec3 delta = target - controller->selectionPositionInOrigin();
+    scene->moveSelection(delta.x, delta.y, delta.z);
+    refreshSelectionBox();
+}
+
+void CutterPathDesignArea::slt3DReliefSchemeAlign()
+{
+    sltQuickAlign3DModelsToStock(0.5);
+}
+
+void CutterPathDesignArea::sltAutoscaleModelsToStock()
+{
+    DesignAreaController::instance()->autoscaleToStock();
+    refreshSelectionBox();
 }

@@ -124,3 +124,59 @@ TEST_F(PageStock, AFourAxisProjectsOperationsFitTheStockRadiusAndTheUserIsToldOn
 }
 
 } // namespace
+
+namespace {
+
+TEST(StockAlignTarget, AnchorsLandOnTheStockAsTheOriginsFrameSeesIt)
+{
+    const struct
+    {
+        int origin;
+        int anchor;
+        bool models;
+        glm::vec3 target;
+    } cases[] = {
+        {0, 0, false, {50, 30, -10}},   // centre, middle, from the front-left top corner
+        {0, 12, false, {0, 0, -20}},    // left-bottom corner at the bottom
+        {2, 8, false, {50, 30, 0}},     // right-top corner at the top, from the top centre
+        {4, 4, false, {0, -60, -10}},   // right-bottom from the back-right corner
+        {0, 5, true, {50, 30, -0.5f}},  // models into stock: the top 0.5 below
+        {10, 1, false, {-50, 60, 0}},   // front face: left-top, middle
+        {11, 10, false, {50, 0, -10}},  // rotary: centre at the bottom
+        {7, 3, false, {50, 30, -10}},   // a bottom type shares the top centre's row
+    };
+    for (const auto &c : cases) {
+        glm::vec3 target(0.0f);
+        ASSERT_TRUE(CutterPathDesignArea::stockAlignTarget(c.origin, c.anchor, 100, 60, 20,
+                                                           c.models, 0.5, target))
+            << c.origin << "/" << c.anchor;
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(target, c.target, 1e-4f)))
+            << c.origin << "/" << c.anchor << ": " << target.x << " " << target.y << " "
+            << target.z;
+    }
+    glm::vec3 unused;
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(15, 0, 100, 60, 20, false, 0, unused));
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(0, 15, 100, 60, 20, false, 0, unused));
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(0, -1, 100, 60, 20, false, 0, unused));
+}
+
+TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    addStock({-50, -30, -10}, {50, 30, 10});
+    Mesh *box = addBox({70, 50, 30}, {10, 10, 10});
+    scene->selection = {box};
+    area->sltQuickAlign3DModelsToStock(0.5);
+    // The centre anchor at the middle: the box's centre on the stock's.
+    const glm::vec3 centre = box->worldBoundingBox().center();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(centre, glm::vec3(0.0f), 1e-3f)))
+        << centre.x << " " << centre.y << " " << centre.z;
+    // A flat selection stays where it is.
+    Mesh *outline = addOutline({{200, 0}, {210, 0}, {210, 10}});
+    const glm::vec3 before = outline->worldBoundingBox().center();
+    scene->selection = {outline};
+    area->sltQuickAlign3DModelsToStock(0.5);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
+}
+
+} // namespace
