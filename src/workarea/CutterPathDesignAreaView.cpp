@@ -35,14 +35,57 @@ QString number(float value)
     return QString::number(static_cast<double>(value), 'f', 3);
 }
 
+// A status text cut with "…" where the bar is too narrow, the whole text then its tooltip.
+// It asks for the room of the whole text, so cutting never feeds back into the layout.
+class StatusLabel : public QLabel
+{
+public:
+    explicit StatusLabel(QWidget *parent) : QLabel(parent) {}
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        setProperty("fullText", text);
+        updateGeometry();
+        refit();
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + 4,
+                     QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(1, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        refit();
+    }
+
+private:
+    void refit()
+    {
+        const int room = contentsRect().width() - 2 * margin();
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+        if (text() != shown)
+            setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+
+    QString m_full;
+};
+
 QLabel *statusLabel(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
-    // As wide as its text while there is room; it never widens the view.
-    label->setMinimumWidth(1);
     return label;
+}
+
+void setStatus(QLabel *label, const QString &text)
+{
+    static_cast<StatusLabel *>(label)->setFullText(text);
 }
 
 } // namespace
@@ -90,8 +133,8 @@ QWidget *CutterPathDesignArea::buildViewColumn()
 
 void CutterPathDesignArea::showModeHelp()
 {
-    m_lblGraphPos->setText(QString());
-    m_lblGraphSize->setText(tr(kModeHelp));
+    setStatus(m_lblGraphPos, QString());
+    setStatus(m_lblGraphSize, tr(kModeHelp));
 }
 
 void CutterPathDesignArea::showMousePosition()
@@ -103,7 +146,7 @@ void CutterPathDesignArea::showMousePosition()
     const glm::mat4 toFrame = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     const glm::vec4 world(glm::vec3(app->mouseWorldPoint), 1.0f);
     const glm::vec3 p(toFrame * world);
-    m_lblMousePos->setText(tr(kMousePosition).arg(number(p.x), number(p.y), number(p.z)));
+    setStatus(m_lblMousePos, tr(kMousePosition).arg(number(p.x), number(p.y), number(p.z)));
 }
 
 void CutterPathDesignArea::onSelectionChanged()
@@ -120,9 +163,9 @@ void CutterPathDesignArea::showSelectionStatus()
         return;
     }
     const glm::vec3 &p = m_ptSelectionPos;
-    m_lblGraphPos->setText(tr(kPosition) + QStringLiteral(" X: %1 Y: %2 Z: %3")
-                                               .arg(number(p.x), number(p.y), number(p.z)));
+    setStatus(m_lblGraphPos, tr(kPosition) + QStringLiteral(" X: %1 Y: %2 Z: %3")
+                                                  .arg(number(p.x), number(p.y), number(p.z)));
     const glm::vec3 &s = m_ptSelectionSize;
-    m_lblGraphSize->setText(tr(kSizeLength) + number(s.x) + tr(kSizeWidth) + number(s.y) +
-                            tr(kSizeHeight) + number(s.z));
+    setStatus(m_lblGraphSize, tr(kSizeLength) + number(s.x) + tr(kSizeWidth) + number(s.y) +
+                                  tr(kSizeHeight) + number(s.z));
 }

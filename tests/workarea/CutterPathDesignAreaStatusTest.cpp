@@ -36,8 +36,9 @@ protected:
     }
     QString text(const char *name) const
     {
+        // The whole text: the bar cuts what does not fit and shows the rest as its tooltip.
         auto *label = area->findChild<QLabel *>(QLatin1String(name));
-        return label ? label->text() : QStringLiteral("<none>");
+        return label ? label->property("fullText").toString() : QStringLiteral("<none>");
     }
 
     std::unique_ptr<CutterPathDesignArea> area;
@@ -69,6 +70,22 @@ TEST_F(PageStatus, TheSelectionShowsWhereItStandsAndHowLargeItIs)
     Sigs::instance()->selectionCleared({});
     EXPECT_EQ(text("lblGraphPos"), QString());
     EXPECT_EQ(text("lblGraphSize"), kModeHelp);
+}
+
+TEST_F(PageStatus, ATextTooLongForTheBarIsCutAndShownWholeAsItsTooltip)
+{
+    area->resize(700, 400);
+    area->show();
+    QCoreApplication::processEvents();
+    auto *label = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_LT(label->width(), label->fontMetrics().horizontalAdvance(kModeHelp));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), kModeHelp);
+    area->resize(4000, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), kModeHelp);
+    EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
 TEST_F(PageStatus, AGonePageHearsNothing)
