@@ -3553,7 +3553,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+177"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+179"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
@@ -3892,6 +3892,7 @@ Then press Confirm to continue.</source>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+18"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -3992,7 +3993,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+354"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+347"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -4063,6 +4064,86 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>The 3D view is not ready yet.</source>
         <translation>三維視圖尚未就緒。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+1"/>
+        <source>no mesh selected </source>
+        <translation>未選擇網格</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+18"/>
+        <source>Layer</source>
+        <translation>圖層</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+37"/>
+        <source>Preview Processing...</source>
+        <translation>正在處理預覽...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing simulation...</source>
+        <translation>正在準備模擬...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preparing tool and collision data...</source>
+        <translation>正在準備刀具和碰撞資料...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview renderer is unavailable.</source>
+        <translation>預覽渲染器無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Preview initialization failed.</source>
+        <translation>預覽初始化失敗。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+26"/>
+        <source>Toolpath Parameters Updated</source>
+        <translation>刀路參數已更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Changing the stock size has updated the affected toolpath parameters. Recalculate these toolpaths before previewing or exporting.</source>
+        <translation>變更毛坯尺寸已更新受影響的刀路參數。請在預覽或匯出前重新計算這些刀路。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
+        <translation>【切換左鍵模式】 [A] - 指標模式 | [W] - 平移視圖 | [X] - 旋轉視圖 | [Z] - 放大 / Alt 縮小</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Mouse X: %1 Y: %2 Z: %3</source>
+        <translation>滑鼠 X: %1 Y: %2 Z: %3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Size Length:</source>
+        <translation>尺寸 長:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> Width:</source>
+        <translation> 寬:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> Height:</source>
+        <translation> 高:</translation>
     </message>
 </context>
 <context>
@@ -4660,12 +4741,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+356"/>
+        <location line="+357"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-355"/>
+        <location line="-356"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
@@ -4680,7 +4761,7 @@ Switched to milling.</source>
         <translation>設定原點</translation>
     </message>
     <message>
-        <location line="+352"/>
+        <location line="+353"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -4803,13 +4884,13 @@ Switched to milling.</source>
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+125"/>
-        <location line="+440"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+128"/>
+        <location line="+447"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
     </message>
     <message>
-        <location line="-438"/>
+        <location line="-445"/>
         <source>copy the path</source>
         <translation>複製刀路</translation>
     </message>
@@ -4824,7 +4905,7 @@ Switched to milling.</source>
         <translation>刪除刀路</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+26"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -4835,17 +4916,17 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+21"/>
-        <location line="+325"/>
+        <location line="+328"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-325"/>
+        <location line="-328"/>
         <source>Delete this toolpath?</source>
         <translation>刪除此刀路？</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <location line="+25"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
@@ -4975,7 +5056,7 @@ Switched to milling.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+192"/>
         <source>Different tools are using the same tool number. Do you want to continue?</source>
         <translation>不同的刀具使用了相同的刀具編號。是否繼續？</translation>
     </message>
@@ -9203,7 +9284,7 @@ Missing roles: %1</source>
 <context>
     <name>Relief4DSchemeWgt</name>
     <message>
-        <location filename="../src/scheme/Relief4DSchemeWgt.cpp" line="+234"/>
+        <location filename="../src/scheme/Relief4DSchemeWgt.cpp" line="+236"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -9233,12 +9314,12 @@ Missing roles: %1</source>
         <translation>工件基準位置</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Front-mounted chuck</source>
         <translation>夾頭正裝</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Chuck Reverse Mounting - Inner Side</source>
         <translation>夾頭反裝 - 內側</translation>
     </message>
@@ -9248,7 +9329,7 @@ Missing roles: %1</source>
         <translation>夾頭反裝 - 中間</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Chuck Reverse Mounting - Outer Side</source>
         <translation>夾頭反裝 - 外側</translation>
     </message>
@@ -9324,7 +9405,7 @@ Missing roles: %1</source>
         <translation>粗加工最多只能使用一把刀具。</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+36"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -9386,7 +9467,7 @@ Missing roles: %1</source>
 <context>
     <name>ReliefStrategies</name>
     <message>
-        <location filename="../src/scheme/ReliefStrategies.cpp" line="+82"/>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+83"/>
         <source>3D Relief Roughing-</source>
         <translation>3D浮雕粗加工-</translation>
     </message>

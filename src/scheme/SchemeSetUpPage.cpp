@@ -36,6 +36,10 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
         });
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigFilterStrings, area,
             [area](const QStringList &files) { area->importModelFiles(files); });
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sigAutoscale, area,
+            &CutterPathDesignArea::sltAutoscaleModelsToStock);
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sig3DReliefSchemeAlign, area,
+            &CutterPathDesignArea::slt3DReliefSchemeAlign);
 
     m_summary = new ProjectBasicInfoLabelsWgt;
     if (KnifePathControl *list = area->pathControl()) {
@@ -89,6 +93,11 @@ void SchemeSetUpPage::finishSetUp()
 void SchemeSetUpPage::storeStockSize(double length, double width, double height, double diameter,
                                      int shape)
 {
+    // The work area takes it into the scene and the operations as well.
+    if (m_area) {
+        m_area->sltStockSizeChanged(length, width, height, diameter, shape);
+        return;
+    }
     StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
     stock.length = length;
     stock.width = width;

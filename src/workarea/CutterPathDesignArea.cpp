@@ -1,6 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PreviewSimulation.h"
 #include "internal/Log.h"
 
 #include <operations/TabPickHooks.h>
@@ -33,10 +34,11 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildOperationsPanel());
-    row->addWidget(m_view, 1);
+    row->addWidget(buildViewColumn(), 1);
     layout->addLayout(row, 1);
     initViewTools();
     initEditActions();
+    buildPreviewPlayback();
     m_importJob = new Job(this);
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
@@ -113,6 +115,10 @@ CutterPathDesignArea::~CutterPathDesignArea()
 {
     // The read winds down while the page goes; the job joins it when deleted.
     m_importJob->cancel();
+    m_timerPlayback.stop();
+    m_timerPreviewLoading.stop();
+    if (bPreviewActive && m_previewSimulation)
+        m_previewSimulation->reset();
     m_hubGuard.reset();
     // The cards go with the page's children, after its members.
     disconnect(m_chooserGone);
@@ -213,10 +219,4 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     ProjectDefaultConfig::instance().applyTo(project);
     rebuildOperationsList();
     importModelFiles(lstModelFile);
-}
-
-void CutterPathDesignArea::sltExitPreview()
-{
-    bPreviewActive = false;
-    sltBackToPathList(nullptr);
 }

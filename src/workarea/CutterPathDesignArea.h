@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QTimer>
 #include <QWidget>
 
 #include <operations/BasePathWgt.h>
@@ -20,16 +22,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AddKnifeTypeDlg;
 class ChooseObjBtnWgt;
+class DesignItem;
+class Graphics;
 class Job;
 class KnifePathControl;
 class MainWidget;
 class Paths;
 class PathDepth;
+class PreviewSimulation;
 class PreviewWidget;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QSlider;
 class QStackedWidget;
 struct ImportResult;
 class Mesh;
@@ -233,6 +243,25 @@ public:
         schemePageChosenObjects;
     // The object list's tab while a choice for an operation of the type runs.
     static int objectListTab(int type, bool reliefPage);
+    // The toolpath preview (CutterPathDesignAreaPlayback.cpp). The milling simulation it
+    // plays: the preview panel's own unless one is set; null, the preview says none is there.
+    void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
+    PreviewSimulation *previewSimulation() const { return m_previewSimulation.get(); }
+    // The bar over the 3D view: the loading indicator, then play, position and speed.
+    QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
+    bool isPreviewPlaying() const { return m_bPreviewPlaying; }
+    int previewSpeedPreset() const { return m_nPreviewSpeed; }
+    // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
+    // 246 to 700, centred, its bottom 100 above the view's.
+    static QRect playbackBarGeometry(const QRect &view);
+    // The status bar under the view (CutterPathDesignAreaView.cpp): the mouse point in the
+    // work-origin frame after each frame, the selection's position and size, or the keys of
+    // the left-button modes while nothing is selected.
+    void showModeHelp();
+    void showMousePosition();
+    // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
+    void pollPreviewLoading();
+    void tickPreviewPlayback();
 
 signals:
     void sigNewProject();
@@ -258,7 +287,12 @@ public slots:
     // Starts an untitled project of the kind with its saved stock defaults
     // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
+    // Leaves the preview: the simulation stops, the operations list and the design meshes
+    // come back as the project shows them, a four-axis project's face as it was.
     void sltExitPreview();
+    // Hides the design meshes and plays the operations' program on the milling simulation;
+    // an empty list only opens the preview page.
+    void sltPreviewPath(const QList<Paths *> &lstPathInfo);
     // Asks for model files and imports them onto the current coordinate node;
     // files that import nothing are named in a warning. With no project open it
     // only sends sigProjectNeededForImport.
@@ -303,6 +337,40 @@ public slots:
                            OriginPoint emPtType, bool b4DType);
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+    // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
+    // resized (its work origins follow to the same corners) and, on a four-axis project, the
+    // operations' depths and safe heights made to fit it. Shape 0 is a round bar.
+    void sltStockSizeChanged(double dLength, double dWidth, double dHeight, double dDiameter,
+                             int emShapeType);
+    // The operations of every face fitted to the stock's radius about the rotary axis; those
+    // that changed lose their calculated state, and the user is told once. How many changed.
+    int sltUpdatePathInfoList();
+    // Moves the selection so that its gizmo anchor lands on the stock's point of the same
+    // anchor (centre or corner; middle, top or bottom), the top topOffset below the stock's
+    // top; flat selections and four-axis faces past the top stay.
+    void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
+    void slt3DReliefSchemeAlign();
+    // The selection scaled to fill 90 % of the stock.
+    void sltAutoscaleModelsToStock();
+    // Where an anchor (0-14: centre, left-top, left-bottom, right-top, right-bottom; each at
+    // the middle, top and bottom) lies on a stock of those sizes in the frame of a work origin
+    // of that type (0-14); modelsIntoStock puts a three-axis top topOffset below the stock's.
+    // False for a type or anchor out of range.
+    static bool stockAlignTarget(int originType, int anchorMode, double length, double width,
+                                 double height, bool modelsIntoStock, double topOffset,
+                                 glm::vec3 &target);
+    // The first layer of a new face (CutterPathDesignAreaLayers.cpp): active and shown, named
+    // "Layer" and the count of layers the current face lists ("(1)", "(2)" ... while the face
+    // has that name), coloured by its id from the layer palette, with its group mesh under the
+    // face's work origin. The face's other layers are no longer active.
+    Graphics *addDefaultLayer(DesignItem &face);
+
+    // The contours of a 3D contour or 3D chamfer record (CutterPathDesignAreaContours.cpp):
+    // made from its chosen models (their outline on the work plane) or faces (their boundary
+    // curves), their names kept in the record and the models dimmed; cleared again with the
+    // models restored. Other records are left alone.
+    void sltGenerateContour(Paths *pPathInfo);
+    void sltClearContour(Paths *pPathInfo);
 
     // Object choice of the operations list's cards and the scheme steps. emChooseType -1
     // shows a 3D contour or chamfer record's choice again, 0 picks whole objects, 1 faces,
@@ -325,6 +393,7 @@ private slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -392,6 +461,24 @@ private:
         bool &m_flag;
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
+    QWidget *buildViewColumn();
+    void applyStockToScene();
+    void onSelectionChanged();
+    void showSelectionStatus();
+    void buildPreviewPlayback();
+    void placePlaybackBar();
+    void setPlayIcon(bool playing);
+    void closePreviewProgress();
+    void hidePreviewBar();
+    void showEditMenu(bool show);
+    void playOrPausePreview();
+    void seekPreview(int value);
+    void changePreviewSpeed(int id);
+    // The scene's meshes of the ids, which become its selection; none: the user is told.
+    std::vector<Mesh *> contourSources(const std::vector<std::string> &ids);
+    // The face contours of the solid models among sources; owners gets their models.
+    std::vector<std::string> buildFaceContours(const std::vector<Mesh *> &sources, bool chamfer,
+                                               std::vector<std::string> &owners);
     void warnProgramNotWritten(const QString &reason);
 
     MainWidget *m_view = nullptr;
@@ -432,6 +519,21 @@ private:
     ImportRequest m_importRunning;
     std::vector<ImportRequest> m_importQueue;
     int m_nImportGeneration = 0;
+    QLabel *m_lblMousePos = nullptr;
+    QLabel *m_lblGraphPos = nullptr;
+    QLabel *m_lblGraphSize = nullptr;
+    QTimer m_timerPlayback;
+    QTimer m_timerPreviewLoading;
+    QWidget *m_pPreviewCtrlPlayWgt = nullptr;
+    QWidget *m_pPreviewPlaybackWgt = nullptr;
+    QWidget *m_pPreviewLoadingWgt = nullptr;
+    QSlider *m_pSliderPreview = nullptr;
+    QButtonGroup *m_pSpeedBtnGroup = nullptr;
+    QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
+    int m_nPreviewSpeed = 0;
+    bool m_bPreviewPlaying = false;
+    int m_emSavedMachiningAngle = 0;
+    std::unique_ptr<PreviewSimulation> m_previewSimulation;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
     // Object choice (CutterPathDesignAreaChoose.cpp).

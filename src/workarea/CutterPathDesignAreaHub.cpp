@@ -103,6 +103,7 @@ void CutterPathDesignArea::refreshSelectionBox()
     if (scene->selection.empty()) {
         m_ptSelectionPos = glm::vec3(0.0f);
         m_ptSelectionSize = glm::vec3(0.0f);
+        showSelectionStatus();
         return;
     }
     m_ptSelectionSize = scene->selectionBoundingBox().size();
@@ -112,6 +113,7 @@ void CutterPathDesignArea::refreshSelectionBox()
     const AxisNodeMesh *node = scene->currentAxisNode();
     const glm::mat4 toFrame = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     m_ptSelectionPos = glm::vec3(toFrame * glm::vec4(anchor, 1.0f));
+    showSelectionStatus();
 }
 
 void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)

@@ -143,6 +143,7 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
                 removeFace(face.key);
             continue;
         }
+        const bool made = !item;
         if (!item) {
             auto created = std::make_unique<DesignItem>();
             item = created.get();
@@ -164,6 +165,8 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
         } else if (face.placed) {
             moveNodeKeepingChildren(*scene, item->getUuid(), face.position);
         }
+        if (made)
+            addDefaultLayer(*item);
     }
 
     // The current face, or the top one when the current has gone.

@@ -69,14 +69,7 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     m_sidePanel->addWidget(m_previewPanel);
     m_addPathDlg = new AddKnifeTypeDlg(this);
     connect(m_pathControl, &KnifePathControl::sigPreviewPath, this,
-            [this](const QList<Paths *> &records) {
-                bPreviewActive = true;
-                m_sidePanel->setCurrentWidget(m_previewPanel);
-                m_previewPanel->setDisplaySettings(PreviewDisplayFlags{});
-                // The simulation cuts the program the export would write for these paths.
-                m_previewPanel->simulation()->loadProgram(
-                    DesignAreaController::instance()->previewGcode(records));
-            });
+            &CutterPathDesignArea::sltPreviewPath);
     connect(m_previewPanel, &PreviewWidget::sigExitPreview, this,
             &CutterPathDesignArea::sltExitPreview);
 

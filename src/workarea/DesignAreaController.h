@@ -1037,6 +1037,18 @@ public:
     // Where thread features and current world triangles come from; the face selection alone
     // (toolpath::FeatureQueries) when unset.
     std::shared_ptr<toolpath::FeatureQueries> contourFeatureQueries;
+    // The models a contour record's contours were made from drawn dimmed (false) or back to
+    // their normal look (true), as the record's choice mode names them.
+    void setContourModelsActive(const Paths *record, bool active, int chooseMode = 0)
+    {
+        applyPathInfo(record, active, chooseMode);
+    }
+    // Dims (false) or restores (true) the meshes of these uuids; missing ones are skipped.
+    void setMeshesActive(const std::vector<std::string> &uuids, bool active)
+    {
+        for (const std::string &uuid : uuids)
+            setMeshActiveByUuid(uuid, active);
+    }
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <functional>
+
 namespace controllertest {
 
 class ObjectListHost : public ControllerCommandsTest
@@ -104,6 +106,27 @@ TEST_F(ObjectListHost, HidingIsOneStepAndUndoShowsAgain)
     EXPECT_TRUE(boxOf(1)->isChecked());
     controller->redo();
     EXPECT_FALSE(boxOf(1)->isChecked());
+}
+
+TEST_F(ObjectListHost, EveryChangeOfTheListsIsKeptWithTheProject)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"hide", [this] { boxOf(1)->setChecked(false); }},
+        {"add", [this] { dialog->addLayerButton()->click(); }},
+        {"rename", [this] { emit dialog->sigRenameLayerOrModel(1, QStringLiteral("Top"), false); }},
+        {"reorder", [this] { emit dialog->sigUpdateLayersOrder(); }},
+        {"recolour", [this] { emit dialog->sigObjectColorChanged(2, QColor(Qt::red), false); }},
+        {"delete", [this] { emit dialog->sigDeleteLayerOrModel(2, false); }},
+    };
+    for (const auto &c : changes) {
+        manager->setProjectModified(false);
+        c.change();
+        EXPECT_TRUE(manager->isProjectModified()) << c.what;
+    }
 }
 
 TEST_F(ObjectListHost, AddingALayerIsOneStep)

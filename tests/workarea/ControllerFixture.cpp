@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include <geometry/mesh/FaceRecord.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/GridMesh.h>
 #include <render/primitives/MeshFactory.h>
@@ -115,6 +116,35 @@ Mesh *ControllerTest::addBox(const glm::vec3 &at, const glm::vec3 &size)
     refreshWorldMatrices(box);
     box->updateBoundingBox();
     return box;
+}
+
+Mesh *ControllerTest::addFaceSquares()
+{
+    std::vector<glm::vec3> p;
+    std::vector<std::uint32_t> idx;
+    std::vector<float> faceIds;
+    for (int k = 1; k <= 9; ++k) {
+        const float x = 10.0f * static_cast<float>(k - 1);
+        const auto o = static_cast<std::uint32_t>(p.size());
+        for (float z : {0.0f, 1.0f})
+            p.insert(p.end(), {{x, 0, z}, {x + 4, 0, z}, {x + 4, 4, z}, {x, 4, z}});
+        idx.insert(idx.end(), {o + 4, o + 5, o + 6, o + 4, o + 6, o + 7,   // top
+                               o + 0, o + 2, o + 1, o + 0, o + 3, o + 2}); // bottom
+        faceIds.insert(faceIds.end(), 8, static_cast<float>(k));
+    }
+    auto *g = new Geometry;
+    g->position.setData(p);
+    g->indices.setData(idx);
+    g->face_id.setData(faceIds);
+    auto *solid = new Mesh(g, nullptr, MeshKind::FaceSelectable);
+    for (int k = 1; k <= 9; ++k) {
+        FaceRecord r;
+        r.faceId = k;
+        solid->faceRecords.push_back(r);
+    }
+    scene->currentAxisNode()->add(solid);
+    solid->updateMatrixWorld();
+    return solid;
 }
 
 Mesh *ControllerTest::addPicture(float x)

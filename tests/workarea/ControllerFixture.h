@@ -52,6 +52,9 @@ protected:
     Mesh *addBox(const glm::vec3 &at, const glm::vec3 &size);
     // A 200 x 100 pixel picture with a black square, as the model loader makes one, at x.
     Mesh *addPicture(float x);
+    // A solid of nine 4 mm squares side by side (face k from x = 10 (k - 1)), each a 1 mm
+    // slab, with a face record per face, under the coordinate node.
+    Mesh *addFaceSquares();
     // A stock grid from low to high in place of the scene's own.
     void addStock(const glm::vec3 &low, const glm::vec3 &high);
     // The uuids of every preview the record's map names that the scene holds.

@@ -38,37 +38,6 @@ protected:
         ControllerTest::TearDown();
     }
 
-    // A solid of nine 4 mm squares side by side (face k from x = 10 (k - 1)), each a 1 mm
-    // slab, with a face record per face, under the coordinate node.
-    Mesh *addSquares()
-    {
-        std::vector<glm::vec3> p;
-        std::vector<std::uint32_t> idx;
-        std::vector<float> faceIds;
-        for (int k = 1; k <= 9; ++k) {
-            const float x = 10.0f * static_cast<float>(k - 1);
-            const auto o = static_cast<std::uint32_t>(p.size());
-            for (float z : {0.0f, 1.0f})
-                p.insert(p.end(), {{x, 0, z}, {x + 4, 0, z}, {x + 4, 4, z}, {x, 4, z}});
-            idx.insert(idx.end(), {o + 4, o + 5, o + 6, o + 4, o + 6, o + 7,   // top
-                                   o + 0, o + 2, o + 1, o + 0, o + 3, o + 2}); // bottom
-            faceIds.insert(faceIds.end(), 8, static_cast<float>(k));
-        }
-        auto *g = new Geometry;
-        g->position.setData(p);
-        g->indices.setData(idx);
-        g->face_id.setData(faceIds);
-        auto *solid = new Mesh(g, nullptr, MeshKind::FaceSelectable);
-        for (int k = 1; k <= 9; ++k) {
-            FaceRecord r;
-            r.faceId = k;
-            solid->faceRecords.push_back(r);
-        }
-        scene->currentAxisNode()->add(solid);
-        solid->updateMatrixWorld();
-        return solid;
-    }
-
     // The face square each preview outlines (by its lowest x), in preview order.
     static std::vector<int> facesOutlined(const std::vector<Mesh *> &meshes)
     {
@@ -108,7 +77,7 @@ TEST_F(ControllerContourPreviews, DistinctIdsKeepTheirOrderAndAddThePickedFace)
 
 TEST_F(ControllerContourPreviews, ThreadMarkedFacesGroupByThreadFeature)
 {
-    Mesh *solid = addSquares();
+    Mesh *solid = addFaceSquares();
     auto features = std::make_shared<ThreadFeatures>();
     features->features = {{4, 6}, {9}};
     controller->contourFeatureQueries = features;
@@ -134,7 +103,7 @@ TEST_F(ControllerContourPreviews, ThreadMarkedFacesGroupByThreadFeature)
 
 TEST_F(ControllerContourPreviews, EverySelectedFaceIsPreviewedAndTheSelectionComesBack)
 {
-    Mesh *solid = addSquares();
+    Mesh *solid = addFaceSquares();
     solid->selectedFaces = {3, 3, 5};
     solid->pickedFace = 7;
     using Preview = std::vector<Mesh *> (DesignAreaController::*)(Mesh *);
@@ -152,7 +121,7 @@ TEST_F(ControllerContourPreviews, EverySelectedFaceIsPreviewedAndTheSelectionCom
 
 TEST_F(ControllerContourPreviews, ThreadsArePreviewedGroupByGroup)
 {
-    Mesh *solid = addSquares();
+    Mesh *solid = addFaceSquares();
     auto features = std::make_shared<ThreadFeatures>();
     features->features = {{4, 6}, {9}};
     controller->contourFeatureQueries = features;
@@ -173,7 +142,7 @@ TEST_F(ControllerContourPreviews, ThreadsArePreviewedGroupByGroup)
 
 TEST_F(ControllerContourPreviews, NoSelectionPreviewsTheWholeModelOnce)
 {
-    Mesh *solid = addSquares(); // no face picked (-1) nor listed
+    Mesh *solid = addFaceSquares(); // no face picked (-1) nor listed
     const std::vector<Mesh *> outlines = controller->previewThreadGroupOutlines(solid);
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_EQ(controller->previewThreadGroupContoursFresh(solid).size(), 9u);
@@ -183,7 +152,7 @@ TEST_F(ControllerContourPreviews, NoSelectionPreviewsTheWholeModelOnce)
 
 TEST_F(ControllerContourPreviews, SelectionGetsItsProjectedContours)
 {
-    Mesh *solid = addSquares();
+    Mesh *solid = addFaceSquares();
     scene->selectMesh(solid, true);
     const std::vector<Mesh *> contours = controller->previewSelectionProjectedContour();
     ASSERT_EQ(contours.size(), 9u);

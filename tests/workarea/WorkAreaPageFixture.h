@@ -24,8 +24,10 @@ protected:
     {
         ProjectManager::instance()->newProject();
         area = std::make_unique<CutterPathDesignArea>(1.0);
-        // The view keeps 480 by 360 beside the operations panel.
-        area->resize(480 + area->sidePanel()->minimumWidth(), 360);
+        // The view keeps its size beside the operations panel; its status bar adds its own.
+        const QWidget *status = area->findChild<QWidget *>(QStringLiteral("widgetStatusBar"));
+        area->resize(480 + area->sidePanel()->minimumWidth(),
+                     360 + (status ? status->maximumHeight() : 0));
         area->show();
         view = area->view();
         view->windowActive = [] { return false; };

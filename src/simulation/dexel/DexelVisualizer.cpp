@@ -115,6 +115,13 @@ void DexelVisualizer::load(const std::string &program, float cellSize)
     }
 }
 
+DexelMillingSession::LoadState DexelVisualizer::loadState() const
+{
+    if (m_error)
+        return DexelMillingSession::LoadState::Error;
+    return m_session ? m_session->GetLoadState() : DexelMillingSession::LoadState::Idle;
+}
+
 bool DexelVisualizer::isPaused() const
 {
     return !m_session || m_session->IsPaused();

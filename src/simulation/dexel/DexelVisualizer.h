@@ -76,6 +76,8 @@ public:
     bool isFinished() const { return m_finished; }
     bool isPaused() const;
     bool hasError() const { return m_error; }
+    // Where the run's loading stands: Error after a failure, Idle without a run.
+    DexelMillingSession::LoadState loadState() const;
     const StockPicture &picture() const { return m_picture; }
     // For tests: waits on the session's thread until the run has finished or failed.
     void waitFinished();

@@ -41,6 +41,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewSimulation.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -507,6 +508,40 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
     for (const char *word : {"G0", "G1", "T1"})
         EXPECT_TRUE(first.contains(word)) << word;
+
+    // Previewed from the list's button: the design gives way to the milling simulation, whose
+    // bar over the view plays it; leaving brings the design back.
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+    ASSERT_TRUE(area->isPreviewActive());
+    ASSERT_NE(area->previewSimulation(), nullptr);
+    const auto toolpathsShown = [&] {
+        for (const auto &entry : pocketRecord->getGcodeMeshUuidMap())
+            for (const std::string &id : entry.second)
+                if (Mesh *mesh = scene()->findMeshRecursive(id); mesh && mesh->isVisible())
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(toolpathsShown());
+    QWidget *bar = area->previewPlaybackBar();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return area->previewSimulation()->isReady() &&
+                   bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
+        },
+        60000))
+        << warnings.join('\n').toStdString();
+    EXPECT_TRUE(bar->isVisible());
+    grabWindow(QStringLiteral("road_preview%1.png").arg(QLatin1String(GetParam().suffix)));
+    bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+    EXPECT_TRUE(area->isPreviewPlaying());
+    EXPECT_TRUE(waitUntil([&] { return area->previewSimulation()->progressFraction() > 0.0; },
+                          60000));
+    grabWindow(QStringLiteral("road_preview_playing%1.png").arg(QLatin1String(GetParam().suffix)));
+    area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+    EXPECT_FALSE(area->isPreviewActive());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(toolpathsShown());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
     const QString saved = [&] {
         ModalDriver driver({files.filePath(QStringLiteral("road"))});

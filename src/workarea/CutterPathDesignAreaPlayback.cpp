@@ -1,0 +1,475 @@
+// The toolpath preview: the design view gives way to the milling simulation of the listed
+// operations, with a loading indicator and then a playback bar over the 3D view.
+
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+#include "PreviewSimulation.h"
+#include "internal/Log.h"
+
+#include <operations/PreviewWidget.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PathType.h>
+#include <project/ProjectManager.h>
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <render/view/MainWidget.h>
+#include <widgets/MenuListWidget.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const kPreviewProcessing =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preview Processing...");
+const char *const kPreparingSimulation =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preparing simulation...");
+const char *const kPreparingTools =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preparing tool and collision data...");
+const char *const kWarningTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Warning");
+const char *const kRendererUnavailable =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preview renderer is unavailable.");
+const char *const kInitFailed =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Preview initialization failed.");
+
+const char *const kPlayIcon = ":/images/ControlImage/preview_play.svg";
+const char *const kPauseIcon = ":/images/ControlImage/preview_pause.svg";
+
+constexpr int kLoadingPollMs = 50;
+constexpr int kPlaybackTickMs = 100;
+constexpr int kSliderMaximum = 1000;
+// The preset entering a preview starts with: the fastest.
+constexpr int kEnterSpeedPreset = 4;
+// Speed buttons by id: their texts and the presets they pass.
+constexpr const char *kSpeedTexts[] = {"1x", "5x", "10x", "20x"};
+constexpr int kSpeedPresets[] = {0, 2, 3, 4};
+constexpr int kMinBarWidth = 246;
+constexpr int kMaxBarWidth = 700;
+constexpr int kBarHeight = 48;
+constexpr int kBarBottomGap = 100;
+// Pick modes of setMeshDisplayMode.
+constexpr int kPickNone = 1;
+constexpr int kPickAgain = 2;
+constexpr int kPickUnchanged = 0;
+
+int speedButtonOfPreset(int preset)
+{
+    for (int id = 0; id < int(std::size(kSpeedPresets)); ++id)
+        if (kSpeedPresets[id] == preset)
+            return id;
+    return -1;
+}
+
+std::vector<std::string> contourIdsOf(const Paths &record)
+{
+    if (const auto *contour = dynamic_cast<const Contour3DPath *>(&record))
+        return contour->getContourMeshIds();
+    if (const auto *chamfer = dynamic_cast<const Chamfer3DPath *>(&record))
+        return chamfer->getContourMeshIds();
+    return {};
+}
+
+} // namespace
+
+void CutterPathDesignArea::buildPreviewPlayback()
+{
+    m_timerPreviewLoading.setParent(this);
+    m_timerPreviewLoading.setInterval(kLoadingPollMs);
+    m_timerPlayback.setParent(this);
+    m_timerPlayback.setInterval(kPlaybackTickMs);
+
+    m_pPreviewCtrlPlayWgt = new QWidget(this);
+    m_pPreviewCtrlPlayWgt->setObjectName(QStringLiteral("previewCtrlPlayWgt"));
+    m_pPreviewCtrlPlayWgt->setFixedHeight(kBarHeight);
+    m_pPreviewCtrlPlayWgt->setAttribute(Qt::WA_StyledBackground, true);
+    m_pPreviewCtrlPlayWgt->setStyleSheet(QStringLiteral(
+        "#previewCtrlPlayWgt { background: rgba(255, 255, 255, 230); border-radius: 8px; }"));
+    auto *bar = new QHBoxLayout(m_pPreviewCtrlPlayWgt);
+    bar->setSpacing(12);
+    bar->setContentsMargins(10, 10, 10, 10);
+    bar->setAlignment(Qt::AlignVCenter);
+
+    m_pPreviewPlaybackWgt = new QWidget(m_pPreviewCtrlPlayWgt);
+    m_pPreviewPlaybackWgt->setObjectName(QStringLiteral("previewPlaybackWgt"));
+    auto *playback = new QHBoxLayout(m_pPreviewPlaybackWgt);
+    playback->setSpacing(12);
+    playback->setContentsMargins(0, 0, 0, 0);
+    m_pBtnPreviewPlayOrStop = new QPushButton(m_pPreviewPlaybackWgt);
+    m_pBtnPreviewPlayOrStop->setObjectName(QStringLiteral("btnPreviewPlayOrStop"));
+    m_pBtnPreviewPlayOrStop->setFixedSize(28, 28);
+    m_pBtnPreviewPlayOrStop->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_pBtnPreviewPlayOrStop->setFlat(true);
+    m_pBtnPreviewPlayOrStop->setIconSize(QSize(16, 16));
+    playback->addWidget(m_pBtnPreviewPlayOrStop);
+    m_pSliderPreview = new QSlider(Qt::Horizontal, m_pPreviewPlaybackWgt);
+    m_pSliderPreview->setObjectName(QStringLiteral("sliderPreview"));
+    m_pSliderPreview->setFixedHeight(16);
+    m_pSliderPreview->setRange(0, kSliderMaximum);
+    m_pSliderPreview->setValue(0);
+    playback->addWidget(m_pSliderPreview, 1);
+    auto *speeds = new QWidget(m_pPreviewPlaybackWgt);
+    speeds->setObjectName(QStringLiteral("previewSpeedBtnGroup"));
+    speeds->setFixedSize(134, 28);
+    speeds->setAttribute(Qt::WA_StyledBackground, true);
+    auto *speedRow = new QHBoxLayout(speeds);
+    speedRow->setSpacing(3);
+    speedRow->setContentsMargins(3, 3, 3, 3);
+    speedRow->setAlignment(Qt::AlignCenter);
+    m_pSpeedBtnGroup = new QButtonGroup(this);
+    m_pSpeedBtnGroup->setExclusive(true);
+    for (int id = 0; id < int(std::size(kSpeedTexts)); ++id) {
+        // The factors read the same in every language.
+        auto *button = new QPushButton(QLatin1String(kSpeedTexts[id]), speeds);
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setFixedHeight(22);
+        button->setProperty("previewSpeedBtn", true);
+        m_pSpeedBtnGroup->addButton(button, id);
+        speedRow->addWidget(button);
+    }
+    m_pSpeedBtnGroup->button(0)->setChecked(true);
+    playback->addWidget(speeds);
+    bar->addWidget(m_pPreviewPlaybackWgt, 1);
+
+    m_pPreviewLoadingWgt = new QWidget(m_pPreviewCtrlPlayWgt);
+    m_pPreviewLoadingWgt->setObjectName(QStringLiteral("previewLoadingWgt"));
+    auto *loading = new QHBoxLayout(m_pPreviewLoadingWgt);
+    loading->setSpacing(12);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->addStretch();
+    auto *label = new QLabel(tr(kPreparingSimulation), m_pPreviewLoadingWgt);
+    label->setObjectName(QStringLiteral("labelPreviewLoading"));
+    loading->addWidget(label);
+    auto *busy = new QProgressBar(m_pPreviewLoadingWgt);
+    busy->setObjectName(QStringLiteral("progressPreviewLoading"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(160, 8);
+    loading->addWidget(busy);
+    loading->addStretch();
+    bar->addWidget(m_pPreviewLoadingWgt, 1);
+
+    setPlayIcon(false);
+    m_pPreviewCtrlPlayWgt->hide();
+    m_pPreviewPlaybackWgt->hide();
+    m_pPreviewLoadingWgt->hide();
+    m_pPreviewCtrlPlayWgt->raise();
+
+    connect(&m_timerPreviewLoading, &QTimer::timeout, this,
+            &CutterPathDesignArea::pollPreviewLoading);
+    connect(m_pBtnPreviewPlayOrStop, &QPushButton::clicked, this,
+            &CutterPathDesignArea::playOrPausePreview);
+    connect(&m_timerPlayback, &QTimer::timeout, this, &CutterPathDesignArea::tickPreviewPlayback);
+    connect(m_pSliderPreview, &QSlider::sliderMoved, this, &CutterPathDesignArea::seekPreview);
+    connect(m_pSpeedBtnGroup, &QButtonGroup::idClicked, this,
+            &CutterPathDesignArea::changePreviewSpeed);
+
+    if (m_previewPanel && m_previewPanel->simulation())
+        m_previewSimulation = makePanelSimulation(*m_previewPanel->simulation());
+}
+
+void CutterPathDesignArea::setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation)
+{
+    m_previewSimulation = std::move(simulation);
+}
+
+QRect CutterPathDesignArea::playbackBarGeometry(const QRect &view)
+{
+    const int width = std::clamp(view.width() - 40, kMinBarWidth, kMaxBarWidth);
+    const int left = view.left() + (view.width() - width) / 2;
+    const int top = view.top() + view.height() - kBarBottomGap - kBarHeight;
+    return QRect(left, top, width, kBarHeight);
+}
+
+void CutterPathDesignArea::placePlaybackBar()
+{
+    if (!m_pPreviewCtrlPlayWgt || !m_view)
+        return;
+    const QRect view(m_view->mapTo(this, QPoint(0, 0)), m_view->size());
+    m_pPreviewCtrlPlayWgt->setGeometry(playbackBarGeometry(view));
+    m_pPreviewCtrlPlayWgt->raise();
+}
+
+void CutterPathDesignArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePlaybackBar();
+}
+
+void CutterPathDesignArea::setPlayIcon(bool playing)
+{
+    m_pBtnPreviewPlayOrStop->setIcon(QIcon(QLatin1String(playing ? kPauseIcon : kPlayIcon)));
+    m_pBtnPreviewPlayOrStop->setIconSize(QSize(16, 16));
+}
+
+void CutterPathDesignArea::closePreviewProgress()
+{
+    if (!m_pProgressDlg)
+        return;
+    m_pProgressDlg->reset();
+    m_pProgressDlg->hide();
+    m_pProgressDlg->setWindowModality(Qt::WindowModal);
+}
+
+void CutterPathDesignArea::hidePreviewBar()
+{
+    m_pPreviewCtrlPlayWgt->hide();
+    m_pPreviewLoadingWgt->hide();
+    m_pPreviewPlaybackWgt->hide();
+}
+
+void CutterPathDesignArea::showEditMenu(bool show)
+{
+    if (auto *menu = findChild<MenuListWidget *>())
+        menu->setVisible(show);
+}
+
+void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    DesignAreaController *controller = DesignAreaController::instance();
+    if (project.b4DType) {
+        m_emSavedMachiningAngle = project.emCurMachiningAngle;
+        project.emCurMachiningAngle = 0;
+        sltChangeCoordinate(0);
+    }
+    bPreviewActive = true;
+    m_bPreviewPlaying = false;
+    m_sidePanel->setCurrentWidget(m_previewPanel);
+    showEditMenu(false);
+    hidePreviewBar();
+    PreviewDisplayFlags flags;
+    flags.showToolPath = false;
+    flags.showMaterial = true;
+    flags.showTool = true;
+    flags.showModel = false;
+    flags.showTexture = true;
+    flags.quickRender = false;
+    m_previewPanel->setDisplaySettings(flags);
+    m_timerPlayback.stop();
+    m_nPreviewSpeed = kEnterSpeedPreset;
+    if (m_previewSimulation) {
+        m_previewSimulation->reset();
+        m_previewSimulation->setSpeedPreset(kEnterSpeedPreset);
+    }
+    if (QAbstractButton *button = m_pSpeedBtnGroup->button(speedButtonOfPreset(kEnterSpeedPreset))) {
+        const QSignalBlocker blocker(m_pSpeedBtnGroup);
+        button->setChecked(true);
+    }
+    setPlayIcon(false);
+
+    QProgressDialog *progress = progressDialog();
+    progress->setLabelText(tr(kPreviewProcessing));
+    progress->setRange(0, 0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->show();
+    QApplication::processEvents();
+
+    controller->clearSelectionHighlight();
+    for (const auto &graphic : project.lst3DModels)
+        if (graphic)
+            for (const std::string &id : graphic->getListMeshesUuids())
+                controller->setMeshDisplayMode(id, false, kPickNone);
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (const Paths *record : entry.second->getPathList()) {
+            if (!record)
+                continue;
+            const auto &map = record->getGcodeMeshUuidMap();
+            for (int tool = 0; tool < record->getTools().size(); ++tool) {
+                const auto found = map.find(tool);
+                if (found == map.end())
+                    continue;
+                for (const std::string &id : found->second)
+                    controller->setMeshDisplayMode(id, false, kPickNone);
+            }
+        }
+    }
+    QApplication::processEvents();
+
+    if (lstPathInfo.isEmpty()) {
+        closePreviewProgress();
+        placePlaybackBar();
+        m_pPreviewCtrlPlayWgt->hide();
+        return;
+    }
+    const std::string program = controller->previewGcode(lstPathInfo);
+    if (m_previewSimulation) {
+        m_previewSimulation->load(program);
+        m_timerPreviewLoading.start();
+    } else {
+        closePreviewProgress();
+        m_pPreviewCtrlPlayWgt->hide();
+        tellUser(tr(kWarningTitle), tr(kRendererUnavailable));
+    }
+    m_pSliderPreview->setValue(0);
+    placePlaybackBar();
+}
+
+void CutterPathDesignArea::pollPreviewLoading()
+{
+    if (!bPreviewActive) {
+        m_timerPreviewLoading.stop();
+        return;
+    }
+    if (!m_previewSimulation) {
+        m_timerPreviewLoading.stop();
+        closePreviewProgress();
+        m_pPreviewCtrlPlayWgt->hide();
+        return;
+    }
+    const int state = m_previewSimulation->loadState();
+    const bool shown = m_previewSimulation->hasProgram();
+    if (shown) {
+        closePreviewProgress();
+        placePlaybackBar();
+        m_pPreviewCtrlPlayWgt->show();
+        if (auto *label = m_pPreviewLoadingWgt->findChild<QLabel *>(
+                QStringLiteral("labelPreviewLoading")))
+            label->setText(state == PreviewSimulation::PreparingTools ? tr(kPreparingTools)
+                                                                      : tr(kPreparingSimulation));
+        const bool ready = state == PreviewSimulation::Ready;
+        m_pPreviewLoadingWgt->setVisible(!ready);
+        m_pPreviewPlaybackWgt->setVisible(ready);
+    }
+    if (state == PreviewSimulation::Ready) {
+        if (shown)
+            m_timerPreviewLoading.stop();
+    } else if (state == PreviewSimulation::Error) {
+        m_timerPreviewLoading.stop();
+        closePreviewProgress();
+        hidePreviewBar();
+        const QString error = m_previewSimulation->loadError();
+        tellUser(tr(kWarningTitle), error.isEmpty() ? tr(kInitFailed) : error);
+    }
+}
+
+void CutterPathDesignArea::playOrPausePreview()
+{
+    if (!m_previewSimulation || !m_previewSimulation->isReady())
+        return;
+    if (m_previewSimulation->isPlaying()) {
+        m_bPreviewPlaying = false;
+        setPlayIcon(false);
+        m_timerPlayback.stop();
+        m_previewSimulation->pause();
+        m_pSliderPreview->setValue(
+            int(m_pSliderPreview->maximum() * m_previewSimulation->progressFraction()));
+        return;
+    }
+    m_bPreviewPlaying = true;
+    setPlayIcon(true);
+    m_previewSimulation->play();
+    if (!m_timerPlayback.isActive())
+        m_timerPlayback.start();
+}
+
+void CutterPathDesignArea::tickPreviewPlayback()
+{
+    if (!bPreviewActive || !m_previewSimulation) {
+        m_timerPlayback.stop();
+        return;
+    }
+    const bool playing = m_previewSimulation->isPlaying();
+    const double fraction = m_previewSimulation->progressFraction();
+    const int value = int(m_pSliderPreview->maximum() * fraction);
+    qCDebug(lcWorkarea) << "playback at" << fraction << m_pSliderPreview->maximum() << value;
+    m_pSliderPreview->setValue(value);
+    if (playing)
+        return;
+    if (!m_bPreviewPlaying) {
+        m_timerPlayback.stop();
+        setPlayIcon(false);
+        return;
+    }
+    // Not playing while it should: the end of the program, or a moment's wait below it.
+    if (fraction >= 1.0) {
+        m_bPreviewPlaying = false;
+        m_timerPlayback.stop();
+        setPlayIcon(false);
+    }
+}
+
+void CutterPathDesignArea::seekPreview(int value)
+{
+    if (!m_previewSimulation || !m_previewSimulation->isReady())
+        return;
+    const double fraction = double(value) / double(m_pSliderPreview->maximum());
+    if (m_bPreviewPlaying)
+        m_previewSimulation->seekFraction(fraction);
+    else
+        m_previewSimulation->seekToMove(fraction);
+}
+
+void CutterPathDesignArea::changePreviewSpeed(int id)
+{
+    if (!bPreviewActive || !m_previewSimulation || !m_previewSimulation->isReady())
+        return;
+    if (id < 0 || id >= int(std::size(kSpeedPresets)))
+        return;
+    const int preset = kSpeedPresets[id];
+    if (preset == m_nPreviewSpeed)
+        return;
+    m_previewSimulation->setSpeedPreset(preset);
+    m_nPreviewSpeed = preset;
+}
+
+void CutterPathDesignArea::sltExitPreview()
+{
+    m_timerPlayback.stop();
+    m_timerPreviewLoading.stop();
+    if (bPreviewActive && m_previewSimulation)
+        m_previewSimulation->reset();
+    closePreviewProgress();
+    const bool wasInPreview = bPreviewActive;
+    m_bPreviewPlaying = false;
+    bPreviewActive = false;
+    sltBackToPathList(nullptr);
+    showEditMenu(true);
+    hidePreviewBar();
+    if (!wasInPreview)
+        return;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    if (project.b4DType) {
+        project.emCurMachiningAngle = m_emSavedMachiningAngle;
+        sltChangeCoordinate(m_emSavedMachiningAngle);
+    }
+    DesignAreaController *controller = DesignAreaController::instance();
+    for (const auto &graphic : project.lst3DModels)
+        if (graphic)
+            for (const std::string &id : graphic->getListMeshesUuids())
+                controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (const Graphics *graphic : entry.second->getGraphicsList())
+            if (graphic)
+                for (const std::string &id : graphic->getListMeshesUuids())
+                    controller->setMeshDisplayMode(id, graphic->getShowState(), kPickAgain);
+        for (const Paths *record : entry.second->getPathList()) {
+            if (!record)
+                continue;
+            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+                for (const std::string &id : ids)
+                    controller->setMeshDisplayMode(id, record->getShowState(), kPickAgain);
+            const int type = record->getType();
+            if (type == PathType::kContour3D || type == PathType::kChamfer3D)
+                for (const std::string &id : contourIdsOf(*record))
+                    controller->setMeshDisplayMode(id, false, kPickUnchanged);
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// A new stock size or shape: into the project, the scene's stock and, on a four-axis project,
+// the depths and safe heights of the operations, which then want recalculating.
+
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+#include "internal/SceneNames.h"
+
+#include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
+#include <project/DesignItem.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <sections/SectionModals.h>
+
+#include <cmath>
+
+namespace {
+
+const char *const kParametersUpdatedTitle =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Toolpath Parameters Updated");
+const char *const kParametersUpdated = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "Changing the stock size has updated the affected toolpath "
+                            "parameters. Recalculate these toolpaths before previewing or "
+                            "exporting.");
+
+// Above the stock's surface a rotary operation retracts and starts by this much.
+constexpr double kRotaryClearance = 3.0;
+constexpr double kUnchanged = 1e-9;
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= kUnchanged;
+}
+
+} // namespace
+
+void CutterPathDesignArea::sltStockSizeChanged(double dLength, double dWidth, double dHeight,
+                                               double dDiameter, int emShapeType)
+{
+    ProjectManager *manager = ProjectManager::instance();
+    manager->setProjectModified(true);
+    ProjectData &project = manager->projectData();
+    StockInfo &stock = project.stStockInfo;
+    stock.length = dLength;
+    stock.width = dWidth;
+    stock.height = dHeight;
+    stock.diameter = dDiameter;
+    stock.StockShape = emShapeType;
+    applyStockToScene();
+    if (project.b4DType)
+        sltUpdatePathInfoList();
+}
+
+void CutterPathDesignArea::applyStockToScene()
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const StockInfo &stock = project.stStockInfo;
+    const bool cuboid = stock.StockShape != 0;
+    // A round bar's cross section is the square inside its circle.
+    const double side = stock.diameter / std::sqrt(2.0);
+    const double width = cuboid ? stock.width : side;
+    const double height = cuboid ? stock.height : side;
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resizeGrid(float(stock.length), float(width), float(height), cuboid,
+                           !project.b4DType);
+    controller->updateStockVolume();
+}
+
+int CutterPathDesignArea::sltUpdatePathInfoList()
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const StockInfo &stock = project.stStockInfo;
+    // The stock's radius about the rotary axis: a cuboid's half diagonal.
+    const float radius =
+        stock.StockShape == 0
+            ? float(stock.diameter) * 0.5f
+            : std::sqrt(float(stock.width) * float(stock.width) +
+                        float(stock.height) * float(stock.height)) *
+                  0.5f;
+    const double r = radius;
+    int changed = 0;
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (Paths *record : entry.second->getPathList()) {
+            if (!record)
+                continue;
+            PathDepth depth = record->depth();
+            PathSafePosition safe = record->getSafePosition();
+            depth.setStartDepth(-r);
+            const int type = record->getType();
+            if (type != PathType::kChamfer2D && type != PathType::kChamfer3D) {
+                if (depth.getEndDepth() > 0.0)
+                    depth.setEndDepth(depth.getEndDepth() - r);
+                else if (depth.getEndDepth() <= -r)
+                    depth.setEndDepth(kRotaryClearance - r);
+            }
+            safe.setSafeZ(r + kRotaryClearance);
+            safe.setStartZ(r + kRotaryClearance);
+            const PathDepth &was = record->depth();
+            const PathSafePosition wasSafe = record->getSafePosition();
+            if (near(depth.getStartDepth(), was.getStartDepth()) &&
+                near(depth.getEndDepth(), was.getEndDepth()) &&
+                near(safe.getSafeZ(), wasSafe.getSafeZ()) &&
+                near(safe.getStartZ(), wasSafe.getStartZ()))
+                continue;
+            record->depth() = depth;
+            record->setSafePosition(safe);
+            record->setPathState(0);
+            if (KnifePathDragWdg *card = m_pathControl->findPathCard(record->getId()))
+                card->setPathInfo(record);
+            ++changed;
+        }
+    }
+    if (changed > 0) {
+        m_pathControl->setNeedPreview(true);
+        SectionModals::inform(this, tr(kParametersUpdatedTitle), tr(kParametersUpdated));
+    }
+    return changed;
+}
+
+bool CutterPathDesignArea::stockAlignTarget(int originType, int anchorMode, double length,
+                                            double width, double height, bool modelsIntoStock,
+                                            double topOffset, glm::vec3 &target)
+{
+    if (anchorMode < 0 || anchorMode > 14 || originType < 0 || originType > 14)
+        return false;
+    const int row = originType <= 9 ? originType % 5 : originType == 10 ? 5 : 6;
+    const int column = anchorMode % 5;
+    const int level = anchorMode / 5;
+    const double l = length, w = width, h = height;
+    // By origin row: the stock's centre and its four corners (left-top, left-bottom,
+    // right-top, right-bottom) as the origin's frame sees them.
+    const double lows[7][2] = {{0, 0}, {-l, 0}, {-l / 2, -w / 2}, {0, -w}, {-l, -w},
+                               {-l / 2, 0}, {0, -w / 2}};
+    const double x0 = lows[row][0], y0 = lows[row][1];
+    const double xs[5] = {x0 + l / 2, x0, x0, x0 + l, x0 + l};
+    const double ys[5] = {y0 + w / 2, y0 + w, y0, y0 + w, y0};
+    double z = 0.0;
+    if (originType <= 9) {
+        const double top = modelsIntoStock ? -topOffset : 0.0;
+        z = level == 0 ? -h / 2 : level == 1 ? top : -h;
+    } else {
+        z = level == 0 ? 0.0 : level == 1 ? h / 2 : -h / 2;
+    }
+    target = glm::vec3(float(xs[column]), float(ys[column]), float(z));
+    return true;
+}
+
+void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->setGizmoOperation(true, false, false);
+    const DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    if (!item || controller->selectedMeshes().empty() || controller->selectionHasFlatMeshes())
+        return;
+    const int originType = item->getOriginPoint();
+    // Four-axis faces other than the top are not aligned this way.
+    if (originType > 11)
+        return;
+    Scene *scene = controller->scene();
+    const Mesh *grid = scene->findMesh(workarea::scene::kStockGrid);
+    if (!grid)
+        return;
+    const glm::vec3 size = const_cast<Mesh *>(grid)->worldBoundingBox().size();
+    glm::vec3 target;
+    if (!stockAlignTarget(originType, controller->gizmoAnchorCode(), size.x, size.y, size.z,
+                          true, topOffset, target))
+        return;
+    // In the work frame, as the move takes it; one undoable step.
+    const glm::vec3 delta = target - controller->selectionPositionInOrigin();
+    scene->moveSelection(delta.x, delta.y, delta.z);
+    refreshSelectionBox();
+}
+
+void CutterPathDesignArea::slt3DReliefSchemeAlign()
+{
+    sltQuickAlign3DModelsToStock(0.5);
+}
+
+void CutterPathDesignArea::sltAutoscaleModelsToStock()
+{
+    DesignAreaController::instance()->autoscaleToStock();
+    refreshSelectionBox();
+}

@@ -1,0 +1,82 @@
+#include "PreviewSimulation.h"
+
+#include <operations/SimulationControls.h>
+#include <simulation/dexel/DexelVisualizer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class PanelSimulation final : public PreviewSimulation
+{
+public:
+    explicit PanelSimulation(SimulationControls &controls) : m_controls(controls) {}
+
+    void reset() override { m_controls.stopSimulation(); }
+    void load(const std::string &program) override { m_controls.loadProgram(program); }
+    int loadState() const override
+    {
+        using LS = stocksim::DexelMillingSession::LoadState;
+        switch (visualizer().loadState()) {
+        case LS::LoadingStock:
+            return LoadingStock;
+        case LS::StockReady:
+            return StockReady;
+        case LS::PreparingToolCollisionData:
+            return PreparingTools;
+        case LS::Ready:
+            return Ready;
+        case LS::Error:
+            return Error;
+        default:
+            // A loaded program whose run has not reported yet is still loading its stock.
+            return visualizer().isLoaded() ? LoadingStock : Idle;
+        }
+    }
+    bool hasProgram() const override { return visualizer().isLoaded(); }
+    QString loadError() const override
+    {
+        return visualizer().hasError() ? m_controls.statusText() : QString();
+    }
+    bool isPlaying() const override
+    {
+        const stocksim::DexelVisualizer &v = visualizer();
+        return isReady() && !v.isPaused() && !v.isFinished();
+    }
+    void play() override { visualizer().play(); }
+    void pause() override { visualizer().pause(); }
+    double progressFraction() const override
+    {
+        const stocksim::DexelVisualizer &v = visualizer();
+        if (v.isFinished())
+            return 1.0;
+        return v.totalMoves() > 0 ? std::clamp(double(v.currentMove()) / v.totalMoves(), 0.0, 1.0)
+                                  : 0.0;
+    }
+    void seekFraction(double fraction) override { seek(fraction); }
+    void seekToMove(double fraction) override { seek(fraction); }
+    void setSpeedPreset(int preset) override
+    {
+        visualizer().setSpeedPreset(
+            stocksim::DexelMillingSession::SpeedPreset(std::clamp(preset, 0, 4)));
+    }
+
+private:
+    stocksim::DexelVisualizer &visualizer() const { return m_controls.visualizer(); }
+    void seek(double fraction)
+    {
+        stocksim::DexelVisualizer &v = visualizer();
+        v.seek(static_cast<std::int32_t>(std::lround(std::clamp(fraction, 0.0, 1.0) *
+                                                     v.totalMoves())));
+    }
+
+    SimulationControls &m_controls;
+};
+
+} // namespace
+
+std::unique_ptr<PreviewSimulation> makePanelSimulation(SimulationControls &controls)
+{
+    return std::make_unique<PanelSimulation>(controls);
+}

@@ -1,0 +1,357 @@
+// The toolpath preview from the page: the design meshes hidden and back, the loading
+// indicator, play and pause, the position slider and the speed buttons.
+#include "ControllerFixture.h"
+
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/PreviewSimulation.h>
+
+#include <operations/PreviewWidget.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/operation/Contour3DPath.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using controllertest::ControllerTest;
+
+// A simulation whose state the test sets; it records what the page asked of it.
+struct FakeSimulation : PreviewSimulation
+{
+    int state = Idle;
+    bool program = false;
+    bool playing = false;
+    double fraction = 0.0;
+    QString error;
+    std::vector<int> presets;
+    std::vector<std::string> loaded;
+    std::vector<double> seekedPlaying;
+    std::vector<double> seekedPaused;
+    int resets = 0;
+
+    void reset() override { ++resets; }
+    void load(const std::string &text) override
+    {
+        loaded.push_back(text);
+        program = true;
+    }
+    int loadState() const override { return state; }
+    bool hasProgram() const override { return program; }
+    QString loadError() const override { return error; }
+    bool isPlaying() const override { return playing; }
+    void play() override { playing = true; }
+    void pause() override { playing = false; }
+    double progressFraction() const override { return fraction; }
+    void seekFraction(double f) override { seekedPlaying.push_back(f); }
+    void seekToMove(double f) override { seekedPaused.push_back(f); }
+    void setSpeedPreset(int preset) override { presets.push_back(preset); }
+};
+
+class PagePlayback : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->resize(1200, 800);
+        area->showWarning = [this](const QString &title, const QString &text) {
+            warnings.push_back(title + QLatin1Char('|') + text);
+        };
+        auto owned = std::make_unique<FakeSimulation>();
+        sim = owned.get();
+        area->setPreviewSimulation(std::move(owned));
+    }
+    void TearDown() override
+    {
+        area.reset();
+        ControllerTest::TearDown();
+    }
+    template <class W> W *child(const char *name) const
+    {
+        return area->findChild<W *>(QLatin1String(name));
+    }
+    QAbstractButton *speedButton(const char *text) const
+    {
+        for (QPushButton *b : area->findChildren<QPushButton *>())
+            if (b->property("previewSpeedBtn").toBool() && b->text() == QLatin1String(text))
+                return b;
+        return nullptr;
+    }
+    QString loadingText() const { return child<QLabel>("labelPreviewLoading")->text(); }
+    bool loadingShown() const { return !child<QWidget>("previewLoadingWgt")->isHidden(); }
+    bool playbackShown() const { return !child<QWidget>("previewPlaybackWgt")->isHidden(); }
+    bool barShown() const { return !area->previewPlaybackBar()->isHidden(); }
+
+    // A model of the project and a generated pocket on the top face, both shown.
+    void addDesign()
+    {
+        model = addBox({0, 0, 0}, {10, 10, 5});
+        auto graphic = std::make_unique<Graphics>();
+        graphic->setListMeshesUuids({model->id});
+        graphic->setShowState(true);
+        manager->projectData().lst3DModels.push_back(std::move(graphic));
+        ProjectData &pd = manager->projectData();
+        pd.designItems[pd.emCurMachiningAngle] = std::make_unique<DesignItem>();
+        Mesh *outline = addOutline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+        std::vector<std::unique_ptr<Tool>> tools;
+        tools.push_back(controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")));
+        std::unique_ptr<Pocket2DPath> record =
+            controllertest::pocketOf({outline}, std::move(tools), 2.0);
+        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        record->setShowState(true);
+        pocket = record.release();
+        pd.designItems[pd.emCurMachiningAngle]->setPathList({pocket});
+        ASSERT_FALSE(pocket->getGcodeMeshUuidMap().empty());
+    }
+    std::vector<Mesh *> toolpathMeshes() const
+    {
+        std::vector<Mesh *> meshes;
+        for (const auto &[tool, ids] : pocket->getGcodeMeshUuidMap())
+            for (const std::string &id : ids)
+                if (Mesh *m = scene->findMeshRecursive(id))
+                    meshes.push_back(m);
+        return meshes;
+    }
+    // In the preview with the simulation ready and showing the program.
+    void enterReady()
+    {
+        area->sltPreviewPath({pocket});
+        sim->state = PreviewSimulation::Ready;
+        area->pollPreviewLoading();
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    FakeSimulation *sim = nullptr;
+    QStringList warnings;
+    Mesh *model = nullptr;
+    Pocket2DPath *pocket = nullptr;
+};
+
+TEST_F(PagePlayback, EnteringHidesTheDesignAndLeavingBringsItBackAsShown)
+{
+    addDesign();
+    Contour3DPath contour;
+    Mesh *contourMesh = addOutline({{50, 50}, {60, 50}, {60, 60}});
+    contour.setContourMeshIds({contourMesh->id});
+    QList<Paths *> list = manager->projectData().designItems[0]->getPathList();
+    list << &contour;
+    manager->projectData().designItems[0]->setPathList(list);
+
+    area->sltPreviewPath({pocket});
+    EXPECT_TRUE(area->isPreviewActive());
+    EXPECT_EQ(area->sidePanel()->findChild<PreviewWidget *>()->isHidden(), false);
+    EXPECT_FALSE(model->isVisible());
+    for (const Mesh *m : toolpathMeshes())
+        EXPECT_FALSE(m->isVisible());
+    ASSERT_EQ(sim->loaded.size(), 1u);
+    EXPECT_NE(sim->loaded.front().find("G1"), std::string::npos) << "the pocket's program";
+
+    // The pocket was hidden by the user meanwhile: it stays hidden; the contour too.
+    pocket->setShowState(false);
+    area->sltExitPreview();
+    EXPECT_FALSE(area->isPreviewActive());
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_TRUE(model->pickable);
+    for (const Mesh *m : toolpathMeshes())
+        EXPECT_FALSE(m->isVisible());
+    EXPECT_FALSE(contourMesh->isVisible());
+    EXPECT_FALSE(barShown());
+    EXPECT_GE(sim->resets, 2);
+    manager->projectData().designItems[0]->setPathList({pocket});
+}
+
+TEST_F(PagePlayback, EnteringAlwaysStartsAtTheFastestSpeed)
+{
+    addDesign();
+    speedButton("5x")->click();
+    ASSERT_TRUE(speedButton("5x")->isChecked());
+    area->sltPreviewPath({pocket});
+    EXPECT_TRUE(speedButton("20x")->isChecked());
+    EXPECT_EQ(sim->presets, std::vector<int>{4});
+    EXPECT_EQ(area->previewSpeedPreset(), 4);
+    // Not ready: a click changes the button, not the preset.
+    speedButton("1x")->click();
+    EXPECT_EQ(sim->presets, std::vector<int>{4});
+}
+
+TEST_F(PagePlayback, TheLoadingIndicatorFollowsTheSimulation)
+{
+    addDesign();
+    area->sltPreviewPath({pocket});
+    const QString preparing = QStringLiteral("Preparing simulation...");
+    const struct
+    {
+        int state;
+        QString label;
+        bool loading;
+        bool playback;
+    } cases[] = {
+        {PreviewSimulation::LoadingStock, preparing, true, false},
+        {PreviewSimulation::StockReady, preparing, true, false},
+        {PreviewSimulation::PreparingTools, QStringLiteral("Preparing tool and collision data..."),
+         true, false},
+        {PreviewSimulation::Ready, preparing, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        sim->state = c.state;
+        area->pollPreviewLoading();
+        EXPECT_TRUE(barShown());
+        EXPECT_EQ(loadingText(), c.label);
+        EXPECT_EQ(loadingShown(), c.loading);
+        EXPECT_EQ(playbackShown(), c.playback);
+    }
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PagePlayback, ALoadErrorIsToldAndTheBarGoes)
+{
+    addDesign();
+    for (const QString &error : {QStringLiteral("Stock too large"), QString()}) {
+        warnings.clear();
+        sim->error = error;
+        area->sltPreviewPath({pocket});
+        sim->state = PreviewSimulation::LoadingStock;
+        area->pollPreviewLoading();
+        sim->state = PreviewSimulation::Error;
+        area->pollPreviewLoading();
+        EXPECT_FALSE(barShown());
+        const QString told = error.isEmpty() ? QStringLiteral("Preview initialization failed.")
+                                             : error;
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|") + told});
+        EXPECT_TRUE(area->isPreviewActive()) << "the preview page stays until it is left";
+    }
+}
+
+TEST_F(PagePlayback, WithoutASimulationOnlyThePageOpens)
+{
+    addDesign();
+    area->setPreviewSimulation(nullptr);
+    area->sltPreviewPath({pocket});
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning|Preview renderer is unavailable.")});
+    EXPECT_FALSE(barShown());
+    EXPECT_FALSE(model->isVisible());
+    // Play does nothing without one.
+    child<QPushButton>("btnPreviewPlayOrStop")->click();
+    EXPECT_FALSE(area->isPreviewPlaying());
+
+    // An empty list: the page with the design hidden, nothing loaded, nothing said.
+    area->sltExitPreview();
+    auto owned = std::make_unique<FakeSimulation>();
+    sim = owned.get();
+    area->setPreviewSimulation(std::move(owned));
+    warnings.clear();
+    area->sltPreviewPath({});
+    EXPECT_TRUE(sim->loaded.empty());
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(model->isVisible());
+    EXPECT_FALSE(barShown());
+}
+
+TEST_F(PagePlayback, PlayPauseAndTheEndOfTheProgram)
+{
+    addDesign();
+    area->sltPreviewPath({pocket});
+    auto *play = child<QPushButton>("btnPreviewPlayOrStop");
+    play->click();
+    EXPECT_FALSE(area->isPreviewPlaying()) << "not ready yet";
+
+    sim->state = PreviewSimulation::Ready;
+    area->pollPreviewLoading();
+    play->click();
+    EXPECT_TRUE(sim->playing);
+    EXPECT_TRUE(area->isPreviewPlaying());
+
+    auto *slider = child<QSlider>("sliderPreview");
+    sim->fraction = 0.25;
+    area->tickPreviewPlayback();
+    EXPECT_EQ(slider->value(), 250);
+    // Momentarily still below the end: it waits.
+    sim->playing = false;
+    sim->fraction = 0.5;
+    area->tickPreviewPlayback();
+    EXPECT_TRUE(area->isPreviewPlaying());
+    sim->fraction = 1.0;
+    area->tickPreviewPlayback();
+    EXPECT_FALSE(area->isPreviewPlaying());
+    EXPECT_EQ(slider->value(), 1000);
+
+    // Pause keeps the slider where the run is.
+    play->click();
+    ASSERT_TRUE(sim->playing);
+    sim->fraction = 0.6;
+    play->click();
+    EXPECT_FALSE(sim->playing);
+    EXPECT_FALSE(area->isPreviewPlaying());
+    EXPECT_EQ(slider->value(), 600);
+}
+
+TEST_F(PagePlayback, DraggingSeeksAndSpeedButtonsPassTheirPresetOnce)
+{
+    addDesign();
+    enterReady();
+    auto *slider = child<QSlider>("sliderPreview");
+    slider->setValue(300); // not a drag
+    EXPECT_TRUE(sim->seekedPaused.empty());
+    emit slider->sliderMoved(300);
+    EXPECT_EQ(sim->seekedPaused, std::vector<double>{0.3});
+    child<QPushButton>("btnPreviewPlayOrStop")->click();
+    emit slider->sliderMoved(800);
+    EXPECT_EQ(sim->seekedPlaying, std::vector<double>{0.8});
+
+    sim->presets.clear();
+    speedButton("5x")->click();
+    speedButton("5x")->click();
+    EXPECT_EQ(sim->presets, std::vector<int>{2});
+    speedButton("10x")->click();
+    speedButton("1x")->click();
+    EXPECT_EQ(sim->presets, (std::vector<int>{2, 3, 0}));
+}
+
+TEST_F(PagePlayback, TheBarFitsTheViewWidth)
+{
+    const struct
+    {
+        int view;
+        int width;
+    } cases[] = {{200, 246}, {600, 560}, {1000, 700}};
+    for (const auto &c : cases) {
+        const QRect bar = CutterPathDesignArea::playbackBarGeometry(QRect(100, 50, c.view, 600));
+        EXPECT_EQ(bar.width(), c.width) << c.view;
+        EXPECT_EQ(bar.center().x(), QRect(100, 50, c.view, 600).center().x()) << c.view;
+        EXPECT_EQ(bar.bottom() + 1, 50 + 600 - 100) << c.view;
+    }
+}
+
+TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)
+{
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.length = 100.0;
+    stock.width = 60.0;
+    stock.height = 20.0;
+    area->sltEditCoordinate(true, true, true, true, OriginPoint::LeftCenter, true);
+    ProjectData &pd = manager->projectData();
+    pd.b4DType = true;
+    pd.emCurMachiningAngle = 2;
+    area->sltChangeCoordinate(2);
+    area->sltPreviewPath({});
+    EXPECT_EQ(pd.emCurMachiningAngle, 0);
+    EXPECT_TRUE(pd.designItems.at(0)->getActive());
+    area->sltExitPreview();
+    EXPECT_EQ(pd.emCurMachiningAngle, 2);
+    EXPECT_TRUE(pd.designItems.at(2)->getActive());
+    EXPECT_FALSE(pd.designItems.at(0)->getActive());
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// A new stock from the page: the project's record, the scene's stock and work origins, and the
+// operations of a four-axis project fitted to the stock's radius.
+#include "ControllerFixture.h"
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <operations/KnifePathControl.h>
+#include <project/DesignItem.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <sections/SectionModals.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include <memory>
+
+namespace {
+
+using controllertest::ControllerTest;
+
+class PageStock : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        StockInfo &stock = manager->projectData().stStockInfo;
+        stock.StockShape = 1;
+        stock.length = 100.0;
+        stock.width = 60.0;
+        stock.height = 20.0;
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &title,
+                                          const QString &) { told << title; };
+    }
+    void TearDown() override
+    {
+        SectionModals::reset();
+        area.reset();
+        ControllerTest::TearDown();
+    }
+    // A 2D pocket of the type on the face with those depths, calculated.
+    Paths *addRecord(int face, int type, double endDepth)
+    {
+        ProjectData &pd = manager->projectData();
+        if (!pd.designItems[face])
+            pd.designItems[face] = std::make_unique<DesignItem>();
+        Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        Paths *record = controllertest::pocketOf({outline}, {}, 1.0).release();
+        record->setType(type);
+        record->depth().setStartDepth(0.0);
+        record->depth().setEndDepth(endDepth);
+        record->setPathState(1);
+        QList<Paths *> list = pd.designItems[face]->getPathList();
+        list << record;
+        pd.designItems[face]->setPathList(list);
+        return record;
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    QStringList told;
+};
+
+TEST_F(PageStock, TheStockAndItsWorkOriginsTakeTheNewSize)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    Paths *record = addRecord(0, 0, 2.0);
+    manager->setProjectModified(false);
+    area->sltStockSizeChanged(120.0, 80.0, 30.0, 0.0, 1);
+    const StockInfo &stock = manager->projectData().stStockInfo;
+    EXPECT_DOUBLE_EQ(stock.length, 120.0);
+    EXPECT_DOUBLE_EQ(stock.width, 80.0);
+    EXPECT_DOUBLE_EQ(stock.height, 30.0);
+    EXPECT_EQ(stock.StockShape, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+    const AxisNodeMesh *node =
+        scene->findAxisNodeMesh(manager->projectData().designItems.at(0)->getUuid());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(glm::vec3(node->worldMatrix[3]),
+                                           glm::vec3(-60, -40, 15), 1e-3f)));
+    // A three-axis project's operations keep their depths.
+    EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 2.0);
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_TRUE(told.isEmpty());
+}
+
+TEST_F(PageStock, AFourAxisProjectsOperationsFitTheStockRadiusAndTheUserIsToldOnce)
+{
+    manager->projectData().b4DType = true;
+    Paths *below = addRecord(0, 0, 2.0);
+    Paths *beyond = addRecord(0, 0, -30.0);
+    Paths *inside = addRecord(2, 0, -5.0);
+    Paths *chamfer = addRecord(2, 13, 2.0);
+    // A round bar of 40: radius 20.
+    area->sltStockSizeChanged(100.0, 0.0, 0.0, 40.0, 0);
+    const struct
+    {
+        Paths *record;
+        double end;
+    } expected[] = {{below, 2.0 - 20.0}, {beyond, 3.0 - 20.0}, {inside, -5.0}, {chamfer, 2.0}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.end);
+        EXPECT_DOUBLE_EQ(e.record->depth().getStartDepth(), -20.0);
+        EXPECT_DOUBLE_EQ(e.record->depth().getEndDepth(), e.end);
+        EXPECT_DOUBLE_EQ(e.record->getSafePosition().getSafeZ(), 23.0);
+        EXPECT_DOUBLE_EQ(e.record->getSafePosition().getStartZ(), 23.0);
+        EXPECT_EQ(e.record->getPathState(), 0);
+    }
+    EXPECT_EQ(told, QStringList{QStringLiteral("Toolpath Parameters Updated")});
+    EXPECT_TRUE(area->pathControl()->needPreview());
+
+    // The same stock again changes nothing and says nothing.
+    told.clear();
+    below->setPathState(1);
+    EXPECT_EQ(area->sltUpdatePathInfoList(), 0);
+    EXPECT_EQ(below->getPathState(), 1);
+    EXPECT_TRUE(told.isEmpty());
+
+    // A cuboid's radius is half its cross diagonal: 30 by 40 gives 25.
+    area->sltStockSizeChanged(100.0, 30.0, 40.0, 0.0, 1);
+    EXPECT_DOUBLE_EQ(inside->depth().getStartDepth(), -25.0);
+    EXPECT_DOUBLE_EQ(inside->getSafePosition().getSafeZ(), 28.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StockAlignTarget, AnchorsLandOnTheStockAsTheOriginsFrameSeesIt)
+{
+    const struct
+    {
+        int origin;
+        int anchor;
+        bool models;
+        glm::vec3 target;
+    } cases[] = {
+        {0, 0, false, {50, 30, -10}},   // centre, middle, from the front-left top corner
+        {0, 12, false, {0, 0, -20}},    // left-bottom corner at the bottom
+        {2, 8, false, {50, 30, 0}},     // right-top corner at the top, from the top centre
+        {4, 4, false, {0, -60, -10}},   // right-bottom from the back-right corner
+        {0, 5, true, {50, 30, -0.5f}},  // models into stock: the top 0.5 below
+        {10, 1, false, {-50, 60, 0}},   // front face: left-top, middle
+        {11, 10, false, {50, 0, -10}},  // rotary: centre at the bottom
+        {7, 3, false, {50, 30, -10}},   // a bottom type shares the top centre's row
+    };
+    for (const auto &c : cases) {
+        glm::vec3 target(0.0f);
+        ASSERT_TRUE(CutterPathDesignArea::stockAlignTarget(c.origin, c.anchor, 100, 60, 20,
+                                                           c.models, 0.5, target))
+            << c.origin << "/" << c.anchor;
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(target, c.target, 1e-4f)))
+            << c.origin << "/" << c.anchor << ": " << target.x << " " << target.y << " "
+            << target.z;
+    }
+    glm::vec3 unused;
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(15, 0, 100, 60, 20, false, 0, unused));
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(0, 15, 100, 60, 20, false, 0, unused));
+    EXPECT_FALSE(CutterPathDesignArea::stockAlignTarget(0, -1, 100, 60, 20, false, 0, unused));
+}
+
+TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    addStock({-50, -30, -10}, {50, 30, 10});
+    Mesh *box = addBox({70, 50, 30}, {10, 10, 10});
+    scene->selection = {box};
+    area->sltQuickAlign3DModelsToStock(0.5);
+    // The centre anchor at the middle: the box's centre on the stock's.
+    const glm::vec3 centre = box->worldBoundingBox().center();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(centre, glm::vec3(0.0f), 1e-3f)))
+        << centre.x << " " << centre.y << " " << centre.z;
+    // A flat selection stays where it is.
+    Mesh *outline = addOutline({{200, 0}, {210, 0}, {210, 10}});
+    const glm::vec3 before = outline->worldBoundingBox().center();
+    scene->selection = {outline};
+    area->sltQuickAlign3DModelsToStock(0.5);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
+}
+
+} // namespace
