@@ -3,6 +3,7 @@
 // record, and the highlight of the active operation's objects.
 
 #include "CutterPathDesignArea.h"
+#include "internal/SceneNames.h"
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
@@ -83,16 +84,6 @@ void setChooseTypeOf(Paths *record, int type)
         contour->setChooseType(type);
     else if (auto *chamfer = dynamic_cast<Chamfer3DPath *>(record))
         chamfer->setChooseType(type);
-}
-
-std::vector<std::string> namesOf(const std::vector<Mesh *> &meshes)
-{
-    std::vector<std::string> ids;
-    ids.reserve(meshes.size());
-    for (const Mesh *mesh : meshes)
-        if (mesh)
-            ids.push_back(mesh->id);
-    return ids;
 }
 
 void setContourMeshesVisible(Paths *record, bool visible)
@@ -180,7 +171,7 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
 
 void CutterPathDesignArea::deliverCurrentPicks()
 {
-    const std::vector<std::string> ids = namesOf(DesignAreaController::instance()->selectedMeshes());
+    const std::vector<std::string> ids = workarea::scene::idsOf(DesignAreaController::instance()->selectedMeshes());
     deliverChosenObjects(ids, chosenObjectCount(), false);
 }
 
@@ -339,7 +330,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
         }
     }
     if (group)
-        m_vecSavedSelection = namesOf(c->selectedMeshes());
+        m_vecSavedSelection = workarea::scene::idsOf(c->selectedMeshes());
     qCDebug(lcWorkarea) << "Object choice started, type" << emChooseType << "record type" << type;
 }
 
@@ -348,7 +339,7 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
     DesignAreaController *c = DesignAreaController::instance();
     m_bChoosingObj = false;
     const std::vector<Mesh *> selected = c->selectedMeshes();
-    const std::vector<std::string> ids = namesOf(selected);
+    const std::vector<std::string> ids = workarea::scene::idsOf(selected);
     int count = chosenObjectCount();
     if (m_pCurChooseBtn && m_pCurChooseBtn->is2DFeatureMode()) {
         c->clearChooseCandidates();

@@ -28,16 +28,6 @@ void addOnce(std::vector<std::string> &list, const std::string &id)
         list.push_back(id);
 }
 
-std::vector<std::string> namesOf(const std::vector<Mesh *> &meshes)
-{
-    std::vector<std::string> names;
-    names.reserve(meshes.size());
-    for (const Mesh *mesh : meshes)
-        if (mesh)
-            names.push_back(mesh->id);
-    return names;
-}
-
 // The solid models among the meshes, each once, in order.
 std::vector<Mesh *> distinctSolids(const std::vector<Mesh *> &meshes)
 {
@@ -97,7 +87,7 @@ std::vector<std::string> CutterPathDesignArea::buildFaceContours(const std::vect
         }
         const std::vector<Mesh *> made = chamfer ? controller->previewThreadGroupOutlines(solid)
                                                  : controller->previewThreadGroupContours(solid);
-        for (const std::string &name : namesOf(made))
+        for (const std::string &name : workarea::scene::idsOf(made))
             contours.push_back(name);
         addOnce(owners, ownerOf(solid)->id);
     }
@@ -126,7 +116,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
             contour->setContourMeshIds(contours);
             controller->setMeshesActive(owners, false);
         } else {
-            contours = namesOf(controller->previewSelectionProjectedContour());
+            contours = workarea::scene::idsOf(controller->previewSelectionProjectedContour());
             contour->setContourMeshIds(contours);
             if (!contour->keepModelOpaque)
                 controller->setMeshesActive(contour->getModelMeshIds(), false);
@@ -143,7 +133,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
         return;
     controller->removeMeshesByUuid(chamfer->getContourMeshIds());
     if (chamfer->selectModel) {
-        chamfer->setContourMeshIds(namesOf(controller->previewSelectionProjectedContour()));
+        chamfer->setContourMeshIds(workarea::scene::idsOf(controller->previewSelectionProjectedContour()));
         controller->setMeshesActive(chamfer->getModelMeshIds(), false);
     } else {
         std::vector<std::string> owners;
