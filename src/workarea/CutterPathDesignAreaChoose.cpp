@@ -126,6 +126,11 @@ void CutterPathDesignArea::connectChooseSignals()
     });
     connect(m_pathControl, &KnifePathControl::sigActivePathChanged, this,
             &CutterPathDesignArea::sltActivePathMeshHighlight);
+    // A contour or chamfer chooser makes and clears its operation's contours in the view.
+    connect(m_pathControl, &KnifePathControl::sigGenerateContour, this,
+            &CutterPathDesignArea::sltGenerateContour);
+    connect(m_pathControl, &KnifePathControl::sigClearContour, this,
+            &CutterPathDesignArea::sltClearContour);
     // The picks of a running choice go to its chooser as they change. The view announces a
     // pick before the scene takes it as its selection, so the picks are read once it has.
     const std::weak_ptr<int> alive = m_hubGuard;

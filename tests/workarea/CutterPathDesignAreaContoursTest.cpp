@@ -2,6 +2,7 @@
 // the page.
 #include "ControllerFixture.h"
 
+#include <operations/KnifePathControl.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <project/operation/Chamfer3DPath.h>
@@ -182,6 +183,24 @@ TEST_F(PageContours, OtherOperationsAreLeftAlone)
     EXPECT_EQ(scene->viewMode, MeshKind::FaceSelectable);
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_NE(scene->findMeshRecursive(outline->id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The operations list's chooser asks the page for the contours of the record it chooses for.
+TEST_F(PageContours, TheListsChooserReachesThePage)
+{
+    Mesh *solid = addFaceSquares();
+    solid->selectedFaces = {3};
+    Contour3DPath record;
+    record.setChooseType(1);
+    record.setModelMeshIds({solid->id});
+    emit area->pathControl()->sigGenerateContour(&record);
+    EXPECT_EQ(record.getContourMeshIds().size(), 1u);
+    emit area->pathControl()->sigClearContour(&record);
+    EXPECT_TRUE(record.getContourMeshIds().empty());
 }
 
 } // namespace
