@@ -1,0 +1,128 @@
+// The preview renderer thread against the real preview worker on the OpenCL CPU device: the
+// stock goes there as a Map, depth frames of a camera come back through the frame ring, and
+// failures reach the caller.
+#include <simulation/dexel/PreviewRenderer.h>
+
+#include <stocksim/CompressVolume.h>
+
+#include <support/ScopedEnvironment.h>
+#include <support/TestData.h>
+
+#include <gtest/gtest.h>
+
+#include <QMatrix4x4>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using stocksim::Matrix4;
+using stocksim::PreviewFrame;
+using stocksim::PreviewRenderer;
+
+// A 10 x 10 mm block 5 mm high at cell 1 mm, with one column cut down to 2 mm.
+stocksim::CompressVolume block()
+{
+    stocksim::CompressVolume v;
+    v.countX = 10;
+    v.countY = 10;
+    v.cellSize = 1.0f;
+    v.maxX = 10;
+    v.maxY = 10;
+    v.maxZ = 5;
+    v.columns.resize(100);
+    for (stocksim::DexelColumn &c : v.columns)
+        c.append(0, 5);
+    v.at(5, 5).setHigh(0, 2);
+    return v;
+}
+
+Matrix4 matrix(const QMatrix4x4 &m)
+{
+    Matrix4 out;
+    std::memcpy(out.data(), m.constData(), sizeof(float) * 16);
+    return out;
+}
+
+class PreviewRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                        folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    }
+
+    // Asks for the top view until a frame comes (bounded by the exchange time-out).
+    bool waitForFrame(PreviewRenderer &renderer, PreviewFrame &frame)
+    {
+        QMatrix4x4 view;
+        view.translate(-5, -5, -50);
+        QMatrix4x4 projection;
+        projection.ortho(-6, 6, -6, 6, 0.01f, 1000.0f);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (renderer.requestPreviewFrame(48, 48, matrix(view), matrix(projection),
+                                             matrix((projection * view).inverted()), false,
+                                             frame))
+                return true;
+            renderer.throwIfRendererFailed();
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+};
+
+TEST_F(PreviewRendererTest, MapThenFrameShowsTheStockAtItsDepth)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    EXPECT_FALSE(renderer->hasRendererError());
+    renderer->setDisplayPosition(3);
+    renderer->postPreviewMap(block(), {0, 0, 0}, 3);
+    PreviewFrame frame;
+    ASSERT_TRUE(waitForFrame(*renderer, frame));
+    ASSERT_EQ(frame.pixelCount, 48u * 48u);
+    ASSERT_NE(frame.pixels, nullptr);
+    // The middle of the block: top face 45 mm below the eye.
+    const float middle = frame.pixels[24 * 48 + 20];
+    EXPECT_NEAR(middle, 45.0f, 0.6f);
+    // Outside the block the ray misses.
+    EXPECT_EQ(frame.pixels[0], 0.0f);
+    EXPECT_EQ(renderer->rendererFrameStatus(), 3);
+
+    // After a reset the shown position is forgotten and old frames are not handed out.
+    renderer->resetRenderer(true);
+    EXPECT_EQ(renderer->rendererFrameStatus(), 0);
+}
+
+TEST_F(PreviewRendererTest, FrameOfNoPixelsIsRefused)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    PreviewFrame frame;
+    try {
+        renderer->requestPreviewFrame(0, 10, {}, {}, {}, false, frame);
+        FAIL() << "a frame of width 0";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), stocksim::renderer_text::kInvalidFrameDimensions);
+    }
+    EXPECT_THROW(renderer->postPreviewDelta(nullptr, {}), std::runtime_error);
+}
+
+TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
+{
+    EXPECT_THROW(PreviewRenderer::createPreviewRenderer(
+                     nullptr, folder.filePath(QStringLiteral("no-such-worker"))),
+                 std::runtime_error);
+}
+
+} // namespace
