@@ -19,7 +19,7 @@ public:
     void setDisplayPosition(std::int32_t p) override { position = p; }
     bool requestPreviewFrame(std::int32_t width, std::int32_t height, const glm::mat4 &view,
                              const glm::mat4 &projection, const glm::mat4 &, bool interacting,
-                             PreviewFrame &frame) override
+                             DepthFrame &frame) override
     {
         ++requests;
         frame.width = width;

@@ -530,7 +530,7 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
                        matricesDiffer(wantedProjection, projection);
     if (!frozen && (stale || source->hasPendingRendererWork())) {
         source->setDisplayPosition(currentStep);
-        PreviewFrame frame;
+        DepthFrame frame;
         if (source->requestPreviewFrame(plan.requestWidth, plan.requestHeight, view, projection,
                                         glm::inverse(projection * view), interactive, frame)) {
             FrameTarget &target = frame.interacting ? interactiveFrame : fullFrame;

@@ -30,8 +30,9 @@ inline constexpr const char kBadDisplayTexture[] =
     "SetDisplayTexture expects RGBA data with x * y * 4 bytes";
 } // namespace dexel_display_text
 
-// A finished depth frame: width x height floats row by row, bottom row first.
-struct PreviewFrame
+// A finished depth frame as the display takes it: width x height floats row by row, bottom
+// row first.
+struct DepthFrame
 {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -54,7 +55,7 @@ public:
     virtual bool requestPreviewFrame(std::int32_t width, std::int32_t height,
                                      const glm::mat4 &view, const glm::mat4 &projection,
                                      const glm::mat4 &inverseViewProjection, bool interacting,
-                                     PreviewFrame &frame) = 0;
+                                     DepthFrame &frame) = 0;
 };
 
 // What the display reads of the view's camera each frame.

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <glm/vec3.hpp>
+
+class DexelDisplay;
+struct ToolpathLineBuffer;
+
+namespace stocksim {
+class DexelVisualizer;
+class PreviewRenderer;
+struct CNC;
+struct MillingPreviewDelta;
+} // namespace stocksim
+
+// The simulated stock in 3D: the GPU preview worker ray-marches the run's volume and the view
+// lights its depth frames, with the toolpath and the tool over it. Drag to turn, wheel to
+// zoom. The worker starts on a thread of its own; while it is not ready, or when it failed,
+// the view says so and the caller keeps showing the stock from above. GUI thread only.
+class SimulationView : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Backend { Starting, Gpu, Unavailable };
+
+    // The visualizer is not owned and must outlive the view.
+    SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent = nullptr);
+    ~SimulationView() override;
+
+    // The worker program to start; empty (the default) is shadehost beside the running program.
+    // A change drops the worker in use; the next program starts the new one.
+    void setWorkerProgram(const QString &program);
+    // A new program: its lines and tools are rebuilt and the worker forgets the old stock.
+    void setProgram(const std::string &program);
+    // After each visualizer poll: brings the worker's stock up to date and redraws.
+    void refresh();
+    Backend backend() const;
+    // What the view draws over the stock (the preview's display options).
+    void setShowMaterial(bool show);
+    void setShowTool(bool show);
+    void setShowToolPath(bool show);
+    void setShowTexture(bool show);
+    // Why the GPU preview is unavailable (English, from the worker or its start).
+    QString failureText() const;
+    // Frames shown so far, for checks that the stock reached the screen.
+    int framesShown() const { return m_framesShown; }
+    // The move the stock on screen was cut to.
+    int shownMove() const;
+
+signals:
+    void backendChanged();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    struct Scene;
+    void startRenderer();
+    void takeRenderer();
+    void postStock();
+    void postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta);
+    void fail(const QString &text);
+
+    stocksim::DexelVisualizer &m_visualizer;
+    std::unique_ptr<Scene> m_scene;
+    // Filled by the preparation thread, taken over on the GUI thread.
+    std::mutex m_startMutex;
+    std::unique_ptr<stocksim::PreviewRenderer> m_started;
+    QString m_startError;
+    std::atomic<bool> m_startDone{false};
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::thread m_preparation;
+    std::unique_ptr<stocksim::PreviewRenderer> m_renderer;
+    Backend m_backend = Backend::Starting;
+    QString m_failure;
+    QString m_workerProgram;
+    int m_postedVersion = -1;
+    bool m_mapStale = true;
+    int m_framesShown = 0;
+    // Orbit about the stock's centre; degrees and millimetres.
+    float m_yaw = -35.0f;
+    float m_pitch = 50.0f;
+    float m_distance = 150.0f;
+    glm::vec3 m_centre{0.0f};
+    QPoint m_lastMouse;
+    bool m_dragging = false;
+    bool m_showTool = true;
+    bool m_showToolPath = false;
+};
