@@ -7,6 +7,7 @@
 #include <simulation/dexel/DexelVisualizer.h>
 #include <simulation/dexel/PreviewRenderer.h>
 #include <stocksim/CompressVolume.h>
+#include <stocksim/worker_ipc/OpenClDeviceSettings.h>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -28,7 +29,10 @@ namespace {
 constexpr qint64 kRendererStartTimeoutMs = 30000;
 // Frames are asked while the worker has work; a still, idle view costs one triangle a frame.
 constexpr int kFrameMilliseconds = 33;
-constexpr char kStartTimedOut[] = "Preview renderer did not start in time";
+constexpr char kStartFailed[] = "OpenCL preview renderer initialization failed: ";
+constexpr char kStartTimedOut[] = "OpenCL preview renderer initialization timed out after 30 "
+                                  "seconds at stage ";
+constexpr char kStartTimedOutHint[] = ". Check the GPU driver and opencl_device.ini.";
 
 stocksim::Matrix4 toMatrix4(const glm::mat4 &m)
 {
@@ -112,8 +116,11 @@ SimulationView::~SimulationView()
 {
     m_visualizer.deltaListener = nullptr;
     m_cancel->store(true);
-    if (m_preparation.joinable())
+    if (m_preparation.joinable()) {
         m_preparation.join();
+        if (m_backend == Backend::Starting)
+            stocksim::worker_ipc::cancelOpenClRuntimeAttempt();
+    }
     m_started.reset();
     m_renderer.reset();
     makeCurrent();
@@ -211,6 +218,8 @@ void SimulationView::startRenderer()
 
 void SimulationView::fail(const QString &text)
 {
+    // The file tells the next start (and gpucheck) that the GPU preview did not hold.
+    stocksim::worker_ipc::markOpenClRuntimeFailure();
     m_failure = text;
     m_backend = Backend::Unavailable;
     m_renderer.reset();
@@ -226,7 +235,8 @@ void SimulationView::takeRenderer()
         if (m_scene->starting.elapsed() > kRendererStartTimeoutMs) {
             // The start ends on the cancel flag; the destructor joins it.
             m_cancel->store(true);
-            fail(QString::fromLatin1(kStartTimedOut));
+            fail(QString::fromLatin1(kStartTimedOut) + stocksim::worker_ipc::openClRuntimeStage() +
+                 QString::fromLatin1(kStartTimedOutHint));
         }
         return;
     }
@@ -237,9 +247,10 @@ void SimulationView::takeRenderer()
         m_failure = m_startError;
     }
     if (!m_renderer) {
-        fail(m_failure);
+        fail(QString::fromLatin1(kStartFailed) + m_failure);
         return;
     }
+    stocksim::worker_ipc::markOpenClRuntimeSuccess();
     m_backend = Backend::Gpu;
     m_mapStale = true;
     emit backendChanged();

@@ -6,6 +6,7 @@
 #include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
+#include <support/ScopedEnvironment.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -61,6 +63,10 @@ std::pair<int, int> stockPixels(const QImage &image)
 TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+    environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         QTranslator translator;
         if (language == QLatin1String("zh_CN")) {
@@ -99,6 +105,9 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
 TEST(SimulationView, WithoutWorkerThePanelKeepsTheTopPictureAndSaysWhy)
 {
     QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("opencl_device.ini"));
+    fenrik::test::ScopedEnvironment environment;
+    environment.set("FENRIK_OPENCL_CONFIG_PATH", ini.toUtf8());
     SimulationControls controls;
     controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
     controls.show();
@@ -111,7 +120,12 @@ TEST(SimulationView, WithoutWorkerThePanelKeepsTheTopPictureAndSaysWhy)
     ASSERT_NE(reason, nullptr);
     EXPECT_TRUE(reason->isVisible());
     EXPECT_TRUE(reason->text().contains(controls.view()->failureText()));
-    EXPECT_FALSE(controls.view()->failureText().isEmpty());
+    EXPECT_TRUE(controls.view()->failureText().startsWith(
+        QStringLiteral("OpenCL preview renderer initialization failed: ")))
+        << controls.view()->failureText().toStdString();
+    // The next start, and the device check, learn that the GPU preview did not come up.
+    const QSettings settings(ini, QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("Runtime/status")).toString(), QStringLiteral("failed"));
     // The run itself is unaffected.
     EXPECT_TRUE(controls.visualizer().isFinished());
 }
