@@ -289,6 +289,11 @@ void SimulationView::postDelta(const std::shared_ptr<const stocksim::MillingPrev
         }
         m_renderer->postPreviewDelta(delta, {0, 0, 0});
         m_postedVersion = delta->version;
+        makeCurrent();
+        for (int k = 0; k < 3; ++k)
+            if (m_scene->display.uploadCollisionRangesFromDelta(*delta, k))
+                m_scene->display.collisionFlags[std::size_t(k)] = true;
+        doneCurrent();
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
     }
@@ -312,8 +317,18 @@ void SimulationView::postStock()
             const auto [low, high] = stocksim::columnsHeightRange(volume.columns);
             m_scene->stockMin = glm::vec3(volume.minX, volume.minY, low);
             m_scene->stockMax = glm::vec3(volume.maxX, volume.maxY, high);
+            // The display's textures and uniforms belong to this view's context.
+            makeCurrent();
             m_scene->display.setVolumeExtent(m_scene->stockMin, m_scene->stockMax,
                                              volume.cellSize);
+            for (std::size_t k = 0; k < stocksim::kCollisionKinds; ++k) {
+                const std::vector<std::uint8_t> &rows = volume.collisionRows[k];
+                const bool touched =
+                    std::any_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r != 0; });
+                m_scene->display.collisionFlags[k] =
+                    touched && m_scene->display.uploadCollisionRangesFromVolume(volume, int(k));
+            }
+            doneCurrent();
             if (m_mapStale && m_postedVersion < 0) {
                 m_centre = 0.5f * (m_scene->stockMin + m_scene->stockMax);
                 m_distance = std::max(30.0f, 1.6f * glm::length(m_scene->stockMax -

@@ -1,6 +1,8 @@
 #include "GlFixture.h"
 
 #include <render/dexel/DexelDisplay.h>
+#include <stocksim/CompressVolume.h>
+#include <stocksim/MillingPreviewDelta.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -75,6 +77,67 @@ TEST_F(DexelDisplayGl, DepthFrameIsShadedWhereTheStockIsAndTheSceneShowsAround)
     display.drawDexelFrame(camera, &frames, 8);
     EXPECT_EQ(frames.requests, 2);
     EXPECT_LT(colorDistance(pixel(kWidth / 2, kHeight / 2), QColor(10, 20, 200)), 4);
+    display.releaseGl();
+}
+
+// A 4 x 4 column grid over (-20, -20) .. (20, 20); channel 0 ranges of every column.
+stocksim::CompressVolume collidingVolume(stocksim::CollisionRange range)
+{
+    stocksim::CompressVolume v;
+    v.countX = 4;
+    v.countY = 4;
+    v.cellSize = 10.0f;
+    v.minX = -20;
+    v.minY = -20;
+    v.maxX = 20;
+    v.maxY = 20;
+    v.columns.resize(16);
+    v.collisionRanges[0].assign(16, range);
+    return v;
+}
+
+TEST_F(DexelDisplayGl, HolderCollisionsColourTheStockWhereTheyTouchIt)
+{
+    DexelDisplay display([] { return DexelDisplay::Clock::time_point{}; });
+    display.initDexelDisplay(kWidth, kHeight);
+    ASSERT_TRUE(display.glReady);
+    display.setVolumeExtent({-20, -20, -1}, {20, 20, 0}, 10.0f);
+    DexelCamera camera;
+    camera.eye = {0, 0, 50};
+    camera.projection = glm::perspective(0.7853982f, 1.0f, 0.1f, 1000.0f);
+    PlaneFrames frames;
+
+    // No collision in any column: nothing to upload, nothing coloured.
+    EXPECT_FALSE(display.uploadCollisionRangesFromVolume(collidingVolume({}), 0));
+    // The shank passed from 0.5 to 3 mm over the face at z = 0: within the 1 mm tolerance.
+    ASSERT_TRUE(display.uploadCollisionRangesFromVolume(collidingVolume({0.5f, 3.0f}), 0));
+    display.collisionFlags[0] = true;
+    clear(QColor(10, 20, 200));
+    display.drawDexelFrame(camera, &frames, 1);
+    EXPECT_LT(colorDistance(pixel(kWidth / 2, kHeight / 2), QColor(242, 20, 10)), 6);
+
+    // A delta clears one column's collision; the rest stays red.
+    stocksim::MillingPreviewDelta delta;
+    delta.countX = 4;
+    delta.countY = 4;
+    delta.runs = {{1, 1, 2, 0, 0}};
+    delta.columns.resize(1);
+    delta.collisionPresent[0] = true;
+    delta.collisionRanges[0].resize(1);
+    ASSERT_TRUE(display.uploadCollisionRangesFromDelta(delta, 0));
+    display.setVolumeExtent({-20, -20, -1}, {20, 20, 0}, 10.0f);
+    clear(QColor(10, 20, 200));
+    display.drawDexelFrame(camera, &frames, 2);
+    save("dexel-collision.png");
+    // Column (1, 1) covers x, y in -10 .. 0: left of and below the middle.
+    const QColor cleared = pixel(kWidth / 2 - 10, kHeight / 2 + 10);
+    EXPECT_GT(colorDistance(cleared, QColor(242, 20, 10)), 60);
+    EXPECT_LT(colorDistance(pixel(kWidth / 2 + 10, kHeight / 2 - 10), QColor(242, 20, 10)), 6);
+
+    // Ranges that do not match the delta's columns are refused.
+    delta.collisionRanges[0].clear();
+    EXPECT_THROW(display.uploadCollisionRangesFromDelta(delta, 0), std::runtime_error);
+    EXPECT_FALSE(display.uploadCollisionRangesFromDelta(delta, 1));
     display.releaseGl();
 }
 

@@ -1,10 +1,14 @@
 #include "DexelDisplay.h"
 
 #include "ToolpathLineBuffer.h"
+#include "internal/DexelShaders.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
+
+#include <stocksim/CompressVolume.h>
+#include <stocksim/MillingPreviewDelta.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,161 +32,6 @@ constexpr auto kInteractionHold = std::chrono::milliseconds(120);
 // enough with the eye-dome shading and cheaper than full size.
 constexpr float kInteractiveScale = 0.5f;
 constexpr float kStillScale = 0.8f;
-
-const char *const kCompositeVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
-out vec2 vUv;
-void main()
-{
-    vUv = aPosition * 0.5 + 0.5;
-    gl_Position = vec4(aPosition, 0.0, 1.0);
-}
-)";
-
-const char *const kCompositeFragment = R"(#version 330 core
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uVolumeFrame;
-uniform sampler2D uDisplayTexture;
-uniform vec2 uResolution;
-uniform mat4 uProj;
-uniform mat4 uInvProj;
-uniform mat4 uInvView;
-uniform float uShadingDepthOffset;
-uniform vec3 uCameraWorldPos;
-uniform int uHasDisplayTexture;
-uniform float uDisplayTextureBlend;
-uniform vec2 uTextureWorldMin;
-uniform vec2 uTextureWorldSize;
-uniform float uMaxDepth;
-uniform float uEdlStrength;
-uniform vec3 uGlobalLightDir;
-uniform float uGlobalLightIntensity;
-uniform float uFillLightIntensity;
-uniform float uAmbientIntensity;
-uniform float uWrapDiffuse;
-
-float guard(float v)
-{
-    return abs(v) < 1e-4 ? (v < 0.0 ? -1e-4 : 1e-4) : v;
-}
-
-float depthAt(vec2 uv)
-{
-    return texture(uVolumeFrame, clamp(uv, 0.0, 1.0)).r;
-}
-
-vec3 surfacePoint(vec2 uv, float d)
-{
-    vec2 ndc = uv * 2.0 - 1.0;
-    vec4 clip = uProj * vec4(0.0, 0.0, -d, 1.0);
-    float ndcZ = clip.z / guard(clip.w);
-    vec4 viewPos = uInvProj * vec4(ndc, ndcZ, 1.0);
-    viewPos /= guard(viewPos.w);
-    return (uInvView * vec4(viewPos.xyz, 1.0)).xyz;
-}
-
-float shadingDepth(float d)
-{
-    return max(d + uShadingDepthOffset, 0.0001);
-}
-
-float wrapLight(float x, float w)
-{
-    float ww = clamp(w, 0.0, 1.0);
-    return clamp((x + ww) / (1.0 + ww), 0.0, 1.0);
-}
-
-void main()
-{
-    float d = depthAt(vUv);
-    if (d <= 0.0)
-        discard;
-    vec3 p = surfacePoint(vUv, d);
-    vec2 texel = 1.0 / vec2(textureSize(uVolumeFrame, 0));
-
-    vec2 xStep = vec2(texel.x, 0.0);
-    float dx = depthAt(vUv + xStep);
-    if (dx <= 0.0) {
-        xStep = -xStep;
-        dx = depthAt(vUv + xStep);
-    }
-    vec2 yStep = vec2(0.0, texel.y);
-    float dy = depthAt(vUv + yStep);
-    if (dy <= 0.0) {
-        yStep = -yStep;
-        dy = depthAt(vUv + yStep);
-    }
-    vec3 px = dx > 0.0 ? surfacePoint(vUv + xStep, dx) : p + vec3(texel.x, 0.0, 0.0);
-    vec3 py = dy > 0.0 ? surfacePoint(vUv + yStep, dy) : p + vec3(0.0, texel.y, 0.0);
-    vec3 across = cross(px - p, py - p);
-    vec3 n = length(across) < 1e-4 ? vec3(0.0, 0.0, 1.0) : normalize(across);
-
-    vec3 v = normalize(uCameraWorldPos - p);
-    float nv = dot(n, v);
-    if (nv < 0.0) {
-        n = -n;
-        nv = -nv;
-    }
-
-    float t = clamp(shadingDepth(d) / max(uMaxDepth, 0.0001), 0.0, 1.0);
-    vec3 c = mix(vec3(0.86, 0.88, 0.82), vec3(0.50, 0.66, 0.74), smoothstep(0.0, 0.55, t));
-    c = mix(c, vec3(0.18, 0.24, 0.30), smoothstep(0.45, 1.0, t));
-
-    if (uHasDisplayTexture == 1) {
-        vec2 s = max(uTextureWorldSize, vec2(0.0001));
-        float zScale = max(max(s.x, s.y), 0.0001);
-        vec2 uvXY = ((p.xy - uTextureWorldMin) / s) * 6.0;
-        vec2 uvXZ = vec2((p.x - uTextureWorldMin.x) / s.x, p.z / zScale) * 6.0;
-        vec2 uvYZ = vec2((p.y - uTextureWorldMin.y) / s.y, p.z / zScale) * 6.0;
-        vec3 cXY = texture(uDisplayTexture, fract(vec2(uvXY.x, 1.0 - uvXY.y))).rgb;
-        vec3 cXZ = texture(uDisplayTexture, fract(vec2(uvXZ.x, 1.0 - uvXZ.y))).rgb;
-        vec3 cYZ = texture(uDisplayTexture, fract(vec2(uvYZ.x, 1.0 - uvYZ.y))).rgb;
-        vec3 w = pow(abs(n), vec3(4.0));
-        w /= max(w.x + w.y + w.z, 0.0001);
-        vec3 picture = cXY * w.z + cXZ * w.y + cYZ * w.x;
-        c = mix(c, picture, clamp(uDisplayTextureBlend, 0.0, 1.0));
-    }
-
-    vec3 l1 = normalize(uGlobalLightDir);
-    vec3 l2 = normalize(v + vec3(0.2, 0.5, 0.3));
-    float mainDiffuse = mix(0.15, 1.0, wrapLight(dot(n, l1), uWrapDiffuse));
-    float fillDiffuse = mix(0.10, 1.0, wrapLight(dot(n, l2), 0.4));
-    float direct = mainDiffuse * uGlobalLightIntensity + fillDiffuse * uFillLightIntensity;
-    float ambient = uAmbientIntensity + mix(0.05, 0.25, clamp(n.z * 0.5 + 0.5, 0.0, 1.0));
-    vec3 h1 = normalize(l1 + v);
-    vec3 h2 = normalize(l2 + v);
-    float s1 = pow(max(dot(n, h1), 0.0), 16.0) * smoothstep(-0.1, 0.1, dot(n, l1));
-    float s2 = pow(max(dot(n, h2), 0.0), 12.8) * smoothstep(-0.1, 0.1, dot(n, l2));
-    float f0 = mix(0.04, 1.0, 0.12);
-    float fresnel = f0 + (1.0 - f0) * pow(1.0 - nv, 5.0);
-    float specular = (s1 * uGlobalLightIntensity * 0.4 + s2 * uFillLightIntensity * 0.2) *
-                     (fresnel + 0.05);
-    float rim = pow(1.0 - nv, 5.0) * 0.12 * (direct + ambient);
-    vec3 colour = c * (ambient + direct) + vec3(specular + rim);
-
-    vec2 px1 = 1.0 / max(uResolution, vec2(1.0));
-    vec2 offsets[8] = vec2[8](vec2(1.5, 0.0), vec2(-1.5, 0.0), vec2(0.0, 1.5), vec2(0.0, -1.5),
-                              vec2(1.1, 1.1), vec2(-1.1, 1.1), vec2(1.1, -1.1), vec2(-1.1, -1.1));
-    float response = 0.0;
-    float here = log(shadingDepth(d));
-    for (int i = 0; i < 8; ++i) {
-        float di = depthAt(vUv + offsets[i] * px1);
-        response += di > 0.0 ? abs(here - log(shadingDepth(di))) : 0.5;
-    }
-    colour *= clamp(exp(-uEdlStrength * response / 8.0), 0.35, 1.0);
-
-    colour = colour * (2.51 * colour + 0.03) / max(colour * (2.43 * colour + 0.59) + 0.14,
-                                                   vec3(0.0001));
-    colour = pow(max(colour, vec3(0.0)), vec3(1.0 / 2.2));
-    fragColor = vec4(colour, 1.0);
-
-    float z = -max(d, 0.0001);
-    float clipZ = uProj[2][2] * z + uProj[3][2];
-    float clipW = guard(uProj[2][3] * z + uProj[3][3]);
-    gl_FragDepth = clamp(clipZ / clipW * 0.5 + 0.5, 0.0, 1.0);
-}
-)";
 
 GLuint compileShader(GLenum kind, const char *source)
 {
@@ -334,7 +183,7 @@ void DexelDisplay::initDexelDisplay(std::int32_t width, std::int32_t height)
     if (glReady || !fenrik::render::internal::glReady())
         return;
     m_context = currentGlContext();
-    m_compositeProgram = buildProgram(kCompositeVertex, kCompositeFragment);
+    m_compositeProgram = buildProgram(dexel_shaders::kCompositeVertex, dexel_shaders::kCompositeFragment);
     m_toolProgram.reset(createToolProgram());
     createTarget(fullFrame);
     createTarget(interactiveFrame);
@@ -359,6 +208,9 @@ void DexelDisplay::setConstantUniforms()
     glUseProgram(p);
     setInt(p, "uVolumeFrame", 0);
     setInt(p, "uDisplayTexture", 1);
+    setInt(p, "uShankCollisionRanges", 2);
+    setInt(p, "uStopCollarCollisionRanges", 3);
+    setInt(p, "uSpindleCollisionRanges", 4);
     setFloat(p, "uEdlStrength", 10000.0f);
     setFloat(p, "uDisplayTextureBlend", 0.7f);
     setVec3(p, "uGlobalLightDir", globalLightDir);
@@ -460,6 +312,7 @@ void DexelDisplay::setVolumeExtent(const glm::vec3 &stockMin, const glm::vec3 &s
     textureWorldMin = glm::vec2(stockCenterOffset) + glm::vec2(stockMin);
     textureWorldSize = glm::vec2(std::max(cellSize, stockMax.x - stockMin.x),
                                  std::max(cellSize, stockMax.y - stockMin.y));
+    collisionTolerance = 0.1f * cellSize;
     previewShown = true;
     fullFrameValid = false;
     interactiveFrameValid = false;
@@ -468,6 +321,99 @@ void DexelDisplay::setVolumeExtent(const glm::vec3 &stockMin, const glm::vec3 &s
         setFloat(m_compositeProgram, "uMaxDepth", maxDepth);
         glUseProgram(0);
     }
+}
+
+namespace {
+
+// (lo, hi) of a column's collision moved into display z, or (1, -1) for none.
+void rangeTexel(const stocksim::CollisionRange &range, float offsetZ, float *out)
+{
+    if (range.low <= range.high) {
+        out[0] = range.low + offsetZ;
+        out[1] = range.high + offsetZ;
+    } else {
+        out[0] = 1.0f;
+        out[1] = -1.0f;
+    }
+}
+
+} // namespace
+
+void DexelDisplay::ensureRangeTarget(FrameTarget &target, std::int32_t width, std::int32_t height,
+                                     bool clear)
+{
+    if (target.texture == 0)
+        createTarget(target);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    if (target.width != width || target.height != height) {
+        std::vector<float> empty;
+        if (clear) {
+            empty.resize(std::size_t(width) * std::size_t(height) * 2);
+            for (std::size_t i = 0; i < empty.size(); i += 2) {
+                empty[i] = 1.0f;
+                empty[i + 1] = -1.0f;
+            }
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG32F, width, height, 0, GL_RG, GL_FLOAT,
+                     clear ? empty.data() : nullptr);
+        target.width = width;
+        target.height = height;
+    }
+}
+
+bool DexelDisplay::uploadCollisionRangesFromVolume(const stocksim::CompressVolume &volume,
+                                                   int channel)
+{
+    const std::vector<stocksim::CollisionRange> &ranges =
+        volume.collisionRanges[std::size_t(channel)];
+    const std::size_t columns = std::size_t(volume.countX) * std::size_t(volume.countY);
+    if (ranges.size() != columns || columns == 0 ||
+        std::none_of(ranges.begin(), ranges.end(),
+                     [](const stocksim::CollisionRange &r) { return r.high >= r.low; }))
+        return false;
+    if (!glReady)
+        return true;
+    std::vector<float> texels(columns * 2);
+    for (std::size_t i = 0; i < columns; ++i)
+        rangeTexel(ranges[i], stockCenterOffset.z, &texels[2 * i]);
+    FrameTarget &target = collisionRanges[std::size_t(channel)];
+    ensureRangeTarget(target, std::int32_t(volume.countX), std::int32_t(volume.countY), false);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RG, GL_FLOAT,
+                    texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+bool DexelDisplay::uploadCollisionRangesFromDelta(const stocksim::MillingPreviewDelta &delta,
+                                                  int channel)
+{
+    if (!delta.collisionPresent[std::size_t(channel)])
+        return false;
+    const std::vector<stocksim::CollisionRange> &ranges =
+        delta.collisionRanges[std::size_t(channel)];
+    if (ranges.size() != delta.columns.size())
+        throw std::runtime_error(dexel_display_text::kIncompleteCollisionDelta);
+    if (!glReady)
+        return true;
+    FrameTarget &target = collisionRanges[std::size_t(channel)];
+    ensureRangeTarget(target, delta.countX, delta.countY, true);
+    std::vector<float> texels;
+    for (const stocksim::PreviewRun &run : delta.runs) {
+        const std::int32_t width = run.columnEnd - run.columnBegin;
+        if (width <= 0 || run.row < 0 || run.row >= delta.countY || run.columnBegin < 0 ||
+            run.columnEnd > delta.countX || run.firstColumn + std::uint64_t(width) > ranges.size())
+            throw std::runtime_error(dexel_display_text::kIncompleteCollisionDelta);
+        texels.resize(std::size_t(width) * 2);
+        for (std::int32_t i = 0; i < width; ++i)
+            rangeTexel(ranges[std::size_t(run.firstColumn) + std::size_t(i)], stockCenterOffset.z,
+                       &texels[2 * std::size_t(i)]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, run.columnBegin, run.row, width, 1, GL_RG, GL_FLOAT,
+                        texels.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 DexelFramePlan DexelDisplay::planDexelFrame(const DexelCamera &camera, const glm::mat4 &view)
@@ -572,6 +518,19 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
     setFloat(p, "uFillLightIntensity", fillLightIntensity);
     setFloat(p, "uAmbientIntensity", ambientIntensity);
     setFloat(p, "uWrapDiffuse", wrapDiffuse);
+    setFloat(p, "uCollisionTolerance", collisionTolerance);
+    const char *const collisionUniforms[3] = {"uHasShankCollisionRanges",
+                                              "uHasStopCollarCollisionRanges",
+                                              "uHasSpindleCollisionRanges"};
+    for (int k = 0; k < 3; ++k) {
+        const bool on = useDisplayTexture && collisionFlags[std::size_t(k)] &&
+                        collisionRanges[std::size_t(k)].texture != 0;
+        setInt(p, collisionUniforms[k], on ? 1 : 0);
+        if (on) {
+            glActiveTexture(GLenum(GL_TEXTURE2 + k));
+            glBindTexture(GL_TEXTURE_2D, collisionRanges[std::size_t(k)].texture);
+        }
+    }
     if (picture) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, displayTextureName);
@@ -600,10 +559,16 @@ void DexelDisplay::resetDisplayForRun()
     previewShown = false;
     fullFrameValid = false;
     interactiveFrameValid = false;
+    collisionFlags = {};
 }
 
 void DexelDisplay::releaseGl()
 {
+    for (FrameTarget &target : collisionRanges) {
+        releaseGlObject(m_context, GlObject::Texture, target.texture);
+        target = FrameTarget{};
+    }
+    collisionFlags = {};
     for (FrameTarget *target : {&fullFrame, &interactiveFrame}) {
         releaseGlObject(m_context, GlObject::Texture, target->texture);
         *target = FrameTarget{};

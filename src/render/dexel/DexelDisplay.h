@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,11 @@
 class Camera;
 class ShaderProgram;
 struct ToolpathLineBuffer;
+
+namespace stocksim {
+class CompressVolume;
+struct MillingPreviewDelta;
+} // namespace stocksim
 
 // The simulated stock in the 3D view without a stock mesh: a renderer ray-marches the dexel
 // volume into depth frames (eye depth of the stock surface per pixel, 0 where the ray misses)
@@ -28,6 +34,7 @@ inline constexpr const char kProgramLinkFailed[] = "program link failed: ";
 inline constexpr const char kInvalidDepthFrame[] = "Invalid completed shared depth frame";
 inline constexpr const char kBadDisplayTexture[] =
     "SetDisplayTexture expects RGBA data with x * y * 4 bytes";
+inline constexpr const char kIncompleteCollisionDelta[] = "preview collision delta is incomplete";
 } // namespace dexel_display_text
 
 // A finished depth frame as the display takes it: width x height floats row by row, bottom
@@ -128,6 +135,14 @@ public:
     // The stock's box in stock coordinates and its cell size (mm), after a volume upload:
     // sets the depth colour scale and the picture's world rectangle, and clears both frames.
     void setVolumeExtent(const glm::vec3 &stockMin, const glm::vec3 &stockMax, float cellSize);
+    // Where the holder parts of channel k (shank, stop collar, spindle) touched the stock, one
+    // texel per volume column. False, with nothing uploaded, when the channel does not cover
+    // every column or holds no collision.
+    bool uploadCollisionRangesFromVolume(const stocksim::CompressVolume &volume, int channel);
+    // The changed columns of a delta; false when it does not carry the channel. Throws
+    // std::runtime_error "preview collision delta is incomplete" when its ranges do not match
+    // its columns.
+    bool uploadCollisionRangesFromDelta(const stocksim::MillingPreviewDelta &delta, int channel);
     // Updates the camera and interaction state and says which frame to ask for.
     DexelFramePlan planDexelFrame(const DexelCamera &camera, const glm::mat4 &view);
     // One frame of the view. `source` may be null (no renderer: nothing of the stock is drawn).
@@ -177,9 +192,15 @@ public:
     Clock::time_point lastInteraction;
     bool interactionSeen = false;
     bool showMaterial = true;
+    std::array<FrameTarget, 3> collisionRanges;
+    std::array<bool, 3> collisionFlags{};
+    float collisionTolerance = 0.0f;
 
 private:
     void createTarget(FrameTarget &target);
+    // Binds the range texture, made or resized (then filled with "no collision" when `clear`).
+    void ensureRangeTarget(FrameTarget &target, std::int32_t width, std::int32_t height,
+                           bool clear);
     void loadDisplayTexture();
     void setConstantUniforms();
 
