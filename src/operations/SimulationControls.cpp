@@ -141,11 +141,16 @@ SimulationControls::~SimulationControls()
 void SimulationControls::showBackend()
 {
     const SimulationView::Backend backend = m_view->backend();
-    const bool gpu = backend == SimulationView::Backend::Gpu;
-    m_view->setVisible(gpu);
-    m_picture->setVisible(!gpu);
+    const bool shown = backend == SimulationView::Backend::Gpu ||
+                       (backend == SimulationView::Backend::Cpu && m_view->framesShown() > 0);
+    m_view->setVisible(shown);
+    m_picture->setVisible(!shown);
     if (backend == SimulationView::Backend::Unavailable) {
         m_backend->setText(tr("3D preview unavailable: %1").arg(m_view->failureText()));
+        m_backend->show();
+    } else if (backend == SimulationView::Backend::Cpu) {
+        m_backend->setText(tr("3D preview on the CPU (the GPU preview failed: %1)")
+                               .arg(m_view->failureText()));
         m_backend->show();
     } else {
         m_backend->hide();

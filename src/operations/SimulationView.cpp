@@ -1,6 +1,7 @@
 #include "SimulationView.h"
 
 #include <gcode/reader/CNC.h>
+#include <render/core/ShaderProgram.h>
 #include <render/dexel/DexelDisplay.h>
 #include <render/dexel/ToolMeshes.h>
 #include <render/dexel/ToolpathLineBuffer.h>
@@ -8,6 +9,8 @@
 #include <simulation/dexel/PreviewRenderer.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/worker_ipc/OpenClDeviceSettings.h>
+#include <tridexel/TriDexelSimulation.h>
+#include <tridexel/TriDexelStatus.h>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -17,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,25 @@ constexpr char kStartFailed[] = "OpenCL preview renderer initialization failed: 
 constexpr char kStartTimedOut[] = "OpenCL preview renderer initialization timed out after 30 "
                                   "seconds at stage ";
 constexpr char kStartTimedOutHint[] = ". Check the GPU driver and opencl_device.ini.";
+// The CPU preview's cell (mm): fine enough for a desktop stock, cheap enough to mesh often.
+constexpr double kCpuCellSize = 0.2;
+const glm::vec3 kCpuStockBase(0.72f, 0.76f, 0.82f);
+const glm::vec3 kCpuStockAmbient(0.08f, 0.08f, 0.09f);
+
+std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh)
+{
+    std::vector<float> out;
+    out.reserve(mesh.indices.size() * 6);
+    for (std::uint32_t index : mesh.indices) {
+        if (index >= mesh.vertices.size())
+            continue;
+        const tridexel::TriDexelVertex &v = mesh.vertices[index];
+        out.insert(out.end(), {v.x, v.y, v.z, v.nx, v.ny, v.nz});
+    }
+    // Whole triangles only.
+    out.resize(out.size() / 18 * 18);
+    return out;
+}
 
 stocksim::Matrix4 toMatrix4(const glm::mat4 &m)
 {
@@ -94,6 +117,15 @@ struct SimulationView::Scene
     glm::vec3 stockMax{0.0f};
     QElapsedTimer starting;
     QTimer *frameTimer = nullptr;
+    // The CPU preview.
+    tridexel::TriDexelSimulationHandle triDexel;
+    tridexel::TriDexelStatus cpuStatus;
+    ToolMeshPart cpuStock;
+    ToolMeshPart cpuCutter;
+    std::uint32_t cpuCutterTool = 0;
+    float cpuFraction = -1.0f;
+    bool cpuHasMesh = false;
+    std::unique_ptr<ShaderProgram> litProgram;
 };
 
 SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent)
@@ -123,7 +155,11 @@ SimulationView::~SimulationView()
     }
     m_started.reset();
     m_renderer.reset();
+    m_scene->triDexel.reset();
     makeCurrent();
+    releaseToolMeshPart(m_scene->cpuStock);
+    releaseToolMeshPart(m_scene->cpuCutter);
+    m_scene->litProgram.reset();
     releaseToolMeshes(m_scene->toolMeshes);
     releaseToolpathLines(m_scene->lines);
     m_scene->display.releaseGl();
@@ -167,6 +203,16 @@ void SimulationView::setShowTexture(bool show)
 
 int SimulationView::shownMove() const
 {
+    if (m_backend == Backend::Cpu) {
+        // The tri-dexel program counts its own moves: the shown share of the run's.
+        const tridexel::TriDexelStatus &status = m_scene->cpuStatus;
+        const int total = m_visualizer.totalMoves();
+        if (status.moveCount == 0 || !m_scene->cpuHasMesh)
+            return 0;
+        return status.currentMove >= status.moveCount
+                   ? total
+                   : int(double(total) * double(status.currentMove) / double(status.moveCount));
+    }
     return m_renderer ? m_renderer->rendererFrameStatus() : 0;
 }
 
@@ -220,11 +266,123 @@ void SimulationView::fail(const QString &text)
 {
     // The file tells the next start (and gpucheck) that the GPU preview did not hold.
     stocksim::worker_ipc::markOpenClRuntimeFailure();
-    m_failure = text;
-    m_backend = Backend::Unavailable;
+    if (m_failure.isEmpty() || m_backend != Backend::Cpu)
+        m_failure = text;
     m_renderer.reset();
-    m_scene->frameTimer->stop();
+    if (m_backend != Backend::Cpu) {
+        startCpuPreview();
+    } else {
+        m_scene->triDexel.reset();
+        m_backend = Backend::Unavailable;
+    }
+    if (m_backend == Backend::Unavailable)
+        m_scene->frameTimer->stop();
     emit backendChanged();
+}
+
+void SimulationView::startCpuPreview()
+{
+    m_backend = Backend::Unavailable;
+    if (m_programText.empty())
+        return;
+    try {
+        m_scene->triDexel = tridexel::createTriDexelSimulation();
+        std::string text = m_programText;
+        tridexel::loadTriDexelGcode(*m_scene->triDexel, text, kCpuCellSize);
+    } catch (const std::exception &e) {
+        m_scene->triDexel.reset();
+        m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
+        return;
+    }
+    m_scene->cpuFraction = -1.0f;
+    m_scene->cpuHasMesh = false;
+    m_backend = Backend::Cpu;
+    m_scene->frameTimer->start();
+}
+
+void SimulationView::followOnCpu()
+{
+    tridexel::TriDexelSimulation &simulation = *m_scene->triDexel;
+    const tridexel::TriDexelStatus status = tridexel::getTriDexelStatus(simulation);
+    if (status.failed) {
+        fail(QString::fromStdString(status.text));
+        return;
+    }
+    if (status.loading || !status.loaded)
+        return;
+    const int total = m_visualizer.totalMoves();
+    const float fraction =
+        total > 0 ? float(m_visualizer.currentMove()) / float(total) : 0.0f;
+    if (fraction == m_scene->cpuFraction)
+        return;
+    // Forward seeks cut on; behind the stock on hand it is rebuilt from the first move.
+    if (fraction >= m_scene->cpuFraction)
+        tridexel::seekTriDexelPosition(simulation, fraction);
+    else
+        tridexel::scrubTriDexelSimulation(simulation, fraction);
+    m_scene->cpuFraction = fraction;
+}
+
+void SimulationView::paintCpu()
+{
+    Scene &s = *m_scene;
+    if (!s.litProgram)
+        s.litProgram.reset(createToolProgram());
+    tridexel::TriDexelMesh mesh;
+    tridexel::TriDexelStatus status;
+    if (tridexel::takeTriDexelStockMeshAndStatus(*s.triDexel, mesh, status)) {
+        releaseToolMeshPart(s.cpuStock);
+        s.cpuStock = uploadToolMeshPart(flatVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+        if (!s.cpuHasMesh) {
+            const glm::vec3 low(status.stockMin[0], status.stockMin[1], status.stockMin[2]);
+            const glm::vec3 high(status.stockMax[0], status.stockMax[1], status.stockMax[2]);
+            m_centre = 0.5f * (low + high);
+            m_distance = std::max(30.0f, 1.6f * glm::length(high - low));
+            s.stockMin = low;
+            s.stockMax = high;
+        }
+        s.cpuHasMesh = true;
+        s.cpuStatus = status;
+        if (status.cutterVisible && status.cutterToolNumber != s.cpuCutterTool) {
+            releaseToolMeshPart(s.cpuCutter);
+            try {
+                s.cpuCutter =
+                    uploadToolMeshPart(flatVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
+                                       tool_mesh_colors::kCuttingBase,
+                                       tool_mesh_colors::kCuttingAmbient);
+                s.cpuCutterTool = status.cutterToolNumber;
+            } catch (const std::exception &) {
+                // A cutter that fails its check is not drawn; the stock still is.
+            }
+        }
+        ++m_framesShown;
+        emit backendChanged();
+    }
+    if (!s.cpuHasMesh)
+        return;
+    const glm::mat4 view = glm::lookAt(
+        m_centre + m_distance * glm::vec3(std::cos(glm::radians(m_pitch)) *
+                                              std::sin(glm::radians(m_yaw)),
+                                          -std::cos(glm::radians(m_pitch)) *
+                                              std::cos(glm::radians(m_yaw)),
+                                          std::sin(glm::radians(m_pitch))),
+        m_centre, glm::vec3(0, 0, 1));
+    const float aspect = float(std::max(1, width())) / float(std::max(1, height()));
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), aspect, 1.0f, 10000.0f);
+    QOpenGLFunctions *gl = context()->functions();
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LEQUAL);
+    if (s.display.showMaterial)
+        drawToolMeshPart(s.cpuStock, *s.litProgram, glm::mat4(1.0f), view, projection);
+    if (m_showTool && s.cpuStatus.cutterVisible) {
+        const auto &r = s.cpuStatus.cutterRotation;
+        const glm::mat4 model =
+            glm::translate(glm::mat4(1.0f), glm::vec3(s.cpuStatus.cutterPosition[0],
+                                                      s.cpuStatus.cutterPosition[1],
+                                                      s.cpuStatus.cutterPosition[2])) *
+            glm::mat4_cast(glm::quat(r[0], r[1], r[2], r[3]));
+        drawToolMeshPart(s.cpuCutter, *s.litProgram, model, view, projection);
+    }
 }
 
 void SimulationView::takeRenderer()
@@ -266,8 +424,18 @@ void SimulationView::setProgram(const std::string &program)
         // The visualizer reports the program's error; the view draws no lines or tools.
         m_scene->cnc = stocksim::CNC();
     }
+    m_programText = program;
     m_scene->rebuild = true;
     m_scene->display.resetDisplayForRun();
+    if (m_scene->triDexel) {
+        std::string text = program;
+        if (program.empty())
+            tridexel::resetTriDexelSimulation(*m_scene->triDexel);
+        else
+            tridexel::loadTriDexelGcode(*m_scene->triDexel, text, kCpuCellSize);
+        m_scene->cpuFraction = -1.0f;
+        m_scene->cpuHasMesh = false;
+    }
     m_postedVersion = -1;
     m_mapStale = true;
     if (m_renderer)
@@ -345,6 +513,8 @@ void SimulationView::postStock()
 void SimulationView::refresh()
 {
     takeRenderer();
+    if (m_backend == Backend::Cpu && m_scene->triDexel)
+        followOnCpu();
     if (m_renderer) {
         if (m_renderer->hasRendererError()) {
             try {
@@ -384,6 +554,10 @@ void SimulationView::paintGL()
         } catch (const std::exception &) {
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
+    }
+    if (m_backend == Backend::Cpu && s.triDexel) {
+        paintCpu();
+        return;
     }
     if (!m_renderer || !s.display.glReady)
         return;

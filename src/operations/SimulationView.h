@@ -24,13 +24,16 @@ struct MillingPreviewDelta;
 // The simulated stock in 3D: the GPU preview worker ray-marches the run's volume and the view
 // lights its depth frames, with the toolpath and the tool over it. Drag to turn, wheel to
 // zoom. The worker starts on a thread of its own; while it is not ready, or when it failed,
-// the view says so and the caller keeps showing the stock from above. GUI thread only.
+// the view shows the stock of the main program's own tri-dexel simulation instead, and when
+// that fails too the caller keeps showing the stock from above. GUI thread only.
 class SimulationView : public QOpenGLWidget
 {
     Q_OBJECT
 
 public:
-    enum class Backend { Starting, Gpu, Unavailable };
+    // Cpu: the GPU worker failed and the main program's own tri-dexel simulation, kept at the
+    // run's move, shows the stock as a mesh.
+    enum class Backend { Starting, Gpu, Cpu, Unavailable };
 
     // The visualizer is not owned and must outlive the view.
     SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent = nullptr);
@@ -74,6 +77,9 @@ private:
     void postStock();
     void postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta);
     void fail(const QString &text);
+    void startCpuPreview();
+    void followOnCpu();
+    void paintCpu();
 
     stocksim::DexelVisualizer &m_visualizer;
     std::unique_ptr<Scene> m_scene;
@@ -88,6 +94,7 @@ private:
     Backend m_backend = Backend::Starting;
     QString m_failure;
     QString m_workerProgram;
+    std::string m_programText;
     int m_postedVersion = -1;
     bool m_mapStale = true;
     int m_framesShown = 0;

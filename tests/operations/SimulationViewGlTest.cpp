@@ -102,32 +102,53 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
     }
 }
 
-TEST(SimulationView, WithoutWorkerThePanelKeepsTheTopPictureAndSaysWhy)
+TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
 {
-    QTemporaryDir folder;
-    const QString ini = folder.filePath(QStringLiteral("opencl_device.ini"));
-    fenrik::test::ScopedEnvironment environment;
-    environment.set("FENRIK_OPENCL_CONFIG_PATH", ini.toUtf8());
-    SimulationControls controls;
-    controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
-    controls.show();
-    controls.loadProgram(stocksimtest::pocketProgram());
-    playToTheEnd(controls);
-    EXPECT_EQ(controls.view()->backend(), SimulationView::Backend::Unavailable);
-    EXPECT_FALSE(controls.view()->isVisible());
-    EXPECT_TRUE(controls.findChild<QLabel *>("labelSimulationPicture")->isVisible());
-    const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
-    ASSERT_NE(reason, nullptr);
-    EXPECT_TRUE(reason->isVisible());
-    EXPECT_TRUE(reason->text().contains(controls.view()->failureText()));
-    EXPECT_TRUE(controls.view()->failureText().startsWith(
-        QStringLiteral("OpenCL preview renderer initialization failed: ")))
-        << controls.view()->failureText().toStdString();
-    // The next start, and the device check, learn that the GPU preview did not come up.
-    const QSettings settings(ini, QSettings::IniFormat);
-    EXPECT_EQ(settings.value(QStringLiteral("Runtime/status")).toString(), QStringLiteral("failed"));
-    // The run itself is unaffected.
-    EXPECT_TRUE(controls.visualizer().isFinished());
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("opencl_device.ini"));
+        fenrik::test::ScopedEnvironment environment;
+        environment.set("FENRIK_OPENCL_CONFIG_PATH", ini.toUtf8());
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        controls.view()->grabFramebuffer();
+        if (!controls.view()->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        SimulationView *view = controls.view();
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+        EXPECT_TRUE(view->failureText().startsWith(
+            QStringLiteral("OpenCL preview renderer initialization failed: ")))
+            << view->failureText().toStdString();
+        // The next start, and the device check, learn that the GPU preview did not come up.
+        const QSettings settings(ini, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Runtime/status")).toString(), QStringLiteral("failed"));
+        const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        // The tri-dexel stock stands in the view, cut to the end of the run.
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(controls.findChild<QLabel *>("labelSimulationPicture")->isVisible());
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+        const QImage image = view->grabFramebuffer();
+        const auto [count, shades] = stockPixels(image);
+        EXPECT_GT(count, image.width() * image.height() / 10);
+        EXPECT_GT(shades, 4);
+        const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            controls.grab().save(shots + QStringLiteral("/simulation_cpu_%1.png").arg(language));
+        EXPECT_TRUE(controls.visualizer().isFinished());
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 } // namespace

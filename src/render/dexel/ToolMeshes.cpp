@@ -331,6 +331,37 @@ glm::mat4 toolPoseModel(const ToolPose &pose)
                        glm::vec3(1, 0, 0));
 }
 
+ToolMeshPart uploadToolMeshPart(const std::vector<float> &vertices, const glm::vec3 &baseColor,
+                                const glm::vec3 &ambientColor)
+{
+    return uploadPart(vertices, baseColor, ambientColor);
+}
+
+void releaseToolMeshPart(ToolMeshPart &part)
+{
+    releasePart(part);
+}
+
+void drawToolMeshPart(ToolMeshPart &part, ShaderProgram &toolProgram, const glm::mat4 &model,
+                      const glm::mat4 &view, const glm::mat4 &projection)
+{
+    if (!glReady() || !toolProgram.isValid())
+        return;
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    toolProgram.use();
+    toolProgram.setMat4("uModel", model);
+    toolProgram.setMat4("uView", view);
+    toolProgram.setMat4("uProj", projection);
+    drawPart(part, toolProgram);
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    if (blending)
+        glEnable(GL_BLEND);
+}
+
 ShaderProgram *createToolProgram()
 {
     return ShaderProgram::createShared(kLitToolVertex, kLitToolFragment);

@@ -117,6 +117,14 @@ ToolPose toolPoseForFrame(const std::vector<stocksim::CncMove> &moves, std::int6
 // Tip translation, then minus A about +X.
 glm::mat4 toolPoseModel(const ToolPose &pose);
 
+// Position + normal floats (6 a vertex, triangle order) uploaded as one lit part.
+ToolMeshPart uploadToolMeshPart(const std::vector<float> &vertices, const glm::vec3 &baseColor,
+                                const glm::vec3 &ambientColor);
+void releaseToolMeshPart(ToolMeshPart &part);
+// One part with the tool program and its own model matrix (culling and blending off).
+void drawToolMeshPart(ToolMeshPart &part, ShaderProgram &toolProgram, const glm::mat4 &model,
+                      const glm::mat4 &view, const glm::mat4 &projection);
+
 // The lit tool program (uModel, uView, uProj, uBaseColor, uAmbientColor); the caller owns it.
 ShaderProgram *createToolProgram();
 // Draws the pose's set with face culling and blending off (restored after). Nothing for an
