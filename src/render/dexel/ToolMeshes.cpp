@@ -2,6 +2,7 @@
 
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
+#include "internal/VertexLayout.h"
 
 #include <gcode/reader/CNC.h>
 #include <geometry/mesh/MeshData.h>
@@ -60,18 +61,6 @@ bool positive(float v)
     return std::isfinite(v) && v > 0.0f;
 }
 
-void bindAttributes()
-{
-    const GLsizei stride = GLsizei(kToolMeshFloats * sizeof(float));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribDivisor(0, 0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void *>(3 * sizeof(float)));
-    glVertexAttribDivisor(1, 0);
-}
-
 ToolMeshPart uploadPart(const std::vector<float> &vertices, const glm::vec3 &base,
                         const glm::vec3 &ambient)
 {
@@ -89,7 +78,7 @@ ToolMeshPart uploadPart(const std::vector<float> &vertices, const glm::vec3 &bas
     glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
-    bindAttributes();
+    dexel_vertex::bindTwoVec3Attributes();
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return part;
@@ -123,7 +112,7 @@ void drawPart(ToolMeshPart &part, ShaderProgram &program)
     }
     glBindVertexArray(part.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, part.vertexBuffer);
-    bindAttributes();
+    dexel_vertex::bindTwoVec3Attributes();
     glDrawArrays(GL_TRIANGLES, 0, part.vertexCount);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -371,21 +360,10 @@ void drawToolPose(ToolMeshMap &meshes, const ToolPose &pose, ShaderProgram &tool
                   const glm::mat4 &view, const glm::mat4 &projection)
 {
     const auto found = meshes.find(pose.toolNumber);
-    if (found == meshes.end() || !pose.visible || !glReady() || !toolProgram.isValid())
+    if (found == meshes.end() || !pose.visible)
         return;
-    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
-    const GLboolean blending = glIsEnabled(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    toolProgram.use();
-    toolProgram.setMat4("uModel", toolPoseModel(pose));
-    toolProgram.setMat4("uView", view);
-    toolProgram.setMat4("uProj", projection);
-    drawPart(found->second.cuttingTool, toolProgram);
-    drawPart(found->second.stopCollar, toolProgram);
-    drawPart(found->second.spindle, toolProgram);
-    if (culling)
-        glEnable(GL_CULL_FACE);
-    if (blending)
-        glEnable(GL_BLEND);
+    const glm::mat4 model = toolPoseModel(pose);
+    ToolMeshSet &set = found->second;
+    for (ToolMeshPart *part : {&set.cuttingTool, &set.stopCollar, &set.spindle})
+        drawToolMeshPart(*part, toolProgram, model, view, projection);
 }
