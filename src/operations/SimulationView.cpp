@@ -5,6 +5,7 @@
 #include <render/dexel/DexelDisplay.h>
 #include <render/dexel/ToolMeshes.h>
 #include <render/dexel/ToolpathLineBuffer.h>
+#include <render/dexel/TriDexelStockShading.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <simulation/dexel/PreviewRenderer.h>
 #include <stocksim/CompressVolume.h>
@@ -126,6 +127,8 @@ struct SimulationView::Scene
     float cpuFraction = -1.0f;
     bool cpuHasMesh = false;
     std::unique_ptr<ShaderProgram> litProgram;
+    TriDexelStockShading stockShading;
+    bool cpuTexture = true;
 };
 
 SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent)
@@ -160,6 +163,7 @@ SimulationView::~SimulationView()
     releaseToolMeshPart(m_scene->cpuStock);
     releaseToolMeshPart(m_scene->cpuCutter);
     m_scene->litProgram.reset();
+    m_scene->stockShading.release();
     releaseToolMeshes(m_scene->toolMeshes);
     releaseToolpathLines(m_scene->lines);
     m_scene->display.releaseGl();
@@ -198,7 +202,21 @@ void SimulationView::setShowTexture(bool show)
 {
     DexelDisplay &display = m_scene->display;
     display.useDisplayTexture = show && !display.displayTexture.empty();
+    m_scene->cpuTexture = show;
+    if (m_scene->stockShading.program() != 0) {
+        makeCurrent();
+        loadCpuTexture();
+        doneCurrent();
+    }
     update();
+}
+
+void SimulationView::loadCpuTexture()
+{
+    // The CPU preview's picture without a project image: white and grey squares.
+    const std::vector<std::uint8_t> squares = {255, 255, 255, 255, 190, 190, 190, 255,
+                                               190, 190, 190, 255, 255, 255, 255, 255};
+    m_scene->stockShading.setDisplayTexture(m_scene->cpuTexture ? 2 : 0, 2, squares);
 }
 
 int SimulationView::shownMove() const
@@ -328,6 +346,15 @@ void SimulationView::paintCpu()
     Scene &s = *m_scene;
     if (!s.litProgram)
         s.litProgram.reset(createToolProgram());
+    if (s.stockShading.program() == 0) {
+        try {
+            s.stockShading.buildTriDexelPreviewProgram();
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()));
+            return;
+        }
+        loadCpuTexture();
+    }
     tridexel::TriDexelMesh mesh;
     tridexel::TriDexelStatus status;
     if (tridexel::takeTriDexelStockMeshAndStatus(*s.triDexel, mesh, status)) {
@@ -369,11 +396,22 @@ void SimulationView::paintCpu()
         m_centre, glm::vec3(0, 0, 1));
     const float aspect = float(std::max(1, width())) / float(std::max(1, height()));
     const glm::mat4 projection = glm::perspective(glm::radians(45.0f), aspect, 1.0f, 10000.0f);
-    QOpenGLFunctions *gl = context()->functions();
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glDepthFunc(GL_LEQUAL);
-    if (s.display.showMaterial)
-        drawToolMeshPart(s.cpuStock, *s.litProgram, glm::mat4(1.0f), view, projection);
+    if (s.display.showMaterial) {
+        TriDexelShadingInputs inputs;
+        inputs.view = view;
+        inputs.projection = projection;
+        inputs.cameraPosition = glm::vec3(glm::inverse(view)[3]);
+        inputs.stockMin = s.stockMin;
+        inputs.stockMax = s.stockMax;
+        DexelCamera camera;
+        camera.eye = inputs.cameraPosition;
+        camera.target = m_centre;
+        camera.sceneMin = s.stockMin;
+        camera.sceneMax = s.stockMax;
+        inputs.shadingDepthOffset = shadingDepthOffset(camera, view);
+        inputs.maxDepth = triDexelMaxDepth(s.stockMin, s.stockMax, float(kCpuCellSize));
+        s.stockShading.draw(s.cpuStock, inputs, true, kCpuStockBase);
+    }
     if (m_showTool && s.cpuStatus.cutterVisible) {
         const auto &r = s.cpuStatus.cutterRotation;
         const glm::mat4 model =

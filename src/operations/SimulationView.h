@@ -80,6 +80,7 @@ private:
     void startCpuPreview();
     void followOnCpu();
     void paintCpu();
+    void loadCpuTexture();
 
     stocksim::DexelVisualizer &m_visualizer;
     std::unique_ptr<Scene> m_scene;
