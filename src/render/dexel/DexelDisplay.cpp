@@ -2,6 +2,7 @@
 
 #include "ToolpathLineBuffer.h"
 #include "internal/DexelShaders.h"
+#include "internal/ProgramBuild.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
@@ -32,53 +33,6 @@ constexpr auto kInteractionHold = std::chrono::milliseconds(120);
 // enough with the eye-dome shading and cheaper than full size.
 constexpr float kInteractiveScale = 0.5f;
 constexpr float kStillScale = 0.8f;
-
-GLuint compileShader(GLenum kind, const char *source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(std::size_t(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
-        glDeleteShader(shader);
-        throw std::runtime_error(dexel_display_text::kShaderCompileFailed + log);
-    }
-    return shader;
-}
-
-GLuint buildProgram(const char *vertexSource, const char *fragmentSource)
-{
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);
-    GLuint fragment = 0;
-    try {
-        fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
-    } catch (...) {
-        glDeleteShader(vertex);
-        throw;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(std::size_t(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-        glDeleteProgram(program);
-        throw std::runtime_error(dexel_display_text::kProgramLinkFailed + log);
-    }
-    return program;
-}
 
 void setInt(GLuint program, const char *name, int value)
 {
@@ -183,7 +137,9 @@ void DexelDisplay::initDexelDisplay(std::int32_t width, std::int32_t height)
     if (glReady || !fenrik::render::internal::glReady())
         return;
     m_context = currentGlContext();
-    m_compositeProgram = buildProgram(dexel_shaders::kCompositeVertex, dexel_shaders::kCompositeFragment);
+    m_compositeProgram = dexel_program::buildProgram(
+        dexel_shaders::kCompositeVertex, dexel_shaders::kCompositeFragment,
+        dexel_display_text::kShaderCompileFailed, dexel_display_text::kProgramLinkFailed);
     m_toolProgram.reset(createToolProgram());
     createTarget(fullFrame);
     createTarget(interactiveFrame);

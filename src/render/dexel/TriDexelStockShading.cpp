@@ -1,6 +1,7 @@
 #include "TriDexelStockShading.h"
 
 #include "ToolMeshes.h"
+#include "internal/ProgramBuild.h"
 #include "internal/VertexLayout.h"
 
 #include "../internal/Gl.h"
@@ -123,22 +124,6 @@ void main()
 }
 )";
 
-GLuint compileStage(GLenum kind, const char *source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string(tridexel_shading_text::kShaderFailed) + log);
-    }
-    return shader;
-}
-
 GLint at(GLuint program, const char *name)
 {
     return glGetUniformLocation(program, name);
@@ -155,28 +140,10 @@ void TriDexelStockShading::buildTriDexelPreviewProgram()
 {
     if (m_program != 0 || !fenrik::render::internal::glReady())
         return;
-    const GLuint vertex = compileStage(GL_VERTEX_SHADER, kTriDexelVertex);
-    GLuint fragment = 0;
-    try {
-        fragment = compileStage(GL_FRAGMENT_SHADER, kTriDexelFragment);
-    } catch (...) {
-        glDeleteShader(vertex);
-        throw;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string(tridexel_shading_text::kLinkFailed) + log);
-    }
+    const GLuint program =
+        dexel_program::buildProgram(kTriDexelVertex, kTriDexelFragment,
+                                    tridexel_shading_text::kShaderFailed,
+                                    tridexel_shading_text::kLinkFailed);
     m_program = program;
     m_context = currentGlContext();
 }
