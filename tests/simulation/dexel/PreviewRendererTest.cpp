@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -116,6 +117,37 @@ TEST_F(PreviewRendererTest, FrameOfNoPixelsIsRefused)
         EXPECT_STREQ(e.what(), stocksim::renderer_text::kInvalidFrameDimensions);
     }
     EXPECT_THROW(renderer->postPreviewDelta(nullptr, {}), std::runtime_error);
+}
+
+TEST_F(PreviewRendererTest, AFailureIsKeptAndThrownToEveryLaterCaller)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto renderer =
+        PreviewRenderer::createPreviewRenderer(cancel, fenrik::test::builtFile(SHADEHOST));
+    // The caller gives up: the next exchange with the worker ends with it.
+    cancel->store(true);
+    renderer->postPreviewMap(block(), {0, 0, 0}, 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!renderer->hasRendererError() && std::chrono::steady_clock::now() < until)
+        QThread::msleep(2);
+    ASSERT_TRUE(renderer->hasRendererError());
+    std::string stored;
+    try {
+        renderer->throwIfRendererFailed();
+    } catch (const std::runtime_error &e) {
+        stored = e.what();
+    }
+    EXPECT_FALSE(stored.empty());
+    try {
+        renderer->postPreviewMap(block(), {0, 0, 0}, 2);
+        FAIL() << "a failed renderer takes no more jobs";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(e.what(), stored);
+    }
+    // Nothing queued: the failed renderer reports no work.
+    EXPECT_TRUE(renderer->canQueueRendererJob());
+    PreviewFrame frame;
+    EXPECT_THROW(renderer->requestPreviewFrame(8, 8, {}, {}, {}, false, frame), std::runtime_error);
 }
 
 TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
