@@ -7,6 +7,7 @@
 #include <render/dexel/ToolpathLineBuffer.h>
 #include <render/dexel/TriDexelStockShading.h>
 #include <simulation/dexel/DexelVisualizer.h>
+#include <simulation/dexel/GcodePreparation.h>
 #include <simulation/dexel/PreviewRenderer.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/worker_ipc/OpenClDeviceSettings.h>
@@ -587,7 +588,8 @@ void SimulationView::paintGL()
         releaseToolMeshes(s.toolMeshes);
         releaseToolpathLines(s.lines);
         try {
-            s.toolMeshes = buildToolMeshSets(s.cnc, false, {});
+            // The holder outlines the cutting is checked against, drawn above the cutter.
+            s.toolMeshes = buildToolMeshSets(s.cnc, false, stocksim::buildToolAssemblyProfiles(s.cnc));
             s.lines = buildToolpathLines(s.cnc, {}, {}, glm::vec3(0.0f));
         } catch (const std::exception &) {
             // A tool that cannot be revolved or too many lines: the stock still shows.
