@@ -4,6 +4,7 @@
 #include <simulation/dexel/PreviewRenderer.h>
 
 #include <stocksim/CompressVolume.h>
+#include <stocksim/MillingPreviewDelta.h>
 
 #include <support/ScopedEnvironment.h>
 #include <support/TestData.h>
@@ -103,6 +104,40 @@ TEST_F(PreviewRendererTest, MapThenFrameShowsTheStockAtItsDepth)
     // After a reset the shown position is forgotten and old frames are not handed out.
     renderer->resetRenderer(true);
     EXPECT_EQ(renderer->rendererFrameStatus(), 0);
+}
+
+TEST_F(PreviewRendererTest, DeltaCutsTheWorkersCopyOfTheStock)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    renderer->postPreviewMap(block(), {0, 0, 0}, 1);
+    // Row 5 cut down to 1 mm across the block.
+    auto delta = std::make_shared<stocksim::MillingPreviewDelta>();
+    delta->countX = 10;
+    delta->countY = 10;
+    delta->runs = {{5, 0, 10, 0, 0}};
+    delta->columns.resize(10);
+    for (stocksim::DexelColumn &c : delta->columns)
+        c.append(0, 1);
+    delta->progress.processedMoves = 2;
+    renderer->postPreviewDelta(delta, {0, 0, 0});
+    PreviewFrame frame;
+    // The first frame may still show the Map alone; wait for the one after the delta.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(waitForFrame(*renderer, frame));
+        if (renderer->rendererFrameStatus() == 2)
+            break;
+    }
+    ASSERT_EQ(renderer->rendererFrameStatus(), 2);
+    // Pixel rows of the 12 mm view, 4 pixels a mm: row 5 of the block is y 5..6 mm.
+    const auto depthAt = [&](float x, float y) {
+        const int px = int((x + 1.0f) * 4.0f);
+        const int py = int((y + 1.0f) * 4.0f);
+        return frame.pixels[std::size_t(py) * 48 + std::size_t(px)];
+    };
+    EXPECT_NEAR(depthAt(3.5f, 5.5f), 49.0f, 0.6f);
+    EXPECT_NEAR(depthAt(3.5f, 2.5f), 45.0f, 0.6f);
 }
 
 TEST_F(PreviewRendererTest, FrameOfNoPixelsIsRefused)
