@@ -263,11 +263,12 @@ void SimulationView::startRenderer()
         return;
     m_scene->starting.start();
     const QString program = m_workerProgram;
-    m_preparation = std::thread([this, program] {
+    std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
+    m_preparation = std::thread([this, program, cancel] {
         std::unique_ptr<stocksim::PreviewRenderer> renderer;
         QString error;
         try {
-            renderer = stocksim::PreviewRenderer::createPreviewRenderer(m_cancel, program);
+            renderer = stocksim::PreviewRenderer::createPreviewRenderer(cancel, program);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
