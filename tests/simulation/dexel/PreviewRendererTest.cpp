@@ -140,6 +140,35 @@ TEST_F(PreviewRendererTest, DeltaCutsTheWorkersCopyOfTheStock)
     EXPECT_NEAR(depthAt(3.5f, 2.5f), 45.0f, 0.6f);
 }
 
+TEST_F(PreviewRendererTest, AtMostTwoJobsOfTheGenerationAreOutstanding)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    // A stock large enough that its Map is still on its way when the next one is posted.
+    stocksim::CompressVolume big;
+    big.countX = 600;
+    big.countY = 600;
+    big.cellSize = 0.1f;
+    big.maxX = 60;
+    big.maxY = 60;
+    big.columns.resize(600 * 600);
+    for (stocksim::DexelColumn &c : big.columns)
+        c.append(0, 5);
+    // Encoded first, so both posts follow each other at once.
+    const QByteArray map = stocksim::encodePreviewMap(big, {0, 0, 0});
+    EXPECT_TRUE(renderer->canQueueRendererJob());
+    renderer->postRendererJob(stocksim::renderer_kind::kMap, map, 1, nullptr, {});
+    renderer->postRendererJob(stocksim::renderer_kind::kMap, map, 1, nullptr, {});
+    EXPECT_FALSE(renderer->canQueueRendererJob());
+    // A new generation: the queue is dropped and a job still in flight no longer counts.
+    renderer->resetRenderer(false);
+    EXPECT_TRUE(renderer->canQueueRendererJob());
+    // With the reset command queued, exactly that job waits.
+    renderer->resetRenderer(true);
+    EXPECT_TRUE(renderer->canQueueRendererJob());
+    EXPECT_EQ(renderer->rendererFrameStatus(), 0);
+}
+
 TEST_F(PreviewRendererTest, FrameOfNoPixelsIsRefused)
 {
     auto renderer = PreviewRenderer::createPreviewRenderer(
