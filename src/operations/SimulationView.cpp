@@ -35,6 +35,8 @@ namespace {
 constexpr qint64 kRendererStartTimeoutMs = 30000;
 // Frames are asked while the worker has work; a still, idle view costs one triangle a frame.
 constexpr int kFrameMilliseconds = 33;
+// Deltas kept for a busy worker before the whole stock is sent instead.
+constexpr std::size_t kMaxWaitingDeltas = 16;
 constexpr char kStartFailed[] = "OpenCL preview renderer initialization failed: ";
 constexpr char kStartTimedOut[] = "OpenCL preview renderer initialization timed out after 30 "
                                   "seconds at stage ";
@@ -478,6 +480,7 @@ void SimulationView::setProgram(const std::string &program)
     }
     m_postedVersion = -1;
     m_mapStale = true;
+    m_waitingDeltas.clear();
     if (m_renderer)
         m_renderer->resetRenderer(true);
     if (!program.empty())
@@ -489,21 +492,35 @@ void SimulationView::postDelta(const std::shared_ptr<const stocksim::MillingPrev
 {
     if (!m_renderer || m_mapStale)
         return;
+    m_waitingDeltas.push_back(delta);
+    flushDeltas();
+}
+
+void SimulationView::flushDeltas()
+{
+    if (!m_renderer)
+        return;
     try {
-        if (!m_renderer->canQueueRendererJob()) {
-            // The worker's copy would miss these columns: the whole stock goes again.
-            m_mapStale = true;
-            return;
+        while (!m_waitingDeltas.empty() && m_renderer->canQueueRendererJob()) {
+            const std::shared_ptr<const stocksim::MillingPreviewDelta> delta =
+                m_waitingDeltas.front();
+            m_waitingDeltas.pop_front();
+            m_renderer->postPreviewDelta(delta, {0, 0, 0});
+            m_postedVersion = delta->version;
+            makeCurrent();
+            for (int k = 0; k < 3; ++k)
+                if (m_scene->display.uploadCollisionRangesFromDelta(*delta, k))
+                    m_scene->display.collisionFlags[std::size_t(k)] = true;
+            doneCurrent();
         }
-        m_renderer->postPreviewDelta(delta, {0, 0, 0});
-        m_postedVersion = delta->version;
-        makeCurrent();
-        for (int k = 0; k < 3; ++k)
-            if (m_scene->display.uploadCollisionRangesFromDelta(*delta, k))
-                m_scene->display.collisionFlags[std::size_t(k)] = true;
-        doneCurrent();
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (m_waitingDeltas.size() > kMaxWaitingDeltas) {
+        // The worker falls far behind: one Map of the whole stock costs less than the backlog.
+        m_waitingDeltas.clear();
+        m_mapStale = true;
     }
 }
 
@@ -512,7 +529,8 @@ void SimulationView::postStock()
     if (!m_renderer)
         return;
     const int version = m_visualizer.picture().version;
-    if (!m_mapStale && version == m_postedVersion)
+    // Deltas still waiting bring the worker there themselves.
+    if (!m_mapStale && (version == m_postedVersion || !m_waitingDeltas.empty()))
         return;
     if (!m_renderer->canQueueRendererJob())
         return;
@@ -544,6 +562,8 @@ void SimulationView::postStock()
             }
             m_postedVersion = v;
             m_mapStale = false;
+            // The volume holds every change they carried.
+            m_waitingDeltas.clear();
         });
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
@@ -564,6 +584,7 @@ void SimulationView::refresh()
                 return;
             }
         }
+        flushDeltas();
         postStock();
     }
     update();

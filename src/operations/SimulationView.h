@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,8 @@ private:
     void takeRenderer();
     void postStock();
     void postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta);
+    // Posts the waiting deltas the worker has room for.
+    void flushDeltas();
     void fail(const QString &text);
     void startCpuPreview();
     void followOnCpu();
@@ -96,6 +99,7 @@ private:
     QString m_failure;
     QString m_workerProgram;
     std::string m_programText;
+    std::deque<std::shared_ptr<const stocksim::MillingPreviewDelta>> m_waitingDeltas;
     int m_postedVersion = -1;
     bool m_mapStale = true;
     int m_framesShown = 0;
