@@ -10,6 +10,7 @@
 #include <render/dexel/TriDexelStockShading.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <simulation/dexel/GcodePreparation.h>
+#include <project/ProjectManager.h>
 #include <simulation/dexel/PreviewRenderer.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/worker_ipc/OpenClDeviceSettings.h>
@@ -296,6 +297,8 @@ void SimulationView::setProgram(const std::string &program)
         m_scene->cnc = stocksim::CNC();
     }
     m_programText = program;
+    if (!program.empty())
+        takeProjectPicture();
     m_scene->rebuild = true;
     m_scene->display.resetDisplayForRun();
     if (m_scene->triDexel) {
@@ -315,6 +318,28 @@ void SimulationView::setProgram(const std::string &program)
     if (!program.empty())
         startRenderer();
     update();
+}
+
+void SimulationView::takeProjectPicture()
+{
+    Scene &s = *m_scene;
+    s.picture.clear();
+    s.pictureWidth = 0;
+    s.pictureHeight = 0;
+    if (ProjectManager *project = ProjectManager::instance())
+        loadProjectDisplayPicture(project->projectData().arrPrjImage, s.picture, s.pictureWidth,
+                                  s.pictureHeight);
+    if (s.picture.empty())
+        return;
+    makeCurrent();
+    try {
+        s.display.SetDisplayTexture(s.pictureWidth, s.pictureHeight, s.picture);
+    } catch (const std::invalid_argument &) {
+        // A picture that does not fit its size leaves the one shown before.
+    }
+    if (s.stockShading.program() != 0)
+        loadCpuTexture();
+    doneCurrent();
 }
 
 void SimulationView::postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta)

@@ -79,6 +79,8 @@ private:
     void postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta);
     // Posts the waiting deltas the worker has room for.
     void flushDeltas();
+    // The project's picture, shown on the stock when it has one.
+    void takeProjectPicture();
     void fail(const QString &text);
     void startCpuPreview();
     void followOnCpu();

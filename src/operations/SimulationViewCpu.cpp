@@ -41,7 +41,12 @@ void SimulationView::loadCpuTexture()
     // The CPU preview's picture without a project image: white and grey squares.
     const std::vector<std::uint8_t> squares = {255, 255, 255, 255, 190, 190, 190, 255,
                                                190, 190, 190, 255, 255, 255, 255, 255};
-    m_scene->stockShading.setDisplayTexture(m_scene->cpuTexture ? 2 : 0, 2, squares);
+    const Scene &s = *m_scene;
+    if (!s.picture.empty())
+        m_scene->stockShading.setDisplayTexture(s.cpuTexture ? s.pictureWidth : 0,
+                                                s.pictureHeight, s.picture);
+    else
+        m_scene->stockShading.setDisplayTexture(s.cpuTexture ? 2 : 0, 2, squares);
 }
 
 void SimulationView::startCpuPreview()

@@ -1,5 +1,10 @@
 #include <render/dexel/DexelDisplay.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
@@ -141,6 +146,34 @@ TEST(DexelDisplay, VolumeExtentSetsTheColourScaleAndPictureRectangle)
     display.setVolumeExtent({0, 0, 0}, {0, 0, 0}, 0.1f);
     EXPECT_FLOAT_EQ(display.maxDepth, 1.0f);
     EXPECT_EQ(display.textureWorldSize, glm::vec2(0.1f, 0.1f));
+}
+
+TEST(DexelDisplay, ProjectPictureDecodesToOpaqueRgbaTopRowFirst)
+{
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor(255, 0, 0, 10));
+    image.setPixelColor(1, 0, QColor(0, 255, 0));
+    image.setPixelColor(0, 1, QColor(0, 0, 255));
+    image.setPixelColor(1, 1, QColor(1, 2, 3));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    std::vector<std::uint8_t> rgba;
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(loadProjectDisplayPicture(png, rgba, w, h));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    ASSERT_EQ(rgba.size(), 16u);
+    // The red pixel's own alpha is not kept: the picture is opaque.
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4),
+              (std::vector<std::uint8_t>{255, 0, 0, 255}) );
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 8, rgba.begin() + 12),
+              (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_FALSE(loadProjectDisplayPicture(QByteArray("not a picture"), rgba, w, h));
+    EXPECT_TRUE(rgba.empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_FALSE(loadProjectDisplayPicture(QByteArray(), rgba, w, h));
 }
 
 } // namespace

@@ -40,6 +40,10 @@ struct SimulationView::Scene
     std::unique_ptr<ShaderProgram> litProgram;
     TriDexelStockShading stockShading;
     bool cpuTexture = true;
+    // The project's picture (RGBA rows, top first); empty without one.
+    std::vector<std::uint8_t> picture;
+    std::int32_t pictureWidth = 0;
+    std::int32_t pictureHeight = 0;
 };
 
 namespace simulation_view {

@@ -11,6 +11,9 @@
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 
+#include <QByteArray>
+#include <QImage>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -104,6 +107,33 @@ bool matricesDiffer(const glm::mat4 &a, const glm::mat4 &b)
             if (std::abs(a[c][r] - b[c][r]) > 1e-5f)
                 return true;
     return false;
+}
+
+bool loadProjectDisplayPicture(const QByteArray &encoded, std::vector<std::uint8_t> &rgba,
+                               std::int32_t &width, std::int32_t &height)
+{
+    rgba.clear();
+    width = 0;
+    height = 0;
+    QImage image;
+    if (encoded.isEmpty() || !image.loadFromData(encoded) || image.width() <= 0 ||
+        image.height() <= 0)
+        return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    rgba.resize(std::size_t(rgb.width()) * std::size_t(rgb.height()) * 4);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar *row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            std::uint8_t *p = &rgba[(std::size_t(y) * std::size_t(rgb.width()) + std::size_t(x)) * 4];
+            p[0] = row[3 * x];
+            p[1] = row[3 * x + 1];
+            p[2] = row[3 * x + 2];
+            p[3] = 255;
+        }
+    }
+    width = rgb.width();
+    height = rgb.height();
+    return true;
 }
 
 std::vector<std::uint8_t> defaultDisplayPicture()

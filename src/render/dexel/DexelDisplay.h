@@ -14,6 +14,7 @@
 #include <vector>
 
 class Camera;
+class QByteArray;
 class ShaderProgram;
 struct ToolpathLineBuffer;
 
@@ -211,6 +212,12 @@ private:
     unsigned int m_triangleBuffer = 0;
     std::unique_ptr<ShaderProgram> m_toolProgram;
 };
+
+// A picture in any format Qt reads (the project's image) as RGBA with alpha 255, rows top to
+// bottom; false, with empty bytes and 0 x 0, for an image of no size or bytes that do not
+// decode.
+bool loadProjectDisplayPicture(const QByteArray &encoded, std::vector<std::uint8_t> &rgba,
+                               std::int32_t &width, std::int32_t &height);
 
 // The default display picture: 256 x 256 RGBA, a checkerboard of 4-pixel squares in grey 192
 // and white.
