@@ -10621,6 +10621,14 @@ Upload and verify?</source>
         <source>Move %1 of %2</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
+    <message>
+        <source>3D preview unavailable: %1</source>
+        <translation>3D 預覽無法使用：%1</translation>
+    </message>
+    <message>
+        <source>3D preview on the CPU (the GPU preview failed: %1)</source>
+        <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
+    </message>
 </context>
 <context>
     <name>StlFile</name>

@@ -1,6 +1,7 @@
 #include "PreviewWidget.h"
 
 #include "SimulationControls.h"
+#include "SimulationView.h"
 
 #include <widgets/LockerButton.h>
 
@@ -109,6 +110,11 @@ PreviewWidget::PreviewWidget(QWidget *parent) : QWidget(parent)
     connect(m_texture, &QCheckBox::stateChanged, this, [=](int s) { emit showTextureChanged(on(s)); });
     connect(m_speed, &QCheckBox::stateChanged, this, [=](int s) { emit showSpeedChanged(on(s)); });
     connect(m_model, &QCheckBox::stateChanged, this, &PreviewWidget::onDisplayModelStateChanged);
+    SimulationView *view = m_simulation->view();
+    connect(this, &PreviewWidget::showToolPathChanged, view, &SimulationView::setShowToolPath);
+    connect(this, &PreviewWidget::showMaterialChanged, view, &SimulationView::setShowMaterial);
+    connect(this, &PreviewWidget::showToolChanged, view, &SimulationView::setShowTool);
+    connect(this, &PreviewWidget::showTextureChanged, view, &SimulationView::setShowTexture);
     connect(exit, &QPushButton::clicked, this, &PreviewWidget::on_btnTxtExitPreview_clicked);
     connect(m_fold, &QPushButton::clicked, this,
             &PreviewWidget::on_pushButton_fold_show_setting_clicked);

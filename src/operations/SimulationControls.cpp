@@ -1,5 +1,7 @@
 #include "SimulationControls.h"
 
+#include "SimulationView.h"
+
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <QComboBox>
@@ -62,6 +64,16 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setStyleSheet(QStringLiteral("background-color: #202428;"));
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
+    m_view = new SimulationView(*m_visualizer, this);
+    m_view->setFixedSize(kPictureSize, kPictureSize);
+    m_view->hide();
+    column->addWidget(m_view, 0, Qt::AlignHCenter);
+    m_backend = new QLabel(this);
+    m_backend->setObjectName(QStringLiteral("labelSimulationBackend"));
+    m_backend->setWordWrap(true);
+    m_backend->hide();
+    column->addWidget(m_backend);
+    connect(m_view, &SimulationView::backendChanged, this, &SimulationControls::showBackend);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("labelSimulationStatus"));
     m_status->setWordWrap(true);
@@ -121,11 +133,34 @@ SimulationControls::SimulationControls(QWidget *parent)
     refresh();
 }
 
-SimulationControls::~SimulationControls() = default;
+SimulationControls::~SimulationControls()
+{
+    delete m_view;
+}
+
+void SimulationControls::showBackend()
+{
+    const SimulationView::Backend backend = m_view->backend();
+    const bool shown = backend == SimulationView::Backend::Gpu ||
+                       (backend == SimulationView::Backend::Cpu && m_view->framesShown() > 0);
+    m_view->setVisible(shown);
+    m_picture->setVisible(!shown);
+    if (backend == SimulationView::Backend::Unavailable) {
+        m_backend->setText(tr("3D preview unavailable: %1").arg(m_view->failureText()));
+        m_backend->show();
+    } else if (backend == SimulationView::Backend::Cpu) {
+        m_backend->setText(tr("3D preview on the CPU (the GPU preview failed: %1)")
+                               .arg(m_view->failureText()));
+        m_backend->show();
+    } else {
+        m_backend->hide();
+    }
+}
 
 void SimulationControls::loadProgram(const std::string &program)
 {
     m_visualizer->stop();
+    m_view->setProgram(program);
     if (program.empty()) {
         refresh();
         return;
@@ -158,6 +193,7 @@ void SimulationControls::poll()
                 kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
     }
+    m_view->refresh();
     // A finished, stopped or failed run needs no more frames.
     if (m_visualizer->isFinished() || m_visualizer->hasError())
         m_timer->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompressData.h"
+#include "StocksimExport.h"
 #include "ToolAssemblyProfile.h"
 #include "ToolDexelMap.h"
 
@@ -27,10 +28,10 @@ struct RevolutionMesh
 
 // At least two finite points, axial values from 0 and never falling, radii above 0, and some
 // axial rise.
-bool isValidProfilePart(const std::vector<ProfilePoint> &polyline);
+STOCKSIM_EXPORT bool isValidProfilePart(const std::vector<ProfilePoint> &polyline);
 // Radii into xs and axial values into ys; both empty for an invalid polyline.
-void splitProfilePart(const std::vector<ProfilePoint> &polyline, std::vector<float> &xs,
-                      std::vector<float> &ys);
+STOCKSIM_EXPORT void splitProfilePart(const std::vector<ProfilePoint> &polyline,
+                                      std::vector<float> &xs, std::vector<float> &ys);
 // 1 the stop collar, 2 the spindle; empty for any other kind.
 std::vector<ProfilePoint> profilePart(const ToolAssemblyProfile &profile, unsigned kind);
 

@@ -52,6 +52,9 @@ TEST(DexelVisualizer, PlaysARealProgramToItsEndAndShowsTheCut)
     v.poll();
     ASSERT_TRUE(v.isFinished()) << v.statusText();
     EXPECT_EQ(v.statusText(), text::kFinished);
+    // The frame timer keeps polling a finished run; it stays finished.
+    v.poll();
+    EXPECT_EQ(v.statusText(), text::kFinished);
     EXPECT_EQ(v.currentMove(), v.totalMoves());
     const stocksim::StockPicture &p = v.picture();
     ASSERT_EQ(p.pixels.size(), std::size_t(p.width) * std::size_t(p.height));

@@ -5,6 +5,7 @@
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SimulationControls.h>
+#include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
@@ -12,6 +13,7 @@
 #include <project/Paths.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTranslator>
@@ -63,6 +65,9 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         if (!view->app())
             return;
         KnifePathControl *list = area->pathControl();
+        // The real preview worker, as the program starts it from its own folder.
+        if (auto *panel = area->findChild<SimulationControls *>())
+            panel->view()->setWorkerProgram(builtFile(SHADEHOST));
         list->findChild<QPushButton *>("btnTxtAddPath")->click();
         // The add dialog is not modal: its type button is clicked where it stands.
         area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
@@ -81,6 +86,20 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         simulation->visualizer().waitFinished();
         simulation->poll();
         EXPECT_FALSE(simulation->statusText().isEmpty());
+        // The stock reaches the 3D view once the worker is up and has rendered it.
+        QElapsedTimer waited;
+        waited.start();
+        while ((simulation->view()->framesShown() == 0 ||
+                simulation->view()->shownMove() < simulation->visualizer().totalMoves()) &&
+               simulation->view()->backend() != SimulationView::Backend::Unavailable &&
+               waited.elapsed() < 60000) {
+            simulation->poll();
+            simulation->view()->grabFramebuffer();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(simulation->view()->backend(), SimulationView::Backend::Gpu)
+            << simulation->view()->failureText().toStdString();
+        EXPECT_GT(simulation->view()->framesShown(), 0);
         const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             area->resize(1100, 900);

@@ -2,6 +2,7 @@
 
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
+#include "internal/VertexLayout.h"
 
 #include <gcode/reader/CNC.h>
 
@@ -147,12 +148,9 @@ ToolpathLineBuffer buildToolpathLines(const stocksim::CNC &cnc,
     glBindBuffer(GL_ARRAY_BUFFER, buffer.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ToolpathLineVertex)),
                  vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ToolpathLineVertex),
-                          reinterpret_cast<const void *>(offsetof(ToolpathLineVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ToolpathLineVertex),
-                          reinterpret_cast<const void *>(offsetof(ToolpathLineVertex, colour)));
+    static_assert(offsetof(ToolpathLineVertex, colour) == 3 * sizeof(float),
+                  "the colour follows the position");
+    dexel_vertex::bindTwoVec3Attributes();
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     buffer.vertexCount = std::int32_t(vertices.size());

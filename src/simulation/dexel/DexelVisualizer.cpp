@@ -240,7 +240,10 @@ bool DexelVisualizer::poll()
         m_status = visualizer_text::kPreparingTools;
         break;
     case LS::Ready:
-        m_status = m_session->IsPaused() ? visualizer_text::kPaused : visualizer_text::kMilling;
+        // A finished run stays "Finished" however often the frame timer polls it.
+        if (!m_finished)
+            m_status =
+                m_session->IsPaused() ? visualizer_text::kPaused : visualizer_text::kMilling;
         break;
     default:
         break;
@@ -268,6 +271,8 @@ bool DexelVisualizer::poll()
             m_current = std::max(m_current, delta->progress.processedMoves);
             changed = true;
         }
+        if (deltaListener)
+            deltaListener(delta);
         m_session->AcknowledgePreviewDelta(delta->version);
         delta.reset();
     }
@@ -286,6 +291,12 @@ bool DexelVisualizer::poll()
         enterError("Insufficient memory for the 0.1 mm Dexel stock upload.");
     }
     return changed;
+}
+
+bool DexelVisualizer::visitVolume(
+    const std::function<void(const CompressVolume &, const MillingProgress &, int)> &visitor)
+{
+    return m_session && !m_error && m_session->VisitSharedVolumeWithVersion(visitor);
 }
 
 void DexelVisualizer::waitFinished()

@@ -3,6 +3,7 @@
 #include <stocksim/DexelMillingSession.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     // program that cannot be read shows its error as the status.
     void load(const std::string &program, float cellSize = 0.1f);
     bool isLoaded() const { return !m_program.empty(); }
+    const std::string &program() const { return m_program; }
     // Plays on; after a finished run, replays it from the cached stock.
     void play();
     void pause();
@@ -81,6 +83,14 @@ public:
     const StockPicture &picture() const { return m_picture; }
     // For tests: waits on the session's thread until the run has finished or failed.
     void waitFinished();
+    // Visits the run's shared volume on this thread (no session lock held; the volume lives
+    // until the visitor returns). False without a run or a volume.
+    bool visitVolume(
+        const std::function<void(const CompressVolume &, const MillingProgress &, int)> &visitor);
+
+    // Each preview delta the poll takes, before it is acknowledged (the GPU preview streams
+    // them to its worker).
+    std::function<void(const std::shared_ptr<const MillingPreviewDelta> &)> deltaListener;
 
 private:
     void enterError(const std::string &text);

@@ -168,6 +168,16 @@ SharedFrames::acquireLatestFrame(std::uint64_t generation, std::uint64_t lastRen
     return nullptr;
 }
 
+bool SharedFrames::hasPublishedAfter(std::uint64_t renderId) const
+{
+    FrameRingHeader *h = header();
+    for (std::int32_t s = 0; s < kFrameSlotCount; ++s)
+        if (loadState(h->slotRecords[s]) == SlotState::Published &&
+            __atomic_load_n(&h->slotRecords[s].publishedRenderId, __ATOMIC_SEQ_CST) > renderId)
+            return true;
+    return false;
+}
+
 SharedFrames::ReadLease::ReadLease(std::shared_ptr<SharedFrames> frames, std::int32_t slot)
     : m_frames(std::move(frames)), m_slot(slot)
 {

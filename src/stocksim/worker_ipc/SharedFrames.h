@@ -121,6 +121,8 @@ public:
     // impossible metadata (its slot is freed).
     std::shared_ptr<ReadLease> acquireLatestFrame(std::uint64_t generation,
                                                   std::uint64_t lastRenderId);
+    // A slot holds a published image newer than `renderId` (slot words read atomically).
+    bool hasPublishedAfter(std::uint64_t renderId) const;
     // Slot 0..2's pixel area; std::runtime_error "Invalid shared frame slot" otherwise.
     void *slotPixels(std::int32_t slot) const;
     // Removes the ring's name once the worker has it open; the memory stays mapped.

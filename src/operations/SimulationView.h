@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <glm/vec3.hpp>
+
+class DexelDisplay;
+struct ToolpathLineBuffer;
+
+namespace stocksim {
+class DexelVisualizer;
+class PreviewRenderer;
+struct CNC;
+struct MillingPreviewDelta;
+} // namespace stocksim
+
+// The simulated stock in 3D: the GPU preview worker ray-marches the run's volume and the view
+// lights its depth frames, with the toolpath and the tool over it. Drag to turn, wheel to
+// zoom. The worker starts on a thread of its own; while it is not ready, or when it failed,
+// the view shows the stock of the main program's own tri-dexel simulation instead, and when
+// that fails too the caller keeps showing the stock from above. GUI thread only.
+class SimulationView : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    // Cpu: the GPU worker failed and the main program's own tri-dexel simulation, kept at the
+    // run's move, shows the stock as a mesh.
+    enum class Backend { Starting, Gpu, Cpu, Unavailable };
+
+    // The visualizer is not owned and must outlive the view.
+    SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent = nullptr);
+    ~SimulationView() override;
+
+    // The worker program to start; empty (the default) is shadehost beside the running program.
+    // A change drops the worker in use; the next program starts the new one.
+    void setWorkerProgram(const QString &program);
+    // A new program: its lines and tools are rebuilt and the worker forgets the old stock.
+    void setProgram(const std::string &program);
+    // After each visualizer poll: brings the worker's stock up to date and redraws.
+    void refresh();
+    Backend backend() const;
+    // What the view draws over the stock (the preview's display options).
+    void setShowMaterial(bool show);
+    void setShowTool(bool show);
+    void setShowToolPath(bool show);
+    void setShowTexture(bool show);
+    // Why the GPU preview is unavailable (English, from the worker or its start).
+    QString failureText() const;
+    // Frames shown so far, for checks that the stock reached the screen.
+    int framesShown() const { return m_framesShown; }
+    // The move the stock on screen was cut to.
+    int shownMove() const;
+
+signals:
+    void backendChanged();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    struct Scene;
+    void startRenderer();
+    void takeRenderer();
+    void postStock();
+    void postDelta(const std::shared_ptr<const stocksim::MillingPreviewDelta> &delta);
+    // Posts the waiting deltas the worker has room for.
+    void flushDeltas();
+    // The project's picture, shown on the stock when it has one.
+    void takeProjectPicture();
+    void fail(const QString &text);
+    void startCpuPreview();
+    void followOnCpu();
+    void paintCpu();
+    void loadCpuTexture();
+
+    stocksim::DexelVisualizer &m_visualizer;
+    std::unique_ptr<Scene> m_scene;
+    // Filled by the preparation thread, taken over on the GUI thread.
+    std::mutex m_startMutex;
+    std::unique_ptr<stocksim::PreviewRenderer> m_started;
+    QString m_startError;
+    std::atomic<bool> m_startDone{false};
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::thread m_preparation;
+    std::unique_ptr<stocksim::PreviewRenderer> m_renderer;
+    Backend m_backend = Backend::Starting;
+    QString m_failure;
+    QString m_workerProgram;
+    std::string m_programText;
+    std::deque<std::shared_ptr<const stocksim::MillingPreviewDelta>> m_waitingDeltas;
+    int m_postedVersion = -1;
+    bool m_mapStale = true;
+    int m_framesShown = 0;
+    // Orbit about the stock's centre; degrees and millimetres.
+    float m_yaw = -35.0f;
+    float m_pitch = 50.0f;
+    float m_distance = 150.0f;
+    glm::vec3 m_centre{0.0f};
+    QPoint m_lastMouse;
+    bool m_dragging = false;
+    bool m_showTool = true;
+    bool m_showToolPath = false;
+};

@@ -1,0 +1,175 @@
+#include "SimulationView.h"
+
+#include "internal/SimulationViewScene.h"
+
+#include <simulation/dexel/DexelVisualizer.h>
+
+#include <QOpenGLContext>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+// The CPU half of the simulation view: the main program's tri-dexel simulation of the run's
+// program, kept at the run's move, and its stock mesh.
+
+using namespace simulation_view;
+
+namespace simulation_view {
+
+std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh)
+{
+    std::vector<float> out;
+    out.reserve(mesh.indices.size() * 6);
+    for (std::uint32_t index : mesh.indices) {
+        if (index >= mesh.vertices.size())
+            continue;
+        const tridexel::TriDexelVertex &v = mesh.vertices[index];
+        out.insert(out.end(), {v.x, v.y, v.z, v.nx, v.ny, v.nz});
+    }
+    // Whole triangles only.
+    out.resize(out.size() / 18 * 18);
+    return out;
+}
+
+} // namespace simulation_view
+
+void SimulationView::loadCpuTexture()
+{
+    // The CPU preview's picture without a project image: white and grey squares.
+    const std::vector<std::uint8_t> squares = {255, 255, 255, 255, 190, 190, 190, 255,
+                                               190, 190, 190, 255, 255, 255, 255, 255};
+    const Scene &s = *m_scene;
+    if (!s.picture.empty())
+        m_scene->stockShading.setDisplayTexture(s.cpuTexture ? s.pictureWidth : 0,
+                                                s.pictureHeight, s.picture);
+    else
+        m_scene->stockShading.setDisplayTexture(s.cpuTexture ? 2 : 0, 2, squares);
+}
+
+void SimulationView::startCpuPreview()
+{
+    m_backend = Backend::Unavailable;
+    if (m_programText.empty())
+        return;
+    try {
+        m_scene->triDexel = tridexel::createTriDexelSimulation();
+        std::string text = m_programText;
+        tridexel::loadTriDexelGcode(*m_scene->triDexel, text, kCpuCellSize);
+    } catch (const std::exception &e) {
+        m_scene->triDexel.reset();
+        m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
+        return;
+    }
+    m_scene->cpuFraction = -1.0f;
+    m_scene->cpuHasMesh = false;
+    m_backend = Backend::Cpu;
+    m_scene->frameTimer->start();
+}
+
+void SimulationView::followOnCpu()
+{
+    tridexel::TriDexelSimulation &simulation = *m_scene->triDexel;
+    const tridexel::TriDexelStatus status = tridexel::getTriDexelStatus(simulation);
+    if (status.failed) {
+        fail(QString::fromStdString(status.text));
+        return;
+    }
+    if (status.loading || !status.loaded)
+        return;
+    const int total = m_visualizer.totalMoves();
+    const float fraction =
+        total > 0 ? float(m_visualizer.currentMove()) / float(total) : 0.0f;
+    if (fraction == m_scene->cpuFraction)
+        return;
+    // Forward seeks cut on; behind the stock on hand it is rebuilt from the first move.
+    if (fraction >= m_scene->cpuFraction)
+        tridexel::seekTriDexelPosition(simulation, fraction);
+    else
+        tridexel::scrubTriDexelSimulation(simulation, fraction);
+    m_scene->cpuFraction = fraction;
+}
+
+void SimulationView::paintCpu()
+{
+    Scene &s = *m_scene;
+    if (!s.litProgram)
+        s.litProgram.reset(createToolProgram());
+    if (s.stockShading.program() == 0) {
+        try {
+            s.stockShading.buildTriDexelPreviewProgram();
+        } catch (const std::exception &e) {
+            fail(QString::fromUtf8(e.what()));
+            return;
+        }
+        loadCpuTexture();
+    }
+    tridexel::TriDexelMesh mesh;
+    tridexel::TriDexelStatus status;
+    if (tridexel::takeTriDexelStockMeshAndStatus(*s.triDexel, mesh, status)) {
+        releaseToolMeshPart(s.cpuStock);
+        s.cpuStock = uploadToolMeshPart(flatVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+        if (!s.cpuHasMesh) {
+            const glm::vec3 low(status.stockMin[0], status.stockMin[1], status.stockMin[2]);
+            const glm::vec3 high(status.stockMax[0], status.stockMax[1], status.stockMax[2]);
+            m_centre = 0.5f * (low + high);
+            m_distance = std::max(30.0f, 1.6f * glm::length(high - low));
+            s.stockMin = low;
+            s.stockMax = high;
+        }
+        s.cpuHasMesh = true;
+        s.cpuStatus = status;
+        if (status.cutterVisible && status.cutterToolNumber != s.cpuCutterTool) {
+            releaseToolMeshPart(s.cpuCutter);
+            try {
+                s.cpuCutter =
+                    uploadToolMeshPart(flatVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
+                                       tool_mesh_colors::kCuttingBase,
+                                       tool_mesh_colors::kCuttingAmbient);
+                s.cpuCutterTool = status.cutterToolNumber;
+            } catch (const std::exception &) {
+                // A cutter that fails its check is not drawn; the stock still is.
+            }
+        }
+        ++m_framesShown;
+        emit backendChanged();
+    }
+    if (!s.cpuHasMesh)
+        return;
+    const glm::mat4 view = glm::lookAt(
+        m_centre + m_distance * glm::vec3(std::cos(glm::radians(m_pitch)) *
+                                              std::sin(glm::radians(m_yaw)),
+                                          -std::cos(glm::radians(m_pitch)) *
+                                              std::cos(glm::radians(m_yaw)),
+                                          std::sin(glm::radians(m_pitch))),
+        m_centre, glm::vec3(0, 0, 1));
+    const float aspect = float(std::max(1, width())) / float(std::max(1, height()));
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), aspect, 1.0f, 10000.0f);
+    if (s.display.showMaterial) {
+        TriDexelShadingInputs inputs;
+        inputs.view = view;
+        inputs.projection = projection;
+        inputs.cameraPosition = glm::vec3(glm::inverse(view)[3]);
+        inputs.stockMin = s.stockMin;
+        inputs.stockMax = s.stockMax;
+        DexelCamera camera;
+        camera.eye = inputs.cameraPosition;
+        camera.target = m_centre;
+        camera.sceneMin = s.stockMin;
+        camera.sceneMax = s.stockMax;
+        inputs.shadingDepthOffset = shadingDepthOffset(camera, view);
+        inputs.maxDepth = triDexelMaxDepth(s.stockMin, s.stockMax, float(kCpuCellSize));
+        s.stockShading.draw(s.cpuStock, inputs, true, kCpuStockBase);
+    }
+    if (m_showTool && s.cpuStatus.cutterVisible) {
+        const auto &r = s.cpuStatus.cutterRotation;
+        const glm::mat4 model =
+            glm::translate(glm::mat4(1.0f), glm::vec3(s.cpuStatus.cutterPosition[0],
+                                                      s.cpuStatus.cutterPosition[1],
+                                                      s.cpuStatus.cutterPosition[2])) *
+            glm::mat4_cast(glm::quat(r[0], r[1], r[2], r[3]));
+        drawToolMeshPart(s.cpuCutter, *s.litProgram, model, view, projection);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "../SimulationView.h"
+
+#include <gcode/reader/CNC.h>
+#include <render/core/ShaderProgram.h>
+#include <render/dexel/DexelDisplay.h>
+#include <render/dexel/ToolMeshes.h>
+#include <render/dexel/ToolpathLineBuffer.h>
+#include <render/dexel/TriDexelStockShading.h>
+#include <tridexel/TriDexelSimulation.h>
+#include <tridexel/TriDexelStatus.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// What the simulation view draws, shared by its GPU and CPU halves.
+struct SimulationView::Scene
+{
+    DexelDisplay display;
+    ToolMeshMap toolMeshes;
+    ToolpathLineBuffer lines;
+    stocksim::CNC cnc;
+    bool rebuild = false;
+    glm::vec3 stockMin{0.0f};
+    glm::vec3 stockMax{0.0f};
+    QElapsedTimer starting;
+    QTimer *frameTimer = nullptr;
+    // The CPU preview.
+    tridexel::TriDexelSimulationHandle triDexel;
+    tridexel::TriDexelStatus cpuStatus;
+    ToolMeshPart cpuStock;
+    ToolMeshPart cpuCutter;
+    std::uint32_t cpuCutterTool = 0;
+    float cpuFraction = -1.0f;
+    bool cpuHasMesh = false;
+    std::unique_ptr<ShaderProgram> litProgram;
+    TriDexelStockShading stockShading;
+    bool cpuTexture = true;
+    // The project's picture (RGBA rows, top first); empty without one.
+    std::vector<std::uint8_t> picture;
+    std::int32_t pictureWidth = 0;
+    std::int32_t pictureHeight = 0;
+};
+
+namespace simulation_view {
+
+// The CPU preview's cell (mm): fine enough for a desktop stock, cheap enough to mesh often.
+inline constexpr double kCpuCellSize = 0.2;
+inline const glm::vec3 kCpuStockBase(0.72f, 0.76f, 0.82f);
+inline const glm::vec3 kCpuStockAmbient(0.08f, 0.08f, 0.09f);
+
+// The mesh as lit-part floats, one vertex per triangle corner.
+std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh);
+
+} // namespace simulation_view

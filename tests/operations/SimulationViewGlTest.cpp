@@ -1,0 +1,154 @@
+// The side panel's milling simulation with its 3D view: the real preview worker renders the
+// cut stock, and without a worker the panel keeps the stock from above and says why.
+#include "../stocksim/GeneratedPrograms.h"
+
+#include <operations/SimulationControls.h>
+#include <operations/SimulationView.h>
+#include <simulation/dexel/DexelVisualizer.h>
+
+#include <support/ScopedEnvironment.h>
+#include <support/TestData.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+// Polls like the frame timer until the view shows the stock of the last move, or gives up.
+void playToTheEnd(SimulationControls &controls)
+{
+    controls.findChild<QPushButton *>("btnSimulationPlay")->click();
+    controls.visualizer().waitFinished();
+    QElapsedTimer waited;
+    waited.start();
+    SimulationView *view = controls.view();
+    do {
+        controls.poll();
+        view->grabFramebuffer();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while ((view->framesShown() == 0 || view->shownMove() < controls.visualizer().totalMoves()) &&
+             view->backend() != SimulationView::Backend::Unavailable && waited.elapsed() < 60000);
+}
+
+// Pixels that differ from the view's background, and how many distinct greys they hold.
+std::pair<int, int> stockPixels(const QImage &image)
+{
+    const QColor background = image.pixelColor(2, 2);
+    int count = 0;
+    std::set<int> shades;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                30) {
+                ++count;
+                shades.insert(c.lightness() / 8);
+            }
+        }
+    return {count, int(shades.size())};
+}
+
+TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
+{
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+    environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
+        controls.resize(300, 560);
+        controls.show();
+        controls.view()->grabFramebuffer();
+        if (!controls.view()->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::combinedProgram());
+        playToTheEnd(controls);
+        SimulationView *view = controls.view();
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Gpu) << view->failureText().toStdString();
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+        const QImage image = view->grabFramebuffer();
+        const auto [count, shades] = stockPixels(image);
+        EXPECT_GT(count, image.width() * image.height() / 10) << "the stock fills the view";
+        // A flat, uncut block shows a handful of shades; pockets, holes and the raster more.
+        EXPECT_GT(shades, 8);
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            controls.grab().save(shots + QStringLiteral("/simulation_3d_%1.png").arg(language));
+        }
+        // Without the material only the tool stands in the view.
+        view->setShowMaterial(false);
+        EXPECT_LT(stockPixels(view->grabFramebuffer()).first, count / 4);
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
+{
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("opencl_device.ini"));
+        fenrik::test::ScopedEnvironment environment;
+        environment.set("FENRIK_OPENCL_CONFIG_PATH", ini.toUtf8());
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        controls.view()->grabFramebuffer();
+        if (!controls.view()->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        SimulationView *view = controls.view();
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+        EXPECT_TRUE(view->failureText().startsWith(
+            QStringLiteral("OpenCL preview renderer initialization failed: ")))
+            << view->failureText().toStdString();
+        // The next start, and the device check, learn that the GPU preview did not come up.
+        const QSettings settings(ini, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Runtime/status")).toString(), QStringLiteral("failed"));
+        const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_TRUE(reason->text().contains(view->failureText()));
+        // The tri-dexel stock stands in the view, cut to the end of the run.
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(controls.findChild<QLabel *>("labelSimulationPicture")->isVisible());
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+        const QImage image = view->grabFramebuffer();
+        const auto [count, shades] = stockPixels(image);
+        EXPECT_GT(count, image.width() * image.height() / 10);
+        EXPECT_GT(shades, 4);
+        const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            controls.grab().save(shots + QStringLiteral("/simulation_cpu_%1.png").arg(language));
+        EXPECT_TRUE(controls.visualizer().isFinished());
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+} // namespace
