@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -358,7 +359,7 @@ void KnifePathDragWdg::setPathInfo(Paths *record)
     m_chooser->setChooseObjList(record->getSelectedMeshes(), record->getSelectObjCount(), true);
     m_quick->loadPathParams(record);
     m_show->setChecked(record->getShowState());
-    m_detail->setEnabled(true);
+    refreshDetailEnabled();
     refreshPathName();
     refreshToolRows();
     setPathState(record->getPathState());
@@ -609,16 +610,23 @@ void KnifePathDragWdg::connectChooser()
             [holeOptions](bool on) { holeOptions(true, on); });
     connect(m_chooser, &ChooseObjBtnWgt::sigSameDepthChanged, this,
             [holeOptions](bool on) { holeOptions(false, on); });
-    connect(m_chooser, &ChooseObjBtnWgt::sigEndChooseObj, this,
-            [this](bool contour) { emit sigEndChooseObj(contour); });
-    connect(m_chooser, &ChooseObjBtnWgt::sigClearChooseObjs, this,
-            &KnifePathDragWdg::sigClearChooseObj);
+    // The details open only for an operation with objects to work on.
+    connect(m_chooser, &ChooseObjBtnWgt::sigEndChooseObj, this, [this](bool contour) {
+        emit sigEndChooseObj(contour);
+        QTimer::singleShot(0, this, [this] { refreshDetailEnabled(); });
+    });
+    connect(m_chooser, &ChooseObjBtnWgt::sigClearChooseObjs, this, [this] {
+        emit sigClearChooseObj();
+        m_detail->setEnabled(false);
+    });
     connect(m_chooser, &ChooseObjBtnWgt::sigGenerateContour, this,
             &KnifePathDragWdg::sigGenerateContour);
     connect(m_chooser, &ChooseObjBtnWgt::sigClearContour, this,
             &KnifePathDragWdg::sigClearContour);
-    connect(m_chooser, &ChooseObjBtnWgt::sigCloseChooseDlg, this,
-            &KnifePathDragWdg::sigCloseChooseDlg);
+    connect(m_chooser, &ChooseObjBtnWgt::sigCloseChooseDlg, this, [this] {
+        emit sigCloseChooseDlg();
+        QTimer::singleShot(0, this, [this] { refreshDetailEnabled(); });
+    });
     connect(m_chooser, &ChooseObjBtnWgt::sigEnableMenuList, this,
             &KnifePathDragWdg::sigEnableMenuList);
 }
@@ -631,4 +639,10 @@ void KnifePathDragWdg::endChooseObj(const std::vector<std::string> &lstObjID, in
         ProjectManager::instance()->setProjectModified(true);
     }
     m_chooser->setChooseObjList(lstObjID, nCount, bEnd);
+    refreshDetailEnabled();
+}
+
+void KnifePathDragWdg::refreshDetailEnabled()
+{
+    m_detail->setEnabled(m_chooser->chosenCount() > 0);
 }

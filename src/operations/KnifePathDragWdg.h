@@ -91,6 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void refreshDetailEnabled();
     void buildQuickEdits(int type);
     void refreshStyle();
     void onQuickEdit(const QString &objectName, double value);

@@ -87,7 +87,9 @@ TEST_F(DesignAreaOperations, AddShowGenerateAndDeleteFromThePage)
 
     KnifePathDragWdg *card = list->findPathCard(record->getId());
     ASSERT_NE(card, nullptr);
-    card->findChild<QPushButton *>("btnImgShowDetail")->click();
+    // With nothing chosen yet the card offers no details; the list can still open them.
+    EXPECT_FALSE(card->findChild<QPushButton *>("btnImgShowDetail")->isEnabled());
+    emit list->sigShowPathInfoWgt(record);
     BasePathWgt *dialog = area.pathDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->pathInfo(), record);
