@@ -925,7 +925,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+197"/>
+        <location line="+192"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1808,12 +1808,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+228"/>
-        <location line="+870"/>
+        <location line="+869"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-652"/>
+        <location line="-651"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -1823,7 +1823,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+573"/>
+        <location line="+572"/>
         <location line="+144"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -3562,6 +3562,28 @@ Then press Confirm to continue.</source>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+19"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>生成刀路失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath generation failed at item %1/%2 (%3).
+Please check the tool, selected objects, and parameters for this step, then try again.</source>
+        <translation>第 %1/%2 项（%3）刀路生成失败。
+请检查该步骤的刀具、所选对象和参数，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Toolpath</source>
+        <translation>刀路</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -3693,7 +3715,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+57"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -3708,17 +3730,17 @@ Then press Confirm to continue.</source>
         <translation>加工方式</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Cutting-Edge Depth</source>
         <translation>刃口深度</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Recommended tools</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+182"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>
@@ -7303,7 +7325,7 @@ attached to the tool</source>
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+209"/>
+        <location line="+204"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7591,7 +7613,7 @@ attached to the tool</source>
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -7620,7 +7642,7 @@ attached to the tool</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -7645,7 +7667,7 @@ attached to the tool</source>
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+90"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -9167,20 +9189,20 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+26"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+27"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+75"/>
+        <location line="+84"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Finish</source>
-        <translation>完成</translation>
+        <source>Generate Path</source>
+        <translation>生成刀路</translation>
     </message>
 </context>
 <context>
@@ -9735,7 +9757,7 @@ Upload and verify?</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+270"/>
+        <location line="+265"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>

@@ -50,6 +50,7 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
     auto *session = new SchemeSession(area);
+    session->m_kind = kind;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
     strategy->applyScheme(session, modelFiles);
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
@@ -69,8 +70,7 @@ QList<QWidget *> SchemeSession::pages() const
 
 QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *error)
 {
-    std::unique_ptr<SchemeStrategy> strategy =
-        SchemeStrategy::createStrategy(ProjectManager::instance()->projectData().emSchemeType);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
     QList<Paths *> paths = strategy->buildPaths(this);
     if (strategy->schemeType() == Scheme3DCNC)
         renumberTools(paths);
@@ -85,6 +85,73 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     if (error)
         *error = strategy->lastError();
     return paths;
+}
+
+bool SchemeSession::generateOperations()
+{
+    if (!m_area)
+        return false;
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
+    if (!strategy->prepareGeneration(this, controller)) {
+        // A run without records tells the plain failure.
+        m_area->generateSchemePaths({}, {}, nullptr);
+        return false;
+    }
+    QList<Paths *> paths = strategy->buildPaths(this);
+    if (strategy->schemeType() == Scheme3DCNC)
+        renumberTools(paths);
+    // The records are gone once a run fails: where each came from is kept aside.
+    QList<PathOrigin> origins;
+    for (const Paths *path : paths) {
+        PathOrigin origin;
+        strategy->pathOrigin(path, origin);
+        origins << origin;
+    }
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.accept = [&strategy, controller](Paths *path) {
+        return strategy->preparePath(path, controller);
+    };
+    if (strategy->storesPathsItself())
+        hooks.commit = [&strategy, controller](const QList<Paths *> &done) {
+            return strategy->commitPaths(done, controller);
+        };
+    hooks.emptyReason = strategy->lastError();
+    int failed = -1;
+    const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
+    if (answer == 0)
+        return true;
+    strategy->abortGeneration(this, controller);
+    if (failed >= 0 && failed < origins.size())
+        showFailedItem(origins[failed]);
+    return false;
+}
+
+void SchemeSession::showFailedItem(const PathOrigin &origin)
+{
+    SchemeStepsPage *steps = SchemeStepsPage::existing(m_area);
+    if (!steps || origin.entryIndex < 0)
+        return;
+    for (int i = 0; i < steps->stepCount(); ++i) {
+        SchemeStepWidget *step = steps->step(i);
+        if (!step || !step->isStep(origin.stepType, origin.variant))
+            continue;
+        steps->showStepAt(i);
+        step->selectItem(origin.entryIndex);
+        return;
+    }
+}
+
+void SchemeSession::relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget,
+                                        int type)
+{
+    emit sigStartChooseObj(ids, widget, type);
+    // The work area's choosing slot, where the page has one.
+    if (m_area && m_area->metaObject()->indexOfMethod(
+                      "sltStartChooseObj(std::vector<std::string>,QWidget*,int)") >= 0)
+        QMetaObject::invokeMethod(m_area, "sltStartChooseObj", Qt::DirectConnection,
+                                  Q_ARG(std::vector<std::string>, ids), Q_ARG(QWidget *, widget),
+                                  Q_ARG(int, type));
 }
 
 void SchemeSession::editCoordinate(bool, bool fourAxis, int originCode)
@@ -137,6 +204,8 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
     }
     m_stepPages.push_back(page);
     if (page) {
+        connect(page, &SchemeStepWidget::sigStartChooseObj, this,
+                &SchemeSession::relayStartChooseObj);
         emit stepsChanged();
         return page;
     }

@@ -37,6 +37,14 @@ public:
     // build or a record could not be made (`error` then says why).
     QList<Paths *> buildPaths(QList<PathOrigin> *origins = nullptr, QString *error = nullptr);
 
+    // The scheme run: the kind's strategy makes the records of the project's scheme lists
+    // and the work area generates them; all generated, they are the face's operations and
+    // the operations list shows. A failure is told, brings the step and item that made the
+    // failing record forward and leaves the face as it was. True when the run succeeded.
+    bool generateOperations();
+    // The step page and item a record of that origin came from becomes the shown one.
+    void showFailedItem(const PathOrigin &origin);
+
     // ISchemeContext
     void editCoordinate(bool showTop, bool fourAxis, int originCode) override;
     void importModelFiles(const QStringList &files) override;
@@ -49,14 +57,20 @@ public:
 signals:
     // The steps changed (added, or their preset objects arrived).
     void stepsChanged();
+    // An item of a step asks for its objects. The work area's choosing slot
+    // (sltStartChooseObj) receives it when it has one.
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget, int emChooseType);
 
 private:
     explicit SchemeSession(CutterPathDesignArea *area);
     void onModelsImported();
+    void relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget, int type);
     // Ids of every object of the project's models and layers, without repeats.
     static std::vector<std::string> projectObjectIds();
 
     QPointer<CutterPathDesignArea> m_area;
+    // The kind the project was started as: it becomes a custom one once generated.
+    SchemeType m_kind = SchemeNone;
     std::vector<SchemeStepConfig> m_steps;
     // The page of each step, null for steps without items.
     std::vector<QPointer<SchemeStepWidget>> m_stepPages;

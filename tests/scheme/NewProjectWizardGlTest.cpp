@@ -22,6 +22,8 @@
 
 #include <i18n/Translator.h>
 
+#include <operations/KnifePathControl.h>
+#include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
@@ -29,7 +31,11 @@
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
+#include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
 
@@ -117,6 +123,22 @@ protected:
     }
 
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
+
+    // The widest closed outline of the imported drawing: an outline a pocket can clear.
+    static std::vector<std::string> widestClosedOutline()
+    {
+        Mesh *widest = nullptr;
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr)
+            node->traverse([&widest](Mesh *mesh) {
+                if (mesh->kind != MeshKind::Shape || !mesh->isClosedPolyline())
+                    return;
+                if (!widest ||
+                    mesh->worldBoundingBox().size().x > widest->worldBoundingBox().size().x)
+                    widest = mesh;
+            });
+        return widest ? std::vector<std::string>{widest->id} : std::vector<std::string>{};
+    }
 
     CutterPathDesignArea *area = nullptr;
     QList<Paths *> paths;
@@ -320,10 +342,12 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_TRUE(pocket->chooser()->selectedObjectIds().empty())
         << "2D steps start without a preset choice";
     EXPECT_TRUE(pocket->tools().isEmpty());
-    for (const std::string &id : ids)
+    const std::vector<std::string> outline = widestClosedOutline();
+    ASSERT_EQ(outline.size(), 1u) << "the drawing has no closed outline";
+    for (const std::string &id : outline)
         fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
     // The user's picks, as the work area hands them to the chooser.
-    pocket->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+    pocket->chooser()->setChooseObjList(outline, 1, true);
     emit pocket->chooser()->sigEndChooseObj(false);
     QCoreApplication::processEvents();
     ASSERT_FALSE(pocket->tools().isEmpty());
@@ -337,18 +361,113 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_EQ(steps->currentStep()->stepType(), 2);
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 1);
-    EXPECT_EQ(next->text(), "Finish");
-    next->click();
+    EXPECT_EQ(next->text(), "Generate Path");
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    {
+        // The calculation's progress shows over the window while the items run.
+        const OwnModalHandling progressShows;
+        next->click();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
+    EXPECT_TRUE(area->pathControl()->isVisible());
     ASSERT_EQ(project().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+
+    // The steps' operations are generated and are now the face's operations.
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> made = face->getPathList();
+    ASSERT_EQ(pathNames(made), QStringList({"[T1]2D Pocket-1"}));
+    EXPECT_EQ(made[0]->getType(), 0);
+    EXPECT_EQ(made[0]->getSelectedMeshes(), outline);
+    EXPECT_EQ(made[0]->getSelectObjCount(), 1);
+    EXPECT_DOUBLE_EQ(made[0]->depth().getEndDepth(), 2.0);
+    ASSERT_EQ(made[0]->getTools().size(), 1);
+    EXPECT_EQ(made[0]->getTools().first()->getId(), "F6n");
+    EXPECT_DOUBLE_EQ(made[0]->getTools().first()->getDiameter(), 6.0);
+    EXPECT_EQ(made[0]->getPathState(), 1);
+    EXPECT_FALSE(made[0]->getGcodeMeshUuidMap().empty()) << "no toolpath was drawn";
+    EXPECT_TRUE(area->pathControl()->findPathCard(made[0]->getId()));
+    EXPECT_FALSE(project().bCurSchemeWidget);
+    EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
 
     paths = session->buildPaths(&origins);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]2D Pocket-1"}));
     EXPECT_EQ(paths[0]->getType(), 0);
-    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), outline);
     EXPECT_DOUBLE_EQ(paths[0]->depth().getEndDepth(), 2.0);
     ASSERT_FALSE(paths[0]->getTools().isEmpty());
     EXPECT_EQ(paths[0]->getTools().first()->getId(), "F6n");
+}
+
+// A step whose operation cannot be generated: the user is told which item failed and is
+// taken back to it; the face keeps the operations it had and the project stays guided.
+TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    ProjectData &data = project();
+    if (!ProjectManager::instance()->currentDesignItem())
+        data.designItems[data.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    auto *kept = new Contour2DPath;
+    kept->setId("kept-operation");
+    face->setPathList({kept});
+
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->currentStep();
+    ASSERT_TRUE(pocketStep);
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pocketStep->itemCount(), 2);
+    // The second item names an object the scene no longer has: nothing to pocket.
+    const std::vector<std::vector<std::string>> picks = {widestClosedOutline(),
+                                                         {"no-such-object"}};
+    ASSERT_EQ(picks[0].size(), 1u);
+    for (int row = 0; row < 2; ++row) {
+        auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(row));
+        ASSERT_TRUE(pocket);
+        for (const std::string &id : picks[row])
+            fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
+        pocket->chooser()->setChooseObjList(picks[row], static_cast<int>(picks[row].size()), true);
+        emit pocket->chooser()->sigEndChooseObj(false);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pocket->tools().isEmpty());
+        pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.0);
+    }
+    pocketStep->setActiveItem(pocketStep->itemAt(0));
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    for (int i = 0; i < 3; ++i)
+        next->click();
+    ASSERT_EQ(steps->currentStep()->stepType(), 1);
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    {
+        // The calculation's progress shows over the window while the items run.
+        const OwnModalHandling progressShows;
+        next->click();
+    }
+
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().startsWith("Toolpath generation failed at item 2/2 (2D Pocket)."))
+        << warnings.join('\n').toStdString();
+    EXPECT_TRUE(steps->isVisible()) << "the steps stay for the user to mend the item";
+    EXPECT_EQ(steps->currentStep(), pocketStep);
+    EXPECT_TRUE(pocketStep->itemAt(1)->property("active").toBool());
+    ASSERT_EQ(face, ProjectManager::instance()->currentDesignItem());
+    EXPECT_EQ(face->getPathList(), QList<Paths *>({kept}));
+    EXPECT_TRUE(project().bCurSchemeWidget);
+    EXPECT_EQ(project().emSchemeType, Scheme2DCNC);
+    EXPECT_FALSE(area->isBatchGenerating());
 }
 
 // Each step page with its item as a user sees it, in English and Simplified Chinese.
