@@ -87,6 +87,13 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     return paths;
 }
 
+void SchemeSession::addStepsAfterSetUp()
+{
+    if (m_kind != Scheme3DCNC || !m_steps.empty())
+        return;
+    SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+}
+
 bool SchemeSession::generateOperations()
 {
     if (!m_area)
@@ -154,11 +161,15 @@ void SchemeSession::relayStartChooseObj(const std::vector<std::string> &ids, QWi
                                   Q_ARG(int, type));
 }
 
-void SchemeSession::editCoordinate(bool, bool fourAxis, int originCode)
+void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
+    // The faces and their work origins: the models are placed on the top one.
+    if (m_area)
+        m_area->sltEditCoordinate(showTop, false, false, false,
+                                  static_cast<OriginPoint>(originCode), fourAxis);
 }
 
 void SchemeSession::importModelFiles(const QStringList &files)

@@ -37,6 +37,9 @@ public:
     // build or a record could not be made (`error` then says why).
     QList<Paths *> buildPaths(QList<PathOrigin> *origins = nullptr, QString *error = nullptr);
 
+    // The steps of a kind that knows them only once its models are placed (3D milling: the
+    // hole steps come with holes), on the first Next from the set-up page; no change after.
+    void addStepsAfterSetUp();
     // The scheme run: the kind's strategy makes the records of the project's scheme lists
     // and the work area generates them; all generated, they are the face's operations and
     // the operations list shows. A failure is told, brings the step and item that made the

@@ -2,6 +2,7 @@
 
 #include "ProjectBasicInfoLabelsWgt.h"
 #include "ProjectBasicInfoWidget.h"
+#include "SchemeSession.h"
 #include "SchemeStepsPage.h"
 
 #include <operations/KnifePathControl.h>
@@ -76,6 +77,8 @@ void SchemeSetUpPage::showForProject()
 void SchemeSetUpPage::finishSetUp()
 {
     fillProjectLabels(m_summary);
+    if (SchemeSession *session = SchemeSession::of(m_area))
+        session->addStepsAfterSetUp();
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
         connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,

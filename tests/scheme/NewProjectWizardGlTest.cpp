@@ -242,6 +242,32 @@ TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
     EXPECT_TRUE(origins[1].variant);
 }
 
+// The 3D milling steps are known once the models are placed: the set-up page's Next adds the
+// thread and drilling steps only for a part whose solids have holes.
+TEST_F(NewProjectWizard, Cnc3DStepsOfferHoleStepsOnlyForAPartWithHoles)
+{
+    const struct
+    {
+        const char *part;
+        std::vector<int> steps;
+    } cases[] = {
+        {"render/holed_plate.step", {12, 10, 7, 7, 8}},
+        {"render/step_block.stl", {7, 7, 8}},
+    };
+    for (const auto &c : cases) {
+        SchemeSession *session = start(testDataPath(QString::fromUtf8(c.part)), Mode3DModel);
+        ASSERT_TRUE(session);
+        ASSERT_FALSE(allObjects(session).empty()) << c.part;
+        EXPECT_TRUE(session->steps().empty());
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        EXPECT_EQ(stepTypes(session), c.steps) << c.part;
+        // A second pass over the set-up page keeps the steps it made.
+        SchemeSetUpPage::of(area)->showForProject();
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        EXPECT_EQ(stepTypes(session), c.steps) << c.part;
+    }
+}
+
 TEST_F(NewProjectWizard, ReliefProjectsPresetTheirStepsWithTheImportedModel)
 {
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
