@@ -326,6 +326,34 @@
     </message>
 </context>
 <context>
+    <name>BasePathItemWgt</name>
+    <message>
+        <location filename="../src/scheme/BasePathItemWgt.cpp" line="+33"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>No suitable finishing tool found.</source>
+        <translation>未找到合適的精加工刀具。</translation>
+    </message>
+</context>
+<context>
     <name>BasePathWgt</name>
     <message>
         <location filename="../src/operations/internal/Texts.h" line="+11"/>
@@ -8874,7 +8902,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+27"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+28"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -8882,7 +8910,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+55"/>
         <source>Create Pockets</source>
         <translation>建立挖槽</translation>
     </message>
@@ -9090,7 +9118,7 @@ Upload and verify?</source>
         <translation>新增路徑</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+57"/>
         <source>2D Pocket-</source>
         <translation>二維挖槽-</translation>
     </message>
@@ -9120,7 +9148,22 @@ Upload and verify?</source>
         <translation>雷射向量-</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+2"/>
+        <source>3D Relief Finishing-</source>
+        <translation>3D浮雕精加工-</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Relief Rough-</source>
+        <translation>3D浮雕粗加工-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Contour-</source>
+        <translation>3D輪廓-</translation>
+    </message>
+    <message>
+        <location line="+121"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -9140,7 +9183,7 @@ Upload and verify?</source>
         <translation>此操作無法復原。確定要刪除嗎？</translation>
     </message>
     <message>
-        <location line="+213"/>
+        <location line="+226"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
@@ -9216,7 +9259,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+50"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+52"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推薦失敗。</translation>
     </message>

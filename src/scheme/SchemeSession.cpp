@@ -166,10 +166,15 @@ void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
-    // The faces and their work origins: the models are placed on the top one.
-    if (m_area)
+    // The faces and their work origins: the models are placed on the top one. Setting up a
+    // new project is no change the user made.
+    if (m_area) {
+        ProjectManager *manager = ProjectManager::instance();
+        const bool modified = manager->isProjectModified();
         m_area->sltEditCoordinate(showTop, false, false, false,
                                   static_cast<OriginPoint>(originCode), fourAxis);
+        manager->setProjectModified(modified);
+    }
 }
 
 void SchemeSession::importModelFiles(const QStringList &files)
@@ -209,7 +214,7 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
 {
     m_steps.push_back(config);
     SchemeStepWidget *page = nullptr;
-    if (SchemeStepWidget::hasItems(config.pathType)) {
+    if (SchemeStepWidget::hasItems(config.pathType, config.schemeType)) {
         if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
             page = steps->addStep(config);
     }
