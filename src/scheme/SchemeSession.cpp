@@ -166,15 +166,9 @@ void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
-    // The faces and their work origins: the models are placed on the top one. Setting up a
-    // new project is no change the user made.
-    if (m_area) {
-        ProjectManager *manager = ProjectManager::instance();
-        const bool modified = manager->isProjectModified();
-        m_area->sltEditCoordinate(showTop, false, false, false,
-                                  static_cast<OriginPoint>(originCode), fourAxis);
-        manager->setProjectModified(modified);
-    }
+    // The face the models are placed on: the import records them on its design item.
+    if (!ProjectManager::instance()->currentDesignItem())
+        project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
 }
 
 void SchemeSession::importModelFiles(const QStringList &files)

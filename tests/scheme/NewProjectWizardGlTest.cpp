@@ -15,6 +15,8 @@
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/BasePathItemWgt.h>
+#include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
@@ -427,6 +429,78 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_EQ(paths[0]->getTools().first()->getId(), "F6n");
 }
 
+// The relief scheme as the user walks it: the roughing item asks the rules for its tool, the
+// finishing pass takes its own, and "Generate Path" makes both relief operations of the part.
+TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
+{
+    struct Rules : SchemeToolAdvisor
+    {
+        RecommendationResult recommendForToolpath(const QString &, const QString &) override
+        {
+            RecommendationResult r;
+            r.status = 0;
+            RecommendedTool choice;
+            choice.tool = namedTool("{flat3}", "Flat 3.175", 1, 3.175);
+            r.tools = {choice};
+            return r;
+        }
+        QList<RecommendedTool> reliefFinishingChoices() override
+        {
+            RecommendedTool choice;
+            choice.tool = namedTool("{ball1}", "Ball 1", 0, 1.0);
+            return {choice};
+        }
+    };
+    const auto previous = SchemeToolAdvisor::install(std::make_shared<Rules>());
+    const auto restore = qScopeGuard([&] { SchemeToolAdvisor::install(previous); });
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode3AxisRelief);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    for (int i = 0; i < 2; ++i) {
+        SchemeStepWidget *step = steps->currentStep();
+        ASSERT_TRUE(step);
+        step->findChild<QPushButton *>("btnTxtAddPath")->click();
+        QCoreApplication::processEvents();
+        auto *item = qobject_cast<BasePathItemWgt *>(step->itemAt(0));
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->schemeInfo().lstSelectMashID, ids) << "the steps start with the part";
+        if (i == 1)
+            item->findChild<QPushButton *>("btn_RecommendTool")->click();
+        ASSERT_EQ(item->appliedTools().size(), 1) << i;
+        next->click();
+    }
+    ASSERT_EQ(steps->currentStep()->stepType(), 8);
+    EXPECT_EQ(next->text(), "Generate Path");
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    {
+        const OwnModalHandling progressShows;
+        next->click();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> made = face->getPathList();
+    ASSERT_EQ(pathNames(made),
+              QStringList({"[T1]3D Relief Roughing-1", "[T2]3D Relief Finishing-1"}));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(made[i]->getType(), 6);
+        EXPECT_EQ(made[i]->getSelectedMeshes(), ids);
+        EXPECT_EQ(made[i]->getPathState(), 1);
+        EXPECT_FALSE(made[i]->getGcodeMeshUuidMap().empty()) << i;
+        ASSERT_EQ(made[i]->getTools().size(), 1);
+    }
+    EXPECT_EQ(made[0]->getTools().first()->getId(), "{flat3}");
+    EXPECT_EQ(made[1]->getTools().first()->getId(), "{ball1}");
+    EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
+}
+
 // A step whose operation cannot be generated: the user is told which item failed and is
 // taken back to it; the face keeps the operations it had and the project stays guided.
 TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
@@ -525,16 +599,21 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         const char *name;
         const char *english;
         const char *chinese;
+        QString file = QString::fromUtf8(kDrawing);
     };
+    const QString block = testDataPath(QStringLiteral("render/step_block.stl"));
     const Shot shots[] = {
         {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
         {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
         {Mode2DVector, 2, "step_drill2d", "Create Holes", "创建孔"},
         {Mode2DVector, 3, "step_contour2d", "Create Contours", "创建轮廓"},
         {ModeLaser, 0, "step_laservector", "Create Laser Vector", "创建激光矢量"},
+        {Mode3AxisRelief, 0, "step_relief_rough", "Create Roughing", "创建粗加工", block},
+        {Mode3AxisRelief, 1, "step_relief_finish", "Create Finishing", "创建精加工", block},
+        {Mode3AxisRelief, 2, "step_relief_contour", "Create Contours", "创建轮廓", block},
     };
     for (const Shot &shot : shots) {
-        SchemeSession *session = start(kDrawing, shot.mode);
+        SchemeSession *session = start(shot.file, shot.mode);
         ASSERT_TRUE(session);
         SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
         SchemeStepsPage *steps = SchemeStepsPage::of(area);
@@ -584,7 +663,9 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
     const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
 
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
-    ASSERT_TRUE(start(part, Mode3AxisRelief, [&](ModeSelectorWidget *selector) {
+    // A 3D milling project: its Next goes on to the operations list while its steps have no
+    // items of their own.
+    ASSERT_TRUE(start(part, Mode3DModel, [&](ModeSelectorWidget *selector) {
         QCoreApplication::processEvents();
         selector->grab().save(QCoreApplication::applicationDirPath() + "/wizard_chooser_" + suffix +
                               ".png");
