@@ -126,6 +126,20 @@ protected:
 
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
 
+    // "Generate Path" on the last step; the warnings the run showed.
+    QStringList generate(QPushButton *next)
+    {
+        QStringList warnings;
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        {
+            // The calculation's progress shows over the window while the items run.
+            const OwnModalHandling progressShows;
+            next->click();
+        }
+        area->showWarning = nullptr;
+        return warnings;
+    }
+
     // The widest closed outline of the imported drawing: an outline a pocket can clear.
     static std::vector<std::string> widestClosedOutline()
     {
@@ -390,13 +404,7 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 1);
     EXPECT_EQ(next->text(), "Generate Path");
-    QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    {
-        // The calculation's progress shows over the window while the items run.
-        const OwnModalHandling progressShows;
-        next->click();
-    }
+    const QStringList warnings = generate(next);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
     EXPECT_TRUE(area->pathControl()->isVisible());
@@ -477,12 +485,7 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     }
     ASSERT_EQ(steps->currentStep()->stepType(), 8);
     EXPECT_EQ(next->text(), "Generate Path");
-    QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    {
-        const OwnModalHandling progressShows;
-        next->click();
-    }
+    const QStringList warnings = generate(next);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     DesignItem *face = ProjectManager::instance()->currentDesignItem();
     ASSERT_TRUE(face);
@@ -549,13 +552,7 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     for (int i = 0; i < 3; ++i)
         next->click();
     ASSERT_EQ(steps->currentStep()->stepType(), 1);
-    QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    {
-        // The calculation's progress shows over the window while the items run.
-        const OwnModalHandling progressShows;
-        next->click();
-    }
+    const QStringList warnings = generate(next);
 
     ASSERT_FALSE(warnings.isEmpty());
     EXPECT_TRUE(warnings.last().startsWith("Toolpath generation failed at item 2/2 (2D Pocket)."))
