@@ -30,6 +30,11 @@ SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area
 {
     setObjectName(QLatin1String(kSessionName));
     connect(area, &CutterPathDesignArea::sigModelsImported, this, &SchemeSession::onModelsImported);
+    // A save while the steps are open keeps what their items hold.
+    connect(area, &CutterPathDesignArea::sigCommitSchemeEditors, this, [this] {
+        if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+            steps->saveAllSteps();
+    });
 }
 
 SchemeSession *SchemeSession::of(const CutterPathDesignArea *area)
@@ -53,6 +58,29 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     session->m_kind = kind;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
     strategy->applyScheme(session, modelFiles);
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
+        page->showForProject();
+    return session;
+}
+
+SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
+{
+    if (!area)
+        return nullptr;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const auto kind = static_cast<SchemeType>(project.emSchemeType);
+    const bool guided = kind == Scheme2DCNC || kind == Scheme2DLaser || kind == Scheme3DRelief ||
+                        kind == Scheme3DCNC;
+    delete of(area);
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
+        steps->clearSteps();
+    if (!guided || !project.bCurSchemeWidget)
+        return nullptr;
+    auto *session = new SchemeSession(area);
+    session->m_kind = kind;
+    SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
+    for (SchemeStepWidget *step : session->stepPages())
+        step->loadFromProject();
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
         page->showForProject();
     return session;

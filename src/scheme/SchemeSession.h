@@ -21,6 +21,10 @@ public:
     // area up and imports the files.
     static SchemeSession *startProject(CutterPathDesignArea *area, SchemeType kind,
                                        const QList<QString> &modelFiles);
+    // A guided project opened from a file that is still on its steps: its kind's steps
+    // come back with the items its scheme lists hold, and the set-up page shows. Null (and
+    // nothing changes) for a project past its steps or of a kind without steps.
+    static SchemeSession *restoreProject(CutterPathDesignArea *area);
     // The session of the area, or null.
     static SchemeSession *of(const CutterPathDesignArea *area);
 

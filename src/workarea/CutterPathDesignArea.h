@@ -58,7 +58,8 @@ public:
     // Set around ProjectManager::openProjectFile.
     void setProjectLoading(bool loading);
     void rebuildFromProject();
-    // Writes open scheme-step editors back into the project; none is open yet.
+    // Writes open scheme-step editors back into the project (sigCommitSchemeEditors asks
+    // whoever holds them).
     void commitSchemeEditors();
     void setViewPaused(bool paused);
     void setDevicePixelRatio(qreal ratio);
@@ -223,6 +224,8 @@ signals:
     void sigImportStopped(const QStringList &files);
     // The faces have been edited with these shown.
     void sigEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
+    // Before the project is written: the scheme steps put their items into the project.
+    void sigCommitSchemeEditors();
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);

@@ -50,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace fenrik::test {
 namespace {
@@ -502,6 +503,61 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     EXPECT_EQ(made[0]->getTools().first()->getId(), "{flat3}");
     EXPECT_EQ(made[1]->getTools().first()->getId(), "{ball1}");
     EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
+}
+
+// A project saved while the user is on its steps keeps what the items hold, and opens on its
+// steps again with those items.
+TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    fakes.project.f.materialName = QStringLiteral("Wood");
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->currentStep();
+    ASSERT_TRUE(pocketStep);
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    ASSERT_TRUE(pocket);
+    const std::vector<std::string> outline = widestClosedOutline();
+    ASSERT_EQ(outline.size(), 1u);
+    fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
+    pocket->chooser()->setChooseObjList(outline, 1, true);
+    emit pocket->chooser()->sigEndChooseObj(false);
+    pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.5);
+    EXPECT_TRUE(project().cnc2DScheme.lstPocket2DScheme.empty()) << "kept by the item so far";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString saved = [&] {
+        ModalDriver driver({folder.filePath(QStringLiteral("steps"))});
+        window->on_actionSaveAs_triggered();
+        return folder.filePath(QStringLiteral("steps.fks"));
+    }();
+    ASSERT_TRUE(QFile::exists(saved));
+    ASSERT_EQ(project().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+    ASSERT_TRUE(window->confirmCloseProject());
+
+    window->openProject(saved);
+    ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+    session = SchemeSession::of(area);
+    ASSERT_TRUE(session) << "the project opens on its steps";
+    EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible());
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{0, 9, 2, 1}));
+    steps = SchemeStepsPage::of(area);
+    ASSERT_EQ(steps->step(0)->itemCount(), 1);
+    auto *restored = qobject_cast<Pocket2DSchemeItemWgt *>(steps->step(0)->itemAt(0));
+    ASSERT_TRUE(restored);
+    const Pocket2DScheme back = restored->schemeInfo();
+    EXPECT_EQ(back.lstSelectMashID, outline);
+    EXPECT_DOUBLE_EQ(back.endDepth, 2.5);
+    ASSERT_FALSE(back.lstTools.isEmpty());
+    EXPECT_EQ(back.lstTools.first().getId(), "F6n");
 }
 
 // A step whose operation cannot be generated: the user is told which item failed and is
