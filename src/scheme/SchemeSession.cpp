@@ -81,6 +81,13 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
     SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
     for (SchemeStepWidget *step : session->stepPages())
         step->loadFromProject();
+    // Back on the page it was saved on: a step, or else the set-up page.
+    const int stored = project.nSchemePageIndex;
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    if (steps && stored >= 1 && stored <= steps->stepCount()) {
+        steps->showStepAt(stored - 1);
+        return session;
+    }
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
         page->showForProject();
     return session;

@@ -67,6 +67,7 @@ SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
 
 void SchemeSetUpPage::showForProject()
 {
+    ProjectManager::instance()->projectData().nSchemePageIndex = 0;
     pageStockWgt->loadProjectInfo();
     pageStockWgt->applyPageLayout();
     pageStockWgt->setSectionsExpanded(true);

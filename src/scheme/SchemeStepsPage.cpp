@@ -3,6 +3,7 @@
 #include "SchemeSession.h"
 #include "SchemeStepWidget.h"
 
+#include <project/ProjectManager.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QHBoxLayout>
@@ -111,6 +112,8 @@ void SchemeStepsPage::showStepAt(int index)
 void SchemeStepsPage::showStep(int index)
 {
     m_stack->setCurrentIndex(index);
+    // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
+    ProjectManager::instance()->projectData().nSchemePageIndex = index + 1;
     btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();

@@ -529,8 +529,13 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
     pocket->chooser()->setChooseObjList(outline, 1, true);
     emit pocket->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pocket->tools().isEmpty());
     pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.5);
     EXPECT_TRUE(project().cnc2DScheme.lstPocket2DScheme.empty()) << "kept by the item so far";
+    // Saved on the second step.
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    ASSERT_EQ(steps->currentStep()->stepType(), 9);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -547,9 +552,11 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
     session = SchemeSession::of(area);
     ASSERT_TRUE(session) << "the project opens on its steps";
-    EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible());
     EXPECT_EQ(stepTypes(session), (std::vector<int>{0, 9, 2, 1}));
     steps = SchemeStepsPage::of(area);
+    EXPECT_TRUE(steps->isVisible());
+    ASSERT_TRUE(steps->currentStep());
+    EXPECT_EQ(steps->currentStep()->stepType(), 9) << "back on the step it was saved on";
     ASSERT_EQ(steps->step(0)->itemCount(), 1);
     auto *restored = qobject_cast<Pocket2DSchemeItemWgt *>(steps->step(0)->itemAt(0));
     ASSERT_TRUE(restored);
