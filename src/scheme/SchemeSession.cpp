@@ -4,6 +4,7 @@
 #include "SchemeStepWidget.h"
 #include "SchemeStepsPage.h"
 
+#include <geometry/Box3.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
@@ -120,6 +121,31 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     if (error)
         *error = strategy->lastError();
     return paths;
+}
+
+void SchemeSession::recordModelInfo()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<std::string> ids;
+    for (const auto &graphic : project.lst3DModels) {
+        if (!graphic)
+            continue;
+        controller->selectGraphicsMeshes(*graphic);
+        for (const std::string &id : graphic->getListMeshesUuids())
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return;
+    const Box3 box = controller->selectionBoxInOrigin();
+    if (!box.isEmpty()) {
+        const glm::vec3 size = box.size();
+        project.stModelInfo.modelLength = size.x;
+        project.stModelInfo.modelWidth = size.y;
+        project.stModelInfo.modelHeight = size.z;
+    }
+    project.stModelInfo.requiredCutDepth =
+        static_cast<float>(controller->depthBelowStockTop(ids).value_or(-99999.0));
 }
 
 void SchemeSession::addStepsAfterSetUp()

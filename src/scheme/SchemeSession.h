@@ -41,6 +41,10 @@ public:
     // build or a record could not be made (`error` then says why).
     QList<Paths *> buildPaths(QList<PathOrigin> *origins = nullptr, QString *error = nullptr);
 
+    // The size of the project's models and how deep below the stock top they reach
+    // (-99999 when that cannot be told), as the strategies' depths need them; the models
+    // become the selection. Run by the set-up page's Next.
+    void recordModelInfo();
     // The steps of a kind that knows them only once its models are placed (3D milling: the
     // hole steps come with holes), on the first Next from the set-up page; no change after.
     void addStepsAfterSetUp();

@@ -78,8 +78,10 @@ void SchemeSetUpPage::showForProject()
 void SchemeSetUpPage::finishSetUp()
 {
     fillProjectLabels(m_summary);
-    if (SchemeSession *session = SchemeSession::of(m_area))
+    if (SchemeSession *session = SchemeSession::of(m_area)) {
+        session->recordModelInfo();
         session->addStepsAfterSetUp();
+    }
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
         connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,

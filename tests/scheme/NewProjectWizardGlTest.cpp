@@ -467,7 +467,14 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     ASSERT_TRUE(session);
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
+    project().stModelInfo = ModelInfo();
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    // The set-up's Next measures the part for the depths: the 30 mm block on the 20 mm stock.
+    const ModelInfo &model = project().stModelInfo;
+    EXPECT_GT(model.modelLength, 0.0f);
+    EXPECT_GT(model.modelWidth, 0.0f);
+    EXPECT_NEAR(model.modelHeight, 30.0f, 0.01f);
+    EXPECT_NEAR(model.requiredCutDepth, 30.0f, 0.01f);
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
     ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
     QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
