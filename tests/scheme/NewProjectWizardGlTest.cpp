@@ -127,6 +127,14 @@ protected:
 
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
 
+    // A 2D project on the drawing whose library holds one 6 mm flat mill for wood.
+    SchemeSession *startDrawingWithMill(toolrec_test::InstalledFakes &fakes)
+    {
+        fakes.project.f.materialName = QStringLiteral("Wood");
+        fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+        return start(kDrawing, Mode2DVector);
+    }
+
     // "Generate Path" on the last step; the warnings the run showed.
     QStringList generate(QPushButton *next)
     {
@@ -362,9 +370,7 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     toolrec_test::InstalledFakes fakes;
-    fakes.project.f.materialName = QStringLiteral("Wood");
-    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
-    SchemeSession *session = start(kDrawing, Mode2DVector);
+    SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
@@ -519,9 +525,7 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     toolrec_test::InstalledFakes fakes;
-    fakes.project.f.materialName = QStringLiteral("Wood");
-    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
-    SchemeSession *session = start(kDrawing, Mode2DVector);
+    SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
@@ -581,9 +585,7 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     toolrec_test::InstalledFakes fakes;
-    fakes.project.f.materialName = QStringLiteral("Wood");
-    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
-    SchemeSession *session = start(kDrawing, Mode2DVector);
+    SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
     ProjectData &data = project();
     if (!ProjectManager::instance()->currentDesignItem())
