@@ -8902,9 +8902,19 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+28"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The workspace is empty. Please load a model before proceeding.</source>
+        <translation>工作區為空，請先載入模型再繼續。</translation>
     </message>
 </context>
 <context>
@@ -9232,13 +9242,13 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+27"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+28"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+84"/>
+        <location line="+86"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>

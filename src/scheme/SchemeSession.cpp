@@ -123,6 +123,37 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     return paths;
 }
 
+bool SchemeSession::workspaceHoldsModel()
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return false;
+    // Group meshes (kind 256) stay behind empty when their models were deleted.
+    constexpr int kGroupKind = 256;
+    const auto names = [scene](const Graphics *graphic) {
+        if (!graphic)
+            return false;
+        for (const std::string &id : graphic->getListMeshesUuids()) {
+            const Mesh *mesh = scene->findMeshRecursive(id);
+            if (mesh && (mesh->kind != kGroupKind || !mesh->children.empty()))
+                return true;
+        }
+        return false;
+    };
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    for (const auto &graphic : project.lst3DModels)
+        if (names(graphic.get()))
+            return true;
+    for (const auto &item : project.designItems) {
+        if (!item.second)
+            continue;
+        for (const Graphics *graphic : item.second->getGraphicsList())
+            if (names(graphic))
+                return true;
+    }
+    return false;
+}
+
 void SchemeSession::recordModelInfo()
 {
     ProjectData &project = ProjectManager::instance()->projectData();

@@ -41,6 +41,11 @@ public:
     // build or a record could not be made (`error` then says why).
     QList<Paths *> buildPaths(QList<PathOrigin> *origins = nullptr, QString *error = nullptr);
 
+    // The kind the project was started or opened as.
+    SchemeType kind() const { return m_kind; }
+    // Whether some model or layer of the project names a mesh of the scene (a group counts
+    // only with something in it).
+    static bool workspaceHoldsModel();
     // The size of the project's models and how deep below the stock top they reach
     // (-99999 when that cannot be told), as the strategies' depths need them; the models
     // become the selection. Run by the set-up page's Next.

@@ -7,6 +7,7 @@
 
 #include <operations/KnifePathControl.h>
 #include <project/ProjectManager.h>
+#include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QBoxLayout>
@@ -77,8 +78,16 @@ void SchemeSetUpPage::showForProject()
 
 void SchemeSetUpPage::finishSetUp()
 {
+    // The custom kinds may start from an empty workspace; the guided ones plan on a model.
+    SchemeSession *session = SchemeSession::of(m_area);
+    if (session && session->kind() != SchemeCustom3D && session->kind() != SchemeCustom4D &&
+        !SchemeSession::workspaceHoldsModel()) {
+        SectionModals::warn(this, tr("Tip"),
+                            tr("The workspace is empty. Please load a model before proceeding."));
+        return;
+    }
     fillProjectLabels(m_summary);
-    if (SchemeSession *session = SchemeSession::of(m_area)) {
+    if (session) {
         session->recordModelInfo();
         session->addStepsAfterSetUp();
     }

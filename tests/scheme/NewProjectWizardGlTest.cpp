@@ -25,6 +25,7 @@
 #include <i18n/Translator.h>
 
 #include <operations/KnifePathControl.h>
+#include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
@@ -516,6 +517,33 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     EXPECT_EQ(made[0]->getTools().first()->getId(), "{flat3}");
     EXPECT_EQ(made[1]->getTools().first()->getId(), "{ball1}");
     EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
+}
+
+// The set-up page's Next needs a model for a guided kind; a custom project may start empty.
+TEST_F(NewProjectWizard, GuidedSetUpRefusesAnEmptyWorkspace)
+{
+    QStringList boxes;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { boxes << title + "|" + text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    ASSERT_TRUE(start(QString(), Mode2DVector));
+    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    ASSERT_TRUE(page->isVisible());
+    page->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_EQ(boxes,
+              QStringList({"Tip|The workspace is empty. Please load a model before proceeding."}));
+    EXPECT_TRUE(page->isVisible()) << "the set-up page stays";
+
+    ASSERT_TRUE(start(QString(), ModeCustom3Axis));
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_EQ(boxes.size(), 1) << "a custom project needs no model";
+    EXPECT_TRUE(area->pathControl()->isVisible());
+
+    boxes.clear();
+    ASSERT_TRUE(start(testDataPath(QStringLiteral("render/step_block.stl")), Mode2DVector));
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(SchemeStepsPage::of(area)->isVisible());
 }
 
 // A project saved while the user is on its steps keeps what the items hold, and opens on its
