@@ -388,6 +388,34 @@
     </message>
 </context>
 <context>
+    <name>BasePathItemWgt</name>
+    <message>
+        <location filename="../src/scheme/BasePathItemWgt.cpp" line="+33"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>No suitable finishing tool found.</source>
+        <translation>未找到合适的精加工刀具。</translation>
+    </message>
+</context>
+<context>
     <name>BasePathWgt</name>
     <message>
         <location filename="../src/operations/internal/Texts.h" line="+11"/>
@@ -4092,6 +4120,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+19"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4144,6 +4173,23 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source> Height:</source>
         <translation> 高:</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+1"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>生成刀路失败！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath generation failed at item %1/%2 (%3).
+Please check the tool, selected objects, and parameters for this step, then try again.</source>
+        <translation>第 %1/%2 项（%3）刀路生成失败。
+请检查该步骤的刀具、所选对象和参数，然后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Toolpath</source>
+        <translation>刀路</translation>
     </message>
 </context>
 <context>
@@ -4884,7 +4930,7 @@ Switched to milling.</source>
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+128"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+129"/>
         <location line="+447"/>
         <source>hide the path</source>
         <translation>隐藏刀路</translation>
@@ -8370,7 +8416,7 @@ attached to the tool</source>
 <context>
     <name>PreviewWidget</name>
     <message>
-        <location filename="../src/operations/PreviewWidget.cpp" line="+29"/>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+30"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -8420,7 +8466,7 @@ attached to the tool</source>
         <translation>退出预览</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+39"/>
         <source>None</source>
         <translation>无</translation>
     </message>
@@ -10022,15 +10068,25 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+27"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The workspace is empty. Please load a model before proceeding.</source>
+        <translation>工作区为空，请先加载模型再继续。</translation>
     </message>
 </context>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+55"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10238,7 +10294,7 @@ Upload and verify?</source>
         <translation>添加路径</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+57"/>
         <source>2D Pocket-</source>
         <translation>二维挖槽-</translation>
     </message>
@@ -10268,7 +10324,22 @@ Upload and verify?</source>
         <translation>激光矢量-</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+2"/>
+        <source>3D Relief Finishing-</source>
+        <translation>3D浮雕精加工-</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Relief Rough-</source>
+        <translation>3D浮雕粗加工-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Contour-</source>
+        <translation>3D轮廓-</translation>
+    </message>
+    <message>
+        <location line="+121"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -10288,7 +10359,7 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+213"/>
+        <location line="+226"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
@@ -10337,20 +10408,20 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+26"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+28"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+75"/>
+        <location line="+86"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Finish</source>
-        <translation>完成</translation>
+        <source>Generate Path</source>
+        <translation>生成刀路</translation>
     </message>
 </context>
 <context>
@@ -10364,7 +10435,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+50"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+52"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>
@@ -10522,7 +10593,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+27"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+29"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -10582,7 +10653,7 @@ Upload and verify?</source>
         <translation>铣削仿真</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+29"/>
         <source>Play</source>
         <translation>播放</translation>
     </message>
@@ -10612,7 +10683,7 @@ Upload and verify?</source>
         <translation>%1倍</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+97"/>
         <source>Status: %1</source>
         <translation>状态：%1</translation>
     </message>
@@ -10622,10 +10693,12 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
+        <location line="-59"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 预览（GPU 预览失败：%1）</translation>
     </message>

@@ -388,6 +388,34 @@
     </message>
 </context>
 <context>
+    <name>BasePathItemWgt</name>
+    <message>
+        <location filename="../src/scheme/BasePathItemWgt.cpp" line="+33"/>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="+111"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>No suitable finishing tool found.</source>
+        <translation>未找到合適的精加工刀具。</translation>
+    </message>
+</context>
+<context>
     <name>BasePathWgt</name>
     <message>
         <location filename="../src/operations/internal/Texts.h" line="+11"/>
@@ -4092,6 +4120,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+19"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4144,6 +4173,23 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source> Height:</source>
         <translation> 高:</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+1"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>產生刀路失敗！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath generation failed at item %1/%2 (%3).
+Please check the tool, selected objects, and parameters for this step, then try again.</source>
+        <translation>第 %1/%2 項（%3）刀路產生失敗。
+請檢查該步驟的刀具、所選物件和參數，然後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Toolpath</source>
+        <translation>刀路</translation>
     </message>
 </context>
 <context>
@@ -4884,7 +4930,7 @@ Switched to milling.</source>
 <context>
     <name>KnifePathDragWdg</name>
     <message>
-        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+128"/>
+        <location filename="../src/operations/KnifePathDragWdg.cpp" line="+129"/>
         <location line="+447"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
@@ -8370,7 +8416,7 @@ attached to the tool</source>
 <context>
     <name>PreviewWidget</name>
     <message>
-        <location filename="../src/operations/PreviewWidget.cpp" line="+29"/>
+        <location filename="../src/operations/PreviewWidget.cpp" line="+30"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -8420,7 +8466,7 @@ attached to the tool</source>
         <translation>退出預覽</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+39"/>
         <source>None</source>
         <translation>無</translation>
     </message>
@@ -10022,15 +10068,25 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+27"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The workspace is empty. Please load a model before proceeding.</source>
+        <translation>工作區為空，請先載入模型再繼續。</translation>
     </message>
 </context>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+52"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+55"/>
         <source>Create Pockets</source>
         <translation>建立挖槽</translation>
     </message>
@@ -10238,7 +10294,7 @@ Upload and verify?</source>
         <translation>新增路徑</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+57"/>
         <source>2D Pocket-</source>
         <translation>二維挖槽-</translation>
     </message>
@@ -10268,7 +10324,22 @@ Upload and verify?</source>
         <translation>雷射向量-</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+2"/>
+        <source>3D Relief Finishing-</source>
+        <translation>3D浮雕精加工-</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3D Relief Rough-</source>
+        <translation>3D浮雕粗加工-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Contour-</source>
+        <translation>3D輪廓-</translation>
+    </message>
+    <message>
+        <location line="+121"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -10288,7 +10359,7 @@ Upload and verify?</source>
         <translation>此操作無法復原。確定要刪除嗎？</translation>
     </message>
     <message>
-        <location line="+213"/>
+        <location line="+226"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
@@ -10337,20 +10408,20 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+26"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+28"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+75"/>
+        <location line="+86"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Finish</source>
-        <translation>完成</translation>
+        <source>Generate Path</source>
+        <translation>產生刀路</translation>
     </message>
 </context>
 <context>
@@ -10364,7 +10435,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+50"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+52"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推薦失敗。</translation>
     </message>
@@ -10522,7 +10593,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+27"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+29"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -10582,7 +10653,7 @@ Upload and verify?</source>
         <translation>銑削模擬</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+29"/>
         <source>Play</source>
         <translation>播放</translation>
     </message>
@@ -10612,7 +10683,7 @@ Upload and verify?</source>
         <translation>%1倍</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+97"/>
         <source>Status: %1</source>
         <translation>狀態：%1</translation>
     </message>
@@ -10622,10 +10693,12 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
+        <location line="-59"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
     </message>

@@ -15,6 +15,7 @@
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
 #include <toolrecui/RecommendationUi.h>
+#include <scheme/CNC3DSchemeServices.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeToolAdvisor.h>
 #include <libraryui/MaterialLibDialog.h>
@@ -98,6 +99,8 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     // Scheme items recommend through the rules and choose with the selection's chooser.
     installProgramToolAdvisor();
     installSelectionChooser();
+    // The 3D milling scheme finds the holes of the scene's solids.
+    installProgramCNC3DSchemeServices();
 
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");

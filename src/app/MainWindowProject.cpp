@@ -286,6 +286,8 @@ void MainWindow::finishOpenProject(const QString &path, ProjectOpening &opening,
     }
     if (opened) {
         m_pDesignArea->rebuildFromProject();
+        // A guided project saved on its steps opens on them again.
+        SchemeSession::restoreProject(m_pDesignArea);
         setProjectTitle(manager->projectData().strProjectName);
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
         config.setIniCodec("UTF-8");

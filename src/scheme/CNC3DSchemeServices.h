@@ -95,6 +95,9 @@ public:
     virtual bool loadLibraryTool(const QString &, Tool &) { return false; }
 };
 
+// Installs the holes of the scene's solids and the program's tool library as the services.
+void installProgramCNC3DSchemeServices();
+
 // Longest tool id looked up in the library; ids come from project files.
 inline constexpr int kMaxLibraryToolIdLength = 128;
 

@@ -4,6 +4,7 @@
 #include "SchemeStepWidget.h"
 #include "SchemeStepsPage.h"
 
+#include <geometry/Box3.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
@@ -30,6 +31,11 @@ SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area
 {
     setObjectName(QLatin1String(kSessionName));
     connect(area, &CutterPathDesignArea::sigModelsImported, this, &SchemeSession::onModelsImported);
+    // A save while the steps are open keeps what their items hold.
+    connect(area, &CutterPathDesignArea::sigCommitSchemeEditors, this, [this] {
+        if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+            steps->saveAllSteps();
+    });
 }
 
 SchemeSession *SchemeSession::of(const CutterPathDesignArea *area)
@@ -50,8 +56,39 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
     auto *session = new SchemeSession(area);
+    session->m_kind = kind;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(kind);
     strategy->applyScheme(session, modelFiles);
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
+        page->showForProject();
+    return session;
+}
+
+SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
+{
+    if (!area)
+        return nullptr;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const auto kind = static_cast<SchemeType>(project.emSchemeType);
+    const bool guided = kind == Scheme2DCNC || kind == Scheme2DLaser || kind == Scheme3DRelief ||
+                        kind == Scheme3DCNC;
+    delete of(area);
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
+        steps->clearSteps();
+    if (!guided || !project.bCurSchemeWidget)
+        return nullptr;
+    auto *session = new SchemeSession(area);
+    session->m_kind = kind;
+    SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
+    for (SchemeStepWidget *step : session->stepPages())
+        step->loadFromProject();
+    // Back on the page it was saved on: a step, or else the set-up page.
+    const int stored = project.nSchemePageIndex;
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    if (steps && stored >= 1 && stored <= steps->stepCount()) {
+        steps->showStepAt(stored - 1);
+        return session;
+    }
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
         page->showForProject();
     return session;
@@ -69,8 +106,7 @@ QList<QWidget *> SchemeSession::pages() const
 
 QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *error)
 {
-    std::unique_ptr<SchemeStrategy> strategy =
-        SchemeStrategy::createStrategy(ProjectManager::instance()->projectData().emSchemeType);
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
     QList<Paths *> paths = strategy->buildPaths(this);
     if (strategy->schemeType() == Scheme3DCNC)
         renumberTools(paths);
@@ -87,11 +123,144 @@ QList<Paths *> SchemeSession::buildPaths(QList<PathOrigin> *origins, QString *er
     return paths;
 }
 
-void SchemeSession::editCoordinate(bool, bool fourAxis, int originCode)
+bool SchemeSession::workspaceHoldsModel()
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return false;
+    // Group meshes (kind 256) stay behind empty when their models were deleted.
+    constexpr int kGroupKind = 256;
+    const auto names = [scene](const Graphics *graphic) {
+        if (!graphic)
+            return false;
+        for (const std::string &id : graphic->getListMeshesUuids()) {
+            const Mesh *mesh = scene->findMeshRecursive(id);
+            if (mesh && (mesh->kind != kGroupKind || !mesh->children.empty()))
+                return true;
+        }
+        return false;
+    };
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    for (const auto &graphic : project.lst3DModels)
+        if (names(graphic.get()))
+            return true;
+    for (const auto &item : project.designItems) {
+        if (!item.second)
+            continue;
+        for (const Graphics *graphic : item.second->getGraphicsList())
+            if (names(graphic))
+                return true;
+    }
+    return false;
+}
+
+void SchemeSession::recordModelInfo()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<std::string> ids;
+    for (const auto &graphic : project.lst3DModels) {
+        if (!graphic)
+            continue;
+        controller->selectGraphicsMeshes(*graphic);
+        for (const std::string &id : graphic->getListMeshesUuids())
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return;
+    const Box3 box = controller->selectionBoxInOrigin();
+    if (!box.isEmpty()) {
+        const glm::vec3 size = box.size();
+        project.stModelInfo.modelLength = size.x;
+        project.stModelInfo.modelWidth = size.y;
+        project.stModelInfo.modelHeight = size.z;
+    }
+    project.stModelInfo.requiredCutDepth =
+        static_cast<float>(controller->depthBelowStockTop(ids).value_or(-99999.0));
+}
+
+void SchemeSession::addStepsAfterSetUp()
+{
+    if (m_kind != Scheme3DCNC || !m_steps.empty())
+        return;
+    SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+}
+
+bool SchemeSession::generateOperations()
+{
+    if (!m_area)
+        return false;
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(m_kind);
+    if (!strategy->prepareGeneration(this, controller)) {
+        // A run without records tells the plain failure.
+        m_area->generateSchemePaths({}, {}, nullptr);
+        return false;
+    }
+    QList<Paths *> paths = strategy->buildPaths(this);
+    if (strategy->schemeType() == Scheme3DCNC)
+        renumberTools(paths);
+    // The records are gone once a run fails: where each came from is kept aside.
+    QList<PathOrigin> origins;
+    for (const Paths *path : paths) {
+        PathOrigin origin;
+        strategy->pathOrigin(path, origin);
+        origins << origin;
+    }
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.accept = [&strategy, controller](Paths *path) {
+        return strategy->preparePath(path, controller);
+    };
+    if (strategy->storesPathsItself())
+        hooks.commit = [&strategy, controller](const QList<Paths *> &done) {
+            return strategy->commitPaths(done, controller);
+        };
+    hooks.emptyReason = strategy->lastError();
+    int failed = -1;
+    const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
+    if (answer == 0)
+        return true;
+    strategy->abortGeneration(this, controller);
+    if (failed >= 0 && failed < origins.size())
+        showFailedItem(origins[failed]);
+    return false;
+}
+
+void SchemeSession::showFailedItem(const PathOrigin &origin)
+{
+    SchemeStepsPage *steps = SchemeStepsPage::existing(m_area);
+    if (!steps || origin.entryIndex < 0)
+        return;
+    for (int i = 0; i < steps->stepCount(); ++i) {
+        SchemeStepWidget *step = steps->step(i);
+        if (!step || !step->isStep(origin.stepType, origin.variant))
+            continue;
+        steps->showStepAt(i);
+        step->selectItem(origin.entryIndex);
+        return;
+    }
+}
+
+void SchemeSession::relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget,
+                                        int type)
+{
+    emit sigStartChooseObj(ids, widget, type);
+    // The work area's choosing slot, where the page has one.
+    if (m_area && m_area->metaObject()->indexOfMethod(
+                      "sltStartChooseObj(std::vector<std::string>,QWidget*,int)") >= 0)
+        QMetaObject::invokeMethod(m_area, "sltStartChooseObj", Qt::DirectConnection,
+                                  Q_ARG(std::vector<std::string>, ids), Q_ARG(QWidget *, widget),
+                                  Q_ARG(int, type));
+}
+
+void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
+    // The face the models are placed on: the import records them on its design item.
+    if (!ProjectManager::instance()->currentDesignItem())
+        project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
 }
 
 void SchemeSession::importModelFiles(const QStringList &files)
@@ -131,12 +300,14 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
 {
     m_steps.push_back(config);
     SchemeStepWidget *page = nullptr;
-    if (SchemeStepWidget::hasItems(config.pathType)) {
+    if (SchemeStepWidget::hasItems(config.pathType, config.schemeType)) {
         if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
             page = steps->addStep(config);
     }
     m_stepPages.push_back(page);
     if (page) {
+        connect(page, &SchemeStepWidget::sigStartChooseObj, this,
+                &SchemeSession::relayStartChooseObj);
         emit stepsChanged();
         return page;
     }

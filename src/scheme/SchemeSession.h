@@ -21,6 +21,10 @@ public:
     // area up and imports the files.
     static SchemeSession *startProject(CutterPathDesignArea *area, SchemeType kind,
                                        const QList<QString> &modelFiles);
+    // A guided project opened from a file that is still on its steps: its kind's steps
+    // come back with the items its scheme lists hold, and the set-up page shows. Null (and
+    // nothing changes) for a project past its steps or of a kind without steps.
+    static SchemeSession *restoreProject(CutterPathDesignArea *area);
     // The session of the area, or null.
     static SchemeSession *of(const CutterPathDesignArea *area);
 
@@ -37,6 +41,26 @@ public:
     // build or a record could not be made (`error` then says why).
     QList<Paths *> buildPaths(QList<PathOrigin> *origins = nullptr, QString *error = nullptr);
 
+    // The kind the project was started or opened as.
+    SchemeType kind() const { return m_kind; }
+    // Whether some model or layer of the project names a mesh of the scene (a group counts
+    // only with something in it).
+    static bool workspaceHoldsModel();
+    // The size of the project's models and how deep below the stock top they reach
+    // (-99999 when that cannot be told), as the strategies' depths need them; the models
+    // become the selection. Run by the set-up page's Next.
+    void recordModelInfo();
+    // The steps of a kind that knows them only once its models are placed (3D milling: the
+    // hole steps come with holes), on the first Next from the set-up page; no change after.
+    void addStepsAfterSetUp();
+    // The scheme run: the kind's strategy makes the records of the project's scheme lists
+    // and the work area generates them; all generated, they are the face's operations and
+    // the operations list shows. A failure is told, brings the step and item that made the
+    // failing record forward and leaves the face as it was. True when the run succeeded.
+    bool generateOperations();
+    // The step page and item a record of that origin came from becomes the shown one.
+    void showFailedItem(const PathOrigin &origin);
+
     // ISchemeContext
     void editCoordinate(bool showTop, bool fourAxis, int originCode) override;
     void importModelFiles(const QStringList &files) override;
@@ -49,14 +73,20 @@ public:
 signals:
     // The steps changed (added, or their preset objects arrived).
     void stepsChanged();
+    // An item of a step asks for its objects. The work area's choosing slot
+    // (sltStartChooseObj) receives it when it has one.
+    void sigStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget, int emChooseType);
 
 private:
     explicit SchemeSession(CutterPathDesignArea *area);
     void onModelsImported();
+    void relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget, int type);
     // Ids of every object of the project's models and layers, without repeats.
     static std::vector<std::string> projectObjectIds();
 
     QPointer<CutterPathDesignArea> m_area;
+    // The kind the project was started as: it becomes a custom one once generated.
+    SchemeType m_kind = SchemeNone;
     std::vector<SchemeStepConfig> m_steps;
     // The page of each step, null for steps without items.
     std::vector<QPointer<SchemeStepWidget>> m_stepPages;

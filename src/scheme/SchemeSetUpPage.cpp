@@ -2,10 +2,12 @@
 
 #include "ProjectBasicInfoLabelsWgt.h"
 #include "ProjectBasicInfoWidget.h"
+#include "SchemeSession.h"
 #include "SchemeStepsPage.h"
 
 #include <operations/KnifePathControl.h>
 #include <project/ProjectManager.h>
+#include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QBoxLayout>
@@ -70,6 +72,7 @@ SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
 
 void SchemeSetUpPage::showForProject()
 {
+    ProjectManager::instance()->projectData().nSchemePageIndex = 0;
     pageStockWgt->loadProjectInfo();
     pageStockWgt->applyPageLayout();
     pageStockWgt->setSectionsExpanded(true);
@@ -79,7 +82,19 @@ void SchemeSetUpPage::showForProject()
 
 void SchemeSetUpPage::finishSetUp()
 {
+    // The custom kinds may start from an empty workspace; the guided ones plan on a model.
+    SchemeSession *session = SchemeSession::of(m_area);
+    if (session && session->kind() != SchemeCustom3D && session->kind() != SchemeCustom4D &&
+        !SchemeSession::workspaceHoldsModel()) {
+        SectionModals::warn(this, tr("Tip"),
+                            tr("The workspace is empty. Please load a model before proceeding."));
+        return;
+    }
     fillProjectLabels(m_summary);
+    if (session) {
+        session->recordModelInfo();
+        session->addStepsAfterSetUp();
+    }
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
         connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,

@@ -1,5 +1,6 @@
 #include "SchemeStepWidget.h"
 
+#include "BasePathItemWgt.h"
 #include "Contour2DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
@@ -35,6 +36,8 @@ constexpr char kContext[] = "SchemeStepWidget";
 constexpr char kSchemeItem[] = "schemeItem";
 constexpr char kCollapsed[] = "collapsed";
 constexpr char kActive[] = "active";
+constexpr char kStageRoughing[] = "roughing";
+constexpr char kStageFinishing[] = "finishing";
 constexpr double kDepthTolerance = 0.001;
 
 struct StepHeader
@@ -295,7 +298,13 @@ QString SchemeStepWidget::stepName() const
 
 bool SchemeStepWidget::hasItems(int type)
 {
-    return type == 0 || type == 1 || type == 2 || type == 3 || type == 4 || type == 9;
+    return type == 0 || type == 1 || type == 2 || type == 3 || type == 4 || type == 6 ||
+           type == 9;
+}
+
+bool SchemeStepWidget::hasItems(int type, int kind)
+{
+    return hasItems(type) || (kind == Scheme3DRelief && type == 8);
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -315,6 +324,14 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         return new LaserImageSchemeItemWgt(tr("Laser Image-") + number, count, ids, this);
     case 4:
         return new LaserVectorSchemeItemWgt(tr("Laser Vector-") + number, count, ids, this);
+    case 6:
+        return new BasePathItemWgt(m_finishing ? tr("3D Relief Finishing-") + number
+                                               : tr("3D Relief Rough-") + number,
+                                   count, ids, {}, this);
+    case 8:
+        if (m_kind == Scheme3DRelief)
+            return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
+        return nullptr;
     default:
         // The other operations' items are not part of the scheme steps yet.
         return nullptr;
@@ -349,10 +366,36 @@ SchemeItemFrame *SchemeStepWidget::createItem()
     item->installEventFilter(this);
     for (QWidget *child : item->findChildren<QWidget *>())
         child->installEventFilter(this);
+    auto *last = qobject_cast<BasePathItemWgt *>(itemAt(listWidget->count() - 2));
     setActiveItem(item);
     ++m_nextNumber;
+    if (auto *relief = qobject_cast<BasePathItemWgt *>(item))
+        prepareReliefItem(relief, last);
     QTimer::singleShot(0, this, &SchemeStepWidget::refreshItemHeights);
     return item;
+}
+
+void SchemeStepWidget::prepareReliefItem(BasePathItemWgt *item, BasePathItemWgt *last)
+{
+    const auto copyLast = [item, last] {
+        if (!last)
+            return;
+        item->setToolChoices(last->toolChoices());
+        item->selectTools(last->tools());
+    };
+    if (m_type == 6 && m_finishing) {
+        // A new finishing pass goes on with the tools of the pass before it.
+        copyLast();
+        item->strMode = QLatin1String(kStageFinishing);
+        return;
+    }
+    item->strMode = QLatin1String(kStageRoughing);
+    if (m_restoring)
+        return;
+    if (item->chooser()->chosenCount() > 0)
+        item->recommendTools(0, nullptr);
+    if (m_type == 8)
+        copyLast();
 }
 
 int SchemeStepWidget::itemCount() const
@@ -568,7 +611,12 @@ void SchemeStepWidget::saveToProject()
         if (m_type == 4)
             saveItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
         else if (m_type == 3)
-            saveItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
+            saveItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);    } else if (m_kind == Scheme3DRelief) {
+        if (m_type == 6)
+            saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
+                                                         : project.relief3DScheme.lstRoughScheme);
+        else if (m_type == 8)
+            saveItems<BasePathItemWgt>(this, project.relief3DScheme.lstContourScheme);
     }
 }
 
@@ -589,7 +637,15 @@ void SchemeStepWidget::loadFromProject()
         if (m_type == 4)
             loadItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
         else if (m_type == 3)
-            loadItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
+            loadItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);    } else if (m_kind == Scheme3DRelief) {
+        // Restored items keep their stored tools: no recommendation runs.
+        m_restoring = true;
+        if (m_type == 6)
+            loadItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
+                                                         : project.relief3DScheme.lstRoughScheme);
+        else if (m_type == 8)
+            loadItems<BasePathItemWgt>(this, project.relief3DScheme.lstContourScheme);
+        m_restoring = false;
     }
 }
 

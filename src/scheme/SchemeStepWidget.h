@@ -8,6 +8,7 @@
 #include <vector>
 
 class BaseDragDropListWidget;
+class BasePathItemWgt;
 class ImagePulseHighlighter;
 class QLabel;
 class QListWidgetItem;
@@ -29,6 +30,8 @@ public:
 
     // Whether steps of the operation type have scheme items to show.
     static bool hasItems(int type);
+    // The same for a step of a project kind: the 3D relief scheme also has 3D contour items.
+    static bool hasItems(int type, int kind);
 
     // A new item of the step's type at the end of the list, or null for types
     // without items.
@@ -79,6 +82,9 @@ private:
     SchemeItemFrame *makeItem(const QString &name);
     QListWidgetItem *rowOf(const QWidget *item) const;
     void removeRow(int row);
+    // Stage and first tools of a relief item: a finishing pass takes the last item's tools,
+    // the others ask the rules (and a 3D contour then takes the last item's tools too).
+    void prepareReliefItem(BasePathItemWgt *item, BasePathItemWgt *last);
 
     int m_kind = SchemeNone;
     int m_type = 0;
@@ -86,6 +92,7 @@ private:
     std::vector<std::string> m_defaultObjectIds;
     int m_defaultObjectCount = 0;
     int m_nextNumber = 1;
+    bool m_restoring = false;
     ImagePulseHighlighter *m_highlighter = nullptr;
 
     QLabel *lblSchemeStepName = nullptr;

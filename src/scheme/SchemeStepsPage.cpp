@@ -1,7 +1,9 @@
 #include "SchemeStepsPage.h"
 
+#include "SchemeSession.h"
 #include "SchemeStepWidget.h"
 
+#include <project/ProjectManager.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QHBoxLayout>
@@ -98,10 +100,21 @@ bool SchemeStepsPage::showFirstStep()
     return true;
 }
 
+void SchemeStepsPage::showStepAt(int index)
+{
+    if (index < 0 || index >= m_stack->count())
+        return;
+    showStep(index);
+    if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
+        panel->setCurrentWidget(this);
+}
+
 void SchemeStepsPage::showStep(int index)
 {
     m_stack->setCurrentIndex(index);
-    btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Finish"));
+    // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
+    ProjectManager::instance()->projectData().nSchemePageIndex = index + 1;
+    btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();
 }
@@ -123,9 +136,21 @@ void SchemeStepsPage::goNext()
         showStep(index + 1);
         return;
     }
+    // Every step is checked again: an earlier one may have changed since it was left.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        SchemeStepWidget *s = step(i);
+        if (s && s != shown && !s->checkItemsBeforeNext(this)) {
+            showStep(i);
+            return;
+        }
+    }
     saveAllSteps();
-    if (m_area)
+    if (SchemeSession *session = SchemeSession::of(m_area)) {
+        if (!session->generateOperations())
+            return;
+    } else if (m_area) {
         m_area->sltBackToPathList(nullptr);
+    }
     emit sigStepsFinished();
 }
 

@@ -30,6 +30,8 @@ public:
     // Shows the first step; false when there is none.
     bool showFirstStep();
     void saveAllSteps();
+    // Shows the step at `index` (from 0) on the side panel.
+    void showStepAt(int index);
 
 signals:
     // Every step is written into the project and the operations list shows.

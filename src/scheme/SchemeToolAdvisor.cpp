@@ -2,6 +2,8 @@
 
 #include <toolrec/OperationToolChoice.h>
 #include <toolrec/RecommendationReport.h>
+#include <toolrec/ReliefFinishingToolStrategy.h>
+#include <toolrec/ToolRecommendationAPI.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
@@ -85,6 +87,17 @@ RecommendationResult SchemeToolAdvisor::recommendMillingOpener(const Recommendat
 {
     return ThreadToolChoice::restrictMillingOpeningTool(
         OperationToolChoice::recommendThreadOpening2D(pocket), request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendForToolpath(const QString &name,
+                                                            const QString &stage)
+{
+    return ToolRecommendationAPI::recommendForProject(name, stage, QString());
+}
+
+QList<RecommendedTool> SchemeToolAdvisor::reliefFinishingChoices()
+{
+    return ReliefFinishingToolStrategy().recommendFinishingTools();
 }
 
 void SchemeToolAdvisor::reportResult(QWidget *parent, const RecommendationResult &result,

@@ -74,6 +74,11 @@ public:
     virtual RecommendationResult recommendPilotDrill(const ThreadToolRequest &request);
     virtual RecommendationResult recommendMillingOpener(const Recommendation2DRequest &pocket,
                                                         const ThreadToolRequest &request);
+    // The rules' tools for one toolpath of the open project at a stage ("roughing",
+    // "finishing").
+    virtual RecommendationResult recommendForToolpath(const QString &name, const QString &stage);
+    // The relief finishing tools of the open project: one choice, two for metal stock.
+    virtual QList<RecommendedTool> reliefFinishingChoices();
     // Tells the user about a failed or partial result unless the mode is silent (2, 3).
     virtual void reportResult(QWidget *parent, const RecommendationResult &result, int notifyMode);
     // Smallest corner radius and line spacing of the outlines; false when the work

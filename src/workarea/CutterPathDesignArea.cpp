@@ -179,7 +179,10 @@ void CutterPathDesignArea::rebuildFromProject()
     renewOpenedToolpaths();
 }
 
-void CutterPathDesignArea::commitSchemeEditors() {}
+void CutterPathDesignArea::commitSchemeEditors()
+{
+    emit sigCommitSchemeEditors();
+}
 
 void CutterPathDesignArea::setViewPaused(bool paused)
 {

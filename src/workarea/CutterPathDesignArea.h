@@ -70,7 +70,8 @@ public:
     // Set around ProjectManager::openProjectFile.
     void setProjectLoading(bool loading);
     void rebuildFromProject();
-    // Writes open scheme-step editors back into the project; none is open yet.
+    // Writes open scheme-step editors back into the project (sigCommitSchemeEditors asks
+    // whoever holds them).
     void commitSchemeEditors();
     void setViewPaused(bool paused);
     void setDevicePixelRatio(qreal ratio);
@@ -189,6 +190,33 @@ public:
     // The view's context menu as a right click shows it; deleted when it closes.
     QMenu *buildEditMenu();
 
+    // What a guided project's kind adds to the scheme run.
+    struct SchemeRunHooks
+    {
+        // False: the record is refused as a failing item. Unset: every record is taken.
+        std::function<bool(Paths *)> accept;
+        // Takes the generated records (then owned by it) instead of the face; false fails
+        // the run. Unset: they replace the current face's operations.
+        std::function<bool(const QList<Paths *> &)> commit;
+        // Shown instead of the plain failure when there are no records.
+        QString emptyReason;
+    };
+    // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
+    // order. All generated: they are handed over, the operations list shows them and the
+    // project becomes a custom one of its axes. Otherwise the user is told which item
+    // failed, `failedIndex` gets its index (-1 when no item is to blame), every record is
+    // deleted with its meshes and the face keeps its operations. 0 or the failing answer.
+    std::int32_t generateSchemePaths(QList<Paths *> records, const SchemeRunHooks &hooks,
+                                     int *failedIndex);
+    // The translated name of an operation type in run messages; "Toolpath" when unknown.
+    static QString pathTypeName(int type);
+    // The failure of item `index` (from 0) of `count` named `name`; the plain failure when
+    // any of them is missing.
+    static QString generationFailedMessage(int index, int count, const QString &name);
+    // What a scheme project becomes once its operations are made: 40 for the rotary relief,
+    // 30 for the other guided kinds, other codes unchanged.
+    static SchemeType customKindOf(SchemeType kind);
+
     bool isEventFilterActive() const { return bEventFilterActive; }
     bool isProjectLoading() const { return bProjectLoading; }
     bool isViewPaused() const { return bViewPaused; }
@@ -281,6 +309,8 @@ signals:
     void sigImportStopped(const QStringList &files);
     // The faces have been edited with these shown.
     void sigEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
+    // Before the project is written: the scheme steps put their items into the project.
+    void sigCommitSchemeEditors();
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);

@@ -15,6 +15,8 @@
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/BasePathItemWgt.h>
+#include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
@@ -22,6 +24,9 @@
 
 #include <i18n/Translator.h>
 
+#include <operations/KnifePathControl.h>
+#include <sections/SectionModals.h>
+#include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
@@ -29,7 +34,11 @@
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
+#include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
 
@@ -42,6 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace fenrik::test {
 namespace {
@@ -117,6 +127,44 @@ protected:
     }
 
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
+
+    // A 2D project on the drawing whose library holds one 6 mm flat mill for wood.
+    SchemeSession *startDrawingWithMill(toolrec_test::InstalledFakes &fakes)
+    {
+        fakes.project.f.materialName = QStringLiteral("Wood");
+        fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
+        return start(kDrawing, Mode2DVector);
+    }
+
+    // "Generate Path" on the last step; the warnings the run showed.
+    QStringList generate(QPushButton *next)
+    {
+        QStringList warnings;
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        {
+            // The calculation's progress shows over the window while the items run.
+            const OwnModalHandling progressShows;
+            next->click();
+        }
+        area->showWarning = nullptr;
+        return warnings;
+    }
+
+    // The widest closed outline of the imported drawing: an outline a pocket can clear.
+    static std::vector<std::string> widestClosedOutline()
+    {
+        Mesh *widest = nullptr;
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr)
+            node->traverse([&widest](Mesh *mesh) {
+                if (mesh->kind != MeshKind::Shape || !mesh->isClosedPolyline())
+                    return;
+                if (!widest ||
+                    mesh->worldBoundingBox().size().x > widest->worldBoundingBox().size().x)
+                    widest = mesh;
+            });
+        return widest ? std::vector<std::string>{widest->id} : std::vector<std::string>{};
+    }
 
     CutterPathDesignArea *area = nullptr;
     QList<Paths *> paths;
@@ -220,6 +268,32 @@ TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
     EXPECT_TRUE(origins[1].variant);
 }
 
+// The 3D milling steps are known once the models are placed: the set-up page's Next adds the
+// thread and drilling steps only for a part whose solids have holes.
+TEST_F(NewProjectWizard, Cnc3DStepsOfferHoleStepsOnlyForAPartWithHoles)
+{
+    const struct
+    {
+        const char *part;
+        std::vector<int> steps;
+    } cases[] = {
+        {"render/holed_plate.step", {12, 10, 7, 7, 8}},
+        {"render/step_block.stl", {7, 7, 8}},
+    };
+    for (const auto &c : cases) {
+        SchemeSession *session = start(testDataPath(QString::fromUtf8(c.part)), Mode3DModel);
+        ASSERT_TRUE(session);
+        ASSERT_FALSE(allObjects(session).empty()) << c.part;
+        EXPECT_TRUE(session->steps().empty());
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        EXPECT_EQ(stepTypes(session), c.steps) << c.part;
+        // A second pass over the set-up page keeps the steps it made.
+        SchemeSetUpPage::of(area)->showForProject();
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        EXPECT_EQ(stepTypes(session), c.steps) << c.part;
+    }
+}
+
 TEST_F(NewProjectWizard, ReliefProjectsPresetTheirStepsWithTheImportedModel)
 {
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
@@ -297,9 +371,7 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     toolrec_test::InstalledFakes fakes;
-    fakes.project.f.materialName = QStringLiteral("Wood");
-    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
-    SchemeSession *session = start(kDrawing, Mode2DVector);
+    SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
     const std::vector<std::string> ids = allObjects(session);
     ASSERT_FALSE(ids.empty());
@@ -320,10 +392,12 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_TRUE(pocket->chooser()->selectedObjectIds().empty())
         << "2D steps start without a preset choice";
     EXPECT_TRUE(pocket->tools().isEmpty());
-    for (const std::string &id : ids)
+    const std::vector<std::string> outline = widestClosedOutline();
+    ASSERT_EQ(outline.size(), 1u) << "the drawing has no closed outline";
+    for (const std::string &id : outline)
         fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
     // The user's picks, as the work area hands them to the chooser.
-    pocket->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+    pocket->chooser()->setChooseObjList(outline, 1, true);
     emit pocket->chooser()->sigEndChooseObj(false);
     QCoreApplication::processEvents();
     ASSERT_FALSE(pocket->tools().isEmpty());
@@ -337,18 +411,260 @@ TEST_F(NewProjectWizard, Cnc2DStepsShowRealItemsThatBecomeOperations)
     EXPECT_EQ(steps->currentStep()->stepType(), 2);
     next->click();
     EXPECT_EQ(steps->currentStep()->stepType(), 1);
-    EXPECT_EQ(next->text(), "Finish");
-    next->click();
+    EXPECT_EQ(next->text(), "Generate Path");
+    const QStringList warnings = generate(next);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_FALSE(steps->isVisible()) << "the operations list follows the last step";
+    EXPECT_TRUE(area->pathControl()->isVisible());
     ASSERT_EQ(project().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+
+    // The steps' operations are generated and are now the face's operations.
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> made = face->getPathList();
+    ASSERT_EQ(pathNames(made), QStringList({"[T1]2D Pocket-1"}));
+    EXPECT_EQ(made[0]->getType(), 0);
+    EXPECT_EQ(made[0]->getSelectedMeshes(), outline);
+    EXPECT_EQ(made[0]->getSelectObjCount(), 1);
+    EXPECT_DOUBLE_EQ(made[0]->depth().getEndDepth(), 2.0);
+    ASSERT_EQ(made[0]->getTools().size(), 1);
+    EXPECT_EQ(made[0]->getTools().first()->getId(), "F6n");
+    EXPECT_DOUBLE_EQ(made[0]->getTools().first()->getDiameter(), 6.0);
+    EXPECT_EQ(made[0]->getPathState(), 1);
+    EXPECT_FALSE(made[0]->getGcodeMeshUuidMap().empty()) << "no toolpath was drawn";
+    EXPECT_TRUE(area->pathControl()->findPathCard(made[0]->getId()));
+    EXPECT_FALSE(project().bCurSchemeWidget);
+    EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
 
     paths = session->buildPaths(&origins);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]2D Pocket-1"}));
     EXPECT_EQ(paths[0]->getType(), 0);
-    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), outline);
     EXPECT_DOUBLE_EQ(paths[0]->depth().getEndDepth(), 2.0);
     ASSERT_FALSE(paths[0]->getTools().isEmpty());
     EXPECT_EQ(paths[0]->getTools().first()->getId(), "F6n");
+}
+
+// The relief scheme as the user walks it: the roughing item asks the rules for its tool, the
+// finishing pass takes its own, and "Generate Path" makes both relief operations of the part.
+TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
+{
+    struct Rules : SchemeToolAdvisor
+    {
+        RecommendationResult recommendForToolpath(const QString &, const QString &) override
+        {
+            RecommendationResult r;
+            r.status = 0;
+            RecommendedTool choice;
+            choice.tool = namedTool("{flat3}", "Flat 3.175", 1, 3.175);
+            r.tools = {choice};
+            return r;
+        }
+        QList<RecommendedTool> reliefFinishingChoices() override
+        {
+            RecommendedTool choice;
+            choice.tool = namedTool("{ball1}", "Ball 1", 0, 1.0);
+            return {choice};
+        }
+    };
+    const auto previous = SchemeToolAdvisor::install(std::make_shared<Rules>());
+    const auto restore = qScopeGuard([&] { SchemeToolAdvisor::install(previous); });
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode3AxisRelief);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    project().stModelInfo = ModelInfo();
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    // The set-up's Next measures the part for the depths: the 30 mm block on the 20 mm stock.
+    const ModelInfo &model = project().stModelInfo;
+    EXPECT_GT(model.modelLength, 0.0f);
+    EXPECT_GT(model.modelWidth, 0.0f);
+    EXPECT_NEAR(model.modelHeight, 30.0f, 0.01f);
+    EXPECT_NEAR(model.requiredCutDepth, 30.0f, 0.01f);
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    for (int i = 0; i < 2; ++i) {
+        SchemeStepWidget *step = steps->currentStep();
+        ASSERT_TRUE(step);
+        step->findChild<QPushButton *>("btnTxtAddPath")->click();
+        QCoreApplication::processEvents();
+        auto *item = qobject_cast<BasePathItemWgt *>(step->itemAt(0));
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->schemeInfo().lstSelectMashID, ids) << "the steps start with the part";
+        if (i == 1)
+            item->findChild<QPushButton *>("btn_RecommendTool")->click();
+        ASSERT_EQ(item->appliedTools().size(), 1) << i;
+        next->click();
+    }
+    ASSERT_EQ(steps->currentStep()->stepType(), 8);
+    EXPECT_EQ(next->text(), "Generate Path");
+    const QStringList warnings = generate(next);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> made = face->getPathList();
+    ASSERT_EQ(pathNames(made),
+              QStringList({"[T1]3D Relief Roughing-1", "[T2]3D Relief Finishing-1"}));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(made[i]->getType(), 6);
+        EXPECT_EQ(made[i]->getSelectedMeshes(), ids);
+        EXPECT_EQ(made[i]->getPathState(), 1);
+        EXPECT_FALSE(made[i]->getGcodeMeshUuidMap().empty()) << i;
+        ASSERT_EQ(made[i]->getTools().size(), 1);
+    }
+    EXPECT_EQ(made[0]->getTools().first()->getId(), "{flat3}");
+    EXPECT_EQ(made[1]->getTools().first()->getId(), "{ball1}");
+    EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
+}
+
+// The set-up page's Next needs a model for a guided kind; a custom project may start empty.
+TEST_F(NewProjectWizard, GuidedSetUpRefusesAnEmptyWorkspace)
+{
+    QStringList boxes;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { boxes << title + "|" + text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    ASSERT_TRUE(start(QString(), Mode2DVector));
+    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    ASSERT_TRUE(page->isVisible());
+    page->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_EQ(boxes,
+              QStringList({"Tip|The workspace is empty. Please load a model before proceeding."}));
+    EXPECT_TRUE(page->isVisible()) << "the set-up page stays";
+
+    ASSERT_TRUE(start(QString(), ModeCustom3Axis));
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_EQ(boxes.size(), 1) << "a custom project needs no model";
+    EXPECT_TRUE(area->pathControl()->isVisible());
+
+    boxes.clear();
+    ASSERT_TRUE(start(testDataPath(QStringLiteral("render/step_block.stl")), Mode2DVector));
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(SchemeStepsPage::of(area)->isVisible());
+}
+
+// A project saved while the user is on its steps keeps what the items hold, and opens on its
+// steps again with those items.
+TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    SchemeSession *session = startDrawingWithMill(fakes);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->currentStep();
+    ASSERT_TRUE(pocketStep);
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    ASSERT_TRUE(pocket);
+    const std::vector<std::string> outline = widestClosedOutline();
+    ASSERT_EQ(outline.size(), 1u);
+    fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
+    pocket->chooser()->setChooseObjList(outline, 1, true);
+    emit pocket->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pocket->tools().isEmpty());
+    pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.5);
+    EXPECT_TRUE(project().cnc2DScheme.lstPocket2DScheme.empty()) << "kept by the item so far";
+    // Saved on the second step.
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    ASSERT_EQ(steps->currentStep()->stepType(), 9);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString saved = [&] {
+        ModalDriver driver({folder.filePath(QStringLiteral("steps"))});
+        window->on_actionSaveAs_triggered();
+        return folder.filePath(QStringLiteral("steps.fks"));
+    }();
+    ASSERT_TRUE(QFile::exists(saved));
+    ASSERT_EQ(project().cnc2DScheme.lstPocket2DScheme.size(), 1u);
+    ASSERT_TRUE(window->confirmCloseProject());
+
+    window->openProject(saved);
+    ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+    session = SchemeSession::of(area);
+    ASSERT_TRUE(session) << "the project opens on its steps";
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{0, 9, 2, 1}));
+    steps = SchemeStepsPage::of(area);
+    EXPECT_TRUE(steps->isVisible());
+    ASSERT_TRUE(steps->currentStep());
+    EXPECT_EQ(steps->currentStep()->stepType(), 9) << "back on the step it was saved on";
+    ASSERT_EQ(steps->step(0)->itemCount(), 1);
+    auto *restored = qobject_cast<Pocket2DSchemeItemWgt *>(steps->step(0)->itemAt(0));
+    ASSERT_TRUE(restored);
+    const Pocket2DScheme back = restored->schemeInfo();
+    EXPECT_EQ(back.lstSelectMashID, outline);
+    EXPECT_DOUBLE_EQ(back.endDepth, 2.5);
+    ASSERT_FALSE(back.lstTools.isEmpty());
+    EXPECT_EQ(back.lstTools.first().getId(), "F6n");
+}
+
+// A step whose operation cannot be generated: the user is told which item failed and is
+// taken back to it; the face keeps the operations it had and the project stays guided.
+TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    SchemeSession *session = startDrawingWithMill(fakes);
+    ASSERT_TRUE(session);
+    ProjectData &data = project();
+    if (!ProjectManager::instance()->currentDesignItem())
+        data.designItems[data.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    auto *kept = new Contour2DPath;
+    kept->setId("kept-operation");
+    face->setPathList({kept});
+
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->currentStep();
+    ASSERT_TRUE(pocketStep);
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pocketStep->itemCount(), 2);
+    // The second item names an object the scene no longer has: nothing to pocket.
+    const std::vector<std::vector<std::string>> picks = {widestClosedOutline(),
+                                                         {"no-such-object"}};
+    ASSERT_EQ(picks[0].size(), 1u);
+    for (int row = 0; row < 2; ++row) {
+        auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(row));
+        ASSERT_TRUE(pocket);
+        for (const std::string &id : picks[row])
+            fakes.selection.boxes[QByteArray::fromStdString(id)] = {{0, 0, 0}, {60, 40, 0}};
+        pocket->chooser()->setChooseObjList(picks[row], static_cast<int>(picks[row].size()), true);
+        emit pocket->chooser()->sigEndChooseObj(false);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pocket->tools().isEmpty());
+        pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.0);
+    }
+    pocketStep->setActiveItem(pocketStep->itemAt(0));
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    for (int i = 0; i < 3; ++i)
+        next->click();
+    ASSERT_EQ(steps->currentStep()->stepType(), 1);
+    const QStringList warnings = generate(next);
+
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().startsWith("Toolpath generation failed at item 2/2 (2D Pocket)."))
+        << warnings.join('\n').toStdString();
+    EXPECT_TRUE(steps->isVisible()) << "the steps stay for the user to mend the item";
+    EXPECT_EQ(steps->currentStep(), pocketStep);
+    EXPECT_TRUE(pocketStep->itemAt(1)->property("active").toBool());
+    ASSERT_EQ(face, ProjectManager::instance()->currentDesignItem());
+    EXPECT_EQ(face->getPathList(), QList<Paths *>({kept}));
+    EXPECT_TRUE(project().bCurSchemeWidget);
+    EXPECT_EQ(project().emSchemeType, Scheme2DCNC);
+    EXPECT_FALSE(area->isBatchGenerating());
 }
 
 // Each step page with its item as a user sees it, in English and Simplified Chinese.
@@ -380,16 +696,21 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         const char *name;
         const char *english;
         const char *chinese;
+        QString file = QString::fromUtf8(kDrawing);
     };
+    const QString block = testDataPath(QStringLiteral("render/step_block.stl"));
     const Shot shots[] = {
         {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
         {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
         {Mode2DVector, 2, "step_drill2d", "Create Holes", "创建孔"},
         {Mode2DVector, 3, "step_contour2d", "Create Contours", "创建轮廓"},
         {ModeLaser, 0, "step_laservector", "Create Laser Vector", "创建激光矢量"},
+        {Mode3AxisRelief, 0, "step_relief_rough", "Create Roughing", "创建粗加工", block},
+        {Mode3AxisRelief, 1, "step_relief_finish", "Create Finishing", "创建精加工", block},
+        {Mode3AxisRelief, 2, "step_relief_contour", "Create Contours", "创建轮廓", block},
     };
     for (const Shot &shot : shots) {
-        SchemeSession *session = start(kDrawing, shot.mode);
+        SchemeSession *session = start(shot.file, shot.mode);
         ASSERT_TRUE(session);
         SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
         SchemeStepsPage *steps = SchemeStepsPage::of(area);
@@ -439,7 +760,9 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
     const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
 
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
-    ASSERT_TRUE(start(part, Mode3AxisRelief, [&](ModeSelectorWidget *selector) {
+    // A 3D milling project: its Next goes on to the operations list while its steps have no
+    // items of their own.
+    ASSERT_TRUE(start(part, Mode3DModel, [&](ModeSelectorWidget *selector) {
         QCoreApplication::processEvents();
         selector->grab().save(QCoreApplication::applicationDirPath() + "/wizard_chooser_" + suffix +
                               ".png");

@@ -189,3 +189,37 @@ TEST_F(DesignAreaOperations, VCarveWithoutVectorsIsRefusedByItsCheck)
 }
 
 } // namespace
+
+namespace {
+
+// A generated guided project is edited freely afterwards: each guided kind becomes the custom
+// kind of its axes, and a project that is already custom stays as it is.
+TEST(SchemeRunHandOver, GuidedKindsBecomeTheCustomKindOfTheirAxes)
+{
+    const std::pair<SchemeType, SchemeType> cases[] = {
+        {Scheme2DCNC, SchemeCustom3D},     {Scheme2DLaser, SchemeCustom3D},
+        {Scheme3DRelief, SchemeCustom3D},  {Scheme3DCNC, SchemeCustom3D},
+        {SchemePCB, SchemeCustom3D},       {Scheme4DRelief, SchemeCustom4D},
+        {SchemeCustom3D, SchemeCustom3D},  {SchemeCustom4D, SchemeCustom4D},
+        {SchemeNone, SchemeNone},
+    };
+    for (const auto &[kind, custom] : cases)
+        EXPECT_EQ(CutterPathDesignArea::customKindOf(kind), custom) << kind;
+}
+
+TEST(SchemeRunHandOver, FailureNamesTheItemCountedFromOneOrFallsBackToThePlainText)
+{
+    EXPECT_EQ(CutterPathDesignArea::generationFailedMessage(1, 3, QStringLiteral("2D Pocket")),
+              QStringLiteral("Toolpath generation failed at item 2/3 (2D Pocket).\nPlease check "
+                             "the tool, selected objects, and parameters for this step, then "
+                             "try again."));
+    for (const auto &[index, count, name] :
+         {std::tuple{-1, 3, "2D Pocket"}, std::tuple{0, 0, "2D Pocket"}, std::tuple{0, 3, ""}})
+        EXPECT_EQ(CutterPathDesignArea::generationFailedMessage(index, count,
+                                                                QString::fromUtf8(name)),
+                  QStringLiteral("Generate Toolpath Failed!"));
+    EXPECT_EQ(CutterPathDesignArea::pathTypeName(12), QStringLiteral("3D Thread"));
+    EXPECT_EQ(CutterPathDesignArea::pathTypeName(99), QStringLiteral("Toolpath"));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The generation run of a guided project's scheme: the records its steps made are generated
+// one after another and, only when all of them are, replace the face's operations.
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+#include "internal/Log.h"
+
+#include <operations/KnifePathControl.h>
+#include <operations/OperationCatalogue.h>
+#include <project/DesignItem.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+
+#include <QProgressDialog>
+#include <QStackedWidget>
+
+namespace {
+
+const char *const kWarning = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Warning");
+const char *const kRunFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Generate Toolpath Failed!");
+const char *const kItemFailed = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
+    "Toolpath generation failed at item %1/%2 (%3).\nPlease check the tool, selected objects, "
+    "and parameters for this step, then try again.");
+const char *const kToolpath = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Toolpath");
+
+} // namespace
+
+QString CutterPathDesignArea::pathTypeName(int type)
+{
+    const QString name = OperationCatalogue::displayName(type);
+    return name.isEmpty() ? tr(kToolpath) : name;
+}
+
+QString CutterPathDesignArea::generationFailedMessage(int index, int count, const QString &name)
+{
+    if (index < 0 || count < 1 || name.isEmpty())
+        return tr(kRunFailed);
+    return tr(kItemFailed).arg(index + 1).arg(count).arg(name);
+}
+
+SchemeType CutterPathDesignArea::customKindOf(SchemeType kind)
+{
+    switch (kind) {
+    case Scheme4DRelief:
+        return SchemeCustom4D;
+    case Scheme2DCNC:
+    case Scheme2DLaser:
+    case Scheme3DRelief:
+    case Scheme3DCNC:
+    case SchemePCB:
+        return SchemeCustom3D;
+    default:
+        return kind;
+    }
+}
+
+std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
+                                                       const SchemeRunHooks &hooks,
+                                                       int *failedIndex)
+{
+    const auto &commit = hooks.commit;
+    int failed = -1;
+    // Keeps the progress dialog between the items; cleared on every way out, so that a later
+    // calculation closes its dialog.
+    m_bBatchGenerating = true;
+    DesignAreaController *controller = DesignAreaController::instance();
+    const auto rollBack = [&](std::int32_t answer) {
+        for (Paths *record : records) {
+            controller->removeOperationMeshes(record);
+            delete record;
+        }
+        controller->clearTemporaryMeshes();
+        m_bBatchGenerating = false;
+        if (m_pProgressDlg)
+            m_pProgressDlg->hide();
+        if (failedIndex)
+            *failedIndex = failed;
+        return answer;
+    };
+    if (m_bGenerating) {
+        tellUser(tr(kWarning), tr(kRunFailed));
+        return rollBack(kGenerationBusy);
+    }
+    ProjectManager *manager = ProjectManager::instance();
+    if (records.isEmpty()) {
+        qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
+        tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason);
+        return rollBack(kCheckRefused);
+    }
+    const int count = records.size();
+    std::int32_t answer = 0;
+    {
+        const GenerationGuard running(m_bGenerating);
+        for (int a = 0; a < count; ++a) {
+            Paths *record = records[a];
+            if (hooks.accept && !hooks.accept(record)) {
+                answer = kCheckRefused;
+            } else if (record->getSelectObjCount() < 1) {
+                qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
+                answer = kCheckRefused;
+            } else {
+                answer = generateToolpath(record);
+            }
+            if (answer == 0)
+                continue;
+            failed = a;
+            qCWarning(lcWorkarea) << "Scheme item" << a << "of" << count << "failed with" << answer;
+            break;
+        }
+    }
+    if (answer != 0) {
+        const QString reason = answer == kCheckRefused || answer == kUnsupportedPath
+                                   ? QString()
+                                   : DesignAreaController::jobResultMessage(
+                                         records[failed]->getType(), answer);
+        if (!reason.isEmpty())
+            tellUser(tr(kWarning), reason);
+        tellUser(tr(kWarning), generationFailedMessage(failed, count,
+                                                       pathTypeName(records[failed]->getType())));
+        return rollBack(answer);
+    }
+    for (Paths *record : records)
+        record->setPathState(1);
+    if (commit) {
+        if (!commit(records)) {
+            tellUser(tr(kWarning), tr(kRunFailed));
+            return rollBack(kCheckRefused);
+        }
+    } else {
+        ProjectData &faces = manager->projectData();
+        // A face the models were placed on without any operation yet has no item, as when
+        // the first operation is added by hand.
+        if (!manager->currentDesignItem())
+            faces.designItems[faces.emCurMachiningAngle] = std::make_unique<DesignItem>();
+        DesignItem *item = manager->currentDesignItem();
+        // The old operations go only now, so that a failed run leaves them as they were.
+        while (!item->getPathList().isEmpty())
+            sltDeleteToolPath(item->getPathList().first()->getId());
+        item->setPathList(records);
+    }
+    records.clear();
+    ProjectData &project = manager->projectData();
+    project.bCurSchemeWidget = false;
+    project.emSchemeType = customKindOf(static_cast<SchemeType>(project.emSchemeType));
+    m_bBatchGenerating = false;
+    if (m_pathControl) {
+        m_pathControl->setNeedPreview(true);
+        m_pathControl->rebuildPathCards();
+    }
+    sltBackToPathList(nullptr);
+    if (m_pProgressDlg)
+        m_pProgressDlg->hide();
+    manager->setProjectModified(true);
+    if (failedIndex)
+        *failedIndex = -1;
+    return 0;
+}
