@@ -2263,12 +2263,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+894"/>
+        <location line="+904"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-674"/>
+        <location line="-676"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2278,7 +2278,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+595"/>
+        <location line="+597"/>
         <location line="+145"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -5393,7 +5393,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+201"/>
+        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+582"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -9129,6 +9129,41 @@ Missing roles: %1</source>
         <location line="+3"/>
         <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
         <translation>沒有刃長大於加工深度且直徑小於預鑽孔直徑的銑刀。</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/DiagramRenderer.cpp" line="+33"/>
+        <source>Warning Area</source>
+        <translation>警告區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath Area</source>
+        <translation>刀路區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Target Area</source>
+        <translation>目標區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Probe</source>
+        <translation>Z 軸探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 x %2 mm</source>
+        <translation>%1 x %2 mm</translation>
     </message>
 </context>
 <context>

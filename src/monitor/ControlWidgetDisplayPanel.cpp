@@ -340,8 +340,16 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
                         status.antiStaticAuto, status.delayRecordAuto != 0);
 
     diagram->setToolPosition(QPointF(status.machinePos.x, status.machinePos.y));
-    diagram->setWorkOffset(QPointF(status.machinePos.x - status.workPos.x,
-                                   status.machinePos.y - status.workPos.y));
+    const QPointF workOffset(status.machinePos.x - status.workPos.x,
+                             status.machinePos.y - status.workPos.y);
+    diagram->setWorkOffset(workOffset);
+    // The origin marker moves only when the offset did, not on every report.
+    if (!diagramOffsetKnown || std::abs(workOffset.x() - diagramOffset.x()) >= kDiagramOffsetStep
+        || std::abs(workOffset.y() - diagramOffset.y()) >= kDiagramOffsetStep) {
+        diagramOffsetKnown = true;
+        diagramOffset = workOffset;
+        diagram->updateWorkOrigin(status);
+    }
 
     // Elapsed time counts while the job runs; pause and hold freeze it.
     const qint64 now = clock();
@@ -649,6 +657,8 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         sliderGcodePlay->setValue(0);
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
+    // The program's extents are now in the machine variable table.
+    diagram->updateFromStatus();
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)

@@ -9,6 +9,7 @@
 #include <machine/CNCStatus.h>
 
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -243,6 +244,9 @@ private:
 
     CircularControlWidget *jogPad = nullptr;
     MachineDiagramWidget *diagram = nullptr;
+    static constexpr double kDiagramOffsetStep = 0.001;
+    bool diagramOffsetKnown = false;
+    QPointF diagramOffset;
     QTabWidget *viewTabs = nullptr;
     MonitorProgramPreview *preview = nullptr;
     MonitorGCodeView *gcodeView = nullptr;
