@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 const QColor DiagramRenderer::kPageBackground(255, 255, 255);
@@ -595,8 +595,8 @@ void DiagramRenderer::paint(QPainter &painter, const QRectF &rect, const Diagram
         }
         if (s.autoLevelVisible && s.toolpathAreaVisible && positive(s.toolpathRect.normalized())) {
             const QRectF t = s.toolpathRect.normalized();
-            const int c = s.autoLevelColumns;
-            const int r = s.autoLevelRows;
+            const int c = std::min(s.autoLevelColumns, DiagramState::kMaxAutoLevelCount);
+            const int r = std::min(s.autoLevelRows, DiagramState::kMaxAutoLevelCount);
             const double sx = c >= 2 ? t.width() / (c - 1) : 0;
             const double sy = r >= 2 ? t.height() / (r - 1) : 0;
             painter.setPen(Qt::NoPen);
@@ -640,11 +640,13 @@ QPainterPath DiagramRenderer::parseSvgPath(const char *data)
     };
     const auto number = [&](double &out) {
         skip();
-        char *end = nullptr;
-        out = std::strtod(p, &end);
-        if (end == p)
+        // from_chars reads the C locale's decimal point whatever the program's locale is.
+        const char *first = *p == '+' ? p + 1 : p;
+        const char *last = first + std::strlen(first);
+        const auto result = std::from_chars(first, last, out);
+        if (result.ec != std::errc() || result.ptr == first)
             return false;
-        p = end;
+        p = result.ptr;
         return true;
     };
     for (;;) {

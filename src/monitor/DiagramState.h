@@ -61,6 +61,8 @@ struct DiagramState
     bool targetRequested = false;
     QRectF targetRect;
 
+    // Probing points per direction; more would only stall painting.
+    static constexpr int kMaxAutoLevelCount = 100;
     bool autoLevelVisible = false;
     int autoLevelColumns = 5;
     int autoLevelRows = 5;

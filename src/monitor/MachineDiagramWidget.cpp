@@ -386,8 +386,9 @@ void MachineDiagramWidget::setAutoLevelVisible(bool visible)
 
 void MachineDiagramWidget::setAutoLevelGrid(int columns, int rows)
 {
-    state.autoLevelColumns = columns < 2 ? 1 : columns;
-    state.autoLevelRows = rows < 2 ? 1 : rows;
+    const auto count = [](int n) { return std::clamp(n, 1, DiagramState::kMaxAutoLevelCount); };
+    state.autoLevelColumns = count(columns);
+    state.autoLevelRows = count(rows);
     update();
 }
 

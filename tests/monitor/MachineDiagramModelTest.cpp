@@ -1,8 +1,8 @@
+#include "ProgramExtents.h"
+
 #include <monitor/DiagramRenderer.h>
 #include <monitor/MachineDiagramWidget.h>
 
-#include <gcode/reader/CNC.h>
-#include <gcode/reader/MachineVariableTable.h>
 #include <machine/CNCStateManager.h>
 
 #include <QImage>
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -26,29 +28,20 @@ const QString kConfig = QStringLiteral("coordinate.anchor1_x = 15\n"
                                        "coordinate.rotation_offset_x = -8\n"
                                        "coordinate.rotation_offset_y = 37.5\n");
 
-void setJobBounds(double xmin, double ymin, double xmax, double ymax)
-{
-    MachineVariableTable &vars = stocksim::CNC::vars();
-    vars.setValue("xmin", xmin);
-    vars.setValue("ymin", ymin);
-    vars.setValue("xmax", xmax);
-    vars.setValue("ymax", ymax);
-}
-
 class MachineDiagramModel : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         CNCStateManager::instance().resetStatus();
-        setJobBounds(0, 0, 0, 0);
+        setProgramExtents(0, 0, 0, 0);
         CNCStateManager::instance().parseConfigText(kConfig);
         diagram.resize(540, 376);
         diagram.setTrackMachineOrigin(false);
     }
     void TearDown() override
     {
-        setJobBounds(0, 0, 0, 0);
+        setProgramExtents(0, 0, 0, 0);
         CNCStateManager::instance().resetStatus();
     }
 
@@ -94,7 +87,7 @@ TEST_F(MachineDiagramModel, WithoutWorkSizeEveryPointCountsAsOnTheBed)
 
 TEST_F(MachineDiagramModel, MarkersAndRelativeStockLeaveBeyondTheMarginAbsoluteStockStays)
 {
-    setJobBounds(0, 0, 50, 40);
+    setProgramExtents(0, 0, 50, 40);
     diagram.updateFromStatus();
     diagram.setToolpathAreaVisible(true);
     StockOverlay relative;
@@ -131,7 +124,7 @@ TEST_F(MachineDiagramModel, MarkersAndRelativeStockLeaveBeyondTheMarginAbsoluteS
 
 TEST_F(MachineDiagramModel, LostJobBoundsDropTheToolpathRequestUntilAskedAgain)
 {
-    setJobBounds(-10, -5, 30, 20);
+    setProgramExtents(-10, -5, 30, 20);
     diagram.updateFromStatus();
     diagram.setWorkOrigin(QPointF(100, 100), true);
     diagram.setToolpathAreaVisible(true);
@@ -139,13 +132,13 @@ TEST_F(MachineDiagramModel, LostJobBoundsDropTheToolpathRequestUntilAskedAgain)
     EXPECT_TRUE(state().toolpathAreaVisible);
     EXPECT_EQ(state().targetRect, QRectF(90, 95, 40, 25));
 
-    setJobBounds(5, 0, 5, 10); // xmax == xmin
+    setProgramExtents(5, 0, 5, 10); // xmax == xmin
     diagram.updateFromStatus();
     EXPECT_FALSE(state().toolpathAreaVisible);
     EXPECT_FALSE(state().targetRequested);
     EXPECT_TRUE(state().toolpathRect.isNull());
 
-    setJobBounds(0, 0, 20, 20);
+    setProgramExtents(0, 0, 20, 20);
     diagram.updateFromStatus();
     EXPECT_FALSE(state().toolpathAreaVisible);
     diagram.setToolpathAreaVisible(true);
@@ -188,6 +181,10 @@ TEST_F(MachineDiagramModel, GridCountsAndActiveAnchorAreBounded)
     diagram.setAutoLevelGrid(4, 2);
     EXPECT_EQ(state().autoLevelColumns, 4);
     EXPECT_EQ(state().autoLevelRows, 2);
+    // A huge count from project data must not stall painting.
+    diagram.setAutoLevelGrid(1 << 30, 1 << 30);
+    EXPECT_EQ(state().autoLevelColumns, DiagramState::kMaxAutoLevelCount);
+    EXPECT_EQ(state().autoLevelRows, DiagramState::kMaxAutoLevelCount);
     diagram.setActiveAnchor(3);
     EXPECT_EQ(state().activeAnchor, 0);
     diagram.setActiveAnchor(2);
@@ -217,7 +214,7 @@ TEST_F(MachineDiagramModel, RotaryModeSwapsAnchorsForTheModuleAndOwnsTheProbePoi
 
 TEST_F(MachineDiagramModel, ProbePointFollowsTheJobCorner)
 {
-    setJobBounds(-10, -5, 30, 20);
+    setProgramExtents(-10, -5, 30, 20);
     diagram.updateFromStatus();
     diagram.setWorkOrigin(QPointF(100, 100), true);
     diagram.setZProbeFollowsJob();
@@ -294,7 +291,7 @@ TEST_F(MachineDiagramModel, AMissingStockImageDrawsTheGreyShape)
 
 TEST_F(MachineDiagramModel, ASingleLevellingPointSitsAtTheToolpathCorner)
 {
-    setJobBounds(0, 0, 100, 80);
+    setProgramExtents(0, 0, 100, 80);
     diagram.updateFromStatus();
     diagram.setWorkOrigin(QPointF(120, 90), true);
     diagram.setWorkOriginVisible(false);
@@ -333,6 +330,16 @@ TEST(DiagramPathData, ReadsTheCommandsItKnowsAndStopsAtTheRest)
         EXPECT_EQ(path.elementCount(), k.elements) << (k.data ? k.data : "null");
         EXPECT_EQ(path.boundingRect(), k.bounds) << (k.data ? k.data : "null");
     }
+}
+
+TEST(DiagramPathData, DecimalPointsReadTheSameUnderACommaLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    const QPainterPath path = DiagramRenderer::parseSvgPath("M0.5 0.25H10.75V5.5Z");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(path.boundingRect(), QRectF(0.5, 0.25, 10.25, 5.25));
 }
 
 TEST(DiagramPathData, SmoothCurveReflectsThePreviousControlPoint)
