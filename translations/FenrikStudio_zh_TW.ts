@@ -5393,7 +5393,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+582"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -9131,7 +9131,7 @@ Missing roles: %1</source>
         <translation>沒有刃長大於加工深度且直徑小於預鑽孔直徑的銑刀。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/DiagramRenderer.cpp" line="+33"/>
+        <location filename="../src/job/DiagramRenderer.cpp" line="+33"/>
         <source>Warning Area</source>
         <translation>警告區域</translation>
     </message>

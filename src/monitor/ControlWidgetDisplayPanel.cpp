@@ -2,12 +2,12 @@
 
 #include "CircularControlWidget.h"
 #include "KnifeWorkSettingDlg.h"
-#include "MachineDiagramWidget.h"
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <job/JobRunSettings.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/WorkOriginAnchors.h>
 #include <job/MachiningTaskManager.h>

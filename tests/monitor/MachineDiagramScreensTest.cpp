@@ -1,10 +1,10 @@
 // The bed diagram in the monitor panel as the job set-up draws into it, in English and in
 // Simplified Chinese. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
 
-#include "ProgramExtents.h"
+#include "../job/ProgramExtents.h"
 
 #include <monitor/ControlWidgetDisplayPanel.h>
-#include <monitor/MachineDiagramWidget.h>
+#include <job/MachineDiagramWidget.h>
 
 #include <machine/CNCStateManager.h>
 #include <widgets/WidgetResources.h>

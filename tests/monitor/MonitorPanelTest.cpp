@@ -12,7 +12,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <job/WorkOriginApplier.h>
-#include <monitor/MachineDiagramWidget.h>
+#include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 
 #include <machine/CNCStateManager.h>

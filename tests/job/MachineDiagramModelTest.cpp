@@ -1,7 +1,7 @@
 #include "ProgramExtents.h"
 
-#include <monitor/DiagramRenderer.h>
-#include <monitor/MachineDiagramWidget.h>
+#include <job/DiagramRenderer.h>
+#include <job/MachineDiagramWidget.h>
 
 #include <machine/CNCStateManager.h>
 

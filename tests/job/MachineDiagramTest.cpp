@@ -1,4 +1,4 @@
-#include <monitor/MachineDiagramWidget.h>
+#include <job/MachineDiagramWidget.h>
 
 #include <QImage>
 #include <QPainter>
