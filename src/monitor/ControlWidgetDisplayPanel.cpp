@@ -658,6 +658,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
     // The program's extents are now in the machine variable table.
+    diagram->setRotaryMode(job::jobRunSettings().fourAxis);
     diagram->updateFromStatus();
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));

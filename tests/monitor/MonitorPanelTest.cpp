@@ -6,6 +6,7 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <job/JobPageModals.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
@@ -481,6 +482,19 @@ TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(panel->lastMessage().isEmpty());
     ASSERT_TRUE(settle());
     EXPECT_NEAR(machine.position().x - before.x, 1.0, 1e-9);
+}
+
+TEST_F(MonitorPanelTest, BedDiagramFollowsTheWorkOriginAndTheLoadedProgram)
+{
+    MachineDiagramWidget *diagram = panel->machineDiagram();
+    EXPECT_EQ(diagram->diagramState().workOrigin, QPointF(20, 30));
+    // Machine positions on this bed are negative; work zero at (-210, -150).
+    ASSERT_TRUE(feed("<Idle|MPos:-200.000,-150.000,-2.000|WPos:10.000,0.000,-2.000|C:3,0,0,0|FS:0,0>",
+                     [&] { return diagram->diagramState().workOrigin == QPointF(-210, -150); }));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    diagram->setToolpathAreaVisible(true);
+    EXPECT_TRUE(diagram->diagramState().toolpathAreaVisible);
+    EXPECT_EQ(diagram->diagramState().toolpathRect, QRectF(-210, -150, 100, 100));
 }
 
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
