@@ -234,8 +234,10 @@ void ControlWidgetDisplayPanel::buildForm()
     right->addLayout(runRow);
     right->addWidget(labelMessage);
 
+    auto *controls = new QWidget(this);
+    controls->setLayout(left);
     auto *main = new QHBoxLayout(this);
-    main->addLayout(left);
+    main->addWidget(buildVisionCalibration(controls));
     main->addLayout(right, 1);
 }
 
@@ -767,6 +769,7 @@ void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool
 
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
+    updateVisionCalibrationUi();
     const bool connected = isConnected();
     const CNCState state = CNCState(machineState);
     const bool active = jobActive();
@@ -1109,6 +1112,7 @@ void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
 
 void ControlWidgetDisplayPanel::retranslate()
 {
+    retranslateVisionCalibration();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

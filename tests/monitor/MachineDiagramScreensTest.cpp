@@ -1,5 +1,5 @@
-// The bed diagram in the monitor panel as the job set-up draws into it, in English and in
-// Simplified Chinese. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
+// The bed diagram in the monitor panel as the job set-up draws into it, and the camera
+// calibration page, in English and in Simplified Chinese. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
 
 #include "../job/ProgramExtents.h"
 
@@ -12,6 +12,7 @@
 #include <support/LanguageScreens.h>
 
 #include <QApplication>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,21 @@ TEST_P(MachineDiagramScreens, SetUpOnTheBedAndOnTheRotaryModule)
     expectLegendTranslated(*diagram);
     setProgramExtents(0, 0, 0, 0);
     CNCStateManager::instance().resetStatus();
+}
+
+TEST_P(MachineDiagramScreens, VisionCalibrationPage)
+{
+    registerWidgetResources();
+    ControlWidgetDisplayPanel panel(nullptr, [] { return qint64(0); });
+    panel.resize(1100, 680);
+    auto *stack = panel.findChild<QStackedWidget *>(QStringLiteral("stackedWidget_control"));
+    auto *page = panel.findChild<QWidget *>(QStringLiteral("page_visionCal"));
+    ASSERT_TRUE(stack && page);
+    stack->setCurrentWidget(page);
+    show(panel, QStringLiteral("monitor_vision_calibration"));
+    // The page's own texts fit and are translated.
+    static const QRegularExpression neutral(QStringLiteral("^$"));
+    shoot(page, QStringLiteral("monitor_vision_calibration_page"), neutral);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MachineDiagramScreens,
