@@ -2291,12 +2291,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+894"/>
+        <location line="+909"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-674"/>
+        <location line="-679"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2306,8 +2306,8 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+595"/>
-        <location line="+145"/>
+        <location line="+599"/>
+        <location line="+146"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2615,7 +2615,7 @@ Then press Confirm to continue.</source>
         <translation>机器工件坐标偏移无效。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MonitorCommands.h" line="+41"/>
+        <location filename="../src/monitor/MonitorCommands.h" line="+43"/>
         <source>Auto Vacuum</source>
         <translation>自动吸尘</translation>
     </message>
@@ -2643,6 +2643,53 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Auto Time-Lapse</source>
         <translation>自动延时摄影</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+88"/>
+        <location line="+1"/>
+        <location line="+6"/>
+        <source>Vision Calibration</source>
+        <translation>视觉校准</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the vision calibration board as shown, then insert the locating pins.</source>
+        <translation>按图示放置视觉校准板，然后插入定位销。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Calibration</source>
+        <translation>开始校准</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Calibrating vision. Please wait for the machine to finish...</source>
+        <translation>正在进行视觉校准，请等待机器完成……</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>The device was disconnected. The vision calibration result is unavailable.</source>
+        <translation>设备已断开连接，无法获得视觉校准结果。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Vision Calibration Complete</source>
+        <translation>视觉校准完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The camera has been calibrated. Remove the vision calibration board, then continue.</source>
+        <translation>相机已校准。请取下视觉校准板后继续。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Vision Calibration Failed</source>
+        <translation>视觉校准失败</translation>
     </message>
 </context>
 <context>
@@ -5562,7 +5609,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+201"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -9298,6 +9345,41 @@ Missing roles: %1</source>
         <location line="+3"/>
         <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
         <translation>没有刃长大于加工深度且直径小于预钻孔直径的铣刀。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/DiagramRenderer.cpp" line="+33"/>
+        <source>Warning Area</source>
+        <translation>警告区域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath Area</source>
+        <translation>刀路区域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Target Area</source>
+        <translation>目标区域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Probe</source>
+        <translation>Z 轴探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 x %2 mm</source>
+        <translation>%1 x %2 mm</translation>
     </message>
 </context>
 <context>

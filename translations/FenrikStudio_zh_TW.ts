@@ -2291,12 +2291,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+894"/>
+        <location line="+909"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-674"/>
+        <location line="-679"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2306,8 +2306,8 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+595"/>
-        <location line="+145"/>
+        <location line="+599"/>
+        <location line="+146"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2615,7 +2615,7 @@ Then press Confirm to continue.</source>
         <translation>機器工件座標偏移無效。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MonitorCommands.h" line="+41"/>
+        <location filename="../src/monitor/MonitorCommands.h" line="+43"/>
         <source>Auto Vacuum</source>
         <translation>自動吸塵</translation>
     </message>
@@ -2643,6 +2643,53 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Auto Time-Lapse</source>
         <translation>自動縮時攝影</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+88"/>
+        <location line="+1"/>
+        <location line="+6"/>
+        <source>Vision Calibration</source>
+        <translation>視覺校準</translation>
+    </message>
+    <message>
+        <location line="-5"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the vision calibration board as shown, then insert the locating pins.</source>
+        <translation>依圖示放置視覺校準板，然後插入定位銷。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Start Calibration</source>
+        <translation>開始校準</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Calibrating vision. Please wait for the machine to finish...</source>
+        <translation>正在進行視覺校準，請等待機器完成……</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>The device was disconnected. The vision calibration result is unavailable.</source>
+        <translation>裝置已中斷連線，無法取得視覺校準結果。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Vision Calibration Complete</source>
+        <translation>視覺校準完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The camera has been calibrated. Remove the vision calibration board, then continue.</source>
+        <translation>相機已校準。請取下視覺校準板後繼續。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Vision Calibration Failed</source>
+        <translation>視覺校準失敗</translation>
     </message>
 </context>
 <context>
@@ -5562,7 +5609,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/monitor/MachineDiagramWidget.cpp" line="+201"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -9298,6 +9345,41 @@ Missing roles: %1</source>
         <location line="+3"/>
         <source>No milling tool has flute length greater than machining depth and diameter less than pre-drill diameter.</source>
         <translation>沒有刃長大於加工深度且直徑小於預鑽孔直徑的銑刀。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/DiagramRenderer.cpp" line="+33"/>
+        <source>Warning Area</source>
+        <translation>警告區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpath Area</source>
+        <translation>刀路區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Target Area</source>
+        <translation>目標區域</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Probe</source>
+        <translation>Z 軸探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 x %2 mm</source>
+        <translation>%1 x %2 mm</translation>
     </message>
 </context>
 <context>

@@ -2,12 +2,12 @@
 
 #include "CircularControlWidget.h"
 #include "KnifeWorkSettingDlg.h"
-#include "MachineDiagramWidget.h"
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <job/JobRunSettings.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/WorkOriginAnchors.h>
 #include <job/MachiningTaskManager.h>
@@ -234,8 +234,10 @@ void ControlWidgetDisplayPanel::buildForm()
     right->addLayout(runRow);
     right->addWidget(labelMessage);
 
+    auto *controls = new QWidget(this);
+    controls->setLayout(left);
     auto *main = new QHBoxLayout(this);
-    main->addLayout(left);
+    main->addWidget(buildVisionCalibration(controls));
     main->addLayout(right, 1);
 }
 
@@ -340,8 +342,16 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
                         status.antiStaticAuto, status.delayRecordAuto != 0);
 
     diagram->setToolPosition(QPointF(status.machinePos.x, status.machinePos.y));
-    diagram->setWorkOffset(QPointF(status.machinePos.x - status.workPos.x,
-                                   status.machinePos.y - status.workPos.y));
+    const QPointF workOffset(status.machinePos.x - status.workPos.x,
+                             status.machinePos.y - status.workPos.y);
+    diagram->setWorkOffset(workOffset);
+    // The origin marker moves only when the offset did, not on every report.
+    if (!diagramOffsetKnown || std::abs(workOffset.x() - diagramOffset.x()) >= kDiagramOffsetStep
+        || std::abs(workOffset.y() - diagramOffset.y()) >= kDiagramOffsetStep) {
+        diagramOffsetKnown = true;
+        diagramOffset = workOffset;
+        diagram->updateWorkOrigin(status);
+    }
 
     // Elapsed time counts while the job runs; pause and hold freeze it.
     const qint64 now = clock();
@@ -649,6 +659,9 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         sliderGcodePlay->setValue(0);
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
+    // The program's extents are now in the machine variable table.
+    diagram->setRotaryMode(job::jobRunSettings().fourAxis);
+    diagram->updateFromStatus();
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
@@ -756,6 +769,7 @@ void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool
 
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
+    updateVisionCalibrationUi();
     const bool connected = isConnected();
     const CNCState state = CNCState(machineState);
     const bool active = jobActive();
@@ -1098,6 +1112,7 @@ void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
 
 void ControlWidgetDisplayPanel::retranslate()
 {
+    retranslateVisionCalibration();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

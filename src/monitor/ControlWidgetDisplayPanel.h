@@ -9,6 +9,7 @@
 #include <machine/CNCStatus.h>
 
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -25,6 +26,8 @@ class Job;
 class JobContext;
 class MachineController;
 class MachineDiagramWidget;
+class QStackedWidget;
+class UnclosableProgressDialog;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -183,6 +186,13 @@ public slots:
     void sltBtnToolPathSettingClicked(bool bChecked);
     void sltSelectionChanged(std::vector<int> maskIds, int mode);
 
+    // The camera calibration of the machines that have one: its page, start, and result.
+    void on_btnTxt_VisionCal_clicked();
+    void on_btnStartVCal_clicked();
+    void on_btnCancelVCal_clicked();
+    void updateVisionCalibrationUi();
+    void onVisionCalibrationFinished(bool succeeded, QString resultText);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -243,6 +253,9 @@ private:
 
     CircularControlWidget *jogPad = nullptr;
     MachineDiagramWidget *diagram = nullptr;
+    static constexpr double kDiagramOffsetStep = 0.001;
+    bool diagramOffsetKnown = false;
+    QPointF diagramOffset;
     QTabWidget *viewTabs = nullptr;
     MonitorProgramPreview *preview = nullptr;
     MonitorGCodeView *gcodeView = nullptr;
@@ -298,6 +311,21 @@ private:
     qint64 switchClickTimes[kSwitchCount] = {-1, -1, -1, -1, -1, -1};
     // The pause button's text follows the state it was last given.
     bool pauseShowsResume = false;
+    // The calibration page replaces the controls column while it is shown.
+    QWidget *buildVisionCalibration(QWidget *controlsPage);
+    void retranslateVisionCalibration();
+    bool visionCalSupported() const;
+    bool visionCalReady() const;
+    bool visionCalRunning = false;
+    UnclosableProgressDialog *visionCalDialog = nullptr;
+    QStackedWidget *stackedControl = nullptr;
+    QWidget *pageMdi = nullptr;
+    QWidget *pageVisionCal = nullptr;
+    QPushButton *btnVisionCal = nullptr;
+    QPushButton *btnStartVCal = nullptr;
+    QPushButton *btnCancelVCal = nullptr;
+    QLabel *labelVisionCalTitle = nullptr;
+    QLabel *labelVisionCalDesc = nullptr;
     enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

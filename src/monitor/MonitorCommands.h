@@ -25,6 +25,8 @@ std::optional<QString> pathOriginCommand(double x, double y);
 std::optional<QString> quickMoveCommand(int index);
 
 constexpr char kPauseCommand[] = "suspend";
+// The machine calibrates its camera on the board by itself and answers with a result line.
+constexpr char kVisionCalStartCommand[] = "VCalStart";
 constexpr char kResumeCommand[] = "resume";
 constexpr char kAbortCommand[] = "abort";
 

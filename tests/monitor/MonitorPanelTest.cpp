@@ -6,13 +6,16 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <job/JobPageModals.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/UnclosableProgressDialog.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <job/WorkOriginApplier.h>
-#include <monitor/MachineDiagramWidget.h>
+#include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 
 #include <machine/CNCStateManager.h>
@@ -35,6 +38,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QRadioButton>
@@ -481,6 +485,98 @@ TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(panel->lastMessage().isEmpty());
     ASSERT_TRUE(settle());
     EXPECT_NEAR(machine.position().x - before.x, 1.0, 1e-9);
+}
+
+TEST_F(MonitorPanelTest, BedDiagramFollowsTheWorkOriginAndTheLoadedProgram)
+{
+    MachineDiagramWidget *diagram = panel->machineDiagram();
+    EXPECT_EQ(diagram->diagramState().workOrigin, QPointF(20, 30));
+    // Machine positions on this bed are negative; work zero at (-210, -150).
+    ASSERT_TRUE(feed("<Idle|MPos:-200.000,-150.000,-2.000|WPos:10.000,0.000,-2.000|C:3,0,0,0|FS:0,0>",
+                     [&] { return diagram->diagramState().workOrigin == QPointF(-210, -150); }));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    diagram->setToolpathAreaVisible(true);
+    EXPECT_TRUE(diagram->diagramState().toolpathAreaVisible);
+    EXPECT_EQ(diagram->diagramState().toolpathRect, QRectF(-210, -150, 100, 100));
+}
+
+// The camera models report model word 5 or 6 in the identity field.
+QByteArray cameraStatus(const char *state)
+{
+    return QByteArray("<") + state + "|MPos:50.000,50.000,-10.000|WPos:30.000,20.000,-10.000"
+           + "|C:5,0,0,0|FS:0,0>";
+}
+
+TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResultOrTheLink)
+{
+    QPushButton *open = child<QPushButton>("btnTxt_VisionCal");
+    QPushButton *cancel = child<QPushButton>("btnCancelVCal");
+    auto *stack = child<QStackedWidget>("stackedWidget_control");
+    QWidget *page = child<QWidget>("page_visionCal");
+    const auto sent = [&] {
+        return int(consoleLines().count(QByteArray(monitor::kVisionCalStartCommand)));
+    };
+    const auto result = [&]() -> MyMessageBox * {
+        for (MyMessageBox *box : panel->findChildren<MyMessageBox *>(QStringLiteral("visionCalResult")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    // A machine without a camera: nothing offered, a direct start sends nothing.
+    EXPECT_TRUE(open->isHidden());
+    panel->on_btnStartVCal_clicked();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sent(), 0);
+
+    ASSERT_TRUE(feed(cameraStatus("Run"), [&] { return !open->isHidden(); }));
+    EXPECT_FALSE(open->isEnabled());
+    panel->on_btnTxt_VisionCal_clicked();
+    EXPECT_NE(stack->currentWidget(), page);
+
+    ASSERT_TRUE(feed(cameraStatus("Idle"), [&] { return open->isEnabled(); }));
+    press("btnTxt_VisionCal");
+    EXPECT_EQ(stack->currentWidget(), page);
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 1; }));
+    EXPECT_FALSE(cancel->isEnabled());
+    panel->on_btnCancelVCal_clicked();
+    EXPECT_EQ(stack->currentWidget(), page);
+    auto *busy = panel->findChild<UnclosableProgressDialog *>(QStringLiteral("visionCalDialog"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+
+    // Failure wins over success on one line; the page stays for another try.
+    CNCStateManager::instance().onNormalInfo("cal VCAL failed after VCAL succeeded\n");
+    ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
+    EXPECT_EQ(result()->windowTitle(), QStringLiteral("Vision Calibration Failed"));
+    EXPECT_EQ(result()->text(), QStringLiteral("cal VCAL failed after VCAL succeeded"));
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(stack->currentWidget(), page);
+    result()->close();
+
+    // A success closes back to the controls; a second result line is not ours.
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 2; }));
+    EXPECT_EQ(panel->findChild<UnclosableProgressDialog *>(QStringLiteral("visionCalDialog")), busy);
+    CNCStateManager::instance().onNormalInfo("VCAL Succeeded\n");
+    ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
+    EXPECT_EQ(result()->windowTitle(), QStringLiteral("Vision Calibration Complete"));
+    result()->done(QDialog::Accepted);
+    EXPECT_NE(stack->currentWidget(), page);
+    CNCStateManager::instance().onNormalInfo("VCAL Succeeded\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result(), nullptr);
+
+    // Losing the machine ends a running calibration as failed.
+    press("btnTxt_VisionCal");
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 3; }));
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
+    EXPECT_EQ(result()->text(),
+              QStringLiteral("The device was disconnected. The vision calibration result is unavailable."));
+    EXPECT_NE(stack->currentWidget(), page);
+    EXPECT_TRUE(open->isHidden());
 }
 
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)

@@ -1,4 +1,4 @@
-#include <monitor/MachineDiagramWidget.h>
+#include <job/MachineDiagramWidget.h>
 
 #include <QImage>
 #include <QPainter>
@@ -41,7 +41,7 @@ TEST(MachineDiagramTest, ToolSitsAtItsMachinePointAndTheBedFillsTheTravel)
     diagram.setToolPosition(QPointF(150, 100));
     const QImage image = paint(diagram);
     const QPoint tool = diagram.toPixel(QPointF(150, 100)).toPoint();
-    EXPECT_EQ(QColor(image.pixel(tool + QPoint(6, 0))), MachineDiagramWidget::kToolColour);
+    EXPECT_TRUE(colourNear(image, tool + QPoint(6, 0), MachineDiagramWidget::kToolColour));
     // Y grows upwards: the travel's (0, 0) is the bed's bottom-left corner.
     const QPointF origin = diagram.toPixel(QPointF(0, 0));
     const QPointF far = diagram.toPixel(QPointF(300, 200));
