@@ -48,18 +48,16 @@ RftBlufi::~RftBlufi()
     disconnect(worker, nullptr, this, nullptr);
     RftBlufiWorker *target = worker;
     worker = nullptr;
-    if (target->thread() == QThread::currentThread()) {
+    // The call may land in a nested event loop of a link call still on the worker's stack,
+    // so the worker goes once that call has returned.
+    const auto close = [target] {
         target->DisconnectDevice();
-        delete target;
-        return;
-    }
-    QMetaObject::invokeMethod(
-        target,
-        [target] {
-            target->DisconnectDevice();
-            delete target;
-        },
-        Qt::BlockingQueuedConnection);
+        target->deleteLater();
+    };
+    if (target->thread() == QThread::currentThread())
+        close();
+    else
+        QMetaObject::invokeMethod(target, close, Qt::BlockingQueuedConnection);
 }
 
 void RftBlufi::Invoke(const char *slot)
