@@ -112,12 +112,16 @@ void RftBlufiWorker::SendFrame(quint8 type, const QByteArray &payload, bool encr
 
 void RftBlufiWorker::WriteFrame(const QByteArray &frame)
 {
+    LinkCall call(this);
     if (!peripheral || !peripheral->writeRequest(Blufi::kServiceUuid, Blufi::kWriteUuid, frame))
         throw std::runtime_error("write request failed");
 }
 
 void RftBlufiWorker::SendNextFrame()
 {
+    // One write at a time; the timer ticks again.
+    if (linkCalls > 0)
+        return;
     if (sendQueue.isEmpty()) {
         if (sendTimer)
             sendTimer->stop();
@@ -137,6 +141,8 @@ void RftBlufiWorker::SendNextFrame()
 
 void RftBlufiWorker::OnNotification(const QByteArray &bytes, quint64 forGeneration)
 {
+    if (Defer([this, bytes, forGeneration] { OnNotification(bytes, forGeneration); }))
+        return;
     if (forGeneration != generation || !connected)
         return;
     try {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <iterator>
+#include <utility>
 #include <stdexcept>
 
 namespace T = rft::blufi_text;
@@ -43,6 +44,40 @@ struct RftBlufiWorker::CallbackGate
     QMutex mutex;
     RftBlufiWorker *worker = nullptr;
 };
+
+// Marks a call into the link for as long as it runs.
+class RftBlufiWorker::LinkCall
+{
+public:
+    explicit LinkCall(RftBlufiWorker *worker) : m_worker(worker) { ++m_worker->linkCalls; }
+    ~LinkCall()
+    {
+        if (--m_worker->linkCalls == 0 && !m_worker->deferred.isEmpty()) {
+            RftBlufiWorker *worker = m_worker;
+            QMetaObject::invokeMethod(worker, [worker] { worker->RunDeferred(); }, Qt::QueuedConnection);
+        }
+    }
+    LinkCall(const LinkCall &) = delete;
+    LinkCall &operator=(const LinkCall &) = delete;
+
+private:
+    RftBlufiWorker *m_worker;
+};
+
+bool RftBlufiWorker::Defer(std::function<void()> call)
+{
+    if (linkCalls == 0)
+        return false;
+    deferred.append(std::move(call));
+    return true;
+}
+
+void RftBlufiWorker::RunDeferred()
+{
+    const QList<std::function<void()>> calls = std::exchange(deferred, {});
+    for (const std::function<void()> &call : calls)
+        call();
+}
 
 void RftBlufiWorker::setLinkFactory(LinkFactory factory)
 {
@@ -101,6 +136,8 @@ void RftBlufiWorker::EnsureScanner()
 
 void RftBlufiWorker::Scan()
 {
+    if (Defer([this] { Scan(); }))
+        return;
     EnsureScanner();
     if (connected) {
         emit LogMessage(T::text(T::kScanWhileConnected));
@@ -111,6 +148,8 @@ void RftBlufiWorker::Scan()
 
 void RftBlufiWorker::ConnectDevice(QString address)
 {
+    if (Defer([this, address] { ConnectDevice(address); }))
+        return;
     EnsureScanner();
     DisconnectDevice();
     if (connected) {
@@ -128,7 +167,10 @@ void RftBlufiWorker::ConnectDevice(QString address)
         if (!peripheral)
             T::refuse(T::kConnectFailed);
         QString error;
-        peripheral->connectTo(address, error);
+        {
+            LinkCall call(this);
+            peripheral->connectTo(address, error);
+        }
         connected = peripheral->isConnected();
         if (!connected)
             T::refuse(T::kConnectFailed);
@@ -143,17 +185,21 @@ void RftBlufiWorker::ConnectDevice(QString address)
                     Qt::QueuedConnection);
         });
         QString subscribeError;
-        const bool subscribed = peripheral->subscribe(
-            Blufi::kServiceUuid, Blufi::kNotifyUuid,
-            [callbacks, ours](const QByteArray &bytes) {
-                const QByteArray copy(bytes.constData(), bytes.size());
-                QMutexLocker lock(&callbacks->mutex);
-                if (RftBlufiWorker *worker = callbacks->worker)
-                    QMetaObject::invokeMethod(
-                        worker, [worker, copy, ours] { worker->OnNotification(copy, ours); },
-                        Qt::QueuedConnection);
-            },
-            subscribeError);
+        bool subscribed = false;
+        {
+            LinkCall call(this);
+            subscribed = peripheral->subscribe(
+                Blufi::kServiceUuid, Blufi::kNotifyUuid,
+                [callbacks, ours](const QByteArray &bytes) {
+                    const QByteArray copy(bytes.constData(), bytes.size());
+                    QMutexLocker lock(&callbacks->mutex);
+                    if (RftBlufiWorker *worker = callbacks->worker)
+                        QMetaObject::invokeMethod(
+                            worker, [worker, copy, ours] { worker->OnNotification(copy, ours); },
+                            Qt::QueuedConnection);
+                },
+                subscribeError);
+        }
         if (!subscribed)
             throw std::runtime_error(subscribeError.toStdString());
         ReleaseCrypto();
@@ -276,6 +322,8 @@ void RftBlufiWorker::LogRefusal(const std::exception &error)
 
 void RftBlufiWorker::Provision(QString ssid, QString password)
 {
+    if (Defer([this, ssid, password] { Provision(ssid, password); }))
+        return;
     try {
         if (!secured)
             T::refuse(T::kNeedSecured);
@@ -295,6 +343,8 @@ void RftBlufiWorker::Provision(QString ssid, QString password)
 
 void RftBlufiWorker::ScanWifi()
 {
+    if (Defer([this] { ScanWifi(); }))
+        return;
     try {
         if (!secured)
             T::refuse(T::kNeedSecured);
@@ -307,6 +357,8 @@ void RftBlufiWorker::ScanWifi()
 
 void RftBlufiWorker::QueryWifiState()
 {
+    if (Defer([this] { QueryWifiState(); }))
+        return;
     try {
         if (!secured)
             T::refuse(T::kNeedSecured);
@@ -318,6 +370,8 @@ void RftBlufiWorker::QueryWifiState()
 
 void RftBlufiWorker::DisconnectWifi()
 {
+    if (Defer([this] { DisconnectWifi(); }))
+        return;
     try {
         if (!connected || !secured)
             T::refuse(T::kNeedLinkAndSecured);
@@ -355,6 +409,8 @@ void RftBlufiWorker::ReleaseCrypto()
 
 void RftBlufiWorker::DisconnectDevice()
 {
+    if (Defer([this] { DisconnectDevice(); }))
+        return;
     const bool wasConnected = connected;
     bool failed = false;
     ++generation;
@@ -371,11 +427,13 @@ void RftBlufiWorker::DisconnectDevice()
             emit LogMessage(T::text(T::kCloseSendFailed));
         }
         try {
+            LinkCall call(this);
             peripheral->unsubscribe(Blufi::kServiceUuid, Blufi::kNotifyUuid);
         } catch (...) {
             emit LogMessage(T::text(T::kUnsubscribeFailed));
         }
         try {
+            LinkCall call(this);
             if (!peripheral->disconnectLink())
                 failed = true;
         } catch (...) {
@@ -397,6 +455,8 @@ void RftBlufiWorker::DisconnectDevice()
 
 void RftBlufiWorker::OnPeripheralDisconnected(quint64 forGeneration)
 {
+    if (Defer([this, forGeneration] { OnPeripheralDisconnected(forGeneration); }))
+        return;
     if (forGeneration != generation)
         return;
     connected = false;
@@ -408,6 +468,8 @@ void RftBlufiWorker::OnPeripheralDisconnected(quint64 forGeneration)
 
 void RftBlufiWorker::OnTimeout()
 {
+    if (Defer([this] { OnTimeout(); }))
+        return;
     emit StateChanged(T::text(T::kStateTimeout), secured);
     emit LogMessage(T::text(T::kTimeoutHint));
 }

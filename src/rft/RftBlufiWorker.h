@@ -65,6 +65,11 @@ private slots:
 
 private:
     struct CallbackGate;
+    class LinkCall;
+
+    // A link call may wait in a nested event loop; whatever arrives meanwhile runs after it.
+    bool Defer(std::function<void()> call);
+    void RunDeferred();
 
     void EnsureScanner();
     void StartNegotiation();
@@ -102,4 +107,6 @@ private:
     QTimer *timeoutTimer = nullptr;
     // Shared with the link's callbacks, which may run on other threads after the worker is gone.
     std::shared_ptr<CallbackGate> gate;
+    int linkCalls = 0;
+    QList<std::function<void()>> deferred;
 };

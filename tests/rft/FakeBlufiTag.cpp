@@ -61,6 +61,13 @@ public:
     }
     bool writeRequest(const char *, const char *characteristic, const QByteArray &data) override
     {
+        std::function<void()> during;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            during = m_shared->duringWrite;
+        }
+        if (during)
+            during();
         QMutexLocker lock(&m_shared->mutex);
         if (m_shared->writeFails || qstrcmp(characteristic, Blufi::kWriteUuid) != 0)
             return false;

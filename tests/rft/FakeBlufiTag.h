@@ -37,6 +37,8 @@ public:
         bool subscribed = false;
         int unsubscribes = 0;
         int disconnects = 0;
+        // Runs inside each write, outside the lock, as a stack's nested event loop would.
+        std::function<void()> duringWrite;
         BleLink::NotifyHandler notify;
         std::function<void()> dropped;
         BlufiCryptoContext crypto;

@@ -400,6 +400,25 @@ TEST_F(RftBlufiWorkerTest, UnconfirmedDisconnectBlocksScanUntilRetried)
     EXPECT_TRUE(states.empty());
 }
 
+TEST_F(RftBlufiWorkerTest, CommandsArrivingDuringALinkCallRunAfterIt)
+{
+    worker->Scan();
+    worker->ConnectDevice(QString::fromLatin1(FakeBlufiTag::kAddress));
+    int disconnectsInsideWrite = -1;
+    tag.shared().duringWrite = [&] {
+        tag.shared().duringWrite = nullptr;
+        QMetaObject::invokeMethod(worker.get(), "DisconnectDevice", Qt::QueuedConnection);
+        pump();
+        disconnectsInsideWrite = tag.shared().disconnects;
+    };
+    QMetaObject::invokeMethod(worker.get(), "SendNextFrame", Qt::DirectConnection);
+    EXPECT_EQ(disconnectsInsideWrite, 0);
+    EXPECT_TRUE(logs.last().startsWith(blufiText("蓝牙发送")));
+    pump();
+    EXPECT_EQ(tag.shared().disconnects, 1);
+    EXPECT_EQ(states.back(), std::make_pair(blufiText("蓝牙已断开"), false));
+}
+
 TEST(RftBlufiFrameLog, ShowsTypeInLowerCaseHexAndHidesSecrets)
 {
     EXPECT_EQ(RftBlufiWorker::FrameLogText(blufiText("接收"), 0x3D, 7, 3),
