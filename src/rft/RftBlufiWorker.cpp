@@ -315,18 +315,22 @@ void RftBlufiWorker::HandleWifiList(const QByteArray &message)
     emit WifiListReceived(networks);
 }
 
-void RftBlufiWorker::LogRefusal(const std::exception &error)
+void RftBlufiWorker::RunCommand(bool allowed, const char *refusal, const std::function<void()> &body)
 {
-    emit LogMessage(UserErrorText(error.what()));
+    try {
+        if (!allowed)
+            T::refuse(refusal);
+        body();
+    } catch (const std::exception &error) {
+        emit LogMessage(UserErrorText(error.what()));
+    }
 }
 
 void RftBlufiWorker::Provision(QString ssid, QString password)
 {
     if (Defer([this, ssid, password] { Provision(ssid, password); }))
         return;
-    try {
-        if (!secured)
-            T::refuse(T::kNeedSecured);
+    RunCommand(secured, T::kNeedSecured, [&] {
         RftCodec::EncodeWifiCredentials(ssid, password);
         wifiConnected = false;
         wifiDisconnectPending = false;
@@ -336,53 +340,38 @@ void RftBlufiWorker::Provision(QString ssid, QString password)
         SendFrame(Blufi::kSetOperationMode, QByteArray(1, char(kBlufiStationMode)), false, true);
         StartTimeout(kProvisionTimeoutMs);
         emit StateChanged(T::text(T::kStateProvisioning), true);
-    } catch (const std::exception &error) {
-        LogRefusal(error);
-    }
+    });
 }
 
 void RftBlufiWorker::ScanWifi()
 {
     if (Defer([this] { ScanWifi(); }))
         return;
-    try {
-        if (!secured)
-            T::refuse(T::kNeedSecured);
+    RunCommand(secured, T::kNeedSecured, [this] {
         SendFrame(Blufi::kRequestWifiList, QByteArray(), false, true);
         StartTimeout(kWifiListTimeoutMs);
-    } catch (const std::exception &error) {
-        LogRefusal(error);
-    }
+    });
 }
 
 void RftBlufiWorker::QueryWifiState()
 {
     if (Defer([this] { QueryWifiState(); }))
         return;
-    try {
-        if (!secured)
-            T::refuse(T::kNeedSecured);
-        SendFrame(Blufi::kQueryWifiState, QByteArray(), false, true);
-    } catch (const std::exception &error) {
-        LogRefusal(error);
-    }
+    RunCommand(secured, T::kNeedSecured,
+               [this] { SendFrame(Blufi::kQueryWifiState, QByteArray(), false, true); });
 }
 
 void RftBlufiWorker::DisconnectWifi()
 {
     if (Defer([this] { DisconnectWifi(); }))
         return;
-    try {
-        if (!connected || !secured)
-            T::refuse(T::kNeedLinkAndSecured);
+    RunCommand(connected && secured, T::kNeedLinkAndSecured, [this] {
         SendFrame(kBlufiDisconnectStation, QByteArray(), false, true);
         wifiConnected = false;
         wifiDisconnectPending = true;
         emit LogMessage(T::text(T::kWifiDisconnectAsked));
         emit StateChanged(T::text(T::kStateWifiDisconnectAsked), true);
-    } catch (const std::exception &error) {
-        LogRefusal(error);
-    }
+    });
 }
 
 void RftBlufiWorker::StopTimers()

@@ -85,8 +85,8 @@ private:
     void StartTimeout(int ms);
     void StopTimers();
     void ReleaseCrypto();
-    // Logs a command's refusal; the link stays.
-    void LogRefusal(const std::exception &error);
+    // Runs a command, or logs why it was refused; the link stays either way.
+    void RunCommand(bool allowed, const char *refusal, const std::function<void()> &body);
 
     BluetoothDeviceScanner *scanner = nullptr;
     // The link of the current connection (null when none was made).

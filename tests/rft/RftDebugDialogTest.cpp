@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using fenrik::test::FakeRftDevice;
@@ -73,6 +75,24 @@ protected:
         dialog->grab().save(QStringLiteral("/tmp/shots/rft/%1.png").arg(QLatin1String(name)));
     }
 
+    // A second window under the Chinese tables, prepared and grabbed as the first one.
+    static void shotInChinese(const char *name, const std::function<void(RftDebugDialog &)> &prepare)
+    {
+        registerWidgetResources();
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QApplication::installTranslator(&chinese);
+        {
+            RftDebugDialog translated;
+            translated.setAttribute(Qt::WA_DeleteOnClose, false);
+            translated.resize(1080, 780);
+            prepare(translated);
+            QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
+            translated.grab().save(QStringLiteral("/tmp/shots/rft/%1.png").arg(QLatin1String(name)));
+        }
+        QApplication::removeTranslator(&chinese);
+    }
+
     FakeRftDevice device;
     RftDebugDialog *dialog = nullptr;
     QStringList questions;
@@ -117,17 +137,9 @@ TEST_F(RftDebugDialogTest, RunsAnInventoryAndLightsTheChosenTag)
     EXPECT_EQ(device.requests.last().body, QByteArray::fromHex("E2801160600003"));
     shot("rft-debug-en");
 
-    registerWidgetResources();
-    QTranslator chinese;
-    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-    QApplication::installTranslator(&chinese);
-    RftDebugDialog translated;
-    translated.setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_EQ(translated.windowTitle(), QString::fromUtf8("RFT 协议调试"));
-    translated.resize(1080, 780);
-    QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
-    translated.grab().save(QStringLiteral("/tmp/shots/rft/rft-debug-zh_CN.png"));
-    QApplication::removeTranslator(&chinese);
+    shotInChinese("rft-debug-zh_CN", [](RftDebugDialog &translated) {
+        EXPECT_EQ(translated.windowTitle(), QString::fromUtf8("RFT 协议调试"));
+    });
 }
 
 TEST_F(RftDebugDialogTest, KeepsThePasswordHiddenOnScreenAndInTheLog)
@@ -229,19 +241,10 @@ TEST_F(RftDebugDialogTest, ShowsBluetoothDevicesStatesAndNetworks)
 
     dialog->findChild<QTabWidget *>()->setCurrentIndex(2);
     shot("rft-blufi-en");
-    registerWidgetResources();
-    QTranslator chinese;
-    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-    QApplication::installTranslator(&chinese);
-    {
-        RftDebugDialog translated;
-        translated.setAttribute(Qt::WA_DeleteOnClose, false);
+    shotInChinese("rft-blufi-zh_CN", [&](RftDebugDialog &translated) {
         emit translated.rftBlufi.DeviceFound(address, QStringLiteral("RFT_0007"), -48);
         translated.findChild<QTabWidget *>()->setCurrentIndex(2);
-        translated.resize(1080, 780);
-        translated.grab().save(QStringLiteral("/tmp/shots/rft/rft-blufi-zh_CN.png"));
-    }
-    QApplication::removeTranslator(&chinese);
+    });
 }
 
 } // namespace
