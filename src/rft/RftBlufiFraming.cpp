@@ -53,20 +53,20 @@ QString RftBlufiWorker::FrameTypeName(quint8 type)
     case 0x3D: return QString::fromUtf8("无线网络连接状态报告");
     case 0x45: return QString::fromUtf8("无线网络列表报告");
     case 0x49: return QString::fromUtf8("设备配网错误报告");
-    default: return T::text(T::kUnknownType);
+    default: return T::t(T::kUnknownType);
     }
 }
 
 QString RftBlufiWorker::FrameLogText(const QString &direction, quint8 type, int sequence, int length)
 {
-    QString line = T::text(T::kFrameLog)
+    QString line = T::t(T::kFrameLog)
                        .arg(direction, FrameTypeName(type))
                        .arg(type, 2, 16, QLatin1Char('0'))
                        .arg(sequence)
                        .arg(length);
     if (type == Blufi::kNegotiationData || type == Blufi::kStationSsid
         || type == Blufi::kStationPassword)
-        line += T::text(T::kHiddenSuffix);
+        line += T::t(T::kHiddenSuffix);
     return line;
 }
 
@@ -130,12 +130,12 @@ void RftBlufiWorker::SendNextFrame()
     try {
         const QByteArray frame = sendQueue.takeFirst();
         WriteFrame(frame);
-        emit LogMessage(FrameLogText(T::text(T::kDirectionSend), quint8(frame.at(0)), quint8(frame.at(2)),
+        emit LogMessage(FrameLogText(T::t(T::kDirectionSend), quint8(frame.at(0)), quint8(frame.at(2)),
                                      quint8(frame.at(3))));
     } catch (const std::exception &error) {
         FailAndDisconnect(UserErrorText(error.what()));
     } catch (...) {
-        FailAndDisconnect(T::text(T::kGenericFailure));
+        FailAndDisconnect(T::t(T::kGenericFailure));
     }
 }
 
@@ -150,7 +150,7 @@ void RftBlufiWorker::OnNotification(const QByteArray &bytes, quint64 forGenerati
     } catch (const std::exception &error) {
         FailAndDisconnect(UserErrorText(error.what()));
     } catch (...) {
-        FailAndDisconnect(T::text(T::kGenericFailure));
+        FailAndDisconnect(T::t(T::kGenericFailure));
     }
 }
 
@@ -182,8 +182,8 @@ void RftBlufiWorker::ReceiveFrame(const QByteArray &bytes)
             T::refuse(T::kChecksumBad);
     }
     const bool more = control & Blufi::MoreFragments;
-    emit LogMessage(FrameLogText(T::text(T::kDirectionReceive), type, sequence, length)
-                    + T::text(more ? T::kMoreFragments : T::kLastFragment));
+    emit LogMessage(FrameLogText(T::t(T::kDirectionReceive), type, sequence, length)
+                    + T::t(more ? T::kMoreFragments : T::kLastFragment));
     lastReceivedSequence = sequence;
     if (control & Blufi::AckRequired)
         SendFrame(0x00, QByteArray(1, char(sequence)), false, true);

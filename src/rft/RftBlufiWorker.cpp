@@ -104,15 +104,15 @@ RftBlufiWorker::~RftBlufiWorker()
 QString RftBlufiWorker::DeviceErrorName(int code)
 {
     if (code >= 0 && code < int(std::size(T::kDeviceErrorNames)))
-        return T::text(T::kDeviceErrorNames[code]);
-    return T::text(T::kUnknownDeviceError);
+        return T::t(T::kDeviceErrorNames[code]);
+    return T::t(T::kUnknownDeviceError);
 }
 
 QString RftBlufiWorker::UserErrorText(const char *what)
 {
     static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
     const QString text = QString::fromUtf8(what ? what : "");
-    return text.contains(han) ? text : T::text(T::kGenericFailure);
+    return text.contains(han) ? text : T::t(T::kGenericFailure);
 }
 
 void RftBlufiWorker::EnsureScanner()
@@ -140,7 +140,7 @@ void RftBlufiWorker::Scan()
         return;
     EnsureScanner();
     if (connected) {
-        emit LogMessage(T::text(T::kScanWhileConnected));
+        emit LogMessage(T::t(T::kScanWhileConnected));
         return;
     }
     scanner->startScanning(kScanMs);
@@ -153,12 +153,12 @@ void RftBlufiWorker::ConnectDevice(QString address)
     EnsureScanner();
     DisconnectDevice();
     if (connected) {
-        emit LogMessage(T::text(T::kOldLinkStuck));
+        emit LogMessage(T::t(T::kOldLinkStuck));
         return;
     }
     scanner->stopScanning();
     if (!BluetoothDeviceScanner::findCachedPeripheral(address, true)) {
-        emit LogMessage(T::text(T::kPickScanned));
+        emit LogMessage(T::t(T::kPickScanned));
         return;
     }
     const quint64 ours = ++generation;
@@ -212,13 +212,13 @@ void RftBlufiWorker::ConnectDevice(QString address)
         reassembly.clear();
         fragmentType = -1;
         fragmentRemaining = -1;
-        emit StateChanged(T::text(T::kStateNegotiating), false);
+        emit StateChanged(T::t(T::kStateNegotiating), false);
         StartTimeout(kNegotiationTimeoutMs);
         StartNegotiation();
     } catch (const std::exception &error) {
         FailAndDisconnect(UserErrorText(error.what()));
     } catch (...) {
-        FailAndDisconnect(T::text(T::kGenericFailure));
+        FailAndDisconnect(T::t(T::kGenericFailure));
     }
 }
 
@@ -242,7 +242,7 @@ void RftBlufiWorker::StartNegotiation()
 
 void RftBlufiWorker::HandleMessage(quint8 type, const QByteArray &message)
 {
-    emit LogMessage(T::text(T::kReassembled).arg(FrameTypeName(type)).arg(message.size()));
+    emit LogMessage(T::t(T::kReassembled).arg(FrameTypeName(type)).arg(message.size()));
     switch (type) {
     case kBlufiAck:
         if (message.size() != 1)
@@ -255,7 +255,7 @@ void RftBlufiWorker::HandleMessage(quint8 type, const QByteArray &message)
                   false, true);
         secured = true;
         timeoutTimer->stop();
-        emit StateChanged(T::text(T::kStateSecured), true);
+        emit StateChanged(T::t(T::kStateSecured), true);
         return;
     case kBlufiWifiStateReport:
         HandleWifiState(message);
@@ -267,7 +267,7 @@ void RftBlufiWorker::HandleMessage(quint8 type, const QByteArray &message)
         if (message.size() != 1)
             T::refuse(T::kErrorReportBad);
         const quint8 code = quint8(message.at(0));
-        const QString text = T::text(T::kDeviceError)
+        const QString text = T::t(T::kDeviceError)
                                  .arg(DeviceErrorName(code))
                                  .arg(code, 2, 16, QLatin1Char('0'));
         throw std::runtime_error(text.toStdString());
@@ -291,12 +291,12 @@ void RftBlufiWorker::HandleWifiState(const QByteArray &message)
     if (state != 2)
         timeoutTimer->stop();
     if (wifiDisconnectPending) {
-        const QString text = T::text(T::kStatusAfterDisconnect[state]);
+        const QString text = T::t(T::kStatusAfterDisconnect[state]);
         emit StateChanged(text, secured);
-        emit LogMessage(T::text(T::kAfterDisconnectLog).arg(text).arg(state));
+        emit LogMessage(T::t(T::kAfterDisconnectLog).arg(text).arg(state));
     } else {
-        emit StateChanged(T::text(T::kStatusText[state]), secured);
-        emit LogMessage(T::text(T::kResultLog).arg(T::text(T::kStatusShort[state])).arg(state));
+        emit StateChanged(T::t(T::kStatusText[state]), secured);
+        emit LogMessage(T::t(T::kResultLog).arg(T::t(T::kStatusShort[state])).arg(state));
     }
 }
 
@@ -311,7 +311,7 @@ void RftBlufiWorker::HandleWifiList(const QByteArray &message)
         at += 1 + length;
     }
     timeoutTimer->stop();
-    emit LogMessage(T::text(T::kListReceived).arg(networks.size()));
+    emit LogMessage(T::t(T::kListReceived).arg(networks.size()));
     emit WifiListReceived(networks);
 }
 
@@ -339,7 +339,7 @@ void RftBlufiWorker::Provision(QString ssid, QString password)
         SendFrame(Blufi::kConnectStation, QByteArray(), false, true);
         SendFrame(Blufi::kSetOperationMode, QByteArray(1, char(kBlufiStationMode)), false, true);
         StartTimeout(kProvisionTimeoutMs);
-        emit StateChanged(T::text(T::kStateProvisioning), true);
+        emit StateChanged(T::t(T::kStateProvisioning), true);
     });
 }
 
@@ -369,8 +369,8 @@ void RftBlufiWorker::DisconnectWifi()
         SendFrame(kBlufiDisconnectStation, QByteArray(), false, true);
         wifiConnected = false;
         wifiDisconnectPending = true;
-        emit LogMessage(T::text(T::kWifiDisconnectAsked));
-        emit StateChanged(T::text(T::kStateWifiDisconnectAsked), true);
+        emit LogMessage(T::t(T::kWifiDisconnectAsked));
+        emit StateChanged(T::t(T::kStateWifiDisconnectAsked), true);
     });
 }
 
@@ -411,15 +411,15 @@ void RftBlufiWorker::DisconnectDevice()
             close[0] = char(Blufi::kCloseConnection);
             close[2] = char(sequence);
             WriteFrame(close);
-            emit LogMessage(FrameLogText(T::text(T::kDirectionSend), Blufi::kCloseConnection, sequence, 0));
+            emit LogMessage(FrameLogText(T::t(T::kDirectionSend), Blufi::kCloseConnection, sequence, 0));
         } catch (...) {
-            emit LogMessage(T::text(T::kCloseSendFailed));
+            emit LogMessage(T::t(T::kCloseSendFailed));
         }
         try {
             LinkCall call(this);
             peripheral->unsubscribe(Blufi::kServiceUuid, Blufi::kNotifyUuid);
         } catch (...) {
-            emit LogMessage(T::text(T::kUnsubscribeFailed));
+            emit LogMessage(T::t(T::kUnsubscribeFailed));
         }
         try {
             LinkCall call(this);
@@ -429,7 +429,7 @@ void RftBlufiWorker::DisconnectDevice()
             failed = true;
         }
         if (failed)
-            emit LogMessage(T::text(T::kDisconnectFailed));
+            emit LogMessage(T::t(T::kDisconnectFailed));
     }
     connected = failed;
     secured = false;
@@ -439,7 +439,7 @@ void RftBlufiWorker::DisconnectDevice()
     fragmentType = -1;
     fragmentRemaining = -1;
     if (wasConnected)
-        emit StateChanged(T::text(failed ? T::kStateDisconnectUnconfirmed : T::kStateDisconnected), false);
+        emit StateChanged(T::t(failed ? T::kStateDisconnectUnconfirmed : T::kStateDisconnected), false);
 }
 
 void RftBlufiWorker::OnPeripheralDisconnected(quint64 forGeneration)
@@ -451,7 +451,7 @@ void RftBlufiWorker::OnPeripheralDisconnected(quint64 forGeneration)
     connected = false;
     secured = false;
     StopTimers();
-    emit StateChanged(T::text(wifiConnected ? T::kStateDroppedAfterSuccess : T::kStateDroppedUnconfirmed),
+    emit StateChanged(T::t(wifiConnected ? T::kStateDroppedAfterSuccess : T::kStateDroppedUnconfirmed),
                       false);
 }
 
@@ -459,12 +459,12 @@ void RftBlufiWorker::OnTimeout()
 {
     if (Defer([this] { OnTimeout(); }))
         return;
-    emit StateChanged(T::text(T::kStateTimeout), secured);
-    emit LogMessage(T::text(T::kTimeoutHint));
+    emit StateChanged(T::t(T::kStateTimeout), secured);
+    emit LogMessage(T::t(T::kTimeoutHint));
 }
 
 void RftBlufiWorker::FailAndDisconnect(const QString &text)
 {
-    emit LogMessage(T::text(T::kFailPrefix) + text);
+    emit LogMessage(T::t(T::kFailPrefix) + text);
     DisconnectDevice();
 }

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "RftTexts.h"
 
 // The operator texts of the Bluetooth LE provisioning of RFT tags: fixed Chinese texts, like
 // those of the device's own tool.
 namespace rft::blufi_text {
 
-inline QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-// Raises a failure; each slot and handler catches it at its boundary.
-[[noreturn]] inline void refuse(const char *utf8) { throw std::runtime_error(utf8); }
+using rft::text::refuse;
+using rft::text::t;
 
 // Commands.
 inline constexpr char kScanWhileConnected[] = "请先断开蓝牙连接，再扫描设备";
