@@ -9666,7 +9666,7 @@ Missing roles: %1</source>
         <translation>固件升级</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>RFT device connection</source>
         <translation>RFT 设备连接</translation>
     </message>
@@ -9722,18 +9722,18 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+252"/>
+        <location line="+290"/>
         <source>Not connected</source>
         <translation>未连接</translation>
     </message>
     <message>
-        <location line="-239"/>
-        <location line="+359"/>
+        <location line="-277"/>
+        <location line="+397"/>
         <source>Inventory</source>
         <translation>盘存</translation>
     </message>
     <message>
-        <location line="-358"/>
+        <location line="-396"/>
         <source>Read cache</source>
         <translation>读取缓存</translation>
     </message>
@@ -9833,47 +9833,47 @@ Missing roles: %1</source>
         <translation>通过有线连接配网</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>Scan Bluetooth devices</source>
         <translation>扫描蓝牙设备</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+4"/>
         <source>Connect Bluetooth</source>
         <translation>连接蓝牙</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+4"/>
         <source>Disconnect Bluetooth</source>
         <translation>断开蓝牙</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Scan Wi-Fi networks</source>
         <translation>扫描无线网络</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Provision over Bluetooth</source>
         <translation>通过蓝牙配网</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Query Bluetooth provisioning state</source>
         <translation>查询蓝牙配网状态</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Disconnect Wi-Fi</source>
         <translation>断开无线网络</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+3"/>
         <source>Hold the device button for at least 3 s and release it before 10 s to open a 120 s provisioning window.</source>
         <translation>长按设备按键达到 3 秒后、10 秒前松开，进入 120 秒配网窗口。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+24"/>
         <source>Choose application firmware</source>
         <translation>选择应用固件</translation>
     </message>
@@ -9941,6 +9941,11 @@ Confirming clears the local pending check and sends no further apply command.</s
     </message>
     <message>
         <location line="+38"/>
+        <source>, signal strength %1 dBm</source>
+        <translation>，信号强度 %1 分贝毫瓦</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Unknown band code: %1</source>
         <translation>未知频段代码：%1</translation>
     </message>

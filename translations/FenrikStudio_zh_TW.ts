@@ -9666,7 +9666,7 @@ Missing roles: %1</source>
         <translation>固件升級</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>RFT device connection</source>
         <translation>RFT 設備連接</translation>
     </message>
@@ -9722,18 +9722,18 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+252"/>
+        <location line="+290"/>
         <source>Not connected</source>
         <translation>未連接</translation>
     </message>
     <message>
-        <location line="-239"/>
-        <location line="+359"/>
+        <location line="-277"/>
+        <location line="+397"/>
         <source>Inventory</source>
         <translation>盤存</translation>
     </message>
     <message>
-        <location line="-358"/>
+        <location line="-396"/>
         <source>Read cache</source>
         <translation>讀取緩存</translation>
     </message>
@@ -9833,47 +9833,47 @@ Missing roles: %1</source>
         <translation>通過有線連接配網</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+7"/>
         <source>Scan Bluetooth devices</source>
         <translation>掃描藍牙設備</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+4"/>
         <source>Connect Bluetooth</source>
         <translation>連接藍牙</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+4"/>
         <source>Disconnect Bluetooth</source>
         <translation>斷開藍牙</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Scan Wi-Fi networks</source>
         <translation>掃描無線網絡</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Provision over Bluetooth</source>
         <translation>通過藍牙配網</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Query Bluetooth provisioning state</source>
         <translation>查詢藍牙配網狀態</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+2"/>
         <source>Disconnect Wi-Fi</source>
         <translation>斷開無線網絡</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+3"/>
         <source>Hold the device button for at least 3 s and release it before 10 s to open a 120 s provisioning window.</source>
         <translation>長按設備按鍵達到 3 秒後、10 秒前鬆開，進入 120 秒配網窗口。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+24"/>
         <source>Choose application firmware</source>
         <translation>選擇應用固件</translation>
     </message>
@@ -9941,6 +9941,11 @@ Confirming clears the local pending check and sends no further apply command.</s
     </message>
     <message>
         <location line="+38"/>
+        <source>, signal strength %1 dBm</source>
+        <translation>，訊號強度 %1 分貝毫瓦</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Unknown band code: %1</source>
         <translation>未知頻段代碼：%1</translation>
     </message>

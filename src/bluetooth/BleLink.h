@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
 
 // One Bluetooth LE peripheral as the program uses it: connect, subscribe to a notify
@@ -24,4 +26,11 @@ public:
     virtual bool writeRequest(const char *service, const char *characteristic,
                               const QByteArray &data) = 0;
     virtual bool disconnectLink() = 0;
+
+    // The ATT MTU of the link; 23, the smallest the standard allows, when the stack cannot tell.
+    virtual int mtu() const { return 23; }
+    // The lower-case UUID texts of the services found on connecting; empty when unknown.
+    virtual QStringList serviceUuids() const { return {}; }
+    // Called, on any thread, when the peer or the stack drops the link (not on disconnectLink).
+    virtual void setDisconnectHandler(std::function<void()> handler) { (void)handler; }
 };

@@ -46,6 +46,8 @@ struct QtBleLink::State
     QMap<QString, QLowEnergyService *> services;
     QString error;
     bool discovered = false;
+    bool closing = false;
+    std::function<void()> onDropped;
 };
 
 QtBleLink::QtBleLink() : d(std::make_unique<State>()) {}
@@ -66,6 +68,10 @@ bool QtBleLink::connectTo(const QString &address, QString &error)
                      [this, c](QLowEnergyController::Error) { d->error = c->errorString(); });
     QObject::connect(c, &QLowEnergyController::discoveryFinished, c, [this] { d->discovered = true; });
     QObject::connect(c, &QLowEnergyController::connected, c, [c] { c->discoverServices(); });
+    QObject::connect(c, &QLowEnergyController::disconnected, c, [this] {
+        if (!d->closing && d->discovered && d->onDropped)
+            d->onDropped();
+    });
     c->connectToDevice();
     const bool ok = waitFor([this] { return d->discovered || !d->error.isEmpty(); }, c, kTimeoutMs);
     if (!ok || !d->error.isEmpty() || c->state() != QLowEnergyController::DiscoveredState) {
@@ -159,13 +165,30 @@ bool QtBleLink::writeRequest(const char *service, const char *characteristic, co
 
 bool QtBleLink::disconnectLink()
 {
+    d->closing = true;
     qDeleteAll(d->services);
     d->services.clear();
     if (d->controller) {
         d->controller->disconnectFromDevice();
         d->controller.reset();
     }
+    d->closing = false;
     d->discovered = false;
     d->error.clear();
     return true;
+}
+
+QStringList QtBleLink::serviceUuids() const
+{
+    QStringList uuids;
+    if (!d->controller)
+        return uuids;
+    for (const QBluetoothUuid &uuid : d->controller->services())
+        uuids << uuid.toString(QUuid::WithoutBraces).toLower();
+    return uuids;
+}
+
+void QtBleLink::setDisconnectHandler(std::function<void()> handler)
+{
+    d->onDropped = std::move(handler);
 }

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// BleLink over Qt Bluetooth LE (BlueZ on Linux). Every call waits in a local event loop, at
+// BleLink over Qt Bluetooth LE (BlueZ on Linux). Qt 5 does not tell the negotiated MTU, so the
+// link reports the smallest one. Every call waits in a local event loop, at
 // most kTimeoutMs, for the stack's answer; call it on the Bluetooth worker thread.
 class QtBleLink : public BleLink
 {
@@ -24,6 +25,8 @@ public:
     bool writeRequest(const char *service, const char *characteristic,
                       const QByteArray &data) override;
     bool disconnectLink() override;
+    QStringList serviceUuids() const override;
+    void setDisconnectHandler(std::function<void()> handler) override;
 
 private:
     struct State;

@@ -33,7 +33,7 @@ QByteArray one(int value) { return QByteArray(1, char(value)); }
 
 } // namespace
 
-RftDebugDialog::RftDebugDialog(QWidget *parent) : QDialog(parent), rftSession(this)
+RftDebugDialog::RftDebugDialog(QWidget *parent) : QDialog(parent), rftSession(this), rftBlufi(this)
 {
     setWindowTitle(tr("RFT protocol debugging"));
     resize(1080, 780);
@@ -53,6 +53,7 @@ RftDebugDialog::RftDebugDialog(QWidget *parent) : QDialog(parent), rftSession(th
     BuildLogArea(layout);
     ConnectTransportSignals();
     ConnectSessionSignals();
+    ConnectBlufiSignals();
     RefreshState();
 }
 
@@ -209,25 +210,42 @@ QWidget *RftDebugDialog::BuildProvisioningTab()
     wiredRow->addStretch();
     layout->addLayout(wiredRow);
 
-    // Bluetooth provisioning needs the Bluetooth LE service, which this build does not carry.
     bleDeviceCombo = new QComboBox(page);
-    bleDeviceCombo->setEnabled(false);
+    bleDeviceCombo->setObjectName(QStringLiteral("bleDeviceCombo"));
     layout->addWidget(bleDeviceCombo);
-    for (const QStringList &labels :
-         {QStringList{tr("Scan Bluetooth devices"), tr("Connect Bluetooth"), tr("Disconnect Bluetooth")},
-          QStringList{tr("Scan Wi-Fi networks"), tr("Provision over Bluetooth"),
-                      tr("Query Bluetooth provisioning state"), tr("Disconnect Wi-Fi")}}) {
-        auto *row = new QHBoxLayout();
-        for (const QString &label : labels)
-            AddButton(label, row, [] {}, false)->setEnabled(false);
-        row->addStretch();
-        layout->addLayout(row);
-    }
+    auto *linkRow = new QHBoxLayout();
+    AddButton(tr("Scan Bluetooth devices"), linkRow, [this] {
+        bleDeviceCombo->clear();
+        emit rftBlufi.Scan();
+    }, false);
+    AddButton(tr("Connect Bluetooth"), linkRow, [this] {
+        if (bleDeviceCombo->currentIndex() >= 0)
+            emit rftBlufi.ConnectDevice(bleDeviceCombo->currentData().toString());
+    }, false);
+    AddButton(tr("Disconnect Bluetooth"), linkRow, [this] { emit rftBlufi.DisconnectDevice(); }, false);
+    linkRow->addStretch();
+    layout->addLayout(linkRow);
+    auto *wifiRow = new QHBoxLayout();
+    AddButton(tr("Scan Wi-Fi networks"), wifiRow, [this] { emit rftBlufi.ScanWifi(); }, false);
+    AddButton(tr("Provision over Bluetooth"), wifiRow,
+              [this] { emit rftBlufi.Provision(ssidEdit->text(), passwordEdit->text()); }, false);
+    AddButton(tr("Query Bluetooth provisioning state"), wifiRow, [this] { emit rftBlufi.QueryWifiState(); },
+              false);
+    AddButton(tr("Disconnect Wi-Fi"), wifiRow, [this] { emit rftBlufi.DisconnectWifi(); }, false);
+    wifiRow->addStretch();
+    layout->addLayout(wifiRow);
     blufiLabel = new QLabel(tr("Hold the device button for at least 3 s and release it before 10 s to open a 120 s "
                                "provisioning window."),
                             page);
     blufiLabel->setWordWrap(true);
     layout->addWidget(blufiLabel);
+    auto *wifiListCombo = new QComboBox(page);
+    wifiListCombo->setObjectName(QStringLiteral("wifiListCombo"));
+    layout->addWidget(wifiListCombo);
+    connect(&rftBlufi, &RftBlufi::WifiListReceived, wifiListCombo, [wifiListCombo](const QStringList &networks) {
+        wifiListCombo->clear();
+        wifiListCombo->addItems(networks);
+    });
     layout->addStretch();
     return page;
 }
@@ -308,6 +326,28 @@ void RftDebugDialog::ConnectTransportSignals()
     connect(&transport, &RftTransport::ErrorOccurred, this, settled);
     connect(&transport, &RftTransport::UsbDevicesFound, this, &RftDebugDialog::OnUsbDevicesFound);
     connect(&rftSession, &RftSession::DeviceDiscovered, this, &RftDebugDialog::OnDeviceDiscovered);
+}
+
+void RftDebugDialog::ConnectBlufiSignals()
+{
+    connect(&rftBlufi, &RftBlufi::LogMessage, this, &RftDebugDialog::AppendLog);
+    connect(&rftBlufi, &RftBlufi::StateChanged, this, [this](const QString &message, bool) {
+        blufiLabel->setText(message);
+        AppendLog(message);
+    });
+    connect(&rftBlufi, &RftBlufi::DeviceFound, this, &RftDebugDialog::OnBlufiDeviceFound);
+}
+
+void RftDebugDialog::OnBlufiDeviceFound(const QString &address, const QString &name, int rssi)
+{
+    const QString text = name + QStringLiteral(" @ ") + address + tr(", signal strength %1 dBm").arg(rssi);
+    for (int i = 0; i < bleDeviceCombo->count(); ++i) {
+        if (bleDeviceCombo->itemData(i).toString() == address) {
+            bleDeviceCombo->setItemText(i, text);
+            return;
+        }
+    }
+    bleDeviceCombo->addItem(text, address);
 }
 
 void RftDebugDialog::ConnectSessionSignals()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RftBlufi.h"
 #include "RftSession.h"
 
 #include <QDialog>
@@ -37,6 +38,7 @@ public:
     std::function<bool(const QString &title, const QString &text)> confirmHook;
 
     RftSession rftSession;
+    RftBlufi rftBlufi;
 
 private:
     QPushButton *AddButton(const QString &text, QBoxLayout *row, std::function<void()> action, bool deviceButton);
@@ -48,6 +50,8 @@ private:
     void BuildLogArea(QBoxLayout *layout);
     void ConnectTransportSignals();
     void ConnectSessionSignals();
+    void ConnectBlufiSignals();
+    void OnBlufiDeviceFound(const QString &address, const QString &name, int rssi);
 
     void AppendLog(const QString &message);
     void RefreshState();

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using fenrik::test::FakeRftDevice;
@@ -73,6 +75,24 @@ protected:
         dialog->grab().save(QStringLiteral("/tmp/shots/rft/%1.png").arg(QLatin1String(name)));
     }
 
+    // A second window under the Chinese tables, prepared and grabbed as the first one.
+    static void shotInChinese(const char *name, const std::function<void(RftDebugDialog &)> &prepare)
+    {
+        registerWidgetResources();
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QApplication::installTranslator(&chinese);
+        {
+            RftDebugDialog translated;
+            translated.setAttribute(Qt::WA_DeleteOnClose, false);
+            translated.resize(1080, 780);
+            prepare(translated);
+            QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
+            translated.grab().save(QStringLiteral("/tmp/shots/rft/%1.png").arg(QLatin1String(name)));
+        }
+        QApplication::removeTranslator(&chinese);
+    }
+
     FakeRftDevice device;
     RftDebugDialog *dialog = nullptr;
     QStringList questions;
@@ -117,17 +137,9 @@ TEST_F(RftDebugDialogTest, RunsAnInventoryAndLightsTheChosenTag)
     EXPECT_EQ(device.requests.last().body, QByteArray::fromHex("E2801160600003"));
     shot("rft-debug-en");
 
-    registerWidgetResources();
-    QTranslator chinese;
-    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-    QApplication::installTranslator(&chinese);
-    RftDebugDialog translated;
-    translated.setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_EQ(translated.windowTitle(), QString::fromUtf8("RFT 协议调试"));
-    translated.resize(1080, 780);
-    QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
-    translated.grab().save(QStringLiteral("/tmp/shots/rft/rft-debug-zh_CN.png"));
-    QApplication::removeTranslator(&chinese);
+    shotInChinese("rft-debug-zh_CN", [](RftDebugDialog &translated) {
+        EXPECT_EQ(translated.windowTitle(), QString::fromUtf8("RFT 协议调试"));
+    });
 }
 
 TEST_F(RftDebugDialogTest, KeepsThePasswordHiddenOnScreenAndInTheLog)
@@ -192,6 +204,47 @@ TEST_F(RftDebugDialogTest, ExportsTheLogIntoTheChosenFileOnly)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), log());
     EXPECT_EQ(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RftDebugDialogTest, ShowsBluetoothDevicesStatesAndNetworks)
+{
+    const QString address = QStringLiteral("C0:FF:EE:00:00:07");
+    emit dialog->rftBlufi.DeviceFound(address, QStringLiteral("RFT_0007"), -61);
+    emit dialog->rftBlufi.DeviceFound(address, QStringLiteral("RFT_0007"), -48);
+    auto *devices = dialog->findChild<QComboBox *>(QStringLiteral("bleDeviceCombo"));
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->itemText(0), QStringLiteral("RFT_0007 @ C0:FF:EE:00:00:07, signal strength -48 dBm"));
+    EXPECT_EQ(devices->itemData(0).toString(), address);
+
+    const QString secured = QString::fromUtf8("安全协商已完成");
+    emit dialog->rftBlufi.StateChanged(secured, true);
+    bool labelShown = false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        labelShown = labelShown || label->text() == secured;
+    EXPECT_TRUE(labelShown);
+    EXPECT_TRUE(log().contains(secured));
+
+    emit dialog->rftBlufi.WifiListReceived({QStringLiteral("shop"), QString()});
+    auto *networks = dialog->findChild<QComboBox *>(QStringLiteral("wifiListCombo"));
+    ASSERT_NE(networks, nullptr);
+    EXPECT_EQ(networks->count(), 2);
+
+    // Before any Bluetooth work the facade answers this one itself.
+    button(QStringLiteral("Disconnect Wi-Fi"))->click();
+    EXPECT_TRUE(log().contains(QString::fromUtf8("请先连接蓝牙并完成安全协商")));
+    EXPECT_TRUE(button(QStringLiteral("Scan Bluetooth devices"))->isEnabled());
+
+    dialog->findChild<QTabWidget *>()->setCurrentIndex(2);
+    shot("rft-blufi-en");
+    shotInChinese("rft-blufi-zh_CN", [&](RftDebugDialog &translated) {
+        emit translated.rftBlufi.DeviceFound(address, QStringLiteral("RFT_0007"), -48);
+        translated.findChild<QTabWidget *>()->setCurrentIndex(2);
+    });
 }
 
 } // namespace
