@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -40,6 +41,11 @@ TEST(ControlWidget, TheFirmwarePageWaitsForAMachine)
     EXPECT_EQ(stack->currentWidget(), page.firmwarePage());
     EXPECT_FALSE(page.firmwarePage()->isEnabled());
     EXPECT_FALSE(page.firmwarePage()->isChecking());
+    // The reset the page offers after an upload starts the watch of the machine's upgrade.
+    emit page.firmwarePage()->sigResetFirmware();
+    auto *watch = page.findChild<QProgressDialog *>(QStringLiteral("otaProgress"));
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->isVisible());
 }
 
 class SendToMachine : public ::testing::TestWithParam<int>
