@@ -253,6 +253,13 @@ void SchemeSession::relayStartChooseObj(const std::vector<std::string> &ids, QWi
                                   Q_ARG(int, type));
 }
 
+template<typename... Args>
+void SchemeSession::invokeOnArea(const char *signature, const char *name, Args... args)
+{
+    if (m_area && m_area->metaObject()->indexOfMethod(signature) >= 0)
+        QMetaObject::invokeMethod(m_area, name, Qt::DirectConnection, args...);
+}
+
 void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
@@ -308,6 +315,12 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
     if (page) {
         connect(page, &SchemeStepWidget::sigStartChooseObj, this,
                 &SchemeSession::relayStartChooseObj);
+        // The page's choice ends with the item's, or later picks would overwrite the item.
+        connect(page, &SchemeStepWidget::sigEndChooseObj, this, [this](bool contour) {
+            invokeOnArea("sltEndChooseObj(bool)", "sltEndChooseObj", Q_ARG(bool, contour));
+        });
+        connect(page, &SchemeStepWidget::sigClearChooseObj, this,
+                [this] { invokeOnArea("sltClearChooseObj()", "sltClearChooseObj"); });
         emit stepsChanged();
         return page;
     }

@@ -81,6 +81,9 @@ private:
     explicit SchemeSession(CutterPathDesignArea *area);
     void onModelsImported();
     void relayStartChooseObj(const std::vector<std::string> &ids, QWidget *widget, int type);
+    // Calls the work area's slot of that signature where the page has one.
+    template<typename... Args>
+    void invokeOnArea(const char *signature, const char *name, Args... args);
     // Ids of every object of the project's models and layers, without repeats.
     static std::vector<std::string> projectObjectIds();
 

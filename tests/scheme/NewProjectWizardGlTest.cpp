@@ -566,9 +566,13 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
+    // Picked in the view, then the choice ends: the page hands the pick to the item.
+    DesignAreaController::instance()->selectMeshesByUuid(outline);
     pocket->chooser()->setChooseObjList(outline, 1, true);
     emit pocket->chooser()->sigEndChooseObj(false);
     QCoreApplication::processEvents();
+    ASSERT_EQ(pocket->schemeInfo().lstSelectMashID, outline);
+    EXPECT_FALSE(area->isChoosingObj()) << "the page's choice ends with the item's";
     ASSERT_FALSE(pocket->tools().isEmpty());
     pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.5);
     EXPECT_TRUE(project().cnc2DScheme.lstPocket2DScheme.empty()) << "kept by the item so far";
