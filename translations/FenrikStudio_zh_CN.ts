@@ -10466,12 +10466,12 @@ Upload and verify?</source>
     <message>
         <location line="+11"/>
         <source>3D Finishing-</source>
-        <translation>3D精加工-</translation>
+        <translation>三维精加工-</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>3D Roughing-</source>
-        <translation>3D粗加工-</translation>
+        <translation>三维粗加工-</translation>
     </message>
     <message>
         <location line="+7"/>
