@@ -79,17 +79,6 @@ public:
     QStringList boxes;
 };
 
-RecommendationResult answer(const Tool &tool)
-{
-    RecommendationResult r;
-    r.status = 0;
-    RecommendedTool entry;
-    entry.tool = tool;
-    entry.candidates = {tool};
-    r.tools = {entry};
-    return r;
-}
-
 class Pocket3DItem : public ::testing::Test
 {
 protected:
@@ -99,8 +88,8 @@ protected:
         previousAdvisor = SchemeToolAdvisor::install(advisor);
         previousServices = CNC3DSchemeServices::install(library);
         library->tools = {mainTool, smallTool};
-        advisor->main = answer(mainTool);
-        advisor->small = answer(smallTool);
+        advisor->main = offeredResult(mainTool);
+        advisor->small = offeredResult(smallTool);
     }
     ~Pocket3DItem() override
     {
