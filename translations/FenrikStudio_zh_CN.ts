@@ -8461,6 +8461,49 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>Pocket3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+65"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Main Tool</source>
+        <translation>主刀具</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Small Hole Tool</source>
+        <translation>小孔刀具</translation>
+    </message>
+    <message>
+        <location line="+147"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
+        <translation>未选择的小于 3.2 mm 的孔需要小孔刀具。请点击“推荐刀具”并选择小孔刀具。</translation>
+    </message>
+</context>
+<context>
     <name>PreviewWidget</name>
     <message>
         <location filename="../src/operations/PreviewWidget.cpp" line="+30"/>
@@ -9722,18 +9765,18 @@ Missing roles: %1</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+290"/>
+        <location line="+291"/>
         <source>Not connected</source>
         <translation>未连接</translation>
     </message>
     <message>
-        <location line="-277"/>
-        <location line="+397"/>
+        <location line="-278"/>
+        <location line="+398"/>
         <source>Inventory</source>
         <translation>盘存</translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-397"/>
         <source>Read cache</source>
         <translation>读取缓存</translation>
     </message>
@@ -9833,7 +9876,7 @@ Missing roles: %1</source>
         <translation>通过有线连接配网</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Scan Bluetooth devices</source>
         <translation>扫描蓝牙设备</translation>
     </message>
@@ -10173,7 +10216,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+55"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+56"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10381,7 +10424,7 @@ Upload and verify?</source>
         <translation>添加路径</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="+58"/>
         <source>2D Pocket-</source>
         <translation>二维挖槽-</translation>
     </message>
@@ -10421,7 +10464,17 @@ Upload and verify?</source>
         <translation>3D浮雕粗加工-</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+11"/>
+        <source>3D Finishing-</source>
+        <translation>三维精加工-</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>3D Roughing-</source>
+        <translation>三维粗加工-</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
@@ -10446,12 +10499,13 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+226"/>
+        <location line="+242"/>
+        <location line="+64"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-54"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -10481,13 +10535,19 @@ Upload and verify?</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="+28"/>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <location line="-39"/>
         <location line="+17"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+19"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

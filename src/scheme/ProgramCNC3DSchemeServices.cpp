@@ -1,5 +1,7 @@
 #include "CNC3DSchemeServices.h"
 
+#include "internal/SceneSolids.h"
+
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -11,10 +13,7 @@
 
 #include <set>
 
-namespace {
-
-// The solids of the meshes: a model imported as a group keeps its face records on them.
-QList<QByteArray> solidIds(const std::vector<std::string> &ids)
+QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
 {
     QList<QByteArray> out;
     Scene *scene = DesignAreaController::instance()->scene();
@@ -34,6 +33,10 @@ QList<QByteArray> solidIds(const std::vector<std::string> &ids)
     }
     return out;
 }
+
+namespace {
+
+using scheme_internal::solidIds;
 
 // The holes feature recognition found on the scene's solids and the program's tool library.
 // The hole classification of the roughing keeps the plain answer: without the hole faces by

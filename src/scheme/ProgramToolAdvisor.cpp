@@ -1,11 +1,23 @@
 #include "SchemeToolAdvisor.h"
 
+#include "internal/SceneSolids.h"
+
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
+#include <toolrec/PocketToolChoice.h>
+#include <toolrecui/SceneMeasures.h>
 #include <workarea/DesignAreaController.h>
 
 namespace {
+
+// The holes feature recognition found on the solids of the meshes.
+HoleFeatureAnalysis holesOf(const std::vector<std::string> &ids)
+{
+    const QList<QByteArray> solids = scheme_internal::solidIds(ids);
+    return HoleFeatureAnalysis::build(SceneHoleSource(), solids);
+}
 
 // The rule-based recommendation and the measures of the work area's scene.
 class ProgramToolAdvisor final : public SchemeToolAdvisor
@@ -23,6 +35,21 @@ public:
         advice.reason = result.error.message;
         advice.reasons = result.error.reasons;
         return advice;
+    }
+
+    bool hasSmallHoles(const std::vector<std::string> &ids) override
+    {
+        return !ids.empty() && PocketHoleSummary::of(holesOf(ids)).hasSmallHoles;
+    }
+
+    RecommendationResult
+    recommendPocket3DSmallHoleTool(const RecommendationRequest &request) override
+    {
+        std::vector<std::string> ids;
+        for (const QByteArray &id : request.meshIds)
+            ids.push_back(id.toStdString());
+        return PocketToolChoice::recommendSmallHoleTool(request,
+                                                        PocketHoleSummary::of(holesOf(ids)));
     }
 
     std::vector<std::string> selectedMeshNames() override

@@ -7,6 +7,7 @@
 #include "LaserSchemeItems.h"
 #include "ObjectChooserRow.h"
 #include "Pocket2DSchemeItemWgt.h"
+#include "Pocket3DSchemeItemWgt.h"
 #include "SchemeItemFrame.h"
 #include "Thread2DSchemeItemWgt.h"
 
@@ -304,7 +305,8 @@ bool SchemeStepWidget::hasItems(int type)
 
 bool SchemeStepWidget::hasItems(int type, int kind)
 {
-    return hasItems(type) || (kind == Scheme3DRelief && type == 8);
+    return hasItems(type) || (kind == Scheme3DRelief && type == 8) ||
+           (kind == Scheme3DCNC && type == 7);
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -328,6 +330,20 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         return new BasePathItemWgt(m_finishing ? tr("3D Relief Finishing-") + number
                                                : tr("3D Relief Rough-") + number,
                                    count, ids, {}, this);
+    case 7: {
+        if (m_kind != Scheme3DCNC)
+            return nullptr;
+        // One roughing pass covers the whole body; finishing passes pick their own faces.
+        if (!m_finishing && listWidget->count() > 0)
+            return nullptr;
+        static const std::vector<std::string> none;
+        static const int zero = 0;
+        auto *pocket = new Pocket3DSchemeItemWgt(
+            (m_finishing ? tr("3D Finishing-") : tr("3D Roughing-")) + number,
+            m_finishing ? zero : count, m_finishing ? none : ids, QString(), this);
+        pocket->setMode(QLatin1String(m_finishing ? kStageFinishing : kStageRoughing));
+        return pocket;
+    }
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
@@ -611,7 +627,13 @@ void SchemeStepWidget::saveToProject()
         if (m_type == 4)
             saveItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
         else if (m_type == 3)
-            saveItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);    } else if (m_kind == Scheme3DRelief) {
+            saveItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
+    } else if (m_kind == Scheme3DCNC) {
+        if (m_type == 7)
+            saveItems<Pocket3DSchemeItemWgt>(this, m_finishing
+                                                       ? project.cnc3DScheme.lstFinePocket3DScheme
+                                                       : project.cnc3DScheme.lstRoughPocket3DScheme);
+    } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
                                                          : project.relief3DScheme.lstRoughScheme);
@@ -637,7 +659,13 @@ void SchemeStepWidget::loadFromProject()
         if (m_type == 4)
             loadItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
         else if (m_type == 3)
-            loadItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);    } else if (m_kind == Scheme3DRelief) {
+            loadItems<LaserImageSchemeItemWgt>(this, project.laserScheme.lstLaserImageScheme);
+    } else if (m_kind == Scheme3DCNC) {
+        if (m_type == 7)
+            loadItems<Pocket3DSchemeItemWgt>(this, m_finishing
+                                                       ? project.cnc3DScheme.lstFinePocket3DScheme
+                                                       : project.cnc3DScheme.lstRoughPocket3DScheme);
+    } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
         if (m_type == 6)
@@ -663,6 +691,8 @@ void SchemeStepWidget::refreshRecommendations()
             thread->refreshRecommendations();
         else if (auto *contour = qobject_cast<Contour2DSchemeItemWgt *>(item))
             contour->refreshRecommendations();
+        else if (auto *pocket3d = qobject_cast<Pocket3DSchemeItemWgt *>(item))
+            pocket3d->refreshRecommendations();
     }
 }
 
@@ -674,6 +704,8 @@ void SchemeStepWidget::prepareItems()
 
 bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
 {
+    if (m_kind == Scheme3DCNC)
+        return check3DItems(parent);
     if (m_kind != Scheme2DCNC)
         return true;
     for (int i = 0; i < listWidget->count(); ++i) {
@@ -730,6 +762,25 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
             SectionModals::warn(parent, tr("Warning"), failure.arg(name));
             return false;
         }
+    }
+    return true;
+}
+
+bool SchemeStepWidget::check3DItems(QWidget *parent)
+{
+    for (int i = 0; i < listWidget->count(); ++i) {
+        auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(itemAt(i));
+        if (!pocket)
+            continue;
+        QString message;
+        bool ignorable = false;
+        if (pocket->checkSmallHoleTool(&message, &ignorable))
+            continue;
+        const QString name =
+            pocket->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : pocket->strItemName;
+        SectionModals::warn(parent, tr("Warning"), tr("%1: %2").arg(name, message));
+        if (!ignorable)
+            return false;
     }
     return true;
 }

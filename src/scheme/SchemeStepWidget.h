@@ -85,6 +85,8 @@ private:
     // Stage and first tools of a relief item: a finishing pass takes the last item's tools,
     // the others ask the rules (and a 3D contour then takes the last item's tools too).
     void prepareReliefItem(BasePathItemWgt *item, BasePathItemWgt *last);
+    // The 3D CNC items' own checks before generation.
+    bool check3DItems(QWidget *parent);
 
     int m_kind = SchemeNone;
     int m_type = 0;

@@ -66,6 +66,11 @@ SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request
     return OperationToolChoice::recommendPocket2D(request);
 }
 
+RecommendationResult SchemeToolAdvisor::recommendPocket3DMainTool(RecommendationRequest &request)
+{
+    return OperationToolChoice::recommendPocket3D(request);
+}
+
 RecommendationResult
 SchemeToolAdvisor::recommendContour2DTools(const Recommendation2DRequest &request)
 {

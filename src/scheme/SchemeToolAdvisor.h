@@ -92,6 +92,19 @@ public:
     // The distinct circle diameters among the meshes and whether some are no circle.
     virtual std::vector<double> circleGroupDiameters(const std::vector<std::string> &) { return {}; }
     virtual bool hasNonCircleObjects(const std::vector<std::string> &) { return false; }
+
+    // The main tool of a 3D pocket through the 3D rules; the rules write back the corner
+    // radius they used.
+    virtual RecommendationResult recommendPocket3DMainTool(RecommendationRequest &request);
+    // The tool of the holes too small for the main tool; nothing by default.
+    virtual RecommendationResult recommendPocket3DSmallHoleTool(const RecommendationRequest &)
+    {
+        return {};
+    }
+    // Whether the objects carry unselected holes under 3.2 mm, and a digest of the objects
+    // under which that answer may be reused (empty: ask again).
+    virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
+    virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.

@@ -712,6 +712,8 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         {Mode3AxisRelief, 0, "step_relief_rough", "Create Roughing", "创建粗加工", block},
         {Mode3AxisRelief, 1, "step_relief_finish", "Create Finishing", "创建精加工", block},
         {Mode3AxisRelief, 2, "step_relief_contour", "Create Contours", "创建轮廓", block},
+        {Mode3DModel, 0, "step_pocket3d_rough", "3D Roughing", "三维粗加工", block},
+        {Mode3DModel, 1, "step_pocket3d_finish", "3D Finishing", "三维精加工", block},
     };
     for (const Shot &shot : shots) {
         SchemeSession *session = start(shot.file, shot.mode);

@@ -71,6 +71,17 @@ Tool namedTool(const QString &id, const QString &name, int type, double diameter
     return tool;
 }
 
+RecommendationResult offeredResult(const Tool &tool)
+{
+    RecommendationResult r;
+    r.status = 0;
+    RecommendedTool entry;
+    entry.tool = tool;
+    entry.candidates = {tool};
+    r.tools = {entry};
+    return r;
+}
+
 QStringList pathNames(const QList<Paths *> &paths)
 {
     QStringList names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <scheme/SchemeStrategy.h>
+#include <toolrec/RecommendationTypes.h>
 
 #include <support/TempAppData.h>
 
@@ -93,6 +94,8 @@ void writeDefaultParamFiles(const fenrik::test::TempAppData &appData);
 
 // A named tool with an id.
 Tool namedTool(const QString &id, const QString &name, int type = 1, double diameter = 3.175);
+// A successful recommendation of `tool`, offered as its only choice.
+RecommendationResult offeredResult(const Tool &tool);
 
 // Names of the records, in order.
 QStringList pathNames(const QList<Paths *> &paths);

@@ -20,17 +20,6 @@ using namespace scheme_test;
 
 namespace thread2d_test {
 
-RecommendationResult offered(const Tool &tool)
-{
-    RecommendationResult r;
-    r.status = 0;
-    RecommendedTool entry;
-    entry.tool = tool;
-    entry.candidates = {tool};
-    r.tools = {entry};
-    return r;
-}
-
 // An M8 thread tool that needs a 6.8 mm pilot; drills only when `drillFound`.
 class FakeAdvisor : public SchemeToolAdvisor
 {
@@ -38,13 +27,13 @@ public:
     RecommendationResult recommendThreadTool(const ThreadToolRequest &request) override
     {
         threadRequests.push_back(request);
-        return offered(threadTool);
+        return offeredResult(threadTool);
     }
     RecommendationResult recommendPilotDrill(const ThreadToolRequest &request) override
     {
         pilotRequests.push_back(request);
         if (drillFound)
-            return offered(namedTool("{d68}", "Drill 6.8", 5, 6.8));
+            return offeredResult(namedTool("{d68}", "Drill 6.8", 5, 6.8));
         RecommendationResult r;
         r.status = 1;
         r.error.reasons = QStringList{QStringLiteral("No drill of 6.8 mm.")};
@@ -54,7 +43,7 @@ public:
                                                 const ThreadToolRequest &) override
     {
         ++millingRequests;
-        return offered(namedTool("{m3}", "Flat 3", 1, 3.0));
+        return offeredResult(namedTool("{m3}", "Flat 3", 1, 3.0));
     }
     void reportResult(QWidget *, const RecommendationResult &r, int notifyMode) override
     {

@@ -1,0 +1,342 @@
+#include "SchemeTestSupport.h"
+
+#include <scheme/CNC3DSchemeServices.h>
+#include <scheme/ObjectChooserRow.h>
+#include <scheme/Pocket3DSchemeItemWgt.h>
+#include <scheme/SchemeStepWidget.h>
+#include <scheme/SchemeToolAdvisor.h>
+
+#include <operations/CutterCmbWgt.h>
+#include <project/ProjectManager.h>
+#include <sections/SectionModals.h>
+
+#include <support/QtPrinters.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace scheme_test;
+
+namespace pocket3d_test {
+
+// A library holding the tools the test puts in.
+class FakeLibrary : public CNC3DSchemeServices
+{
+public:
+    bool loadLibraryTool(const QString &id, Tool &tool) override
+    {
+        for (const Tool &t : tools)
+            if (t.getId() == id) {
+                tool = t;
+                return true;
+            }
+        return false;
+    }
+    QList<Tool> tools;
+};
+
+class FakeAdvisor : public SchemeToolAdvisor
+{
+public:
+    RecommendationResult recommendPocket3DMainTool(RecommendationRequest &request) override
+    {
+        requests.push_back(request);
+        request.minCornerRadius = usedRadius;
+        return main;
+    }
+    RecommendationResult recommendPocket3DSmallHoleTool(const RecommendationRequest &) override
+    {
+        ++smallRequests;
+        return small;
+    }
+    bool hasSmallHoles(const std::vector<std::string> &) override
+    {
+        ++analyses;
+        return smallHoles;
+    }
+    std::string selectionDigest(const std::vector<std::string> &ids) override
+    {
+        std::string d;
+        for (const std::string &id : ids)
+            d += id + ";";
+        return d;
+    }
+    void reportResult(QWidget *, const RecommendationResult &, int) override {}
+    void warn(QWidget *, const QString &title, const QString &text) override
+    {
+        boxes << title + "|" + text;
+    }
+
+    RecommendationResult main;
+    RecommendationResult small;
+    float usedRadius = 1.5f;
+    bool smallHoles = false;
+    int analyses = 0;
+    int smallRequests = 0;
+    std::vector<RecommendationRequest> requests;
+    QStringList boxes;
+};
+
+class Pocket3DItem : public ::testing::Test
+{
+protected:
+    Pocket3DItem()
+        : advisor(std::make_shared<FakeAdvisor>()), library(std::make_shared<FakeLibrary>())
+    {
+        previousAdvisor = SchemeToolAdvisor::install(advisor);
+        previousServices = CNC3DSchemeServices::install(library);
+        library->tools = {mainTool, smallTool};
+        advisor->main = offeredResult(mainTool);
+        advisor->small = offeredResult(smallTool);
+    }
+    ~Pocket3DItem() override
+    {
+        SchemeToolAdvisor::install(previousAdvisor);
+        CNC3DSchemeServices::install(previousServices);
+    }
+
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    SchemeProjectFixture fixture;
+    std::shared_ptr<FakeAdvisor> advisor;
+    std::shared_ptr<FakeLibrary> library;
+    std::shared_ptr<SchemeToolAdvisor> previousAdvisor;
+    std::shared_ptr<CNC3DSchemeServices> previousServices;
+    const Tool mainTool = namedTool("{m6}", "Flat 6", 1, 6.0);
+    const Tool smallTool = namedTool("{s1}", "Flat 1", 1, 1.0);
+};
+
+TEST_F(Pocket3DItem, RoughingRecordCarriesEveryField)
+{
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 2, {"a", "b"}, "{m6}");
+    item.setMode("roughing");
+    Pocket3DScheme stored;
+    stored.nSelectObjCount = 2;
+    stored.lstSelectMashID = {"a", "b"};
+    stored.cutterID = "{m6}";
+    stored.smallHoleCutterID = "{s1}";
+    stored.stepmesh_face_selection_map = {{"a", {3, 4}}};
+    stored.minCornerRadius = 0.75f;
+    item.setSchemeInfo(stored);
+
+    const Pocket3DScheme info = item.schemeInfo();
+    EXPECT_EQ(info.nSelectObjCount, 2);
+    EXPECT_EQ(info.lstSelectMashID, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(info.cutterID, "{m6}");
+    EXPECT_EQ(info.smallHoleCutterID, "{s1}");
+    EXPECT_EQ(info.stepmesh_face_selection_map, (FaceSelectionMap{{"a", {3, 4}}}));
+    EXPECT_EQ(info.minCornerRadius, 0.75f);
+    EXPECT_TRUE(info.lstTools.isEmpty());
+    EXPECT_TRUE(item.smallHoleRowShown());
+    EXPECT_EQ(item.mainToolRow()->currentCutter().getId(), "{m6}");
+    EXPECT_EQ(item.smallHoleToolRow()->currentCutter().getId(), "{s1}");
+    EXPECT_EQ(item.strItemName, "3D Roughing-1");
+}
+
+TEST_F(Pocket3DItem, FinishingNeverShowsOrReportsTheSmallHoleTool)
+{
+    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    item.setMode("finishing");
+    Pocket3DScheme stored;
+    stored.nSelectObjCount = 1;
+    stored.lstSelectMashID = {"a"};
+    stored.cutterID = "{m6}";
+    stored.smallHoleCutterID = "{s1}";
+    item.setSchemeInfo(stored);
+    EXPECT_FALSE(item.smallHoleRowShown());
+    EXPECT_TRUE(item.schemeInfo().smallHoleCutterID.isEmpty());
+    EXPECT_EQ(item.schemeInfo().cutterID, "{m6}");
+    advisor->smallHoles = true;
+    EXPECT_TRUE(item.checkSmallHoleTool(nullptr, nullptr));
+    EXPECT_EQ(advisor->analyses, 0);
+}
+
+TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryLoseTheMainIdButKeepTheSmallHoleId)
+{
+    library->tools.clear();
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    Pocket3DScheme stored;
+    stored.nSelectObjCount = 1;
+    stored.lstSelectMashID = {"a"};
+    stored.cutterID = "{gone}";
+    stored.smallHoleCutterID = "{gone-small}";
+    item.setSchemeInfo(stored);
+    const Pocket3DScheme info = item.schemeInfo();
+    EXPECT_TRUE(info.cutterID.isEmpty());
+    EXPECT_EQ(info.smallHoleCutterID, "{gone-small}");
+    EXPECT_TRUE(item.smallHoleRowShown());
+}
+
+TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
+{
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, "{m6}");
+    item.setMode("roughing");
+    item.findChild<QPushButton *>("btnTxtGenerateCutter")->click();
+    EXPECT_EQ(advisor->boxes, (QStringList{"Warning|Please select objects"}));
+    EXPECT_TRUE(advisor->requests.empty());
+    EXPECT_TRUE(item.schemeInfo().cutterID.isEmpty());
+    EXPECT_FALSE(item.smallHoleRowShown());
+}
+
+TEST_F(Pocket3DItem, RoughingWithSmallHolesFillsBothRows)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 2, {"a", "b"}, QString());
+    item.setMode("roughing");
+    item.recommendTools();
+    ASSERT_EQ(advisor->requests.size(), 1u);
+    const RecommendationRequest &request = advisor->requests[0];
+    EXPECT_EQ(request.name, "3D Roughing-1");
+    EXPECT_EQ(request.stage, "roughing");
+    EXPECT_EQ(request.operation, "3d_feature_roughing");
+    EXPECT_EQ(request.minCornerRadius, -1.0f);
+    EXPECT_EQ(request.meshIds, (QList<QByteArray>{"a", "b"}));
+    const Pocket3DScheme info = item.schemeInfo();
+    EXPECT_EQ(info.cutterID, "{m6}");
+    EXPECT_EQ(info.smallHoleCutterID, "{s1}");
+    EXPECT_EQ(info.minCornerRadius, 1.5f);
+    EXPECT_TRUE(item.smallHoleRowShown());
+    EXPECT_TRUE(item.checkSmallHoleTool(nullptr, nullptr));
+    // The answer for this selection is reused.
+    EXPECT_EQ(advisor->analyses, 1);
+}
+
+TEST_F(Pocket3DItem, FinishingAsksForTheFinishingRoleOnly)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    item.setMode("finishing");
+    item.chooser()->setChooseObjList({"a"}, 1, true);
+    item.recommendTools();
+    ASSERT_EQ(advisor->requests.size(), 1u);
+    EXPECT_EQ(advisor->requests[0].operation, "3d_feature_finishing");
+    EXPECT_EQ(advisor->analyses, 0);
+    EXPECT_EQ(advisor->smallRequests, 0);
+    EXPECT_FALSE(item.smallHoleRowShown());
+    EXPECT_EQ(item.schemeInfo().minCornerRadius, 1.5f);
+}
+
+TEST_F(Pocket3DItem, SmallHolesWithoutASmallHoleToolStopGeneration)
+{
+    advisor->smallHoles = true;
+    advisor->small = RecommendationResult{};
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    item.recommendTools();
+    EXPECT_TRUE(item.smallHoleRowShown());
+    QString message;
+    bool ignorable = true;
+    EXPECT_FALSE(item.checkSmallHoleTool(&message, &ignorable));
+    EXPECT_FALSE(ignorable);
+    EXPECT_TRUE(message.contains("3.2 mm"));
+}
+
+TEST_F(Pocket3DItem, ClearingResetsToolsAndCornerRadiusButInitialiseKeepsTheRadius)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    item.recommendTools();
+    Pocket3DScheme keep = item.schemeInfo();
+    keep.smallHoleCutterID.clear();
+    item.setSchemeInfo(keep);
+    EXPECT_EQ(item.minCornerRadius(), 1.5f);
+    emit item.chooser()->sigClearChooseObjs();
+    const Pocket3DScheme info = item.schemeInfo();
+    EXPECT_EQ(info.minCornerRadius, -1.0f);
+    EXPECT_TRUE(info.cutterID.isEmpty());
+    EXPECT_TRUE(info.smallHoleCutterID.isEmpty());
+    EXPECT_FALSE(item.smallHoleRowShown());
+}
+
+TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
+{
+    for (const char *mode : {"roughing", "finishing"}) {
+        Pocket3DSchemeItemWgt item("3D-1", 0, {}, QString());
+        item.setMode(mode);
+        std::vector<int> types;
+        QObject::connect(&item, &SchemeItemFrame::sigStartChooseObj,
+                         [&types](std::vector<std::string>, QWidget *, int type) {
+                             types.push_back(type);
+                         });
+        emit item.chooser()->sigStartChooseObj({}, item.chooser(), 7);
+        EXPECT_EQ(types, (std::vector<int>{QString(mode) == "finishing" ? 1 : 0})) << mode;
+    }
+}
+
+TEST_F(Pocket3DItem, AChoiceChangedBeforeTheDeferredRefreshRunsIsNotAnalysed)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    item.setMode("roughing");
+    item.chooser()->setChooseObjList({"a"}, 1, true);
+    emit item.chooser()->sigEndChooseObj(false);
+    item.chooser()->setChooseObjList({"b"}, 1, true);
+    settle();
+    EXPECT_EQ(advisor->analyses, 0);
+    EXPECT_FALSE(item.smallHoleRowShown());
+
+    emit item.chooser()->sigEndChooseObj(false);
+    settle();
+    EXPECT_EQ(advisor->analyses, 1);
+    EXPECT_TRUE(item.smallHoleRowShown());
+}
+
+TEST_F(Pocket3DItem, StepsStoreAndRestoreTheirLists)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    SchemeStepWidget rough(SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
+    SchemeStepWidget fine(SchemeStepConfig{Scheme3DCNC, 7, true, {"a"}, 1});
+    ASSERT_TRUE(SchemeStepWidget::hasItems(7, Scheme3DCNC));
+    ASSERT_NE(rough.createItem(), nullptr);
+    // One roughing pass per project.
+    EXPECT_EQ(rough.createItem(), nullptr);
+    ASSERT_NE(fine.createItem(), nullptr);
+    ASSERT_NE(fine.createItem(), nullptr);
+    auto *first = qobject_cast<Pocket3DSchemeItemWgt *>(rough.itemAt(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->strMode, "roughing");
+    EXPECT_EQ(first->schemeInfo().lstSelectMashID, (std::vector<std::string>{"a"}));
+    auto *finishing = qobject_cast<Pocket3DSchemeItemWgt *>(fine.itemAt(1));
+    ASSERT_NE(finishing, nullptr);
+    EXPECT_EQ(finishing->strMode, "finishing");
+    EXPECT_TRUE(finishing->schemeInfo().lstSelectMashID.empty());
+
+    rough.saveToProject();
+    fine.saveToProject();
+    ASSERT_EQ(project.cnc3DScheme.lstRoughPocket3DScheme.size(), 1u);
+    ASSERT_EQ(project.cnc3DScheme.lstFinePocket3DScheme.size(), 2u);
+    project.cnc3DScheme.lstFinePocket3DScheme[1].cutterID = "{m6}";
+    fine.loadFromProject();
+    ASSERT_EQ(fine.itemCount(), 2);
+    auto *restored = qobject_cast<Pocket3DSchemeItemWgt *>(fine.itemAt(1));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->strMode, "finishing");
+    EXPECT_EQ(restored->schemeInfo().cutterID, "{m6}");
+}
+
+TEST_F(Pocket3DItem, TheStepStopsOnAMissingSmallHoleTool)
+{
+    advisor->smallHoles = true;
+    advisor->small = RecommendationResult{};
+    SchemeStepWidget rough(SchemeStepConfig{Scheme3DCNC, 7, false, {"a"}, 1});
+    auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(rough.createItem());
+    ASSERT_NE(item, nullptr);
+    item->recommendTools();
+    QStringList shown;
+    SectionModals::message() = [&shown](SectionModals::Kind, QWidget *, const QString &,
+                                        const QString &text) { shown << text; };
+    EXPECT_FALSE(rough.checkItemsBeforeNext(nullptr));
+    SectionModals::reset();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("3D Roughing-1: ")) << shown[0].toStdString();
+}
+
+} // namespace pocket3d_test
