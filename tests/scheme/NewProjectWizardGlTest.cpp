@@ -766,8 +766,7 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
     const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
 
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
-    // A 3D milling project: its Next goes on to the operations list while its steps have no
-    // items of their own.
+    // A 3D milling project: its Next goes on to its roughing and finishing steps.
     ASSERT_TRUE(start(part, Mode3DModel, [&](ModeSelectorWidget *selector) {
         QCoreApplication::processEvents();
         selector->grab().save(QCoreApplication::applicationDirPath() + "/wizard_chooser_" + suffix +
@@ -783,14 +782,16 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
     EXPECT_EQ(align,
               language == 0 ? QStringLiteral("Center Align") : QString::fromUtf8("居中对齐"));
 
-    // Next leaves for the operations list, whose top now sums the set-up up.
+    // Next leaves for the steps; Previous on the first step comes back to the set-up.
     page->findChild<QPushButton *>("btnSetUpNext")->click();
     EXPECT_FALSE(page->isVisible());
     QCoreApplication::processEvents();
-    area->sidePanel()->grab().save(QCoreApplication::applicationDirPath() + "/wizard_operations_" +
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps);
+    EXPECT_TRUE(steps->isVisible());
+    area->sidePanel()->grab().save(QCoreApplication::applicationDirPath() + "/wizard_steps_" +
                                    suffix + ".png");
-    EXPECT_TRUE(page->summary()->isVisible());
-    page->summary()->findChild<QPushButton *>("btnImgProInfoLabelsSetUp")->click();
+    steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
     EXPECT_TRUE(page->isVisible());
 }
 
