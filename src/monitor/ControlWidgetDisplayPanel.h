@@ -244,6 +244,9 @@ private:
     MachiningTaskManager *m_jobPage = nullptr;
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;
+    // The job page with the bed diagram beside it while the page is shown.
+    QWidget *jobView = nullptr;
+    void moveDiagramToJobView(bool toJobView);
 
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;
