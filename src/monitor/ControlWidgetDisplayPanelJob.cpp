@@ -25,7 +25,7 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
     // No 3D-probe wizard to hand over to yet.
     m_jobPage->set3DProbeDisabled(true);
     m_jobPage->setDiagram(diagram);
-    jobRow->addWidget(m_jobPage, 1);
+    jobRow->addWidget(m_jobPage, 3);
     viewStack->addWidget(jobView);
     if (auto *box = qobject_cast<QBoxLayout *>(viewLayout))
         box->addWidget(viewStack, 1);
@@ -123,10 +123,13 @@ void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
         return;
     if (toJobView) {
         viewTabs->removeTab(tab);
-        jobView->layout()->addWidget(diagram);
+        static_cast<QBoxLayout *>(jobView->layout())->addWidget(diagram, 2);
+        // Wide enough for the diagram's own legend row.
+        diagram->setMinimumWidth(kJobViewDiagramWidth);
     } else {
         QWidget *current = viewTabs->currentWidget();
         jobView->layout()->removeWidget(diagram);
+        diagram->setMinimumWidth(0);
         viewTabs->insertTab(0, diagram, tr("Bed"));
         viewTabs->setCurrentWidget(current ? current : diagram);
     }
