@@ -1470,6 +1470,11 @@ TEST_F(MonitorPanelTest, JobPageDrawsIntoTheBedDiagramBesideIt)
     EXPECT_TRUE(diagram->diagramState().workOriginVisible);
     EXPECT_EQ(diagram->diagramState().legendMode, 1);
     savePngEnAndZh(panel.get(), QStringLiteral("panel_job_diagram"));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepAutoProbe"))->click();
+    page->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"))->click();
+    EXPECT_TRUE(diagram->diagramState().autoLevelVisible);
+    EXPECT_TRUE(diagram->diagramState().zProbeVisible);
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_diagram_probe"));
 
     page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
     EXPECT_FALSE(panel->isJobPageShown());
