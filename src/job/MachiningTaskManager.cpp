@@ -223,6 +223,15 @@ void MachiningTaskManager::prepareForJob(bool isFourAxis, const GCodeHeaderInfo 
         job::task::UpdatingGuard guard(updating);
         form->rbMountAnchor1->setChecked(true);
     }
+    if (diagram) {
+        diagram->setRotaryMode(fourAxis);
+        diagram->setTrackMachineOrigin(false);
+        diagram->clearStockOverlay();
+        diagram->setSizeLabelVisible(true);
+        diagram->setOutlineVariant(2);
+        diagram->updateFromStatus();
+        diagram->setSecondAnchorVisible(anchor2);
+    }
     form->widget_3axis->setVisible(!fourAxis);
     form->widget_4axis->setVisible(fourAxis);
     {
@@ -320,6 +329,8 @@ bool MachiningTaskManager::setupTaskPage(bool afterProbe)
             outerToothCard->setSelected(s.jawSetup != 1);
             innerToothCard->setSelected(s.jawSetup == 1);
             showJawPanels();
+            if (diagram)
+                diagram->setOutlineVariant(s.jawSetup);
         }
         selectOriginReference(s.originReference);
         if (!afterProbe) {
@@ -328,6 +339,7 @@ bool MachiningTaskManager::setupTaskPage(bool afterProbe)
         }
         form->chkSwitch_scanMargin->setChecked(s.scanMargin);
     }
+    setDiagramScanMargin(s.scanMargin);
     loadLevelingFromSettings();
     loadZProbeFromSettings();
     levelingLoaded = s.levelingLoaded;
@@ -372,11 +384,48 @@ void MachiningTaskManager::applyTaskSettings(bool isFourAxis, const GCodeHeaderI
     loadOriginFromSettings();
     loadLevelingFromSettings();
     loadZProbeFromSettings();
+    if (!diagram)
+        return;
+    const job::JobRunSettings &settings = job::jobRunSettings();
+    diagram->setRotaryMode(fourAxis);
+    diagram->setTrackMachineOrigin(false);
+    diagram->setWorkOriginVisible(true);
+    diagram->setToolpathAreaVisible(true);
+    diagram->setLegendVisible(true);
+    diagram->setLegendMode(0);
+    diagram->clearPlacementPoint();
+    diagram->setTargetAreaVisible(false);
+    const int r = settings.originReference;
+    diagram->setActiveAnchor(r == 1 || r == 2 ? r : 0);
+    diagram->setWorkOrigin(job::currentWorkOrigin(now()), true);
+    if (!fourAxis && settings.autoLeveling) {
+        diagram->setAutoLevelGrid(settings.levelingPointsX, settings.levelingPointsY);
+        diagram->setAutoLevelVisible(true);
+    } else {
+        diagram->setAutoLevelVisible(false);
+    }
+    if (!settings.autoZProbe) {
+        diagram->setZProbeVisible(false);
+    } else if (fourAxis) {
+        diagram->setZProbeFollowsJob();
+        diagram->setZProbeVisible(true);
+    } else {
+        diagram->setZProbePoint(zProbePosition(), true);
+    }
+    if (stockRectKnown)
+        drawStockAroundOrigin();
+    else
+        diagram->clearStockOverlay();
 }
 
 void MachiningTaskManager::resetPage()
 {
     stopOriginWait();
+    if (diagram) {
+        diagram->clearStockOverlay();
+        diagram->setTrackMachineOrigin(true);
+        diagram->updateFromStatus();
+    }
     stockRectKnown = false;
     header = GCodeHeaderInfo();
     kind = Wizard;
@@ -415,6 +464,7 @@ void MachiningTaskManager::showPage(int page)
     default: break;
     }
     updateButtons();
+    refreshDiagram();
     if (kind == Wizard)
         emit sigWizardDirectRunAllowed(page != PageRun);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "GCodeHeaderInfo.h"
+#include "MachineDiagramWidget.h"
 
 #include <machine/CNCStatus.h>
 
 #include <QMap>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -83,6 +85,12 @@ public:
     // Empty sources use a steady clock and the machine's status model.
     explicit MachiningTaskManager(QWidget *parent = nullptr, SteadyClock clock = {}, StatusSource status = {});
     ~MachiningTaskManager() override;
+
+    // The panel's bed diagram, not owned; the page draws nothing while it is null.
+    void setDiagram(MachineDiagramWidget *diagram);
+    MachineDiagramWidget *machineDiagram() const { return diagram; }
+    // Stock images larger than this per side are not drawn.
+    static constexpr int kMaxStockImageSide = 4096;
 
     // The loaded program's XY bounds in work coordinates, taken once when its load finished.
     void setProgramBounds(const QRectF &bounds);
@@ -179,6 +187,17 @@ private:
     void updateButtons();
     void saveTaskState();
 
+    // The bed diagram.
+    void refreshDiagram();
+    void refreshLevelingGrid();
+    void refreshZProbeMarker();
+    void setDiagramScanMargin(bool emphasised);
+    QPointF zProbePosition() const;
+    StockOverlay stockOverlay(const QPointF &corner) const;
+    void drawStockAtAnchor();
+    void drawStockAroundOrigin();
+    void drawRotaryStock();
+
     // Set Origin.
     CNCStatus now() const { return status(); }
     bool hasAnchor2() const;
@@ -237,6 +256,7 @@ private:
     void enterRunPage();
 
     std::unique_ptr<job::MachiningTaskForm> form;
+    QPointer<MachineDiagramWidget> diagram;
     SteadyClock clock;
     StatusSource status;
     QWidget *standardSetup = nullptr;

@@ -58,6 +58,7 @@ void MachiningTaskManager::selectJawCard(bool outer)
         return;
     outerToothCard->setSelected(outer);
     innerToothCard->setSelected(!outer);
+    refreshDiagram();
 }
 
 void MachiningTaskManager::showJawPanels()
@@ -79,11 +80,14 @@ void MachiningTaskManager::on4AxisJawSetupChanged()
         form->dStockDepth->setValue(kDefaultInsertionDepth);
     }
     showJawPanels();
+    refreshDiagram();
 }
 
 void MachiningTaskManager::onStockDepthEdited()
 {
-    // The depth only changes the drawing of the rotary stock, which this page leaves to the panel.
+    if (updating || waitingForOrigin || !fourAxis || !form->rbJawStandard->isChecked())
+        return;
+    refreshDiagram();
 }
 
 // ---- Set Origin -----------------------------------------------------------------------------
@@ -241,6 +245,7 @@ void MachiningTaskManager::markModified()
     originModified = true;
     form->btnTxt_setOrigin->setText(tr("Apply Settings"));
     updateButtons();
+    refreshDiagram();
 }
 
 void MachiningTaskManager::markApplied()
@@ -251,6 +256,7 @@ void MachiningTaskManager::markApplied()
     appliedOffsetX = form->dWorkOriginXOffset->value();
     appliedOffsetY = fourAxis ? 0 : form->dWorkOriginYOffset->value();
     appliedValid = true;
+    refreshDiagram();
     updateButtons();
 }
 
@@ -264,6 +270,7 @@ void MachiningTaskManager::onMountModeChanged()
         if (mountChoice() != 2)
             fillOffsetsFromMachine();
     }
+    refreshDiagram();
 }
 
 void MachiningTaskManager::onWorkOriginBaseChanged()
@@ -466,6 +473,10 @@ void MachiningTaskManager::finishOriginWait(bool ok)
     }
     originAppliedOnce = true;
     prepareOriginControls();
+    if (diagram) {
+        diagram->setScanMargin(form->chkSwitch_scanMargin->isChecked());
+        diagram->setTrackMachineOrigin(true);
+    }
     markApplied();
     if (kind == Wizard || kind == Settings) {
         storeOriginInSettings();
@@ -519,12 +530,14 @@ void MachiningTaskManager::loadScanMarginFromSettings()
 {
     job::task::UpdatingGuard guard(updating);
     form->chkSwitch_scanMargin->setChecked(job::jobRunSettings().scanMargin);
+    setDiagramScanMargin(job::jobRunSettings().scanMargin);
 }
 
 void MachiningTaskManager::on_chkSwitch_scanMargin_toggled(bool checked)
 {
     if (updating || waitingForOrigin)
         return;
+    setDiagramScanMargin(checked);
     if (kind == Wizard || kind == Settings)
         job::jobRunSettings().setScanMargin(checked);
 }
@@ -533,5 +546,6 @@ void MachiningTaskManager::on_btnTxt_ScanMargin_clicked()
 {
     if (waitingForOrigin || !scanAllowed)
         return;
+    setDiagramScanMargin(true);
     emit sigScanMarginRequested();
 }

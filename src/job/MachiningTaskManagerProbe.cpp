@@ -243,6 +243,7 @@ void MachiningTaskManager::onAutoLevelSwitchToggled(bool checked)
     }
     applySwitchRule();
     applyLevelingRule();
+    refreshDiagram();
     if (kind == Wizard || kind == Settings) {
         storeLevelingInSettings();
         if (checked) {
@@ -258,6 +259,7 @@ void MachiningTaskManager::onAutoZProbeSwitchToggled(bool)
         return;
     applySwitchRule();
     applyZProbeGroupRule();
+    refreshDiagram();
     if (kind == Wizard || kind == Settings)
         storeZProbeInSettings();
 }
@@ -266,6 +268,7 @@ void MachiningTaskManager::onLevelingPointsChanged()
 {
     if (updating)
         return;
+    refreshDiagram();
     if (kind == Wizard || kind == Settings)
         storeLevelingInSettings();
 }
@@ -285,6 +288,7 @@ void MachiningTaskManager::onZProbeBaseChanged()
             form->dZProbeYOffset->setValue(zOffsetsRemembered ? rememberedZOffsetY : spans.y() / 2);
         }
     }
+    refreshDiagram();
     if (kind == Wizard || kind == Settings)
         storeZProbeInSettings();
 }
@@ -298,6 +302,7 @@ void MachiningTaskManager::onZProbeOffsetEdited()
         rememberedZOffsetX = form->dZProbeXOffset->value();
         rememberedZOffsetY = form->dZProbeYOffset->value();
     }
+    refreshDiagram();
     if (kind == Wizard || kind == Settings)
         storeZProbeInSettings();
 }
@@ -319,6 +324,7 @@ void MachiningTaskManager::on_btnTxt_recSetZProbe_clicked()
     rememberedZOffsetX = form->dZProbeXOffset->value();
     rememberedZOffsetY = form->dZProbeYOffset->value();
     applyZProbeGroupRule();
+    refreshDiagram();
     if (kind == Wizard || kind == Settings)
         storeZProbeInSettings();
 }

@@ -4,6 +4,7 @@
 
 #include <job/GCodeHeaderInfo.h>
 #include <job/JobRunSettings.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/MachiningTaskManager.h>
 
 #include <QBoxLayout>
@@ -16,10 +17,16 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
     viewStack = new QStackedWidget(this);
     viewStack->setObjectName(QStringLiteral("stackedWidget_view"));
     viewStack->addWidget(viewTabs);
-    m_jobPage = new MachiningTaskManager(viewStack, clock);
+    jobView = new QWidget(viewStack);
+    jobView->setObjectName(QStringLiteral("widget_jobView"));
+    auto *jobRow = new QHBoxLayout(jobView);
+    jobRow->setContentsMargins(0, 0, 0, 0);
+    m_jobPage = new MachiningTaskManager(jobView, clock);
     // No 3D-probe wizard to hand over to yet.
     m_jobPage->set3DProbeDisabled(true);
-    viewStack->addWidget(m_jobPage);
+    m_jobPage->setDiagram(diagram);
+    jobRow->addWidget(m_jobPage, 3);
+    viewStack->addWidget(jobView);
     if (auto *box = qobject_cast<QBoxLayout *>(viewLayout))
         box->addWidget(viewStack, 1);
     else
@@ -103,8 +110,30 @@ void ControlWidgetDisplayPanel::showJobPage()
 {
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setStopEnabled(jobActive());
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
     m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
-    viewStack->setCurrentWidget(m_jobPage);
+    viewStack->setCurrentWidget(jobView);
+}
+
+void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
+{
+    const int tab = viewTabs->indexOf(diagram);
+    if (toJobView == (tab < 0))
+        return;
+    if (toJobView) {
+        viewTabs->removeTab(tab);
+        static_cast<QBoxLayout *>(jobView->layout())->addWidget(diagram, 2);
+        // Wide enough for the diagram's own legend row.
+        diagram->setMinimumWidth(kJobViewDiagramWidth);
+    } else {
+        QWidget *current = viewTabs->currentWidget();
+        jobView->layout()->removeWidget(diagram);
+        diagram->setMinimumWidth(0);
+        viewTabs->insertTab(0, diagram, tr("Bed"));
+        viewTabs->setCurrentWidget(current ? current : diagram);
+    }
+    diagram->show();
 }
 
 void ControlWidgetDisplayPanel::jobPageProgramLoaded()
@@ -112,6 +141,7 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     closeJobPage();
     m_jobPage->resetTaskState();
     m_jobPage->setProgramBounds(programBounds);
+    m_jobPage->setDiagram(diagram);
     m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
 }
 
@@ -120,10 +150,12 @@ void ControlWidgetDisplayPanel::closeJobPage()
     if (!isJobPageShown())
         return;
     viewStack->setCurrentWidget(viewTabs);
+    m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
+    moveDiagramToJobView(false);
 }
 
 bool ControlWidgetDisplayPanel::isJobPageShown() const
 {
-    return viewStack && viewStack->currentWidget() == m_jobPage;
+    return viewStack && viewStack->currentWidget() == jobView;
 }

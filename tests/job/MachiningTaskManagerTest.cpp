@@ -2,10 +2,12 @@
 
 #include <job/JobPageModals.h>
 #include <job/JobRunSettings.h>
+#include <job/MachineDiagramWidget.h>
 #include <job/MachiningTaskManager.h>
 #include <widgets/CusComboBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -501,6 +505,199 @@ TEST_F(MachiningTaskManagerTest, SameAsCamTakesTheCornerOfTheStock)
     click("btnTxt_AutoSetOffset");
     EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 40);
     EXPECT_FALSE(page->isOriginModified());
+}
+
+class MachiningTaskDiagramTest : public MachiningTaskManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        MachiningTaskManagerTest::SetUp();
+        diagram = std::make_unique<MachineDiagramWidget>();
+        page->setDiagram(diagram.get());
+    }
+    void TearDown() override
+    {
+        diagram.reset();
+        MachiningTaskManagerTest::TearDown();
+    }
+    const DiagramState &drawn() const { return diagram->diagramState(); }
+
+    std::unique_ptr<MachineDiagramWidget> diagram;
+};
+
+// Each step of the wizard, from the machine at origin (-260, -170) with anchor 1 at
+// (-300, -200) and a 100 x 50 stock on anchor 1.
+TEST_F(MachiningTaskDiagramTest, WizardStepsDrawTheirItems)
+{
+    GCodeHeaderInfo header;
+    header.stockLength = 100;
+    header.stockWidth = 50;
+    header.originCorner = 0;
+    const QRectF stockOnAnchor1(-300, -200, 100, 50);
+    const QPointF machineOrigin(-260, -170);
+    const struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        int page;
+        bool origin;
+        QPointF originAt;
+        bool target;
+        bool leveling;
+        bool zProbe;
+        QPointF zProbeAt;
+    } steps[] = {
+        {"open", [&] { page->showTaskPage(false, header, true); }, 0, false, machineOrigin, false, false, false, {}},
+        {"set origin", [&] { click("btnTxt_StepSetOrigin"); }, 1, true, machineOrigin, false, false, false, {}},
+        {"edit X", [&] { box("dWorkOriginXOffset")->setValue(55); }, 1, true, QPointF(-245, -170), true, false,
+         false, {}},
+        {"leave unapplied", [&] { click("btnTxt_StepAutoProbe"); }, 2, true, machineOrigin, false, false, false, {}},
+        {"auto level on", [&] { child<QCheckBox>("chkSwitch_autoLevel")->click(); }, 2, true, machineOrigin, false,
+         true, true, QPointF(-230, -150)},
+        {"probe offset edited", [&] { box("dZProbeXOffset")->setValue(0); }, 2, true, machineOrigin, false, true,
+         true, QPointF(-260, -150)},
+        {"assist", [&] { click("btnTxt_StepAssist"); }, 3, true, machineOrigin, false, true, true,
+         QPointF(-260, -150)},
+        {"back to stock", [&] { click("btnTxt_StepSetStock"); }, 0, false, machineOrigin, false, false, false, {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_EQ(page->currentPage(), step.page);
+        EXPECT_EQ(drawn().legendMode, 1);
+        EXPECT_EQ(drawn().workOriginVisible, step.origin);
+        if (step.origin) {
+            EXPECT_EQ(drawn().workOrigin, step.originAt);
+        }
+        EXPECT_EQ(drawn().targetRequested, step.target);
+        EXPECT_EQ(drawn().autoLevelVisible, step.leveling);
+        EXPECT_EQ(drawn().zProbeVisible, step.zProbe);
+        if (step.zProbe) {
+            EXPECT_EQ(drawn().zProbePoint, step.zProbeAt);
+        }
+        EXPECT_EQ(drawn().activeAnchor, 1);
+        EXPECT_TRUE(drawn().stock.visible);
+        EXPECT_EQ(drawn().stock.rect, stockOnAnchor1);
+    }
+}
+
+// Anchor 2 moves the stock with it, a custom mount draws none, the settings kind draws the
+// stock around the origin by the program's origin corner.
+TEST_F(MachiningTaskDiagramTest, StockFollowsTheMountAndTheOriginCorner)
+{
+    GCodeHeaderInfo header;
+    header.stockLength = 100;
+    header.stockWidth = 50;
+    page->showTaskPage(false, header, true);
+    child<QRadioButton>("rbMountAnchor2")->click();
+    EXPECT_EQ(drawn().activeAnchor, 2);
+    EXPECT_EQ(drawn().stock.rect, QRectF(-210, -155, 100, 50));
+    child<QRadioButton>("rbMountCustom")->click();
+    EXPECT_EQ(drawn().activeAnchor, 0);
+    EXPECT_FALSE(drawn().stock.visible);
+
+    const struct
+    {
+        int corner;
+        QPointF offset;
+    } corners[] = {{0, {0, 0}}, {1, {-100, 0}}, {2, {-50, -25}}, {3, {0, -50}}, {4, {-100, -50}}};
+    for (const auto &c : corners) {
+        SCOPED_TRACE(c.corner);
+        header.originCorner = c.corner;
+        page->startTask(MachiningTaskManager::PageSetOrigin, MachiningTaskManager::Settings, false, header, true);
+        EXPECT_TRUE(drawn().stock.visible);
+        EXPECT_EQ(drawn().stock.rect, QRectF(drawn().workOrigin + c.offset, QSizeF(100, 50)));
+    }
+    header.stockWidth = 0;
+    page->startTask(MachiningTaskManager::PageSetOrigin, MachiningTaskManager::Settings, false, header, true);
+    EXPECT_FALSE(drawn().stock.visible);
+}
+
+// A four-axis job draws its stock on the rotary axis, shifted by the insertion depth (5 for the
+// outer-tooth reverse set-up, the box for the standard one), and shows the jaw set-up chosen.
+TEST_F(MachiningTaskDiagramTest, RotaryStockFollowsTheJawSetup)
+{
+    GCodeHeaderInfo header;
+    header.stockLength = 80;
+    header.stockWidth = 30;
+    page->showTaskPage(true, header, true);
+    ASSERT_TRUE(drawn().rotaryMode);
+    EXPECT_EQ(drawn().outlineVariant, 2);
+    const auto expected = [&](double depth) {
+        return QRectF(diagram->rotaryHeadX() + MachineDiagramWidget::kRotaryHeadBodyWidth - depth,
+                      diagram->rotaryAxisY() - 15, 80, 30);
+    };
+    EXPECT_EQ(drawn().stock.rect, expected(5));
+    child<QRadioButton>("rbJawStandard")->click();
+    EXPECT_EQ(drawn().outlineVariant, 0);
+    EXPECT_EQ(drawn().stock.rect, expected(13.5));
+    box("dStockDepth")->setValue(8);
+    EXPECT_EQ(drawn().stock.rect, expected(8));
+}
+
+// Cancelling leaves the diagram following the machine with no stock; a diagram that went
+// away, or none at all, is never touched.
+TEST_F(MachiningTaskDiagramTest, ResetAndAMissingDiagram)
+{
+    GCodeHeaderInfo header;
+    header.stockLength = 100;
+    header.stockWidth = 50;
+    page->showTaskPage(false, header, true);
+    click("btnTxt_StepSetOrigin");
+    child<QCheckBox>("chkSwitch_scanMargin")->click();
+    EXPECT_TRUE(drawn().scanMargin);
+    page->resetPage();
+    EXPECT_FALSE(drawn().stock.visible);
+    EXPECT_FALSE(drawn().workOriginVisible);
+
+    diagram.reset();
+    EXPECT_EQ(page->machineDiagram(), nullptr);
+    page->showTaskPage(false, header, true);
+    click("btnTxt_StepSetOrigin");
+    box("dWorkOriginXOffset")->setValue(12);
+    page->applyTaskSettings(false, header);
+    page->resetPage();
+}
+
+// The stock image that comes with the program is drawn when it decodes.
+TEST_F(MachiningTaskDiagramTest, StockCarriesTheMaterialImage)
+{
+    GCodeHeaderInfo header;
+    header.stockLength = 100;
+    header.stockWidth = 50;
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    QBuffer buffer(&header.materialImage);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    page->showTaskPage(false, header, true);
+    EXPECT_EQ(drawn().stock.pixmap.size(), QSize(8, 4));
+
+    header.materialImage = QByteArray("not an image");
+    page->showTaskPage(false, header, true);
+    EXPECT_TRUE(drawn().stock.visible);
+    EXPECT_TRUE(drawn().stock.pixmap.isNull());
+}
+
+// After a program load the diagram shows the stored choices around the machine's origin.
+TEST_F(MachiningTaskDiagramTest, ProgramLoadDrawsTheStoredChoices)
+{
+    job::jobRunSettings().setLeveling(true, 7, 4, 5);
+    job::jobRunSettings().setZProbe(true, 1, 3, 4);
+    GCodeHeaderInfo header;
+    header.stockLength = 100;
+    header.stockWidth = 50;
+    header.originCorner = 4;
+    page->applyTaskSettings(false, header);
+    EXPECT_EQ(drawn().workOrigin, QPointF(-260, -170));
+    EXPECT_TRUE(drawn().workOriginVisible);
+    EXPECT_TRUE(drawn().autoLevelVisible);
+    EXPECT_EQ(drawn().autoLevelColumns, 7);
+    EXPECT_EQ(drawn().autoLevelRows, 4);
+    EXPECT_TRUE(drawn().zProbeVisible);
+    EXPECT_EQ(drawn().zProbePoint, QPointF(-257, -166));
+    EXPECT_EQ(drawn().stock.rect, QRectF(-360, -220, 100, 50));
 }
 
 } // namespace

@@ -1450,4 +1450,37 @@ TEST_F(MonitorPanelTest, JobPageOriginRefusedByThePanelEndsTheWait)
     EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
 }
 
+// While the job page is up the bed diagram sits beside it and shows the page's step; closing
+// the page gives the diagram back to the view tabs.
+TEST_F(MonitorPanelTest, JobPageDrawsIntoTheBedDiagramBesideIt)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    MachineDiagramWidget *diagram = panel->machineDiagram();
+    auto *tabs = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_GE(tabs->indexOf(diagram), 0);
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    MachiningTaskManager *page = panel->jobPage();
+    EXPECT_EQ(page->machineDiagram(), diagram);
+    EXPECT_EQ(tabs->indexOf(diagram), -1);
+    EXPECT_TRUE(diagram->isVisibleTo(panel.get()));
+    EXPECT_FALSE(diagram->diagramState().workOriginVisible);
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetOrigin"))->click();
+    EXPECT_TRUE(diagram->diagramState().workOriginVisible);
+    EXPECT_EQ(diagram->diagramState().legendMode, 1);
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_diagram"));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepAutoProbe"))->click();
+    page->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"))->click();
+    EXPECT_TRUE(diagram->diagramState().autoLevelVisible);
+    EXPECT_TRUE(diagram->diagramState().zProbeVisible);
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_job_diagram_probe"));
+
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
+    EXPECT_FALSE(panel->isJobPageShown());
+    const int tab = tabs->indexOf(diagram);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(tabs->tabText(tab), QStringLiteral("Bed"));
+}
+
 } // namespace
