@@ -2,6 +2,8 @@
 #include "ManualLinkClock.h"
 #include "fake/FakeMachine.h"
 
+#include <camera/VideoOverlayWidget.h>
+#include <camera/VideoStreamManager.h>
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
@@ -1448,6 +1450,155 @@ TEST_F(MonitorPanelTest, JobPageOriginRefusedByThePanelEndsTheWait)
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(40), "other.nc")));
     EXPECT_FALSE(panel->isJobPageShown());
     EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
+}
+
+// Camera models over Wi-Fi offer the camera; anything else leaves the check box disabled.
+TEST_F(MonitorPanelTest, CameraIsOfferedOnlyForCameraModelsOverWifi)
+{
+    const int cameraModels[] = {2, 3, 5, 6};
+    const int otherModels[] = {-1, 0, 1, 4, 7};
+    for (ConnectionType type : {ConnectionType::Usb, ConnectionType::Wifi, ConnectionType::Serial,
+                                ConnectionType::Bluetooth}) {
+        for (int model : cameraModels)
+            EXPECT_EQ(ControlWidgetDisplayPanel::cameraStreamOffered(type, model),
+                      type == ConnectionType::Wifi)
+                << int(type) << " " << model;
+        for (int model : otherModels)
+            EXPECT_FALSE(ControlWidgetDisplayPanel::cameraStreamOffered(type, model))
+                << int(type) << " " << model;
+    }
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    panel->onShowVideo(true);
+    EXPECT_TRUE(box->isEnabled());
+    panel->onShowVideo(false);
+    EXPECT_FALSE(box->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, ConnectAddressKeepsTheHostPart)
+{
+    const struct
+    {
+        const char *raw;
+        const char *host;
+    } cases[] = {{"192.168.1.20:8080", "192.168.1.20"},
+                 {"10.0.0.5", "10.0.0.5"},
+                 {"", ""},
+                 {"machine.local:23:9", "machine.local"}};
+    for (const auto &c : cases) {
+        panel->setConnectAddress(c.raw);
+        EXPECT_EQ(panel->connectAddress(), QLatin1String(c.host)) << c.raw;
+    }
+}
+
+// Fake frames stand in for the machine's stream: the worker's own connection attempts to a
+// closed port only ever report a loss, which keeps the overlay while the camera is wanted.
+TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
+{
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    auto *overlay = child<VideoOverlayWidget>("videoOverlay");
+    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    ASSERT_TRUE(box && overlay && stream);
+    panel->show();
+    EXPECT_FALSE(overlay->isVisible());
+    panel->onShowVideo(true);
+    panel->setConnectAddress(QStringLiteral("127.0.0.1:%1").arg(port).toStdString());
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+
+    box->click();
+    ASSERT_EQ(starts.count(), 1);
+    EXPECT_EQ(starts.at(0).at(0).toString(), QStringLiteral("ws://127.0.0.1:82/ws_video"));
+    // Shown before any connection, and empty while none comes.
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->frame().isNull());
+    EXPECT_EQ(panel->videoFrameCount(), 0u);
+
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    emit stream->connectionStatusChanged(true);
+    emit stream->newFrameReceived(frame);
+    emit stream->newFrameReceived(frame);
+    EXPECT_EQ(overlay->frame(), frame);
+    EXPECT_EQ(panel->lastVideoFrame(), frame);
+    EXPECT_EQ(panel->videoFrameCount(), 2u);
+    EXPECT_EQ(overlay->geometry(), overlay->parentWidget()->rect());
+
+    // A loss while wanted empties the picture only.
+    emit stream->connectionStatusChanged(false);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->frame().isNull());
+    EXPECT_EQ(panel->lastVideoFrame(), frame);
+
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(overlay->isVisible());
+    // A late connection report after the stop does not bring it back for good.
+    emit stream->connectionStatusChanged(false);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(MonitorPanelTest, CameraClickWithoutAConnectionStartsNothing)
+{
+    ControlWidgetDisplayPanel bare(nullptr, [] { return qint64(0); });
+    auto *box = bare.findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    auto *stream = bare.findChild<VideoStreamManager *>(QStringLiteral("videoStreamManager"));
+    auto *overlay = bare.findChild<VideoOverlayWidget *>(QStringLiteral("videoOverlay"));
+    ASSERT_TRUE(box && stream && overlay);
+    bare.show();
+    bare.onShowVideo(true);
+    bare.setConnectAddress("127.0.0.1");
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_EQ(stops.count(), 0);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+// The stream peer is unauthenticated: only the host the camera was offered for, and only a
+// plain host that cannot change the address's port or path.
+TEST_F(MonitorPanelTest, CameraStreamsOnlyFromAnOfferedPlainHost)
+{
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    ASSERT_TRUE(box && stream);
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    EXPECT_FALSE(panel->startVideo(QStringLiteral("127.0.0.1")));
+    panel->onShowVideo(true);
+    for (const char *bad : {"", "evil.example/x?", "user@127.0.0.1", "127.0.0.1:99", "a b", "-x"})
+        EXPECT_FALSE(panel->startVideo(QLatin1String(bad))) << bad;
+    EXPECT_EQ(starts.count(), 0);
+    panel->setConnectAddress("host@evil:1");
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_TRUE(panel->startVideo(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(starts.count(), 1);
+}
+
+TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
+{
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    auto *overlay = child<VideoOverlayWidget>("videoOverlay");
+    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    ASSERT_TRUE(box && overlay && stream);
+    panel->show();
+    panel->onShowVideo(true);
+    panel->setConnectAddress("127.0.0.1");
+    box->click();
+    ASSERT_TRUE(overlay->isVisible());
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected() && !box->isEnabled(); }));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_GE(stops.count(), 1);
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 } // namespace
