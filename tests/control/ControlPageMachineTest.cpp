@@ -25,6 +25,7 @@
 #include <support/Wait.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -969,6 +970,40 @@ TEST_F(ControlPageMachineTest, FirmwareWatchOfAQ5WithoutOtaEndsOnItsModelReply)
     EXPECT_FALSE(page->otaWatchTicking());
     EXPECT_FALSE(page->otaProgressDialog());
     EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
+}
+
+// The page offers the camera of a camera model on Wi-Fi, streaming from the connection's host.
+TEST_F(ControlPageMachineTest, CameraIsOfferedForACameraModelOnWifi)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    // The status report's identity field names the model as well: a Q7 in both.
+    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:3,0,0,0|FS:0,0>");
+    machine.setConsoleReplies("model", {"model = Q7,3,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    auto *box = panel->findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(waitUntil([&] { return box->isEnabled(); }));
+    EXPECT_EQ(panel->connectAddress(), QStringLiteral("127.0.0.1"));
+    page->machineController()->close(true);
+    EXPECT_TRUE(waitUntil([&] { return !box->isEnabled(); }));
+}
+
+TEST_F(ControlPageMachineTest, CameraIsNotOfferedForAModelWithoutOne)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:1,0,0,0|FS:0,0>");
+    machine.setConsoleReplies("model", {"model = Q5,1,0"});
+    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    ASSERT_TRUE(waitUntil([&] {
+        return CNCStateManager::instance().machineStatus().info.modelCode == qint32(MachineModel::Q5);
+    }));
+    QApplication::processEvents();
+    auto *box = page->monitorPanel()->findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isEnabled());
 }
 
 } // namespace
