@@ -230,6 +230,24 @@ protected:
         return found;
     }
 
+    // The camera view's check box, picture and stream of the panel, shown and offered.
+    struct CameraView
+    {
+        QCheckBox *box = nullptr;
+        VideoOverlayWidget *overlay = nullptr;
+        VideoStreamManager *stream = nullptr;
+    };
+    CameraView offeredCamera()
+    {
+        CameraView view{child<QCheckBox>("radioButton_OpenCamera"),
+                        child<VideoOverlayWidget>("videoOverlay"),
+                        child<VideoStreamManager>("videoStreamManager")};
+        panel->show();
+        EXPECT_FALSE(view.overlay && view.overlay->isVisible());
+        panel->onShowVideo(true);
+        return view;
+    }
+
     bool showsMachineX(const QString &text)
     {
         QLabel *label = child<QLabel>("label_MachinePosX");
@@ -1496,13 +1514,11 @@ TEST_F(MonitorPanelTest, ConnectAddressKeepsTheHostPart)
 // closed port only ever report a loss, which keeps the overlay while the camera is wanted.
 TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
 {
-    auto *box = child<QCheckBox>("radioButton_OpenCamera");
-    auto *overlay = child<VideoOverlayWidget>("videoOverlay");
-    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    const CameraView camera = offeredCamera();
+    QCheckBox *box = camera.box;
+    VideoOverlayWidget *overlay = camera.overlay;
+    VideoStreamManager *stream = camera.stream;
     ASSERT_TRUE(box && overlay && stream);
-    panel->show();
-    EXPECT_FALSE(overlay->isVisible());
-    panel->onShowVideo(true);
     panel->setConnectAddress(QStringLiteral("127.0.0.1:%1").arg(port).toStdString());
     QSignalSpy starts(stream, &VideoStreamManager::operateStart);
     QSignalSpy stops(stream, &VideoStreamManager::operateStop);
@@ -1584,12 +1600,11 @@ TEST_F(MonitorPanelTest, CameraStreamsOnlyFromAnOfferedPlainHost)
 
 TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
 {
-    auto *box = child<QCheckBox>("radioButton_OpenCamera");
-    auto *overlay = child<VideoOverlayWidget>("videoOverlay");
-    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    const CameraView camera = offeredCamera();
+    QCheckBox *box = camera.box;
+    VideoOverlayWidget *overlay = camera.overlay;
+    VideoStreamManager *stream = camera.stream;
     ASSERT_TRUE(box && overlay && stream);
-    panel->show();
-    panel->onShowVideo(true);
     panel->setConnectAddress("127.0.0.1");
     box->click();
     ASSERT_TRUE(overlay->isVisible());
