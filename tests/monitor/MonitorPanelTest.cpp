@@ -1515,45 +1515,42 @@ TEST_F(MonitorPanelTest, ConnectAddressKeepsTheHostPart)
 TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
 {
     const CameraView camera = offeredCamera();
-    QCheckBox *box = camera.box;
-    VideoOverlayWidget *overlay = camera.overlay;
-    VideoStreamManager *stream = camera.stream;
-    ASSERT_TRUE(box && overlay && stream);
+    ASSERT_TRUE(camera.box && camera.overlay && camera.stream);
     panel->setConnectAddress(QStringLiteral("127.0.0.1:%1").arg(port).toStdString());
-    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
-    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    QSignalSpy starts(camera.stream, &VideoStreamManager::operateStart);
+    QSignalSpy stops(camera.stream, &VideoStreamManager::operateStop);
 
-    box->click();
+    camera.box->click();
     ASSERT_EQ(starts.count(), 1);
     EXPECT_EQ(starts.at(0).at(0).toString(), QStringLiteral("ws://127.0.0.1:82/ws_video"));
     // Shown before any connection, and empty while none comes.
-    EXPECT_TRUE(overlay->isVisible());
-    EXPECT_TRUE(overlay->frame().isNull());
+    EXPECT_TRUE(camera.overlay->isVisible());
+    EXPECT_TRUE(camera.overlay->frame().isNull());
     EXPECT_EQ(panel->videoFrameCount(), 0u);
 
     QImage frame(64, 48, QImage::Format_RGB32);
     frame.fill(Qt::green);
-    emit stream->connectionStatusChanged(true);
-    emit stream->newFrameReceived(frame);
-    emit stream->newFrameReceived(frame);
-    EXPECT_EQ(overlay->frame(), frame);
+    emit camera.stream->connectionStatusChanged(true);
+    emit camera.stream->newFrameReceived(frame);
+    emit camera.stream->newFrameReceived(frame);
+    EXPECT_EQ(camera.overlay->frame(), frame);
     EXPECT_EQ(panel->lastVideoFrame(), frame);
     EXPECT_EQ(panel->videoFrameCount(), 2u);
-    EXPECT_EQ(overlay->geometry(), overlay->parentWidget()->rect());
+    EXPECT_EQ(camera.overlay->geometry(), camera.overlay->parentWidget()->rect());
 
     // A loss while wanted empties the picture only.
-    emit stream->connectionStatusChanged(false);
-    EXPECT_TRUE(overlay->isVisible());
-    EXPECT_TRUE(overlay->frame().isNull());
+    emit camera.stream->connectionStatusChanged(false);
+    EXPECT_TRUE(camera.overlay->isVisible());
+    EXPECT_TRUE(camera.overlay->frame().isNull());
     EXPECT_EQ(panel->lastVideoFrame(), frame);
 
-    box->click();
-    EXPECT_FALSE(box->isChecked());
+    camera.box->click();
+    EXPECT_FALSE(camera.box->isChecked());
     EXPECT_EQ(stops.count(), 1);
-    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(camera.overlay->isVisible());
     // A late connection report after the stop does not bring it back for good.
-    emit stream->connectionStatusChanged(false);
-    EXPECT_FALSE(overlay->isVisible());
+    emit camera.stream->connectionStatusChanged(false);
+    EXPECT_FALSE(camera.overlay->isVisible());
 }
 
 TEST_F(MonitorPanelTest, CameraClickWithoutAConnectionStartsNothing)
@@ -1601,19 +1598,16 @@ TEST_F(MonitorPanelTest, CameraStreamsOnlyFromAnOfferedPlainHost)
 TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
 {
     const CameraView camera = offeredCamera();
-    QCheckBox *box = camera.box;
-    VideoOverlayWidget *overlay = camera.overlay;
-    VideoStreamManager *stream = camera.stream;
-    ASSERT_TRUE(box && overlay && stream);
+    ASSERT_TRUE(camera.box && camera.overlay && camera.stream);
     panel->setConnectAddress("127.0.0.1");
-    box->click();
-    ASSERT_TRUE(overlay->isVisible());
-    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    camera.box->click();
+    ASSERT_TRUE(camera.overlay->isVisible());
+    QSignalSpy stops(camera.stream, &VideoStreamManager::operateStop);
     controller->close(true);
-    ASSERT_TRUE(runUntil([&] { return !controller->isConnected() && !box->isEnabled(); }));
-    EXPECT_FALSE(box->isChecked());
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected() && !camera.box->isEnabled(); }));
+    EXPECT_FALSE(camera.box->isChecked());
     EXPECT_GE(stops.count(), 1);
-    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(camera.overlay->isVisible());
 }
 
 } // namespace
