@@ -2291,12 +2291,12 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+909"/>
+        <location line="+914"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-679"/>
+        <location line="-680"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2307,7 +2307,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+599"/>
-        <location line="+146"/>
+        <location line="+147"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2690,6 +2690,16 @@ Then press Confirm to continue.</source>
         <location line="+4"/>
         <source>Vision Calibration Failed</source>
         <translation>视觉校准失败</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+78"/>
+        <source>Camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show the machine camera&apos;s live picture</source>
+        <translation>显示机器摄像头的实时画面</translation>
     </message>
 </context>
 <context>

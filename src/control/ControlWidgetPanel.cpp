@@ -9,6 +9,7 @@
 #include <job/OperationRunConfig.h>
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CommandDispatcher.h>
+#include <machine/ConnectionManager.h>
 #include <machine/session/HardwareManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
@@ -184,6 +185,13 @@ void ControlWidget::connectMonitorPanel()
     connect(panel, &ControlWidgetDisplayPanel::sigRunConfig, this, &ControlWidget::sltRunConfig);
     connect(panel, &ControlWidgetDisplayPanel::sigOpenProject, this,
             &ControlWidget::sigOpenProject);
+    connect(control, &MachineController::sigUpdateUI, panel,
+            [panel, control](ConnectionType type, int modelCode) {
+                const bool camera = ControlWidgetDisplayPanel::cameraStreamOffered(type, modelCode);
+                panel->onShowVideo(camera);
+                if (camera && control->connectionManager())
+                    panel->setConnectAddress(control->connectionManager()->currentAddress().toStdString());
+            });
 }
 
 void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer)

@@ -227,6 +227,7 @@ void ControlWidgetDisplayPanel::buildForm()
     viewTabs->setObjectName(QStringLiteral("tabWidget_view"));
     viewTabs->setTabBarAutoHide(true);
     viewTabs->addTab(diagram, tr("Bed"));
+    buildCameraView(fileRow);
     buildJobPage(right, runRow);
     right->addLayout(buildReplayRow());
     right->addWidget(progressBar);
@@ -438,6 +439,9 @@ void ControlWidgetDisplayPanel::handleDisconnect()
     haveStatus = false;
     lastStatus = CNCStatus();
     machineState = 0;
+    radioButton_OpenCamera->setChecked(false);
+    radioButton_OpenCamera->setEnabled(false);
+    stopVideo();
     refreshControlStates();
 }
 
@@ -1113,6 +1117,7 @@ void ControlWidgetDisplayPanel::changeEvent(QEvent *event)
 void ControlWidgetDisplayPanel::retranslate()
 {
     retranslateVisionCalibration();
+    retranslateCameraView();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

@@ -7,8 +7,10 @@
 
 #include <job/OperationRunConfig.h>
 #include <machine/CNCStatus.h>
+#include <machine/ConnectionType.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -28,6 +30,7 @@ class MachineController;
 class MachineDiagramWidget;
 class QStackedWidget;
 class UnclosableProgressDialog;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,6 +39,8 @@ class QProgressBar;
 class QSlider;
 class QTabWidget;
 class QPushButton;
+class VideoOverlayWidget;
+class VideoStreamManager;
 class WorkOriginApplier;
 class MachiningTaskManager;
 class QStackedWidget;
@@ -193,6 +198,23 @@ public slots:
     void updateVisionCalibrationUi();
     void onVisionCalibrationFinished(bool succeeded, QString resultText);
 
+    // The machine camera's live picture over the view, for Wi-Fi machines that carry one.
+    // The control page enables the check box for such a connection only.
+    void onShowVideo(bool showVideo);
+    void on_radioButton_OpenCamera_clicked(bool checked);
+
+public:
+    // Address of the active connection; its host part is where the camera is streamed from.
+    void setConnectAddress(std::string address);
+    QString connectAddress() const { return deviceAddress; }
+    // Machines that serve a camera stream: the camera models, over Wi-Fi.
+    static bool cameraStreamOffered(ConnectionType type, int modelCode);
+    // Streams from ip unless the camera is not offered or ip is no plain host.
+    bool startVideo(const QString &ip);
+    // The latest camera frame and the number received since the panel was built.
+    QImage lastVideoFrame() const { return lastFrame; }
+    quint64 videoFrameCount() const { return frameCounter; }
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -330,6 +352,19 @@ private:
     QPushButton *btnCancelVCal = nullptr;
     QLabel *labelVisionCalTitle = nullptr;
     QLabel *labelVisionCalDesc = nullptr;
+    // The camera view: stream, overlay over the view tabs and its check box.
+    void buildCameraView(QBoxLayout *row);
+    void retranslateCameraView();
+    void stopVideo();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QString deviceAddress;
+    VideoStreamManager *videoStreamManager = nullptr;
+    VideoOverlayWidget *videoOverlay = nullptr;
+    QCheckBox *radioButton_OpenCamera = nullptr;
+    bool videoUserStopped = true;
+    bool videoConnected = false;
+    QImage lastFrame;
+    quint64 frameCounter = 0;
     enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

@@ -25,6 +25,7 @@
 #include <support/Wait.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -118,6 +119,23 @@ protected:
         if (!waitUntil([&] { return finished.count() == 1; }, 20000))
             return false;
         return finished.at(0).at(0).toBool();
+    }
+
+    // Connects over Wi-Fi to a machine that names its model in the status report's identity
+    // field and in its model reply, and waits until the model is known.
+    bool connectModel(int identity, const char *modelReply, MachineModel model)
+    {
+        const quint16 port = machine.listenTcp();
+        if (port == 0)
+            return false;
+        machine.setStatusReport(QByteArray("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:")
+                                + QByteArray::number(identity) + ",0,0,0|FS:0,0>");
+        machine.setConsoleReplies("model", {modelReply});
+        if (!connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"))
+            return false;
+        return waitUntil([&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == qint32(model);
+        });
     }
 
     QString writeProgram(const QString &name, const QByteArray &content)
@@ -948,16 +966,7 @@ TEST_F(ControlPageMachineTest, FirmwareWatchWithoutOtaWaitsAMinuteFirst)
 
 TEST_F(ControlPageMachineTest, FirmwareWatchOfAQ5WithoutOtaEndsOnItsModelReply)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    // The status report's identity field names the model too: a Q5 here.
-    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|C:1,0,0,0|FS:0,0>");
-    machine.setConsoleReplies("model", {"model = Q5,1,0"});
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
-    ASSERT_TRUE(waitUntil([&] {
-        return CNCStateManager::instance().machineStatus().info.modelCode
-               == qint32(MachineModel::Q5);
-    }));
+    ASSERT_TRUE(connectModel(1, "model = Q5,1,0", MachineModel::Q5));
     const auto versionAsks = [&] {
         const QList<QByteArray> lines = consoleLines();
         return std::count(lines.begin(), lines.end(), QByteArray("version"));
@@ -969,6 +978,28 @@ TEST_F(ControlPageMachineTest, FirmwareWatchOfAQ5WithoutOtaEndsOnItsModelReply)
     EXPECT_FALSE(page->otaWatchTicking());
     EXPECT_FALSE(page->otaProgressDialog());
     EXPECT_TRUE(waitUntil([&] { return versionAsks() == asked + 1; }));
+}
+
+// The page offers the camera of a camera model on Wi-Fi, streaming from the connection's host.
+TEST_F(ControlPageMachineTest, CameraIsOfferedForACameraModelOnWifi)
+{
+    ASSERT_TRUE(connectModel(3, "model = Q7,3,0", MachineModel::Q7));
+    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    auto *box = panel->findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(waitUntil([&] { return box->isEnabled(); }));
+    EXPECT_EQ(panel->connectAddress(), QStringLiteral("127.0.0.1"));
+    page->machineController()->close(true);
+    EXPECT_TRUE(waitUntil([&] { return !box->isEnabled(); }));
+}
+
+TEST_F(ControlPageMachineTest, CameraIsNotOfferedForAModelWithoutOne)
+{
+    ASSERT_TRUE(connectModel(1, "model = Q5,1,0", MachineModel::Q5));
+    QApplication::processEvents();
+    auto *box = page->monitorPanel()->findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isEnabled());
 }
 
 } // namespace

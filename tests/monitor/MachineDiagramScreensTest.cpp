@@ -3,6 +3,8 @@
 
 #include "../job/ProgramExtents.h"
 
+#include <camera/VideoOverlayWidget.h>
+#include <camera/VideoStreamManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <job/MachineDiagramWidget.h>
 
@@ -12,6 +14,8 @@
 #include <support/LanguageScreens.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -93,6 +97,37 @@ TEST_P(MachineDiagramScreens, VisionCalibrationPage)
     // The page's own texts fit and are translated.
     static const QRegularExpression neutral(QStringLiteral("^$"));
     shoot(page, QStringLiteral("monitor_vision_calibration_page"), neutral);
+}
+
+TEST_P(MachineDiagramScreens, CameraViewOverThePreview)
+{
+    registerWidgetResources();
+    ControlWidgetDisplayPanel panel(nullptr, [] { return qint64(0); });
+    panel.resize(1100, 680);
+    auto *box = panel.findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    auto *stream = panel.findChild<VideoStreamManager *>(QStringLiteral("videoStreamManager"));
+    auto *overlay = panel.findChild<VideoOverlayWidget *>(QStringLiteral("videoOverlay"));
+    ASSERT_TRUE(box && stream && overlay);
+    panel.onShowVideo(true);
+    show(panel, QStringLiteral("monitor_camera_offered"));
+    static const QRegularExpression neutral(QStringLiteral("^$"));
+    shoot(box, QStringLiteral("monitor_camera_checkbox"), neutral);
+
+    // The fake stream connects, with no picture yet; then sends a frame. No real stream is
+    // started, so nothing from the network clears the picture before the shot.
+    box->setChecked(true);
+    emit stream->connectionStatusChanged(true);
+    EXPECT_TRUE(overlay->isVisible());
+    show(panel, QStringLiteral("monitor_camera_no_signal"));
+    QImage frame(640, 360, QImage::Format_RGB32);
+    frame.fill(QColor(40, 90, 60));
+    {
+        QPainter painter(&frame);
+        painter.fillRect(QRect(200, 100, 240, 160), QColor(200, 170, 120));
+    }
+    emit stream->newFrameReceived(frame);
+    EXPECT_EQ(overlay->frame(), frame);
+    show(panel, QStringLiteral("monitor_camera_frame"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MachineDiagramScreens,

@@ -2,6 +2,8 @@
 #include "ManualLinkClock.h"
 #include "fake/FakeMachine.h"
 
+#include <camera/VideoOverlayWidget.h>
+#include <camera/VideoStreamManager.h>
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
@@ -226,6 +228,24 @@ protected:
         T *found = panel->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // The camera view's check box, picture and stream of the panel, shown and offered.
+    struct CameraView
+    {
+        QCheckBox *box = nullptr;
+        VideoOverlayWidget *overlay = nullptr;
+        VideoStreamManager *stream = nullptr;
+    };
+    CameraView offeredCamera()
+    {
+        CameraView view{child<QCheckBox>("radioButton_OpenCamera"),
+                        child<VideoOverlayWidget>("videoOverlay"),
+                        child<VideoStreamManager>("videoStreamManager")};
+        panel->show();
+        EXPECT_FALSE(view.overlay && view.overlay->isVisible());
+        panel->onShowVideo(true);
+        return view;
     }
 
     bool showsMachineX(const QString &text)
@@ -1481,6 +1501,146 @@ TEST_F(MonitorPanelTest, JobPageDrawsIntoTheBedDiagramBesideIt)
     const int tab = tabs->indexOf(diagram);
     ASSERT_GE(tab, 0);
     EXPECT_EQ(tabs->tabText(tab), QStringLiteral("Bed"));
+}
+
+// Camera models over Wi-Fi offer the camera; anything else leaves the check box disabled.
+TEST_F(MonitorPanelTest, CameraIsOfferedOnlyForCameraModelsOverWifi)
+{
+    const int cameraModels[] = {2, 3, 5, 6};
+    const int otherModels[] = {-1, 0, 1, 4, 7};
+    for (ConnectionType type : {ConnectionType::Usb, ConnectionType::Wifi, ConnectionType::Serial,
+                                ConnectionType::Bluetooth}) {
+        for (int model : cameraModels)
+            EXPECT_EQ(ControlWidgetDisplayPanel::cameraStreamOffered(type, model),
+                      type == ConnectionType::Wifi)
+                << int(type) << " " << model;
+        for (int model : otherModels)
+            EXPECT_FALSE(ControlWidgetDisplayPanel::cameraStreamOffered(type, model))
+                << int(type) << " " << model;
+    }
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->isChecked());
+    panel->onShowVideo(true);
+    EXPECT_TRUE(box->isEnabled());
+    panel->onShowVideo(false);
+    EXPECT_FALSE(box->isEnabled());
+}
+
+TEST_F(MonitorPanelTest, ConnectAddressKeepsTheHostPart)
+{
+    const struct
+    {
+        const char *raw;
+        const char *host;
+    } cases[] = {{"192.168.1.20:8080", "192.168.1.20"},
+                 {"10.0.0.5", "10.0.0.5"},
+                 {"", ""},
+                 {"machine.local:23:9", "machine.local"}};
+    for (const auto &c : cases) {
+        panel->setConnectAddress(c.raw);
+        EXPECT_EQ(panel->connectAddress(), QLatin1String(c.host)) << c.raw;
+    }
+}
+
+// Fake frames stand in for the machine's stream: the worker's own connection attempts to a
+// closed port only ever report a loss, which keeps the overlay while the camera is wanted.
+TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
+{
+    const CameraView camera = offeredCamera();
+    ASSERT_TRUE(camera.box && camera.overlay && camera.stream);
+    panel->setConnectAddress(QStringLiteral("127.0.0.1:%1").arg(port).toStdString());
+    QSignalSpy starts(camera.stream, &VideoStreamManager::operateStart);
+    QSignalSpy stops(camera.stream, &VideoStreamManager::operateStop);
+
+    camera.box->click();
+    ASSERT_EQ(starts.count(), 1);
+    EXPECT_EQ(starts.at(0).at(0).toString(), QStringLiteral("ws://127.0.0.1:82/ws_video"));
+    // Shown before any connection, and empty while none comes.
+    EXPECT_TRUE(camera.overlay->isVisible());
+    EXPECT_TRUE(camera.overlay->frame().isNull());
+    EXPECT_EQ(panel->videoFrameCount(), 0u);
+
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    emit camera.stream->connectionStatusChanged(true);
+    emit camera.stream->newFrameReceived(frame);
+    emit camera.stream->newFrameReceived(frame);
+    EXPECT_EQ(camera.overlay->frame(), frame);
+    EXPECT_EQ(panel->lastVideoFrame(), frame);
+    EXPECT_EQ(panel->videoFrameCount(), 2u);
+    EXPECT_EQ(camera.overlay->geometry(), camera.overlay->parentWidget()->rect());
+
+    // A loss while wanted empties the picture only.
+    emit camera.stream->connectionStatusChanged(false);
+    EXPECT_TRUE(camera.overlay->isVisible());
+    EXPECT_TRUE(camera.overlay->frame().isNull());
+    EXPECT_EQ(panel->lastVideoFrame(), frame);
+
+    camera.box->click();
+    EXPECT_FALSE(camera.box->isChecked());
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(camera.overlay->isVisible());
+    // A late connection report after the stop does not bring it back for good.
+    emit camera.stream->connectionStatusChanged(false);
+    EXPECT_FALSE(camera.overlay->isVisible());
+}
+
+TEST_F(MonitorPanelTest, CameraClickWithoutAConnectionStartsNothing)
+{
+    ControlWidgetDisplayPanel bare(nullptr, [] { return qint64(0); });
+    auto *box = bare.findChild<QCheckBox *>(QStringLiteral("radioButton_OpenCamera"));
+    auto *stream = bare.findChild<VideoStreamManager *>(QStringLiteral("videoStreamManager"));
+    auto *overlay = bare.findChild<VideoOverlayWidget *>(QStringLiteral("videoOverlay"));
+    ASSERT_TRUE(box && stream && overlay);
+    bare.show();
+    bare.onShowVideo(true);
+    bare.setConnectAddress("127.0.0.1");
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_EQ(stops.count(), 0);
+    EXPECT_FALSE(overlay->isVisible());
+}
+
+// The stream peer is unauthenticated: only the host the camera was offered for, and only a
+// plain host that cannot change the address's port or path.
+TEST_F(MonitorPanelTest, CameraStreamsOnlyFromAnOfferedPlainHost)
+{
+    auto *box = child<QCheckBox>("radioButton_OpenCamera");
+    auto *stream = child<VideoStreamManager>("videoStreamManager");
+    ASSERT_TRUE(box && stream);
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    EXPECT_FALSE(panel->startVideo(QStringLiteral("127.0.0.1")));
+    panel->onShowVideo(true);
+    for (const char *bad : {"", "evil.example/x?", "user@127.0.0.1", "127.0.0.1:99", "a b", "-x"})
+        EXPECT_FALSE(panel->startVideo(QLatin1String(bad))) << bad;
+    EXPECT_EQ(starts.count(), 0);
+    panel->setConnectAddress("host@evil:1");
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_TRUE(panel->startVideo(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(starts.count(), 1);
+}
+
+TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
+{
+    const CameraView camera = offeredCamera();
+    ASSERT_TRUE(camera.box && camera.overlay && camera.stream);
+    panel->setConnectAddress("127.0.0.1");
+    camera.box->click();
+    ASSERT_TRUE(camera.overlay->isVisible());
+    QSignalSpy stops(camera.stream, &VideoStreamManager::operateStop);
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected() && !camera.box->isEnabled(); }));
+    EXPECT_FALSE(camera.box->isChecked());
+    EXPECT_GE(stops.count(), 1);
+    EXPECT_FALSE(camera.overlay->isVisible());
 }
 
 } // namespace
