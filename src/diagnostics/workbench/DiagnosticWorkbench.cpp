@@ -2,6 +2,7 @@
 
 #include "DiagnosticActionQueue.h"
 #include "ToolpathTestActions.h"
+#include "TriDexelPanel.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <platform/AppDataPaths.h>
@@ -587,6 +588,7 @@ void installDiagnosticWorkbench(Application &application)
             return;
         DiagnosticActionQueue &queue = DiagnosticActionQueue::instance();
         drawDiagnosticMenuBar(queue);
+        drawTriDexelSimulationPanel(queue);
         drawDiagnosticStatusBar(queue);
         if (causeException) {
             causeException = false;
