@@ -235,8 +235,9 @@ void drawTriDexelSimulationPanel(DiagnosticActionQueue &queue)
         float fraction = status.moveCount > 0 ? float(double(status.currentMove) / double(status.moveCount)) : 0.0f;
         ImGui::ProgressBar(fraction, ImVec2(-1.0f, 0.0f));
         if (status.loaded && state.simulation) {
+            // The drag may go back: scrubbing rebuilds the stock from the start then.
             if (ImGui::SliderFloat("Progress", &fraction, 0.0f, 1.0f, "%.3f", ImGuiSliderFlags_AlwaysClamp))
-                tridexel::seekTriDexelPosition(*state.simulation, fraction);
+                tridexel::scrubTriDexelSimulation(*state.simulation, fraction);
             if (status.running ? ImGui::Button("Pause") : ImGui::Button("Play")) {
                 if (status.running)
                     tridexel::pauseTriDexelSimulation(*state.simulation);
