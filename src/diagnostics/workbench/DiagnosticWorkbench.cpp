@@ -2,6 +2,7 @@
 
 #include "DiagnosticActionQueue.h"
 #include "ToolpathTestActions.h"
+#include "Toolpath4DPanel.h"
 #include "TriDexelPanel.h"
 
 #include <geometry/mesh/GeometryHelper.h>
@@ -588,6 +589,7 @@ void installDiagnosticWorkbench(Application &application)
             return;
         DiagnosticActionQueue &queue = DiagnosticActionQueue::instance();
         drawDiagnosticMenuBar(queue);
+        drawToolpath4DPanel();
         drawTriDexelSimulationPanel(queue);
         drawDiagnosticStatusBar(queue);
         if (causeException) {

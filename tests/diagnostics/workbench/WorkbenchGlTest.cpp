@@ -326,4 +326,20 @@ TEST_F(WorkbenchGlTest, TriDexelWindowWithoutASimulationShowsReady)
     EXPECT_FALSE(ImGui::FindWindowByName("TriDexel Simulation")->Active);
 }
 
+TEST_F(WorkbenchGlTest, Toolpath4DMenuOpensItsWindow)
+{
+    ASSERT_FALSE(workbench::settings().toolpath4DWindow);
+    click(menuCentre("Toolpath4D"));
+    click(itemCentre(0));
+    EXPECT_TRUE(workbench::settings().toolpath4DWindow);
+    frame();
+    benchShot(frame(), "toolpath4d-window");
+    ImGuiWindow *window = ImGui::FindWindowByName("Toolpath4D");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Active);
+    workbench::settings().toolpath4DWindow = false;
+    frame();
+    EXPECT_FALSE(window->Active);
+}
+
 } // namespace
