@@ -293,6 +293,8 @@ public:
                                     float stepSpacing, bool keepDirection, float secondRadius);
     // The path work object of the last group generated; null before any.
     std::shared_ptr<const PathHelper> pathWork() const { return pathHelper; }
+    // The same object for callers that place supports before a run; null before any run.
+    std::shared_ptr<PathHelper> ownedPathWork() const { return pathHelper; }
 
     // -- 3D drilling and edge chamfers --
 

@@ -1,6 +1,9 @@
 #include "DiagnosticWorkbench.h"
 
 #include "DiagnosticActionQueue.h"
+#include "ToolpathTestActions.h"
+#include "Toolpath4DPanel.h"
+#include "TriDexelPanel.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <platform/AppDataPaths.h>
@@ -8,6 +11,7 @@
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <preview/HeightMapDiagnostics.h>
+#include <preview/ToolpathBuilder.h>
 #include <render/core/Camera.h>
 #include <render/core/PostPassAO.h>
 #include <render/primitives/GCodeGeometry.h>
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -378,32 +383,88 @@ void leftMouseMenu()
     ImGui::EndMenu();
 }
 
-void contourMenu()
+toolpath::ToolpathBuilder *builder()
+{
+    Application *a = app();
+    return a && a->scene ? a->pathBuilder() : nullptr;
+}
+
+void contourMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Contour"))
         return;
-    for (const char *label : {"OneWay", "TwoWay", "Drill", "OnPath Inside", "OnPath Outside", "Offset"})
-        unavailable(label);
+    const std::vector<ContourTest> &tests = contourTests();
+    const auto pathItem = [&](std::size_t index) {
+        const ContourTest test = tests[index];
+        queued(queue, test.label, nullptr, [test] {
+            if (toolpath::ToolpathBuilder *b = builder())
+                runContourTest(*b, selectedMeshes(), test);
+        });
+    };
+    pathItem(0);
+    pathItem(1);
+    queued(queue, "Drill", nullptr, [] {
+        if (Scene *s = scene())
+            addDrillMarker(*s, selectedMeshes());
+    });
+    for (std::size_t index = 2; index < tests.size(); ++index)
+        pathItem(index);
     ImGui::EndMenu();
 }
 
-void clipperMenu()
+// A "Clipper" item that runs the builder over the selection.
+void builderItem(DiagnosticActionQueue &queue, const char *label,
+                 std::function<void(toolpath::ToolpathBuilder &, const std::vector<Mesh *> &)> run)
+{
+    queued(queue, label, nullptr, [run = std::move(run)] {
+        if (toolpath::ToolpathBuilder *b = builder())
+            run(*b, selectedMeshes());
+    });
+}
+
+void clipperMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Clipper"))
         return;
-    for (const char *label : {"project_2d_contour", "project_2d_boundary_contour", "test_tris_simple",
-                              "test_centerline", "test_hole", "test_cutting_simulation"})
+    for (const char *label : {"project_2d_contour", "project_2d_boundary_contour", "test_tris_simple"})
         unavailable(label);
+    // Bound to nothing: a click does nothing.
+    ImGui::MenuItem("test_centerline");
+    unavailable("test_hole");
+    ImGui::MenuItem("test_cutting_simulation");
     // Shows "0" whenever it is not being edited; the number keeps the last value typed.
     char buffer[256] = "0";
     if (ImGui::InputText("slice_num", buffer, sizeof buffer))
         settings().sliceNumber = sliceNumberOf(buffer);
     for (const char *label :
          {"test_slice_paths", "test_suitable_radius", "test_slice_single_path", "test_narrow_dist",
-          "test_round_corner", "test_vertical_round_corner", "test_round_corner_3d", "offset-1", "offset+1",
-          "test contain", "test pair", "test offset", "test offset tiny", "test union", "test subtract",
-          "export Arc to pts", "load gerber test"})
+          "test_round_corner", "test_vertical_round_corner", "test_round_corner_3d"})
         unavailable(label);
+    builderItem(queue, "offset-1", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &) {
+        runRingPreview(b, -0.5f);
+    });
+    builderItem(queue, "offset+1", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &) {
+        runRingPreview(b, 0.1f);
+    });
+    unavailable("test contain");
+    unavailable("test pair");
+    builderItem(queue, "test offset", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+        runClippedOffset(b, selection, -0.5f);
+    });
+    builderItem(queue, "test offset tiny", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+        runClippedOffset(b, selection, -0.05f);
+    });
+    builderItem(queue, "test union", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+        runRegionTest(b, selection, 0);
+    });
+    builderItem(queue, "test subtract", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+        runRegionTest(b, selection, 1);
+    });
+    builderItem(queue, "export Arc to pts", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+        runContourReset(b, selection);
+    });
+    // The Gerber fixture lives on a developer drive the program does not ship.
+    unavailable("load gerber test");
     ImGui::EndMenu();
 }
 
@@ -495,8 +556,8 @@ void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
         axisMenu();
         imageMenu(queue);
         leftMouseMenu();
-        contourMenu();
-        clipperMenu();
+        contourMenu(queue);
+        clipperMenu(queue);
         voxelMenu();
         gcodeMenu();
         if (ImGui::BeginMenu("Toolpath4D")) {
@@ -528,6 +589,8 @@ void installDiagnosticWorkbench(Application &application)
             return;
         DiagnosticActionQueue &queue = DiagnosticActionQueue::instance();
         drawDiagnosticMenuBar(queue);
+        drawToolpath4DPanel();
+        drawTriDexelSimulationPanel(queue);
         drawDiagnosticStatusBar(queue);
         if (causeException) {
             causeException = false;

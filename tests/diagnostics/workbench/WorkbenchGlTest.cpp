@@ -4,8 +4,10 @@
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
+#include <diagnostics/workbench/TriDexelPanel.h>
 
 #include <render/core/Camera.h>
+#include <render/primitives/DrillGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/MeshRef.h>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -272,6 +275,71 @@ TEST_F(WorkbenchGlTest, RunsTheHeightMapTestsOnTheSelection)
     shot(frame(), "workbench-zigzag");
     const std::size_t meshesAfter = allMeshes().size();
     EXPECT_GT(meshesAfter, meshesBefore);
+}
+
+} // namespace
+
+namespace {
+
+void benchShot(const QImage &image, const char *name)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots/bench"));
+    image.save(QStringLiteral("/tmp/shots/bench/%1.png").arg(QLatin1String(name)));
+}
+
+TEST_F(WorkbenchGlTest, DrillItemPlacesAMarkerAtTheSelection)
+{
+    Mesh *cube = scene()->createCubeMesh({40.0f, 0.0f, 10.0f}, 20.0f, 20.0f, 20.0f);
+    ASSERT_TRUE(scene()->add(cube));
+    scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string());
+    ASSERT_NE(scene()->currentAxisNode(), nullptr);
+    scene()->selection = {cube};
+    click(menuCentre("Contour"));
+    benchShot(frame(), "workbench-contour-menu");
+    click(itemCentre(2));
+    const std::vector<Mesh *> meshes = allMeshes();
+    const auto marker = std::find_if(meshes.begin(), meshes.end(), [](Mesh *mesh) {
+        return dynamic_cast<DrillGeometry *>(mesh->geometry) != nullptr;
+    });
+    ASSERT_NE(marker, meshes.end());
+    cube->updateBoundingBox();
+    const glm::vec3 centre = cube->worldBox.center();
+    EXPECT_NEAR(glm::distance((*marker)->getPivot(), centre), 0.0f, 1e-3f);
+}
+
+TEST_F(WorkbenchGlTest, TriDexelWindowWithoutASimulationShowsReady)
+{
+    workbench::TriDexelPanelState &panel = workbench::triDexelPanel();
+    panel.windowOpen = true;
+    frame();
+    const QImage image = frame();
+    benchShot(image, "tridexel-window");
+    ImGuiWindow *window = ImGui::FindWindowByName("TriDexel Simulation");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Active);
+    EXPECT_FLOAT_EQ(window->Size.x, 440.0f);
+    // Nothing is loaded, so neither stock nor cutter comes into the scene.
+    EXPECT_TRUE(panel.stockMeshId.empty());
+    EXPECT_TRUE(panel.cutterMeshId.empty());
+    panel.windowOpen = false;
+    frame();
+    EXPECT_FALSE(ImGui::FindWindowByName("TriDexel Simulation")->Active);
+}
+
+TEST_F(WorkbenchGlTest, Toolpath4DMenuOpensItsWindow)
+{
+    ASSERT_FALSE(workbench::settings().toolpath4DWindow);
+    click(menuCentre("Toolpath4D"));
+    click(itemCentre(0));
+    EXPECT_TRUE(workbench::settings().toolpath4DWindow);
+    frame();
+    benchShot(frame(), "toolpath4d-window");
+    ImGuiWindow *window = ImGui::FindWindowByName("Toolpath4D");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Active);
+    workbench::settings().toolpath4DWindow = false;
+    frame();
+    EXPECT_FALSE(window->Active);
 }
 
 } // namespace

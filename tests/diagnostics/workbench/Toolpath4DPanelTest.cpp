@@ -1,0 +1,60 @@
+// The four-axis window's input check and the ids its stage records are found by.
+
+#include <diagnostics/workbench/Toolpath4DPanel.h>
+
+#include <project/DesignItem.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using workbench::Toolpath4DPanelState;
+
+TEST(Toolpath4DInputs, ValidityFollowsTheToolsAndIgnoresTaperValuesOfPlainTools)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Toolpath4DPanelState &)> change;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"defaults", [](Toolpath4DPanelState &) {}, true},
+        {"equal rough and middle", [](Toolpath4DPanelState &s) { s.middleDiameter = s.roughDiameter; }, true},
+        {"middle wider than rough", [](Toolpath4DPanelState &s) { s.middleDiameter = s.roughDiameter + 0.1f; }, false},
+        {"zero rough", [](Toolpath4DPanelState &s) { s.roughDiameter = 0.0f; }, false},
+        {"zero tip", [](Toolpath4DPanelState &s) { s.finishTipDiameter = 0.0f; }, false},
+        {"tapered tip wider than shank", [](Toolpath4DPanelState &s) { s.finishTipDiameter = 4.0f; }, false},
+        {"tapered angle 180", [](Toolpath4DPanelState &s) { s.finishIncludedAngle = 180.0f; }, false},
+        {"tapered angle 0", [](Toolpath4DPanelState &s) { s.finishIncludedAngle = 0.0f; }, false},
+        {"plain finish ignores the angle",
+         [](Toolpath4DPanelState &s) {
+             s.finishToolType = 1;
+             s.finishIncludedAngle = 0.0f;
+             s.finishTipDiameter = 4.0f;
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        Toolpath4DPanelState state;
+        c.change(state);
+        EXPECT_EQ(workbench::toolpath4DInputsValid(state), c.valid) << c.what;
+    }
+}
+
+TEST(Toolpath4DOperationId, UsesTheUuidElseTheNumberAndRefusesOtherStages)
+{
+    EXPECT_EQ(workbench::toolpath4DOperationId(nullptr, 0), "");
+    DesignItem item;
+    item.setUuid("abc");
+    EXPECT_EQ(workbench::toolpath4DOperationId(&item, 0), "toolpath4d:abc:Rough");
+    EXPECT_EQ(workbench::toolpath4DOperationId(&item, 2), "toolpath4d:abc:Finish");
+    EXPECT_EQ(workbench::toolpath4DOperationId(&item, 3), "");
+    item.setUuid(std::string());
+    item.setId(42);
+    EXPECT_EQ(workbench::toolpath4DOperationId(&item, 1), "toolpath4d:42:Middle");
+}
+
+} // namespace
