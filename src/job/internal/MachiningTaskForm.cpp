@@ -176,7 +176,6 @@ void MachiningTaskForm::setupUi(QWidget *page)
     originGrid->addWidget(dWorkOriginXOffset, 0, 3);
     originGrid->addWidget(label_OriginOffsetY, 0, 4);
     originGrid->addWidget(dWorkOriginYOffset, 0, 5);
-    originGrid->addWidget(btnTxt_AutoSetOffset, 0, 6);
     originGrid->setColumnStretch(7, 1);
     hline_separator = make<QFrame>(wgtChild_origin, "hline_separator");
     hline_separator->setFrameShape(QFrame::HLine);
@@ -187,6 +186,8 @@ void MachiningTaskForm::setupUi(QWidget *page)
     auto *applyRow = new QHBoxLayout;
     applyRow->addWidget(btn3DProbe);
     applyRow->addStretch();
+    // Beside Apply rather than after the offsets: the offset row has no room left for it.
+    applyRow->addWidget(btnTxt_AutoSetOffset);
     applyRow->addWidget(btnTxt_setOrigin);
     originGrid->addLayout(applyRow, 2, 0, 1, 8);
     originLayout->addWidget(wgtChild_origin);
