@@ -519,7 +519,8 @@ void drawSizeLabel(QPainter &painter, const QRectF &rect, const DiagramState &s)
     const QString text = QCoreApplication::translate("QObject", kSizeLabel)
                              .arg(s.workArea.width(), 0, 'f', 1)
                              .arg(s.workArea.height(), 0, 'f', 1);
-    painter.drawText(rect.adjusted(0, 0, -12, -12), Qt::AlignRight | Qt::AlignBottom, text);
+    painter.drawText(rect.adjusted(0, 0, -12, -12 - s.bottomInset), Qt::AlignRight | Qt::AlignBottom,
+                     text);
     painter.restore();
 }
 

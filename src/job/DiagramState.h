@@ -29,6 +29,8 @@ struct StockOverlay
 struct DiagramState
 {
     bool rotaryMode = false;
+    // Pixels along the bottom edge that the owner draws into (the program legend).
+    int bottomInset = 0;
 
     bool workAreaPresent = false;
     QRectF workArea;

@@ -554,7 +554,10 @@ void MachineDiagramWidget::render(QPainter &painter, const QSize &size) const
 {
     if (size.isEmpty())
         return;
-    renderer.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), state);
+    // The size label keeps clear of the program legend along the bottom.
+    DiagramState shown = state;
+    shown.bottomInset = program.empty() ? 0 : kLegendHeight;
+    renderer.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), shown);
     const QTransform t = machineToPixel(size);
     refreshLayers(size, t);
     painter.save();

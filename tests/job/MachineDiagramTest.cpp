@@ -84,3 +84,41 @@ TEST(MachineDiagramTest, HugeOrBrokenTravelNeitherStallsNorBreaksPainting)
 }
 
 } // namespace
+
+namespace {
+
+QImage renderState(const DiagramState &state, QSize size = QSize(540, 376))
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DiagramRenderer().paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), state);
+    return image;
+}
+
+bool sameIn(const QImage &a, const QImage &b, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+// The size label keeps clear of a strip the owner draws into along the bottom.
+TEST(MachineDiagramTest, SizeLabelStaysAboveTheOwnersBottomStrip)
+{
+    DiagramState state;
+    state.workAreaPresent = true;
+    state.workArea = QRectF(0, 0, 300, 240);
+    state.legendVisible = false;
+    DiagramState bare = state;
+    bare.sizeLabelVisible = false;
+    const QRect strip(540 - 160, 376 - 22, 150, 20);
+    state.sizeLabelVisible = true;
+    EXPECT_FALSE(sameIn(renderState(state), renderState(bare), strip)) << "the label sits low";
+    state.bottomInset = 22;
+    bare.bottomInset = 22;
+    EXPECT_TRUE(sameIn(renderState(state), renderState(bare), strip));
+}
+
+} // namespace
