@@ -9,8 +9,6 @@
 #include <machine/session/MachineController.h>
 #include <maintenance/ControlFirmwareUpdate.h>
 
-#include <QCoreApplication>
-#include <QSettings>
 #include <QStackedWidget>
 
 void ControlWidget::createFirmwarePage()
@@ -23,13 +21,6 @@ void ControlWidget::createFirmwarePage()
     placeholder->deleteLater();
     m_pPages[PageFirmwareUpdate] = page;
     m_pFirmwarePage = page;
-    const QString version =
-        QSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/setting.ini"),
-                  QSettings::IniFormat)
-            .value(QStringLiteral("Version/version"))
-            .toString();
-    if (!version.isEmpty())
-        page->setControllerVersion(version);
     page->setPageEnabled(false);
 
     connect(page, &ControlFirmwareUpdate::sigControlFirmware_isNeedUpdate, this,

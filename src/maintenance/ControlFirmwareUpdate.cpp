@@ -31,7 +31,6 @@
 namespace {
 
 const char kShowUpdateKey[] = "StartUpCheckUpdate/show_update";
-const char kWebsiteKey[] = "ServerUrl/website";
 const char kSettingIni[] = "setting.ini";
 const char kNoVersion[] = "******";
 
@@ -102,7 +101,12 @@ ControlFirmwareUpdate::ControlFirmwareUpdate(QWidget *parent)
     m_pInfoPanel->hide();
     m_pLineScroll->hide();
     m_pBtnUrlUpdate->setEnabled(false);
-    m_serverUrls = FirmwareRelease::readServerUrls(settingIniPath());
+    const FirmwareRelease::InstallationSettings installed =
+        FirmwareRelease::readInstallationSettings(settingIniPath());
+    m_serverUrls = installed.serverUrls;
+    m_strWebsite = installed.website;
+    if (!installed.version.isEmpty())
+        m_strControllerVersion = installed.version;
 }
 
 ControlFirmwareUpdate::~ControlFirmwareUpdate()
@@ -411,8 +415,6 @@ void ControlFirmwareUpdate::applyNeed(bool need)
 
 void ControlFirmwareUpdate::sltUpdatesPostFinished()
 {
-    if (m_pSpinner)
-        m_pSpinner->stop();
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply) {
         endCheck();
@@ -631,8 +633,6 @@ void ControlFirmwareUpdate::onDownloadFinished()
         return;
     if (m_pDownloadReply->error() == QNetworkReply::NoError) {
         qCDebug(lcFirmware) << "# cache data size: " << m_downloadBuffer.size();
-        if (m_pSaveFile)
-            m_pSaveFile->close();
         if (FirmwareRelease::md5Matches(m_downloadBuffer, m_strExpectedMd5)) {
             if (m_pDownloadDialog)
                 m_pDownloadDialog->close();
@@ -703,8 +703,7 @@ void ControlFirmwareUpdate::tipForSuccess()
 
 void ControlFirmwareUpdate::sltOpenDownloadPage()
 {
-    const QString site =
-        QSettings(settingIniPath(), QSettings::IniFormat).value(QLatin1String(kWebsiteKey)).toString();
+    const QString site = m_strWebsite;
     const QUrl url(site + QStringLiteral("/pages/software"));
     const bool opened = !site.isEmpty()
                         && (m_modals.openUrl ? m_modals.openUrl(url) : QDesktopServices::openUrl(url));

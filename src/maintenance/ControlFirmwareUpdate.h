@@ -138,6 +138,7 @@ private:
     QString m_strSaveTarget;
     QString m_strExpectedMd5;
     QStringList m_serverUrls;
+    QString m_strWebsite;
     QString m_strActiveServerUrl;
     QPointer<QProgressDialog> m_pPreparingDialog;
     LoadingSpinner *m_pSpinner = nullptr;

@@ -24,13 +24,15 @@ QString text(const QJsonObject &object, const char *name)
 
 } // namespace
 
-QStringList readServerUrls(const QString &settingIniPath)
+InstallationSettings readInstallationSettings(const QString &settingIniPath)
 {
-    QSettings settings(settingIniPath, QSettings::IniFormat);
-    QStringList urls;
+    const QSettings settings(settingIniPath, QSettings::IniFormat);
+    InstallationSettings read;
     for (const char *key : {"ServerUrl/url", "ServerUrl/url2", "ServerUrl/url3", "ServerUrl/url4"})
-        urls << settings.value(QLatin1String(key)).toString();
-    return urls;
+        read.serverUrls << settings.value(QLatin1String(key)).toString();
+    read.version = settings.value(QStringLiteral("Version/version")).toString();
+    read.website = settings.value(QStringLiteral("ServerUrl/website")).toString();
+    return read;
 }
 
 bool isAllowedUrl(const QString &url)

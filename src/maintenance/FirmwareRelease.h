@@ -36,8 +36,17 @@ struct Release
     QString md5;
 };
 
-// The four service addresses of setting.ini, empty ones kept in place.
-QStringList readServerUrls(const QString &settingIniPath);
+// What the installation's setting.ini says of the release service and of this program.
+struct InstallationSettings
+{
+    // The four service addresses, empty ones kept in place.
+    QStringList serverUrls;
+    // This program's version; empty when the file has none.
+    QString version;
+    // The maker's web site, for its software download page.
+    QString website;
+};
+InstallationSettings readInstallationSettings(const QString &settingIniPath);
 // Only https addresses with a host may be asked or downloaded from.
 bool isAllowedUrl(const QString &url);
 // Swaps the case of ASCII letters; everything else stays.

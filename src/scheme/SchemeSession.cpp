@@ -245,12 +245,8 @@ void SchemeSession::relayStartChooseObj(const std::vector<std::string> &ids, QWi
                                         int type)
 {
     emit sigStartChooseObj(ids, widget, type);
-    // The work area's choosing slot, where the page has one.
-    if (m_area && m_area->metaObject()->indexOfMethod(
-                      "sltStartChooseObj(std::vector<std::string>,QWidget*,int)") >= 0)
-        QMetaObject::invokeMethod(m_area, "sltStartChooseObj", Qt::DirectConnection,
-                                  Q_ARG(std::vector<std::string>, ids), Q_ARG(QWidget *, widget),
-                                  Q_ARG(int, type));
+    invokeOnArea("sltStartChooseObj(std::vector<std::string>,QWidget*,int)", "sltStartChooseObj",
+                 Q_ARG(std::vector<std::string>, ids), Q_ARG(QWidget *, widget), Q_ARG(int, type));
 }
 
 template<typename... Args>

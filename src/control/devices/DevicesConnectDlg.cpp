@@ -161,9 +161,8 @@ DevicesConnectDlg::~DevicesConnectDlg()
     m_pRefreshTimer->stop();
     if (m_wirelessScan)
         disconnect(m_wirelessScan);
-    // Its parent may outlive this list; its signals must not reach a list that is gone.
-    if (m_pAddDeviceDlg && m_pAddDeviceDlg->parent() != this)
-        delete m_pAddDeviceDlg;
+    // It belongs to this list's parent, which may outlive the list.
+    delete m_pAddDeviceDlg;
     emit sigClosing();
     clearRows();
 }
