@@ -68,6 +68,7 @@ public:
     AddDeviceDlg *addDeviceDialog() const { return m_pAddDeviceDlg; }
     static constexpr int kWirelessScanMs = 4000;
     static constexpr int kSearchByNameMs = 3000;
+    static constexpr int kSearchGraceMs = 2000;
     // A machine chosen (or just given Wi-Fi over Bluetooth) in the add-device dialog: connect
     // and save it.
     void sltAddDeviceToSQL(const QString &strDevIP, const QString &strDevName, bool bBlueTooth);

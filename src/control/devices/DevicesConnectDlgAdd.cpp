@@ -11,6 +11,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QEventLoop>
+#include <QTimer>
 
 namespace {
 
@@ -104,6 +105,8 @@ bool DevicesConnectDlg::searchWifiDeviceByName(const QString &name, DiscoveredDe
         connect(this, &DevicesConnectDlg::sigClosing, &loop, &QEventLoop::quit,
                 Qt::DirectConnection);
     service->startDiscovery(DISCOVERY_NETWORK, kSearchByNameMs);
+    // A discovery that never reports its end must not hold the window.
+    QTimer::singleShot(kSearchByNameMs + kSearchGraceMs, &loop, &QEventLoop::quit);
     loop.exec();
     disconnect(done);
     disconnect(closing);
