@@ -192,8 +192,10 @@ CNCStateManager::CommitSignals CNCStateManager::resetStatusLocked()
     CNCStatus fresh;
     fresh.updateTime = steadyClockNs();
     m_jobFilePath.clear();
-    // The file type is the connected machine's: the next one must not inherit it.
+    // The file type and serial number are the connected machine's: the next one must not
+    // inherit them.
     m_ftype.clear();
+    m_serialNumber.clear();
     CommitSignals commit = commitStatusLocked(std::move(fresh));
     statusHistory.clear();
     m_previousState = CNCState::Unknown;

@@ -16,6 +16,8 @@
 #include <support/Wait.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -180,6 +182,45 @@ TEST(SavedDeviceStore, KeepsOneRowPerExactNameAndTheCopyInStep)
     EXPECT_FALSE(again.devices().at(0).foundOnNetwork);
     // Every write removed its connection again.
     EXPECT_FALSE(QSqlDatabase::contains(SavedDeviceStore::threadConnectionName()));
+}
+
+TEST(SavedDeviceStore, AnOlderTableGainsTheSerialColumnAndKeepsItsRows)
+{
+    fenrik::test::TempAppData appData;
+    FreshDefaultConnection fresh;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("device_test_writer"));
+        const QString path = AppDataPaths::path(QStringLiteral("fenrik_library.db"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE t_MyDeviceList (strDeviceName TEXT PRIMARY KEY, strIP TEXT)")));
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("INSERT INTO t_MyDeviceList VALUES ('Mill', '10.0.0.2')")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("device_test_writer"));
+
+    SavedDeviceStore store;
+    ASSERT_TRUE(store.load());
+    ASSERT_EQ(store.devices().size(), 1);
+    EXPECT_TRUE(store.find(QStringLiteral("Mill"))->serialNumber.isEmpty());
+    // The first number given is kept; a write without one leaves it.
+    store.updateDeviceIP(QStringLiteral("Mill"), QStringLiteral("10.0.0.3"),
+                         QStringLiteral("SN-1"));
+    store.saveDevice(QStringLiteral("Mill"), QStringLiteral("10.0.0.4"));
+    store.updateDeviceIP(QStringLiteral("Mill"), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(tableRows(), (Rows{{"Mill", "10.0.0.5"}}));
+    EXPECT_EQ(store.find(QStringLiteral("Mill"))->serialNumber.toStdString(), "SN-1");
+    SavedDeviceStore again;
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.find(QStringLiteral("Mill"))->serialNumber.toStdString(), "SN-1");
+    // A second start finds the column and changes nothing.
+    EXPECT_TRUE(SavedDeviceStore::initDeviceDatabase());
 }
 
 TEST(DevicesConnectDlg, SortsUsbSerialThenWifiByName)
@@ -406,6 +447,42 @@ TEST_F(DevicesConnectDlgTest, TypedAddressIsSavedUnderTheNameTheMachineReports)
     EXPECT_EQ(row(QStringLiteral("Garage"))->data(DeviceRole::Address).toString(),
               QStringLiteral("192.168.1.31"));
     CNCStateManager::instance().resetStatus();
+}
+
+TEST_F(DevicesConnectDlgTest, ASavedMachineMovesOnlyForItsOwnSerialNumber)
+{
+    CNCStateManager &state = CNCStateManager::instance();
+    state.resetStatus();
+    QObject::connect(&dlg, &DevicesConnectDlg::sigDeviceConnected,
+                     [](const QString &, ConnectionType, const QString &) { return true; });
+    state.parseConfigText(QStringLiteral("wifi.machine_name = Garage\n"));
+    state.onNormalInfo("sn = SN-GARAGE");
+    ASSERT_TRUE(dlg.sltIPConnectDev(QStringLiteral("192.168.1.31")));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1), (std::pair<QString, QString>{"Garage", "192.168.1.31"}));
+
+    // Another host that calls itself Garage but has another number does not move the row.
+    state.resetStatus();
+    EXPECT_TRUE(state.machineSerialNumber().isEmpty());
+    state.parseConfigText(QStringLiteral("wifi.machine_name = Garage\n"));
+    state.onNormalInfo("sn = SN-ROGUE");
+    ASSERT_TRUE(dlg.sltIPConnectDev(QStringLiteral("192.168.1.66")));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1), (std::pair<QString, QString>{"Garage", "192.168.1.31"}));
+    EXPECT_EQ(row(QStringLiteral("Garage"))->data(DeviceRole::Address).toString().toStdString(),
+              "192.168.1.31");
+    // Nor one that gives no number at all.
+    state.resetStatus();
+    state.parseConfigText(QStringLiteral("wifi.machine_name = Garage\n"));
+    ASSERT_TRUE(dlg.sltIPConnectDev(QStringLiteral("192.168.1.67")));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1).second.toStdString(), "192.168.1.31");
+
+    state.onNormalInfo("sn = SN-GARAGE");
+    ASSERT_TRUE(dlg.sltIPConnectDev(QStringLiteral("192.168.1.32")));
+    dlg.onInitSequenceFinished(true);
+    EXPECT_EQ(tableRows().at(1).second.toStdString(), "192.168.1.32");
+    state.resetStatus();
 }
 
 // Machines that advertise over Bluetooth LE, as a scan would report them.

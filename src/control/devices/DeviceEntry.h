@@ -10,6 +10,8 @@ struct DeviceEntry
     QString address;
     // Wi-Fi: the machine name, the key of the saved-device table.
     QString name;
+    // Wi-Fi: the serial number the machine gave when the row was saved; empty when unknown.
+    QString serialNumber;
     // A ConnectionType number.
     int connectionType = 1;
     bool busy = true;

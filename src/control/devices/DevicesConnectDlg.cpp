@@ -224,14 +224,16 @@ void DevicesConnectDlg::prepareForPopup()
     resize(kPopupWidth, height());
 }
 
-void DevicesConnectDlg::saveDeviceToDatabase(const QString &name, const QString &address)
+void DevicesConnectDlg::saveDeviceToDatabase(const QString &name, const QString &address,
+                                             const QString &serialNumber)
 {
-    m_store.saveDevice(name, address);
+    m_store.saveDevice(name, address, serialNumber);
 }
 
-void DevicesConnectDlg::updateDeviceIPInDatabase(const QString &name, const QString &address)
+void DevicesConnectDlg::updateDeviceIPInDatabase(const QString &name, const QString &address,
+                                                 const QString &serialNumber)
 {
-    m_store.updateDeviceIP(name, address);
+    m_store.updateDeviceIP(name, address, serialNumber);
 }
 
 void DevicesConnectDlg::deleteDeviceFromDatabase(const QString &name)
@@ -593,12 +595,20 @@ void DevicesConnectDlg::onInitSequenceFinished(bool success)
             << "The machine at the new address is not" << expected << "; its address is kept";
         return;
     }
-    if (m_store.find(name)) {
-        updateDeviceIPInDatabase(name, address);
+    // A name is easy to claim: a row that knows its machine's serial number moves only for it.
+    const QString serial = CNCStateManager::instance().machineSerialNumber();
+    if (const DeviceEntry *saved = m_store.find(name)) {
+        if (!saved->serialNumber.isEmpty() && saved->serialNumber != serial) {
+            qCWarning(lcControl).noquote()
+                << "The machine at the new address is not the saved" << name
+                << "; its address is kept";
+            return;
+        }
+        updateDeviceIPInDatabase(name, address, serial);
         sltUpdateDeviceIP(name, address);
         return;
     }
-    saveDeviceToDatabase(name, address);
+    saveDeviceToDatabase(name, address, serial);
     DeviceEntry entry;
     entry.address = address;
     entry.name = name;

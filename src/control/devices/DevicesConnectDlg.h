@@ -49,8 +49,10 @@ public:
 
     // The saved-device table.
     bool initDeviceDatabase() { return SavedDeviceStore::initDeviceDatabase(); }
-    void saveDeviceToDatabase(const QString &name, const QString &address);
-    void updateDeviceIPInDatabase(const QString &name, const QString &address);
+    void saveDeviceToDatabase(const QString &name, const QString &address,
+                              const QString &serialNumber = QString());
+    void updateDeviceIPInDatabase(const QString &name, const QString &address,
+                                  const QString &serialNumber = QString());
     void deleteDeviceFromDatabase(const QString &name);
     const QList<DeviceEntry> &savedDevices() const { return m_store.devices(); }
     const QList<DeviceEntry> &entries() const { return m_entries; }

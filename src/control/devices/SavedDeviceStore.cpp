@@ -15,12 +15,20 @@
 
 namespace {
 
-const char kCreate[] =
-    "CREATE TABLE IF NOT EXISTS t_MyDeviceList (strDeviceName TEXT PRIMARY KEY, strIP TEXT);";
+const char kCreate[] = "CREATE TABLE IF NOT EXISTS t_MyDeviceList (strDeviceName TEXT PRIMARY KEY, "
+                       "strIP TEXT, strSN TEXT);";
+// Tables saved before the serial number was kept; their rows keep working, with no number.
+const char kColumns[] = "PRAGMA table_info(t_MyDeviceList)";
+const char kAddSerial[] = "ALTER TABLE t_MyDeviceList ADD COLUMN strSN TEXT";
+const char kSerialColumn[] = "strSN";
 const char kSelect[] = "SELECT * FROM t_MyDeviceList";
-const char kInsert[] = "INSERT OR REPLACE INTO t_MyDeviceList (strDeviceName, strIP) VALUES "
-                       "(:strDeviceName, :strIP)";
-const char kUpdate[] = "UPDATE t_MyDeviceList SET strIP = :strIP WHERE strDeviceName = :strDeviceName";
+const char kInsert[] =
+    "INSERT OR REPLACE INTO t_MyDeviceList (strDeviceName, strIP, strSN) VALUES "
+    "(:strDeviceName, :strIP, COALESCE(NULLIF(:strSN, ''), "
+    "(SELECT strSN FROM t_MyDeviceList WHERE strDeviceName = :strDeviceName)))";
+const char kUpdate[] = "UPDATE t_MyDeviceList SET strIP = :strIP, "
+                       "strSN = COALESCE(NULLIF(:strSN, ''), strSN) "
+                       "WHERE strDeviceName = :strDeviceName";
 const char kDelete[] = "DELETE FROM t_MyDeviceList WHERE strDeviceName = :strDeviceName";
 
 // A locked table waits for the other writer instead of losing the change.
@@ -86,6 +94,15 @@ bool SavedDeviceStore::initDeviceDatabase()
         qCWarning(lcControl).noquote() << "创建/检查表失败:" << query.lastError().text();
         return false;
     }
+    bool hasSerial = false;
+    if (query.exec(QLatin1String(kColumns))) {
+        while (query.next())
+            hasSerial |= query.value(1).toString() == QLatin1String(kSerialColumn);
+    }
+    if (!hasSerial && !query.exec(QLatin1String(kAddSerial))) {
+        qCWarning(lcControl).noquote() << "创建/检查表失败:" << query.lastError().text();
+        return false;
+    }
     return true;
 }
 
@@ -109,6 +126,7 @@ bool SavedDeviceStore::load()
             DeviceEntry entry;
             entry.address = query.value(QStringLiteral("strIP")).toString();
             entry.name = query.value(QStringLiteral("strDeviceName")).toString();
+            entry.serialNumber = query.value(QLatin1String(kSerialColumn)).toString();
             m_devices.append(entry);
         }
     }
@@ -129,13 +147,15 @@ const DeviceEntry *SavedDeviceStore::find(const QString &name) const
     return nullptr;
 }
 
-void SavedDeviceStore::saveDevice(const QString &name, const QString &address)
+void SavedDeviceStore::saveDevice(const QString &name, const QString &address,
+                                  const QString &serialNumber)
 {
     runOnThreadConnection(
         kInsert,
         [&](QSqlQuery &query) {
             query.bindValue(QStringLiteral(":strDeviceName"), name);
             query.bindValue(QStringLiteral(":strIP"), address);
+            query.bindValue(QStringLiteral(":strSN"), serialNumber);
         },
         [&](bool ok, const QString &error) {
             if (!ok) {
@@ -146,24 +166,29 @@ void SavedDeviceStore::saveDevice(const QString &name, const QString &address)
             for (DeviceEntry &entry : m_devices) {
                 if (entry.name == name) {
                     entry.address = address;
+                    if (!serialNumber.isEmpty())
+                        entry.serialNumber = serialNumber;
                     return;
                 }
             }
             DeviceEntry entry;
             entry.name = name;
             entry.address = address;
+            entry.serialNumber = serialNumber;
             entry.busy = false;
             entry.foundOnNetwork = true;
             m_devices.append(entry);
         });
 }
 
-void SavedDeviceStore::updateDeviceIP(const QString &name, const QString &address)
+void SavedDeviceStore::updateDeviceIP(const QString &name, const QString &address,
+                                      const QString &serialNumber)
 {
     runOnThreadConnection(
         kUpdate,
         [&](QSqlQuery &query) {
             query.bindValue(QStringLiteral(":strIP"), address);
+            query.bindValue(QStringLiteral(":strSN"), serialNumber);
             query.bindValue(QStringLiteral(":strDeviceName"), name);
         },
         [&](bool ok, const QString &error) {
@@ -176,6 +201,8 @@ void SavedDeviceStore::updateDeviceIP(const QString &name, const QString &addres
                     qCDebug(lcControl).noquote() << "数据库设备IP更新成功: " << name
                                                  << entry.address << " -> " << address;
                     entry.address = address;
+                    if (!serialNumber.isEmpty())
+                        entry.serialNumber = serialNumber;
                     return;
                 }
             }

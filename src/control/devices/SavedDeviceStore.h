@@ -15,15 +15,19 @@ public:
     static constexpr char kTable[] = "t_MyDeviceList";
     static constexpr char kConnectionPrefix[] = "qt_sql_connection_";
 
-    // Creates the table when it is missing; false when it cannot be had.
+    // Creates the table when it is missing and adds the serial-number column to a table saved
+    // without it; false when it cannot be had.
     static bool initDeviceDatabase();
     // Reads the table into the copy, sorted by name; false when the table cannot be had.
     bool load();
     bool isLoaded() const { return m_bLoaded; }
     void setLoaded(bool loaded) { m_bLoaded = loaded; }
 
-    void saveDevice(const QString &name, const QString &address);
-    void updateDeviceIP(const QString &name, const QString &address);
+    // An empty serial number leaves the stored one as it is.
+    void saveDevice(const QString &name, const QString &address,
+                    const QString &serialNumber = QString());
+    void updateDeviceIP(const QString &name, const QString &address,
+                        const QString &serialNumber = QString());
     void deleteDevice(const QString &name);
 
     const QList<DeviceEntry> &devices() const { return m_devices; }
