@@ -1277,7 +1277,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1328,7 +1328,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在準備下載...</translation>
     </message>
@@ -1368,7 +1368,7 @@
         <translation>下載失敗：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下載的資源有誤！</translation>
     </message>
@@ -1413,7 +1413,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>資訊</translation>
     </message>
@@ -1537,7 +1537,7 @@
 <context>
     <name>ControlWiFiConfig</name>
     <message>
-        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+321"/>
+        <location filename="../src/control/devices/ControlWiFiConfig.cpp" line="+328"/>
         <source>Progress...</source>
         <translation>進度...</translation>
     </message>
@@ -1573,7 +1573,12 @@
         <translation>連線</translation>
     </message>
     <message>
-        <location line="+157"/>
+        <location line="+2"/>
+        <source>The password goes to the machine over the network unencrypted. Connect the machine by USB to keep it private.</source>
+        <translation>密碼將透過網路以未加密方式傳送到機器。請透過 USB 連接機器以保護密碼。</translation>
+    </message>
+    <message>
+        <location line="+163"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2292,6 +2297,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4290,7 +4296,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -4315,8 +4321,8 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <translation>重新整理 USB 裝置名稱</translation>
     </message>
     <message>
-        <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location line="+468"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5625,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5643,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5665,15 +5671,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -5737,7 +5743,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>套用設定</translation>
     </message>
@@ -5816,7 +5822,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -5937,7 +5943,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -5960,7 +5966,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>目前位置</translation>
@@ -5974,12 +5980,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.

@@ -10,6 +10,7 @@
 #include <support/Wait.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -213,6 +214,14 @@ TEST_F(ConsoleWiFiConfig, ScansOnShowAndJoinsThroughTheConsole)
     emit list->itemClicked(list->item(0));
     auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
     EXPECT_EQ(stack->currentIndex(), 1);
+    // Over USB nothing warns; over the network the page says the password goes in the clear.
+    auto *note = page->findChild<QLabel *>(QStringLiteral("lblClearLinkNote"));
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisible());
+    page->setNetworkLink(true);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QLatin1String("unencrypted")));
+    page->setNetworkLink(false);
     auto *connectButton = page->findChild<QPushButton *>(QStringLiteral("btnMainConnect"));
     connectButton->click();
     EXPECT_EQ(boxes.shown, QStringList({"Info: Please input password!"}));
@@ -394,6 +403,7 @@ TEST(WiFiConfigScreens, InBothLanguages)
             manager.setCommandExecutor([](const std::string &) {});
             QPointer<ControlWiFiConfig> page =
                 new ControlWiFiConfig(&manager, ControlWiFiConfig::ConsoleMode, nullptr);
+            page->setNetworkLink(true);
             page->show();
             WiFiNetwork home;
             home.ssid = "Workshop network";

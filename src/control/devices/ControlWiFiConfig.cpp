@@ -301,7 +301,14 @@ void ControlWiFiConfig::buildForm()
     m_pPassword->setMinimumSize(250, 32);
     m_pEcho = m_pPassword->addAction(QIcon(QLatin1String(kEchoOff)), QLineEdit::TrailingPosition);
     fieldRow->addWidget(m_pPassword);
-    passwordColumn->addLayout(framed(fieldRow), 1);
+    m_pClearLinkNote = new QLabel(passwordPage);
+    m_pClearLinkNote->setObjectName(QStringLiteral("lblClearLinkNote"));
+    m_pClearLinkNote->setWordWrap(true);
+    m_pClearLinkNote->setFixedWidth(380);
+    m_pClearLinkNote->setStyleSheet(QStringLiteral("color: #FF4759;"));
+    m_pClearLinkNote->setVisible(false);
+    fieldRow->addWidget(m_pClearLinkNote);
+    passwordColumn->addLayout(framed(fieldRow), 2);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 0, 0, 20);
@@ -330,6 +337,14 @@ void ControlWiFiConfig::retranslate()
     m_pPassword->setPlaceholderText(tr("Please enter the WiFi password"));
     m_pCancelConnect->setText(tr("Cancel"));
     m_pConnect->setText(tr("Connect"));
+    m_pClearLinkNote->setText(
+        tr("The password goes to the machine over the network unencrypted. Connect the "
+           "machine by USB to keep it private."));
+}
+
+void ControlWiFiConfig::setNetworkLink(bool overNetwork)
+{
+    m_pClearLinkNote->setVisible(overNetwork);
 }
 
 void ControlWiFiConfig::changeEvent(QEvent *event)

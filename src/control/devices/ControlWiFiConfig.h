@@ -82,6 +82,9 @@ public:
     ~ControlWiFiConfig() override;
 
     void setCancelHidden(bool hidden);
+    // Console mode over a network link: the console carries the password in the clear, so
+    // the password page says so.
+    void setNetworkLink(bool overNetwork);
     void startProvisioning(const QString &address, const QString &name);
 
     static void setClientFactory(ClientFactory factory);
@@ -166,6 +169,7 @@ private:
     LoadingSpinner *m_pSpinner = nullptr;
     QLabel *m_pNetworkIcon = nullptr;
     QLabel *m_pNetworkName = nullptr;
+    QLabel *m_pClearLinkNote = nullptr;
     QLineEdit *m_pPassword = nullptr;
     QAction *m_pEcho = nullptr;
     QPushButton *m_pCancelConnect = nullptr;

@@ -647,6 +647,9 @@ void DevicesConnectDlg::on_btnBrdrWifiConfig_clicked()
     auto *page = new ControlWiFiConfig(m_pMachineControl->fileSystemManager(),
                                        ControlWiFiConfig::ConsoleMode, nullptr);
     page->setCancelHidden(true);
+    page->setNetworkLink(m_pMachineControl->connectionManager()
+                         && m_pMachineControl->connectionManager()->connectionType()
+                                == ConnectionType::Wifi);
     page->show();
     close();
 }
