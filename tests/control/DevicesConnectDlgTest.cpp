@@ -8,9 +8,12 @@
 #include <machine/ConnectionType.h>
 #include <machine/discovery/BluetoothScanSource.h>
 #include <machine/discovery/DeviceDiscoveryService.h>
+#include <machine/discovery/MachineDetector.h>
 #include <platform/AppDataPaths.h>
 #include <usblink/QUsbDeviceInfo.h>
 #include <widgets/WidgetResources.h>
+
+#include "../machine/ManualLinkClock.h"
 
 #include <support/TempAppData.h>
 #include <support/Wait.h>
@@ -527,6 +530,36 @@ TEST_F(DevicesConnectDlgTest, AddDeviceScanOffersUnsavedBluetoothMachines)
     EXPECT_EQ(names, QStringList({"Loft", "Shed"}));
     dlg.setDiscoveryService(nullptr);
     service->setBluetoothSource(nullptr);
+}
+
+// Network machines a refresh saw but that are not saved are offered as soon as the add-device
+// scan starts, even when discovery has forgotten them meanwhile.
+TEST_F(DevicesConnectDlgTest, AddDeviceScanOffersTheUnsavedMachinesTheLastRefreshSaw)
+{
+    fenrik::test::ManualLinkClock clock;
+    auto service = std::make_shared<DeviceDiscoveryService>(nullptr, 0, &clock);
+    dlg.setDiscoveryService(service);
+    dlg.sltRefreshDeviceList();
+    const quint16 detector = service->networkDetector()->boundPort();
+    ASSERT_NE(detector, 0);
+    QSignalSpy heard(service->networkDetector(), &MachineDetector::machineDiscovered);
+    QUdpSocket machine;
+    for (const char *line : {"Loft,127.0.0.1,2222,0,Idle", "Garage,127.0.0.1,2223,0,Idle"})
+        machine.writeDatagram(QByteArray(line), QHostAddress::LocalHost, detector);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return heard.count() == 2; }));
+    clock.advance(DevicesConnectDlg::kDiscoveryTimeoutMs);
+    ASSERT_EQ(service->discoveredDevices(ConnectionType::Wifi).size(), 2);
+    dlg.sltRefreshDeviceList();
+    service->clearDevices();
+
+    dlg.sltScanWirelessList();
+    QListWidget *offered = dlg.addDeviceDialog()->wifiList();
+    QStringList names;
+    for (int i = 0; i < offered->count(); ++i)
+        names << offered->item(i)->data(Qt::UserRole + 1).toString();
+    EXPECT_EQ(names, QStringList({"Loft"}));
+    emit service->scanCompleted(0, 0, 0);
+    dlg.setDiscoveryService(nullptr);
 }
 
 // A chosen machine is saved only when the page connected to it; one just given its Wi-Fi is

@@ -312,6 +312,13 @@ void DevicesConnectDlg::sltRefreshDeviceList()
         entries.append(saved);
     }
     m_entries = entries;
+    if (m_discovery) {
+        m_unsavedNetworkDevices.clear();
+        for (const DiscoveredDevice &device : found) {
+            if (device.kind == int(ConnectionType::Wifi) && !m_store.find(device.name))
+                m_unsavedNetworkDevices.append(device);
+        }
+    }
     if (m_pMachineControl && m_pMachineControl->usbPresence()
         && !m_pMachineControl->usbPresence()->devices().isEmpty())
         mergeUsbPresenceDevices();

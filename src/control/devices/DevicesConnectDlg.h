@@ -161,6 +161,9 @@ private:
     AddDeviceDlg *m_pAddDeviceDlg = nullptr;
     QMetaObject::Connection m_wirelessScan;
     QSet<QString> m_offeredIds;
+    // Network machines the last refresh saw whose names are not saved; the add-device scan
+    // offers them before its own scan answers.
+    QList<DiscoveredDevice> m_unsavedNetworkDevices;
     bool m_bWirelessScanRunning = false;
     WifiSearch m_wifiSearch;
     Warn m_warn;

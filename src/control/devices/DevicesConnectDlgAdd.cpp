@@ -55,8 +55,8 @@ void DevicesConnectDlg::sltScanWirelessList()
     m_pAddDeviceDlg->clearDeviceLists();
     m_pAddDeviceDlg->startLoading();
     m_offeredIds.clear();
-    // Machines the list already knows from its own scans are offered at once.
-    for (const DiscoveredDevice &device : m_discovery->discoveredDevices(ConnectionType::Wifi))
+    // Machines the list's own refreshes saw are offered at once.
+    for (const DiscoveredDevice &device : m_unsavedNetworkDevices)
         offerWirelessDevice(device);
     if (m_wirelessScan)
         disconnect(m_wirelessScan);
