@@ -6,8 +6,10 @@
 #include "StartupHandOver.h"
 #include "StartupOpenLink.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
 
 #include <account/Auth0Manager.h>
+#include <bluetooth/BlufiCryptoContext.h>
 #include <bridge/LocalModelController.h>
 #include <i18n/InterfaceFont.h>
 #include <i18n/LanguageFiles.h>
@@ -93,6 +95,10 @@ int main(int argc, char *argv[])
             app.sendMessage(text, kHandOverTimeoutMs);
         return 0;
     }
+
+    // The installation may carry its machines' BluFi group and mask instead of the defaults.
+    BlufiCryptoContext::loadSharedValues(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                         + QLatin1String(SettingsKeys::kSettingIni));
 
     // Before the early bridge start below and any window; ends after the last window.
     StartupServices services;

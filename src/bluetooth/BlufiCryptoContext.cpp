@@ -8,6 +8,8 @@
 #include <mbedtls/entropy.h>
 
 #include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <array>
 #include <cctype>
@@ -234,5 +236,26 @@ bool BlufiCryptoContext::setSharedValues(const QByteArray &primeHex, const QByte
     const std::lock_guard<std::mutex> guard(values.lock);
     values.primeHex = primeHex;
     std::copy(keyMask.begin(), keyMask.end(), values.keyMask.begin());
+    return true;
+}
+
+bool BlufiCryptoContext::loadSharedValues(const QString &iniPath)
+{
+    if (!QFileInfo(iniPath).isFile())
+        return true;
+    const QSettings settings(iniPath, QSettings::IniFormat);
+    const QByteArray prime = settings.value(QLatin1String(kPrimeKey)).toByteArray().trimmed();
+    const QByteArray maskHex = settings.value(QLatin1String(kKeyMaskKey)).toByteArray().trimmed();
+    if (prime.isEmpty() && maskHex.isEmpty())
+        return true;
+    bool hexMask = maskHex.size() == 64;
+    for (const char c : maskHex)
+        hexMask = hexMask && std::isxdigit(static_cast<unsigned char>(c));
+    if (prime.isEmpty() || !hexMask
+        || !setSharedValues(prime, QByteArray::fromHex(maskHex))) {
+        qCWarning(lcBluetooth).noquote()
+            << "The BluFi values in" << iniPath << "are not usable; the defaults stay";
+        return false;
+    }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -27,6 +28,12 @@ public:
     // firmware shares; they come from the program's settings, with built-in defaults. False,
     // and nothing changed, for values of the wrong form. Exchanges begun later use them.
     static bool setSharedValues(const QByteArray &primeHex, const QByteArray &keyMask);
+    // Takes the two values from an installation's settings file: "Bluetooth/blufiPrime"
+    // (256 hexadecimal digits) and "Bluetooth/blufiKeyMask" (64 hexadecimal digits). Without
+    // either key the defaults stay; false, and a warning, for values of the wrong form.
+    static bool loadSharedValues(const QString &iniPath);
+    static constexpr char kPrimeKey[] = "Bluetooth/blufiPrime";
+    static constexpr char kKeyMaskKey[] = "Bluetooth/blufiKeyMask";
 
     // A fresh exchange: no key, a new random generator and the group loaded.
     void init();

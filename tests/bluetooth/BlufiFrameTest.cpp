@@ -5,6 +5,9 @@
 
 #include <QThread>
 
+#include <QTemporaryDir>
+#include <QSettings>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +116,62 @@ TEST(BlufiCryptoContext, SharedValuesAreCheckedBeforeUse)
     for (char c = 1; c <= 14; ++c)
         mask.append(c);
     EXPECT_TRUE(BlufiCryptoContext::setSharedValues(primeHex, mask));
+}
+
+// An installation's settings may carry the firmware's values; anything malformed keeps the ones
+// in use.
+TEST(BlufiCryptoContext, SharedValuesComeFromTheInstallationSettings)
+{
+    BlufiCryptoContext probe;
+    probe.init();
+    const QByteArray builtIn = probe.primeBytes().toHex().toUpper();
+    QByteArray other = builtIn;
+    other[200] = other[200] == 'A' ? 'B' : 'A';
+    const QByteArray mask = QByteArray(32, 'm').toHex();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("setting.ini"));
+    auto primeNow = [] {
+        BlufiCryptoContext c;
+        c.init();
+        return c.primeBytes().toHex().toUpper();
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray prime;
+        QByteArray mask;
+        bool written;
+        bool loaded;
+        QByteArray primeAfter;
+    };
+    const Case cases[] = {
+        {"no file", {}, {}, false, true, builtIn},
+        {"no keys", {}, {}, true, true, builtIn},
+        {"short mask", other, mask.left(62), true, false, builtIn},
+        {"mask not hex", other, QByteArray(64, 'z'), true, false, builtIn},
+        {"prime alone", other, {}, true, false, builtIn},
+        {"short prime", other.left(254), mask, true, false, builtIn},
+        {"both", other, mask, true, true, other},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(ini);
+        if (c.written) {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Other/key"), 1);
+            if (!c.prime.isEmpty())
+                settings.setValue(QLatin1String(BlufiCryptoContext::kPrimeKey), c.prime);
+            if (!c.mask.isEmpty())
+                settings.setValue(QLatin1String(BlufiCryptoContext::kKeyMaskKey), c.mask);
+        }
+        EXPECT_EQ(BlufiCryptoContext::loadSharedValues(ini), c.loaded) << c.name;
+        EXPECT_EQ(primeNow(), c.primeAfter) << c.name;
+    }
+    // Back to the built-in values for the other tests of this program.
+    QByteArray builtInMask = QByteArray("FenrikBlufiKeyMask");
+    for (char c = 1; c <= 14; ++c)
+        builtInMask.append(c);
+    EXPECT_TRUE(BlufiCryptoContext::setSharedValues(builtIn, builtInMask));
 }
 
 TEST(BlufiFrameWriter, FragmentsTheNegotiationAndNumbersEveryFrame)
