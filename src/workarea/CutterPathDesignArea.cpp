@@ -44,6 +44,9 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     m_view->applicationReady = [this] {
         if (Application *app = m_view->app())
             workbench::installDiagnosticWorkbench(*app);
+        workbench::settings().gcodeHeader = [] {
+            return DesignAreaController::instance()->writeGcodeHeader({});
+        };
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
         importNow(files, false);

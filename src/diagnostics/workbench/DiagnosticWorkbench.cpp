@@ -496,6 +496,8 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindow
 
 } // namespace
 
+Scene *workbenchScene() { return scene(); }
+
 WorkbenchSettings &settings()
 {
     static WorkbenchSettings values;
@@ -589,7 +591,7 @@ void installDiagnosticWorkbench(Application &application)
             return;
         DiagnosticActionQueue &queue = DiagnosticActionQueue::instance();
         drawDiagnosticMenuBar(queue);
-        drawToolpath4DPanel();
+        drawToolpath4DPanel(queue);
         drawTriDexelSimulationPanel(queue);
         drawDiagnosticStatusBar(queue);
         if (causeException) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,19 @@ struct WorkbenchSettings
 {
     bool toolpath4DWindow = false;
     int sliceNumber = 0;
+    // The project's G-code metadata header, from the work area that owns the project.
+    std::function<std::string()> gcodeHeader;
+    // The save dialog (title, start path, filter) -> chosen path, empty when cancelled. Null:
+    // the platform's dialog.
+    std::function<std::string(const std::string &, const std::string &, const std::string &)>
+        saveFileName;
 };
 WorkbenchSettings &settings();
+
+// The layer the workbench's own meshes go to when there is no coordinate node.
+inline constexpr char kWorkbenchGeometryLayer[] = "Geometry";
+// The application's scene, or null.
+Scene *workbenchScene();
 
 void drawDiagnosticMenuBar(DiagnosticActionQueue &queue);
 // Draws the (empty) status window, then drains the queue.

@@ -1,21 +1,84 @@
 #include "Toolpath4DPanel.h"
 
+#include "DiagnosticActionQueue.h"
 #include "DiagnosticWorkbench.h"
+#include "TriDexelPanel.h"
 
+#include <preview/HeightMapDiagnostics.h>
 #include <project/DesignItem.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/RotationVReliefPath.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/view/Application.h>
+#include <tridexel/TriDexelSimulation.h>
+
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QString>
+#include <QTimer>
 
 #include <imgui.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace workbench {
 
 namespace {
 
 constexpr char kOperationPrefix[] = "toolpath4d:";
-constexpr const char *kStageNames[kToolpath4DStages] = {"Rough", "Middle", "Finish"};
+constexpr char kMeshPrefix[] = "Toolpath4D ";
+constexpr int kToolpath4DTypeCode = 15;
 const char *const kPlainTools[] = {"Flat end", "Ball nose"};
 const char *const kFinishTools[] = {"Flat end", "Ball nose", "Tapered ball nose", "Tapered flat end"};
 const ImVec4 kErrorColour(1.0f, 0.45f, 0.35f, 1.0f);
 const ImVec4 kNormalColour(0.45f, 1.0f, 0.55f, 1.0f);
+
+DesignItem *currentItem() { return ProjectManager::instance()->currentDesignItem(); }
+
+void setMessage(const std::string &text, bool error)
+{
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    s.message = text;
+    s.messageIsError = error;
+}
+
+std::string header()
+{
+    const WorkbenchSettings &w = settings();
+    return w.gcodeHeader ? w.gcodeHeader() : std::string();
+}
+
+float stageDiameter(const Toolpath4DPanelState &s, int stage)
+{
+    return stage == 0 ? s.roughDiameter : stage == 1 ? s.middleDiameter : s.finishTipDiameter;
+}
+
+int stagePanelType(const Toolpath4DPanelState &s, int stage)
+{
+    return stage == 0 ? s.roughToolType : stage == 1 ? s.middleToolType : s.finishToolType;
+}
+
+std::string chooseExportPath()
+{
+    const std::string title = "Export Toolpath4D GCode";
+    const std::string start =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() +
+        "/toolpath4d.nc";
+    const std::string filter = "GCode files (*.nc *.gcode);;All files (*)";
+    if (settings().saveFileName)
+        return settings().saveFileName(title, start, filter);
+    return QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
+                                        QString::fromStdString(start),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
 
 } // namespace
 
@@ -43,14 +106,261 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage)
     if (!item || stage < 0 || stage >= kToolpath4DStages)
         return {};
     const std::string uuid = item->getUuid();
-    return kOperationPrefix + (uuid.empty() ? std::to_string(item->getId()) : uuid) + ":" + kStageNames[stage];
+    return kOperationPrefix + (uuid.empty() ? std::to_string(item->getId()) : uuid) + ":" +
+           kToolpath4DStageNames[std::size_t(stage)];
 }
 
-void drawToolpath4DPanel()
+Toolpath4DRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
+                                    std::vector<glm::vec3> positions)
+{
+    Toolpath4DRequest r;
+    r.mode = mode;
+    r.roughToolType = s.roughToolType;
+    r.middleToolType = s.middleToolType;
+    r.finishToolType = s.finishToolType;
+    r.roughDiameter = s.roughDiameter;
+    r.middleDiameter = s.middleDiameter;
+    r.finishTipDiameter = s.finishTipDiameter;
+    r.shankDiameter = s.finishShankDiameter;
+    r.includedAngle = s.finishIncludedAngle;
+    r.positions = std::move(positions);
+    return r;
+}
+
+void startToolpath4DGeneration(int mode)
+{
+    Scene *sc = workbenchScene();
+    const std::vector<Mesh *> selected = sc ? sc->selection : std::vector<Mesh *>();
+    std::vector<glm::vec3> positions = preview::worldTriangleVertices(selected);
+    positions.resize(positions.size() / 3 * 3);
+    if (positions.empty()) {
+        setMessage("Select at least one triangle model first.", true);
+        return;
+    }
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    std::vector<std::string> ids;
+    for (Mesh *mesh : selected)
+        if (mesh)
+            ids.push_back(mesh->id);
+    if (!startToolpath4DJob(toolpath4DRequest(s, mode, std::move(positions))))
+        return;
+    s.sourceMeshIds = std::move(ids);
+    setMessage(std::string(), false);
+}
+
+void applyToolpath4DResult(const std::vector<Toolpath4DSegment> &segments)
+{
+    Scene *sc = workbenchScene();
+    if (!sc || segments.empty())
+        return;
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    std::array<std::vector<glm::vec3>, kToolpath4DStages> positions, colours;
+    for (const Toolpath4DSegment &seg : segments) {
+        if (seg.stageKind < 1 || seg.stageKind > kToolpath4DStages)
+            continue;
+        const std::size_t k = std::size_t(seg.stageKind - 1);
+        positions[k].push_back(seg.start);
+        positions[k].push_back(seg.end);
+        colours[k].push_back(seg.colour);
+        colours[k].push_back(seg.colour);
+    }
+    for (int stage = 0; stage < kToolpath4DStages; ++stage) {
+        const std::size_t k = std::size_t(stage);
+        if (positions[k].empty())
+            continue;
+        if (!s.stageMeshIds[k].empty()) {
+            if (Mesh *old = sc->findMeshRecursive(s.stageMeshIds[k]))
+                sc->removeMesh(old);
+            s.stageMeshIds[k].clear();
+        }
+        auto geometry = std::make_unique<GCodeGeometry>(positions[k], colours[k]);
+        geometry->upload();
+        auto *mesh = new Mesh(geometry.release(), new GCodeMaterial, MeshKind::Toolpath);
+        mesh->name = kMeshPrefix + std::string(kToolpath4DStageNames[k]);
+        mesh->setVisible(s.stageVisible[k]);
+        if (AxisNodeMesh *node = sc->currentAxisNode()) {
+            refreshWorldMatrices(node);
+            mesh->setMatrix(glm::inverse(node->worldMatrix) * mesh->localMatrix, false);
+            node->add(mesh);
+        } else {
+            sc->addToLayer(kWorkbenchGeometryLayer, mesh);
+        }
+        s.stageMeshIds[k] = mesh->id;
+        updateToolpath4DOperation(stage, stageDiameter(s, stage), mesh->id);
+    }
+    ProjectManager *project = ProjectManager::instance();
+    project->setProjectModified(true);
+    emit project->sigPathListChanged();
+}
+
+RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage)
+{
+    const std::string id = toolpath4DOperationId(item, stage);
+    if (id.empty())
+        return nullptr;
+    for (Paths *path : item->getPathList())
+        if (path && path->getId() == id)
+            return dynamic_cast<RotationVReliefPath *>(path);
+    return nullptr;
+}
+
+void updateToolpath4DOperation(int stage, float diameter, const std::string &meshId)
+{
+    DesignItem *item = currentItem();
+    if (!item || stage < 0 || stage >= kToolpath4DStages)
+        return;
+    const Toolpath4DPanelState &s = toolpath4DPanel();
+    const std::string stageName = kToolpath4DStageNames[std::size_t(stage)];
+    RotationVReliefPath *record = findToolpath4DOperation(item, stage);
+    if (!record) {
+        record = new RotationVReliefPath;
+        record->setMachiningAllowance({0.0});
+        record->setFinishing({stage == 2});
+        record->setBounding(0);
+        record->setBoundOffset(0.0f);
+        record->setPocketStrategy(1);
+        record->setDirection(0);
+        record->setParallelAngle(0.0);
+        record->setPathDirection(1);
+        record->setToolContainment(2);
+        PathRamping ramping;
+        ramping.setUseRamping(false);
+        ramping.setRampingType(0);
+        ramping.setAngle(0.0);
+        ramping.setRampingZ(0.0);
+        ramping.setRampingdistance(0.0);
+        record->setRamping(ramping);
+        record->setReliefDirection(0);
+        record->setEnableStartPosition(false);
+        record->setId(toolpath4DOperationId(item, stage));
+        QList<Paths *> list = item->getPathList();
+        list.append(record);
+        item->setPathList(list);
+    }
+    record->setType(kToolpath4DTypeCode);
+    record->setPathName(QString::fromStdString(kMeshPrefix + stageName));
+    record->setPathState(1);
+    record->setShowState(s.stageVisible[std::size_t(stage)]);
+    record->setSelectedMeshes(s.sourceMeshIds);
+    record->setSelectObjCount(int(s.sourceMeshIds.size()));
+    record->setGcodeMeshUuidMap({{0, {meshId}}});
+
+    const int panelType = stagePanelType(s, stage);
+    const bool taperedFinish = stage == 2 && isTaperedFinishTool(panelType);
+    const bool ball = panelType == 1 || panelType == 2;
+    auto *tool = new Tool;
+    tool->setToolNumber(stage + 1);
+    tool->setToolType(toolpath4DLibraryToolType(panelType));
+    const double body = taperedFinish ? s.finishShankDiameter : diameter;
+    tool->setDiameter(body);
+    tool->setHandleDiameter(body);
+    tool->setTipDiameter(diameter);
+    tool->setCornerRadius(ball ? diameter / 2.0 : 0.0);
+    tool->setAngle(taperedFinish ? s.finishIncludedAngle : 0.0);
+    tool->setStickoutLength(200.0);
+    tool->setShoulderLength(200.0);
+    tool->setFluteLength(200.0);
+    tool->setSpindleSpeed(12000);
+    tool->setFeedrate(800);
+    tool->setPlungeFeedrate(800);
+    tool->setStepOver(50.0);
+    tool->setStepOverMM(diameter / 2.0);
+    tool->setStepDown(diameter / 2.0);
+    tool->setCoolant(0);
+    tool->setToolName(QStringLiteral("Toolpath4D %1").arg(QString::fromStdString(stageName)));
+    tool->setId(QStringLiteral("toolpath4d-tool-%1").arg(stage + 1));
+    tool->setGroupId(QStringLiteral("toolpath4d"));
+    tool->setgID(QStringLiteral("toolpath4d-t%1").arg(stage + 1));
+    record->clearTools();
+    record->addTool(tool);
+}
+
+void setToolpath4DStageVisible(int stage, bool visible)
+{
+    if (stage < 0 || stage >= kToolpath4DStages)
+        return;
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    s.stageVisible[std::size_t(stage)] = visible;
+    const std::string &id = s.stageMeshIds[std::size_t(stage)];
+    if (Scene *sc = workbenchScene(); sc && !id.empty())
+        if (Mesh *mesh = sc->findMeshRecursive(id))
+            mesh->setVisible(visible);
+    if (RotationVReliefPath *record = findToolpath4DOperation(currentItem(), stage))
+        record->setShowState(visible);
+}
+
+std::vector<int> visibleToolpath4DStages(const Toolpath4DStatus &status)
+{
+    const Toolpath4DPanelState &s = toolpath4DPanel();
+    Scene *sc = workbenchScene();
+    std::vector<int> kinds;
+    for (int stage = 0; stage < kToolpath4DStages; ++stage) {
+        const std::size_t k = std::size_t(stage);
+        if (s.stageVisible[k] && !s.stageMeshIds[k].empty() && sc &&
+            sc->findMeshRecursive(s.stageMeshIds[k]) && status.stageProgram[k])
+            kinds.push_back(stage + 1);
+    }
+    return kinds;
+}
+
+void exportToolpath4DGcode(const std::vector<int> &stageKinds)
+{
+    // The dialog opens from the event loop, not inside the frame.
+    QTimer::singleShot(0, [stageKinds] {
+        Toolpath4DPanelState &s = toolpath4DPanel();
+        try {
+            const std::string path = chooseExportPath();
+            if (!path.empty()) {
+                std::string error;
+                if (ToolpathExport::exportToFile(path, header(), stageKinds, error))
+                    setMessage("Exported: " + path, false);
+                else
+                    setMessage("Export failed: " + error, true);
+            }
+        } catch (const std::exception &e) {
+            setMessage(std::string("Export failed: ") + e.what(), true);
+        } catch (...) {
+            setMessage("Export failed: unknown error.", true);
+        }
+        s.exportPending = false;
+    });
+}
+
+void launchToolpath4DTriDexel(const std::vector<int> &stageKinds, float cellSize)
+{
+    std::string program, error;
+    if (!ToolpathExport::collectVisibleToolpaths(header(), stageKinds, program, error)) {
+        setMessage("TriDexel: " + error, true);
+        return;
+    }
+    TriDexelPanelState &dexel = triDexelPanel();
+    if (!dexel.simulation)
+        dexel.simulation = tridexel::createTriDexelSimulation();
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    if (Scene *sc = workbenchScene())
+        for (const std::string &id : s.sourceMeshIds)
+            if (Mesh *mesh = sc->findMeshRecursive(id))
+                mesh->setVisible(false);
+    for (int stage = 0; stage < kToolpath4DStages; ++stage)
+        setToolpath4DStageVisible(stage, false);
+    dexel.lastCutterMove = -1;
+    dexel.programText = program;
+    dexel.cellSize = cellSize;
+    std::string text = program;
+    tridexel::loadTriDexelGcode(*dexel.simulation, text, cellSize);
+    dexel.appliedCell = cellSize;
+    dexel.windowOpen = true;
+}
+
+void drawToolpath4DPanel(DiagnosticActionQueue &queue)
 {
     bool &open = settings().toolpath4DWindow;
     if (!open)
         return;
+    std::vector<Toolpath4DSegment> finished;
+    if (takeToolpath4DResult(finished))
+        queue.append([finished] { applyToolpath4DResult(finished); });
+    const Toolpath4DStatus status = getToolpath4DStatus();
     Toolpath4DPanelState &s = toolpath4DPanel();
     ImGui::SetNextWindowSize(ImVec2(560.0f, 360.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Toolpath4D", &open)) {
@@ -69,18 +379,65 @@ void drawToolpath4DPanel()
             ImGui::InputFloat("Finish included angle (deg)", &s.finishIncludedAngle, 1.0f, 5.0f, "%.1f");
         }
         ImGui::PopItemWidth();
+        const DesignItem *item = currentItem();
+        for (int stage = 0; stage < kToolpath4DStages; ++stage) {
+            if (const RotationVReliefPath *record = findToolpath4DOperation(item, stage))
+                s.stageVisible[std::size_t(stage)] = record->getShowState();
+        }
         for (int stage = 0; stage < kToolpath4DStages; ++stage) {
             if (stage > 0)
                 ImGui::SameLine();
-            const std::string label = std::string("Show ") + kStageNames[stage];
+            const std::string label = std::string("Show ") + kToolpath4DStageNames[std::size_t(stage)];
             bool visible = s.stageVisible[std::size_t(stage)];
             if (ImGui::Checkbox(label.c_str(), &visible))
-                s.stageVisible[std::size_t(stage)] = visible;
+                queue.append([stage, visible] { setToolpath4DStageVisible(stage, visible); });
         }
-        if (!toolpath4DInputsValid(s))
+        const float fullWidth = ImGui::GetContentRegionAvail().x;
+        if (status.running) {
+            ImGui::Button("Generating...", ImVec2(fullWidth, 0.0f));
+        } else if (toolpath4DInputsValid(s)) {
+            const char *labels[] = {"Generate rough", "Generate middle", "Generate finish"};
+            for (int mode = 0; mode < 3; ++mode) {
+                if (mode > 0)
+                    ImGui::SameLine();
+                if (ImGui::Button(labels[mode], ImVec2(160.0f, 0.0f)))
+                    queue.append([mode] { startToolpath4DGeneration(mode); });
+            }
+            if (ImGui::Button("Generate all", ImVec2(fullWidth, 0.0f)))
+                queue.append([] { startToolpath4DGeneration(3); });
+        } else {
             ImGui::TextColored(kErrorColour, "Check tool diameters and tapered-tool angle.");
+        }
+        const std::vector<int> visible = visibleToolpath4DStages(status);
+        if (!status.running) {
+            if (!s.exportPending && ImGui::Button("Export GCode...", ImVec2(fullWidth, 0.0f))) {
+                if (visible.empty()) {
+                    setMessage("No visible generated toolpath is available for export.", true);
+                } else {
+                    s.exportPending = true;
+                    queue.append([visible] { exportToolpath4DGcode(visible); });
+                }
+            }
+            if (!visible.empty()) {
+                float &cell = triDexelPanel().cellSize;
+                ImGui::SliderFloat("TriDexel cell (mm)", &cell, kTriDexelMinCell, kTriDexelMaxCell, "%.1f");
+                cell = std::clamp(cell, kTriDexelMinCell, kTriDexelMaxCell);
+                const float chosen = cell;
+                if (ImGui::Button("tridexel模拟", ImVec2(fullWidth, 0.0f)))
+                    queue.append([visible, chosen] { launchToolpath4DTriDexel(visible, chosen); });
+            }
+        }
         if (!s.message.empty())
             ImGui::TextColored(s.messageIsError ? kErrorColour : kNormalColour, "%s", s.message.c_str());
+        ImGui::Separator();
+        ImGui::TextWrapped("Status: %s", status.statusText.c_str());
+        if (status.total > 0)
+            ImGui::ProgressBar(float(status.progress) / float(status.total), ImVec2(fullWidth, 0.0f));
+        ImGui::Text("Triangles: %zu", status.triangleCount);
+        ImGui::Text("Moves: %zu", status.moveCount);
+        ImGui::Text("Elapsed Seconds: %.3f", status.elapsedSeconds);
+        if (!status.running)
+            ImGui::Text("Total Seconds: %.3f", status.totalSeconds);
     }
     ImGui::End();
 }

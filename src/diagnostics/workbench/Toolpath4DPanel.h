@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Toolpath4DJob.h"
+
 #include <array>
 #include <string>
+#include <vector>
 
 class DesignItem;
+class DiagnosticActionQueue;
+class RotationVReliefPath;
 
 // The workbench's rotary (A axis) toolpath window: the rough, middle and finish tools of the
 // four-axis preview job. GUI thread.
@@ -22,8 +27,11 @@ struct Toolpath4DPanelState
     float finishShankDiameter = 3.175f;
     float finishIncludedAngle = 30.0f;
     std::array<bool, kToolpath4DStages> stageVisible{true, true, true};
+    std::array<std::string, kToolpath4DStages> stageMeshIds;
+    std::vector<std::string> sourceMeshIds;
     std::string message;
     bool messageIsError = false;
+    bool exportPending = false;
 };
 Toolpath4DPanelState &toolpath4DPanel();
 
@@ -36,7 +44,25 @@ bool toolpath4DInputsValid(const Toolpath4DPanelState &state);
 // name; empty without an item or for a stage above 2.
 std::string toolpath4DOperationId(const DesignItem *item, int stage);
 
+// The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all).
+Toolpath4DRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
+                                    std::vector<glm::vec3> positions);
+// Starts the job on the selected models; a message when there is no triangle to machine.
+void startToolpath4DGeneration(int mode);
+// One stage mesh per stage of the result, each replacing the stage's last, and its record.
+void applyToolpath4DResult(const std::vector<Toolpath4DSegment> &segments);
+// Creates or refreshes the stage's record in the current design item.
+void updateToolpath4DOperation(int stage, float diameter, const std::string &meshId);
+RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage);
+void setToolpath4DStageVisible(int stage, bool visible);
+// Stage kinds whose meshes are shown, still in the scene and backed by a stored program.
+std::vector<int> visibleToolpath4DStages(const Toolpath4DStatus &status);
+// Asks for a file (through the workbench's save-dialog seam) and writes the stages there.
+void exportToolpath4DGcode(const std::vector<int> &stageKinds);
+// Hands the stages' program to the tri-dexel window and hides the models and stage meshes.
+void launchToolpath4DTriDexel(const std::vector<int> &stageKinds, float cellSize);
+
 // Draws the "Toolpath4D" window while the workbench's window flag is set.
-void drawToolpath4DPanel();
+void drawToolpath4DPanel(DiagnosticActionQueue &queue);
 
 } // namespace workbench

@@ -1,6 +1,7 @@
 #include "TriDexelPanel.h"
 
 #include "DiagnosticActionQueue.h"
+#include "DiagnosticWorkbench.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
@@ -27,10 +28,7 @@ namespace {
 
 constexpr char kStockName[] = "TriDexel milling stock";
 constexpr char kCutterName[] = "TriDexel G-code cutter";
-constexpr char kGeometryLayer[] = "Geometry";
 constexpr float kShapeTolerance = 1e-5f;
-constexpr float kMinCell = 0.4f;
-constexpr float kMaxCell = 2.0f;
 constexpr float kMinCutterSize = 0.01f;
 constexpr int kCutterSegments = 36;
 constexpr int kSphereStacks = 18;
@@ -44,7 +42,7 @@ CutterShape shapeOf(const tridexel::TriDexelStatus &status)
 // Under the current coordinate node when there is one, else in the geometry layer.
 bool place(Scene &scene, Mesh *mesh)
 {
-    return scene.attachToAxisNode(mesh) || scene.addToLayer(kGeometryLayer, mesh);
+    return scene.attachToAxisNode(mesh) || scene.addToLayer(kWorkbenchGeometryLayer, mesh);
 }
 
 void removeById(Scene &scene, std::string &id)
@@ -222,8 +220,8 @@ void drawTriDexelSimulationPanel(DiagnosticActionQueue &queue)
         return;
     ImGui::SetNextWindowSize(ImVec2(440.0f, 230.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("TriDexel Simulation", &state.windowOpen)) {
-        ImGui::SliderFloat("Cell size (mm)", &state.cellSize, kMinCell, kMaxCell, "%.1f");
-        state.cellSize = std::clamp(state.cellSize, kMinCell, kMaxCell);
+        ImGui::SliderFloat("Cell size (mm)", &state.cellSize, kTriDexelMinCell, kTriDexelMaxCell, "%.1f");
+        state.cellSize = std::clamp(state.cellSize, kTriDexelMinCell, kTriDexelMaxCell);
         if (ImGui::IsItemDeactivatedAfterEdit() && state.simulation && !state.programText.empty())
             reload(state);
         ImGui::Text("Applied cell: %.1f mm", double(state.appliedCell));

@@ -19,6 +19,10 @@ class Scene;
 // thread; the simulation's own worker is only reached through its locked calls.
 namespace workbench {
 
+// The cell sizes the tri-dexel simulation is offered, in mm.
+constexpr float kTriDexelMinCell = 0.4f;
+constexpr float kTriDexelMaxCell = 2.0f;
+
 // The shape the cutter mesh was built for.
 struct CutterShape
 {

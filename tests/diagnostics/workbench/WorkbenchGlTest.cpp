@@ -4,7 +4,13 @@
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
+#include <diagnostics/workbench/Toolpath4DJob.h>
+#include <diagnostics/workbench/Toolpath4DPanel.h>
 #include <diagnostics/workbench/TriDexelPanel.h>
+#include <project/DesignItem.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/RotationVReliefPath.h>
 
 #include <render/core/Camera.h>
 #include <render/primitives/DrillGeometry.h>
@@ -21,6 +27,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -340,6 +348,88 @@ TEST_F(WorkbenchGlTest, Toolpath4DMenuOpensItsWindow)
     workbench::settings().toolpath4DWindow = false;
     frame();
     EXPECT_FALSE(window->Active);
+}
+
+// The rotary job on the selected cube: a stage mesh and its record in the design item, the
+// show switch on both, the export of what is shown and the hand-over to the tri-dexel window.
+TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimulation)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.emCurMachiningAngle = 0;
+    project.designItems[0] = std::make_unique<DesignItem>();
+    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    ASSERT_NE(item, nullptr);
+    Mesh *cube = allMeshes().back();
+    scene()->selectMesh(cube, true);
+    workbench::Toolpath4DPanelState &panel = workbench::toolpath4DPanel();
+    panel.roughDiameter = 6.0f;
+    panel.middleDiameter = 6.0f;
+
+    workbench::startToolpath4DGeneration(0);
+    ASSERT_TRUE(panel.message.empty()) << panel.message;
+    workbench::waitForToolpath4DJob();
+    const workbench::Toolpath4DStatus status = workbench::getToolpath4DStatus();
+    ASSERT_TRUE(status.errorText.empty()) << status.errorText;
+    std::vector<workbench::Toolpath4DSegment> segments;
+    ASSERT_TRUE(workbench::takeToolpath4DResult(segments));
+    workbench::applyToolpath4DResult(segments);
+
+    ASSERT_FALSE(panel.stageMeshIds[0].empty());
+    Mesh *rough = scene()->findMeshRecursive(panel.stageMeshIds[0]);
+    ASSERT_NE(rough, nullptr);
+    EXPECT_EQ(rough->name, "Toolpath4D Rough");
+    EXPECT_EQ(rough->kind, MeshKind::Toolpath);
+    RotationVReliefPath *record = workbench::findToolpath4DOperation(item, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getType(), 15);
+    EXPECT_EQ(record->getPathName().toStdString(), "Toolpath4D Rough");
+    EXPECT_EQ(record->getSelectedMeshes(), std::vector<std::string>{cube->id});
+    EXPECT_EQ(record->getGcodeMeshUuidMap().at(0), std::vector<std::string>{rough->id});
+    ASSERT_EQ(record->getTools().size(), 1);
+    EXPECT_EQ(record->getTools().front()->getToolType(), 1);
+    EXPECT_DOUBLE_EQ(record->getTools().front()->getStepDown(), 3.0);
+    EXPECT_EQ(workbench::findToolpath4DOperation(item, 1), nullptr);
+    EXPECT_EQ(workbench::visibleToolpath4DStages(status), std::vector<int>{1});
+
+    // A new result of the same stage replaces its mesh and keeps one record.
+    const std::string firstId = rough->id;
+    workbench::applyToolpath4DResult(segments);
+    EXPECT_NE(panel.stageMeshIds[0], firstId);
+    EXPECT_EQ(scene()->findMeshRecursive(firstId), nullptr);
+    EXPECT_EQ(item->getPathList().size(), 1);
+
+    workbench::setToolpath4DStageVisible(0, false);
+    EXPECT_FALSE(scene()->findMeshRecursive(panel.stageMeshIds[0])->isVisible());
+    EXPECT_FALSE(record->getShowState());
+    EXPECT_TRUE(workbench::visibleToolpath4DStages(status).empty());
+    workbench::setToolpath4DStageVisible(0, true);
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("rotary.nc")).toStdString();
+    workbench::settings().saveFileName = [&](const std::string &title, const std::string &,
+                                             const std::string &) {
+        EXPECT_EQ(title, "Export Toolpath4D GCode");
+        return path;
+    };
+    panel.exportPending = true;
+    workbench::exportToolpath4DGcode({1});
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !panel.exportPending; }));
+    EXPECT_EQ(panel.message, "Exported: " + path);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    workbench::settings().saveFileName = nullptr;
+
+    workbench::launchToolpath4DTriDexel({1}, 1.0f);
+    workbench::TriDexelPanelState &dexel = workbench::triDexelPanel();
+    EXPECT_TRUE(dexel.windowOpen);
+    EXPECT_FLOAT_EQ(dexel.appliedCell, 1.0f);
+    EXPECT_FALSE(cube->isVisible());
+    EXPECT_FALSE(panel.stageVisible[0]);
+    frame();
+    dexel.windowOpen = false;
+    tridexel::destroyTriDexelSimulation(dexel.simulation);
+    workbench::launchToolpath4DTriDexel({2}, 1.0f);
+    EXPECT_EQ(panel.message, "TriDexel: No visible generated toolpath is available for export.");
+    project.designItems.clear();
 }
 
 } // namespace
