@@ -25,6 +25,8 @@
 #include <simulation/bvh/Bvh.h>
 #include <render/view/Application.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -37,6 +39,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace workbench {
@@ -109,17 +112,31 @@ void addToScene(Mesh *mesh)
         s->add(mesh);
 }
 
-void fileMenu(DiagnosticActionQueue &)
+// A fixture file the program does not ship: a developer drops it into the workbench folder.
+void importFixture(const char *fileName)
+{
+    Application *a = app();
+    const std::string path = outputPath(fileName);
+    if (a && !path.empty())
+        a->importModels(path, 0, false);
+}
+
+void fileMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("File"))
         return;
-    // The fixtures live on a developer drive the program does not ship.
-    unavailable("Load DXF");
-    unavailable("Load PCB");
-    unavailable("Load DXF", "Ctrl+N");
-    unavailable("Load DXF2");
-    unavailable("Load Side", "Ctrl+O");
-    unavailable("Load Monkey");
+    const struct
+    {
+        const char *label;
+        const char *shortcut;
+        const char *fixture;
+    } items[] = {{"Load DXF", nullptr, "triangle.dxf"},  {"Load PCB", nullptr, "copper2.GTL"},
+                 {"Load DXF", "Ctrl+N", "venom.dxf"},    {"Load DXF2", nullptr, "Makerspace.dxf"},
+                 {"Load Side", "Ctrl+O", "side.dxf"},    {"Load Monkey", nullptr, "monkeyhead.obj"}};
+    for (const auto &item : items) {
+        const char *fixture = item.fixture;
+        queued(queue, item.label, item.shortcut, [fixture] { importFixture(fixture); });
+    }
     ImGui::Separator();
     ImGui::MenuItem("Exit");
     ImGui::EndMenu();
@@ -252,6 +269,33 @@ void geometryMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
+// Mode 0-2 mirrors in X, Y or Z about the mesh's own box centre, 3-5 about the coordinate
+// origin, 6-8 about the grid's centre.
+Mesh *attachMirroredCopy(Mesh *mesh, int mode)
+{
+    Scene *s = scene();
+    if (!s || !mesh || mode < 0 || mode > 8)
+        return nullptr;
+    mesh->updateBoundingBox();
+    glm::vec3 centre(0.0f);
+    if (mode < 3)
+        centre = mesh->worldBox.center();
+    else if (mode >= 6)
+        centre = gridBox().center();
+    glm::vec3 scale(1.0f);
+    scale[mode % 3] = -1.0f;
+    const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), scale) *
+                             glm::translate(glm::mat4(1.0f), -centre);
+    Mesh *copy = mesh->clone();
+    const glm::mat4 world = mirror * mesh->worldMatrix;
+    if (!s->attachToAxisNode(copy) && !s->add(copy)) {
+        delete copy;
+        return nullptr;
+    }
+    copy->setMatrix(world, true);
+    return copy;
+}
+
 void sceneMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Scene"))
@@ -290,11 +334,29 @@ void sceneMenu(DiagnosticActionQueue &queue)
         unavailable(label);
     queued(queue, "SetColorRed", nullptr, [] { tintSelection(glm::vec3(1.0f, 0.0f, 0.0f)); });
     queued(queue, "SetColorYellow", nullptr, [] { tintSelection(glm::vec3(1.0f, 1.0f, 0.0f)); });
-    for (const char *label :
-         {"MirrorAxisX", "MirrorAxisY", "MirrorAxisZ", "MirrorSelfX", "MirrorSelfY", "MirrorSelfZ",
-          "MirrorContentX", "MirrorContentY", "MirrorContentZ", "MirrorContentXs", "MirrorContentYs",
-          "MirrorContentZs"})
-        unavailable(label);
+    const struct
+    {
+        const char *label;
+        int mode;
+    } mirrors[] = {{"MirrorAxisX", 3},    {"MirrorAxisY", 4},    {"MirrorAxisZ", 5},
+                   {"MirrorSelfX", 0},    {"MirrorSelfY", 1},    {"MirrorSelfZ", 2},
+                   {"MirrorContentX", 6}, {"MirrorContentY", 7}, {"MirrorContentZ", 8}};
+    for (const auto &item : mirrors) {
+        const int mode = item.mode;
+        queued(queue, item.label, nullptr, [mode] {
+            const std::vector<Mesh *> selected = selectedMeshes();
+            if (!selected.empty())
+                attachMirroredCopy(selected.front(), mode);
+        });
+    }
+    for (const auto &[label, mode] : {std::pair<const char *, int>{"MirrorContentXs", 6},
+                                      {"MirrorContentYs", 7}, {"MirrorContentZs", 8}}) {
+        const int m = mode;
+        queued(queue, label, nullptr, [m] {
+            for (Mesh *mesh : selectedMeshes())
+                attachMirroredCopy(mesh, m);
+        });
+    }
     if (ImGui::MenuItem("CauseException"))
         causeException = true;
     ImGui::EndMenu();
@@ -319,15 +381,46 @@ void cameraMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
-void axisMenu()
+void addGridCoordinate(const glm::vec3 &y)
+{
+    if (Scene *s = scene())
+        s->addUserCoordinate(glm::vec3(-gridBox().size().x / 2.0f, 0.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f), y,
+                             glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+void createCoordinate(const glm::vec3 &normal, float angle, bool flip)
+{
+    if (Scene *s = scene())
+        s->createUserCoordinate(glm::vec3(0.0f), normal, angle, flip);
+}
+
+void axisMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Axis"))
         return;
+    unavailable("Camera ToHome");
+    // The label of the axis has no switch of its own.
+    queued(queue, "show label", nullptr, [] {});
+    queued(queue, "add coord", nullptr, [] { addGridCoordinate(glm::vec3(0.0f, 1.0f, 0.0f)); });
+    queued(queue, "TestIdentityCoord", nullptr, [] { addGridCoordinate(glm::vec3(0.0f, 1.0f, 0.0f)); });
+    queued(queue, "TestNegYCoord", nullptr, [] { addGridCoordinate(glm::vec3(0.0f, -1.0f, 0.0f)); });
+    queued(queue, "add coord 50", nullptr, [] { createCoordinate(glm::vec3(1.0f), 50.0f, false); });
+    for (const char *label : {"axis rotation", "axis rotation 30", "axis rotation 60"})
+        unavailable(label);
+    queued(queue, "add axis rotation x0", nullptr,
+           [] { createCoordinate(glm::vec3(1.0f, 0.0f, 0.0f), 0.0f, true); });
+    queued(queue, "add axis rotation x90", nullptr,
+           [] { createCoordinate(glm::vec3(1.0f, 0.0f, 0.0f), 90.0f, true); });
+    queued(queue, "show", nullptr, [] {
+        if (Application *a = app())
+            a->setAxisSpriteVisible(true);
+    });
+    queued(queue, "hide", nullptr, [] {
+        if (Application *a = app())
+            a->setAxisSpriteVisible(false);
+    });
     for (const char *label :
-         {"Camera ToHome", "show label", "add coord", "TestIdentityCoord", "TestNegYCoord", "add coord 50",
-          "axis rotation", "axis rotation 30", "axis rotation 60", "add axis rotation x0", "add axis rotation x90",
-          "show", "hide", "ShowMousePoint", "HideMousePoint", "simulation display", "simulation wireframe",
-          "save heightmap"})
+         {"ShowMousePoint", "HideMousePoint", "simulation display", "simulation wireframe", "save heightmap"})
         unavailable(label);
     ImGui::EndMenu();
 }
@@ -555,7 +648,7 @@ void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
         geometryMenu(queue);
         sceneMenu(queue);
         cameraMenu(queue);
-        axisMenu();
+        axisMenu(queue);
         imageMenu(queue);
         leftMouseMenu();
         contourMenu(queue);

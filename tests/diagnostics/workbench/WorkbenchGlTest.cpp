@@ -16,6 +16,7 @@
 #include <render/primitives/DrillGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
@@ -348,6 +349,68 @@ TEST_F(WorkbenchGlTest, Toolpath4DMenuOpensItsWindow)
     workbench::settings().toolpath4DWindow = false;
     frame();
     EXPECT_FALSE(window->Active);
+}
+
+TEST_F(WorkbenchGlTest, MirrorItemsCopyTheSelectionAboutTheOriginOrItsOwnCentre)
+{
+    Mesh *cube = allMeshes().back();
+    scene()->selectMesh(cube, true);
+    const auto mirrorRow = [&](int row) {
+        const std::vector<Mesh *> before = allMeshes();
+        click(menuCentre("Scene"));
+        EXPECT_FALSE(GImGui->OpenPopupStack.empty()) << "the Scene menu did not open";
+        click(itemCentre(row));
+        Mesh *made = nullptr;
+        for (Mesh *mesh : allMeshes())
+            if (std::find(before.begin(), before.end(), mesh) == before.end() && mesh->geometry)
+                made = mesh;
+        return made;
+    };
+    // Sixteen items before the mirrors: MirrorAxisX, Y, Z, then MirrorSelfX, Y, Z.
+    Mesh *axisZ = mirrorRow(18);
+    ASSERT_NE(axisZ, nullptr);
+    axisZ->updateBoundingBox();
+    EXPECT_NEAR(axisZ->worldBox.center().z, -25.0f, 1e-3f);
+    Mesh *axisY = mirrorRow(17);
+    ASSERT_NE(axisY, nullptr);
+    axisY->updateBoundingBox();
+    EXPECT_NEAR(axisY->worldBox.center().z, 25.0f, 1e-3f);
+    EXPECT_LT(axisY->worldMatrix[1][1], 0.0f);
+    EXPECT_GT(axisY->worldMatrix[2][2], 0.0f);
+    Mesh *selfZ = mirrorRow(21);
+    ASSERT_NE(selfZ, nullptr);
+    selfZ->updateBoundingBox();
+    EXPECT_NEAR(selfZ->worldBox.center().z, 25.0f, 1e-3f);
+    EXPECT_LT(selfZ->worldMatrix[2][2], 0.0f);
+}
+
+TEST_F(WorkbenchGlTest, AxisItemsAddCoordinatesAndFileItemsImportTheirFixture)
+{
+    const auto nodes = [&] {
+        int n = 0;
+        for (Mesh *mesh : allMeshes())
+            n += dynamic_cast<AxisNodeMesh *>(mesh) ? 1 : 0;
+        return n;
+    };
+    const int before = nodes();
+    click(menuCentre("Axis"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Axis menu did not open";
+    // Camera ToHome, show label, add coord.
+    click(itemCentre(2));
+    EXPECT_EQ(nodes(), before + 1);
+
+    // A developer's fixture in the workbench folder.
+    const QString folder = appData.appDataDir() + QStringLiteral("/workbench");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile obj(folder + QStringLiteral("/monkeyhead.obj"));
+    ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+    obj.write("v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n");
+    obj.close();
+    const std::size_t meshes = allMeshes().size();
+    click(menuCentre("File"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the File menu did not open";
+    click(itemCentre(5));
+    EXPECT_GT(allMeshes().size(), meshes);
 }
 
 // The rotary job on the selected cube: a stage mesh and its record in the design item, the
