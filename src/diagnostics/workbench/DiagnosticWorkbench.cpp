@@ -6,6 +6,9 @@
 #include "TriDexelPanel.h"
 
 #include <geometry/mesh/GeometryHelper.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/Line3DGeometry.h>
+#include <geometry/mesh/MeshSlicer.h>
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -259,13 +262,116 @@ void convexHullCommand()
     }
 }
 
+// The selection's triangles, welded, in world coordinates.
+TriangleMesh selectedTriangleMesh()
+{
+    MeshData soup;
+    soup.positions = preview::worldTriangleVertices(selectedMeshes());
+    soup.positions.resize(soup.positions.size() / 3 * 3);
+    soup.indices.resize(soup.positions.size());
+    for (std::size_t i = 0; i < soup.indices.size(); ++i)
+        soup.indices[i] = std::uint32_t(i);
+    SliceMesh slice;
+    slice.mesh = &soup;
+    return GeometryHelper::collectSelectedTriangles({slice});
+}
+
+void addSelected(Scene &s, Mesh *mesh, const glm::vec3 &colour, const char *name)
+{
+    mesh->name = name;
+    if (mesh->material)
+        mesh->material->setColor(colour);
+    s.addToLayer("Geometry", mesh);
+    s.selectMesh(mesh, true);
+}
+
+void simplifyCommand()
+{
+    Scene *s = scene();
+    if (!s)
+        return;
+    try {
+        const TriangleMesh mesh = selectedTriangleMesh();
+        if (mesh.triangles.empty()) {
+            std::fputs("Simplify skipped: select a triangle mesh.\n", stdout);
+            return;
+        }
+        const MeshData data = GeometryHelper::toMesh(GeometryHelper::simplify(mesh, mesh.triangles, 0.2f));
+        Mesh *result = data.isEmpty() ? nullptr
+                                      : Mesh::createPhongMesh(data.positions, data.indices, data.normals, data.uvs);
+        if (!result) {
+            std::fputs("Simplify failed: simplifier returned an empty mesh.\n", stdout);
+            return;
+        }
+        addSelected(*s, result, glm::vec3(0.9f, 0.55f, 0.15f), "simplify_20");
+    } catch (const std::exception &error) {
+        std::printf("Simplify failed: %s\n", error.what());
+    }
+}
+
+void silhouetteCommand()
+{
+    Scene *s = scene();
+    if (!s)
+        return;
+    try {
+        const TriangleMesh mesh = selectedTriangleMesh();
+        if (mesh.triangles.empty()) {
+            std::fputs("Project2XYPlane skipped: select a triangle mesh.\n", stdout);
+            return;
+        }
+        std::vector<std::int32_t> depths;
+        const Clip::PathsD rings = GeometryHelper::projectSilhouette(mesh, glm::vec3(0.0f, 0.0f, 1.0f), &depths);
+        if (rings.empty()) {
+            std::fputs("Project2XYPlane failed: projected silhouette is empty.\n", stdout);
+            return;
+        }
+        std::vector<glm::vec3> outer, inner;
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const auto &ring = rings[r];
+            if (ring.size() < 2)
+                continue;
+            // Odd nesting depths are holes.
+            std::vector<glm::vec3> &out = (r < depths.size() && depths[r] % 2 == 1) ? inner : outer;
+            const auto point = [](const auto &p) { return glm::vec3(float(p.x), float(p.y), 0.0f); };
+            for (std::size_t k = 1; k < ring.size(); ++k) {
+                out.push_back(point(ring[k - 1]));
+                out.push_back(point(ring[k]));
+            }
+            if (glm::distance(glm::dvec2(ring.back().x, ring.back().y), glm::dvec2(ring.front().x, ring.front().y)) >
+                1e-6) {
+                out.push_back(point(ring.back()));
+                out.push_back(point(ring.front()));
+            }
+        }
+        if (outer.empty() && inner.empty()) {
+            std::fputs("Project2XYPlane failed: no drawable line segments generated.\n", stdout);
+            return;
+        }
+        std::vector<Mesh *> made;
+        const auto lines = [&](const std::vector<glm::vec3> &points, const glm::vec3 &colour, const char *name) {
+            if (points.empty())
+                return;
+            auto *line = new Mesh(new Line3DGeometry(points), new MeshBasicMaterial(colour), MeshKind::Ordinary);
+            line->name = name;
+            s->addToLayer("Geometry", line);
+            made.push_back(line);
+        };
+        lines(outer, glm::vec3(1.0f, 0.0f, 0.0f), "project_xy_silhouette_outer");
+        lines(inner, glm::vec3(0.0f, 1.0f, 0.0f), "project_xy_silhouette_inner");
+        s->selectMeshes(made, true);
+    } catch (const std::exception &error) {
+        std::printf("Project2XYPlane failed: %s\n", error.what());
+    }
+}
+
 void geometryMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Geometry"))
         return;
     queued(queue, "convexhull", nullptr, [] { convexHullCommand(); });
-    unavailable("simplify 20%");
-    unavailable("Project2XYPlane");
+    queued(queue, "simplify 20%", nullptr, [] { simplifyCommand(); });
+    queued(queue, "Project2XYPlane", nullptr, [] { silhouetteCommand(); });
     ImGui::EndMenu();
 }
 

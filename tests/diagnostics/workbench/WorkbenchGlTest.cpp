@@ -384,6 +384,38 @@ TEST_F(WorkbenchGlTest, MirrorItemsCopyTheSelectionAboutTheOriginOrItsOwnCentre)
     EXPECT_LT(selfZ->worldMatrix[2][2], 0.0f);
 }
 
+TEST_F(WorkbenchGlTest, SimplifiesAndOutlinesTheSelectionFromAbove)
+{
+    Mesh *cube = allMeshes().back();
+    const auto named = [&](const std::string &name) -> Mesh * {
+        for (Mesh *mesh : allMeshes())
+            if (mesh->name == name)
+                return mesh;
+        return nullptr;
+    };
+    scene()->selectMesh(cube, true);
+    click(menuCentre("Geometry"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Geometry menu did not open";
+    click(itemCentre(1));
+    Mesh *simplified = named("simplify_20");
+    ASSERT_NE(simplified, nullptr);
+    EXPECT_EQ(scene()->selection, std::vector<Mesh *>{simplified});
+
+    scene()->selectMesh(cube, true);
+    click(menuCentre("Geometry"));
+    click(itemCentre(2));
+    Mesh *outline = named("project_xy_silhouette_outer");
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(named("project_xy_silhouette_inner"), nullptr);
+    // The cube's square seen from above: four closed sides at z 0.
+    ASSERT_EQ(outline->geometry->position.values.size(), 8u);
+    for (const glm::vec3 &p : outline->geometry->position.values) {
+        EXPECT_TRUE(std::abs(std::abs(p.x) - 25.0f) < 1e-3f && std::abs(std::abs(p.y) - 25.0f) < 1e-3f)
+            << p.x << ", " << p.y;
+        EXPECT_FLOAT_EQ(p.z, 0.0f);
+    }
+}
+
 TEST_F(WorkbenchGlTest, AxisItemsAddCoordinatesAndFileItemsImportTheirFixture)
 {
     const auto nodes = [&] {
