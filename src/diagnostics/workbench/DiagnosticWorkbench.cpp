@@ -17,6 +17,9 @@
 #include <preview/ToolpathBuilder.h>
 #include <render/core/Camera.h>
 #include <render/core/PostPassAO.h>
+#include <render/primitives/AxisGeometry.h>
+#include <render/primitives/AxisGeoMaterial.h>
+#include <render/core/Texture.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
@@ -31,10 +34,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QSaveFile>
 
 #include <imgui.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -532,12 +537,85 @@ void axisMenu(DiagnosticActionQueue &queue)
 }
 
 
+// The first selected mesh's texture as RGBA rows (bottom row first), or an empty image when it
+// has no textured basic material.
+cv::Mat selectedTextureImage(Texture **texture)
+{
+    const std::vector<Mesh *> selected = selectedMeshes();
+    auto *material = selected.empty() || !selected.front() ? nullptr
+                                                           : dynamic_cast<MeshBasicMaterial *>(selected.front()->material);
+    Texture *t = material ? material->texture() : nullptr;
+    if (!t || t->width <= 0 || t->height <= 0)
+        return {};
+    std::vector<unsigned char> pixels = t->readPixels(4);
+    if (pixels.size() != std::size_t(t->width) * std::size_t(t->height) * 4u)
+        return {};
+    if (texture)
+        *texture = t;
+    return cv::Mat(t->height, t->width, CV_8UC4, pixels.data()).clone();
+}
+
+void greyImageCommand()
+{
+    Scene *s = scene();
+    Texture *texture = nullptr;
+    const cv::Mat rgba = s ? selectedTextureImage(&texture) : cv::Mat();
+    if (rgba.empty())
+        return;
+    cv::Mat grey, out;
+    cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+    cv::cvtColor(grey, out, cv::COLOR_GRAY2BGRA);
+    // Written into the workbench folder, top row first as image files are.
+    const QImage picture = QImage(out.data, out.cols, out.rows, int(out.step), QImage::Format_ARGB32).mirrored();
+    if (const std::string path = outputPath("testinvert.png"); !path.empty())
+        picture.save(QString::fromStdString(path));
+    cv::Mat upload;
+    const int code = texture->channels == 3 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGRA2RGBA;
+    cv::cvtColor(out, upload, code);
+    if (texture->channels == 3 || texture->channels == 4)
+        texture->update(upload.data);
+    s->clearSelectionHighlight();
+}
+
+void imageContourCommand()
+{
+    Scene *s = scene();
+    const cv::Mat rgba = s ? selectedTextureImage(nullptr) : cv::Mat();
+    if (rgba.empty())
+        return;
+    cv::Mat grey, edges;
+    cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+    cv::Canny(grey, edges, 20, 50, 3, false);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(edges, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    const int w = rgba.cols, h = rgba.rows;
+    const auto at = [&](const cv::Point &p) {
+        return glm::vec3(float(p.x - w / 2) * 0.2f, 0.2f, float(p.y - h / 2) * 0.2f);
+    };
+    std::vector<glm::vec3> points;
+    for (const std::vector<cv::Point> &contour : contours)
+        for (std::size_t j = 1; j < contour.size(); ++j) {
+            points.push_back(at(contour[j - 1]));
+            points.push_back(at(contour[j]));
+        }
+    if (!points.empty()) {
+        auto *material = new AxisGeoMaterial;
+        material->name = "AxisMaterial";
+        auto *mesh = new Mesh(new AxisGeometry(points, glm::vec3(0.9f, 0.2f, 0.6f)), material, MeshKind::Ordinary);
+        s->addToLayer("image contour", mesh);
+    }
+    s->clearSelectionHighlight();
+}
+
 void imageMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Image"))
         return;
-    for (const char *label : {"change image gray", "generate image contour", "test image contour", "test potrace",
-                              "test slice x", "test slice y", "test slice z", "get centerline"})
+    if (ImGui::MenuItem("change image gray"))
+        greyImageCommand();
+    queued(queue, "generate image contour", nullptr, [] { imageContourCommand(); });
+    for (const char *label : {"test image contour", "test potrace", "test slice x", "test slice y", "test slice z",
+                              "get centerline"})
         unavailable(label);
     queued(queue, "test BVHZigzag", nullptr, [] {
         if (Scene *s = scene())

@@ -16,6 +16,8 @@
 #include <render/primitives/DrillGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/core/Texture.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>
 #include <render/scene/Scene.h>
@@ -414,6 +416,46 @@ TEST_F(WorkbenchGlTest, SimplifiesAndOutlinesTheSelectionFromAbove)
             << p.x << ", " << p.y;
         EXPECT_FLOAT_EQ(p.z, 0.0f);
     }
+}
+
+TEST_F(WorkbenchGlTest, ImageItemsGreyTheTextureAndTraceItsContours)
+{
+    Mesh *cube = allMeshes().back();
+    QImage picture(64, 64, QImage::Format_RGBA8888);
+    picture.fill(QColor(250, 240, 230));
+    for (int y = 16; y < 48; ++y)
+        for (int x = 16; x < 48; ++x)
+            picture.setPixelColor(x, y, QColor(200, 20, 30));
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
+    material->setPicture(picture);
+    delete cube->material;
+    cube->material = material;
+    frame();
+    ASSERT_NE(material->texture(), nullptr) << "the picture became a texture at the draw";
+    scene()->selectMesh(cube, true);
+
+    click(menuCentre("Image"));
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Image menu did not open";
+    click(itemCentre(0));
+    const QString written = appData.appDataDir() + QStringLiteral("/workbench/testinvert.png");
+    ASSERT_TRUE(QFileInfo::exists(written));
+    const QImage grey(written);
+    const QColor inside = grey.pixelColor(32, 32);
+    EXPECT_EQ(inside.red(), inside.green());
+    EXPECT_EQ(inside.green(), inside.blue());
+    widget->makeCurrent();
+    const std::vector<unsigned char> pixels = material->texture()->readPixels(4);
+    ASSERT_GE(pixels.size(), 4u);
+    EXPECT_EQ(pixels[0], pixels[1]);
+    EXPECT_EQ(pixels[1], pixels[2]);
+
+    scene()->selectMesh(cube, true);
+    click(menuCentre("Image"));
+    click(itemCentre(1));
+    const auto layer = scene()->layers.find("image contour");
+    ASSERT_NE(layer, scene()->layers.end());
+    ASSERT_FALSE(layer->second.empty());
+    EXPECT_GT(layer->second.front()->geometry->position.values.size(), 8u);
 }
 
 TEST_F(WorkbenchGlTest, AxisItemsAddCoordinatesAndFileItemsImportTheirFixture)
