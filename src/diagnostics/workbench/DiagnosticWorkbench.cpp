@@ -23,6 +23,7 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/CameraFit.h>
 #include <render/scene/MeshColor.h>
@@ -380,6 +381,19 @@ void geometryMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
+// Attaches a new mesh to the current coordinate node (the scene without one); frees it when
+// there is no scene.
+void attachNamed(Mesh *mesh, const char *name)
+{
+    Scene *s = scene();
+    if (!mesh)
+        return;
+    if (name)
+        mesh->name = name;
+    if (!s || (!s->attachToAxisNode(mesh) && !s->add(mesh)))
+        delete mesh;
+}
+
 // Mode 0-2 mirrors in X, Y or Z about the mesh's own box centre, 3-5 about the coordinate
 // origin, 6-8 about the grid's centre.
 Mesh *attachMirroredCopy(Mesh *mesh, int mode)
@@ -413,8 +427,12 @@ void sceneMenu(DiagnosticActionQueue &queue)
         return;
     // The scene has no switch that turns picking off.
     unavailable("togglepick");
-    unavailable("add TriSupport test");
-    unavailable("add CuboidSupport test");
+    if (ImGui::MenuItem("add TriSupport test"))
+        attachNamed(makeTriSupportMesh(glm::vec3(0.0f), glm::vec3(10.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
+                    "testtrisupport");
+    if (ImGui::MenuItem("add CuboidSupport test"))
+        attachNamed(makeCuboidSupportMesh(glm::vec3(15.0f, 0.0f, 0.0f), glm::vec3(10.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
+                    "testtrisupport");
     unavailable("testManualmove");
     unavailable("testManualRotate");
     unavailable("testManualScale");
@@ -441,7 +459,12 @@ void sceneMenu(DiagnosticActionQueue &queue)
             if (Mesh *axis = current->findMesh("axishelper"))
                 axis->setVisible(!axis->isVisible());
     });
-    for (const char *label : {"create circle", "create Rect", "create Mouse pick Rect", "create Mouse pick circle"})
+    queued(queue, "create circle", nullptr,
+           [] { attachNamed(makeCircleMesh(glm::vec2(0.0f), 20.0f), nullptr); });
+    queued(queue, "create Rect", nullptr,
+           [] { attachNamed(makeRectMesh(glm::vec2(0.0f), 20.0f, 20.0f), nullptr); });
+    // The view has no point-pick hook for the workbench.
+    for (const char *label : {"create Mouse pick Rect", "create Mouse pick circle"})
         unavailable(label);
     queued(queue, "SetColorRed", nullptr, [] { tintSelection(glm::vec3(1.0f, 0.0f, 0.0f)); });
     queued(queue, "SetColorYellow", nullptr, [] { tintSelection(glm::vec3(1.0f, 1.0f, 0.0f)); });

@@ -458,6 +458,29 @@ TEST_F(WorkbenchGlTest, ImageItemsGreyTheTextureAndTraceItsContours)
     EXPECT_GT(layer->second.front()->geometry->position.values.size(), 8u);
 }
 
+TEST_F(WorkbenchGlTest, SceneItemsAddSupportsAndShapes)
+{
+    const auto count = [&](const std::string &name) {
+        int n = 0;
+        for (Mesh *mesh : allMeshes())
+            n += mesh->name == name ? 1 : 0;
+        return n;
+    };
+    const auto sceneItem = [&](int row) {
+        click(menuCentre("Scene"));
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Scene menu did not open";
+        click(itemCentre(row));
+    };
+    sceneItem(1);
+    sceneItem(2);
+    // Both support tests name their mesh alike.
+    EXPECT_EQ(count("testtrisupport"), 2);
+    const std::size_t before = allMeshes().size();
+    sceneItem(10);
+    sceneItem(11);
+    EXPECT_EQ(allMeshes().size(), before + 2);
+}
+
 TEST_F(WorkbenchGlTest, AxisItemsAddCoordinatesAndFileItemsImportTheirFixture)
 {
     const auto nodes = [&] {
