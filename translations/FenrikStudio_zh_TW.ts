@@ -1277,7 +1277,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1328,7 +1328,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在準備下載...</translation>
     </message>
@@ -1368,7 +1368,7 @@
         <translation>下載失敗：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下載的資源有誤！</translation>
     </message>
@@ -1413,7 +1413,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>資訊</translation>
     </message>
@@ -2292,6 +2292,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4290,7 +4291,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -4316,7 +4317,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5620,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5638,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5665,15 +5666,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -5737,7 +5738,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>套用設定</translation>
     </message>
@@ -5816,7 +5817,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -5937,7 +5938,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -5960,7 +5961,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>目前位置</translation>
@@ -5974,12 +5975,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -7366,6 +7367,170 @@ attached to the tool</source>
         <location line="+1"/>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsDlg.cpp" line="+37"/>
+        <source>Auto Vacuum</source>
+        <translation>自動吸塵</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自動外部輸出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Blow</source>
+        <translation>自動吹氣</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Bed Clean</source>
+        <translation>自動清潔台面</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Anti-Static </source>
+        <translation>靜電消除 </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto DelayRecord</source>
+        <translation>自動延時錄影</translation>
+    </message>
+    <message>
+        <location line="+244"/>
+        <source>Operation Details</source>
+        <translation>操作詳情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作詳情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Work Origin</source>
+        <translation>設定工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Margin</source>
+        <translation>掃描邊框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+279"/>
+        <source>Auto Z Probe</source>
+        <translation>自動Z軸探測</translation>
+    </message>
+    <message>
+        <location line="-278"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Config</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+315"/>
+        <source>(%1, %2) Fixed Pos</source>
+        <translation>(%1, %2) 固定位置</translation>
+    </message>
+    <message>
+        <location line="-297"/>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+8"/>
+        <location line="+353"/>
+        <location line="+8"/>
+        <source>Run</source>
+        <translation>執行</translation>
+    </message>
+    <message>
+        <location line="-364"/>
+        <source>Do Margin</source>
+        <translation>掃描邊框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Do ZProbe</source>
+        <translation>Z軸探測</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Do Leveling</source>
+        <translation>執行調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+83"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently in 4-axis machining mode. Detected that the Y-axis origin offset is not 0. Reset to 0?</source>
+        <translation>目前為四軸加工模式，偵測到Y軸原點偏移不為0。是否重設為0？</translation>
+    </message>
+    <message>
+        <location line="+146"/>
+        <location line="+44"/>
+        <source>(%1, %2) from </source>
+        <translation>(%1, %2) 相對於 </translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <source>The path origin is not known until a G-code program is loaded. The Z probe point was not changed.</source>
+        <translation>載入G代碼程式之前路徑原點未知。Z軸探測點未變更。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>(0, 0) from Path Origin</source>
+        <translation>(0, 0) 相對於路徑原點</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Path Origin</source>
+        <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>X Points:%1 Y Points: %2 Height: %3</source>
+        <translation>X點數：%1 Y點數：%2 高度：%3</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Load a G-code program before running a job.</source>
+        <translation>執行任務前請先載入G代碼程式。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
+        <translation>無法傳送這些設定：程式必須位於機器工作區域內，Z軸探測點必須位於程式範圍內，調平網格每個方向需要2到%1個點，且高度必須為正。</translation>
     </message>
 </context>
 <context>
