@@ -2290,14 +2290,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+914"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
+        <location line="+917"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+169"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-680"/>
+        <location line="-683"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2307,13 +2307,13 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+599"/>
-        <location line="+147"/>
+        <location line="+602"/>
+        <location line="+148"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-89"/>
+        <location line="-90"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2339,12 +2339,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+66"/>
+        <location line="+67"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-65"/>
+        <location line="-66"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2425,14 +2425,19 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+33"/>
+        <location line="+34"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run Options</source>
+        <translation>執行選項</translation>
     </message>
     <message>
         <location line="+1"/>

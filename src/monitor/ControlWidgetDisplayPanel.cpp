@@ -8,6 +8,7 @@
 #include <gcode/reader/GcodeMotionParser.h>
 #include <job/JobRunSettings.h>
 #include <job/MachineDiagramWidget.h>
+#include <job/OperationDetailsDlg.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/WorkOriginAnchors.h>
 #include <job/MachiningTaskManager.h>
@@ -800,6 +801,9 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         control->setEnabled(replay);
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
+    if (!idle && m_runConfigDialog->isVisible())
+        m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
@@ -1156,6 +1160,7 @@ void ControlWidgetDisplayPanel::retranslate()
     btnToolpathList->setText(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
+    btnRunOptions->setText(tr("Run Options"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));

@@ -45,6 +45,7 @@ class WorkOriginApplier;
 class MachiningTaskManager;
 class QStackedWidget;
 class OperationDetailsCfgWorkOriginDlg;
+class OperationDetailsDlg;
 
 namespace monitor {
 struct LoadedProgram;
@@ -135,6 +136,10 @@ public:
     void showJobPage();
     void closeJobPage();
     bool isJobPageShown() const;
+    // The run-configuration dialog of the "Run Options" button, built with the panel and kept
+    // hidden until then. Its Run goes out as sigRunConfig, its origins through onSetWorkOrigin.
+    OperationDetailsDlg *runConfigDialog() const { return m_runConfigDialog; }
+    void showRunConfigDialog();
 
 signals:
     void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
@@ -264,6 +269,9 @@ private:
     // A new program ends any job task and gives the page its bounds and header.
     void jobPageProgramLoaded();
     MachiningTaskManager *m_jobPage = nullptr;
+    OperationDetailsDlg *m_runConfigDialog = nullptr;
+    QPushButton *btnRunOptions = nullptr;
+    void buildRunConfigDialog(QLayout *runRow);
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;
     // The job page with the bed diagram beside it while the page is shown.

@@ -14,6 +14,7 @@
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <job/OperationDetailsDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <job/WorkOriginApplier.h>
@@ -627,6 +628,44 @@ TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
     panel->onSetWorkOrigin(1, 400, 250);
     ASSERT_EQ(lines.count(), 2);
     EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G10L2P0X39.842Y15.432"));
+}
+
+// The run-configuration dialog of the panel: opened from its button, its Run leaves as the
+// panel's run configuration, its switches reach the machine and its origins take the checked
+// route of the other origins.
+TEST_F(MonitorPanelTest, RunOptionsDialogReachesTheMachineThroughThePanel)
+{
+    QStringList warnings;
+    JobPageModals::warning() = [&](QWidget *, const QString &, const QString &text) { warnings << text; };
+    EXPECT_FALSE(child<QPushButton>("btnTxt_RunOptions")->isEnabled()) << "no program yet";
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "options.nc")));
+    press("btnTxt_RunOptions");
+    OperationDetailsDlg *dialog = panel->runConfigDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->runConfig().dXMax, 60);
+    EXPECT_EQ(dialog->runConfig().dYMax, 60);
+
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    QPushButton *run = dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_Run"));
+    run->click();
+    dialog->findChild<QCheckBox *>(QStringLiteral("chkSwitch_AutoVacuum"))->click();
+    run->click();
+    ASSERT_EQ(runs.count(), 1) << warnings.join('|').toStdString();
+    const auto config = runs.at(0).at(0).value<OperationRunConfig>();
+    EXPECT_TRUE(runs.at(0).at(1).toBool());
+    EXPECT_TRUE(config.bScanMargin);
+    EXPECT_DOUBLE_EQ(config.dXMax, 60);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains("M331"));
+
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    dialog->onAnchorConfigured(3, 10, 20);
+    dialog->onAnchorConfigured(3, 0, 1e300);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+    JobPageModals::reset();
 }
 
 TEST_F(MonitorPanelTest, ResetAndUnlockReachTheMachine)
