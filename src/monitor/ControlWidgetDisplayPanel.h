@@ -5,6 +5,7 @@
 #include "ProgramEvents.h"
 #include "ProgramFile.h"
 
+#include <job/MachiningProgressEstimate.h>
 #include <job/OperationRunConfig.h>
 #include <machine/CNCStatus.h>
 #include <machine/ConnectionType.h>
@@ -233,7 +234,6 @@ private:
     void updateProgress();
     static QString stateText(CNCState state);
     static QString toolText(qint32 tool);
-    static QString durationText(qint64 seconds);
 
     SteadyClock clock;
     QPointer<MachineController> machineController;
@@ -243,8 +243,8 @@ private:
     QString gcodeFilePath;
     QRectF programBounds;
     int programLines = 0;
-    // Second -> source line reached, of the loaded program's time estimate.
-    std::vector<std::int32_t> timeline;
+    // Program time done of the running job, from the reported line and the feed override.
+    MachiningProgressEstimate estimate;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
     static monitor::LoadedProgram readProgram(const QString &path, JobContext &context);

@@ -1161,7 +1161,8 @@ TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
 {
-    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    // 1000 mm sides: minutes of cutting, so that the remaining time in whole minutes halves.
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(1000))));
     QLabel *elapsed = child<QLabel>("label_ElapsedTime");
     QLabel *remaining = child<QLabel>("label_RemainingTime");
     CNCStatus status;
@@ -1171,22 +1172,29 @@ TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
     panel->updateStatusDisplay(status);
     nowMs += 5000;
     panel->updateStatusDisplay(status);
-    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("5s"));
     const QString atFull = remaining->text();
     status.state = CNCState::Pause;
     panel->updateStatusDisplay(status);
     nowMs += 60000;
     panel->updateStatusDisplay(status);
-    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("5s"));
+    EXPECT_EQ(remaining->text(), atFull) << "a pause does not count as program time done";
     status.state = CNCState::Run;
     status.feed.overridePercent = 200;
     panel->updateStatusDisplay(status);
-    const auto seconds = [](const QString &text) {
-        const QStringList parts = text.split(QLatin1Char(':'));
-        return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+    // "12m" or "1h05m": whole minutes, rounded up.
+    const auto minutes = [](const QString &text) {
+        static const QRegularExpression form(QStringLiteral("^(?:(\\d+)h)?(\\d+)m$"));
+        const QRegularExpressionMatch m = form.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
     };
-    ASSERT_GT(seconds(atFull), 20);
-    EXPECT_NEAR(seconds(remaining->text()), seconds(atFull) / 2.0, 1.0);
+    ASSERT_GT(minutes(atFull), 4) << atFull.toStdString();
+    EXPECT_NEAR(minutes(remaining->text()), minutes(atFull) / 2.0, 1.0) << remaining->text().toStdString();
+    // A program time that runs past the hour is written with hours.
+    nowMs += 3 * 3600 * 1000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("3h00m05s"));
 }
 
 // Pictures of a real program on the bed at half way, in English and Simplified Chinese.
