@@ -2,11 +2,16 @@
 
 #include <job/JobPageModals.h>
 #include <job/MapPatternWidget.h>
+#include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/OperationDetailsDlg.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <support/LanguageScreens.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -335,6 +340,55 @@ TEST_F(OperationDetailsDlgTest, ConfigButtonsOpenTheSettingsThroughTheirHooks)
     EXPECT_EQ(c.nXPoints, 7);
     EXPECT_EQ(c.nYPoints, 3);
     EXPECT_EQ(c.dClearanceHeight, 9.0);
+}
+
+// The work-origin settings open from Config and answer back into the summary and the map;
+// the origin leaves once, for the owner's origin route.
+TEST_F(OperationDetailsDlgTest, WorkOriginConfigRoundTrip)
+{
+    dlg->setProgramBounds(QRectF(QPointF(0, 0), QPointF(40, 30)));
+    dlg->prepareForMode(OperationDetailsDlg::RunMode);
+    dlg->show();
+    press("btnBrdrConfigSetWorkOrigin");
+    OperationDetailsCfgWorkOriginDlg *sub = dlg->workOriginDialog();
+    ASSERT_TRUE(sub->isVisible());
+    sub->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_X_Offset"))->setValue(25);
+    sub->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_Y_Offset"))->setValue(12.5);
+    sub->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    EXPECT_FALSE(sub->isVisible());
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].anchor, 1);
+    EXPECT_DOUBLE_EQ(origins[0].x, 25);
+    EXPECT_DOUBLE_EQ(origins[0].y, 12.5);
+    EXPECT_EQ(text("label_workOrigin"), QStringLiteral("(25.000, 12.500) from Anchor1"));
+    const QPointF anchor1(status.geometry.anchor1X, status.geometry.anchor1Y);
+    EXPECT_EQ(dlg->bedMap()->bluePoint(), anchor1 + QPointF(15 + 25, 15 + 12.5));
+    // The XYZ probe of the same settings goes out as a console line.
+    press("btnBrdrConfigSetWorkOrigin");
+    sub->findChild<QPushButton *>(QStringLiteral("pushButton_SetByXYZProbe"))->click();
+    sub->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_OK"))->click();
+    EXPECT_EQ(commands, QStringList({QStringLiteral("M495.3 H9.000 D3.175")}));
+}
+
+TEST_F(OperationDetailsDlgTest, DragsByItsBody)
+{
+    dlg->show();
+    dlg->move(100, 100);
+    QApplication::processEvents();
+    const QPoint start = dlg->pos();
+    QWidget *body = dlg.get();
+    QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(350, 35), QPointF(body->mapToGlobal(QPoint(350, 35))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &move);
+    QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, QPoint(350, 35));
+    EXPECT_EQ(dlg->pos() - start, QPoint(50, 30));
+    // Without the button held a move drags nothing.
+    const QPoint after = dlg->pos();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(10, 10), QPointF(body->mapToGlobal(QPoint(10, 10))), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &hover);
+    EXPECT_EQ(dlg->pos(), after);
 }
 
 class OperationDetailsScreens : public fenrik::test::LanguageScreens
