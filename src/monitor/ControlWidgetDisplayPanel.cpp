@@ -668,6 +668,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     // The program's extents are now in the machine variable table.
     diagram->setRotaryMode(job::jobRunSettings().fourAxis);
     diagram->updateFromStatus();
+    programRotary = loaded.viewer && loaded.viewer->usesRotaryAxis;
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)

@@ -270,6 +270,8 @@ private:
     void jobPageProgramLoaded();
     MachiningTaskManager *m_jobPage = nullptr;
     OperationDetailsDlg *m_runConfigDialog = nullptr;
+    // The loaded program moves the A axis.
+    bool programRotary = false;
     QPushButton *btnRunOptions = nullptr;
     void buildRunConfigDialog(QLayout *runRow);
     QStackedWidget *viewStack = nullptr;

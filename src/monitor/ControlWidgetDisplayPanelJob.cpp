@@ -110,7 +110,7 @@ void ControlWidgetDisplayPanel::buildRunConfigDialog(QLayout *runRow)
 void ControlWidgetDisplayPanel::showRunConfigDialog()
 {
     m_runConfigDialog->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
-    m_runConfigDialog->setFourAxis(job::jobRunSettings().fourAxis);
+    m_runConfigDialog->setFourAxis(programRotary);
     m_runConfigDialog->prepareForMode(OperationDetailsDlg::RunMode);
     m_runConfigDialog->show();
     m_runConfigDialog->raise();
@@ -180,7 +180,7 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     m_jobPage->setDiagram(diagram);
     m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
     m_runConfigDialog->setProgramBounds(programBounds);
-    m_runConfigDialog->setFourAxis(job::jobRunSettings().fourAxis);
+    m_runConfigDialog->setFourAxis(programRotary);
 }
 
 void ControlWidgetDisplayPanel::closeJobPage()

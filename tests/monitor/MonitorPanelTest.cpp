@@ -659,12 +659,18 @@ TEST_F(MonitorPanelTest, RunOptionsDialogReachesTheMachineThroughThePanel)
     EXPECT_TRUE(panel->runOptionLamp(0));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(consoleLines().contains("M331"));
+    EXPECT_FALSE(dialog->isFourAxis());
 
     QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
     dialog->onAnchorConfigured(3, 10, 20);
     dialog->onAnchorConfigured(3, 0, 1e300);
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+
+    // A program that turns the A axis makes it a four-axis run.
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    EXPECT_TRUE(dialog->isFourAxis());
     JobPageModals::reset();
 }
 
