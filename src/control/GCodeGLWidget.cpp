@@ -166,6 +166,7 @@ void GCodeGLWidget::fitToProgram()
     }
     m_target = m_boundsCenter;
     m_zoom = 1.0f;
+    m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     // The sphere round the box fills the narrower side of the view.
     const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
     const float half = glm::radians(kFieldOfViewDegrees) / 2.0f;
@@ -204,7 +205,7 @@ void GCodeGLWidget::paintGL()
     gl->glClearColor(0.13f, 0.14f, 0.16f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glEnable(GL_DEPTH_TEST);
-    m_gl->render(viewMatrix(), projectionMatrix());
+    m_gl->render(viewMatrix() * modelMatrix(), projectionMatrix());
 }
 
 void GCodeGLWidget::mousePressEvent(QMouseEvent *event)

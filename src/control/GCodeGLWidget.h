@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -117,7 +118,13 @@ public:
     void setRightView();
     void setTopView();
     void zoomBy(float factor);
+    // Degrees. In orbit mode (the default) the camera goes round the program; otherwise the
+    // program turns about its centre, first about +Z, then about the view's right axis.
     void orbit(float dYaw, float dPitch);
+    void setOrbitMode(bool orbitCamera);
+    bool orbitMode() const { return m_orbitMode; }
+    // The program's turn about its centre; identity in orbit mode and after a load or reset.
+    glm::mat4 modelMatrix() const;
     // Moves the view by a drag of (dx, dy) logical pixels.
     void pan(float dx, float dy);
     float zoom() const { return m_zoom; }
@@ -181,6 +188,8 @@ private:
     // Middle-button drags: pan, or orbit with Shift.
     bool m_panning = false;
     bool m_rotating = false;
+    bool m_orbitMode = true;
+    glm::quat m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
     int m_playState = PreviewPlayState;
     float m_machiningProgress = 0.0f;
     bool m_renderingPaused = false;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
@@ -171,6 +172,7 @@ void GCodeGLWidget::resetView()
     m_pitch = 55.0f;
     m_zoom = 1.0f;
     m_target = m_boundsCenter;
+    m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     fitToProgram();
     update();
 }
@@ -208,9 +210,28 @@ void GCodeGLWidget::orbit(float dYaw, float dPitch)
 {
     if (!std::isfinite(dYaw) || !std::isfinite(dPitch))
         return;
-    m_yaw = std::fmod(m_yaw + dYaw, 360.0f);
-    m_pitch = std::clamp(m_pitch + dPitch, -kMaxPitch, kMaxPitch);
+    if (m_orbitMode) {
+        m_yaw = std::fmod(m_yaw + dYaw, 360.0f);
+        m_pitch = std::clamp(m_pitch + dPitch, -kMaxPitch, kMaxPitch);
+    } else {
+        const glm::quat turn = glm::angleAxis(glm::radians(dPitch), cameraRight())
+                               * glm::angleAxis(glm::radians(dYaw), glm::vec3(0, 0, 1));
+        const glm::quat q = turn * m_orientation;
+        const float length = glm::length(q);
+        m_orientation = length > 0.0f ? q / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    }
     update();
+}
+
+void GCodeGLWidget::setOrbitMode(bool orbitCamera)
+{
+    m_orbitMode = orbitCamera;
+}
+
+glm::mat4 GCodeGLWidget::modelMatrix() const
+{
+    const glm::mat4 toCentre = glm::translate(glm::mat4(1.0f), m_boundsCenter);
+    return toCentre * glm::mat4_cast(m_orientation) * glm::translate(glm::mat4(1.0f), -m_boundsCenter);
 }
 
 void GCodeGLWidget::pan(float dx, float dy)

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec3.hpp>
 
 namespace {
@@ -227,6 +230,26 @@ TEST_F(GcodeReplay, CameraKeepsItsLimits)
     EXPECT_LT(view.cameraPosition().x, before.x);
     view.resetView();
     EXPECT_FLOAT_EQ(view.zoom(), 1.0f);
+
+    // Turning the program instead: the camera stays, the centre stays put, a corner moves.
+    view.setOrbitMode(false);
+    const glm::vec3 eyeBefore = view.cameraPosition();
+    view.orbit(90, 0);
+    EXPECT_NEAR(glm::length(view.cameraPosition() - eyeBefore), 0.0f, 1e-4f);
+    const glm::mat4 model = view.modelMatrix();
+    const glm::vec3 c = view.boundsCenter();
+    const glm::vec4 centreMoved = model * glm::vec4(c, 1.0f);
+    EXPECT_NEAR(glm::length(glm::vec3(centreMoved) - c), 0.0f, 1e-3f);
+    const glm::vec4 corner = model * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f);
+    EXPECT_NEAR(corner.x, c.x, 1e-3f) << "a quarter turn about +Z takes +X to +Y";
+    EXPECT_NEAR(corner.y, c.y + 10, 1e-3f);
+    for (int i = 0; i < 50; ++i)
+        view.orbit(7, 13);
+    EXPECT_NEAR(glm::determinant(view.modelMatrix()), 1.0f, 1e-3f) << "a turn, never a scale";
+    view.resetView();
+    EXPECT_NEAR(glm::length(glm::vec3(view.modelMatrix() * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f)) - c), 10.0f,
+                1e-3f);
+    EXPECT_NEAR(view.modelMatrix()[0][0], 1.0f, 1e-6f);
 }
 
 TEST_F(GcodeReplay, ALeftPressIsAClickAtOnce)
