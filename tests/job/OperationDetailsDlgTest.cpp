@@ -294,6 +294,13 @@ TEST_F(OperationDetailsDlgTest, PathOriginZProbeWithoutAJobAreaIsRefusedAloud)
     EXPECT_EQ(dlg->bedMap()->redPoint(), dlg->bedMap()->shownBox().topLeft() + QPointF(7, 9));
     EXPECT_EQ(text("label_ZProbe"), QStringLiteral("(7.00, 9.00) from Path Origin"));
     EXPECT_TRUE(warnings.isEmpty());
+    const OperationRunConfig c = dlg->runConfig();
+    EXPECT_EQ(c.dZProbeOffsetX, 7);
+    EXPECT_EQ(c.dZProbeOffsetY, 9);
+    EXPECT_EQ(c.nZProbeOriginRef, 1) << "the record always says work origin";
+    EXPECT_FALSE(c.bFourAxis);
+    dlg->setFourAxis(true);
+    EXPECT_TRUE(dlg->runConfig().bFourAxis);
 }
 
 TEST_F(OperationDetailsDlgTest, RunThatTheMachineWouldRefuseIsRefusedWithAMessage)
