@@ -315,6 +315,16 @@ TEST_F(GcodeView, RealProgramsAreFramedAndFollowTheCamera)
         GTEST_SKIP() << "no sample programs installed";
 }
 
+// A program with nothing to draw still gives a finite camera about a unit sphere.
+TEST_F(GcodeView, ProgramWithoutMovesIsFramedAsADefaultBox)
+{
+    ASSERT_TRUE(view()->loadGcodeText(QStringLiteral("G21 G90\nM5\nM30\n")));
+    const glm::vec3 eye = view()->cameraPosition();
+    EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
+    EXPECT_FLOAT_EQ(view()->boundsRadius(), 1.0f);
+    EXPECT_FALSE(view()->grabFramebuffer().isNull());
+}
+
 TEST_F(GcodeView, FourAxisProgramIsToldByItsRotaryWords)
 {
     const QString path = dir.filePath(QStringLiteral("wrap.nc"));
