@@ -2291,13 +2291,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
-        <location line="+917"/>
+        <location line="+919"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+169"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-683"/>
+        <location line="-685"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2307,7 +2307,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+602"/>
+        <location line="+604"/>
         <location line="+148"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -7377,37 +7377,37 @@ attached to the tool</source>
 <context>
     <name>OperationDetailsDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsDlg.cpp" line="+37"/>
+        <location filename="../src/job/internal/OperationDetailsRows.h" line="+22"/>
         <source>Auto Vacuum</source>
         <translation>自动吸尘</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto ExtOut</source>
         <translation>自动外部输出</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto Blow</source>
         <translation>自动吹气</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto Bed Clean</source>
         <translation>自动清洁台面</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Anti-Static </source>
         <translation>静电消除 </translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto DelayRecord</source>
         <translation>自动延时录像</translation>
     </message>
     <message>
-        <location line="+244"/>
+        <location filename="../src/job/OperationDetailsDlg.cpp" line="+76"/>
         <source>Operation Details</source>
         <translation>操作详情</translation>
     </message>
@@ -7428,28 +7428,28 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+279"/>
+        <location line="+291"/>
         <source>Auto Z Probe</source>
         <translation>自动Z轴探测</translation>
     </message>
     <message>
-        <location line="-278"/>
+        <location line="-290"/>
         <source>Auto Leveling</source>
         <translation>自动调平</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Config</source>
         <translation>配置</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+315"/>
+        <location line="+325"/>
         <source>(%1, %2) Fixed Pos</source>
         <translation>(%1, %2) 固定位置</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-307"/>
         <source>Back</source>
         <translation>返回</translation>
     </message>
@@ -7460,34 +7460,34 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+8"/>
-        <location line="+353"/>
-        <location line="+8"/>
+        <location line="+15"/>
+        <location line="+359"/>
+        <location line="+10"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-364"/>
+        <location line="-378"/>
         <source>Do Margin</source>
         <translation>扫描边框</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Do ZProbe</source>
         <translation>Z轴探测</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Do Leveling</source>
         <translation>执行调平</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+84"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7497,8 +7497,8 @@ attached to the tool</source>
         <translation>当前为四轴加工模式，检测到Y轴原点偏移不为0。是否重置为0？</translation>
     </message>
     <message>
-        <location line="+146"/>
-        <location line="+44"/>
+        <location line="+148"/>
+        <location line="+45"/>
         <source>(%1, %2) from </source>
         <translation>(%1, %2) 相对于 </translation>
     </message>
@@ -7523,7 +7523,7 @@ attached to the tool</source>
         <translation>路径原点</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+25"/>
         <source>X Points:%1 Y Points: %2 Height: %3</source>
         <translation>X点数：%1 Y点数：%2 高度：%3</translation>
     </message>
@@ -7533,7 +7533,7 @@ attached to the tool</source>
         <translation>运行任务前请先加载G代码程序。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
         <translation>无法发送这些设置：程序必须位于机器工作区域内，Z轴探测点必须位于程序范围内，调平网格每个方向需要2到%1个点，且高度必须为正。</translation>
     </message>

@@ -2291,13 +2291,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
-        <location line="+917"/>
+        <location line="+919"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+169"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-683"/>
+        <location line="-685"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2307,7 +2307,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+602"/>
+        <location line="+604"/>
         <location line="+148"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -7377,37 +7377,37 @@ attached to the tool</source>
 <context>
     <name>OperationDetailsDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsDlg.cpp" line="+37"/>
+        <location filename="../src/job/internal/OperationDetailsRows.h" line="+22"/>
         <source>Auto Vacuum</source>
         <translation>自動吸塵</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto ExtOut</source>
         <translation>自動外部輸出</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto Blow</source>
         <translation>自動吹氣</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto Bed Clean</source>
         <translation>自動清潔台面</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Anti-Static </source>
         <translation>靜電消除 </translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Auto DelayRecord</source>
         <translation>自動延時錄影</translation>
     </message>
     <message>
-        <location line="+244"/>
+        <location filename="../src/job/OperationDetailsDlg.cpp" line="+76"/>
         <source>Operation Details</source>
         <translation>操作詳情</translation>
     </message>
@@ -7428,28 +7428,28 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+279"/>
+        <location line="+291"/>
         <source>Auto Z Probe</source>
         <translation>自動Z軸探測</translation>
     </message>
     <message>
-        <location line="-278"/>
+        <location line="-290"/>
         <source>Auto Leveling</source>
         <translation>自動調平</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Config</source>
         <translation>設定</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+315"/>
+        <location line="+325"/>
         <source>(%1, %2) Fixed Pos</source>
         <translation>(%1, %2) 固定位置</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-307"/>
         <source>Back</source>
         <translation>返回</translation>
     </message>
@@ -7460,34 +7460,34 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+8"/>
-        <location line="+353"/>
-        <location line="+8"/>
+        <location line="+15"/>
+        <location line="+359"/>
+        <location line="+10"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-364"/>
+        <location line="-378"/>
         <source>Do Margin</source>
         <translation>掃描邊框</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Do ZProbe</source>
         <translation>Z軸探測</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Do Leveling</source>
         <translation>執行調平</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+84"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7497,8 +7497,8 @@ attached to the tool</source>
         <translation>目前為四軸加工模式，偵測到Y軸原點偏移不為0。是否重設為0？</translation>
     </message>
     <message>
-        <location line="+146"/>
-        <location line="+44"/>
+        <location line="+148"/>
+        <location line="+45"/>
         <source>(%1, %2) from </source>
         <translation>(%1, %2) 相對於 </translation>
     </message>
@@ -7523,7 +7523,7 @@ attached to the tool</source>
         <translation>路徑原點</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+25"/>
         <source>X Points:%1 Y Points: %2 Height: %3</source>
         <translation>X點數：%1 Y點數：%2 高度：%3</translation>
     </message>
@@ -7533,7 +7533,7 @@ attached to the tool</source>
         <translation>執行任務前請先載入G代碼程式。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+11"/>
         <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
         <translation>無法傳送這些設定：程式必須位於機器工作區域內，Z軸探測點必須位於程式範圍內，調平網格每個方向需要2到%1個點，且高度必須為正。</translation>
     </message>

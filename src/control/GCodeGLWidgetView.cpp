@@ -214,8 +214,8 @@ void GCodeGLWidget::orbit(float dYaw, float dPitch)
         m_yaw = std::fmod(m_yaw + dYaw, 360.0f);
         m_pitch = std::clamp(m_pitch + dPitch, -kMaxPitch, kMaxPitch);
     } else {
-        const glm::quat turn = glm::angleAxis(glm::radians(dPitch), cameraRight())
-                               * glm::angleAxis(glm::radians(dYaw), glm::vec3(0, 0, 1));
+        const glm::quat turn = glm::angleAxis(glm::radians(dPitch), cameraRight()) *
+                               glm::angleAxis(glm::radians(dYaw), glm::vec3(0, 0, 1));
         const glm::quat q = turn * m_orientation;
         const float length = glm::length(q);
         m_orientation = length > 0.0f ? q / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -231,7 +231,8 @@ void GCodeGLWidget::setOrbitMode(bool orbitCamera)
 glm::mat4 GCodeGLWidget::modelMatrix() const
 {
     const glm::mat4 toCentre = glm::translate(glm::mat4(1.0f), m_boundsCenter);
-    return toCentre * glm::mat4_cast(m_orientation) * glm::translate(glm::mat4(1.0f), -m_boundsCenter);
+    return toCentre * glm::mat4_cast(m_orientation) *
+           glm::translate(glm::mat4(1.0f), -m_boundsCenter);
 }
 
 void GCodeGLWidget::pan(float dx, float dy)
@@ -239,7 +240,8 @@ void GCodeGLWidget::pan(float dx, float dy)
     if (height() <= 0 || !std::isfinite(dx) || !std::isfinite(dy))
         return;
     // A pixel at the target's depth, so the program follows the cursor.
-    const float pixel = 2.0f * viewDistance() * std::tan(glm::radians(kFieldOfViewDegrees) / 2.0f) / float(height());
+    const float pixel = 2.0f * viewDistance() * std::tan(glm::radians(kFieldOfViewDegrees) / 2.0f) /
+                        float(height());
     const glm::vec3 forward = glm::normalize(m_target - cameraPosition());
     const glm::vec3 right = cameraRight();
     const glm::vec3 up = glm::normalize(glm::cross(right, forward));
@@ -251,7 +253,8 @@ glm::vec3 GCodeGLWidget::cameraPosition() const
 {
     const float yaw = glm::radians(m_yaw);
     const float pitch = glm::radians(m_pitch);
-    const glm::vec3 direction(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch));
+    const glm::vec3 direction(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                              std::sin(pitch));
     return m_target + viewDistance() * direction;
 }
 

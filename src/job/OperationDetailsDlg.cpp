@@ -5,6 +5,7 @@
 #include "OperationDetailsCfgWorkOriginDlg.h"
 #include "WorkOriginAnchors.h"
 #include "internal/Log.h"
+#include "internal/OperationDetailsRows.h"
 
 #include <machine/CNCStateManager.h>
 
@@ -20,31 +21,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+using namespace job::internal;
+
 namespace {
-
-// Assist rows in form order, with the commands of their switches.
-struct AssistRow
-{
-    const char *container;
-    const char *label;
-    const char *box;
-    const char *text;
-    const char *on;
-    const char *off;
-};
-
-constexpr AssistRow kAssistRows[] = {
-    {"container_vacuum", "label_vacuum", "chkSwitch_AutoVacuum", QT_TRANSLATE_NOOP("OperationDetailsDlg", "Auto Vacuum"), "M331", "M332"},
-    {"container_extout", "label_extout", "chkSwitch_AutoExtOut", QT_TRANSLATE_NOOP("OperationDetailsDlg", "Auto ExtOut"), "M331.3", "M332.3"},
-    {"container_blow", "label_blow", "chkSwitch_AutoBlow", QT_TRANSLATE_NOOP("OperationDetailsDlg", "Auto Blow"), "M331.1", "M332.1"},
-    {"container_bedclean", "label_bedclean", "chkSwitch_AutoBedClean", QT_TRANSLATE_NOOP("OperationDetailsDlg", "Auto Bed Clean"), "M331.2",
-     "M332.2"},
-    {"container_staticElecRemoval", "label_staticElecRemoval", "chkSwitch_AutoStaticElecRemoval",
-     QT_TRANSLATE_NOOP("OperationDetailsDlg", "Anti-Static "), "M331.4", "M332.4"},
-    {"container_delayRecord", "label_AutoDelayRecord", "chkSwitch_AutoDelayRecord", QT_TRANSLATE_NOOP("OperationDetailsDlg", "Auto DelayRecord"),
-     "M951", "M952"},
-};
-enum AssistIndex { Vacuum, ExtOut, Blow, BedClean, AntiStatic, DelayRecord };
 
 // The work-origin marker sits this far inside an anchor block's corner.
 constexpr double kAnchorMarkInset = 15.0;
@@ -53,7 +32,8 @@ constexpr double kFourAxisOriginStep = 10.0;
 
 bool isQ7(const CNCStatus &s)
 {
-    return s.info.modelCode == int(MachineModel::Q7) || s.info.modelCode == int(MachineModel::Q7Pro);
+    return s.info.modelCode == int(MachineModel::Q7) ||
+           s.info.modelCode == int(MachineModel::Q7Pro);
 }
 
 // The fixed probe point of the rotary module, machine mm.
@@ -61,14 +41,16 @@ QPointF fourAxisProbePoint(const CNCStatus &s)
 {
     const MachineGeometry &g = s.geometry;
     const double k = (s.info.modelOptions & 1) ? 7.0 : 3.0;
-    return QPointF(g.rotationOffsetX + g.anchor1X + g.anchorWidth - k, g.rotationOffsetY + g.anchor1Y + g.anchorWidth);
+    return QPointF(g.rotationOffsetX + g.anchor1X + g.anchorWidth - k,
+                   g.rotationOffsetY + g.anchor1Y + g.anchorWidth);
 }
 
 } // namespace
 
 OperationDetailsDlg::OperationDetailsDlg(QWidget *parent, StatusSource source)
-    : QDialog(parent)
-    , status(source ? std::move(source) : StatusSource([] { return CNCStateManager::instance().machineStatus(); }))
+    : QDialog(parent),
+      status(source ? std::move(source)
+                    : StatusSource([] { return CNCStateManager::instance().machineStatus(); }))
 {
     qRegisterMetaType<OperationRunConfig>("OperationRunConfig");
     buildForm();
@@ -81,207 +63,13 @@ OperationDetailsDlg::OperationDetailsDlg(QWidget *parent, StatusSource source)
     connect(m_workOriginDlg, &OperationDetailsCfgWorkOriginDlg::sigXYZProbe, this,
             &OperationDetailsDlg::sigExecCommand, Qt::UniqueConnection);
     connect(checkBox_ZProbe, &QCheckBox::toggled, m_map, &MapPatternWidget::setRedPointVisible);
-    connect(checkBox_scanMargin, &QCheckBox::stateChanged, this, &OperationDetailsDlg::updateMarginDisplay);
+    connect(checkBox_scanMargin, &QCheckBox::stateChanged, this,
+            &OperationDetailsDlg::updateMarginDisplay);
     retranslate();
     layOutMap();
 }
 
 OperationDetailsDlg::~OperationDetailsDlg() = default;
-
-void OperationDetailsDlg::buildForm()
-{
-    setObjectName(QStringLiteral("OperationDetailsdlg"));
-    setFixedSize(841, 620);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 12);
-
-    auto *title = new QHBoxLayout;
-    title->setContentsMargins(16, 0, 16, 0);
-    label_Operation_Details = new QLabel(this);
-    label_Operation_Details->setObjectName(QStringLiteral("label_Operation_Details"));
-    btnImgCloseWindow = new QPushButton(this);
-    btnImgCloseWindow->setObjectName(QStringLiteral("btnImgCloseWindow"));
-    btnImgCloseWindow->setFixedSize(24, 24);
-    btnImgCloseWindow->setText(QStringLiteral("\u2715"));
-    title->addWidget(label_Operation_Details);
-    title->addStretch();
-    title->addWidget(btnImgCloseWindow);
-    layout->addLayout(title);
-    auto *line = new QLabel(this);
-    line->setObjectName(QStringLiteral("label_6"));
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: rgb(229, 231, 233);"));
-    layout->addWidget(line);
-
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(16, 8, 16, 8);
-    label_2 = new QLabel(this);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setMinimumSize(540, 376);
-    auto *mapLayout = new QVBoxLayout(label_2);
-    mapLayout->setContentsMargins(0, 0, 0, 0);
-    m_map = new MapPatternWidget(label_2);
-    m_map->setObjectName(QStringLiteral("mapPatternWidget"));
-    mapLayout->addWidget(m_map);
-    body->addWidget(label_2, 1);
-
-    stackedWidget = new QStackedWidget(this);
-    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
-    auto *page0 = new QWidget(stackedWidget);
-    page0->setObjectName(QStringLiteral("page0Config"));
-    auto *page0Layout = new QVBoxLayout(page0);
-    page0Layout->setContentsMargins(0, 0, 0, 0);
-    auto *widget5 = new QWidget(page0);
-    widget5->setObjectName(QStringLiteral("widget_5"));
-    widget5->setMinimumWidth(250);
-    auto *sections = new QVBoxLayout(widget5);
-    page0Layout->addWidget(widget5);
-
-    const auto section = [&](const char *name) {
-        auto *w = new QWidget(widget5);
-        w->setObjectName(QLatin1String(name));
-        auto *v = new QVBoxLayout(w);
-        v->setContentsMargins(0, 4, 0, 4);
-        v->setSpacing(4);
-        sections->addWidget(w);
-        return w;
-    };
-    const auto heading = [](QWidget *parent, const char *name, int width, int height) {
-        auto *b = new QPushButton(parent);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumSize(width, height);
-        b->setFlat(true);
-        return b;
-    };
-    const auto check = [](QWidget *parent, const char *name, bool checked) {
-        auto *c = new QCheckBox(parent);
-        c->setObjectName(QLatin1String(name));
-        c->setFixedSize(20, 20);
-        c->setChecked(checked);
-        return c;
-    };
-    const auto summary = [](QWidget *parent, const char *name) {
-        auto *l = new QLabel(parent);
-        l->setObjectName(QLatin1String(name));
-        l->setMinimumHeight(18);
-        // Offsets of several digits and a long base name do not fit one line.
-        l->setWordWrap(true);
-        return l;
-    };
-    const auto config = [](QWidget *parent, const char *name) {
-        auto *b = new QPushButton(parent);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumSize(220, 32);
-        return b;
-    };
-    const auto headingRow = [](QWidget *w, QPushButton *head, QCheckBox *box) {
-        auto *row = new QHBoxLayout;
-        if (box)
-            row->addWidget(box);
-        row->addWidget(head, 1);
-        static_cast<QVBoxLayout *>(w->layout())->addLayout(row);
-    };
-
-    widget_setWorkOrigin = section("widget_setWorkOrigin");
-    pushButton_SetWorkOrigin = heading(widget_setWorkOrigin, "pushButton_SetWorkOrigin", 220, 32);
-    pushButton_SetWorkOrigin->setIconSize(QSize(6, 6));
-    headingRow(widget_setWorkOrigin, pushButton_SetWorkOrigin, nullptr);
-    label_workOrigin = summary(widget_setWorkOrigin, "label_workOrigin");
-    widget_setWorkOrigin->layout()->addWidget(label_workOrigin);
-    btnBrdrConfigSetWorkOrigin = config(widget_setWorkOrigin, "btnBrdrConfigSetWorkOrigin");
-    widget_setWorkOrigin->layout()->addWidget(btnBrdrConfigSetWorkOrigin);
-
-    widget_scanMargin = section("widget_scanMargin");
-    pushButton_ScanMargin = heading(widget_scanMargin, "pushButton_ScanMargin", 192, 28);
-    checkBox_scanMargin = check(widget_scanMargin, "checkBox_scanMargin", true);
-    headingRow(widget_scanMargin, pushButton_ScanMargin, checkBox_scanMargin);
-
-    widget_zProbe = section("widget_zProbe");
-    pushButton_AutomaticZAxis = heading(widget_zProbe, "pushButton_AutomaticZAxis", 192, 28);
-    checkBox_ZProbe = check(widget_zProbe, "checkBox_ZProbe", true);
-    headingRow(widget_zProbe, pushButton_AutomaticZAxis, checkBox_ZProbe);
-    label_ZProbe = summary(widget_zProbe, "label_ZProbe");
-    widget_zProbe->layout()->addWidget(label_ZProbe);
-    btnBrdrConfigAutoZProbe = config(widget_zProbe, "btnBrdrConfigAutoZProbe");
-    widget_zProbe->layout()->addWidget(btnBrdrConfigAutoZProbe);
-
-    widget_autoLevel = section("widget_autoLevel");
-    pushButton_AutoLeveling = heading(widget_autoLevel, "pushButton_AutoLeveling", 192, 28);
-    checkBox_level = check(widget_autoLevel, "checkBox_level", false);
-    headingRow(widget_autoLevel, pushButton_AutoLeveling, checkBox_level);
-    label_level = summary(widget_autoLevel, "label_level");
-    widget_autoLevel->layout()->addWidget(label_level);
-    btnBrdrConfigAutoLeveling = config(widget_autoLevel, "btnBrdrConfigAutoLeveling");
-    widget_autoLevel->layout()->addWidget(btnBrdrConfigAutoLeveling);
-    sections->addStretch();
-    stackedWidget->addWidget(page0);
-
-    auto *page1 = new QWidget(stackedWidget);
-    page1->setObjectName(QStringLiteral("page1AutoParas"));
-    auto *page1Layout = new QVBoxLayout(page1);
-    page1Layout->setContentsMargins(0, 0, 0, 0);
-    auto *autoParas = new QWidget(page1);
-    autoParas->setObjectName(QStringLiteral("widget_autoParas"));
-    autoParas->setMinimumWidth(250);
-    auto *rows = new QVBoxLayout(autoParas);
-    for (int i = 0; i < kAssistCount; ++i) {
-        const AssistRow &r = kAssistRows[i];
-        assistRows[i] = new QWidget(autoParas);
-        assistRows[i]->setObjectName(QLatin1String(r.container));
-        auto *row = new QHBoxLayout(assistRows[i]);
-        row->setContentsMargins(0, 4, 0, 4);
-        assistLabels[i] = new QLabel(assistRows[i]);
-        assistLabels[i]->setObjectName(QLatin1String(r.label));
-        assistSwitches[i] = new QCheckBox(assistRows[i]);
-        assistSwitches[i]->setObjectName(QLatin1String(r.box));
-        assistSwitches[i]->setLayoutDirection(Qt::RightToLeft);
-        row->addWidget(assistLabels[i], 1);
-        row->addWidget(assistSwitches[i]);
-        rows->addWidget(assistRows[i]);
-    }
-    rows->addStretch();
-    page1Layout->addWidget(autoParas);
-    stackedWidget->addWidget(page1);
-    stackedWidget->setCurrentIndex(0);
-    body->addWidget(stackedWidget);
-    layout->addLayout(body, 1);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(16, 0, 16, 0);
-    bottom->addStretch();
-    pushButton_Details_Close = new QPushButton(this);
-    pushButton_Details_Close->setObjectName(QStringLiteral("pushButton_Details_Close"));
-    btnTxtMain_Details_Run = new QPushButton(this);
-    btnTxtMain_Details_Run->setObjectName(QStringLiteral("btnTxtMain_Details_Run"));
-    for (QPushButton *b : {pushButton_Details_Close, btnTxtMain_Details_Run}) {
-        b->setMinimumSize(97, 32);
-        bottom->addWidget(b);
-    }
-    layout->addLayout(bottom);
-
-    connect(btnImgCloseWindow, &QPushButton::clicked, this, &OperationDetailsDlg::on_btnImgCloseWindow_clicked);
-    connect(btnBrdrConfigSetWorkOrigin, &QPushButton::clicked, this,
-            &OperationDetailsDlg::on_btnBrdrConfigSetWorkOrigin_clicked);
-    connect(btnBrdrConfigAutoZProbe, &QPushButton::clicked, this,
-            &OperationDetailsDlg::on_btnBrdrConfigAutoZProbe_clicked);
-    connect(btnBrdrConfigAutoLeveling, &QPushButton::clicked, this,
-            &OperationDetailsDlg::on_btnBrdrConfigAutoLeveling_clicked);
-    connect(pushButton_Details_Close, &QPushButton::clicked, this,
-            &OperationDetailsDlg::on_pushButton_Details_Close_clicked);
-    connect(btnTxtMain_Details_Run, &QPushButton::clicked, this,
-            &OperationDetailsDlg::on_btnTxtMain_Details_Run_clicked);
-    connect(checkBox_level, &QCheckBox::clicked, this, &OperationDetailsDlg::on_checkBox_level_clicked);
-    void (OperationDetailsDlg::*const switchSlots[kAssistCount])(bool) = {
-        &OperationDetailsDlg::on_chkSwitch_AutoVacuum_clicked,
-        &OperationDetailsDlg::on_chkSwitch_AutoExtOut_clicked,
-        &OperationDetailsDlg::on_chkSwitch_AutoBlow_clicked,
-        &OperationDetailsDlg::on_chkSwitch_AutoBedClean_clicked,
-        &OperationDetailsDlg::on_chkSwitch_AutoStaticElecRemoval_clicked,
-        &OperationDetailsDlg::on_chkSwitch_AutoDelayRecord_clicked,
-    };
-    for (int i = 0; i < kAssistCount; ++i)
-        connect(assistSwitches[i], &QCheckBox::clicked, this, switchSlots[i]);
-}
 
 void OperationDetailsDlg::retranslate()
 {
@@ -291,7 +79,8 @@ void OperationDetailsDlg::retranslate()
     pushButton_ScanMargin->setText(tr("Scan Margin"));
     pushButton_AutomaticZAxis->setText(tr("Auto Z Probe"));
     pushButton_AutoLeveling->setText(tr("Auto Leveling"));
-    for (QPushButton *b : {btnBrdrConfigSetWorkOrigin, btnBrdrConfigAutoZProbe, btnBrdrConfigAutoLeveling})
+    for (QPushButton *b :
+         {btnBrdrConfigSetWorkOrigin, btnBrdrConfigAutoZProbe, btnBrdrConfigAutoLeveling})
         b->setText(tr("Config"));
     for (int i = 0; i < kAssistCount; ++i)
         assistLabels[i]->setText(tr(kAssistRows[i].text));
@@ -322,10 +111,18 @@ void OperationDetailsDlg::setRunTexts(bool assistPage)
         return;
     }
     switch (nMode) {
-    case MarginMode: btnTxtMain_Details_Run->setText(tr("Do Margin")); break;
-    case ZProbeMode: btnTxtMain_Details_Run->setText(tr("Do ZProbe")); break;
-    case LevelingMode: btnTxtMain_Details_Run->setText(tr("Do Leveling")); break;
-    default: btnTxtMain_Details_Run->setText(bHasAssistPage ? tr("Next") : tr("Run")); break;
+    case MarginMode:
+        btnTxtMain_Details_Run->setText(tr("Do Margin"));
+        break;
+    case ZProbeMode:
+        btnTxtMain_Details_Run->setText(tr("Do ZProbe"));
+        break;
+    case LevelingMode:
+        btnTxtMain_Details_Run->setText(tr("Do Leveling"));
+        break;
+    default:
+        btnTxtMain_Details_Run->setText(bHasAssistPage ? tr("Next") : tr("Run"));
+        break;
     }
 }
 
@@ -409,7 +206,8 @@ void OperationDetailsDlg::prepareForMode(int mode)
         if (!(y == 0.0)) {
             const auto answer = JobPageModals::ask(
                 this, tr("Warning"),
-                tr("Currently in 4-axis machining mode. Detected that the Y-axis origin offset is not 0. Reset to 0?"),
+                tr("Currently in 4-axis machining mode. Detected that the Y-axis origin offset is "
+                   "not 0. Reset to 0?"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Warning);
             if (answer == QMessageBox::Yes) {
                 emit sigWorkOriginConfigured(base, x, 0);
@@ -539,7 +337,8 @@ void OperationDetailsDlg::onAnchorConfigured(int anchorIndex, double x, double y
     if (m_map->hasMapRect() && m_bounds.isValid()) {
         m_marginRect = QRectF(QPointF(p.x() + m_bounds.left(), p.y() + m_bounds.top()),
                               QPointF(p.x() + m_bounds.right(), p.y() + m_bounds.bottom()));
-        m_map->setMapRect(m_marginRect.left(), m_marginRect.top(), m_marginRect.right(), m_marginRect.bottom());
+        m_map->setMapRect(m_marginRect.left(), m_marginRect.top(), m_marginRect.right(),
+                          m_marginRect.bottom());
         m_map->refreshMapRect();
         bMarginFromAnchor = true;
     }
@@ -568,9 +367,10 @@ void OperationDetailsDlg::onZProbeAnchorConfigured(int selectedAnchor, double dx
     } else {
         qCWarning(lcJob) << "green box not computed; cannot set ZProbe base on it";
         // Said to the user too: the choice would otherwise vanish after OK.
-        JobPageModals::warn(this, tr("Auto Z Probe"),
-                            tr("The path origin is not known until a G-code program is loaded. The Z probe "
-                               "point was not changed."));
+        JobPageModals::warn(
+            this, tr("Auto Z Probe"),
+            tr("The path origin is not known until a G-code program is loaded. The Z probe "
+               "point was not changed."));
         return;
     }
     m_map->setRedPoint(base + QPointF(dx, dy));
@@ -611,8 +411,9 @@ void OperationDetailsDlg::writeFixedZProbeSummary(const CNCStatus &now)
 {
     zProbeFixed = true;
     zProbeFixedPoint = fourAxisProbePoint(now);
-    label_ZProbe->setText(
-        tr("(%1, %2) Fixed Pos").arg(zProbeFixedPoint.x(), 0, 'f', 2).arg(zProbeFixedPoint.y(), 0, 'f', 2));
+    label_ZProbe->setText(tr("(%1, %2) Fixed Pos")
+                              .arg(zProbeFixedPoint.x(), 0, 'f', 2)
+                              .arg(zProbeFixedPoint.y(), 0, 'f', 2));
 }
 
 void OperationDetailsDlg::onLevelingConfigured(int nx, int ny, int height)
@@ -626,7 +427,8 @@ void OperationDetailsDlg::onLevelingConfigured(int nx, int ny, int height)
 
 void OperationDetailsDlg::writeLevelingSummary()
 {
-    label_level->setText(tr("X Points:%1 Y Points: %2 Height: %3").arg(nXPoints).arg(nYPoints).arg(nHeight));
+    label_level->setText(
+        tr("X Points:%1 Y Points: %2 Height: %3").arg(nXPoints).arg(nYPoints).arg(nHeight));
 }
 
 void OperationDetailsDlg::on_checkBox_level_clicked(bool checked)
@@ -682,15 +484,17 @@ void OperationDetailsDlg::on_btnTxtMain_Details_Run_clicked()
         return;
     }
     const OperationRunConfig record = runConfig();
-    const bool probing = record.bScanMargin || record.bAutoZProbe || record.bAutoLeveling || record.bFourAxis;
+    const bool probing =
+        record.bScanMargin || record.bAutoZProbe || record.bAutoLeveling || record.bFourAxis;
     const MachineGeometry &g = status().geometry;
     // The receiver would drop it without a word; say why here instead.
     if (probing && !job::runConfigCommand(record, buffer, {g.worksizeX, g.worksizeY})) {
-        JobPageModals::warn(this, tr("Run"),
-                            tr("These settings cannot be sent: the program must lie within the machine's work "
-                               "area, the Z probe point within the program, and the levelling grid needs 2 to "
-                               "%1 points per axis and a positive height.")
-                                .arg(job::kMaxLevelingPoints));
+        JobPageModals::warn(
+            this, tr("Run"),
+            tr("These settings cannot be sent: the program must lie within the machine's work "
+               "area, the Z probe point within the program, and the levelling grid needs 2 to "
+               "%1 points per axis and a positive height.")
+                .arg(job::kMaxLevelingPoints));
         return;
     }
     emit sigRunAllConfig(record, buffer);

@@ -37,7 +37,13 @@ public:
     // settings come back through onLevelingConfigured.
     using LevelingOpener = std::function<void(QWidget *parent, QRectF area)>;
 
-    enum Mode { RunMode = 0, MarginMode = 1, ZProbeMode = 2, LevelingMode = 3 };
+    enum Mode
+    {
+        RunMode = 0,
+        MarginMode = 1,
+        ZProbeMode = 2,
+        LevelingMode = 3
+    };
 
     explicit OperationDetailsDlg(QWidget *parent = nullptr, StatusSource status = {});
     ~OperationDetailsDlg() override;
