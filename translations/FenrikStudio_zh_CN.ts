@@ -2295,14 +2295,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+914"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
+        <location line="+919"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+169"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-680"/>
+        <location line="-685"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2312,13 +2312,13 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+599"/>
-        <location line="+147"/>
+        <location line="+604"/>
+        <location line="+148"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-89"/>
+        <location line="-90"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -2344,12 +2344,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+66"/>
+        <location line="+67"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-65"/>
+        <location line="-66"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2430,14 +2430,19 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+33"/>
+        <location line="+34"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run Options</source>
+        <translation>运行选项</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -4321,7 +4326,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <translation>刷新 USB 设备名称</translation>
     </message>
     <message>
-        <location line="+468"/>
+        <location line="+475"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -7372,6 +7377,170 @@ attached to the tool</source>
         <location line="+1"/>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsDlg</name>
+    <message>
+        <location filename="../src/job/internal/OperationDetailsRows.h" line="+22"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Blow</source>
+        <translation>自动吹气</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto Bed Clean</source>
+        <translation>自动清洁台面</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Anti-Static </source>
+        <translation>静电消除 </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Auto DelayRecord</source>
+        <translation>自动延时录像</translation>
+    </message>
+    <message>
+        <location filename="../src/job/OperationDetailsDlg.cpp" line="+76"/>
+        <source>Operation Details</source>
+        <translation>操作详情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Operation details</source>
+        <translation>操作详情</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Work Origin</source>
+        <translation>设置工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Margin</source>
+        <translation>扫描边框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+291"/>
+        <source>Auto Z Probe</source>
+        <translation>自动Z轴探测</translation>
+    </message>
+    <message>
+        <location line="-290"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Config</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+325"/>
+        <source>(%1, %2) Fixed Pos</source>
+        <translation>(%1, %2) 固定位置</translation>
+    </message>
+    <message>
+        <location line="-307"/>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+15"/>
+        <location line="+359"/>
+        <location line="+10"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="-378"/>
+        <source>Do Margin</source>
+        <translation>扫描边框</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Do ZProbe</source>
+        <translation>Z轴探测</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Do Leveling</source>
+        <translation>执行调平</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently in 4-axis machining mode. Detected that the Y-axis origin offset is not 0. Reset to 0?</source>
+        <translation>当前为四轴加工模式，检测到Y轴原点偏移不为0。是否重置为0？</translation>
+    </message>
+    <message>
+        <location line="+148"/>
+        <location line="+45"/>
+        <source>(%1, %2) from </source>
+        <translation>(%1, %2) 相对于 </translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <source>The path origin is not known until a G-code program is loaded. The Z probe point was not changed.</source>
+        <translation>加载G代码程序之前路径原点未知。Z轴探测点未更改。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>(0, 0) from Path Origin</source>
+        <translation>(0, 0) 相对于路径原点</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>X Points:%1 Y Points: %2 Height: %3</source>
+        <translation>X点数：%1 Y点数：%2 高度：%3</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Load a G-code program before running a job.</source>
+        <translation>运行任务前请先加载G代码程序。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
+        <translation>无法发送这些设置：程序必须位于机器工作区域内，Z轴探测点必须位于程序范围内，调平网格每个方向需要2到%1个点，且高度必须为正。</translation>
     </message>
 </context>
 <context>

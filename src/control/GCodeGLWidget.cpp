@@ -17,12 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr float kFieldOfView = 40.0f;
-
-} // namespace
-
 GCodeGLWidget::GCodeGLWidget(QWidget *parent)
     : QOpenGLWidget(parent), m_gl(std::make_unique<GcodeViewerGl>()), m_job(std::make_unique<Job>())
 {
@@ -123,10 +117,13 @@ void GCodeGLWidget::takeLoaded(std::unique_ptr<GcodeViewer> loaded, const QStrin
     playPreview(false);
     m_replayLine = 0.0;
     m_jobProgress = false;
+    m_playState = PreviewPlayState;
+    m_machiningProgress = 0.0f;
     m_gl->clear();
     m_viewer = std::move(loaded);
     m_viewer->showRapidMoves = m_showRapidMoves;
     m_viewer->finishLoad();
+    applyEstimateSettings();
     m_currentFile = path;
     if (drawable) {
         m_gl->finishLoad(*m_viewer);
@@ -156,11 +153,23 @@ void GCodeGLWidget::fitToProgram()
         return;
     const glm::vec3 low(renderer->boxMin()[0], renderer->boxMin()[1], renderer->boxMin()[2]);
     const glm::vec3 high(renderer->boxMax()[0], renderer->boxMax()[1], renderer->boxMax()[2]);
-    m_target = 0.5f * (low + high) + renderer->offset;
-    m_radius = std::max(0.5f * glm::length(high - low), 1.0f);
+    bool valid = true;
+    for (int a = 0; a < 3; ++a)
+        valid = valid && std::isfinite(low[a]) && std::isfinite(high[a]) && low[a] <= high[a];
+    if (valid) {
+        m_boundsCenter = 0.5f * (low + high) + renderer->offset;
+        m_radius = std::max(0.5f * glm::length(high - low), 1.0f);
+    } else {
+        // Nothing drawable: a 100 mm box about the origin rather than a NaN camera.
+        m_boundsCenter = glm::vec3(0.0f);
+        m_radius = 100.0f;
+    }
+    m_target = m_boundsCenter;
+    m_zoom = 1.0f;
+    m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     // The sphere round the box fills the narrower side of the view.
     const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
-    const float half = glm::radians(kFieldOfView) / 2.0f;
+    const float half = glm::radians(kFieldOfViewDegrees) / 2.0f;
     const float narrow = aspect < 1.0f ? std::atan(std::tan(half) * aspect) : half;
     m_distance = 1.05f * m_radius / std::sin(narrow);
     update();
@@ -168,19 +177,15 @@ void GCodeGLWidget::fitToProgram()
 
 glm::mat4 GCodeGLWidget::viewMatrix() const
 {
-    const float yaw = glm::radians(m_yaw);
-    const float pitch = glm::radians(m_pitch);
-    const glm::vec3 direction(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
-                              std::sin(pitch));
-    return glm::lookAt(m_target + m_distance * direction, m_target, glm::vec3(0, 0, 1));
+    return glm::lookAt(cameraPosition(), m_target, glm::vec3(0, 0, 1));
 }
 
 glm::mat4 GCodeGLWidget::projectionMatrix() const
 {
     const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
-    const float nearPlane = std::max(m_distance - 4.0f * m_radius, m_distance * 0.01f);
-    return glm::perspective(glm::radians(kFieldOfView), aspect, nearPlane,
-                            m_distance + 4.0f * m_radius);
+    const float distance = viewDistance();
+    const float nearPlane = std::max(distance - 4.0f * m_radius, distance * 0.01f);
+    return glm::perspective(glm::radians(kFieldOfViewDegrees), aspect, nearPlane, distance + 4.0f * m_radius);
 }
 
 void GCodeGLWidget::initializeGL()
@@ -194,32 +199,51 @@ void GCodeGLWidget::initializeGL()
 
 void GCodeGLWidget::paintGL()
 {
+    if (m_renderingPaused)
+        return;
     QOpenGLFunctions *gl = context()->functions();
     gl->glClearColor(0.13f, 0.14f, 0.16f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glEnable(GL_DEPTH_TEST);
-    m_gl->render(viewMatrix(), projectionMatrix());
+    m_gl->render(viewMatrix() * modelMatrix(), projectionMatrix());
 }
 
 void GCodeGLWidget::mousePressEvent(QMouseEvent *event)
 {
     m_lastMouse = event->pos();
+    if (event->buttons() & Qt::MiddleButton) {
+        m_rotating = event->modifiers() & Qt::ShiftModifier;
+        m_panning = !m_rotating;
+        setCursor(m_rotating ? Qt::ClosedHandCursor : Qt::SizeAllCursor);
+    } else if (event->button() == Qt::LeftButton) {
+        m_rotating = false;
+        m_panning = false;
+        emit clicked();
+    }
+}
+
+void GCodeGLWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && (m_panning || m_rotating)) {
+        m_panning = false;
+        m_rotating = false;
+        unsetCursor();
+    }
 }
 
 void GCodeGLWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
     const QPoint delta = event->pos() - m_lastMouse;
     m_lastMouse = event->pos();
-    m_yaw -= 0.4f * float(delta.x());
-    m_pitch = std::clamp(m_pitch + 0.4f * float(delta.y()), -89.0f, 89.0f);
-    update();
+    if (m_panning && (event->buttons() & Qt::MiddleButton))
+        pan(float(delta.x()), float(delta.y()));
+    else if ((m_rotating && (event->buttons() & Qt::MiddleButton)) || (event->buttons() & Qt::LeftButton))
+        orbit(-0.4f * float(delta.x()), 0.4f * float(delta.y()));
 }
 
 void GCodeGLWidget::wheelEvent(QWheelEvent *event)
 {
     const float steps = float(event->angleDelta().y()) / 120.0f;
-    m_distance = std::max(m_distance * std::pow(0.85f, steps), 0.01f);
-    update();
+    if (steps != 0.0f)
+        zoomBy(std::pow(1.0f / 0.85f, steps));
 }

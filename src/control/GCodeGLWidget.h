@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -12,12 +13,15 @@
 
 class GcodeViewer;
 class GcodeViewerGl;
+struct GcodeToolpathInfo;
 class Job;
 class QTimer;
 
 // The G-code preview of the control page: loads a program on a worker (progress and cancel
 // through its signals), then draws its moves, axes and active tool, fitted to the program's
-// extent. Left drag orbits, the wheel zooms. GUI thread.
+// extent. Left drag orbits (a left press also emits clicked), middle drag pans, Shift with
+// middle drag orbits, the wheel zooms. Two play states: the preview replay (0) and the
+// running job's progress (1). GUI thread.
 class GCodeGLWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -72,6 +76,66 @@ public:
     // One replay step; the replay timer calls it (tests too, so no wall clock decides).
     void advanceReplay();
 
+    // 0 the replay, 1 the job's progress; other values are kept and change nothing else.
+    enum PlayState { PreviewPlayState = 0, MachiningPlayState = 1 };
+    void setPlayState(int state);
+    int playState() const { return m_playState; }
+    // Job progress as a fraction 0..1 of the program's lines (NaN counts as 0).
+    void setMachiningProgress(float progress);
+    // The replayed part in state 0, the job's progress in state 1, else 0.
+    float displayProgress() const;
+    // While set (the window is being moved) nothing is painted and the replay waits.
+    void setRenderingPaused(bool paused);
+    bool isRenderingPaused() const { return m_renderingPaused; }
+
+    // What the loaded program holds; empty or 0 before the first load and while loading.
+    bool hasRotaryAxis() const;
+    int totalLines() const;
+    std::vector<int> toolNumbers() const;
+    std::vector<GcodeToolpathInfo> toolpathList() const;
+    QString thumbnailBase64() const;
+    float estimatedMachiningSeconds() const;
+    // Element k: the source line executed during second k + 1 of the estimate.
+    std::vector<int> machiningTimeline() const;
+    void setTimelineEnabled(bool enabled);
+    // mm/min for moves without a feed of their own, and degrees/min of the A axis; not
+    // positive restores the viewer's defaults. The estimate follows.
+    void setDefaultFeedRate(float feed);
+    void setRotaryFeedRate(float degreesPerMinute);
+    // A program held in memory, shown as a loaded file is; a running load is dropped.
+    // False (and nothing changed) when the text does not read.
+    bool loadGcodeText(const QString &text);
+    void clearToolpath();
+
+    // Camera about the program: degrees and mm, Z up. The presets look from the front (-Y),
+    // the right (+X) and from above; resetView returns to the fitted view.
+    static constexpr float kFieldOfViewDegrees = 40.0f;
+    static constexpr float kMinZoom = 0.01f;
+    static constexpr float kMaxZoom = 100.0f;
+    static constexpr float kMaxPitch = 89.0f;
+    void resetView();
+    void setFrontView();
+    void setRightView();
+    void setTopView();
+    void zoomBy(float factor);
+    // Degrees. In orbit mode (the default) the camera goes round the program; otherwise the
+    // program turns about its centre, first about +Z, then about the view's right axis.
+    void orbit(float dYaw, float dPitch);
+    void setOrbitMode(bool orbitCamera);
+    bool orbitMode() const { return m_orbitMode; }
+    // The program's turn about its centre; identity in orbit mode and after a load or reset.
+    glm::mat4 modelMatrix() const;
+    // Moves the view by a drag of (dx, dy) logical pixels.
+    void pan(float dx, float dy);
+    float zoom() const { return m_zoom; }
+    float yaw() const { return m_yaw; }
+    float pitch() const { return m_pitch; }
+    glm::vec3 cameraPosition() const;
+    // Unit vector to the right of the view in the XY plane; +X when looking straight down.
+    glm::vec3 cameraRight() const;
+    glm::vec3 boundsCenter() const { return m_boundsCenter; }
+    float boundsRadius() const { return m_radius; }
+
 signals:
     // Fraction 0..1 of the file read.
     void loadProgress(double fraction);
@@ -80,12 +144,16 @@ signals:
     // Replayed part 0..1, after each replay step or jump.
     void sigPreviewProgressChanged(float percent);
     void sigPreviewStateChanged(bool isPlaying);
+    void machiningProgressChanged(float percent);
+    // Left button pressed on the view.
+    void clicked();
 
 protected:
     void initializeGL() override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
@@ -114,4 +182,20 @@ private:
     float m_distance = 200.0f;
     float m_radius = 100.0f;
     QPoint m_lastMouse;
+    float m_zoom = 1.0f;
+    glm::vec3 m_boundsCenter{0.0f};
+    float viewDistance() const { return m_distance / m_zoom; }
+    // Middle-button drags: pan, or orbit with Shift.
+    bool m_panning = false;
+    bool m_rotating = false;
+    bool m_orbitMode = true;
+    glm::quat m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
+    int m_playState = PreviewPlayState;
+    float m_machiningProgress = 0.0f;
+    bool m_renderingPaused = false;
+    // Given to each viewer a load brings, as to the one shown.
+    bool m_timelineEnabled = false;
+    float m_defaultFeed = 0.0f;
+    float m_rotaryFeed = 0.0f;
+    void applyEstimateSettings();
 };

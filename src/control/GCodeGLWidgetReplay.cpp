@@ -52,13 +52,15 @@ void GCodeGLWidget::playPreview(bool play)
     }
     if (replayLines() <= 0)
         return;
-    if (m_jobProgress) {
+    if (m_jobProgress || m_playState != PreviewPlayState) {
         m_jobProgress = false;
+        m_playState = PreviewPlayState;
         m_replayLine = 0.0;
     }
     if (m_replayLine >= double(replayLines()))
         m_replayLine = 0.0;
-    m_replayTimer->start();
+    if (!m_renderingPaused)
+        m_replayTimer->start();
     if (!m_playing) {
         m_playing = true;
         emit sigPreviewStateChanged(true);
@@ -67,7 +69,7 @@ void GCodeGLWidget::playPreview(bool play)
 
 void GCodeGLWidget::advanceReplay()
 {
-    if (!m_playing)
+    if (!m_playing || m_renderingPaused)
         return;
     const int lines = replayLines();
     m_replayLine += kReplayLinesPerSecond * m_playSpeed * kReplayTickMs / 1000.0;
@@ -85,6 +87,7 @@ void GCodeGLWidget::setDisplayProgress(double fraction)
     if (!std::isfinite(fraction))
         return;
     m_jobProgress = false;
+    m_playState = PreviewPlayState;
     m_replayLine = std::clamp(fraction, 0.0, 1.0) * double(std::max(replayLines(), 0));
     drawUpTo(int(std::floor(m_replayLine)));
 }
@@ -121,6 +124,9 @@ void GCodeGLWidget::setMachiningLine(int line)
     if (m_playing)
         playPreview(false);
     m_jobProgress = true;
+    m_playState = MachiningPlayState;
+    const int lines = replayLines();
+    m_machiningProgress = lines > 0 ? float(std::clamp(double(line) / lines, 0.0, 1.0)) : 0.0f;
     drawUpTo(line);
 }
 

@@ -22,6 +22,10 @@ struct StockOverlay
     bool tiled = false;
     // Fill without an image; invalid means the palette's stock colour.
     QColor fillColor;
+    // What the stock is, for whoever lists it: the job page puts the material's identifier in
+    // the first; the second is free for a caller's own text. Not drawn.
+    QString label;
+    QString secondLabel;
 };
 
 // Everything the bed diagram draws, in machine mm (X right, Y up). Flags written by

@@ -38,6 +38,7 @@ StockOverlay MachiningTaskManager::stockOverlay(const QPointF &corner) const
     StockOverlay stock;
     stock.visible = true;
     stock.rect = QRectF(corner, QSizeF(header.stockLength, header.stockWidth));
+    stock.label = header.materialUuid;
     if (!header.materialImage.isEmpty()) {
         // The image comes with the program; its size is checked before it is decoded.
         QByteArray bytes = header.materialImage;

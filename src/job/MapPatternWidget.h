@@ -43,6 +43,12 @@ public:
     QPointF toPixel(QPointF machine) const;
     QRectF shownBox() const { return boxShown ? box : QRectF(); }
     bool boxEnabled() const { return enabled; }
+    // Whether a job box has been computed (drawn), whatever the margin display.
+    bool hasMapRect() const { return boxShown; }
+    QPointF bluePoint() const { return blue; }
+    QPointF redPoint() const { return red; }
+    QPointF anchor1Position() const { return anchor1; }
+    QPointF anchor2Position() const { return anchor2; }
     QLineF axisLine() const;
 
 signals:

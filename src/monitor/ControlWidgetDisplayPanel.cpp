@@ -8,6 +8,7 @@
 #include <gcode/reader/GcodeMotionParser.h>
 #include <job/JobRunSettings.h>
 #include <job/MachineDiagramWidget.h>
+#include <job/OperationDetailsDlg.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/WorkOriginAnchors.h>
 #include <job/MachiningTaskManager.h>
@@ -364,7 +365,10 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
         jobSeen = true;
         elapsedMs = 0;
         runningSince = -1;
+        estimate.reset();
     }
+    if (status.playing)
+        estimate.update(now, running, status.playLine, float(status.feed.overridePercent));
     if (running && runningSince < 0)
         runningSince = now;
     if (!running && runningSince >= 0) {
@@ -379,7 +383,7 @@ void ControlWidgetDisplayPanel::updateProgress()
 {
     if (!haveStatus || !jobSeen) {
         progressBar->setValue(0);
-        labelElapsed->setText(durationText(0));
+        labelElapsed->setText(formatDuration(0));
         labelRemaining->setText(QStringLiteral("-"));
         return;
     }
@@ -393,16 +397,13 @@ void ControlWidgetDisplayPanel::updateProgress()
     if (gcodeView)
         gcodeView->setCurrentLine(line);
     const qint64 runMs = elapsedMs + (runningSince >= 0 ? clock() - runningSince : 0);
-    labelElapsed->setText(durationText(runMs / 1000));
-    if (timeline.empty()) {
+    labelElapsed->setText(formatDuration(float(runMs / 1000)));
+    if (!estimate.isValid()) {
         labelRemaining->setText(QStringLiteral("-"));
         return;
     }
-    // Seconds of the estimate still ahead of the reported line, at the feed override.
-    const auto reached = std::upper_bound(timeline.begin(), timeline.end(), line);
-    const double ahead = double(timeline.end() - reached);
-    const int override = lastStatus.feed.overridePercent > 0 ? lastStatus.feed.overridePercent : 100;
-    labelRemaining->setText(durationText(qint64(std::lround(ahead * 100.0 / override))));
+    const float override = float(lastStatus.feed.overridePercent);
+    labelRemaining->setText(formatRemainingTime(finished ? 0 : estimate.remainingSeconds(override)));
 }
 
 void ControlWidgetDisplayPanel::resetRunProgress()
@@ -651,7 +652,8 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     gcodeFilePath = loaded.path;
     programLines = loaded.lines;
     programBounds = loaded.bounds;
-    timeline = std::move(loaded.timeline);
+    // Second -> source line of the program's time estimate.
+    buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);
     header = std::move(loaded.header);
     jobSeen = false;
@@ -666,6 +668,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     // The program's extents are now in the machine variable table.
     diagram->setRotaryMode(job::jobRunSettings().fourAxis);
     diagram->updateFromStatus();
+    programRotary = loaded.viewer && loaded.viewer->usesRotaryAxis;
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
@@ -800,6 +803,9 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         control->setEnabled(replay);
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
+    if (!idle && m_runConfigDialog->isVisible())
+        m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
@@ -1156,6 +1162,7 @@ void ControlWidgetDisplayPanel::retranslate()
     btnToolpathList->setText(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
+    btnRunOptions->setText(tr("Run Options"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
@@ -1211,12 +1218,6 @@ QString ControlWidgetDisplayPanel::toolText(qint32 tool)
     case SpecialTool::WiredProbe: return tr("3D Probe");
     default: return QStringLiteral("T%1").arg(tool);
     }
-}
-
-QString ControlWidgetDisplayPanel::durationText(qint64 seconds)
-{
-    seconds = std::max<qint64>(0, seconds);
-    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }
 
 QLayout *ControlWidgetDisplayPanel::buildReplayRow()

@@ -5,6 +5,7 @@
 #include "ProgramEvents.h"
 #include "ProgramFile.h"
 
+#include <job/MachiningProgressEstimate.h>
 #include <job/OperationRunConfig.h>
 #include <machine/CNCStatus.h>
 #include <machine/ConnectionType.h>
@@ -45,6 +46,7 @@ class WorkOriginApplier;
 class MachiningTaskManager;
 class QStackedWidget;
 class OperationDetailsCfgWorkOriginDlg;
+class OperationDetailsDlg;
 
 namespace monitor {
 struct LoadedProgram;
@@ -135,6 +137,10 @@ public:
     void showJobPage();
     void closeJobPage();
     bool isJobPageShown() const;
+    // The run-configuration dialog of the "Run Options" button, built with the panel and kept
+    // hidden until then. Its Run goes out as sigRunConfig, its origins through onSetWorkOrigin.
+    OperationDetailsDlg *runConfigDialog() const { return m_runConfigDialog; }
+    void showRunConfigDialog();
 
 signals:
     void sigSetJog(std::string direction, double step, bool isRotaryAxis = false);
@@ -228,7 +234,6 @@ private:
     void updateProgress();
     static QString stateText(CNCState state);
     static QString toolText(qint32 tool);
-    static QString durationText(qint64 seconds);
 
     SteadyClock clock;
     QPointer<MachineController> machineController;
@@ -238,8 +243,8 @@ private:
     QString gcodeFilePath;
     QRectF programBounds;
     int programLines = 0;
-    // Second -> source line reached, of the loaded program's time estimate.
-    std::vector<std::int32_t> timeline;
+    // Program time done of the running job, from the reported line and the feed override.
+    MachiningProgressEstimate estimate;
     monitor::ProgramEvents programEvents;
     monitor::ProgramHeader header;
     static monitor::LoadedProgram readProgram(const QString &path, JobContext &context);
@@ -264,6 +269,11 @@ private:
     // A new program ends any job task and gives the page its bounds and header.
     void jobPageProgramLoaded();
     MachiningTaskManager *m_jobPage = nullptr;
+    OperationDetailsDlg *m_runConfigDialog = nullptr;
+    // The loaded program moves the A axis.
+    bool programRotary = false;
+    QPushButton *btnRunOptions = nullptr;
+    void buildRunConfigDialog(QLayout *runRow);
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;
     // The job page with the bed diagram beside it while the page is shown.

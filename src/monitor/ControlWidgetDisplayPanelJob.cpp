@@ -6,6 +6,7 @@
 #include <job/JobRunSettings.h>
 #include <job/MachineDiagramWidget.h>
 #include <job/MachiningTaskManager.h>
+#include <job/OperationDetailsDlg.h>
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -78,6 +79,41 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
                       &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
+    buildRunConfigDialog(runRow);
+}
+
+void ControlWidgetDisplayPanel::buildRunConfigDialog(QLayout *runRow)
+{
+    m_runConfigDialog = new OperationDetailsDlg(this);
+    m_runConfigDialog->hide();
+    m_runConfigDialog->adjustSize();
+    connect(m_runConfigDialog, &OperationDetailsDlg::sigRunAllConfig, this,
+            [this](const OperationRunConfig &config, bool bBuffer) {
+                if (bBuffer)
+                    setRunOptionLamps(config.bScanMargin, config.bAutoZProbe, config.bAutoLeveling);
+                emit sigRunConfig(config, bBuffer);
+                m_runConfigDialog->hide();
+            });
+    connect(m_runConfigDialog, &OperationDetailsDlg::sigWorkOriginConfigured, this,
+            &ControlWidgetDisplayPanel::onSetWorkOrigin);
+    connect(m_runConfigDialog, &OperationDetailsDlg::sigExecCommand, this, [this](const QString &command) {
+        if (isConnected())
+            emit sigExecCommand(command);
+    });
+    btnRunOptions = new QPushButton(this);
+    btnRunOptions->setObjectName(QStringLiteral("btnTxt_RunOptions"));
+    if (auto *box = qobject_cast<QBoxLayout *>(runRow))
+        box->insertWidget(1, btnRunOptions);
+    connect(btnRunOptions, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::showRunConfigDialog);
+}
+
+void ControlWidgetDisplayPanel::showRunConfigDialog()
+{
+    m_runConfigDialog->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
+    m_runConfigDialog->setFourAxis(programRotary);
+    m_runConfigDialog->prepareForMode(OperationDetailsDlg::RunMode);
+    m_runConfigDialog->show();
+    m_runConfigDialog->raise();
 }
 
 OperationRunConfig ControlWidgetDisplayPanel::jobRequestConfig() const
@@ -143,6 +179,8 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setDiagram(diagram);
     m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
+    m_runConfigDialog->setProgramBounds(programBounds);
+    m_runConfigDialog->setFourAxis(programRotary);
 }
 
 void ControlWidgetDisplayPanel::closeJobPage()

@@ -7,10 +7,17 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+#include <glm/vec3.hpp>
 
 namespace {
 
@@ -115,6 +122,152 @@ TEST_F(GcodeReplay, ADragMovesTheReplayAndJobProgressStartsItOver)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return loaded.count() == 1; }));
     EXPECT_FALSE(view.isPlaying());
     EXPECT_DOUBLE_EQ(view.replayFraction(), 0.0);
+}
+
+// The two play states: job progress leaves the replay, the replay leaves job progress.
+TEST_F(GcodeReplay, MachiningProgressAndReplayTakeTurns)
+{
+    QSignalSpy shown(&view, &GCodeGLWidget::machiningProgressChanged);
+    view.playPreview(true);
+    view.setMachiningProgress(0.25f);
+    EXPECT_FALSE(view.isPlaying());
+    EXPECT_EQ(view.playState(), GCodeGLWidget::MachiningPlayState);
+    EXPECT_FLOAT_EQ(view.displayProgress(), 0.25f);
+    const struct
+    {
+        float given, kept;
+    } cases[] = {{1.5f, 1.0f}, {-2.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {0.5f, 0.5f}};
+    for (const auto &k : cases) {
+        view.setMachiningProgress(k.given);
+        EXPECT_FLOAT_EQ(view.displayProgress(), k.kept);
+        EXPECT_FLOAT_EQ(shown.last().at(0).toFloat(), k.kept);
+    }
+    // A line of the machine is progress too.
+    view.setMachiningLine(lines / 2);
+    EXPECT_NEAR(view.displayProgress(), 0.5, 1.0 / lines);
+
+    view.setPlayState(GCodeGLWidget::PreviewPlayState);
+    EXPECT_FALSE(view.showsJobProgress());
+    EXPECT_FLOAT_EQ(view.displayProgress(), 0.0f);
+    view.setMachiningProgress(0.75f);
+    view.playPreview(true);
+    EXPECT_EQ(view.playState(), GCodeGLWidget::PreviewPlayState);
+    EXPECT_DOUBLE_EQ(view.replayFraction(), 0.0);
+}
+
+TEST_F(GcodeReplay, PausedRenderingFreezesTheReplay)
+{
+    view.playPreview(true);
+    view.advanceReplay();
+    const double at = view.replayFraction();
+    view.setRenderingPaused(true);
+    for (int i = 0; i < 10; ++i)
+        view.advanceReplay();
+    EXPECT_DOUBLE_EQ(view.replayFraction(), at);
+    EXPECT_TRUE(view.isPlaying());
+    view.setRenderingPaused(false);
+    view.advanceReplay();
+    EXPECT_GT(view.replayFraction(), at);
+}
+
+TEST_F(GcodeReplay, ProgramFactsComeFromTheLoadedProgram)
+{
+    EXPECT_EQ(view.totalLines(), lines);
+    EXPECT_EQ(view.toolNumbers(), std::vector<int>({1}));
+    EXPECT_FALSE(view.hasRotaryAxis());
+    EXPECT_GT(view.estimatedMachiningSeconds(), 0.0f);
+    EXPECT_TRUE(view.machiningTimeline().empty()) << "built only on request";
+    view.setTimelineEnabled(true);
+    const std::vector<int> timeline = view.machiningTimeline();
+    ASSERT_FALSE(timeline.empty());
+    EXPECT_NEAR(double(timeline.size()), view.estimatedMachiningSeconds(), 1.0);
+    EXPECT_TRUE(std::is_sorted(timeline.begin(), timeline.end()));
+    // Slower rotary moves make a four-axis program longer.
+    ASSERT_TRUE(view.loadGcodeText(QStringLiteral("G21 G90\nM6 T2\nG1 X10 F600\nG1 A90\nG1 A180 X20\nM30\n")));
+    EXPECT_TRUE(view.hasRotaryAxis());
+    EXPECT_EQ(view.toolNumbers(), std::vector<int>({2}));
+    EXPECT_FALSE(view.machiningTimeline().empty()) << "the setting outlives the load";
+    const float quick = view.estimatedMachiningSeconds();
+    view.setRotaryFeedRate(90);
+    EXPECT_GT(view.estimatedMachiningSeconds(), quick);
+    view.clearToolpath();
+    EXPECT_EQ(view.totalLines(), 0);
+    EXPECT_FALSE(view.hasRotaryAxis());
+}
+
+TEST_F(GcodeReplay, CameraKeepsItsLimits)
+{
+    view.resize(400, 300);
+    view.resetView();
+    for (int i = 0; i < 200; ++i)
+        view.zoomBy(1.5f);
+    EXPECT_FLOAT_EQ(view.zoom(), GCodeGLWidget::kMaxZoom);
+    for (int i = 0; i < 400; ++i)
+        view.zoomBy(0.5f);
+    EXPECT_FLOAT_EQ(view.zoom(), GCodeGLWidget::kMinZoom);
+    view.zoomBy(std::numeric_limits<float>::quiet_NaN());
+    view.zoomBy(0.0f);
+    EXPECT_FLOAT_EQ(view.zoom(), GCodeGLWidget::kMinZoom);
+    view.orbit(0, 500);
+    EXPECT_FLOAT_EQ(view.pitch(), GCodeGLWidget::kMaxPitch);
+    view.orbit(0, -1000);
+    EXPECT_FLOAT_EQ(view.pitch(), -GCodeGLWidget::kMaxPitch);
+
+    view.resetView();
+    const glm::vec3 centre = view.boundsCenter();
+    view.setFrontView();
+    const glm::vec3 eye = view.cameraPosition();
+    EXPECT_NEAR(eye.x, centre.x, 1e-3);
+    EXPECT_LT(eye.y, centre.y) << "the front looks from -Y";
+    EXPECT_NEAR(view.cameraRight().x, 1.0f, 1e-5);
+    view.setRightView();
+    EXPECT_GT(view.cameraPosition().x, centre.x);
+    view.setTopView();
+    EXPECT_GT(view.cameraPosition().z, centre.z);
+    // A pan moves the program with the cursor: the camera goes the other way.
+    const glm::vec3 before = view.cameraPosition();
+    view.pan(20, 0);
+    EXPECT_LT(view.cameraPosition().x, before.x);
+    view.resetView();
+    EXPECT_FLOAT_EQ(view.zoom(), 1.0f);
+
+    // Turning the program instead: the camera stays, the centre stays put, a corner moves.
+    view.setOrbitMode(false);
+    const glm::vec3 eyeBefore = view.cameraPosition();
+    view.orbit(90, 0);
+    EXPECT_NEAR(glm::length(view.cameraPosition() - eyeBefore), 0.0f, 1e-4f);
+    const glm::mat4 model = view.modelMatrix();
+    const glm::vec3 c = view.boundsCenter();
+    const glm::vec4 centreMoved = model * glm::vec4(c, 1.0f);
+    EXPECT_NEAR(glm::length(glm::vec3(centreMoved) - c), 0.0f, 1e-3f);
+    const glm::vec4 corner = model * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f);
+    EXPECT_NEAR(corner.x, c.x, 1e-3f) << "a quarter turn about +Z takes +X to +Y";
+    EXPECT_NEAR(corner.y, c.y + 10, 1e-3f);
+    for (int i = 0; i < 50; ++i)
+        view.orbit(7, 13);
+    EXPECT_NEAR(glm::determinant(view.modelMatrix()), 1.0f, 1e-3f) << "a turn, never a scale";
+    view.resetView();
+    EXPECT_NEAR(glm::length(glm::vec3(view.modelMatrix() * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f)) - c), 10.0f,
+                1e-3f);
+    EXPECT_NEAR(view.modelMatrix()[0][0], 1.0f, 1e-6f);
+}
+
+TEST_F(GcodeReplay, ALeftPressIsAClickAtOnce)
+{
+    QSignalSpy clicks(&view, &GCodeGLWidget::clicked);
+    view.resize(200, 150);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(GcodeReplay, TextThatDoesNotReadKeepsTheProgram)
+{
+    EXPECT_FALSE(view.loadGcodeText(QStringLiteral("G1 X1\n;(thumbnail_image_begin)\nG1 X9999999999\n")));
+    EXPECT_EQ(view.totalLines(), lines);
 }
 
 } // namespace

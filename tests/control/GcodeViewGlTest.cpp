@@ -269,6 +269,74 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
 }
 
 // A large program shows its progress; Cancel stops it and the program shown before stays.
+// Real programs from another CAM's test data: read whole, framed, drawn, and the camera
+// controls change the picture without losing the program.
+TEST_F(GcodeView, RealProgramsAreFramedAndFollowTheCamera)
+{
+    const QString folder = QStringLiteral("/usr/share/freecad/Mod/Path/PathTests/");
+    int shown = 0;
+    for (const char *name : {"test_linuxcnc_00.ngc", "test_centroid_00.ngc"}) {
+        const QString path = folder + QLatin1String(name);
+        if (!QFile::exists(path))
+            continue;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(path));
+        ++shown;
+        EXPECT_GT(view()->totalLines(), 10);
+        EXPECT_FALSE(view()->hasRotaryAxis());
+        EXPECT_GT(view()->estimatedMachiningSeconds(), 0.0f);
+        const glm::vec3 centre = view()->boundsCenter();
+        EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z));
+        const auto drawn = [](const QImage &frame) {
+            int count = 0;
+            for (int y = 0; y < frame.height(); y += 2)
+                for (int x = 0; x < frame.width(); x += 2)
+                    count += isGreen(frame.pixelColor(x, y)) || isRed(frame.pixelColor(x, y));
+            return count;
+        };
+        const QImage whole = view()->grabFramebuffer();
+        const int fitted = drawn(whole);
+        EXPECT_GT(fitted, 20);
+        saveScreenshot(whole, QStringLiteral("gcode_view_%1").arg(QLatin1String(name)));
+        // Closer in, the drawn moves spread over more of the frame.
+        view()->zoomBy(3.0f);
+        EXPECT_GT(drawn(view()->grabFramebuffer()), fitted);
+        view()->setTopView();
+        saveScreenshot(view()->grabFramebuffer(), QStringLiteral("gcode_view_%1_top").arg(QLatin1String(name)));
+        view()->resetView();
+        EXPECT_NEAR(drawn(view()->grabFramebuffer()), fitted, fitted / 10 + 4);
+        // Half way through a job only part of the program is drawn.
+        view()->setMachiningProgress(0.5f);
+        const int half = drawn(view()->grabFramebuffer());
+        EXPECT_LT(half, fitted);
+        view()->showWholeToolpath();
+    }
+    if (shown == 0)
+        GTEST_SKIP() << "no sample programs installed";
+}
+
+// A program with nothing to draw still gives a finite camera about a unit sphere.
+TEST_F(GcodeView, ProgramWithoutMovesIsFramedAsADefaultBox)
+{
+    ASSERT_TRUE(view()->loadGcodeText(QStringLiteral("G21 G90\nM5\nM30\n")));
+    const glm::vec3 eye = view()->cameraPosition();
+    EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
+    EXPECT_FLOAT_EQ(view()->boundsRadius(), 1.0f);
+    EXPECT_FALSE(view()->grabFramebuffer().isNull());
+}
+
+TEST_F(GcodeView, FourAxisProgramIsToldByItsRotaryWords)
+{
+    const QString path = dir.filePath(QStringLiteral("wrap.nc"));
+    QByteArray text = "G21 G90\nM6 T1\nG0 Z5\nG0 X0 Y0 A0\nG1 Z-1 F300\n";
+    for (int i = 1; i <= 36; ++i)
+        text += "G1 X" + QByteArray::number(i * 2) + " A" + QByteArray::number(i * 10) + " F600\n";
+    writeFile(path, text + "M30\n");
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(view()->hasRotaryAxis());
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_four_axis"));
+}
+
 TEST_F(GcodeView, CancelledLoadKeepsTheProgramShown)
 {
     const QString small = dir.filePath(QStringLiteral("plate.nc"));

@@ -589,10 +589,13 @@ TEST_F(MachiningTaskDiagramTest, StockFollowsTheMountAndTheOriginCorner)
     GCodeHeaderInfo header;
     header.stockLength = 100;
     header.stockWidth = 50;
+    header.materialUuid = QStringLiteral("7d1f3c2a-oak");
     page->showTaskPage(false, header, true);
     child<QRadioButton>("rbMountAnchor2")->click();
     EXPECT_EQ(drawn().activeAnchor, 2);
     EXPECT_EQ(drawn().stock.rect, QRectF(-210, -155, 100, 50));
+    EXPECT_EQ(drawn().stock.label, header.materialUuid) << "the stock carries its material";
+    EXPECT_TRUE(drawn().stock.secondLabel.isEmpty());
     child<QRadioButton>("rbMountCustom")->click();
     EXPECT_EQ(drawn().activeAnchor, 0);
     EXPECT_FALSE(drawn().stock.visible);

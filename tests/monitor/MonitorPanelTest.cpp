@@ -14,6 +14,7 @@
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <job/OperationDetailsDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <job/WorkOriginApplier.h>
@@ -629,6 +630,50 @@ TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
     EXPECT_EQ(lines.at(1).at(0).toString(), QStringLiteral("G10L2P0X39.842Y15.432"));
 }
 
+// The run-configuration dialog of the panel: opened from its button, its Run leaves as the
+// panel's run configuration, its switches reach the machine and its origins take the checked
+// route of the other origins.
+TEST_F(MonitorPanelTest, RunOptionsDialogReachesTheMachineThroughThePanel)
+{
+    QStringList warnings;
+    JobPageModals::warning() = [&](QWidget *, const QString &, const QString &text) { warnings << text; };
+    EXPECT_FALSE(child<QPushButton>("btnTxt_RunOptions")->isEnabled()) << "no program yet";
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "options.nc")));
+    press("btnTxt_RunOptions");
+    OperationDetailsDlg *dialog = panel->runConfigDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->runConfig().dXMax, 60);
+    EXPECT_EQ(dialog->runConfig().dYMax, 60);
+
+    QSignalSpy runs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    QPushButton *run = dialog->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Details_Run"));
+    run->click();
+    dialog->findChild<QCheckBox *>(QStringLiteral("chkSwitch_AutoVacuum"))->click();
+    run->click();
+    ASSERT_EQ(runs.count(), 1) << warnings.join('|').toStdString();
+    const auto config = runs.at(0).at(0).value<OperationRunConfig>();
+    EXPECT_TRUE(runs.at(0).at(1).toBool());
+    EXPECT_TRUE(config.bScanMargin);
+    EXPECT_DOUBLE_EQ(config.dXMax, 60);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(consoleLines().contains("M331"));
+    EXPECT_FALSE(dialog->isFourAxis());
+
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    dialog->onAnchorConfigured(3, 10, 20);
+    dialog->onAnchorConfigured(3, 0, 1e300);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+
+    // A program that turns the A axis makes it a four-axis run.
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    EXPECT_TRUE(dialog->isFourAxis());
+    JobPageModals::reset();
+}
+
 TEST_F(MonitorPanelTest, ResetAndUnlockReachTheMachine)
 {
     press("btnTxt_Reset");
@@ -1122,7 +1167,8 @@ TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
 
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
 {
-    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    // 1000 mm sides: minutes of cutting, so that the remaining time in whole minutes halves.
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(1000))));
     QLabel *elapsed = child<QLabel>("label_ElapsedTime");
     QLabel *remaining = child<QLabel>("label_RemainingTime");
     CNCStatus status;
@@ -1132,22 +1178,29 @@ TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
     panel->updateStatusDisplay(status);
     nowMs += 5000;
     panel->updateStatusDisplay(status);
-    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("5s"));
     const QString atFull = remaining->text();
     status.state = CNCState::Pause;
     panel->updateStatusDisplay(status);
     nowMs += 60000;
     panel->updateStatusDisplay(status);
-    EXPECT_EQ(elapsed->text(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("5s"));
+    EXPECT_EQ(remaining->text(), atFull) << "a pause does not count as program time done";
     status.state = CNCState::Run;
     status.feed.overridePercent = 200;
     panel->updateStatusDisplay(status);
-    const auto seconds = [](const QString &text) {
-        const QStringList parts = text.split(QLatin1Char(':'));
-        return parts.size() == 3 ? parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt() : -1;
+    // "12m" or "1h05m": whole minutes, rounded up.
+    const auto minutes = [](const QString &text) {
+        static const QRegularExpression form(QStringLiteral("^(?:(\\d+)h)?(\\d+)m$"));
+        const QRegularExpressionMatch m = form.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
     };
-    ASSERT_GT(seconds(atFull), 20);
-    EXPECT_NEAR(seconds(remaining->text()), seconds(atFull) / 2.0, 1.0);
+    ASSERT_GT(minutes(atFull), 4) << atFull.toStdString();
+    EXPECT_NEAR(minutes(remaining->text()), minutes(atFull) / 2.0, 1.0) << remaining->text().toStdString();
+    // A program time that runs past the hour is written with hours.
+    nowMs += 3 * 3600 * 1000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("3h00m05s"));
 }
 
 // Pictures of a real program on the bed at half way, in English and Simplified Chinese.
