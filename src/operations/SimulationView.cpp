@@ -86,6 +86,7 @@ public:
         frame.view = toGlm(image.view);
         frame.projection = toGlm(image.projection);
         frame.pixels.assign(image.pixels, image.pixels + image.pixelCount);
+        frame.pcbSurface = image.pcbSurface;
         // The lease ends here, which hands the slot back to the worker.
         return true;
     }
@@ -164,9 +165,21 @@ void SimulationView::setShowToolPath(bool show)
     update();
 }
 
+void SimulationView::setSurfaceKind(int kind)
+{
+    m_scene->display.surfaceKind = kind;
+    update();
+}
+
+int SimulationView::surfaceKind() const
+{
+    return m_scene->display.surfaceKind;
+}
+
 void SimulationView::setShowTexture(bool show)
 {
     DexelDisplay &display = m_scene->display;
+    m_scene->showTexture = show;
     display.useDisplayTexture = show && !display.displayTexture.empty();
     m_scene->cpuTexture = show;
     if (m_scene->stockShading.program() != 0) {
@@ -297,6 +310,10 @@ void SimulationView::setProgram(const std::string &program)
         m_scene->cnc = stocksim::CNC();
     }
     m_programText = program;
+    // A board is shaded as one only when flat: not turned, not on a bar.
+    m_scene->display.pcbRecordFits =
+        !m_scene->cnc.moves.empty() && !m_scene->cnc.rotary && !m_scene->cnc.isCylinder;
+    m_scene->display.bottomSide = m_scene->cnc.flipped;
     if (!program.empty())
         takeProjectPicture();
     m_scene->rebuild = true;
@@ -393,6 +410,12 @@ void SimulationView::postStock()
                                         const stocksim::MillingProgress &progress, int v) {
             if (volume.countX == 0 || volume.countY == 0 || volume.columns.empty())
                 return;
+            DexelDisplay &display = m_scene->display;
+            if (!display.previewShown)
+                // The renderer forgot it with its last reset; the first Map of a run brings it.
+                m_renderer->setPcbSurfaceProgram(display.pcbCondition() ? &m_scene->cnc : nullptr,
+                                                 display.bottomSide ? 1 : 0,
+                                                 m_scene->maxTextureSize);
             m_renderer->postPreviewMap(volume, {0, 0, 0}, progress.processedMoves);
             const auto [low, high] = stocksim::columnsHeightRange(volume.columns);
             m_scene->stockMin = glm::vec3(volume.minX, volume.minY, low);
@@ -446,6 +469,9 @@ void SimulationView::refresh()
 
 void SimulationView::initializeGL()
 {
+    GLint maxTextureSize = 0;
+    context()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    m_scene->maxTextureSize = maxTextureSize;
     try {
         m_scene->display.initDexelDisplay(0, 0);
     } catch (const std::exception &e) {
@@ -502,6 +528,9 @@ void SimulationView::paintGL()
     cursor.running = true;
     s.display.lineCount = m_showToolPath ? toolpathLineDrawCount(s.lines, cursor) : 0;
     RendererFrames frames(*m_renderer);
+    // A board is shaded from its picture switch every frame.
+    if (s.display.surfaceKind == 1)
+        s.display.useDisplayTexture = s.showTexture && !s.display.displayTexture.empty();
     const bool hadFrame = s.display.hasFrame;
     try {
         s.display.drawDexelFrame(camera, &frames, m_visualizer.currentMove());

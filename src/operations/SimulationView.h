@@ -53,6 +53,11 @@ public:
     void setShowTool(bool show);
     void setShowToolPath(bool show);
     void setShowTexture(bool show);
+    // 1 shades a PCB program's board as copper and cut substrate (with the project's picture
+    // switched on); anything else the standard stock shading. Takes effect with the next
+    // program.
+    void setSurfaceKind(int kind);
+    int surfaceKind() const;
     // Why the GPU preview is unavailable (English, from the worker or its start).
     QString failureText() const;
     // Frames shown so far, for checks that the stock reached the screen.

@@ -102,6 +102,70 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
     }
 }
 
+// A 30 x 20 mm board, program zero at its top front left corner; a 1 mm end mill isolates a
+// 10 x 6 mm pad through the copper.
+const char kBoard[] = ";@FNK|STOCK|id=cuboid|length=30|width=20|height=1.6\n"
+                      ";@FNK|ORIGIN|x=-15|y=-10|z=0.8\n"
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=1|flutelength=5\n"
+                      "T1 M3 S10000\nG0 X10 Y7 Z1\nG1 Z-0.1 F300\nG1 X20\nG1 Y13\nG1 X10\n"
+                      "G1 Y7\nG0 Z1\n";
+
+bool copperLike(const QColor &c)
+{
+    return c.red() > c.green() + 20 && c.green() > c.blue() + 20 && c.red() > 120;
+}
+
+bool substrateLike(const QColor &c)
+{
+    return c.green() > c.red() + 20 && c.green() > c.blue();
+}
+
+TEST(SimulationView, PcbBoardsShowTheirCopperAndTheIsolationCuts)
+{
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+    environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
+    controls.view()->setSurfaceKind(1);
+    controls.resize(300, 560);
+    controls.show();
+    controls.view()->grabFramebuffer();
+    if (!controls.view()->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    controls.loadProgram(kBoard);
+    playToTheEnd(controls);
+    SimulationView *view = controls.view();
+    ASSERT_EQ(view->backend(), SimulationView::Backend::Gpu) << view->failureText().toStdString();
+    const QImage image = view->grabFramebuffer();
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        image.save(shots + QStringLiteral("/simulation_pcb.png"));
+    }
+    int copper = 0, substrate = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            copper += copperLike(c) ? 1 : 0;
+            substrate += substrateLike(c) ? 1 : 0;
+        }
+    EXPECT_GT(copper, image.width() * image.height() / 10) << "the board's copper face";
+    EXPECT_GT(substrate, 50) << "the isolation cut through it";
+
+    // The standard shading knows no copper.
+    view->setSurfaceKind(0);
+    controls.loadProgram(kBoard);
+    playToTheEnd(controls);
+    const QImage plain = view->grabFramebuffer();
+    int plainCopper = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            plainCopper += copperLike(plain.pixelColor(x, y)) ? 1 : 0;
+    EXPECT_LT(plainCopper, copper / 10);
+}
+
 TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
 {
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {

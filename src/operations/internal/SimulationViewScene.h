@@ -44,6 +44,10 @@ struct SimulationView::Scene
     std::vector<std::uint8_t> picture;
     std::int32_t pictureWidth = 0;
     std::int32_t pictureHeight = 0;
+    // The largest texture side of the view's context (bounds the PCB cut map's grid).
+    std::int32_t maxTextureSize = 0;
+    // Whether the picture is to be shown (the display's own switch also needs a picture).
+    bool showTexture = true;
 };
 
 namespace simulation_view {
