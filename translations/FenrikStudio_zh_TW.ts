@@ -1277,7 +1277,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1328,7 +1328,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在準備下載...</translation>
     </message>
@@ -1368,7 +1368,7 @@
         <translation>下載失敗：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下載的資源有誤！</translation>
     </message>
@@ -1413,7 +1413,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>資訊</translation>
     </message>
@@ -2292,6 +2292,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4111,7 +4112,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+21"/>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+22"/>
         <source>Dexel Replay</source>
         <translation>Dexel 重播</translation>
     </message>
@@ -4290,7 +4291,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -4316,7 +4317,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5620,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5638,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5665,15 +5666,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -5737,7 +5738,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>套用設定</translation>
     </message>
@@ -5816,7 +5817,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -5937,7 +5938,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -5960,7 +5961,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>目前位置</translation>
@@ -5974,12 +5975,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -10750,7 +10751,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+29"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -10805,6 +10806,86 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
+        <location line="+5"/>
+        <source>Slow</source>
+        <translation>慢</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Slower</source>
+        <translation>較慢</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast</source>
+        <translation>快</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fastest</source>
+        <translation>最快</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>File selected</source>
+        <translation>已選擇檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select an NC file first</source>
+        <translation>請先選擇 NC 檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The NC file cannot be read</source>
+        <translation>無法讀取該 NC 檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The NC file is too large</source>
+        <translation>該 NC 檔案過大</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Global Light Dir X</source>
+        <translation>主光方向 X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Dir Y</source>
+        <translation>主光方向 Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Dir Z</source>
+        <translation>主光方向 Z</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Intensity</source>
+        <translation>主光強度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fill Light Intensity</source>
+        <translation>補光強度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ambient Intensity</source>
+        <translation>環境光強度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wrap Diffuse</source>
+        <translation>包覆漫反射</translation>
+    </message>
+    <message>
         <location line="+19"/>
         <source>Milling Simulation</source>
         <translation>銑削模擬</translation>
@@ -10835,12 +10916,122 @@ Upload and verify?</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <source>%1x</source>
-        <translation>%1倍</translation>
+        <location line="+99"/>
+        <source>Close</source>
+        <translation>關閉</translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+46"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Only traversed toolpath</source>
+        <translation>僅顯示已走過的刀路</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Volume Lighting</source>
+        <translation>體積光照</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Select NC File</source>
+        <translation>選擇 NC 檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>G-code files (%1)</source>
+        <translation>G 代碼檔案 (%1)</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>Toolpath Tools: no tools loaded</source>
+        <translation>刀路刀具：未載入刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Toolpath Tools</source>
+        <translation>刀路刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths: no toolpath numbers loaded</source>
+        <translation>刀路：未載入刀路編號</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>T%1</source>
+        <translation>T%1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>toolpath %1</source>
+        <translation>刀路 %1</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>1. Select NC File</source>
+        <translation>1. 選擇 NC 檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2. Start Milling</source>
+        <translation>2. 開始銑削</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide Toolpath</source>
+        <translation>隱藏刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show Toolpath</source>
+        <translation>顯示刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide Dexel View</source>
+        <translation>隱藏 Dexel 視圖</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show Dexel View</source>
+        <translation>顯示 Dexel 視圖</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resume Milling</source>
+        <translation>繼續銑削</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pause Milling</source>
+        <translation>暫停銑削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Selected file: %1</source>
+        <translation>已選檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;無&gt;</translation>
+    </message>
+    <message>
+        <location line="-21"/>
         <source>Status: %1</source>
         <translation>狀態：%1</translation>
     </message>
@@ -10850,12 +11041,18 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-328"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
     <message>
+        <location line="-48"/>
         <location line="+3"/>
+        <source>Controls</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
     </message>

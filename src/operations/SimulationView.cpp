@@ -176,6 +176,44 @@ int SimulationView::surfaceKind() const
     return m_scene->display.surfaceKind;
 }
 
+const stocksim::CNC &SimulationView::programRecord() const
+{
+    return m_scene->cnc;
+}
+
+void SimulationView::setLineFilters(const std::map<std::int32_t, bool> &tools,
+                                    const std::map<std::int32_t, bool> &toolpaths)
+{
+    m_scene->toolFilter = tools;
+    m_scene->toolpathFilter = toolpaths;
+    m_scene->rebuild = true;
+    update();
+}
+
+void SimulationView::setOnlyTraversed(bool only)
+{
+    m_scene->onlyTraversed = only;
+    update();
+}
+
+SimulationView::Lighting SimulationView::lighting() const
+{
+    const DexelDisplay &d = m_scene->display;
+    return {d.globalLightDir, d.globalLightIntensity, d.fillLightIntensity, d.ambientIntensity,
+            d.wrapDiffuse};
+}
+
+void SimulationView::setLighting(const Lighting &lighting)
+{
+    DexelDisplay &d = m_scene->display;
+    d.globalLightDir = lighting.direction;
+    d.globalLightIntensity = lighting.global;
+    d.fillLightIntensity = lighting.fill;
+    d.ambientIntensity = lighting.ambient;
+    d.wrapDiffuse = lighting.wrap;
+    update();
+}
+
 void SimulationView::setShowTexture(bool show)
 {
     DexelDisplay &display = m_scene->display;
@@ -302,6 +340,8 @@ void SimulationView::takeRenderer()
 void SimulationView::setProgram(const std::string &program)
 {
     m_scene->cnc = stocksim::CNC();
+    m_scene->toolFilter.clear();
+    m_scene->toolpathFilter.clear();
     try {
         if (!program.empty())
             m_scene->cnc.readCncText(program, "preview.nc");
@@ -492,7 +532,7 @@ void SimulationView::paintGL()
         try {
             // The holder outlines the cutting is checked against, drawn above the cutter.
             s.toolMeshes = buildToolMeshSets(s.cnc, false, stocksim::buildToolAssemblyProfiles(s.cnc));
-            s.lines = buildToolpathLines(s.cnc, {}, {}, glm::vec3(0.0f));
+            s.lines = buildToolpathLines(s.cnc, s.toolFilter, s.toolpathFilter, glm::vec3(0.0f));
         } catch (const std::exception &) {
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
@@ -526,6 +566,7 @@ void SimulationView::paintGL()
     cursor.totalSteps = std::int64_t(s.cnc.moves.size());
     cursor.currentStep = shown;
     cursor.running = true;
+    cursor.onlyTraversed = s.onlyTraversed;
     s.display.lineCount = m_showToolPath ? toolpathLineDrawCount(s.lines, cursor) : 0;
     RendererFrames frames(*m_renderer);
     // A board is shaded from its picture switch every frame.

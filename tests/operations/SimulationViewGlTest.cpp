@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -164,6 +165,41 @@ TEST(SimulationView, PcbBoardsShowTheirCopperAndTheIsolationCuts)
         for (int x = 0; x < plain.width(); ++x)
             plainCopper += copperLike(plain.pixelColor(x, y)) ? 1 : 0;
     EXPECT_LT(plainCopper, copper / 10);
+}
+
+TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
+{
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        SimulationControls controls;
+        controls.setShowSimulationControls(true);
+        controls.loadProgram(kBoard);
+        controls.resize(300, controls.sizeHint().height());
+        controls.show();
+        QCoreApplication::processEvents();
+        if (language == QLatin1String("zh_CN")) {
+            EXPECT_EQ(controls.findChild<QPushButton *>("btnSimulationStartMilling")->text(),
+                      QStringLiteral("2. 开始铣削"));
+        }
+        // Every text of the section shows whole at the panel's width.
+        for (QAbstractButton *b : controls.findChildren<QAbstractButton *>()) {
+            if (b->isVisible()) {
+                EXPECT_LE(b->sizeHint().width(), b->width() + 1)
+                    << b->objectName().toStdString() << " " << language.toStdString();
+            }
+        }
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            controls.grab().save(shots + QStringLiteral("/simulation_controls_%1.png").arg(language));
+        }
+        controls.stopSimulation();
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
