@@ -1,7 +1,7 @@
 #include "GlFixture.h"
 
 #include <render/dexel/DexelDisplay.h>
-#include <simulation/dexel/PcbSurfaceReplay.h>
+#include <stocksim/PcbSurfaceSnapshot.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 

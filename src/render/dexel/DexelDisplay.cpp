@@ -8,7 +8,7 @@
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
 
-#include <simulation/dexel/PcbSurfaceReplay.h>
+#include <stocksim/PcbSurfaceSnapshot.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 
