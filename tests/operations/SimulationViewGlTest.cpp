@@ -61,13 +61,22 @@ std::pair<int, int> stockPixels(const QImage &image)
     return {count, int(shades.size())};
 }
 
+// The worker's device settings in a folder of the test's own.
+struct IsolatedDeviceSettings
+{
+    IsolatedDeviceSettings()
+    {
+        environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                        folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    }
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+};
+
 TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    QTemporaryDir folder;
-    fenrik::test::ScopedEnvironment environment;
-    environment.set("FENRIK_OPENCL_CONFIG_PATH",
-                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    const IsolatedDeviceSettings settings;
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         QTranslator translator;
         if (language == QLatin1String("zh_CN")) {
@@ -124,10 +133,7 @@ bool substrateLike(const QColor &c)
 TEST(SimulationView, PcbBoardsShowTheirCopperAndTheIsolationCuts)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    QTemporaryDir folder;
-    fenrik::test::ScopedEnvironment environment;
-    environment.set("FENRIK_OPENCL_CONFIG_PATH",
-                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    const IsolatedDeviceSettings settings;
     SimulationControls controls;
     controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
     controls.view()->setSurfaceKind(1);
