@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTranslator>
@@ -106,6 +108,76 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
             view->grabFramebuffer();
             QDir().mkpath(dir);
             area->grab().save(dir + QStringLiteral("/work_area_simulation_%1.png").arg(language));
+        }
+        QCoreApplication::removeTranslator(&translator);
+        area->closeProject();
+        area.reset();
+        ProjectManager::instance()->clearProject();
+    }
+}
+
+// The panel's Controls section on the page: switched on from the panel, it runs a G-code file
+// chosen through its dialog straight in the panel's 3D view, in English and Simplified Chinese.
+TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("slot.nc"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
+                "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-5 F500\nG1 X45\nG1 Y40\n");
+    }
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        QTranslator translator;
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        openPage();
+        if (!view->app())
+            return;
+        KnifePathControl *list = area->pathControl();
+        auto *simulation = area->findChild<SimulationControls *>();
+        ASSERT_NE(simulation, nullptr);
+        simulation->view()->setWorkerProgram(builtFile(SHADEHOST));
+        list->findChild<QPushButton *>("btnTxtAddPath")->click();
+        area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
+        ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
+        SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+        list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+        SectionModals::reset();
+        ASSERT_TRUE(simulation->isVisible());
+
+        simulation->findChild<QToolButton *>("btnSimulationControlsSwitch")->click();
+        ASSERT_TRUE(simulation->showSimulationControls());
+        simulation->chooseProgramFile = [&](QWidget *, const QString &, const QString &,
+                                            const QString &) { return program; };
+        simulation->findChild<QPushButton *>("btnSimulationSelectFile")->click();
+        simulation->findChild<QPushButton *>("btnSimulationStartMilling")->click();
+        ASSERT_TRUE(simulation->visualizer().isLoaded());
+        simulation->visualizer().waitFinished();
+        QElapsedTimer waited;
+        waited.start();
+        while ((simulation->view()->framesShown() == 0 ||
+                simulation->view()->shownMove() < simulation->visualizer().totalMoves()) &&
+               simulation->view()->backend() != SimulationView::Backend::Unavailable &&
+               waited.elapsed() < 60000) {
+            simulation->poll();
+            simulation->view()->grabFramebuffer();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_TRUE(simulation->visualizer().isFinished());
+        EXPECT_GT(simulation->view()->framesShown(), 0);
+        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            area->resize(1100, 1300);
+            view->grabFramebuffer();
+            QDir().mkpath(dir);
+            area->grab().save(dir + QStringLiteral("/work_area_simulation_controls_%1.png")
+                                        .arg(language));
         }
         QCoreApplication::removeTranslator(&translator);
         area->closeProject();
