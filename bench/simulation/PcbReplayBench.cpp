@@ -65,13 +65,15 @@ std::shared_ptr<const PcbSurfaceProgram> isolationProgram(double &pathMm)
     return p;
 }
 
-// Every cell of each cutting move's box, with the move's full radius: no per-row range.
+// Every cell of each cutting move's box, with the move's full radius, on one flat array: no
+// per-row range and no tiles.
 double plainPassSeconds(const PcbSurfaceProgram &program, float cell, int columns, int rows)
 {
-    std::vector<float> cells(std::size_t(columns) * std::size_t(rows), 4 * cell);
     const double r = 0.1;
     const double reach = r + 4 * cell;
+    // The map is made in the timed part, as the replay makes its tiles.
     const auto t0 = std::chrono::steady_clock::now();
+    std::vector<float> cells(std::size_t(columns) * std::size_t(rows), 4 * cell);
     for (std::size_t i = 1; i < program.moves.size(); ++i) {
         const CncMove &a = program.moves[i - 1];
         const CncMove &b = program.moves[i];
