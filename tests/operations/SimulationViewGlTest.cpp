@@ -7,6 +7,7 @@
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <support/ScopedEnvironment.h>
+#include <support/ScreenLanguage.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -177,11 +178,8 @@ TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
-        QTranslator translator;
-        if (language == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
+        const fenrik::test::ScreenLanguage screen(language);
+        ASSERT_TRUE(screen.loaded(language));
         SimulationControls controls;
         controls.setShowSimulationControls(true);
         controls.loadProgram(kBoard);
@@ -204,7 +202,6 @@ TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
             controls.grab().save(shots + QStringLiteral("/simulation_controls_%1.png").arg(language));
         }
         controls.stopSimulation();
-        QCoreApplication::removeTranslator(&translator);
     }
 }
 

@@ -2,6 +2,8 @@
 // added from it. With FENRIK_SCREENSHOT_DIR set the page is saved there.
 #include "WorkAreaPageFixture.h"
 
+#include <support/ScreenLanguage.h>
+
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SimulationControls.h>
@@ -23,7 +25,13 @@
 namespace fenrik::test {
 namespace {
 
-using WorkAreaOperations = WorkAreaPageTest;
+class WorkAreaOperations : public WorkAreaPageTest
+{
+protected:
+    // A pocket added and previewed from the list: the side panel's simulation, with the real
+    // preview worker; null when the panel does not show.
+    SimulationControls *previewOnePocket();
+};
 
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
 {
@@ -118,6 +126,22 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
 
 // The panel's Controls section on the page: switched on from the panel, it runs a G-code file
 // chosen through its dialog straight in the panel's 3D view, in English and Simplified Chinese.
+SimulationControls *WorkAreaOperations::previewOnePocket()
+{
+    KnifePathControl *list = area->pathControl();
+    auto *simulation = area->findChild<SimulationControls *>();
+    if (!simulation)
+        return nullptr;
+    simulation->view()->setWorkerProgram(builtFile(SHADEHOST));
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
+    ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+    list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+    SectionModals::reset();
+    return simulation->isVisible() ? simulation : nullptr;
+}
+
 TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
 {
     QTemporaryDir folder;
@@ -131,25 +155,13 @@ TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
                 "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-5 F500\nG1 X45\nG1 Y40\n");
     }
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
-        QTranslator translator;
-        if (language == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
+        const ScreenLanguage screen(language);
+        ASSERT_TRUE(screen.loaded(language));
         openPage();
         if (!view->app())
             return;
-        KnifePathControl *list = area->pathControl();
-        auto *simulation = area->findChild<SimulationControls *>();
+        SimulationControls *simulation = previewOnePocket();
         ASSERT_NE(simulation, nullptr);
-        simulation->view()->setWorkerProgram(builtFile(SHADEHOST));
-        list->findChild<QPushButton *>("btnTxtAddPath")->click();
-        area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
-        ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
-        SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
-        list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
-        SectionModals::reset();
-        ASSERT_TRUE(simulation->isVisible());
 
         simulation->findChild<QToolButton *>("btnSimulationControlsSwitch")->click();
         ASSERT_TRUE(simulation->showSimulationControls());
@@ -179,7 +191,6 @@ TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
             area->grab().save(dir + QStringLiteral("/work_area_simulation_controls_%1.png")
                                         .arg(language));
         }
-        QCoreApplication::removeTranslator(&translator);
         area->closeProject();
         area.reset();
         ProjectManager::instance()->clearProject();
