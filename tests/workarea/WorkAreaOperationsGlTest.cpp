@@ -31,6 +31,21 @@ protected:
     // A pocket added and previewed from the list: the side panel's simulation, with the real
     // preview worker; null when the panel does not show.
     SimulationControls *previewOnePocket();
+    // Polls like the frame timer until the panel's 3D view shows the run's last move, the
+    // view gives up, or a minute passed.
+    static void waitUntilTheViewShowsTheEnd(SimulationControls &simulation)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while ((simulation.view()->framesShown() == 0 ||
+                simulation.view()->shownMove() < simulation.visualizer().totalMoves()) &&
+               simulation.view()->backend() != SimulationView::Backend::Unavailable &&
+               waited.elapsed() < 60000) {
+            simulation.poll();
+            simulation.view()->grabFramebuffer();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
 };
 
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
@@ -97,16 +112,7 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         simulation->poll();
         EXPECT_FALSE(simulation->statusText().isEmpty());
         // The stock reaches the 3D view once the worker is up and has rendered it.
-        QElapsedTimer waited;
-        waited.start();
-        while ((simulation->view()->framesShown() == 0 ||
-                simulation->view()->shownMove() < simulation->visualizer().totalMoves()) &&
-               simulation->view()->backend() != SimulationView::Backend::Unavailable &&
-               waited.elapsed() < 60000) {
-            simulation->poll();
-            simulation->view()->grabFramebuffer();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        waitUntilTheViewShowsTheEnd(*simulation);
         EXPECT_EQ(simulation->view()->backend(), SimulationView::Backend::Gpu)
             << simulation->view()->failureText().toStdString();
         EXPECT_GT(simulation->view()->framesShown(), 0);
@@ -171,16 +177,7 @@ TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
         simulation->findChild<QPushButton *>("btnSimulationStartMilling")->click();
         ASSERT_TRUE(simulation->visualizer().isLoaded());
         simulation->visualizer().waitFinished();
-        QElapsedTimer waited;
-        waited.start();
-        while ((simulation->view()->framesShown() == 0 ||
-                simulation->view()->shownMove() < simulation->visualizer().totalMoves()) &&
-               simulation->view()->backend() != SimulationView::Backend::Unavailable &&
-               waited.elapsed() < 60000) {
-            simulation->poll();
-            simulation->view()->grabFramebuffer();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        waitUntilTheViewShowsTheEnd(*simulation);
         EXPECT_TRUE(simulation->visualizer().isFinished());
         EXPECT_GT(simulation->view()->framesShown(), 0);
         const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
