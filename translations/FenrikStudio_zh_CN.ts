@@ -4122,7 +4122,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+21"/>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+22"/>
         <source>Dexel Replay</source>
         <translation>Dexel 回放</translation>
     </message>
@@ -10925,7 +10925,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+29"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -10980,6 +10980,86 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
+        <location line="+5"/>
+        <source>Slow</source>
+        <translation>慢</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Slower</source>
+        <translation>较慢</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast</source>
+        <translation>快</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fastest</source>
+        <translation>最快</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>File selected</source>
+        <translation>已选择文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select an NC file first</source>
+        <translation>请先选择 NC 文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The NC file cannot be read</source>
+        <translation>无法读取该 NC 文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The NC file is too large</source>
+        <translation>该 NC 文件过大</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Global Light Dir X</source>
+        <translation>主光方向 X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Dir Y</source>
+        <translation>主光方向 Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Dir Z</source>
+        <translation>主光方向 Z</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Global Light Intensity</source>
+        <translation>主光强度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fill Light Intensity</source>
+        <translation>补光强度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ambient Intensity</source>
+        <translation>环境光强度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wrap Diffuse</source>
+        <translation>包裹漫反射</translation>
+    </message>
+    <message>
         <location line="+19"/>
         <source>Milling Simulation</source>
         <translation>铣削仿真</translation>
@@ -11010,12 +11090,122 @@ Upload and verify?</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <source>%1x</source>
-        <translation>%1倍</translation>
+        <location line="+99"/>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+46"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Only traversed toolpath</source>
+        <translation>仅显示已走过的刀路</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Volume Lighting</source>
+        <translation>体积光照</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Select NC File</source>
+        <translation>选择 NC 文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>G-code files (%1)</source>
+        <translation>G 代码文件 (%1)</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>Toolpath Tools: no tools loaded</source>
+        <translation>刀路刀具：未载入刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Toolpath Tools</source>
+        <translation>刀路刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths: no toolpath numbers loaded</source>
+        <translation>刀路：未载入刀路编号</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolpaths</source>
+        <translation>刀路</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>T%1</source>
+        <translation>T%1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>toolpath %1</source>
+        <translation>刀路 %1</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>1. Select NC File</source>
+        <translation>1. 选择 NC 文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2. Start Milling</source>
+        <translation>2. 开始铣削</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide Toolpath</source>
+        <translation>隐藏刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show Toolpath</source>
+        <translation>显示刀路</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide Dexel View</source>
+        <translation>隐藏 Dexel 视图</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show Dexel View</source>
+        <translation>显示 Dexel 视图</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Resume Milling</source>
+        <translation>继续铣削</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pause Milling</source>
+        <translation>暂停铣削</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Selected file: %1</source>
+        <translation>已选文件：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&lt;none&gt;</source>
+        <translation>&lt;无&gt;</translation>
+    </message>
+    <message>
+        <location line="-21"/>
         <source>Status: %1</source>
         <translation>状态：%1</translation>
     </message>
@@ -11025,12 +11215,18 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-328"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
     <message>
+        <location line="-48"/>
         <location line="+3"/>
+        <source>Controls</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <location line="+48"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 预览（GPU 预览失败：%1）</translation>
     </message>

@@ -4,16 +4,30 @@
 
 #include <simulation/dexel/DexelVisualizer.h>
 
+#include <gcode/reader/CNC.h>
+#include <render/dexel/ToolpathLineBuffer.h>
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +51,44 @@ const char *const kStatusTexts[] = {
     QT_TRANSLATE_NOOP("SimulationControls", "Paused"),
     QT_TRANSLATE_NOOP("SimulationControls", "Finished"),
     QT_TRANSLATE_NOOP("SimulationControls", "Stopped"),
+};
+
+// The speed presets, slowest first.
+const char *const kSpeedNames[] = {
+    QT_TRANSLATE_NOOP("SimulationControls", "Slow"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Slower"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Normal"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Fast"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Fastest"),
+};
+
+// The section's own status texts.
+const char kFileSelected[] = QT_TRANSLATE_NOOP("SimulationControls", "File selected");
+const char kSelectFirst[] = QT_TRANSLATE_NOOP("SimulationControls", "Select an NC file first");
+const char kUnreadable[] = QT_TRANSLATE_NOOP("SimulationControls", "The NC file cannot be read");
+const char kTooLarge[] = QT_TRANSLATE_NOOP("SimulationControls", "The NC file is too large");
+
+const char kProgramPatterns[] = "*.nc *.gcode *.ngc *.tap *.cnc";
+constexpr int kToolsPerRow = 6;
+constexpr int kToolpathsPerRow = 4;
+// Slider steps per unit: two decimals.
+constexpr int kSliderScale = 100;
+
+// The lighting sliders: label, range.
+struct LightSlider
+{
+    const char *label;
+    float low;
+    float high;
+};
+const LightSlider kLightSliders[] = {
+    {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir X"), -1.0f, 1.0f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir Y"), -1.0f, 1.0f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir Z"), -1.0f, 1.0f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Intensity"), 0.0f, 2.5f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Fill Light Intensity"), 0.0f, 2.5f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Ambient Intensity"), 0.0f, 1.0f},
+    {QT_TRANSLATE_NOOP("SimulationControls", "Wrap Diffuse"), 0.0f, 1.0f},
 };
 
 QString translatedStatus(const std::string &text)
@@ -104,10 +156,23 @@ SimulationControls::SimulationControls(QWidget *parent)
     speedRow->addWidget(speedLabel);
     m_speed = new QComboBox(this);
     m_speed->setObjectName(QStringLiteral("comboSimulationSpeed"));
-    for (int factor : {1, 2, 4, 8, 12})
-        m_speed->addItem(tr("%1x").arg(factor));
+    for (const char *name : kSpeedNames)
+        m_speed->addItem(tr(name));
     speedRow->addWidget(m_speed, 1);
     column->addLayout(speedRow);
+
+    m_controlsSwitch = new QToolButton(this);
+    m_controlsSwitch->setObjectName(QStringLiteral("btnSimulationControlsSwitch"));
+    m_controlsSwitch->setText(tr("Controls"));
+    m_controlsSwitch->setCheckable(true);
+    column->addWidget(m_controlsSwitch, 0, Qt::AlignLeft);
+    m_controls = new QGroupBox(tr("Controls"), this);
+    m_controls->setObjectName(QStringLiteral("groupSimulationControls"));
+    buildControlsSection(m_controls);
+    m_controls->hide();
+    column->addWidget(m_controls);
+    connect(m_controlsSwitch, &QToolButton::toggled, this,
+            &SimulationControls::setShowSimulationControls);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kPollMilliseconds);
@@ -160,7 +225,9 @@ void SimulationControls::showBackend()
 void SimulationControls::loadProgram(const std::string &program)
 {
     m_visualizer->stop();
+    m_panelRunning = false;
     m_view->setProgram(program);
+    takeProgramFilters();
     if (program.empty()) {
         refresh();
         return;
@@ -170,8 +237,271 @@ void SimulationControls::loadProgram(const std::string &program)
     refresh();
 }
 
+void SimulationControls::setShowSimulationControls(bool show)
+{
+    m_showControls = show;
+    m_controls->setVisible(show);
+    if (m_controlsSwitch->isChecked() != show)
+        m_controlsSwitch->setChecked(show);
+}
+
+void SimulationControls::buildControlsSection(QGroupBox *box)
+{
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(6, 4, 6, 4);
+    auto *close = new QToolButton(box);
+    close->setObjectName(QStringLiteral("btnSimulationControlsClose"));
+    close->setText(tr("Close"));
+    column->addWidget(close, 0, Qt::AlignRight);
+    connect(close, &QToolButton::clicked, this, [this] { setShowSimulationControls(false); });
+
+    const auto button = [&](const char *name) {
+        auto *b = new QPushButton(box);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumHeight(26);
+        column->addWidget(b);
+        return b;
+    };
+    m_selectFile = button("btnSimulationSelectFile");
+    m_startMilling = button("btnSimulationStartMilling");
+    m_toggleToolpath = button("btnSimulationToggleToolpath");
+    m_toggleDexelView = button("btnSimulationToggleDexelView");
+    m_togglePause = button("btnSimulationTogglePause");
+    connect(m_selectFile, &QPushButton::clicked, this, &SimulationControls::selectFile);
+    connect(m_startMilling, &QPushButton::clicked, this, &SimulationControls::startMilling);
+    connect(m_toggleToolpath, &QPushButton::clicked, this, [this] {
+        m_showToolpath = !m_showToolpath;
+        m_view->setShowToolPath(m_showToolpath);
+        refresh();
+    });
+    connect(m_toggleDexelView, &QPushButton::clicked, this, [this] {
+        m_showMaterial = !m_showMaterial;
+        m_view->setShowMaterial(m_showMaterial);
+        refresh();
+    });
+    connect(m_togglePause, &QPushButton::clicked, this, [this] {
+        if (m_visualizer->isPaused()) {
+            m_visualizer->play();
+            m_timer->start();
+        } else {
+            m_visualizer->pause();
+        }
+        refresh();
+    });
+
+    for (bool tools : {true, false}) {
+        FilterSection &f = tools ? m_toolBoxes : m_toolpathBoxes;
+        f.title = new QLabel(box);
+        f.title->setObjectName(tools ? QStringLiteral("labelSimulationToolFilter")
+                                     : QStringLiteral("labelSimulationToolpathFilter"));
+        f.title->setWordWrap(true);
+        column->addWidget(f.title);
+        auto *allNone = new QHBoxLayout();
+        f.all = new QCheckBox(tr("All"), box);
+        f.none = new QCheckBox(tr("None"), box);
+        f.all->setObjectName(tools ? QStringLiteral("checkSimulationToolsAll")
+                                   : QStringLiteral("checkSimulationToolpathsAll"));
+        f.none->setObjectName(tools ? QStringLiteral("checkSimulationToolsNone")
+                                    : QStringLiteral("checkSimulationToolpathsNone"));
+        allNone->addWidget(f.all);
+        allNone->addWidget(f.none);
+        allNone->addStretch(1);
+        column->addLayout(allNone);
+        f.boxes = new QWidget(box);
+        f.grid = new QGridLayout(f.boxes);
+        f.grid->setContentsMargins(0, 0, 0, 0);
+        f.grid->setHorizontalSpacing(4);
+        column->addWidget(f.boxes);
+        std::map<std::int32_t, bool> &filter = tools ? m_toolFilter : m_toolpathFilter;
+        connect(f.all, &QCheckBox::clicked, this, [this, tools, &filter](bool on) {
+            for (auto &entry : filter)
+                entry.second = on;
+            filterChanged(tools);
+        });
+        connect(f.none, &QCheckBox::clicked, this, [this, tools, &filter](bool on) {
+            for (auto &entry : filter)
+                entry.second = !on;
+            filterChanged(tools);
+        });
+    }
+
+    m_onlyTraversed = new QCheckBox(tr("Only traversed toolpath"), box);
+    m_onlyTraversed->setObjectName(QStringLiteral("checkSimulationOnlyTraversed"));
+    m_onlyTraversed->setChecked(true);
+    column->addWidget(m_onlyTraversed);
+    connect(m_onlyTraversed, &QCheckBox::toggled, this,
+            [this](bool on) { m_view->setOnlyTraversed(on); });
+
+    m_selectedLabel = new QLabel(box);
+    m_selectedLabel->setObjectName(QStringLiteral("labelSimulationSelectedFile"));
+    m_selectedLabel->setWordWrap(true);
+    column->addWidget(m_selectedLabel);
+
+    auto *lightTitle = new QLabel(tr("Volume Lighting"), box);
+    column->addWidget(lightTitle);
+    const SimulationView::Lighting light = m_view->lighting();
+    const float values[] = {light.direction.x, light.direction.y, light.direction.z, light.global,
+                            light.fill,        light.ambient,     light.wrap};
+    auto *sliders = new QGridLayout();
+    int row = 0;
+    for (const LightSlider &spec : kLightSliders) {
+        auto *label = new QLabel(tr(spec.label), box);
+        label->setWordWrap(true);
+        auto *slider = new QSlider(Qt::Horizontal, box);
+        slider->setObjectName(QStringLiteral("sliderSimulationLight%1").arg(row));
+        slider->setRange(int(std::lround(spec.low * kSliderScale)),
+                         int(std::lround(spec.high * kSliderScale)));
+        slider->setValue(int(std::lround(values[row] * kSliderScale)));
+        auto *value = new QLabel(box);
+        value->setMinimumWidth(34);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sliders->addWidget(label, 2 * row, 0, 1, 2);
+        sliders->addWidget(slider, 2 * row + 1, 0);
+        sliders->addWidget(value, 2 * row + 1, 1);
+        m_lightSliders.push_back(slider);
+        m_lightValues.push_back(value);
+        connect(slider, &QSlider::valueChanged, this, &SimulationControls::applyLighting);
+        ++row;
+    }
+    column->addLayout(sliders);
+    applyLighting();
+    rebuildFilterBoxes(true);
+    rebuildFilterBoxes(false);
+}
+
+void SimulationControls::applyLighting()
+{
+    float v[7];
+    for (std::size_t i = 0; i < m_lightSliders.size() && i < 7; ++i) {
+        v[i] = float(m_lightSliders[i]->value()) / float(kSliderScale);
+        m_lightValues[i]->setText(QString::number(double(v[i]), 'f', 2));
+    }
+    if (m_lightSliders.size() < 7)
+        return;
+    SimulationView::Lighting light;
+    light.direction = glm::vec3(v[0], v[1], v[2]);
+    light.global = v[3];
+    light.fill = v[4];
+    light.ambient = v[5];
+    light.wrap = v[6];
+    m_view->setLighting(light);
+}
+
+void SimulationControls::selectFile()
+{
+    const QString title = tr("Select NC File");
+    const QString filter = tr("G-code files (%1)").arg(QLatin1String(kProgramPatterns));
+    const QString path =
+        chooseProgramFile ? chooseProgramFile(this, title, QDir::homePath(), filter)
+                          : QFileDialog::getOpenFileName(this, title, QDir::homePath(), filter);
+    if (path.isEmpty())
+        return;
+    m_selectedFile = path;
+    m_panelStatus = kFileSelected;
+    refresh();
+}
+
+void SimulationControls::startMilling()
+{
+    if (m_selectedFile.isEmpty()) {
+        m_panelStatus = kSelectFirst;
+        refresh();
+        return;
+    }
+    if (m_panelRunning)
+        return;
+    // The whole file is read into memory: bounded first.
+    QFile file(m_selectedFile);
+    if (QFileInfo(file).size() > kMaxProgramFileBytes) {
+        m_panelStatus = kTooLarge;
+        refresh();
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_panelStatus = kUnreadable;
+        refresh();
+        return;
+    }
+    const QByteArray text = file.read(kMaxProgramFileBytes + 1);
+    if (text.size() > kMaxProgramFileBytes) {
+        m_panelStatus = kTooLarge;
+        refresh();
+        return;
+    }
+    m_panelStatus = nullptr;
+    loadProgram(text.toStdString());
+    if (!m_visualizer->isLoaded() || m_visualizer->hasError()) {
+        refresh();
+        return;
+    }
+    m_visualizer->setSpeedPreset(stocksim::DexelMillingSession::SpeedPreset(m_speed->currentIndex()));
+    m_visualizer->play();
+    m_panelRunning = true;
+    m_timer->start();
+    refresh();
+}
+
+void SimulationControls::takeProgramFilters()
+{
+    const stocksim::CNC &cnc = m_view->programRecord();
+    fillToolFilter(m_toolFilter, cnc, true);
+    fillToolpathFilter(m_toolpathFilter, cnc, true);
+    m_view->setLineFilters(m_toolFilter, m_toolpathFilter);
+    if (m_controls) {
+        rebuildFilterBoxes(true);
+        rebuildFilterBoxes(false);
+    }
+}
+
+void SimulationControls::rebuildFilterBoxes(bool tools)
+{
+    FilterSection &f = tools ? m_toolBoxes : m_toolpathBoxes;
+    std::map<std::int32_t, bool> &filter = tools ? m_toolFilter : m_toolpathFilter;
+    for (QCheckBox *b : f.entries)
+        delete b;
+    f.entries.clear();
+    const bool empty = filter.empty();
+    f.title->setText(tools ? (empty ? tr("Toolpath Tools: no tools loaded") : tr("Toolpath Tools"))
+                           : (empty ? tr("Toolpaths: no toolpath numbers loaded")
+                                    : tr("Toolpaths")));
+    f.title->setEnabled(!empty);
+    f.all->setVisible(!empty);
+    f.none->setVisible(!empty);
+    const int perRow = tools ? kToolsPerRow : kToolpathsPerRow;
+    int place = 0;
+    for (auto &entry : filter) {
+        const std::int32_t number = entry.first;
+        auto *b = new QCheckBox(tools ? tr("T%1").arg(number) : tr("toolpath %1").arg(number),
+                                f.boxes);
+        b->setObjectName(QStringLiteral("%1%2")
+                             .arg(tools ? QStringLiteral("checkSimulationTool")
+                                        : QStringLiteral("checkSimulationToolpath"))
+                             .arg(number));
+        b->setChecked(entry.second);
+        f.grid->addWidget(b, place / perRow, place % perRow);
+        connect(b, &QCheckBox::clicked, this, [this, tools, number](bool on) {
+            (tools ? m_toolFilter : m_toolpathFilter)[number] = on;
+            filterChanged(tools);
+        });
+        f.entries.push_back(b);
+        ++place;
+    }
+    refresh();
+}
+
+void SimulationControls::filterChanged(bool tools)
+{
+    // A choice in one section shows every entry of the other again.
+    for (auto &entry : tools ? m_toolpathFilter : m_toolFilter)
+        entry.second = true;
+    m_view->setLineFilters(m_toolFilter, m_toolpathFilter);
+    // The boxes stay (one of them may be the sender); refresh sets their states.
+    refresh();
+}
+
 void SimulationControls::stopSimulation()
 {
+    m_panelRunning = false;
     m_visualizer->stop();
     m_timer->stop();
     refresh();
@@ -179,6 +509,8 @@ void SimulationControls::stopSimulation()
 
 QString SimulationControls::statusText() const
 {
+    if (m_panelStatus)
+        return tr(m_panelStatus);
     return translatedStatus(m_visualizer->statusText());
 }
 
@@ -195,8 +527,10 @@ void SimulationControls::poll()
     }
     m_view->refresh();
     // A finished, stopped or failed run needs no more frames.
-    if (m_visualizer->isFinished() || m_visualizer->hasError())
+    if (m_visualizer->isFinished() || m_visualizer->hasError()) {
         m_timer->stop();
+        m_panelRunning = false;
+    }
     refresh();
 }
 
@@ -212,4 +546,31 @@ void SimulationControls::refresh()
     m_pause->setEnabled(loaded);
     m_step->setEnabled(loaded);
     m_stop->setEnabled(loaded);
+    if (!m_controls)
+        return;
+    m_selectFile->setText(tr("1. Select NC File"));
+    m_startMilling->setText(tr("2. Start Milling"));
+    m_toggleToolpath->setText(m_showToolpath ? tr("Hide Toolpath") : tr("Show Toolpath"));
+    m_toggleDexelView->setText(m_showMaterial ? tr("Hide Dexel View") : tr("Show Dexel View"));
+    m_togglePause->setText(loaded && m_visualizer->isPaused() ? tr("Resume Milling")
+                                                              : tr("Pause Milling"));
+    m_togglePause->setEnabled(loaded);
+    m_selectedLabel->setText(tr("Selected file: %1")
+                                 .arg(m_selectedFile.isEmpty()
+                                          ? tr("<none>")
+                                          : QDir::toNativeSeparators(m_selectedFile)));
+    for (bool tools : {true, false}) {
+        const FilterSection &f = tools ? m_toolBoxes : m_toolpathBoxes;
+        const std::map<std::int32_t, bool> &filter = tools ? m_toolFilter : m_toolpathFilter;
+        const bool every = std::all_of(filter.begin(), filter.end(),
+                                       [](const auto &e) { return e.second; });
+        const bool none = std::none_of(filter.begin(), filter.end(),
+                                       [](const auto &e) { return e.second; });
+        f.all->setChecked(!filter.empty() && every);
+        f.none->setChecked(!filter.empty() && none);
+        std::size_t i = 0;
+        for (const auto &entry : filter)
+            if (i < f.entries.size())
+                f.entries[i++]->setChecked(entry.second);
+    }
 }

@@ -2,13 +2,22 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSlider;
 class QTimer;
+class QToolButton;
 class SimulationView;
 
 namespace stocksim {
@@ -36,9 +45,34 @@ public:
     QString statusText() const;
     SimulationView *view() const { return m_view; }
 
+    // The "Controls" section: a run straight from a G-code file, the overlays, pause, the line
+    // filters and the stock lighting. Hidden until switched on; its close button switches it
+    // off again.
+    void setShowSimulationControls(bool show);
+    bool showSimulationControls() const { return m_showControls; }
+    // "1. Select NC File": the file dialog (tests answer it; empty hook: the program's own).
+    std::function<QString(QWidget *parent, const QString &title, const QString &folder,
+                          const QString &filter)>
+        chooseProgramFile;
+    const QString &selectedFile() const { return m_selectedFile; }
+    // Tool and toolpath number -> drawn, as the section's boxes hold them.
+    const std::map<std::int32_t, bool> &toolFilter() const { return m_toolFilter; }
+    const std::map<std::int32_t, bool> &toolpathFilter() const { return m_toolpathFilter; }
+    // The largest G-code file the section reads.
+    static constexpr qint64 kMaxProgramFileBytes = qint64(256) << 20;
+
 private:
     void refresh();
     void showBackend();
+    void buildControlsSection(QGroupBox *box);
+    void selectFile();
+    void startMilling();
+    // The filters filled with every number of the program shown, all drawn.
+    void takeProgramFilters();
+    // One section of number boxes: All, None and one box per number, `perRow` a row.
+    void rebuildFilterBoxes(bool tools);
+    void filterChanged(bool tools);
+    void applyLighting();
 
     std::unique_ptr<stocksim::DexelVisualizer> m_visualizer;
     QLabel *m_picture = nullptr;
@@ -53,4 +87,39 @@ private:
     QPushButton *m_stop = nullptr;
     QComboBox *m_speed = nullptr;
     QTimer *m_timer = nullptr;
+
+    bool m_showControls = false;
+    QToolButton *m_controlsSwitch = nullptr;
+    QGroupBox *m_controls = nullptr;
+    QPushButton *m_selectFile = nullptr;
+    QPushButton *m_startMilling = nullptr;
+    QPushButton *m_toggleToolpath = nullptr;
+    QPushButton *m_toggleDexelView = nullptr;
+    QPushButton *m_togglePause = nullptr;
+    QLabel *m_selectedLabel = nullptr;
+    QCheckBox *m_onlyTraversed = nullptr;
+    struct FilterSection
+    {
+        QLabel *title = nullptr;
+        QCheckBox *all = nullptr;
+        QCheckBox *none = nullptr;
+        QWidget *boxes = nullptr;
+        QGridLayout *grid = nullptr;
+        std::vector<QCheckBox *> entries;
+    };
+    FilterSection m_toolBoxes;
+    FilterSection m_toolpathBoxes;
+    std::map<std::int32_t, bool> m_toolFilter;
+    std::map<std::int32_t, bool> m_toolpathFilter;
+    std::vector<QSlider *> m_lightSliders;
+    std::vector<QLabel *> m_lightValues;
+    QString m_selectedFile;
+    // A status of the section's own ("File selected", ...) shown until the next run; null for
+    // none.
+    const char *m_panelStatus = nullptr;
+    // A run started by "2. Start Milling" that has not ended.
+    bool m_panelRunning = false;
+    bool m_showToolpath = false;
+    bool m_showMaterial = true;
+    bool m_updatingBoxes = false;
 };

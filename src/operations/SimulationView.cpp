@@ -86,6 +86,7 @@ public:
         frame.view = toGlm(image.view);
         frame.projection = toGlm(image.projection);
         frame.pixels.assign(image.pixels, image.pixels + image.pixelCount);
+        frame.pcbSurface = image.pcbSurface;
         // The lease ends here, which hands the slot back to the worker.
         return true;
     }
@@ -164,9 +165,59 @@ void SimulationView::setShowToolPath(bool show)
     update();
 }
 
+void SimulationView::setSurfaceKind(int kind)
+{
+    m_scene->display.surfaceKind = kind;
+    update();
+}
+
+int SimulationView::surfaceKind() const
+{
+    return m_scene->display.surfaceKind;
+}
+
+const stocksim::CNC &SimulationView::programRecord() const
+{
+    return m_scene->cnc;
+}
+
+void SimulationView::setLineFilters(const std::map<std::int32_t, bool> &tools,
+                                    const std::map<std::int32_t, bool> &toolpaths)
+{
+    m_scene->toolFilter = tools;
+    m_scene->toolpathFilter = toolpaths;
+    m_scene->rebuild = true;
+    update();
+}
+
+void SimulationView::setOnlyTraversed(bool only)
+{
+    m_scene->onlyTraversed = only;
+    update();
+}
+
+SimulationView::Lighting SimulationView::lighting() const
+{
+    const DexelDisplay &d = m_scene->display;
+    return {d.globalLightDir, d.globalLightIntensity, d.fillLightIntensity, d.ambientIntensity,
+            d.wrapDiffuse};
+}
+
+void SimulationView::setLighting(const Lighting &lighting)
+{
+    DexelDisplay &d = m_scene->display;
+    d.globalLightDir = lighting.direction;
+    d.globalLightIntensity = lighting.global;
+    d.fillLightIntensity = lighting.fill;
+    d.ambientIntensity = lighting.ambient;
+    d.wrapDiffuse = lighting.wrap;
+    update();
+}
+
 void SimulationView::setShowTexture(bool show)
 {
     DexelDisplay &display = m_scene->display;
+    m_scene->showTexture = show;
     display.useDisplayTexture = show && !display.displayTexture.empty();
     m_scene->cpuTexture = show;
     if (m_scene->stockShading.program() != 0) {
@@ -289,6 +340,8 @@ void SimulationView::takeRenderer()
 void SimulationView::setProgram(const std::string &program)
 {
     m_scene->cnc = stocksim::CNC();
+    m_scene->toolFilter.clear();
+    m_scene->toolpathFilter.clear();
     try {
         if (!program.empty())
             m_scene->cnc.readCncText(program, "preview.nc");
@@ -297,6 +350,10 @@ void SimulationView::setProgram(const std::string &program)
         m_scene->cnc = stocksim::CNC();
     }
     m_programText = program;
+    // A board is shaded as one only when flat: not turned, not on a bar.
+    m_scene->display.pcbRecordFits =
+        !m_scene->cnc.moves.empty() && !m_scene->cnc.rotary && !m_scene->cnc.isCylinder;
+    m_scene->display.bottomSide = m_scene->cnc.flipped;
     if (!program.empty())
         takeProjectPicture();
     m_scene->rebuild = true;
@@ -393,6 +450,12 @@ void SimulationView::postStock()
                                         const stocksim::MillingProgress &progress, int v) {
             if (volume.countX == 0 || volume.countY == 0 || volume.columns.empty())
                 return;
+            DexelDisplay &display = m_scene->display;
+            if (!display.previewShown)
+                // The renderer forgot it with its last reset; the first Map of a run brings it.
+                m_renderer->setPcbSurfaceProgram(display.pcbCondition() ? &m_scene->cnc : nullptr,
+                                                 display.bottomSide ? 1 : 0,
+                                                 m_scene->maxTextureSize);
             m_renderer->postPreviewMap(volume, {0, 0, 0}, progress.processedMoves);
             const auto [low, high] = stocksim::columnsHeightRange(volume.columns);
             m_scene->stockMin = glm::vec3(volume.minX, volume.minY, low);
@@ -446,6 +509,9 @@ void SimulationView::refresh()
 
 void SimulationView::initializeGL()
 {
+    GLint maxTextureSize = 0;
+    context()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    m_scene->maxTextureSize = maxTextureSize;
     try {
         m_scene->display.initDexelDisplay(0, 0);
     } catch (const std::exception &e) {
@@ -466,7 +532,7 @@ void SimulationView::paintGL()
         try {
             // The holder outlines the cutting is checked against, drawn above the cutter.
             s.toolMeshes = buildToolMeshSets(s.cnc, false, stocksim::buildToolAssemblyProfiles(s.cnc));
-            s.lines = buildToolpathLines(s.cnc, {}, {}, glm::vec3(0.0f));
+            s.lines = buildToolpathLines(s.cnc, s.toolFilter, s.toolpathFilter, glm::vec3(0.0f));
         } catch (const std::exception &) {
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
@@ -500,8 +566,12 @@ void SimulationView::paintGL()
     cursor.totalSteps = std::int64_t(s.cnc.moves.size());
     cursor.currentStep = shown;
     cursor.running = true;
+    cursor.onlyTraversed = s.onlyTraversed;
     s.display.lineCount = m_showToolPath ? toolpathLineDrawCount(s.lines, cursor) : 0;
     RendererFrames frames(*m_renderer);
+    // A board is shaded from its picture switch every frame.
+    if (s.display.surfaceKind == 1)
+        s.display.useDisplayTexture = s.showTexture && !s.display.displayTexture.empty();
     const bool hadFrame = s.display.hasFrame;
     try {
         s.display.drawDexelFrame(camera, &frames, m_visualizer.currentMove());

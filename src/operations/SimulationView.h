@@ -12,6 +12,9 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+#include <map>
+
 class DexelDisplay;
 struct ToolpathLineBuffer;
 
@@ -53,6 +56,29 @@ public:
     void setShowTool(bool show);
     void setShowToolPath(bool show);
     void setShowTexture(bool show);
+    // 1 shades a PCB program's board as copper and cut substrate (with the project's picture
+    // switched on); anything else the standard stock shading. Takes effect with the next
+    // program.
+    void setSurfaceKind(int kind);
+    int surfaceKind() const;
+    // The program record the lines and tools are drawn from (empty before a program).
+    const stocksim::CNC &programRecord() const;
+    // Tool and toolpath number -> shown; an empty filter shows all. The lines are rebuilt.
+    void setLineFilters(const std::map<std::int32_t, bool> &tools,
+                        const std::map<std::int32_t, bool> &toolpaths);
+    // Lines only up to the move the stock was cut to (the default), or the whole program.
+    void setOnlyTraversed(bool only);
+    // The lights of the GPU stock picture.
+    struct Lighting
+    {
+        glm::vec3 direction{0.13f, 0.52f, 0.78f};
+        float global = 0.13f;
+        float fill = 0.64f;
+        float ambient = 0.06f;
+        float wrap = 0.22f;
+    };
+    Lighting lighting() const;
+    void setLighting(const Lighting &lighting);
     // Why the GPU preview is unavailable (English, from the worker or its start).
     QString failureText() const;
     // Frames shown so far, for checks that the stock reached the screen.

@@ -111,10 +111,15 @@ std::vector<float> dexelOverlayPixels(const DexelNS::SimFrame &frame, bool cpuFr
     return out;
 }
 
-DexelSimulatorView::DexelSimulatorView()
+DexelSimulatorView::DexelSimulatorView(Camera *camera, std::vector<std::uint8_t> stockPicture)
     : m_simulator(std::make_unique<DexelNS::DexelSimulator>()),
-      m_overlay(std::make_unique<DexelFrameOverlay>())
+      m_overlay(std::make_unique<DexelFrameOverlay>()), m_camera(camera)
 {
+    m_simulator->orthographicCamera = [this] {
+        if (m_camera)
+            m_camera->perspective = false;
+    };
+    m_simulator->setStockTextureImage(std::move(stockPicture));
 }
 
 DexelSimulatorView::~DexelSimulatorView() = default;
@@ -153,6 +158,7 @@ void DexelSimulatorView::tick(Camera *camera, const glm::vec3 &gridSize)
 {
     if (!camera)
         return;
+    m_camera = camera;
     DexelNS::DexelSimulator &sim = *m_simulator;
     sim.gridSize = {gridSize.x, gridSize.y, gridSize.z};
     if (m_frameStock && sim.volume()) {

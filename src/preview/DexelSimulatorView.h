@@ -2,6 +2,7 @@
 
 #include <render/dexel/DexelSimulatorLayer.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,11 @@ struct SimFrame;
 class DexelSimulatorView : public DexelSimulatorLayer
 {
 public:
-    DexelSimulatorView();
+    // camera: the view's camera, which the simulator's reset turns orthographic (each tick
+    // takes the camera it is given instead); may be null. stockPicture: the project's stock
+    // picture, encoded, for the OpenCL caster's texture.
+    explicit DexelSimulatorView(Camera *camera = nullptr,
+                                std::vector<std::uint8_t> stockPicture = {});
     ~DexelSimulatorView() override;
 
     enum class Start { Playing, NoMoves, Refused };
@@ -40,6 +45,7 @@ public:
 private:
     std::unique_ptr<DexelNS::DexelSimulator> m_simulator;
     std::unique_ptr<DexelFrameOverlay> m_overlay;
+    Camera *m_camera = nullptr;
     int m_shownFrames = 0;
     bool m_frameStock = false;
 };

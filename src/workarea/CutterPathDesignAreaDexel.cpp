@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <preview/DexelSimulatorView.h>
+#include <project/ProjectManager.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MyMessageBox.h>
@@ -102,7 +103,12 @@ void CutterPathDesignArea::toggleDexelReplay(bool on)
         setChecked(app->dexelSimulator != nullptr);
         return;
     }
-    auto view = std::make_unique<DexelSimulatorView>();
+    // The project's stock picture textures the replayed stock.
+    const QByteArray picture = ProjectManager::instance()
+                                   ? ProjectManager::instance()->projectData().arrPrjImage
+                                   : QByteArray();
+    auto view = std::make_unique<DexelSimulatorView>(
+        app->camera.get(), std::vector<std::uint8_t>(picture.begin(), picture.end()));
     std::string reason;
     const QString name = QFileInfo(path).fileName();
     switch (view->start(QDir::toNativeSeparators(path).toStdString(), &reason)) {

@@ -7,6 +7,7 @@
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <support/ScopedEnvironment.h>
+#include <support/ScreenLanguage.h>
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -60,13 +62,22 @@ std::pair<int, int> stockPixels(const QImage &image)
     return {count, int(shades.size())};
 }
 
+// The worker's device settings in a folder of the test's own.
+struct IsolatedDeviceSettings
+{
+    IsolatedDeviceSettings()
+    {
+        environment.set("FENRIK_OPENCL_CONFIG_PATH",
+                        folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    }
+    QTemporaryDir folder;
+    fenrik::test::ScopedEnvironment environment;
+};
+
 TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
 {
     const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    QTemporaryDir folder;
-    fenrik::test::ScopedEnvironment environment;
-    environment.set("FENRIK_OPENCL_CONFIG_PATH",
-                    folder.filePath(QStringLiteral("opencl_device.ini")).toUtf8());
+    const IsolatedDeviceSettings settings;
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
         QTranslator translator;
         if (language == QLatin1String("zh_CN")) {
@@ -99,6 +110,98 @@ TEST(SimulationView, WorkerRendersTheCutStockInThePanel)
         view->setShowMaterial(false);
         EXPECT_LT(stockPixels(view->grabFramebuffer()).first, count / 4);
         QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A 30 x 20 mm board, program zero at its top front left corner; a 1 mm end mill isolates a
+// 10 x 6 mm pad through the copper.
+const char kBoard[] = ";@FNK|STOCK|id=cuboid|length=30|width=20|height=1.6\n"
+                      ";@FNK|ORIGIN|x=-15|y=-10|z=0.8\n"
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=1|flutelength=5\n"
+                      "T1 M3 S10000\nG0 X10 Y7 Z1\nG1 Z-0.1 F300\nG1 X20\nG1 Y13\nG1 X10\n"
+                      "G1 Y7\nG0 Z1\n";
+
+bool copperLike(const QColor &c)
+{
+    return c.red() > c.green() + 20 && c.green() > c.blue() + 20 && c.red() > 120;
+}
+
+bool substrateLike(const QColor &c)
+{
+    return c.green() > c.red() + 20 && c.green() > c.blue();
+}
+
+TEST(SimulationView, PcbBoardsShowTheirCopperAndTheIsolationCuts)
+{
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(fenrik::test::builtFile(SHADEHOST));
+    controls.view()->setSurfaceKind(1);
+    controls.resize(300, 560);
+    controls.show();
+    controls.view()->grabFramebuffer();
+    if (!controls.view()->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    controls.loadProgram(kBoard);
+    playToTheEnd(controls);
+    SimulationView *view = controls.view();
+    ASSERT_EQ(view->backend(), SimulationView::Backend::Gpu) << view->failureText().toStdString();
+    const QImage image = view->grabFramebuffer();
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        image.save(shots + QStringLiteral("/simulation_pcb.png"));
+    }
+    int copper = 0, substrate = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            copper += copperLike(c) ? 1 : 0;
+            substrate += substrateLike(c) ? 1 : 0;
+        }
+    EXPECT_GT(copper, image.width() * image.height() / 10) << "the board's copper face";
+    EXPECT_GT(substrate, 50) << "the isolation cut through it";
+
+    // The standard shading knows no copper.
+    view->setSurfaceKind(0);
+    controls.loadProgram(kBoard);
+    playToTheEnd(controls);
+    const QImage plain = view->grabFramebuffer();
+    int plainCopper = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            plainCopper += copperLike(plain.pixelColor(x, y)) ? 1 : 0;
+    EXPECT_LT(plainCopper, copper / 10);
+}
+
+TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
+{
+    const QString shots = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        const fenrik::test::ScreenLanguage screen(language);
+        ASSERT_TRUE(screen.loaded(language));
+        SimulationControls controls;
+        controls.setShowSimulationControls(true);
+        controls.loadProgram(kBoard);
+        controls.resize(300, controls.sizeHint().height());
+        controls.show();
+        QCoreApplication::processEvents();
+        if (language == QLatin1String("zh_CN")) {
+            EXPECT_EQ(controls.findChild<QPushButton *>("btnSimulationStartMilling")->text(),
+                      QStringLiteral("2. 开始铣削"));
+        }
+        // Every text of the section shows whole at the panel's width.
+        for (QAbstractButton *b : controls.findChildren<QAbstractButton *>()) {
+            if (b->isVisible()) {
+                EXPECT_LE(b->sizeHint().width(), b->width() + 1)
+                    << b->objectName().toStdString() << " " << language.toStdString();
+            }
+        }
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            controls.grab().save(shots + QStringLiteral("/simulation_controls_%1.png").arg(language));
+        }
+        controls.stopSimulation();
     }
 }
 

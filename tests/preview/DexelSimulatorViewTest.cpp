@@ -3,6 +3,8 @@
 #include <render/dexel/DexelFrameOverlay.h>
 #include <simulation/dexel/DexelSimulator.h>
 
+#include <render/core/Camera.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -100,6 +102,13 @@ TEST(DexelSimulatorView, StartsOnCuttingProgramsOnly)
               DexelSimulatorView::Start::Refused);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(view.simulator().volume(), nullptr);
+
+    // A refused program resets the simulator, which turns the view's camera orthographic.
+    Camera camera(640, 480, true, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    DexelSimulatorView onCamera(&camera);
+    EXPECT_EQ(onCamera.start(writeProgram(folder, "zero2.nc", noRadius.c_str()).toStdString()),
+              DexelSimulatorView::Start::Refused);
+    EXPECT_FALSE(camera.perspective);
 
     ASSERT_EQ(view.start(writeProgram(folder, "slot.nc", slot.c_str()).toStdString()),
               DexelSimulatorView::Start::Playing);

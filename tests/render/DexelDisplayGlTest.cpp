@@ -1,10 +1,16 @@
 #include "GlFixture.h"
 
 #include <render/dexel/DexelDisplay.h>
+#include <stocksim/PcbSurfaceSnapshot.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <memory>
 
 namespace {
 
@@ -138,6 +144,160 @@ TEST_F(DexelDisplayGl, HolderCollisionsColourTheStockWhereTheyTouchIt)
     delta.collisionRanges[0].clear();
     EXPECT_THROW(display.uploadCollisionRangesFromDelta(delta, 0), std::runtime_error);
     EXPECT_FALSE(display.uploadCollisionRangesFromDelta(delta, 1));
+    display.releaseGl();
+}
+
+// A board 40 x 40 mm with its copper face at z = 0, seen from 50 mm above its middle, in a
+// picture of the fixture's 256 x 256.
+struct Board
+{
+    DexelDisplay display{[] { return DexelDisplay::Clock::time_point{}; }};
+    DexelCamera camera;
+    PlaneFrames frames;
+
+    Board()
+    {
+        display.initDexelDisplay(256, 256);
+        display.surfaceKind = 1;
+        display.pcbRecordFits = true;
+        display.setVolumeExtent({0, 0, -1.6f}, {40, 40, 0}, 0.1f);
+        camera.eye = {20, 20, 50};
+        camera.target = {20, 20, 0};
+        camera.projection = glm::perspective(0.7853982f, 1.0f, 0.1f, 1000.0f);
+        camera.sceneMin = {0, 0, -1.6f};
+        camera.sceneMax = {40, 40, 0};
+    }
+};
+
+// 40 x 40 cells of 1 mm: cut (inside) left of x = 20, copper right of it.
+std::shared_ptr<stocksim::PcbSurfaceSnapshot> halfCutBoard()
+{
+    auto tile = std::make_shared<stocksim::PcbSurfaceSnapshot::Tile>();
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            (*tile)[std::size_t(r * 64 + c)] = c < 20 ? -4.0f : 4.0f;
+    auto s = std::make_shared<stocksim::PcbSurfaceSnapshot>();
+    s->columns = 40;
+    s->rows = 40;
+    s->tilesX = 1;
+    s->cellSize = 1.0f;
+    s->tiles = {tile};
+    return s;
+}
+
+bool copperLike(const QColor &c)
+{
+    return c.red() > c.green() && c.green() > c.blue() && c.red() > 120;
+}
+
+bool cutLike(const QColor &c)
+{
+    return c.green() > c.red() && c.green() > c.blue();
+}
+
+TEST_F(DexelDisplayGl, PcbBoardsShowCopperWhereWholeAndTheSubstrateWhereCut)
+{
+    Board b;
+    ASSERT_TRUE(b.display.glReady);
+    // No cut map: the face at the board's top is copper, a face below it is cut.
+    clear(QColor(10, 20, 200));
+    b.display.drawDexelFrame(b.camera, &b.frames, 1);
+    EXPECT_TRUE(copperLike(pixel(kWidth / 2, kHeight / 2))) << pixel(kWidth / 2, kHeight / 2).name().toStdString();
+    b.frames.depth = 50.5f;
+    b.display.setVolumeExtent({0, 0, -1.6f}, {40, 40, 0}, 0.1f);
+    clear(QColor(10, 20, 200));
+    b.display.drawDexelFrame(b.camera, &b.frames, 2);
+    EXPECT_TRUE(cutLike(pixel(kWidth / 2, kHeight / 2))) << pixel(kWidth / 2, kHeight / 2).name().toStdString();
+
+    // With the cut map the flat face is coloured by it: cut left of x = 20, copper right.
+    b.frames.depth = 50.0f;
+    const auto board = halfCutBoard();
+    struct MapFrames : PlaneFrames
+    {
+        std::shared_ptr<const stocksim::PcbSurfaceSnapshot> map;
+        bool requestPreviewFrame(std::int32_t w, std::int32_t h, const glm::mat4 &v,
+                                 const glm::mat4 &p, const glm::mat4 &i, bool interacting,
+                                 DepthFrame &frame) override
+        {
+            PlaneFrames::requestPreviewFrame(w, h, v, p, i, interacting, frame);
+            frame.pcbSurface = map;
+            return true;
+        }
+    } mapped;
+    mapped.map = board;
+    b.display.setVolumeExtent({0, 0, -1.6f}, {40, 40, 0}, 0.1f);
+    clear(QColor(10, 20, 200));
+    b.display.drawDexelFrame(b.camera, &mapped, 3);
+    save("dexel-pcb.png");
+    EXPECT_EQ(b.display.shownPcbSurface, board);
+    // About 5 mm either side of the middle (the view spans about 41 mm).
+    const QColor left = pixel(kWidth / 2 - 30, kHeight / 2);
+    const QColor right = pixel(kWidth / 2 + 30, kHeight / 2);
+    EXPECT_TRUE(cutLike(left)) << left.name().toStdString();
+    EXPECT_TRUE(copperLike(right)) << right.name().toStdString();
+
+    // Standard shading when the project is no PCB: neither copper nor substrate.
+    b.display.surfaceKind = 0;
+    b.display.setVolumeExtent({0, 0, -1.6f}, {40, 40, 0}, 0.1f);
+    clear(QColor(10, 20, 200));
+    b.display.drawDexelFrame(b.camera, &mapped, 4);
+    EXPECT_FALSE(copperLike(pixel(kWidth / 2 + 30, kHeight / 2)));
+    b.display.releaseGl();
+}
+
+TEST_F(DexelDisplayGl, PcbSnapshotsUploadTheTilesThatChanged)
+{
+    DexelDisplay display([] { return DexelDisplay::Clock::time_point{}; });
+    display.initDexelDisplay(kWidth, kHeight);
+    ASSERT_TRUE(display.glReady);
+    // 100 x 70 cells: 2 x 2 tiles, the right and top ones clipped.
+    auto band = std::make_shared<stocksim::PcbSurfaceSnapshot::Tile>();
+    band->fill(0.4f);
+    auto first = std::make_shared<stocksim::PcbSurfaceSnapshot>();
+    first->columns = 100;
+    first->rows = 70;
+    first->tilesX = 2;
+    first->cellSize = 0.1f;
+    first->tiles = {band, band, band, band};
+    display.uploadPcbSnapshot(first);
+    ASSERT_NE(display.pcbSurfaceTexture.texture, 0u);
+    EXPECT_EQ(display.pcbSurfaceTexture.width, 100);
+    EXPECT_EQ(display.pcbSurfaceTexture.height, 70);
+
+    auto cut = std::make_shared<stocksim::PcbSurfaceSnapshot::Tile>(*band);
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+            (*cut)[std::size_t(r * 64 + c)] = float(-(r * 64 + c));
+    auto second = std::make_shared<stocksim::PcbSurfaceSnapshot>(*first);
+    second->tiles[3] = cut;
+    display.uploadPcbSnapshot(second);
+    EXPECT_EQ(display.shownPcbSurface, second);
+
+    auto *core = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_TRUE(core);
+    core->initializeOpenGLFunctions();
+    std::vector<float> texels(100 * 70, 7.0f);
+    core->glActiveTexture(GL_TEXTURE0);
+    core->glBindTexture(GL_TEXTURE_2D, display.pcbSurfaceTexture.texture);
+    core->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    core->glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
+    core->glBindTexture(GL_TEXTURE_2D, 0);
+    const auto at = [&](int c, int r) { return texels[std::size_t(r * 100 + c)]; };
+    EXPECT_FLOAT_EQ(at(10, 10), 0.4f);
+    EXPECT_FLOAT_EQ(at(70, 10), 0.4f);
+    EXPECT_FLOAT_EQ(at(10, 65), 0.4f);
+    // Tile 3 from (64, 64): its cell (c, r) holds -(r * 64 + c), clipped to 36 x 6.
+    EXPECT_FLOAT_EQ(at(64, 64), 0.0f);
+    EXPECT_FLOAT_EQ(at(99, 69), -float(5 * 64 + 35));
+    EXPECT_FLOAT_EQ(at(70, 66), -float(2 * 64 + 6));
+
+    // A null snapshot lets the shown one go and keeps the texture; a new run forgets it.
+    display.uploadPcbSnapshot(nullptr);
+    EXPECT_FALSE(display.shownPcbSurface);
+    EXPECT_NE(display.pcbSurfaceTexture.texture, 0u);
+    display.uploadPcbSnapshot(second);
+    display.resetDisplayForRun();
+    EXPECT_FALSE(display.shownPcbSurface);
     display.releaseGl();
 }
 

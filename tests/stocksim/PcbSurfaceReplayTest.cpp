@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -122,6 +123,43 @@ TEST(PcbSurfaceReplay, AnAbortLeavesTheMovesAppliedWhereTheyWere)
     EXPECT_EQ(replay.appliedMoves(), 0);
     EXPECT_TRUE(replay.advance(5, [] { return false; }));
     EXPECT_EQ(replay.appliedMoves(), 5);
+}
+
+TEST(PcbSurfaceReplay, ADescendingVBitStampsTheUnionOfItsGrowingDiscs)
+{
+    // A 90 degree V: radius equals height. Sinking from 0.2 to 0.8 mm below the copper along
+    // x, so its disc on the copper grows from 0.199 to 0.799 mm.
+    auto p = board(20, 10, 1024);
+    CncTool tool;
+    tool.number = 1;
+    tool.cuttingRadii = {0.0f, 1.0f};
+    tool.cuttingHeights = {0.0f, 1.0f};
+    p->tools.emplace(1, tool);
+    p->moves = {boardMove("G0", 5, 5, 1.8f), boardMove("G1", 5, 5, 1.8f),
+                boardMove("G1", 15, 5, 1.2f)};
+    PcbSurfaceReplay replay(p);
+    ASSERT_TRUE(replay.advance(3));
+    const auto s = replay.takeSnapshot();
+    const double cell = replay.cellSize();
+    const double band = 4 * cell;
+    const double r0 = 0.199, r1 = 0.799;
+    // The distance to the union, by brute force over the discs along the move.
+    const auto oracle = [&](double x, double y) {
+        double best = 1e9;
+        for (int i = 0; i <= 20000; ++i) {
+            const double t = i / 20000.0;
+            best = std::min(best, std::hypot(x - (5 + 10 * t), y - 5) - (r0 + t * (r1 - r0)));
+        }
+        return std::clamp(best, -band, band);
+    };
+    int checked = 0;
+    for (int c = int(4 / cell); c < int(16.5 / cell); c += 7)
+        for (int r = int(3.8 / cell); r < int(6.2 / cell); r += 3) {
+            const double x = (c + 0.5) * cell, y = (r + 0.5) * cell;
+            ASSERT_NEAR(s->at(c, r), oracle(x, y), 2e-4) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
 }
 
 } // namespace

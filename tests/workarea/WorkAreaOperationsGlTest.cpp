@@ -2,6 +2,8 @@
 // added from it. With FENRIK_SCREENSHOT_DIR set the page is saved there.
 #include "WorkAreaPageFixture.h"
 
+#include <support/ScreenLanguage.h>
+
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SimulationControls.h>
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTranslator>
@@ -21,7 +25,28 @@
 namespace fenrik::test {
 namespace {
 
-using WorkAreaOperations = WorkAreaPageTest;
+class WorkAreaOperations : public WorkAreaPageTest
+{
+protected:
+    // A pocket added and previewed from the list: the side panel's simulation, with the real
+    // preview worker; null when the panel does not show.
+    SimulationControls *previewOnePocket();
+    // Polls like the frame timer until the panel's 3D view shows the run's last move, the
+    // view gives up, or a minute passed.
+    static void waitUntilTheViewShowsTheEnd(SimulationControls &simulation)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while ((simulation.view()->framesShown() == 0 ||
+                simulation.view()->shownMove() < simulation.visualizer().totalMoves()) &&
+               simulation.view()->backend() != SimulationView::Backend::Unavailable &&
+               waited.elapsed() < 60000) {
+            simulation.poll();
+            simulation.view()->grabFramebuffer();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+};
 
 TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
 {
@@ -87,16 +112,7 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
         simulation->poll();
         EXPECT_FALSE(simulation->statusText().isEmpty());
         // The stock reaches the 3D view once the worker is up and has rendered it.
-        QElapsedTimer waited;
-        waited.start();
-        while ((simulation->view()->framesShown() == 0 ||
-                simulation->view()->shownMove() < simulation->visualizer().totalMoves()) &&
-               simulation->view()->backend() != SimulationView::Backend::Unavailable &&
-               waited.elapsed() < 60000) {
-            simulation->poll();
-            simulation->view()->grabFramebuffer();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        waitUntilTheViewShowsTheEnd(*simulation);
         EXPECT_EQ(simulation->view()->backend(), SimulationView::Backend::Gpu)
             << simulation->view()->failureText().toStdString();
         EXPECT_GT(simulation->view()->framesShown(), 0);
@@ -108,6 +124,70 @@ TEST_F(WorkAreaOperations, PreviewShowsTheMillingSimulationBesideTheView)
             area->grab().save(dir + QStringLiteral("/work_area_simulation_%1.png").arg(language));
         }
         QCoreApplication::removeTranslator(&translator);
+        area->closeProject();
+        area.reset();
+        ProjectManager::instance()->clearProject();
+    }
+}
+
+// The panel's Controls section on the page: switched on from the panel, it runs a G-code file
+// chosen through its dialog straight in the panel's 3D view, in English and Simplified Chinese.
+SimulationControls *WorkAreaOperations::previewOnePocket()
+{
+    KnifePathControl *list = area->pathControl();
+    auto *simulation = area->findChild<SimulationControls *>();
+    if (!simulation)
+        return nullptr;
+    simulation->view()->setWorkerProgram(builtFile(SHADEHOST));
+    list->findChild<QPushButton *>("btnTxtAddPath")->click();
+    area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
+    ProjectManager::instance()->currentDesignItem()->getPathList().first()->setPathState(1);
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+    list->findChild<QPushButton *>("btnTxtMainPrevierPath")->click();
+    SectionModals::reset();
+    return simulation->isVisible() ? simulation : nullptr;
+}
+
+TEST_F(WorkAreaOperations, PanelControlsRunAFileFromThePage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("slot.nc"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
+                "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-5 F500\nG1 X45\nG1 Y40\n");
+    }
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        const ScreenLanguage screen(language);
+        ASSERT_TRUE(screen.loaded(language));
+        openPage();
+        if (!view->app())
+            return;
+        SimulationControls *simulation = previewOnePocket();
+        ASSERT_NE(simulation, nullptr);
+
+        simulation->findChild<QToolButton *>("btnSimulationControlsSwitch")->click();
+        ASSERT_TRUE(simulation->showSimulationControls());
+        simulation->chooseProgramFile = [&](QWidget *, const QString &, const QString &,
+                                            const QString &) { return program; };
+        simulation->findChild<QPushButton *>("btnSimulationSelectFile")->click();
+        simulation->findChild<QPushButton *>("btnSimulationStartMilling")->click();
+        ASSERT_TRUE(simulation->visualizer().isLoaded());
+        simulation->visualizer().waitFinished();
+        waitUntilTheViewShowsTheEnd(*simulation);
+        EXPECT_TRUE(simulation->visualizer().isFinished());
+        EXPECT_GT(simulation->view()->framesShown(), 0);
+        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            area->resize(1100, 1300);
+            view->grabFramebuffer();
+            QDir().mkpath(dir);
+            area->grab().save(dir + QStringLiteral("/work_area_simulation_controls_%1.png")
+                                        .arg(language));
+        }
         area->closeProject();
         area.reset();
         ProjectManager::instance()->clearProject();

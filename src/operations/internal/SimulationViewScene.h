@@ -44,6 +44,15 @@ struct SimulationView::Scene
     std::vector<std::uint8_t> picture;
     std::int32_t pictureWidth = 0;
     std::int32_t pictureHeight = 0;
+    // The largest texture side of the view's context (bounds the PCB cut map's grid).
+    std::int32_t maxTextureSize = 0;
+    // Which tools and toolpaths the lines show (empty: all), and whether only up to the move
+    // the stock was cut to.
+    ToolpathLineFilter toolFilter;
+    ToolpathLineFilter toolpathFilter;
+    bool onlyTraversed = true;
+    // Whether the picture is to be shown (the display's own switch also needs a picture).
+    bool showTexture = true;
 };
 
 namespace simulation_view {

@@ -8,6 +8,7 @@
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
 
+#include <stocksim/PcbSurfaceSnapshot.h>
 #include <stocksim/CompressVolume.h>
 #include <stocksim/MillingPreviewDelta.h>
 
@@ -36,6 +37,10 @@ constexpr auto kInteractionHold = std::chrono::milliseconds(120);
 // enough with the eye-dome shading and cheaper than full size.
 constexpr float kInteractiveScale = 0.5f;
 constexpr float kStillScale = 0.8f;
+// PCB pictures are shaded texel by texel: full size.
+constexpr float kPcbStillScale = 1.0f;
+constexpr int kPcbTileSide = 64;
+constexpr GLenum kPcbSurfaceUnit = GL_TEXTURE5;
 
 void setInt(GLuint program, const char *name, int value)
 {
@@ -197,6 +202,7 @@ void DexelDisplay::setConstantUniforms()
     setInt(p, "uShankCollisionRanges", 2);
     setInt(p, "uStopCollarCollisionRanges", 3);
     setInt(p, "uSpindleCollisionRanges", 4);
+    setInt(p, "uPcbSurface", 5);
     setFloat(p, "uEdlStrength", 10000.0f);
     setFloat(p, "uDisplayTextureBlend", 0.7f);
     setVec3(p, "uGlobalLightDir", globalLightDir);
@@ -299,6 +305,9 @@ void DexelDisplay::setVolumeExtent(const glm::vec3 &stockMin, const glm::vec3 &s
     textureWorldSize = glm::vec2(std::max(cellSize, stockMax.x - stockMin.x),
                                  std::max(cellSize, stockMax.y - stockMin.y));
     collisionTolerance = 0.1f * cellSize;
+    pcbStockMin = stockMin + stockCenterOffset;
+    pcbStockMax = stockMax + stockCenterOffset;
+    pcbDepthTolerance = std::max(0.001f, std::max(0.01f, cellSize) / 32.0f);
     previewShown = true;
     fullFrameValid = false;
     interactiveFrameValid = false;
@@ -425,7 +434,8 @@ DexelFramePlan DexelDisplay::planDexelFrame(const DexelCamera &camera, const glm
     lastView = view;
     lastProjection = camera.projection;
     cameraSeen = true;
-    const float scale = plan.interacting ? kInteractiveScale : kStillScale;
+    const float scale =
+        plan.interacting ? kInteractiveScale : (pcbCondition() ? kPcbStillScale : kStillScale);
     plan.requestWidth = scaled(plan.pictureWidth, scale);
     plan.requestHeight = scaled(plan.pictureHeight, scale);
     return plan;
@@ -468,6 +478,7 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
             FrameTarget &target = frame.interacting ? interactiveFrame : fullFrame;
             uploadDepthFrame(target, frame.width, frame.height, frame.pixels.data(),
                              frame.pixels.size());
+            uploadPcbSnapshot(frame.pcbSurface);
             (frame.interacting ? interactiveFrameValid : fullFrameValid) = true;
             (frame.interacting ? interactiveFrameView : fullFrameView) = frame.view;
             (frame.interacting ? interactiveFrameProjection : fullFrameProjection) =
@@ -505,6 +516,34 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
     setFloat(p, "uAmbientIntensity", ambientIntensity);
     setFloat(p, "uWrapDiffuse", wrapDiffuse);
     setFloat(p, "uCollisionTolerance", collisionTolerance);
+    const bool pcb = pcbCondition() && useDisplayTexture;
+    const bool pcbSurface = pcb && shownPcbSurface && pcbSurfaceTexture.texture != 0;
+    setInt(p, "uPcbMaterial", pcb ? 1 : 0);
+    setInt(p, "uHasPcbSurface", pcbSurface ? 1 : 0);
+    if (pcb) {
+        if (pcbSurface) {
+            setVec2(p, "uPcbSurfaceMin", glm::vec2(stockCenterOffset));
+            setVec2(p, "uPcbSurfaceSize",
+                    glm::vec2(float(shownPcbSurface->columns) * shownPcbSurface->cellSize,
+                              float(shownPcbSurface->rows) * shownPcbSurface->cellSize));
+        }
+        const float side = bottomSide ? -1.0f : 1.0f;
+        setVec3(p, "uPcbStockMin", pcbStockMin);
+        setVec3(p, "uPcbStockMax", pcbStockMax);
+        setVec3(p, "uPcbStockColor", glm::vec3(0.31f, 0.29f, 0.23f));
+        setVec3(p, "uPcbCopperColor", glm::vec3(0.86f, 0.62f, 0.31f));
+        setVec3(p, "uPcbCutColor", glm::vec3(0.07f, 0.34f, 0.18f));
+        setVec3(p, "uPcbLightDirection", glm::vec3(0.3f * side, 0.5f, 0.8f * side));
+        setFloat(p, "uPcbFaceSign", side);
+        setFloat(p, "uPcbDepthTolerance", pcbDepthTolerance);
+        setFloat(p, "uPcbAmbient", 0.72f);
+        setFloat(p, "uPcbSpecular", 0.24f);
+        setFloat(p, "uPcbOutline", 0.36f);
+    }
+    if (pcbSurface) {
+        glActiveTexture(kPcbSurfaceUnit);
+        glBindTexture(GL_TEXTURE_2D, pcbSurfaceTexture.texture);
+    }
     const char *const collisionUniforms[3] = {"uHasShankCollisionRanges",
                                               "uHasStopCollarCollisionRanges",
                                               "uHasSpindleCollisionRanges"};
@@ -539,8 +578,76 @@ void DexelDisplay::drawDexelFrame(const DexelCamera &camera, DexelFrameSource *s
         drawToolPose(*toolMeshes, toolPose, *m_toolProgram, view, projection);
 }
 
+void DexelDisplay::uploadPcbSnapshot(std::shared_ptr<const stocksim::PcbSurfaceSnapshot> snapshot)
+{
+    if (snapshot == shownPcbSurface)
+        return;
+    if (!snapshot) {
+        shownPcbSurface.reset();
+        return;
+    }
+    if (!glReady)
+        return;
+    const stocksim::PcbSurfaceSnapshot &s = *snapshot;
+    const std::size_t tileCount = s.tiles.size();
+    // A snapshot whose tiles do not cover its grid is not shown.
+    if (s.columns <= 0 || s.rows <= 0 || s.tilesX != (s.columns + kPcbTileSide - 1) / kPcbTileSide ||
+        tileCount != std::size_t(s.tilesX) * std::size_t((s.rows + kPcbTileSide - 1) / kPcbTileSide) ||
+        std::any_of(s.tiles.begin(), s.tiles.end(), [](const auto &t) { return !t; }))
+        return;
+    GLint activeUnit = GL_TEXTURE0, bound = 0, alignment = 4, rowLength = 0, skipRows = 0,
+          skipPixels = 0, unpackBuffer = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(kPcbSurfaceUnit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, kPcbTileSide);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    if (pcbSurfaceTexture.texture == 0)
+        glGenTextures(1, &pcbSurfaceTexture.texture);
+    glBindTexture(GL_TEXTURE_2D, pcbSurfaceTexture.texture);
+    bool everyTile = false;
+    if (pcbSurfaceTexture.width != s.columns || pcbSurfaceTexture.height != s.rows) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, s.columns, s.rows, 0, GL_RED, GL_FLOAT, nullptr);
+        pcbSurfaceTexture.width = s.columns;
+        pcbSurfaceTexture.height = s.rows;
+        everyTile = true;
+    }
+    const stocksim::PcbSurfaceSnapshot *before = shownPcbSurface.get();
+    if (!before || before->tiles.size() != tileCount)
+        everyTile = true;
+    for (std::size_t i = 0; i < tileCount; ++i) {
+        if (!everyTile && s.tiles[i] == before->tiles[i])
+            continue;
+        const std::int32_t x = std::int32_t(i % std::size_t(s.tilesX)) * kPcbTileSide;
+        const std::int32_t y = std::int32_t(i / std::size_t(s.tilesX)) * kPcbTileSide;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, std::min(kPcbTileSide, s.columns - x),
+                        std::min(kPcbTileSide, s.rows - y), GL_RED, GL_FLOAT, s.tiles[i]->data());
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glActiveTexture(GLenum(activeUnit));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+    shownPcbSurface = std::move(snapshot);
+}
+
 void DexelDisplay::resetDisplayForRun()
 {
+    shownPcbSurface.reset();
     hasFrame = false;
     previewShown = false;
     fullFrameValid = false;
@@ -560,6 +667,9 @@ void DexelDisplay::releaseGl()
         *target = FrameTarget{};
     }
     releaseGlObject(m_context, GlObject::Texture, displayTextureName);
+    releaseGlObject(m_context, GlObject::Texture, pcbSurfaceTexture.texture);
+    pcbSurfaceTexture = FrameTarget{};
+    shownPcbSurface.reset();
     releaseGlObject(m_context, GlObject::VertexArray, m_triangleArray);
     releaseGlObject(m_context, GlObject::Buffer, m_triangleBuffer);
     releaseGlObject(m_context, GlObject::Program, m_compositeProgram);

@@ -21,6 +21,7 @@ struct ToolpathLineBuffer;
 namespace stocksim {
 class CompressVolume;
 struct MillingPreviewDelta;
+struct PcbSurfaceSnapshot;
 } // namespace stocksim
 
 // The simulated stock in the 3D view without a stock mesh: a renderer ray-marches the dexel
@@ -48,6 +49,8 @@ struct DepthFrame
     bool interacting = false;
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
+    // The copper cut map of the moves the frame shows; null outside PCB shading.
+    std::shared_ptr<const stocksim::PcbSurfaceSnapshot> pcbSurface;
 };
 
 // Where depth frames come from (the preview renderer, or a stand-in in tests).
@@ -149,6 +152,13 @@ public:
     // One frame of the view. `source` may be null (no renderer: nothing of the stock is drawn).
     void drawDexelFrame(const DexelCamera &camera, DexelFrameSource *source,
                         std::int32_t currentStep);
+    // The copper cut map into its texture (unit 5): only the tiles that changed since the
+    // snapshot shown before. The same snapshot again does nothing; null lets the shown one go
+    // and keeps the texture.
+    void uploadPcbSnapshot(std::shared_ptr<const stocksim::PcbSurfaceSnapshot> snapshot);
+    // PCB board shading: surfaceKind 1 and a loaded program that is a flat board (neither
+    // rotary nor a cylinder stock).
+    bool pcbCondition() const { return surfaceKind == 1 && pcbRecordFits; }
     void resetDisplayForRun();
     void releaseGl();
 
@@ -196,6 +206,19 @@ public:
     std::array<FrameTarget, 3> collisionRanges;
     std::array<bool, 3> collisionFlags{};
     float collisionTolerance = 0.0f;
+    // 1 selects PCB board shading.
+    std::int32_t surfaceKind = 0;
+    // The loaded program is neither rotary nor on a cylinder stock.
+    bool pcbRecordFits = false;
+    // The program machines the board from its bottom side.
+    bool bottomSide = false;
+    // Stock box in display coordinates, from the last volume upload.
+    glm::vec3 pcbStockMin{0.0f};
+    glm::vec3 pcbStockMax{0.0f};
+    // Depth below the board face that counts as cut.
+    float pcbDepthTolerance = 0.001f;
+    FrameTarget pcbSurfaceTexture;
+    std::shared_ptr<const stocksim::PcbSurfaceSnapshot> shownPcbSurface;
 
 private:
     void createTarget(FrameTarget &target);

@@ -354,6 +354,12 @@ void releaseDeviceCopies(CompressedVolume &volume)
     }
 }
 
+void releaseDeviceTexture(CompressedVolume &volume)
+{
+    if (volume.deviceCopies)
+        volume.deviceCopies->texture.reset();
+}
+
 std::vector<std::uint8_t> resampleImage(const std::vector<std::uint8_t> &pixels, int width,
                                         int height, int channels, int targetWidth, int targetHeight)
 {
@@ -516,6 +522,28 @@ StockTexture loadTextureImage(CompressedVolume &volume, const std::string &path)
     volume.textureWidth = image.width;
     volume.textureHeight = image.height;
     volume.textureChannels = 4;
+    return out;
+}
+
+StockTexture decodeTextureImage(CompressedVolume &volume, const std::uint8_t *data,
+                                std::size_t size)
+{
+    StockTexture out;
+    if (!data || size == 0)
+        return out;
+    // Bounded before any pixel memory is spent.
+    ImagePixels image = decodeImage(data, size);
+    if (image.isEmpty())
+        return out;
+    // The stock shows its picture opaque, whatever the image's alpha.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    out.width = image.width;
+    out.height = image.height;
+    out.rgba = std::move(image.rgba);
+    volume.textureWidth = image.width;
+    volume.textureHeight = image.height;
+    volume.textureChannels = 3;
     return out;
 }
 

@@ -36,8 +36,17 @@ int renderGpuDepth(CompressedVolume &volume, const float *view, const float *pro
 // volume untouched) for a file that is missing, undecodable or beyond the decoder's bounds.
 StockTexture loadTextureImage(CompressedVolume &volume, const std::string &path);
 
+// The same from encoded bytes (the project's stock picture): opaque RGBA, bottom row first,
+// its size recorded in the volume with 3 channels. Empty, the volume untouched, for bytes that
+// do not decode or a picture beyond the decoder's bounds.
+StockTexture decodeTextureImage(CompressedVolume &volume, const std::uint8_t *data,
+                                std::size_t size);
+
 // Drops the volume's device copies: the next frame uploads the columns again.
 void releaseDeviceCopies(CompressedVolume &volume);
+
+// Drops the volume's device picture: the next textured frame creates it from its texture.
+void releaseDeviceTexture(CompressedVolume &volume);
 
 // Nearest-neighbour resampling of an image of `channels` bytes a pixel; empty for no input.
 std::vector<std::uint8_t> resampleImage(const std::vector<std::uint8_t> &pixels, int width,

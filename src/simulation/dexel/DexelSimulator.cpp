@@ -126,6 +126,8 @@ void DexelSimulator::load(const std::string &source, bool isText)
     const float topZ = m_fourAxis ? nz : size.z / kDexelCell + 10.0f;
     m_volume.reset();
     m_volume = std::make_unique<CompressedVolume>(width, height, topZ);
+    m_texture = {};
+    m_textureDecoded = false;
     placeVolume();
     buildToolCache();
 }
@@ -270,9 +272,13 @@ bool DexelSimulator::renderFrame(const float *view, const float *projection, int
         ++m_framesRendered;
         return true;
     }
+    if (!m_textureDecoded) {
+        m_textureDecoded = true;
+        m_texture = decodeTextureImage(*m_volume, m_textureImage.data(), m_textureImage.size());
+    }
     m_renderFailed = renderGpu(*m_volume, view, projection, m_frame->depth.data(),
                                m_frame->color.empty() ? nullptr : m_frame->color.data(), width,
-                               height, 0.1f, gridSize) != 0;
+                               height, 0.1f, gridSize, m_texture) != 0;
     if (m_renderFailed)
         return false;
     ++m_framesRendered;
@@ -313,7 +319,21 @@ void DexelSimulator::reset()
     playing = false;
     m_nextMove = 0;
     m_volume.reset();
+    m_texture = {};
+    m_textureDecoded = false;
     m_camera.perspective = false;
+    if (orthographicCamera)
+        orthographicCamera();
+}
+
+void DexelSimulator::setStockTextureImage(std::vector<std::uint8_t> encoded)
+{
+    m_textureImage = std::move(encoded);
+    // The device keeps the picture it was given per volume; a new one needs new copies.
+    m_texture = {};
+    m_textureDecoded = false;
+    if (m_volume)
+        releaseDeviceTexture(*m_volume);
 }
 
 void DexelSimulator::setTool(float radius, float length, int type)

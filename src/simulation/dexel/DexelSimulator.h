@@ -2,9 +2,12 @@
 
 #include "CompressedVolume.h"
 #include "DexelProgram.h"
+#include "DexelGpuRender.h"
 #include "DexelTools.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,7 +97,8 @@ public:
     int framesRendered() const { return m_framesRendered; }
     // Whether the last render asked of the OpenCL caster failed.
     bool renderFailed() const { return m_renderFailed; }
-    // Drops the volume until the next load and turns the camera orthographic.
+    // Drops the volume until the next load and turns the camera orthographic: its own copy
+    // and, through `orthographicCamera`, the view's.
     void reset();
     // Changes the display tool; throws std::runtime_error "not implement" for an unknown type.
     void setTool(float radius, float length, int type);
@@ -118,6 +122,14 @@ public:
     bool cpuRender = false;
     // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
     std::array<float, 3> gridSize{};
+    // Switches the view's camera to orthographic projection (reset calls it).
+    std::function<void()> orthographicCamera;
+
+    // The project's stock picture, encoded in any format the image decoder reads; the OpenCL
+    // caster decodes it once per volume. Empty or undecodable: a plain white stock.
+    void setStockTextureImage(std::vector<std::uint8_t> encoded);
+    // The picture the caster draws the current volume with (empty before the first frame).
+    const StockTexture &stockTexture() const { return m_texture; }
 
 private:
     void buildToolCache();
@@ -142,6 +154,9 @@ private:
     bool m_hasCamera = false;
     int m_framesRendered = 0;
     bool m_renderFailed = false;
+    std::vector<std::uint8_t> m_textureImage;
+    StockTexture m_texture;
+    bool m_textureDecoded = false;
 };
 
 // The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.

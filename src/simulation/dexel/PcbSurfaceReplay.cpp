@@ -169,6 +169,7 @@ bool PcbSurfaceReplay::stampSegment(double x0, double y0, double x1, double y1, 
     const double Dx = x1 - x0, Dy = y1 - y0;
     const double m = Dx * Dx + Dy * Dy;
     const double h = r1 - r0;
+    const bool cone = m > h * h + 1e-20;
     for (std::int32_t r = rowBegin; r < rowEnd; ++r) {
         if (r % 32 == 0 && abort && abort())
             return false;
@@ -184,26 +185,43 @@ bool PcbSurfaceReplay::stampSegment(double x0, double y0, double x1, double y1, 
         }
         const std::int32_t c0 = clampIndex(std::ceil((xmin - reach) / cell - 0.5), m_columns);
         const std::int32_t c1 = clampIndex(std::floor((xmax + reach) / cell - 0.5) + 1, m_columns);
-        for (std::int32_t c = c0; c < c1; ++c) {
-            const double u = (double(c) + 0.5) * cell - x0;
-            const double v = yc;
-            double t = h > 0 ? 1.0 : 0.0;
-            if (m > h * h + 1e-20) {
-                // The disc whose rim is nearest: the cone's side seen from the cell.
-                const double along = u * Dx + v * Dy;
-                const double across2 = std::max(u * u + v * v - along * along / m, 0.0);
-                t = std::clamp((std::sqrt(across2 * m / (m - h * h)) * h + along) / m, 0.0, 1.0);
+        const double v = yc;
+        const std::size_t tileRow = std::size_t((r / 64) * m_tilesX);
+        const std::size_t rowInTile = std::size_t((r % 64) * 64);
+        // One tile at a time: its pointer is looked up (and made private) once per run.
+        for (std::int32_t runStart = c0; runStart < c1;) {
+            const std::int32_t runEnd = std::min(c1, (runStart / 64 + 1) * 64);
+            std::shared_ptr<Tile> &tile = m_tiles[tileRow + std::size_t(runStart / 64)];
+            float *cells = nullptr;
+            for (std::int32_t c = runStart; c < runEnd; ++c) {
+                const double u = (double(c) + 0.5) * cell - x0;
+                double t = h > 0 ? 1.0 : 0.0;
+                if (cone) {
+                    const double along = u * Dx + v * Dy;
+                    // A disc of one radius: the nearest is the foot of the perpendicular.
+                    if (h == 0) {
+                        t = std::clamp(along / m, 0.0, 1.0);
+                    } else {
+                        // The disc whose rim is nearest: the cone's side seen from the cell.
+                        const double across2 = std::max(u * u + v * v - along * along / m, 0.0);
+                        t = std::clamp((std::sqrt(across2 * m / (m - h * h)) * h + along) / m, 0.0,
+                                       1.0);
+                    }
+                }
+                const double ex = u - t * Dx, ey = v - t * Dy;
+                const float value =
+                    float(std::clamp(std::sqrt(ex * ex + ey * ey) - (r0 + t * h), -band, band));
+                const std::size_t index = rowInTile + std::size_t(c % 64);
+                if (!(value < (cells ? cells[index] : (*tile)[index])))
+                    continue;
+                if (!cells) {
+                    if (tile.use_count() != 1)
+                        tile = std::make_shared<Tile>(*tile);
+                    cells = tile->data();
+                }
+                cells[index] = value;
             }
-            const double ex = u - t * Dx, ey = v - t * Dy;
-            const float value =
-                float(std::clamp(std::sqrt(ex * ex + ey * ey) - (r0 + t * h), -band, band));
-            std::shared_ptr<Tile> &tile = m_tiles[std::size_t((r / 64) * m_tilesX + c / 64)];
-            const std::size_t index = std::size_t((r % 64) * 64 + c % 64);
-            if (!(value < (*tile)[index]))
-                continue;
-            if (tile.use_count() != 1)
-                tile = std::make_shared<Tile>(*tile);
-            (*tile)[index] = value;
+            runStart = runEnd;
         }
     }
     return true;

@@ -25,6 +25,8 @@ constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr auto kSlotWait = std::chrono::milliseconds(16);
 constexpr char kRenderReplyStage[] = "renderer.render_reply";
 constexpr char kAckMismatch[] = "shared_frame_ack_mismatch";
+// Replayed surfaces kept for renders not yet shown.
+constexpr std::size_t kMostPcbResults = 4;
 
 void copyMatrix(float *to, const Matrix4 &from)
 {
@@ -51,6 +53,13 @@ struct PreviewRenderer::Worker
     std::int64_t appliedJobSequence = 0;
     std::int32_t appliedPosition = 0;
     bool renderedLast = false;
+    // A delta of a PCB program is still going out in chunks: its surface cannot be replayed
+    // yet, so renders wait.
+    bool holdRenders = false;
+    std::unique_ptr<PcbSurfaceReplay> pcbReplay;
+    std::shared_ptr<const PcbSurfaceProgram> replayProgram;
+    std::int64_t replayGeneration = -1;
+    std::shared_ptr<const PcbSurfaceSnapshot> pcbSurface;
 };
 
 std::unique_ptr<PreviewRenderer>
@@ -103,9 +112,21 @@ void PreviewRenderer::postRendererJob(std::int32_t kind, QByteArray payload,
         job.position = position;
         job.generation = generation;
         job.jobSequence = jobSequence;
+        job.pcbProgram = pcbProgram;
         jobs.push_back(std::move(job));
     }
     wakeUp.notify_one();
+}
+
+void PreviewRenderer::setPcbSurfaceProgram(const CNC *cnc, std::int32_t bottomSide,
+                                           std::int32_t maxTextureSize)
+{
+    std::shared_ptr<const PcbSurfaceProgram> program;
+    if (cnc)
+        program = std::make_shared<const PcbSurfaceProgram>(
+            buildPcbSurfaceProgram(*cnc, bottomSide, maxTextureSize));
+    std::lock_guard<std::mutex> lock(mutex);
+    pcbProgram = std::move(program);
 }
 
 void PreviewRenderer::resetRenderer(bool queueReset)
@@ -117,6 +138,8 @@ void PreviewRenderer::resetRenderer(bool queueReset)
         jobs.clear();
         pendingRender.reset();
         completedRender.reset();
+        pcbProgram.reset();
+        pcbResults.clear();
         if (queueReset) {
             RendererJob job;
             job.kind = renderer_kind::kResetSession;
@@ -225,6 +248,9 @@ bool PreviewRenderer::requestPreviewFrame(std::int32_t width, std::int32_t heigh
         frameStatus = image.programPosition;
         framesJobSequence = std::int64_t(image.jobSequence);
         lastFrameSequence = image.renderId;
+        const auto result = pcbResults.find(image.renderId);
+        frame.pcbSurface = result != pcbResults.end() ? result->second : nullptr;
+        pcbResults.erase(pcbResults.begin(), pcbResults.upper_bound(image.renderId));
     }
     frame.width = image.width;
     frame.height = image.height;
@@ -271,6 +297,37 @@ void PreviewRenderer::failRenderer(const QString &text)
     wakeUp.notify_all();
 }
 
+void PreviewRenderer::replayPcbSurface(Worker &w, const RendererJob &job)
+{
+    w.pcbSurface.reset();
+    if (!job.pcbProgram) {
+        w.pcbReplay.reset();
+        return;
+    }
+    try {
+        if (job.pcbProgram != w.replayProgram || job.generation != w.replayGeneration) {
+            w.replayProgram = job.pcbProgram;
+            w.replayGeneration = job.generation;
+            w.pcbReplay.reset();
+            w.pcbReplay = std::make_unique<PcbSurfaceReplay>(job.pcbProgram);
+        }
+        if (!w.pcbReplay)
+            return;
+        const auto abort = [&] {
+            if (stopRequested.load() || cancelFlag->load())
+                return true;
+            std::lock_guard<std::mutex> lock(mutex);
+            return generation != job.generation;
+        };
+        if (w.pcbReplay->advance(job.programPosition, abort))
+            w.pcbSurface = w.pcbReplay->takeSnapshot();
+    } catch (const std::exception &e) {
+        // Only the copper shading is lost; the same program is not tried again.
+        qCWarning(lcSimulation) << "PCB surface replay failed:" << e.what();
+        w.pcbReplay.reset();
+    }
+}
+
 void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
 {
     Worker w;
@@ -288,12 +345,12 @@ void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
             std::unique_lock<std::mutex> lock(mutex);
             wakeUp.wait_for(lock, kIdleWait, [&] {
                 return stopRequested.load() || !jobs.empty() ||
-                       (pendingRender && w.haveApplied &&
+                       (pendingRender && w.haveApplied && !w.holdRenders &&
                         pendingRender->generation == w.appliedGeneration);
             });
             if (stopRequested.load())
                 break;
-            const bool renderNow = pendingRender && w.haveApplied &&
+            const bool renderNow = pendingRender && w.haveApplied && !w.holdRenders &&
                                    w.appliedGeneration == pendingRender->generation &&
                                    !(w.renderedLast && !jobs.empty());
             if (renderNow) {
@@ -301,6 +358,7 @@ void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
                 pendingRender.reset();
                 job.jobSequence = w.appliedJobSequence;
                 job.programPosition = w.appliedPosition;
+                job.pcbResult = w.pcbSurface;
                 currentRender = job;
                 w.renderedLast = true;
                 lock.unlock();
@@ -319,6 +377,14 @@ void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
                     frames = ring;
                 }
                 job.renderId = ++w.renderCounter;
+                {
+                    std::lock_guard<std::mutex> relock(mutex);
+                    if (job.generation == generation && job.pcbResult) {
+                        pcbResults[job.renderId] = job.pcbResult;
+                        while (pcbResults.size() > kMostPcbResults)
+                            pcbResults.erase(pcbResults.begin());
+                    }
+                }
                 FrameMetadata request;
                 request.renderId = job.renderId;
                 request.generation = std::uint64_t(job.generation);
@@ -342,6 +408,8 @@ void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
                 }
                 std::unique_lock<std::mutex> after(mutex);
                 currentRender.reset();
+                if (reply.slot < 0)
+                    pcbResults.erase(job.renderId);
                 if (job.generation == generation) {
                     if (reply.slot >= 0) {
                         if (sameRender(job, pendingRender))
@@ -376,15 +444,29 @@ void PreviewRenderer::runPreviewRendererCommands(const QString &workerProgram)
                 job.payload =
                     encodeNextDeltaChunk(*job.attachment, job.position, job.deltaCursor, last);
             exchangeWorkerRequest(w.connection, job.kind, job.payload, kExchangeTimeoutMs);
+            if (job.kind == renderer_kind::kMap || job.kind == renderer_kind::kDelta) {
+                w.holdRenders = job.pcbProgram && !last;
+                if (last)
+                    replayPcbSurface(w, job);
+            }
             std::lock_guard<std::mutex> relock(mutex);
+            busy = false;
             if (!last) {
-                // The rest of the delta goes before anything queued after it.
-                jobs.push_front(std::move(job));
+                // The rest of the delta goes before anything queued after it, unless a reset
+                // came in between: then its data is of no use.
+                if (job.generation == generation) {
+                    job.payload.clear();
+                    jobs.push_front(std::move(job));
+                }
                 continue;
             }
-            busy = false;
             if (job.kind == renderer_kind::kResetSession) {
                 w.haveApplied = false;
+                w.holdRenders = false;
+                w.pcbReplay.reset();
+                w.replayProgram.reset();
+                w.replayGeneration = -1;
+                w.pcbSurface.reset();
             } else {
                 w.haveApplied = true;
                 w.appliedGeneration = job.generation;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PcbSurfaceReplay.h"
+
 #include <stocksim/MillingPreviewDelta.h>
 #include <stocksim/RendererBodies.h>
 
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,6 +49,10 @@ struct RendererJob
     DeltaCursor deltaCursor;
     std::int64_t generation = 0;
     std::int64_t jobSequence = 0;
+    // The PCB surface program current when the job was posted (null: no PCB shading).
+    std::shared_ptr<const PcbSurfaceProgram> pcbProgram;
+    // Renders: the replayed surface of the data the worker has.
+    std::shared_ptr<const PcbSurfaceSnapshot> pcbResult;
 };
 
 namespace renderer_kind {
@@ -75,6 +82,8 @@ struct PreviewFrame
     const float *pixels = nullptr;
     std::uint64_t pixelCount = 0;
     std::shared_ptr<const void> lease;
+    // The copper cut map of the moves this image shows; null outside PCB shading.
+    std::shared_ptr<const PcbSurfaceSnapshot> pcbSurface;
 };
 
 // The GPU preview worker on a thread of its own: the stock goes there once (Map) and then as
@@ -115,6 +124,10 @@ public:
     bool requestPreviewFrame(std::int32_t width, std::int32_t height, const Matrix4 &view,
                              const Matrix4 &projection, const Matrix4 &inverseViewProjection,
                              bool interacting, PreviewFrame &frame);
+    // The program whose copper plane later jobs replay, built here from the record (null: no
+    // PCB surface); maxTextureSize bounds the surface's grid.
+    void setPcbSurfaceProgram(const CNC *cnc, std::int32_t bottomSide,
+                              std::int32_t maxTextureSize);
     void postPreviewMap(const CompressVolume &volume, const std::array<float, 3> &offset,
                         std::int32_t programPosition);
     // Throws "Missing preview delta snapshot" for a null delta.
@@ -126,6 +139,7 @@ private:
     PreviewRenderer() = default;
     void runPreviewRendererCommands(const QString &workerProgram);
     void failRenderer(const QString &text);
+    void replayPcbSurface(Worker &w, const RendererJob &job);
     bool sameRender(const RendererJob &a, const std::optional<RendererJob> &b) const;
 
     std::mutex mutex;
@@ -148,6 +162,9 @@ private:
     std::int64_t framesJobSequence = 0;
     std::uint64_t lastFrameSequence = 0;
     std::shared_ptr<std::atomic<bool>> cancelFlag;
+    std::shared_ptr<const PcbSurfaceProgram> pcbProgram;
+    // The replayed surfaces of the newest renders, by render id.
+    std::map<std::uint64_t, std::shared_ptr<const PcbSurfaceSnapshot>> pcbResults;
 };
 
 } // namespace stocksim

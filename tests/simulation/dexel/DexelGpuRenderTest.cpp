@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
@@ -139,6 +140,73 @@ TEST(DexelGpuRender, TextureImagesLoadBottomRowFirst)
     EXPECT_TRUE(loadTextureImage(other, folder.filePath(QStringLiteral("missing.png")).toStdString())
                     .rgba.empty());
     EXPECT_EQ(other.textureWidth, 0);
+}
+
+QByteArray encodedPng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(DexelGpuRender, ProjectPicturesDecodeOpaqueAndTextureTheStock)
+{
+    // Half transparent red: the stock shows it opaque.
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(QColor(255, 0, 0, 40));
+    image.setPixelColor(0, 3, QColor(0, 0, 255, 0)); // bottom-left
+    const QByteArray png = encodedPng(image);
+
+    CompressedVolume v(10, 10, 50);
+    const StockTexture texture =
+        decodeTextureImage(v, reinterpret_cast<const std::uint8_t *>(png.constData()),
+                           std::size_t(png.size()));
+    ASSERT_EQ(texture.width, 4);
+    ASSERT_EQ(texture.height, 4);
+    ASSERT_EQ(texture.rgba.size(), 4u * 4u * 4u);
+    EXPECT_EQ(texture.rgba[2], 255) << "the bottom row comes first";
+    EXPECT_EQ(texture.rgba[3], 255);
+    EXPECT_EQ(texture.rgba[4 * 5 + 3], 255);
+    EXPECT_EQ(v.textureWidth, 4);
+    EXPECT_EQ(v.textureChannels, 3);
+
+    // A red stock where the plain one is white.
+    const Camera c;
+    const int n = 16;
+    std::vector<float> depth(n * n, -1.0f);
+    std::vector<float> colour(n * n * 4, -1.0f);
+    QImage red(4, 4, QImage::Format_RGBA8888);
+    red.fill(QColor(255, 0, 0));
+    const QByteArray redPng = encodedPng(red);
+    const StockTexture redTexture =
+        decodeTextureImage(v, reinterpret_cast<const std::uint8_t *>(redPng.constData()),
+                           std::size_t(redPng.size()));
+    ASSERT_EQ(renderGpu(v, glm::value_ptr(c.view), glm::value_ptr(c.projection), depth.data(),
+                        colour.data(), n, n, 0.1f, {}, redTexture),
+              0);
+    const std::size_t middle = std::size_t(n / 2) * n + n / 2;
+    EXPECT_NEAR(colour[4 * middle], 1.0f, 1e-3);
+    EXPECT_NEAR(colour[4 * middle + 1], 0.0f, 1e-3);
+    EXPECT_NEAR(colour[4 * middle + 2], 0.0f, 1e-3);
+
+    // Bytes that are no picture, and a header that claims a picture beyond the bounds.
+    CompressedVolume other(2, 2, 10);
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(decodeTextureImage(other, junk, sizeof junk).rgba.empty());
+    EXPECT_TRUE(decodeTextureImage(other, nullptr, 0).rgba.empty());
+    QByteArray huge = encodedPng(red);
+    // IHDR width at offset 16, big-endian: 100000 pixels.
+    huge[16] = 0;
+    huge[17] = 1;
+    huge[18] = char(0x86);
+    huge[19] = char(0xA0);
+    EXPECT_TRUE(decodeTextureImage(other, reinterpret_cast<const std::uint8_t *>(huge.constData()),
+                                   std::size_t(huge.size()))
+                    .rgba.empty());
+    EXPECT_EQ(other.textureWidth, 0);
+    EXPECT_EQ(other.textureChannels, 0);
 }
 
 } // namespace

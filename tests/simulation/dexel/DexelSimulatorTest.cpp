@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -271,6 +274,38 @@ TEST(DexelSimulator, RendersItsStockOnEitherPathAndNothingForAnEmptyViewport)
     }
 }
 
+TEST(DexelSimulator, DrawsTheProjectPictureOnItsStockAndDropsItWhenItGoes)
+{
+    DexelSimulator sim;
+    sim.load(kSlot, true);
+    QImage red(8, 8, QImage::Format_RGB888);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -25, -25, -40, 1};
+    const float half = 30.0f, n = 1.0f, f = 100.0f;
+    const float projection[16] = {
+        1 / half, 0, 0, 0, 0, 1 / half, 0, 0, 0, 0, -2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
+    const auto middleColour = [&] {
+        const SimFrame &frame = *sim.frame();
+        const std::size_t p = std::size_t(frame.height / 2) * std::size_t(frame.width) +
+                              std::size_t(frame.width / 2);
+        return std::array<float, 3>{frame.color[4 * p], frame.color[4 * p + 1],
+                                    frame.color[4 * p + 2]};
+    };
+    sim.setStockTextureImage(std::vector<std::uint8_t>(png.begin(), png.end()));
+    ASSERT_TRUE(sim.renderFrame(view, projection, 640, 480));
+    EXPECT_EQ(sim.stockTexture().width, 8);
+    EXPECT_NEAR(middleColour()[0], 1.0f, 1e-3);
+    EXPECT_NEAR(middleColour()[1], 0.0f, 1e-3);
+    // Without a picture the stock is white again, on the same volume.
+    sim.setStockTextureImage({});
+    ASSERT_TRUE(sim.renderFrame(view, projection, 640, 480));
+    EXPECT_NEAR(middleColour()[1], 1.0f, 1e-3);
+}
+
 TEST(DexelSimulator, DisplayToolAndUnknownTypes)
 {
     DexelSimulator sim;
@@ -363,7 +398,10 @@ TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
     EXPECT_NEAR(sim.volumeCentre()[0], centre[0] - 50.0f, 1e-4);
     EXPECT_NEAR(sim.volumeCentre()[2], centre[2] + 10.0f, 1e-4);
 
+    int switched = 0;
+    sim.orthographicCamera = [&switched] { ++switched; };
     sim.reset();
+    EXPECT_EQ(switched, 1) << "the view's camera turns orthographic too";
     EXPECT_EQ(sim.volume(), nullptr);
     EXPECT_EQ(sim.volumeCentre(), (std::array<float, 3>{0, 0, 0}));
     EXPECT_FALSE(sim.camera().perspective);

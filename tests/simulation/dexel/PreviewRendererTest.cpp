@@ -221,4 +221,99 @@ TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
                  std::runtime_error);
 }
 
+stocksim::CncMove boardMove(const char *command, float x, float y, float z)
+{
+    stocksim::CncMove m;
+    m.command = command;
+    m.position = {x, y, z};
+    m.toolNumber = 1;
+    m.toolpathNumber = 1;
+    return m;
+}
+
+// A 10 x 10 x 5 mm board whose 1 mm end mill cuts through the copper along y = 5.
+stocksim::CNC boardProgram()
+{
+    stocksim::CNC cnc;
+    cnc.hasStock = true;
+    cnc.stockBox.extend(0, 0, 0);
+    cnc.stockBox.extend(10, 10, 5);
+    stocksim::CncTool tool;
+    tool.number = 1;
+    tool.type = "flat end";
+    tool.diameter = 1;
+    tool.fluteLength = 5;
+    tool.buildToolProfile();
+    cnc.tools.push_back(tool);
+    cnc.moves = {boardMove("G0", 2, 5, 6), boardMove("G1", 2, 5, 4.8f),
+                 boardMove("G1", 8, 5, 4.8f), boardMove("G0", 8, 5, 6)};
+    return cnc;
+}
+
+TEST_F(PreviewRendererTest, PcbProgramsHandEachFrameTheSurfaceOfItsMoves)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    const stocksim::CNC cnc = boardProgram();
+    renderer->setPcbSurfaceProgram(&cnc, 0, 1024);
+    renderer->postPreviewMap(block(), {0, 0, 0}, 3);
+    PreviewFrame frame;
+    ASSERT_TRUE(waitForFrame(*renderer, frame));
+    ASSERT_TRUE(frame.pcbSurface);
+    const stocksim::PcbSurfaceSnapshot &cut = *frame.pcbSurface;
+    EXPECT_EQ(cut.appliedMoves, 3);
+    const auto cellAt = [](const stocksim::PcbSurfaceSnapshot &s, float x, float y) {
+        return s.at(std::int32_t(x / s.cellSize), std::int32_t(y / s.cellSize));
+    };
+    EXPECT_LT(cellAt(cut, 5, 5), 0.0f) << "inside the cut";
+    EXPECT_FLOAT_EQ(cellAt(cut, 5, 8), 4 * cut.cellSize) << "untouched copper";
+
+    // A delta back at move 1: the surface starts over and shows no cut; the frame before
+    // keeps its own.
+    auto delta = std::make_shared<stocksim::MillingPreviewDelta>();
+    delta->countX = 10;
+    delta->countY = 10;
+    delta->runs = {{5, 0, 1, 0, 0}};
+    delta->columns.resize(1);
+    delta->columns[0].append(0, 5);
+    delta->progress.processedMoves = 1;
+    renderer->postPreviewDelta(delta, {0, 0, 0});
+    PreviewFrame later;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (renderer->rendererFrameStatus() != 1 && std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(waitForFrame(*renderer, later));
+    ASSERT_EQ(renderer->rendererFrameStatus(), 1);
+    ASSERT_TRUE(later.pcbSurface);
+    EXPECT_EQ(later.pcbSurface->appliedMoves, 1);
+    EXPECT_FLOAT_EQ(cellAt(*later.pcbSurface, 5, 5), 4 * later.pcbSurface->cellSize);
+    EXPECT_LT(cellAt(cut, 5, 5), 0.0f);
+
+    // Without a PCB program frames carry no surface.
+    renderer->setPcbSurfaceProgram(nullptr, 0, 1024);
+    renderer->postPreviewMap(block(), {0, 0, 0}, 2);
+    PreviewFrame plain;
+    const auto until2 = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (renderer->rendererFrameStatus() != 2 && std::chrono::steady_clock::now() < until2)
+        ASSERT_TRUE(waitForFrame(*renderer, plain));
+    ASSERT_EQ(renderer->rendererFrameStatus(), 2);
+    EXPECT_FALSE(plain.pcbSurface);
+}
+
+TEST_F(PreviewRendererTest, ABoardOfNoSizeOnlyLosesItsSurface)
+{
+    auto renderer = PreviewRenderer::createPreviewRenderer(
+        nullptr, fenrik::test::builtFile(SHADEHOST));
+    stocksim::CNC flat = boardProgram();
+    flat.stockBox = {};
+    flat.stockBox.extend(0, 0, 0);
+    flat.stockBox.extend(0, 10, 5);
+    renderer->setPcbSurfaceProgram(&flat, 0, 1024);
+    renderer->postPreviewMap(block(), {0, 0, 0}, 3);
+    PreviewFrame frame;
+    ASSERT_TRUE(waitForFrame(*renderer, frame));
+    EXPECT_FALSE(frame.pcbSurface);
+    EXPECT_FALSE(renderer->hasRendererError());
+    EXPECT_EQ(renderer->rendererFrameStatus(), 3);
+}
+
 } // namespace

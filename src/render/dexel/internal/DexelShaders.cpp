@@ -41,6 +41,22 @@ uniform float uGlobalLightIntensity;
 uniform float uFillLightIntensity;
 uniform float uAmbientIntensity;
 uniform float uWrapDiffuse;
+uniform sampler2D uPcbSurface;
+uniform int uPcbMaterial;
+uniform int uHasPcbSurface;
+uniform vec2 uPcbSurfaceMin;
+uniform vec2 uPcbSurfaceSize;
+uniform vec3 uPcbStockMin;
+uniform vec3 uPcbStockMax;
+uniform vec3 uPcbStockColor;
+uniform vec3 uPcbCopperColor;
+uniform vec3 uPcbCutColor;
+uniform vec3 uPcbLightDirection;
+uniform float uPcbFaceSign;
+uniform float uPcbDepthTolerance;
+uniform float uPcbAmbient;
+uniform float uPcbSpecular;
+uniform float uPcbOutline;
 
 float guard(float v)
 {
@@ -76,6 +92,127 @@ bool inRange(sampler2D ranges, vec2 q, float z)
     return r.x <= r.y && r.x - uCollisionTolerance <= z && z <= r.y + uCollisionTolerance;
 }
 
+ivec2 framePixel(vec2 uv)
+{
+    ivec2 size = textureSize(uVolumeFrame, 0);
+    return clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - 1);
+}
+
+bool insideFrame(ivec2 q)
+{
+    ivec2 size = textureSize(uVolumeFrame, 0);
+    return q.x >= 0 && q.y >= 0 && q.x < size.x && q.y < size.y;
+}
+
+// The point of frame pixel ij at eye depth d, the depth kept linear along the pixel's ray.
+vec3 pcbPoint(ivec2 ij, float d)
+{
+    vec2 size = vec2(textureSize(uVolumeFrame, 0));
+    vec2 ndc = (vec2(ij) + vec2(0.5)) / size * 2.0 - 1.0;
+    vec4 r = uInvProj * vec4(ndc, 0.0, 1.0);
+    vec3 viewPos = abs(uProj[2][3]) > 0.5 ? r.xyz * (-d / guard(r.z))
+                                         : vec3(r.xy / guard(r.w), -d);
+    return (uInvView * vec4(viewPos, 1.0)).xyz;
+}
+
+// A tangent towards the first foreground neighbour along `axis`, pointing the positive way.
+bool pcbTangent(ivec2 ij, vec3 p, ivec2 axis, out vec3 tangent)
+{
+    for (int k = 0; k < 2; ++k) {
+        float sgn = k == 0 ? 1.0 : -1.0;
+        ivec2 q = ij + axis * int(sgn);
+        if (!insideFrame(q))
+            continue;
+        float dq = texelFetch(uVolumeFrame, q, 0).r;
+        if (dq > 0.0) {
+            tangent = (pcbPoint(q, dq) - p) * sgn;
+            return true;
+        }
+    }
+    tangent = vec3(0.0);
+    return false;
+}
+
+vec3 pcbNormal(ivec2 ij, vec3 p)
+{
+    vec3 tx;
+    vec3 ty;
+    bool hasX = pcbTangent(ij, p, ivec2(1, 0), tx);
+    bool hasY = pcbTangent(ij, p, ivec2(0, 1), ty);
+    vec3 across = cross(tx, ty);
+    if (!hasX || !hasY || dot(across, across) <= 1e-20)
+        return vec3(0.0, 0.0, uPcbFaceSign);
+    return normalize(across);
+}
+
+bool pcbCut(vec3 q)
+{
+    float face = uPcbFaceSign > 0.0 ? uPcbStockMax.z : uPcbStockMin.z;
+    return (face - q.z) * uPcbFaceSign > uPcbDepthTolerance;
+}
+
+// Copper where the board face is whole, the substrate where the tools cut through it.
+vec3 pcbShade(vec3 p, vec3 n, ivec2 ij, float g, float a)
+{
+    float F = uPcbFaceSign;
+    vec3 delta = min(abs(p - uPcbStockMin), abs(p - uPcbStockMax));
+    float nz = n.z * F;
+    float back = F > 0.0 ? uPcbStockMin.z : uPcbStockMax.z;
+    bool sideWall = (abs(n.x) > 0.5 && delta.x <= 0.05) || (abs(n.y) > 0.5 && delta.y <= 0.05);
+    bool backFace = nz < -0.5 && abs(p.z - back) <= 0.05;
+    bool cut = pcbCut(p);
+    vec3 albedo = uPcbStockColor;
+    float reflectivity = 0.06;
+    float coverage = cut ? 1.0 : 0.0;
+    float surfaceEdge = 0.0;
+    if (uHasPcbSurface == 1) {
+        coverage = 1.0 - smoothstep(-a, a, g);
+        surfaceEdge = 1.0 - smoothstep(a, 2.0 * a, abs(g));
+    }
+    if (!sideWall && !backFace) {
+        vec3 face = vec3(0.0, 0.0, F);
+        if (uHasPcbSurface == 1) {
+            vec3 cutColour = nz <= 0.45 ? uPcbCutColor * 0.72 : uPcbCutColor;
+            albedo = mix(uPcbCopperColor, cutColour, coverage);
+            reflectivity = mix(1.0, nz <= 0.45 ? 0.12 : 0.16, coverage);
+            vec3 m = mix(face, n, coverage);
+            n = dot(m, m) <= 1e-12 ? face : normalize(m);
+        } else if (!cut) {
+            albedo = uPcbCopperColor;
+            reflectivity = 1.0;
+            n = face;
+        } else if (nz <= 0.45) {
+            albedo = uPcbCutColor * 0.72;
+            reflectivity = 0.12;
+        } else {
+            albedo = uPcbCutColor;
+            reflectivity = 0.16;
+        }
+        if (uHasPcbSurface == 1 || !cut || nz > 0.45) {
+            float edge = surfaceEdge;
+            ivec2 around[4] = ivec2[4](ivec2(1, 0), ivec2(-1, 0), ivec2(0, 1), ivec2(0, -1));
+            for (int i = 0; i < 4; ++i) {
+                ivec2 q = ij + around[i];
+                if (!insideFrame(q))
+                    continue;
+                float dq = texelFetch(uVolumeFrame, q, 0).r;
+                if (dq > 0.0) {
+                    if (uHasPcbSurface == 0 && pcbCut(pcbPoint(q, dq)) != cut)
+                        edge = 1.0;
+                } else if (min(delta.x, delta.y) > 0.05) {
+                    edge = 1.0;
+                }
+            }
+            albedo = mix(albedo, vec3(0.94, 0.80, 0.56), edge * uPcbOutline);
+        }
+    }
+    vec3 l = normalize(uPcbLightDirection);
+    float diffuse = max(dot(n, l), 0.0);
+    vec3 w = normalize(uCameraWorldPos - p);
+    float specular = pow(max(dot(reflect(-l, n), w), 0.0), 24.0) * diffuse;
+    return albedo * mix(uPcbAmbient, 1.0, diffuse) + vec3(specular * reflectivity * uPcbSpecular);
+}
+
 float wrapLight(float x, float w)
 {
     float ww = clamp(w, 0.0, 1.0);
@@ -84,10 +221,15 @@ float wrapLight(float x, float w)
 
 void main()
 {
-    float d = depthAt(vUv);
+    ivec2 ij = framePixel(vUv);
+    bool pcb = uPcbMaterial == 1;
+    float d = pcb ? texelFetch(uVolumeFrame, ij, 0).r : depthAt(vUv);
     if (d <= 0.0)
         discard;
-    vec3 p = surfacePoint(vUv, d);
+    vec3 p = pcb ? pcbPoint(ij, d) : surfacePoint(vUv, d);
+    // The cut map's distance and its screen derivative, before any branch of this fragment.
+    float g = texture(uPcbSurface, (p.xy - uPcbSurfaceMin) / max(uPcbSurfaceSize, vec2(1e-6))).r;
+    float a = max(fwidth(g), 0.00001);
     vec2 texel = 1.0 / vec2(textureSize(uVolumeFrame, 0));
 
     vec2 xStep = vec2(texel.x, 0.0);
@@ -106,6 +248,8 @@ void main()
     vec3 py = dy > 0.0 ? surfacePoint(vUv + yStep, dy) : p + vec3(0.0, texel.y, 0.0);
     vec3 across = cross(px - p, py - p);
     vec3 n = length(across) < 1e-4 ? vec3(0.0, 0.0, 1.0) : normalize(across);
+    if (pcb)
+        n = pcbNormal(ij, p);
 
     vec3 v = normalize(uCameraWorldPos - p);
     float nv = dot(n, v);
@@ -177,6 +321,8 @@ void main()
     colour = colour * (2.51 * colour + 0.03) / max(colour * (2.43 * colour + 0.59) + 0.14,
                                                    vec3(0.0001));
     colour = pow(max(colour, vec3(0.0)), vec3(1.0 / 2.2));
+    if (pcb)
+        colour = pcbShade(p, n, ij, g, a);
     if (kind == 0)
         colour = vec3(0.95, 0.08, 0.04);
     else if (kind == 1)
