@@ -1115,6 +1115,54 @@
     </message>
 </context>
 <context>
+    <name>Contour3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Enable Tab</source>
+        <translation>启用连接筋</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cut Through</source>
+        <translation>切穿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>List of Tools</source>
+        <translation>刀具列表</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>3D Contour</source>
+        <translation>3D 轮廓</translation>
+    </message>
+</context>
+<context>
     <name>ControlEquipmentDiagnosis</name>
     <message>
         <location filename="../src/maintenance/ControlEquipmentDiagnosis.cpp" line="+71"/>
@@ -1277,7 +1325,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1328,7 +1376,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在准备下载...</translation>
     </message>
@@ -1368,7 +1416,7 @@
         <translation>下载失败：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下载的资源有误！</translation>
     </message>
@@ -1413,7 +1461,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -2292,6 +2340,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4290,7 +4339,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -4316,7 +4365,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5668,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5686,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -5665,15 +5714,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
@@ -5737,7 +5786,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>应用设置</translation>
     </message>
@@ -5816,7 +5865,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
@@ -5937,7 +5986,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齿夹持</translation>
@@ -5960,7 +6009,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>当前位置</translation>
@@ -5974,12 +6023,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>设置中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -10226,7 +10275,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+56"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+57"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10485,11 +10534,12 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+7"/>
+        <location line="+2"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+131"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -10509,7 +10559,7 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+242"/>
+        <location line="+248"/>
         <location line="+64"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>

@@ -76,6 +76,17 @@ public:
         return DesignAreaController::instance()->chosenIncludesNonHoles(names);
     }
 
+    bool allMeshesInScene(const std::vector<std::string> &ids) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || ids.empty())
+            return false;
+        for (const std::string &id : ids)
+            if (!scene->findMeshRecursive(id))
+                return false;
+        return true;
+    }
+
     bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,
                          float *spacing) override
     {

@@ -2,6 +2,7 @@
 
 #include "BasePathItemWgt.h"
 #include "Contour2DSchemeItemWgt.h"
+#include "Contour3DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
 #include "LaserSchemeItems.h"
@@ -306,7 +307,7 @@ bool SchemeStepWidget::hasItems(int type)
 bool SchemeStepWidget::hasItems(int type, int kind)
 {
     return hasItems(type) || (kind == Scheme3DRelief && type == 8) ||
-           (kind == Scheme3DCNC && type == 7);
+           (kind == Scheme3DCNC && (type == 7 || type == 8));
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -347,6 +348,8 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
+        if (m_kind == Scheme3DCNC)
+            return new Contour3DSchemeItemWgt(tr("3D Contour-") + number, 0, {}, QString(), this);
         return nullptr;
     default:
         // The other operations' items are not part of the scheme steps yet.
@@ -369,6 +372,16 @@ SchemeItemFrame *SchemeStepWidget::createItem()
             &SchemeStepWidget::sigClearChooseObj);
     connect(item, &SchemeItemFrame::sigEnableMenuList, this,
             &SchemeStepWidget::sigEnableMenuList);
+    if (auto *contour3d = qobject_cast<Contour3DSchemeItemWgt *>(item)) {
+        connect(contour3d, &Contour3DSchemeItemWgt::sigGenerateContourForPath, this,
+                &SchemeStepWidget::sigGenerateContour);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigClearContourForPath, this,
+                &SchemeStepWidget::sigClearContour);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigCloseChooseDlgForPath, this,
+                &SchemeStepWidget::sigCloseChooseDlg);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigRequestHideSchemePreviewContours, this,
+                &SchemeStepWidget::sigHideSchemePreviewContours);
+    }
     item->setAttribute(Qt::WA_StyledBackground);
     if (auto *body = item->findChild<QWidget *>(QStringLiteral("widget")))
         body->setAttribute(Qt::WA_StyledBackground);
@@ -633,6 +646,8 @@ void SchemeStepWidget::saveToProject()
             saveItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 8)
+            saveItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
@@ -665,6 +680,8 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 8)
+            loadItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
@@ -693,6 +710,8 @@ void SchemeStepWidget::refreshRecommendations()
             contour->refreshRecommendations();
         else if (auto *pocket3d = qobject_cast<Pocket3DSchemeItemWgt *>(item))
             pocket3d->refreshRecommendations();
+        else if (auto *contour3d = qobject_cast<Contour3DSchemeItemWgt *>(item))
+            contour3d->refreshRecommendation();
     }
 }
 

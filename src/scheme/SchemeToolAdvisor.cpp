@@ -71,6 +71,11 @@ RecommendationResult SchemeToolAdvisor::recommendPocket3DMainTool(Recommendation
     return OperationToolChoice::recommendPocket3D(request);
 }
 
+RecommendationResult SchemeToolAdvisor::recommendContour3DTool(RecommendationRequest &request)
+{
+    return OperationToolChoice::recommendContour3D(request);
+}
+
 RecommendationResult
 SchemeToolAdvisor::recommendContour2DTools(const Recommendation2DRequest &request)
 {

@@ -105,6 +105,11 @@ public:
     // under which that answer may be reused (empty: ask again).
     virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
     virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
+
+    // The tool of a 3D contour through the 3D rules; the rules write back the depth they used.
+    virtual RecommendationResult recommendContour3DTool(RecommendationRequest &request);
+    // Every id names a mesh of the scene; false for an empty list or without a scene.
+    virtual bool allMeshesInScene(const std::vector<std::string> &) { return false; }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.
