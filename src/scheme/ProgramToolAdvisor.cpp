@@ -2,6 +2,8 @@
 
 #include "internal/SceneSolids.h"
 
+#include "internal/SceneFaceChoice.h"
+
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
@@ -75,6 +77,23 @@ public:
     {
         return DesignAreaController::instance()->chosenIncludesNonHoles(names);
     }
+
+    void markModelMeshes(const std::vector<std::string> &ids) override
+    {
+        DesignAreaController::instance()->setMeshesActive(ids, true);
+    }
+
+    void startFaceChoice(const FaceSelectionMap &faces, int count) override
+    {
+        scheme_internal::startSceneFaceChoice(faces, count);
+    }
+
+    void collectSelectableHoles(const FaceSelectionMap &faces) override
+    {
+        scheme_internal::applySceneFaceChoice(faces);
+    }
+
+    void endFaceChoice() override { scheme_internal::endSceneFaceChoice(); }
 
     bool allMeshesInScene(const std::vector<std::string> &ids) override
     {

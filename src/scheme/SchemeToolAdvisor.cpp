@@ -1,5 +1,6 @@
 #include "SchemeToolAdvisor.h"
 
+#include <toolrec/LibraryToolQueries.h>
 #include <toolrec/OperationToolChoice.h>
 #include <toolrec/RecommendationReport.h>
 #include <toolrec/ReliefFinishingToolStrategy.h>
@@ -74,6 +75,16 @@ RecommendationResult SchemeToolAdvisor::recommendPocket3DMainTool(Recommendation
 RecommendationResult SchemeToolAdvisor::recommendContour3DTool(RecommendationRequest &request)
 {
     return OperationToolChoice::recommendContour3D(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendChamfer2DTool(const ChamferToolRequest &request)
+{
+    return OperationToolChoice::recommendChamfer2D(request);
+}
+
+QList<Tool> SchemeToolAdvisor::libraryToolsOfType(int toolType)
+{
+    return ::libraryToolsOfType(toolType);
 }
 
 RecommendationResult

@@ -5,6 +5,7 @@
 
 #include <preview/MeshNesting.h>
 #include <preview/SchemeContourPreview.h>
+#include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer3DPath.h>
