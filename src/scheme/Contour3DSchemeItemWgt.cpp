@@ -306,12 +306,17 @@ void Contour3DSchemeItemWgt::clearChoice()
 
 void Contour3DSchemeItemWgt::deleteRequested()
 {
+    // Nothing is taken away yet: the user may still cancel the delete.
+    emit sigDeleteWdg();
+}
+
+void Contour3DSchemeItemWgt::removalConfirmed()
+{
     if (m_path) {
         emit sigClearContourForPath(m_path.get());
         clearRecordSelection();
     }
     ProjectManager::instance()->setCurrentPath(nullptr);
-    emit sigDeleteWdg();
 }
 
 bool Contour3DSchemeItemWgt::contoursNeedRegeneration() const

@@ -36,6 +36,7 @@ public:
     // The step's refresh: a forced recommendation that keeps the current tool when offered.
     void refreshRecommendation();
     void updateHeight() override;
+    void removalConfirmed() override;
 
     Contour3DPath *pathInfo() const { return m_path.get(); }
     CutterCmbWgt *toolRow() const { return lwCutter; }

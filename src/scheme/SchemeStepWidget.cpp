@@ -504,6 +504,8 @@ void SchemeStepWidget::sltDeleteListItem()
     if (!SectionModals::ask(nullptr, tr("Tip"),
                             tr("This action cannot be undone. Are you sure you want to delete?")))
         return;
+    if (auto *frame = qobject_cast<SchemeItemFrame *>(item))
+        frame->removalConfirmed();
     int removed = -1;
     for (int i = 0; i < listWidget->count(); ++i) {
         if (listWidget->itemWidget(listWidget->item(i)) == item) {

@@ -354,20 +354,46 @@ TEST_F(Contour3DItem, RingsGoneFromTheSceneAreDroppedAndMadeAgainOnShow)
     EXPECT_FALSE(item.contoursNeedRegeneration());
 }
 
-TEST_F(Contour3DItem, DeletingClearsRingsAndTheCurrentRecord)
+TEST_F(Contour3DItem, DeletingTakesRingsAndRecordOnlyOnceConfirmed)
 {
-    auto *item = new Contour3DSchemeItemWgt("3D Contour-1", 0, {}, QString());
+    bool confirm = false;
+    SectionModals::question() = [&](QWidget *, const QString &, const QString &) {
+        return confirm;
+    };
+    SchemeStepConfig config;
+    config.schemeType = Scheme3DCNC;
+    config.pathType = PathType::kContour3D;
+    SchemeStepWidget step(config);
+    auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step.createItem());
+    ASSERT_TRUE(item);
+    Contour3DScheme stored;
+    stored.lstModelMeshID = {"m1"};
+    stored.lstContourMeshID = {"r1"};
+    item->setSchemeInfo(stored);
     Paths *record = item->pathInfo();
     ProjectManager::instance()->setCurrentPath(record);
     RecordSpy clearRings(item, &Contour3DSchemeItemWgt::sigClearContourForPath);
-    QSignalSpy deleted(item, &SchemeItemFrame::sigDeleteWdg);
-    item->findChild<QObject *>("widget_knifePathContr")
-        ->metaObject()
-        ->invokeMethod(item->findChild<QObject *>("widget_knifePathContr"), "sigDeleteClicked");
-    EXPECT_EQ(clearRings.count(), 1);
-    EXPECT_EQ(deleted.count(), 1);
-    EXPECT_EQ(ProjectManager::instance()->currentPath(), nullptr);
+    QObject *header = item->findChild<QObject *>("widget_knifePathContr");
+    ASSERT_TRUE(header);
 
+    // Cancel keeps the rings, the choice and the record being edited.
+    QMetaObject::invokeMethod(header, "sigDeleteClicked");
+    EXPECT_EQ(step.itemCount(), 1);
+    EXPECT_EQ(clearRings.count(), 0);
+    EXPECT_EQ(item->pathInfo()->getContourMeshIds(), (Ids{"r1"}));
+    EXPECT_EQ(ProjectManager::instance()->currentPath(), record);
+
+    confirm = true;
+    QMetaObject::invokeMethod(header, "sigDeleteClicked");
+    EXPECT_EQ(step.itemCount(), 0);
+    EXPECT_EQ(clearRings.count(), 1);
+    EXPECT_EQ(ProjectManager::instance()->currentPath(), nullptr);
+}
+
+TEST_F(Contour3DItem, TheChooserLetsGoOfTheRecordBeforeItIsDeleted)
+{
+    auto *item = new Contour3DSchemeItemWgt("3D Contour-1", 0, {}, QString());
+    Paths *record = item->pathInfo();
     ProjectManager::instance()->setCurrentPath(record);
     delete item;
     EXPECT_EQ(ProjectManager::instance()->currentPath(), nullptr);

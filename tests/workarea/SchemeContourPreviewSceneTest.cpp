@@ -8,7 +8,8 @@
 #include <workarea/SchemeContourPreviewScene.h>
 
 #include <project/operation/Contour3DPath.h>
-#include <project/operation/Pocket3DPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/SchemeContourLineMaterial.h>
 
 #include <QCoreApplication>
 
@@ -66,6 +67,24 @@ TEST_F(ContourPreviewScene, RingsAreNamedInTheRecordAndSelectedOnALaterPass)
     settle();
     std::sort(rings.begin(), rings.end());
     EXPECT_EQ(selectedIds(), rings);
+}
+
+TEST_F(ContourPreviewScene, RingsWearTheContourLineAndAreReplacedWhenMadeAgain)
+{
+    Mesh *solid = addFaceSquares();
+    Contour3DPath record;
+    record.setChooseType(0);
+    record.setModelMeshIds({solid->id});
+    area->sltGenerateContour(&record);
+    const std::vector<std::string> first = record.getContourMeshIds();
+    ASSERT_FALSE(first.empty());
+    for (Mesh *ring : SchemeContourPreview::findMeshesByUuid(first))
+        EXPECT_TRUE(dynamic_cast<SchemeContourLineMaterial *>(ring->material));
+    // The rings made before leave the scene instead of piling up behind the new ones.
+    area->sltGenerateContour(&record);
+    EXPECT_TRUE(SchemeContourPreview::findMeshesByUuid(first).empty());
+    EXPECT_EQ(SchemeContourPreview::findMeshesByUuid(record.getContourMeshIds()).size(),
+              record.getContourMeshIds().size());
 }
 
 TEST_F(ContourPreviewScene, ATakeDownBeforeTheNextPassDropsThePendingSelection)
