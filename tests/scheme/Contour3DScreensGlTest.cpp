@@ -5,9 +5,16 @@
 
 #include "../app/window/WindowTestSupport.h"
 
+#include <project/Graphics.h>
 #include <project/PathType.h>
+#include <project/operation/Contour3DPath.h>
 #include <scheme/Contour3DSchemeItemWgt.h>
 #include <scheme/SchemeStepWidget.h>
+
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <workarea/CutterPathDesignArea.h>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -70,6 +77,41 @@ TEST_P(Contour3DScreens, ContourStepOfThe3DCncScheme)
         }
     }
     saveScreenshot(window->grab(), QStringLiteral("contour3d-step-%1").arg(GetParam()));
+    delete step;
+}
+
+TEST_P(Contour3DScreens, ContourPreviewOfAChosenModel)
+{
+    CutterPathDesignArea *area = startProject(Mode3DModel);
+    ASSERT_TRUE(area);
+    area->importModelFiles({testDataPath(QStringLiteral("render/holed_plate.step"))});
+    ASSERT_TRUE(waitUntil([area] { return !area->isImporting(); }, 60000));
+    std::vector<std::string> models;
+    for (const auto &graphic : ProjectManager::instance()->projectData().lst3DModels)
+        for (const std::string &id : graphic->getListMeshesUuids())
+            models.push_back(id);
+    ASSERT_FALSE(models.empty());
+
+    SchemeStepConfig config;
+    config.schemeType = Scheme3DCNC;
+    config.pathType = PathType::kContour3D;
+    auto *step = new SchemeStepWidget(config, window);
+    // As the scheme session wires a step page to the work area.
+    QObject::connect(step, &SchemeStepWidget::sigGenerateContour, area,
+                     &CutterPathDesignArea::sltGenerateContour);
+    step->setAutoFillBackground(true);
+    step->setGeometry(0, 80, 388, window->height() - 80);
+    step->show();
+    step->raise();
+    auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step->createItem());
+    ASSERT_TRUE(item);
+    item->chooser()->setChooseObjList(models, int(models.size()), true);
+    emit item->chooser()->sigChooseResultCommitted(models, int(models.size()));
+    EXPECT_FALSE(item->pathInfo()->getContourMeshIds().empty());
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    saveScreenshot(window->grab(), QStringLiteral("contour3d-preview-%1").arg(GetParam()));
+    area->clearSchemeContourPreviews();
     delete step;
 }
 
