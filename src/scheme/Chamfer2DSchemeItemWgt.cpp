@@ -39,16 +39,8 @@ Chamfer2DSchemeItemWgt::Chamfer2DSchemeItemWgt(const QString &title, const int &
     resize(284, 300);
     setMinimumSize(284, 267);
     m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_2"));
-    lineEdit_start_depth = new UnitDoubleSpinBox;
-    lineEdit_start_depth->setObjectName(QStringLiteral("lineEdit_start_depth"));
-    m_bodyLayout->addWidget(scheme_internal::labelledField(
-        QStringLiteral("wgt_start_depth"), QStringLiteral("label_start_depth"), tr("Start Depth"),
-        lineEdit_start_depth));
-    lineEdit_end_depth = new UnitDoubleSpinBox;
-    lineEdit_end_depth->setObjectName(QStringLiteral("lineEdit_end_depth"));
-    m_bodyLayout->addWidget(scheme_internal::labelledField(
-        QStringLiteral("wgt_end_depth"), QStringLiteral("label_end_depth"), tr("End Depth"),
-        lineEdit_end_depth));
+    scheme_internal::addDepthFields(m_bodyLayout, tr("Start Depth"), tr("End Depth"),
+                                    &lineEdit_start_depth, &lineEdit_end_depth);
     auto *direction = new QWidget;
     auto *directionLayout = new QVBoxLayout(direction);
     directionLayout->setObjectName(QStringLiteral("verticalLayout_3"));
@@ -77,8 +69,6 @@ Chamfer2DSchemeItemWgt::Chamfer2DSchemeItemWgt(const QString &title, const int &
     m_bodyLayout->addWidget(widget_tool);
     buildFrame(m_body, m_bodyLayout);
 
-    lineEdit_start_depth->setDecimals(3);
-    lineEdit_end_depth->setDecimals(3);
     lineEdit_end_depth->setValue(3.0);
     m_directions = new QButtonGroup(this);
     m_directions->setExclusive(true);
@@ -161,19 +151,20 @@ void Chamfer2DSchemeItemWgt::recommendTools(bool keepCurrent, int mode)
 
 void Chamfer2DSchemeItemWgt::updateRecommendation()
 {
-    m_recommendPending = true;
-    if (m_restoring)
-        return;
-    recommendTools(true, kChamferInteractive);
-    m_recommendPending = false;
+    recommendUnlessRestoring(true);
 }
 
 void Chamfer2DSchemeItemWgt::depthChanged()
 {
+    recommendUnlessRestoring(false);
+}
+
+void Chamfer2DSchemeItemWgt::recommendUnlessRestoring(bool keepCurrent)
+{
     m_recommendPending = true;
     if (m_restoring)
         return;
-    recommendTools(false, kChamferInteractive);
+    recommendTools(keepCurrent, kChamferInteractive);
     m_recommendPending = false;
 }
 
@@ -184,11 +175,7 @@ void Chamfer2DSchemeItemWgt::on_btn_RecommendTool_clicked()
         return;
     }
     clearToolCombo(widget_tool, m_currentTool);
-    m_recommendPending = true;
-    if (m_restoring)
-        return;
-    recommendTools(false, kChamferInteractive);
-    m_recommendPending = false;
+    recommendUnlessRestoring(false);
 }
 
 void Chamfer2DSchemeItemWgt::showEvent(QShowEvent *event)

@@ -41,6 +41,7 @@ private slots:
 private:
     void recommendTools(bool keepCurrent, int mode);
     void depthChanged();
+    void recommendUnlessRestoring(bool keepCurrent);
 
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

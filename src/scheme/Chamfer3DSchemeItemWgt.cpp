@@ -66,17 +66,9 @@ Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(const QString &title, const int &
     buttons->addWidget(buttonHolder);
     buttons->addStretch();
     values->addLayout(buttons);
-    auto *recommend = new QPushButton(tr("Recommended tools"));
-    recommend->setObjectName(QStringLiteral("btnTxtGenerateCutter"));
-    recommend->setFixedHeight(32);
-    values->addWidget(recommend);
-    auto *toolsLabel = new QLabel(tr("List of Tools"));
-    toolsLabel->setObjectName(QStringLiteral("label_4"));
-    values->addWidget(toolsLabel);
-    lwCutter = new CutterCmbWgt;
-    lwCutter->setObjectName(QStringLiteral("lwCutter"));
-    lwCutter->setMinimumHeight(32);
-    values->addWidget(lwCutter);
+    QPushButton *recommend = nullptr;
+    lwCutter = scheme_internal::addToolRow(values, tr("Recommended tools"), tr("List of Tools"),
+                                           &recommend);
     m_bodyLayout->addLayout(values);
     buildFrame(m_body, m_bodyLayout);
     m_bodyLayout->removeWidget(chooser());
@@ -92,8 +84,6 @@ Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(const QString &title, const int &
     m_path->setContourPosition(1);
     resetContourSelection();
     chooser()->bindPath(m_path.get());
-    lwCutter->setDeleteVisible(false);
-    lwCutter->setShowCheckVisible(false);
     setSchemeValues(m_objCount, m_objIds, m_cutterId, m_chamferInside);
     initConnect();
     setItemTitle(title);
@@ -101,11 +91,7 @@ Chamfer3DSchemeItemWgt::Chamfer3DSchemeItemWgt(const QString &title, const int &
 
 Chamfer3DSchemeItemWgt::~Chamfer3DSchemeItemWgt()
 {
-    ProjectManager *manager = ProjectManager::instance();
-    if (manager->currentPath() == m_path.get())
-        manager->setCurrentPath(nullptr);
-    // The chooser (a child, destroyed after this body) must not keep the record.
-    chooser()->bindPath(nullptr);
+    scheme_internal::releaseItemRecord(m_path.get(), chooser());
 }
 
 void Chamfer3DSchemeItemWgt::initConnect()

@@ -90,30 +90,29 @@ Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &
     m_bodyLayout->addWidget(objects);
     auto *values = new QVBoxLayout;
     values->setObjectName(QStringLiteral("verticalLayout_2"));
-    label_1 = new QLabel(tr("Start Depth"));
-    label_1->setObjectName(QStringLiteral("label_1"));
-    values->addWidget(label_1);
-    startDepth = new UnitDoubleSpinBox;
-    startDepth->setObjectName(QStringLiteral("startDepth"));
-    startDepth->setFixedHeight(32);
-    btnStartDepth = contour3DPickButton(QStringLiteral("btnStartDepth"));
-    auto *startRow = new QHBoxLayout;
-    startRow->setObjectName(QStringLiteral("horizontalLayout_1"));
-    startRow->addWidget(startDepth);
-    startRow->addWidget(btnStartDepth);
-    values->addLayout(startRow);
-    label_2 = new QLabel(tr("End Depth"));
-    label_2->setObjectName(QStringLiteral("label_2"));
-    values->addWidget(label_2);
-    endDepth = new UnitDoubleSpinBox;
-    endDepth->setObjectName(QStringLiteral("endDepth"));
-    endDepth->setFixedHeight(32);
-    btnEndDepth = contour3DPickButton(QStringLiteral("btnEndDepth"));
-    auto *endRow = new QHBoxLayout;
-    endRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    endRow->addWidget(endDepth);
-    endRow->addWidget(btnEndDepth);
-    values->addLayout(endRow);
+    const auto depthRow = [values](const QString &name, const QString &text, QLabel **label,
+                                   UnitDoubleSpinBox **box, QPushButton **pick,
+                                   const QString &labelName, const QString &pickName,
+                                   const QString &rowName) {
+        *label = new QLabel(text);
+        (*label)->setObjectName(labelName);
+        values->addWidget(*label);
+        *box = new UnitDoubleSpinBox;
+        (*box)->setObjectName(name);
+        (*box)->setFixedHeight(32);
+        *pick = contour3DPickButton(pickName);
+        auto *row = new QHBoxLayout;
+        row->setObjectName(rowName);
+        row->addWidget(*box);
+        row->addWidget(*pick);
+        values->addLayout(row);
+    };
+    depthRow(QStringLiteral("startDepth"), tr("Start Depth"), &label_1, &startDepth,
+             &btnStartDepth, QStringLiteral("label_1"), QStringLiteral("btnStartDepth"),
+             QStringLiteral("horizontalLayout_1"));
+    depthRow(QStringLiteral("endDepth"), tr("End Depth"), &label_2, &endDepth, &btnEndDepth,
+             QStringLiteral("label_2"), QStringLiteral("btnEndDepth"),
+             QStringLiteral("horizontalLayout_2"));
     chkSwitch_AutoTab = new QCheckBox;
     chkSwitch_AutoTab->setObjectName(QStringLiteral("chkSwitch_AutoTab"));
     chkSwitch_AutoTab->setChecked(true);
@@ -122,17 +121,8 @@ Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &
     chkSwitch_TCut->setObjectName(QStringLiteral("chkSwitch_TCut"));
     chkSwitch_TCut->setChecked(true);
     values->addWidget(contour3DSwitchRow(QStringLiteral("label_18"), tr("Cut Through"), chkSwitch_TCut));
-    btnTxtGenerateCutter = new QPushButton(tr("Recommended tools"));
-    btnTxtGenerateCutter->setObjectName(QStringLiteral("btnTxtGenerateCutter"));
-    btnTxtGenerateCutter->setFixedHeight(32);
-    values->addWidget(btnTxtGenerateCutter);
-    auto *toolsLabel = new QLabel(tr("List of Tools"));
-    toolsLabel->setObjectName(QStringLiteral("label_4"));
-    values->addWidget(toolsLabel);
-    lwCutter = new CutterCmbWgt;
-    lwCutter->setObjectName(QStringLiteral("lwCutter"));
-    lwCutter->setMinimumHeight(32);
-    values->addWidget(lwCutter);
+    lwCutter = scheme_internal::addToolRow(values, tr("Recommended tools"), tr("List of Tools"),
+                                           &btnTxtGenerateCutter);
     m_bodyLayout->addLayout(values);
     buildFrame(m_body, m_bodyLayout);
     // The chooser goes right under its label.
@@ -148,8 +138,6 @@ Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &
                             static_cast<QWidget *>(label_2), static_cast<QWidget *>(endDepth)})
         hidden->hide();
     ensurePathRecord();
-    lwCutter->setDeleteVisible(false);
-    lwCutter->setShowCheckVisible(false);
     setSchemeValues(count, ids, contour3DLibraryTool(m_cutterId), m_storedTab, m_storedCutThrough,
                     m_storedStartDepth, m_storedEndDepth);
     initConnect();
@@ -159,11 +147,7 @@ Contour3DSchemeItemWgt::Contour3DSchemeItemWgt(const QString &title, const int &
 
 Contour3DSchemeItemWgt::~Contour3DSchemeItemWgt()
 {
-    ProjectManager *manager = ProjectManager::instance();
-    if (manager->currentPath() == m_path.get())
-        manager->setCurrentPath(nullptr);
-    // The chooser (a child, destroyed after this body) must not keep the record.
-    chooser()->bindPath(nullptr);
+    scheme_internal::releaseItemRecord(m_path.get(), chooser());
 }
 
 void Contour3DSchemeItemWgt::ensurePathRecord()
@@ -240,6 +224,11 @@ void Contour3DSchemeItemWgt::resetContourSelection()
         return;
     if (!m_path->getContourMeshIds().empty())
         emit sigClearContourForPath(m_path.get());
+    dropRings();
+}
+
+void Contour3DSchemeItemWgt::dropRings()
+{
     m_path->selectModel = true;
     m_path->setChooseType(kContour3DModelChoice);
     m_path->setContourMeshIds({});
@@ -251,12 +240,11 @@ void Contour3DSchemeItemWgt::storeChosenModels()
 {
     if (!m_path)
         return;
-    m_path->selectModel = true;
-    m_path->setChooseType(kContour3DModelChoice);
+    const std::vector<std::string> rings = m_path->getContourMeshIds();
+    dropRings();
+    m_path->setContourMeshIds(rings);
     m_path->setModelMeshIds(chooser()->selectedObjectIds());
     m_path->setModelObjCount(chooser()->chosenCount());
-    m_path->setSelectedMeshes({});
-    m_path->setSelectObjCount(0);
 }
 
 void Contour3DSchemeItemWgt::startChoice(QWidget *widget)
@@ -335,11 +323,7 @@ void Contour3DSchemeItemWgt::showEvent(QShowEvent *event)
         const std::vector<std::string> ids = m_path->getModelMeshIds();
         const int count = contour3DCount(m_path->getModelObjCount(), ids);
         emit sigClearContourForPath(m_path.get());
-        m_path->selectModel = true;
-        m_path->setChooseType(kContour3DModelChoice);
-        m_path->setContourMeshIds({});
-        m_path->setSelectedMeshes({});
-        m_path->setSelectObjCount(0);
+        dropRings();
         chooser()->setChooseObjList(ids, count, true);
         emit sigGenerateContourForPath(m_path.get());
         const std::vector<std::string> rings = m_path->getContourMeshIds();

@@ -69,6 +69,8 @@ private:
     void initConnect();
     void clearRecordSelection();
     void resetContourSelection();
+    // Back to a choice of whole models without rings; the model ids stay.
+    void dropRings();
     void storeChosenModels();
     void startChoice(QWidget *widget);
     void commitChosenModels();

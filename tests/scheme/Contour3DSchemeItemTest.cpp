@@ -28,21 +28,6 @@ namespace contour3d_test {
 
 using Ids = std::vector<std::string>;
 
-class FakeLibrary : public CNC3DSchemeServices
-{
-public:
-    bool loadLibraryTool(const QString &id, Tool &tool) override
-    {
-        for (const Tool &t : tools)
-            if (t.getId() == id) {
-                tool = t;
-                return true;
-            }
-        return false;
-    }
-    QList<Tool> tools;
-};
-
 class FakeAdvisor : public SchemeToolAdvisor
 {
 public:
@@ -100,7 +85,7 @@ class Contour3DItem : public ::testing::Test
 {
 protected:
     Contour3DItem()
-        : advisor(std::make_shared<FakeAdvisor>()), library(std::make_shared<FakeLibrary>())
+        : advisor(std::make_shared<FakeAdvisor>()), library(std::make_shared<FakeToolLibrary>())
     {
         previousAdvisor = SchemeToolAdvisor::install(advisor);
         previousServices = CNC3DSchemeServices::install(library);
@@ -133,7 +118,7 @@ protected:
 
     SchemeProjectFixture fixture;
     std::shared_ptr<FakeAdvisor> advisor;
-    std::shared_ptr<FakeLibrary> library;
+    std::shared_ptr<FakeToolLibrary> library;
     std::shared_ptr<SchemeToolAdvisor> previousAdvisor;
     std::shared_ptr<CNC3DSchemeServices> previousServices;
     ObjectChooserRow::Factory previousFactory = nullptr;

@@ -3,7 +3,7 @@
 // Chinese none may be left English. The pictures go to the build tree's screens folder.
 #include "SchemeTestSupport.h"
 
-#include "../app/window/WindowTestSupport.h"
+#include "SchemeScreens.h"
 
 #include <project/Graphics.h>
 #include <project/PathType.h>
@@ -16,38 +16,20 @@
 
 #include <workarea/CutterPathDesignArea.h>
 
-#include <QGuiApplication>
-#include <QLabel>
-#include <QRegularExpression>
-#include <QTranslator>
 
 namespace fenrik::test {
 
-class Contour3DScreens : public WindowTest, public ::testing::WithParamInterface<QString>
+class Contour3DScreens : public LanguageWindowTest
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        WindowTest::SetUp();
+        LanguageWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window->resize(1280, 1000);
         window->show();
     }
-    void TearDown() override
-    {
-        if (window) {
-            ProjectManager::instance()->setProjectModified(false);
-            window->confirmCloseProject();
-        }
-        QCoreApplication::removeTranslator(&translator);
-        WindowTest::TearDown();
-    }
-    QTranslator translator;
 };
 
 TEST_P(Contour3DScreens, ContourStepOfThe3DCncScheme)
@@ -66,16 +48,7 @@ TEST_P(Contour3DScreens, ContourStepOfThe3DCncScheme)
     ASSERT_TRUE(item);
     QApplication::processEvents();
     QApplication::processEvents();
-    for (QLabel *label : step->findChildren<QLabel *>()) {
-        if (!label->isVisibleTo(step) || label->text().trimmed().isEmpty() || label->wordWrap())
-            continue;
-        EXPECT_LE(label->sizeHint().width(), label->width() + 1)
-            << "clipped: " << label->text().toStdString();
-        if (GetParam() == QLatin1String("zh_CN")) {
-            EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
-                << "left English: " << label->text().toStdString();
-        }
-    }
+    expectLabelsReadable(step);
     saveScreenshot(window->grab(), QStringLiteral("contour3d-step-%1").arg(GetParam()));
     delete step;
 }
