@@ -30,20 +30,27 @@ protected:
         window->resize(1280, 1000);
         window->show();
     }
+
+    // The 3D CNC scheme's contour step beside the work area, where the scheme panel sits.
+    SchemeStepWidget *showContourStep() const
+    {
+        SchemeStepConfig config;
+        config.schemeType = Scheme3DCNC;
+        config.pathType = PathType::kContour3D;
+        auto *step = new SchemeStepWidget(config, window);
+        step->setAutoFillBackground(true);
+        step->setGeometry(0, 80, 388, window->height() - 80);
+        step->show();
+        step->raise();
+        return step;
+    }
 };
 
 TEST_P(Contour3DScreens, ContourStepOfThe3DCncScheme)
 {
     CutterPathDesignArea *area = startProject(Mode3DModel);
     ASSERT_TRUE(area);
-    SchemeStepConfig config;
-    config.schemeType = Scheme3DCNC;
-    config.pathType = PathType::kContour3D;
-    auto *step = new SchemeStepWidget(config, window);
-    step->setAutoFillBackground(true);
-    step->setGeometry(0, 80, 388, window->height() - 80);
-    step->show();
-    step->raise();
+    SchemeStepWidget *step = showContourStep();
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step->createItem());
     ASSERT_TRUE(item);
     QApplication::processEvents();
@@ -65,17 +72,10 @@ TEST_P(Contour3DScreens, ContourPreviewOfAChosenModel)
             models.push_back(id);
     ASSERT_FALSE(models.empty());
 
-    SchemeStepConfig config;
-    config.schemeType = Scheme3DCNC;
-    config.pathType = PathType::kContour3D;
-    auto *step = new SchemeStepWidget(config, window);
+    SchemeStepWidget *step = showContourStep();
     // As the scheme session wires a step page to the work area.
     QObject::connect(step, &SchemeStepWidget::sigGenerateContour, area,
                      &CutterPathDesignArea::sltGenerateContour);
-    step->setAutoFillBackground(true);
-    step->setGeometry(0, 80, 388, window->height() - 80);
-    step->show();
-    step->raise();
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step->createItem());
     ASSERT_TRUE(item);
     item->chooser()->setChooseObjList(models, int(models.size()), true);
