@@ -9,12 +9,16 @@
 #include <project/PathType.h>
 #include <project/operation/Contour3DPath.h>
 #include <scheme/Contour3DSchemeItemWgt.h>
+#include <scheme/SchemeSession.h>
 #include <scheme/SchemeStepWidget.h>
+#include <scheme/SchemeStepsPage.h>
 
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <render/primitives/Mesh.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/SchemeContourPreviewScene.h>
 
 
 namespace fenrik::test {
@@ -72,10 +76,17 @@ TEST_P(Contour3DScreens, ContourPreviewOfAChosenModel)
             models.push_back(id);
     ASSERT_FALSE(models.empty());
 
-    SchemeStepWidget *step = showContourStep();
-    // As the scheme session wires a step page to the work area.
-    QObject::connect(step, &SchemeStepWidget::sigGenerateContour, area,
-                     &CutterPathDesignArea::sltGenerateContour);
+    // The step as a scheme places it on the work area's side panel, wired to the work area.
+    SchemeSession *session = SchemeSession::of(area);
+    ASSERT_TRUE(session);
+    SchemeStepConfig config;
+    config.schemeType = Scheme3DCNC;
+    config.pathType = PathType::kContour3D;
+    auto *step = qobject_cast<SchemeStepWidget *>(session->addSchemeStep(config));
+    ASSERT_TRUE(step);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    steps->showStepAt(steps->stepCount() - 1);
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step->createItem());
     ASSERT_TRUE(item);
     item->chooser()->setChooseObjList(models, int(models.size()), true);
@@ -84,8 +95,10 @@ TEST_P(Contour3DScreens, ContourPreviewOfAChosenModel)
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
     saveScreenshot(window->grab(), QStringLiteral("contour3d-preview-%1").arg(GetParam()));
+    // Leaving the step takes the preview down: the rings stay named but are hidden.
     area->clearSchemeContourPreviews();
-    delete step;
+    for (Mesh *ring : SchemeContourPreview::findMeshesByUuid(item->pathInfo()->getContourMeshIds()))
+        EXPECT_FALSE(ring->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Contour3DScreens,
