@@ -89,9 +89,19 @@ TEST_P(Contour3DScreens, ContourPreviewOfAChosenModel)
     steps->showStepAt(steps->stepCount() - 1);
     auto *item = qobject_cast<Contour3DSchemeItemWgt *>(step->createItem());
     ASSERT_TRUE(item);
+    {
+        // Without the outer-contour option the hole's ring stays too.
+        Contour3DPath every;
+        every.setModelMeshIds(models);
+        area->sltGenerateContour(&every);
+        EXPECT_EQ(every.getContourMeshIds().size(), 2u);
+        area->sltClearContour(&every);
+    }
     item->chooser()->setChooseObjList(models, int(models.size()), true);
     emit item->chooser()->sigChooseResultCommitted(models, int(models.size()));
-    EXPECT_FALSE(item->pathInfo()->getContourMeshIds().empty());
+    // The plate's outline only: the ring of its hole lies inside it and left the scene.
+    EXPECT_EQ(item->pathInfo()->getContourMeshIds().size(), 1u);
+
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
     saveScreenshot(window->grab(), QStringLiteral("contour3d-preview-%1").arg(GetParam()));
