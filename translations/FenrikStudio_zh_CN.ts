@@ -728,6 +728,54 @@
     </message>
 </context>
 <context>
+    <name>Chamfer2DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+38"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Chamfer Direction</source>
+        <translation>倒角方向</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Inside</source>
+        <translation>内侧</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Outside</source>
+        <translation>外侧</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+112"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+</context>
+<context>
     <name>Chamfer3DPathWgt</name>
     <message>
         <location filename="../src/operations/dialogs/Chamfer3DPathWgt.cpp" line="+21"/>
@@ -743,6 +791,59 @@
         <location line="+9"/>
         <source>3D Chamfer</source>
         <translation>3D 倒角</translation>
+    </message>
+</context>
+<context>
+    <name>Chamfer3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Chamfer3DSchemeItemWgt.cpp" line="+41"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Chamfer Direction</source>
+        <translation>倒角方向</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Inside</source>
+        <translation>内侧</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Outside</source>
+        <translation>外侧</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>List of Tools</source>
+        <translation>刀具列表</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>3D Chamfer</source>
+        <translation>3D 倒角</translation>
+    </message>
+    <message>
+        <location line="+194"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
     </message>
 </context>
 <context>
@@ -970,12 +1071,12 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+62"/>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+59"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+0"/>
         <source>End Depth</source>
         <translation>结束深度</translation>
     </message>
@@ -1015,7 +1116,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+190"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -1110,6 +1211,54 @@
     </message>
     <message>
         <location line="+14"/>
+        <source>3D Contour</source>
+        <translation>3D 轮廓</translation>
+    </message>
+</context>
+<context>
+    <name>Contour3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Start Depth</source>
+        <translation>起始深度</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>End Depth</source>
+        <translation>结束深度</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Enable Tab</source>
+        <translation>启用连接筋</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cut Through</source>
+        <translation>切穿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>List of Tools</source>
+        <translation>刀具列表</translation>
+    </message>
+    <message>
+        <location line="+36"/>
         <source>3D Contour</source>
         <translation>3D 轮廓</translation>
     </message>
@@ -3988,7 +4137,7 @@ Then press Confirm to continue.</source>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
-        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+18"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+19"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -10401,7 +10550,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+56"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+59"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10660,11 +10809,22 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+7"/>
+        <location line="+2"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+4"/>
+        <source>2D Chamfer-</source>
+        <translation>2D 倒角-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Chamfer-</source>
+        <translation>3D 倒角-</translation>
+    </message>
+    <message>
+        <location line="+139"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -10684,28 +10844,30 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+242"/>
-        <location line="+64"/>
+        <location line="+260"/>
+        <location line="+86"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-76"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
+        <location line="+8"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-37"/>
         <location line="+11"/>
         <location line="+9"/>
+        <location line="+11"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
         <translation>%1：数据错误，起始深度必须小于结束深度。</translation>
     </message>
     <message>
-        <location line="-18"/>
+        <location line="-29"/>
         <source>%1: At least one recommended tool is required.</source>
         <translation>%1：至少需要一把推荐刀具。</translation>
     </message>
@@ -10720,19 +10882,31 @@ Upload and verify?</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+31"/>
+        <source>Please select OBJECTS before generating the toolpath.</source>
+        <translation>生成刀路前请先选择对象。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Please select a TOOL before generating the toolpath.</source>
+        <translation>生成刀路前请先选择刀具。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-39"/>
-        <location line="+17"/>
+        <location line="-61"/>
+        <location line="+19"/>
+        <location line="+6"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
         <location line="+3"/>
         <location line="+19"/>
+        <location line="+14"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -10746,7 +10920,7 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+86"/>
+        <location line="+89"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -10767,7 +10941,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+52"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+53"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>

@@ -56,16 +56,8 @@ Contour2DSchemeItemWgt::Contour2DSchemeItemWgt(const QString &title, const int &
     resize(284, 370);
     setMinimumSize(284, 360);
     m_bodyLayout = makeBody(&m_body, QStringLiteral("verticalLayout_2"));
-    lineEdit_start_depth = new UnitDoubleSpinBox;
-    lineEdit_start_depth->setObjectName(QStringLiteral("lineEdit_start_depth"));
-    m_bodyLayout->addWidget(scheme_internal::labelledField(
-        QStringLiteral("wgt_start_depth"), QStringLiteral("label_start_depth"), tr("Start Depth"),
-        lineEdit_start_depth));
-    lineEdit_end_depth = new UnitDoubleSpinBox;
-    lineEdit_end_depth->setObjectName(QStringLiteral("lineEdit_end_depth"));
-    m_bodyLayout->addWidget(scheme_internal::labelledField(
-        QStringLiteral("wgt_end_depth"), QStringLiteral("label_end_depth"), tr("End Depth"),
-        lineEdit_end_depth));
+    scheme_internal::addDepthFields(m_bodyLayout, tr("Start Depth"), tr("End Depth"),
+                                    &lineEdit_start_depth, &lineEdit_end_depth);
     comboBox = new CusComboBox;
     comboBox->setObjectName(QStringLiteral("comboBox"));
     comboBox->addItem(tr("Outside"));
@@ -92,8 +84,6 @@ Contour2DSchemeItemWgt::Contour2DSchemeItemWgt(const QString &title, const int &
     widget_tool->setFixedHeight(38);
     m_bodyLayout->addWidget(widget_tool);
     buildFrame(m_body, m_bodyLayout);
-    lineEdit_start_depth->setDecimals(3);
-    lineEdit_end_depth->setDecimals(3);
     lineEdit_end_depth->setValue(3.0);
 
     setSchemeValues(count, ids, tools, 0.0, 3.0, false, true, 0);

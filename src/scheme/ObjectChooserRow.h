@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class Paths;
 class QPushButton;
 
 // Installs the object selection's chooser (ChooseObjBtnWgt) as the row of every
@@ -40,6 +41,9 @@ public:
     // The same-size (same-diameter) option of the choice.
     virtual void setSameDiameter(bool on) { m_sameDiameter = on; }
     virtual bool sameDiameterChecked() const { return m_sameDiameter; }
+    // The operation record a 3D item's choice works on (not owned; null unbinds).
+    virtual void bindPath(Paths *record) { m_record = record; }
+    Paths *boundPath() const { return m_record; }
 
 protected:
     // A row without its own button, for a chooser that brings its own.
@@ -55,6 +59,9 @@ signals:
     void sigGenerateContour();
     void sigClearContour();
     void sigCloseChooseDlg();
+    // A choice handed its result to the record, and the user confirmed it.
+    void sigChooseResultCommitted(std::vector<std::string> lstObjID, int nCount);
+    void sigSelectionExplicitlyConfirmed(std::vector<std::string> lstObjID, int nCount);
 
 private:
     void showChoice();
@@ -64,4 +71,5 @@ private:
     int m_count = 0;
     int m_mode = 0;
     bool m_sameDiameter = false;
+    Paths *m_record = nullptr;
 };

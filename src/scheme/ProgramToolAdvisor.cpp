@@ -2,6 +2,8 @@
 
 #include "internal/SceneSolids.h"
 
+#include "internal/SceneFaceChoice.h"
+
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
@@ -74,6 +76,34 @@ public:
     bool hasNonCircleObjects(const std::vector<std::string> &names) override
     {
         return DesignAreaController::instance()->chosenIncludesNonHoles(names);
+    }
+
+    void markModelMeshes(const std::vector<std::string> &ids) override
+    {
+        DesignAreaController::instance()->setMeshesActive(ids, true);
+    }
+
+    void startFaceChoice(const FaceSelectionMap &faces, int count) override
+    {
+        scheme_internal::startSceneFaceChoice(faces, count);
+    }
+
+    void collectSelectableHoles(const FaceSelectionMap &faces) override
+    {
+        scheme_internal::applySceneFaceChoice(faces);
+    }
+
+    void endFaceChoice() override { scheme_internal::endSceneFaceChoice(); }
+
+    bool allMeshesInScene(const std::vector<std::string> &ids) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || ids.empty())
+            return false;
+        for (const std::string &id : ids)
+            if (!scene->findMeshRecursive(id))
+                return false;
+        return true;
     }
 
     bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,

@@ -34,6 +34,8 @@ public:
     // The chooser holds a count above 0 and ids.
     bool hasChosenObjects() const;
     virtual void updateHeight() = 0;
+    // The step confirmed the delete request; the item lets go of what it holds in the view.
+    virtual void removalConfirmed() {}
 
 signals:
     void sigDeleteWdg();

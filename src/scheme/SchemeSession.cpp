@@ -317,6 +317,17 @@ QWidget *SchemeSession::addSchemeStep(const SchemeStepConfig &config)
         });
         connect(page, &SchemeStepWidget::sigClearChooseObj, this,
                 [this] { invokeOnArea("sltClearChooseObj()", "sltClearChooseObj"); });
+        if (m_area) {
+            // A 3D contour item's record goes to the work area, which makes its rings at once.
+            connect(page, &SchemeStepWidget::sigGenerateContour, m_area.data(),
+                    &CutterPathDesignArea::sltGenerateContour);
+            connect(page, &SchemeStepWidget::sigClearContour, m_area.data(),
+                    &CutterPathDesignArea::sltClearContour);
+            connect(page, &SchemeStepWidget::sigCloseChooseDlg, m_area.data(),
+                    &CutterPathDesignArea::sltCloseChooseDlg);
+            connect(page, &SchemeStepWidget::sigHideSchemePreviewContours, m_area.data(),
+                    &CutterPathDesignArea::clearSchemeContourPreviews);
+        }
         emit stepsChanged();
         return page;
     }

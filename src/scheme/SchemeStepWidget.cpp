@@ -2,6 +2,9 @@
 
 #include "BasePathItemWgt.h"
 #include "Contour2DSchemeItemWgt.h"
+#include "Chamfer2DSchemeItemWgt.h"
+#include "Chamfer3DSchemeItemWgt.h"
+#include "Contour3DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
 #include "LaserSchemeItems.h"
@@ -306,7 +309,7 @@ bool SchemeStepWidget::hasItems(int type)
 bool SchemeStepWidget::hasItems(int type, int kind)
 {
     return hasItems(type) || (kind == Scheme3DRelief && type == 8) ||
-           (kind == Scheme3DCNC && type == 7);
+           (kind == Scheme3DCNC && (type == 7 || type == 8));
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -347,6 +350,16 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
+        if (m_kind == Scheme3DCNC)
+            return new Contour3DSchemeItemWgt(tr("3D Contour-") + number, 0, {}, QString(), this);
+        return nullptr;
+    case 13:
+        if (m_kind == Scheme2DCNC)
+            return new Chamfer2DSchemeItemWgt(tr("2D Chamfer-") + number, count, ids, {}, this);
+        return nullptr;
+    case 14:
+        if (m_kind == Scheme3DCNC)
+            return new Chamfer3DSchemeItemWgt(tr("3D Chamfer-") + number, 0, {}, QString(), this);
         return nullptr;
     default:
         // The other operations' items are not part of the scheme steps yet.
@@ -369,6 +382,24 @@ SchemeItemFrame *SchemeStepWidget::createItem()
             &SchemeStepWidget::sigClearChooseObj);
     connect(item, &SchemeItemFrame::sigEnableMenuList, this,
             &SchemeStepWidget::sigEnableMenuList);
+    if (auto *contour3d = qobject_cast<Contour3DSchemeItemWgt *>(item)) {
+        connect(contour3d, &Contour3DSchemeItemWgt::sigGenerateContourForPath, this,
+                &SchemeStepWidget::sigGenerateContour);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigClearContourForPath, this,
+                &SchemeStepWidget::sigClearContour);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigCloseChooseDlgForPath, this,
+                &SchemeStepWidget::sigCloseChooseDlg);
+        connect(contour3d, &Contour3DSchemeItemWgt::sigRequestHideSchemePreviewContours, this,
+                &SchemeStepWidget::sigHideSchemePreviewContours);
+    }
+    if (auto *chamfer3d = qobject_cast<Chamfer3DSchemeItemWgt *>(item)) {
+        connect(chamfer3d, &Chamfer3DSchemeItemWgt::sigGenerateContourForPath, this,
+                &SchemeStepWidget::sigGenerateContour);
+        connect(chamfer3d, &Chamfer3DSchemeItemWgt::sigClearContourForPath, this,
+                &SchemeStepWidget::sigClearContour);
+        connect(chamfer3d, &Chamfer3DSchemeItemWgt::sigCloseChooseDlgForPath, this,
+                &SchemeStepWidget::sigCloseChooseDlg);
+    }
     item->setAttribute(Qt::WA_StyledBackground);
     if (auto *body = item->findChild<QWidget *>(QStringLiteral("widget")))
         body->setAttribute(Qt::WA_StyledBackground);
@@ -473,6 +504,8 @@ void SchemeStepWidget::sltDeleteListItem()
     if (!SectionModals::ask(nullptr, tr("Tip"),
                             tr("This action cannot be undone. Are you sure you want to delete?")))
         return;
+    if (auto *frame = qobject_cast<SchemeItemFrame *>(item))
+        frame->removalConfirmed();
     int removed = -1;
     for (int i = 0; i < listWidget->count(); ++i) {
         if (listWidget->itemWidget(listWidget->item(i)) == item) {
@@ -623,6 +656,8 @@ void SchemeStepWidget::saveToProject()
             saveItems<Contour2DSchemeItemWgt>(this, project.cnc2DScheme.lstContour2DScheme);
         else if (m_type == 9)
             saveItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
+        else if (m_type == 13)
+            saveItems<Chamfer2DSchemeItemWgt>(this, project.cnc2DScheme.lstChamfer2DScheme);
     } else if (m_kind == Scheme2DLaser) {
         if (m_type == 4)
             saveItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
@@ -633,6 +668,10 @@ void SchemeStepWidget::saveToProject()
             saveItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 8)
+            saveItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
+        else if (m_type == 14)
+            saveItems<Chamfer3DSchemeItemWgt>(this, project.cnc3DScheme.lstChamfer3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
@@ -655,6 +694,8 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Contour2DSchemeItemWgt>(this, project.cnc2DScheme.lstContour2DScheme);
         else if (m_type == 9)
             loadItems<Thread2DSchemeItemWgt>(this, project.cnc2DScheme.lstThread2DScheme);
+        else if (m_type == 13)
+            loadItems<Chamfer2DSchemeItemWgt>(this, project.cnc2DScheme.lstChamfer2DScheme);
     } else if (m_kind == Scheme2DLaser) {
         if (m_type == 4)
             loadItems<LaserVectorSchemeItemWgt>(this, project.laserScheme.lstLaserVectorScheme);
@@ -665,6 +706,10 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 8)
+            loadItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
+        else if (m_type == 14)
+            loadItems<Chamfer3DSchemeItemWgt>(this, project.cnc3DScheme.lstChamfer3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
@@ -693,6 +738,10 @@ void SchemeStepWidget::refreshRecommendations()
             contour->refreshRecommendations();
         else if (auto *pocket3d = qobject_cast<Pocket3DSchemeItemWgt *>(item))
             pocket3d->refreshRecommendations();
+        else if (auto *contour3d = qobject_cast<Contour3DSchemeItemWgt *>(item))
+            contour3d->refreshRecommendation();
+        else if (auto *chamfer2d = qobject_cast<Chamfer2DSchemeItemWgt *>(item))
+            chamfer2d->updateRecommendation();
     }
 }
 
@@ -751,6 +800,14 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
             else if (!record.inSide && record.isSetUpToolPath &&
                      !toolHasName(record.toolSelectedDrill))
                 failure = tr("%1: Recommended opening tool is required.");
+        } else if (auto *chamfer = qobject_cast<Chamfer2DSchemeItemWgt *>(item)) {
+            const Chamfer2DScheme record = chamfer->schemeInfo();
+            if (!chosen(record))
+                failure = tr("%1: Please select objects.");
+            else if (!(record.endDepth > record.startDepth + kDepthTolerance))
+                failure = tr("%1: Data error, start depth must be less than end depth.");
+            else if (!toolHasName(record.toolSelected))
+                failure = tr("%1: Recommended tool is required.");
         } else if (auto *drill = qobject_cast<Drill2DSchemeItemWgt *>(item)) {
             const Drill2DScheme record = drill->schemeInfo();
             if (!chosen(record))
@@ -769,6 +826,20 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
 bool SchemeStepWidget::check3DItems(QWidget *parent)
 {
     for (int i = 0; i < listWidget->count(); ++i) {
+        if (auto *chamfer = qobject_cast<Chamfer3DSchemeItemWgt *>(itemAt(i))) {
+            const Chamfer3DScheme record = chamfer->schemeInfo();
+            QString failure;
+            if (record.nSelectObjCount <= 0 || record.lstSelectMashID.empty())
+                failure = tr("Please select OBJECTS before generating the toolpath.");
+            else if (record.cutterID.trimmed().isEmpty())
+                failure = tr("Please select a TOOL before generating the toolpath.");
+            if (!failure.isEmpty()) {
+                selectItem(i);
+                SectionModals::warn(parent, tr("Warning"), failure);
+                return false;
+            }
+            continue;
+        }
         auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(itemAt(i));
         if (!pocket)
             continue;

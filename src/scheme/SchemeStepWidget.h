@@ -10,6 +10,7 @@
 class BaseDragDropListWidget;
 class BasePathItemWgt;
 class ImagePulseHighlighter;
+class Paths;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
@@ -71,6 +72,10 @@ signals:
     void sigClearChooseObj();
     void sigEnableMenuList(bool bEnable);
     void sigHideSchemePreviewContours();
+    // A 3D contour item's record: make its rings, take them away, end its chooser.
+    void sigGenerateContour(Paths *pPathInfo);
+    void sigClearContour(Paths *pPathInfo);
+    void sigCloseChooseDlg(Paths *pPathInfo);
 
 private slots:
     void sltChangeItemHeight(QSize changgeSize);

@@ -111,6 +111,9 @@ void SchemeStepsPage::showStepAt(int index)
 
 void SchemeStepsPage::showStep(int index)
 {
+    // The rings a page showed belong to that page.
+    if (m_area)
+        m_area->clearSchemeContourPreviews();
     m_stack->setCurrentIndex(index);
     // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
     ProjectManager::instance()->projectData().nSchemePageIndex = index + 1;
@@ -145,6 +148,8 @@ void SchemeStepsPage::goNext()
         }
     }
     saveAllSteps();
+    if (m_area)
+        m_area->clearSchemeContourPreviews();
     if (SchemeSession *session = SchemeSession::of(m_area)) {
         if (!session->generateOperations())
             return;

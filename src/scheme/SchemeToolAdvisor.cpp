@@ -1,5 +1,6 @@
 #include "SchemeToolAdvisor.h"
 
+#include <toolrec/LibraryToolQueries.h>
 #include <toolrec/OperationToolChoice.h>
 #include <toolrec/RecommendationReport.h>
 #include <toolrec/ReliefFinishingToolStrategy.h>
@@ -69,6 +70,21 @@ SchemeToolAdvisor::recommendPocket2DTools(const Recommendation2DRequest &request
 RecommendationResult SchemeToolAdvisor::recommendPocket3DMainTool(RecommendationRequest &request)
 {
     return OperationToolChoice::recommendPocket3D(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendContour3DTool(RecommendationRequest &request)
+{
+    return OperationToolChoice::recommendContour3D(request);
+}
+
+RecommendationResult SchemeToolAdvisor::recommendChamfer2DTool(const ChamferToolRequest &request)
+{
+    return OperationToolChoice::recommendChamfer2D(request);
+}
+
+QList<Tool> SchemeToolAdvisor::libraryToolsOfType(int toolType)
+{
+    return ::libraryToolsOfType(toolType);
 }
 
 RecommendationResult

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <project/FaceSelection.h>
 #include <project/Tool.h>
 #include <toolrec/RecommendationTypes.h>
 #include <toolrec/ThreadToolChoice.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QWidget;
+struct ChamferToolRequest;
 
 // One proposed tool and the tools that may replace it.
 struct ProposedTool
@@ -105,6 +107,22 @@ public:
     // under which that answer may be reused (empty: ask again).
     virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
     virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
+
+    // The tool of a 3D contour through the 3D rules; the rules write back the depth they used.
+    virtual RecommendationResult recommendContour3DTool(RecommendationRequest &request);
+    // The chamfer tool of a 2D chamfer: the first library chamfer tool longer than the depth.
+    virtual RecommendationResult recommendChamfer2DTool(const ChamferToolRequest &request);
+    // Every library tool of a type, group by group in library order.
+    virtual QList<Tool> libraryToolsOfType(int toolType);
+    // A 3D chamfer's choice of faces: the model meshes brought back for picking, the face
+    // choice started with the stored faces, the holes of those faces made pickable after the
+    // choice has started, and the face choice ended.
+    virtual void markModelMeshes(const std::vector<std::string> &) {}
+    virtual void startFaceChoice(const FaceSelectionMap &, int) {}
+    virtual void collectSelectableHoles(const FaceSelectionMap &) {}
+    virtual void endFaceChoice() {}
+    // Every id names a mesh of the scene; false for an empty list or without a scene.
+    virtual bool allMeshesInScene(const std::vector<std::string> &) { return false; }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.

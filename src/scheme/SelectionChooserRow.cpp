@@ -31,6 +31,10 @@ public:
                 &ObjectChooserRow::sigClearContour);
         connect(m_chooser, &ChooseObjBtnWgt::sigCloseChooseDlg, this,
                 &ObjectChooserRow::sigCloseChooseDlg);
+        connect(m_chooser, &ChooseObjBtnWgt::sigChooseResultCommitted, this,
+                &ObjectChooserRow::sigChooseResultCommitted);
+        connect(m_chooser, &ChooseObjBtnWgt::sigSelectionExplicitlyConfirmed, this,
+                &ObjectChooserRow::sigSelectionExplicitlyConfirmed);
     }
 
     int chosenCount() const override { return m_chooser->chosenCount(); }
@@ -53,6 +57,11 @@ public:
     void setSameDiameter(bool on) override { m_chooser->setSameDiameter(on); }
     bool sameDiameterChecked() const override { return m_chooser->sameDiameterChecked(); }
     void startChoose() override { m_chooser->startChoose(); }
+    void bindPath(Paths *record) override
+    {
+        ObjectChooserRow::bindPath(record);
+        m_chooser->setPathInfo(record);
+    }
 
 private:
     ChooseObjBtnWgt *m_chooser = nullptr;

@@ -401,6 +401,9 @@ public slots:
     // models restored. Other records are left alone.
     void sltGenerateContour(Paths *pPathInfo);
     void sltClearContour(Paths *pPathInfo);
+    // Takes down the contour previews of every scheme page: their rings hidden, pending
+    // selections dropped, the models' selection state reset and choose mode left.
+    void clearSchemeContourPreviews();
 
     // Object choice of the operations list's cards and the scheme steps. emChooseType -1
     // shows a 3D contour or chamfer record's choice again, 0 picks whole objects, 1 faces,

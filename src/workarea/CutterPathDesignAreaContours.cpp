@@ -4,6 +4,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "SchemeContourPreviewScene.h"
 #include "internal/SceneNames.h"
 
 #include <project/PathType.h>
@@ -116,8 +117,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
             contour->setContourMeshIds(contours);
             controller->setMeshesActive(owners, false);
         } else {
-            contours = workarea::scene::idsOf(controller->previewSelectionProjectedContour());
-            contour->setContourMeshIds(contours);
+            SchemeContourPreview::generateContourPreview(contour, controller, sources, contours);
             if (!contour->keepModelOpaque)
                 controller->setMeshesActive(contour->getModelMeshIds(), false);
         }
@@ -157,4 +157,12 @@ void CutterPathDesignArea::sltClearContour(Paths *pPathInfo)
         chamfer->setContourMeshIds({});
     }
     controller->setSceneViewMode(kAnyPickMode);
+}
+
+void CutterPathDesignArea::clearSchemeContourPreviews()
+{
+    bool secondChoose = false;
+    SchemeContourPreview::clearSchemeContourPreviews(m_sidePanel, DesignAreaController::instance(),
+                                                     m_vecSavedSelection, m_bChoosingObj,
+                                                     secondChoose);
 }

@@ -3,6 +3,7 @@
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeStepWidget.h>
+#include <scheme/SchemeToolAdvisor.h>
 
 #include <operations/PathControlHeaderWgt.h>
 #include <toolrec/RecommendationReport.h>
@@ -265,7 +266,7 @@ TEST_F(BasePathItem, ReliefStepsMakeGenericItemsAndKeepThemInTheProject)
     EXPECT_EQ(toolIds(qobject_cast<BasePathItemWgt *>(restored.itemAt(0))->appliedTools()),
               QStringList({"{f6}"}));
     EXPECT_TRUE(SchemeStepWidget::hasItems(8, Scheme3DRelief));
-    EXPECT_FALSE(SchemeStepWidget::hasItems(8, Scheme3DCNC));
+    EXPECT_TRUE(SchemeStepWidget::hasItems(8, Scheme3DCNC));
 }
 
 } // namespace basepath_test

@@ -21,22 +21,6 @@ using namespace scheme_test;
 
 namespace pocket3d_test {
 
-// A library holding the tools the test puts in.
-class FakeLibrary : public CNC3DSchemeServices
-{
-public:
-    bool loadLibraryTool(const QString &id, Tool &tool) override
-    {
-        for (const Tool &t : tools)
-            if (t.getId() == id) {
-                tool = t;
-                return true;
-            }
-        return false;
-    }
-    QList<Tool> tools;
-};
-
 class FakeAdvisor : public SchemeToolAdvisor
 {
 public:
@@ -83,7 +67,7 @@ class Pocket3DItem : public ::testing::Test
 {
 protected:
     Pocket3DItem()
-        : advisor(std::make_shared<FakeAdvisor>()), library(std::make_shared<FakeLibrary>())
+        : advisor(std::make_shared<FakeAdvisor>()), library(std::make_shared<FakeToolLibrary>())
     {
         previousAdvisor = SchemeToolAdvisor::install(advisor);
         previousServices = CNC3DSchemeServices::install(library);
@@ -105,7 +89,7 @@ protected:
 
     SchemeProjectFixture fixture;
     std::shared_ptr<FakeAdvisor> advisor;
-    std::shared_ptr<FakeLibrary> library;
+    std::shared_ptr<FakeToolLibrary> library;
     std::shared_ptr<SchemeToolAdvisor> previousAdvisor;
     std::shared_ptr<CNC3DSchemeServices> previousServices;
     const Tool mainTool = namedTool("{m6}", "Flat 6", 1, 6.0);

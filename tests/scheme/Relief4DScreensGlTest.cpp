@@ -4,7 +4,7 @@
 
 #include "SchemeTestSupport.h"
 
-#include "../app/window/WindowTestSupport.h"
+#include "SchemeScreens.h"
 #include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/Relief4DSchemeWgt.h>
@@ -23,19 +23,14 @@
 
 namespace fenrik::test {
 
-class Relief4DScreens : public WindowTest, public ::testing::WithParamInterface<QString>
+class Relief4DScreens : public LanguageWindowTest
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        // Before the window, so all of it comes up in the language.
-        if (GetParam() == QLatin1String("zh_CN")) {
-            ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        WindowTest::SetUp();
+        LanguageWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ToolRecommendationAPI::resetEngines();
         ToolFilter::clearCache();
         fakes.library.tools = {toolrec_test::makeTool("Flat 6", 1, 6, 6, 1, 20),
@@ -51,16 +46,10 @@ protected:
     }
     void TearDown() override
     {
-        if (window) {
-            ProjectManager::instance()->setProjectModified(false);
-            window->confirmCloseProject();
-        }
-        QCoreApplication::removeTranslator(&translator);
+        LanguageWindowTest::TearDown();
         ToolRecommendationAPI::resetEngines();
-        WindowTest::TearDown();
     }
 
-    QTranslator translator;
     toolrec_test::InstalledFakes fakes;
 };
 
@@ -86,16 +75,7 @@ TEST_P(Relief4DScreens, CalculatedToolsOnTheRotaryProjectPage)
     EXPECT_EQ(page->findChild<QListWidget *>("lwRoughCutter")->count(), 1);
     EXPECT_EQ(page->findChild<QListWidget *>("lwFineCutter")->count(), 2);
 
-    for (QLabel *label : page->findChildren<QLabel *>()) {
-        if (!label->isVisibleTo(page) || label->text().trimmed().isEmpty() || label->wordWrap())
-            continue;
-        EXPECT_LE(label->sizeHint().width(), label->width() + 1)
-            << "clipped: " << label->text().toStdString();
-        if (GetParam() == QLatin1String("zh_CN")) {
-            EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
-                << "left English: " << label->text().toStdString();
-        }
-    }
+    expectLabelsReadable(page);
     if (GetParam() == QLatin1String("zh_CN")) {
         EXPECT_NE(page->findChild<QPushButton *>("btnTxtGenerateCutter")->text(),
                   QStringLiteral("Calculate Tools"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <scheme/CNC3DSchemeServices.h>
 #include <scheme/SchemeStrategy.h>
 #include <toolrec/RecommendationTypes.h>
 
@@ -96,6 +97,22 @@ void writeDefaultParamFiles(const fenrik::test::TempAppData &appData);
 Tool namedTool(const QString &id, const QString &name, int type = 1, double diameter = 3.175);
 // A successful recommendation of `tool`, offered as its only choice.
 RecommendationResult offeredResult(const Tool &tool);
+
+// A tool library holding the tools a test puts in.
+class FakeToolLibrary : public CNC3DSchemeServices
+{
+public:
+    bool loadLibraryTool(const QString &id, Tool &tool) override
+    {
+        for (const Tool &t : tools)
+            if (t.getId() == id) {
+                tool = t;
+                return true;
+            }
+        return false;
+    }
+    QList<Tool> tools;
+};
 
 // Names of the records, in order.
 QStringList pathNames(const QList<Paths *> &paths);

@@ -1,10 +1,15 @@
 #include "SchemeItemParts.h"
 
+#include "../ObjectChooserRow.h"
 #include "../SchemeItemFrame.h"
 
+#include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>
+#include <project/ProjectManager.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace scheme_internal {
@@ -27,6 +32,48 @@ QWidget *labelledField(const QString &name, const QString &labelName, const QStr
     field->setFixedHeight(fieldHeight);
     layout->addWidget(field);
     return group;
+}
+
+void addDepthFields(QVBoxLayout *layout, const QString &startText, const QString &endText,
+                    UnitDoubleSpinBox **start, UnitDoubleSpinBox **end)
+{
+    *start = new UnitDoubleSpinBox;
+    (*start)->setObjectName(QStringLiteral("lineEdit_start_depth"));
+    layout->addWidget(labelledField(QStringLiteral("wgt_start_depth"),
+                                    QStringLiteral("label_start_depth"), startText, *start));
+    *end = new UnitDoubleSpinBox;
+    (*end)->setObjectName(QStringLiteral("lineEdit_end_depth"));
+    layout->addWidget(labelledField(QStringLiteral("wgt_end_depth"),
+                                    QStringLiteral("label_end_depth"), endText, *end));
+    (*start)->setDecimals(3);
+    (*end)->setDecimals(3);
+}
+
+CutterCmbWgt *addToolRow(QVBoxLayout *layout, const QString &buttonText,
+                         const QString &labelText, QPushButton **button)
+{
+    *button = new QPushButton(buttonText);
+    (*button)->setObjectName(QStringLiteral("btnTxtGenerateCutter"));
+    (*button)->setFixedHeight(32);
+    layout->addWidget(*button);
+    auto *label = new QLabel(labelText);
+    label->setObjectName(QStringLiteral("label_4"));
+    layout->addWidget(label);
+    auto *row = new CutterCmbWgt;
+    row->setObjectName(QStringLiteral("lwCutter"));
+    row->setMinimumHeight(32);
+    row->setDeleteVisible(false);
+    row->setShowCheckVisible(false);
+    layout->addWidget(row);
+    return row;
+}
+
+void releaseItemRecord(Paths *record, ObjectChooserRow *chooser)
+{
+    ProjectManager *manager = ProjectManager::instance();
+    if (record && manager->currentPath() == record)
+        manager->setCurrentPath(nullptr);
+    chooser->bindPath(nullptr);
 }
 
 QList<QByteArray> meshIdList(const std::vector<std::string> &ids)

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+class CutterCmbWgt;
+class ObjectChooserRow;
+class Paths;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 class SchemeItemFrame;
+class UnitDoubleSpinBox;
 
 namespace scheme_internal {
 
@@ -22,6 +27,17 @@ namespace scheme_internal {
 // margins; a `groupHeight` above 0 fixes the group's height.
 QWidget *labelledField(const QString &name, const QString &labelName, const QString &text,
                        QWidget *field, int fieldHeight = 32, int groupHeight = 0);
+// "Start Depth" and "End Depth" as labelled fields (lineEdit_start_depth, lineEdit_end_depth),
+// 3 decimals, appended to `layout`.
+void addDepthFields(QVBoxLayout *layout, const QString &startText, const QString &endText,
+                    UnitDoubleSpinBox **start, UnitDoubleSpinBox **end);
+// The "Recommended tools" button (btnTxtGenerateCutter), the "List of Tools" label and the one
+// tool row (lwCutter) of a 3D item, appended to `layout`.
+CutterCmbWgt *addToolRow(QVBoxLayout *layout, const QString &buttonText,
+                         const QString &labelText, QPushButton **button);
+// A 3D item's record is about to go: it stops being the project's current record and the
+// chooser (destroyed after the item's destructor body) lets go of it.
+void releaseItemRecord(Paths *record, ObjectChooserRow *chooser);
 QList<QByteArray> meshIdList(const std::vector<std::string> &ids);
 // The tool's id is among `tools`.
 bool offersTool(const QList<Tool> &tools, const Tool &tool);
