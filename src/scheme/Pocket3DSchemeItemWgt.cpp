@@ -301,7 +301,8 @@ bool Pocket3DSchemeItemWgt::hasSmallHoles()
     if (!digest.empty() && digest == m_selectionDigest)
         return m_cachedSmallHoles;
     m_cachedSmallHoles = advisor.hasSmallHoles(ids);
-    m_selectionDigest = digest;
+    // Taken after the analysis: reading the faces may fill records the digest covers.
+    m_selectionDigest = advisor.selectionDigest(ids);
     return m_cachedSmallHoles;
 }
 

@@ -12,11 +12,10 @@
 
 namespace {
 
-// The holes feature recognition found on the solids of the meshes.
+// The holes feature recognition found on the solids of the meshes, built once per digest.
 HoleFeatureAnalysis holesOf(const std::vector<std::string> &ids)
 {
-    const QList<QByteArray> solids = scheme_internal::solidIds(ids);
-    return HoleFeatureAnalysis::build(SceneHoleSource(), solids);
+    return scheme_internal::sceneHoleAnalysis(ids);
 }
 
 // The rule-based recommendation and the measures of the work area's scene.
@@ -40,6 +39,11 @@ public:
     bool hasSmallHoles(const std::vector<std::string> &ids) override
     {
         return !ids.empty() && PocketHoleSummary::of(holesOf(ids)).hasSmallHoles;
+    }
+
+    std::string selectionDigest(const std::vector<std::string> &ids) override
+    {
+        return scheme_internal::holeSelectionDigest(ids).toStdString();
     }
 
     RecommendationResult
