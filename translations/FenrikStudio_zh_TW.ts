@@ -10601,6 +10601,16 @@ Upload and verify?</source>
         <source>Tool Recommendation</source>
         <translation>刀具推薦</translation>
     </message>
+    <message>
+        <location line="+29"/>
+        <source>Calculating...</source>
+        <translation>計算中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calculation Processing...</source>
+        <translation>正在計算...</translation>
+    </message>
 </context>
 <context>
     <name>SelectObject3DCard</name>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <project/FaceSelection.h>
 #include <project/Tool.h>
 #include <toolrec/RecommendationTypes.h>
 #include <toolrec/ThreadToolChoice.h>
@@ -105,6 +106,27 @@ public:
     // under which that answer may be reused (empty: ask again).
     virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
     virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
+
+    // The diameters (mm) that fit every mesh of every object when sliced; false when an object
+    // is missing or has no usable mesh (edge objects are passed over).
+    virtual bool commonFitDiameters(const std::vector<std::string> &, QList<float> &)
+    {
+        return false;
+    }
+    // The progress box of a long recommendation on the owner's window: shown at the first
+    // step, closed by progressDone. The default is the program's modal box.
+    virtual void progressStep(QWidget *owner, int value);
+    virtual void progressDone(QWidget *owner);
+
+    // Face choice in the 3D view for an item without an operation record: starting it with
+    // the faces chosen before, reading the view's chosen faces, whether face choice is on,
+    // ending it, and the number of features among faces.
+    virtual void beginFacePicking(const FaceSelectionMap &, int) {}
+    virtual void beginObjectPicking() {}
+    virtual FaceSelectionMap sceneFaceSelection() { return {}; }
+    virtual bool facePickingEnabled() { return false; }
+    virtual void endFacePicking() {}
+    virtual int countChosenFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.
