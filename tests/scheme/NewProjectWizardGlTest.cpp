@@ -6,6 +6,7 @@
 #include "SchemeTestSupport.h"
 
 #include "../app/window/WindowTestSupport.h"
+#include "../toolrec/StepPlate.h"
 #include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/ProjectBasicInfoLabelsWgt.h>
@@ -15,6 +16,7 @@
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/Pocket3DSchemeItemWgt.h>
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
@@ -25,6 +27,7 @@
 #include <i18n/Translator.h>
 
 #include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -50,6 +53,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -796,6 +800,110 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WizardScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
+
+// A part with holes too small for the roughing tool, as a user sees it in English and
+// Simplified Chinese: the Pocket Rough item finds them and shows its Small Hole Tool row, and
+// the operations made from the step hold the small-hole pocket with that tool.
+class SmallHoleScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SmallHoleScreens, RoughingFindsSmallHolesAndMakesTheirPocket)
+{
+    const int language = GetParam();
+    Translator translator(QCoreApplication::applicationDirPath());
+    translator.setLanguage(language);
+    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
+    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
+    const QString dir = qEnvironmentVariable("FENRIK_SHOTS_DIR",
+                                             QCoreApplication::applicationDirPath());
+    QDir().mkpath(dir);
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 1, 20),
+                           toolrec_test::makeTool("F1n", 1, 1, 3.175, 1, 20)};
+    window->resize(1100, 1000);
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{2.0, 3}, {1.5, 2}, {5.0, 0}});
+
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps);
+    SchemeStepWidget *step = nullptr;
+    for (int i = 0; i < 6 && !step; ++i) {
+        SchemeStepWidget *current = steps->currentStep();
+        if (current && current->isStep(7, false))
+            step = current;
+        else
+            steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    }
+    ASSERT_TRUE(step) << "no Pocket Rough step";
+    step->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step->itemAt(0));
+    ASSERT_TRUE(item);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    item->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+    emit item->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->smallHoleRowShown()) << "the plate's 1.5 and 2 mm holes need their own tool";
+    QString why;
+    EXPECT_FALSE(item->checkSmallHoleTool(&why, nullptr));
+    EXPECT_FALSE(why.isEmpty());
+
+    // The tools the user takes for both rows.
+    Pocket3DScheme chosen = item->schemeInfo();
+    chosen.cutterID = QStringLiteral("F6n");
+    chosen.smallHoleCutterID = QStringLiteral("F1n");
+    item->setSchemeInfo(chosen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->checkSmallHoleTool(nullptr, nullptr));
+    area->sidePanel()->grab().save(dir + "/pocket3d_small_hole_step_" + suffix + ".png");
+    item->grab().save(dir + "/pocket3d_small_hole_item_" + suffix + ".png");
+
+    project().cnc3DScheme.lstRoughPocket3DScheme = {item->schemeInfo()};
+    paths = session->buildPaths(&origins);
+    const QStringList names = pathNames(paths);
+    const QString smallName = language == 0 ? QStringLiteral("3D Pocket Small Hole-1")
+                                            : QStringLiteral("3D挖槽小孔-1");
+    const auto small = std::find_if(paths.begin(), paths.end(), [&](const Paths *p) {
+        return p->getPathName().contains(smallName);
+    });
+    ASSERT_NE(small, paths.end()) << names.join(", ").toStdString();
+    ASSERT_EQ((*small)->getTools().size(), 1);
+    EXPECT_EQ((*small)->getTools().front()->getId(), QStringLiteral("F1n"));
+    EXPECT_FALSE((*small)->getStepMeshFaceSelectionMap().empty());
+
+    // The operations list with the records, as the run hands them over.
+    ProjectData &data = project();
+    if (!ProjectManager::instance()->currentDesignItem())
+        data.designItems[data.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    const std::string smallId = (*small)->getId();
+    ProjectManager::instance()->currentDesignItem()->setPathList(paths);
+    paths.clear();
+    area->sltBackToPathList(nullptr);
+    area->pathControl()->rebuildPathCards();
+    QCoreApplication::processEvents();
+    KnifePathDragWdg *card = area->pathControl()->findPathCard(smallId);
+    ASSERT_TRUE(card);
+    for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(card);
+            break;
+        }
+    QCoreApplication::processEvents();
+    card->grab().save(dir + "/pocket3d_small_hole_card_" + suffix + ".png");
+    area->sidePanel()->grab().save(dir + "/pocket3d_small_hole_operations_" + suffix + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallHoleScreens, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &param) {
                              return param.param == 0 ? std::string("English")
                                                      : std::string("SimplifiedChinese");
