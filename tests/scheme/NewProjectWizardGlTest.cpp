@@ -33,6 +33,7 @@
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -261,15 +262,25 @@ TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
     project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
     project().cnc3DScheme.lstFinePocket3DScheme = {fine};
     paths = session->buildPaths(&origins);
-    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Pocket Finishing-1"}));
-    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
-    EXPECT_TRUE(paths[0]->getStepMeshFaceSelectionMap().empty());
-    auto *finishing = static_cast<Pocket3DPath *>(paths[1]);
+    // The plate's holes are large: a contour machines them, the roughing keeps the top faces.
+    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Contour(Large Hole)",
+                                             "3D Pocket Finishing-1"}));
+    // The roughing works on the faces of the plate's solid.
+    const FaceSelectionMap roughFaces = paths[0]->getStepMeshFaceSelectionMap();
+    ASSERT_EQ(roughFaces.size(), 1u);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), std::vector<std::string>{roughFaces.begin()->first});
+    const Mesh *solid =
+        DesignAreaController::instance()->scene()->findMeshRecursive(roughFaces.begin()->first);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(solid->kind, MeshKind::FaceSelectable);
+    EXPECT_EQ(paths[1]->getSelectedMeshes(), ids);
+    EXPECT_FALSE(origins[1].variant);
+    auto *finishing = static_cast<Pocket3DPath *>(paths[2]);
     EXPECT_EQ(finishing->getPocketStrategy(), 1);
     EXPECT_DOUBLE_EQ(finishing->getParallelAngle(), 45.0);
     EXPECT_EQ(finishing->getSelectedMeshes(), std::vector<std::string>{ids.front()});
     EXPECT_FALSE(origins[0].variant);
-    EXPECT_TRUE(origins[1].variant);
+    EXPECT_TRUE(origins[2].variant);
 }
 
 // The 3D milling steps are known once the models are placed: the set-up page's Next adds the
@@ -804,6 +815,106 @@ INSTANTIATE_TEST_SUITE_P(Languages, WizardScreens, ::testing::Values(0, 1),
                              return param.param == 0 ? std::string("English")
                                                      : std::string("SimplifiedChinese");
                          });
+
+// A 3D milling run on a plate with two large through holes: the large-hole contour cuts along
+// the holes' outlines, made once by the run and kept hidden with the record, beside the
+// roughing pocket.
+TEST_F(NewProjectWizard, Cnc3DRunCutsTheLargeHoleContourAlongTheHoles)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{5.0, 0}, {6.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    bool done = false;
+    {
+        const OwnModalHandling progressShows;
+        done = session->generateOperations();
+    }
+    area->showWarning = nullptr;
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QStringList names = pathNames(face->getPathList());
+    const Contour3DPath *contour = nullptr;
+    for (const Paths *p : face->getPathList())
+        if (p->getPathName().contains("3D Contour(Large Hole)"))
+            contour = dynamic_cast<const Contour3DPath *>(p);
+    ASSERT_TRUE(contour) << names.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const QString &n) { return n.contains("3D Pocket Rough-1"); }))
+        << names.join(", ").toStdString();
+    const std::vector<std::string> rings = contour->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 2u) << "one outline per hole";
+    EXPECT_EQ(contour->getSelectedMeshes(), rings);
+    EXPECT_EQ(contour->getSelectObjCount(), 2);
+    for (Mesh *ring : DesignAreaController::instance()->findMeshesByUuid(rings)) {
+        EXPECT_EQ(ring->kind, MeshKind::Shape);
+        EXPECT_FALSE(ring->isVisible());
+    }
+    EXPECT_EQ(contour->getPathState(), 1);
+    EXPECT_FALSE(contour->getGcodeMeshUuidMap().empty());
+}
+
+// A small through-hole contour the run cannot make fails the run at that record, whose place
+// among the records given is reported, and nothing of the run stays.
+TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("small holes");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->isShowStrategy2 = true;
+    contour->innerContourOnly = true;
+    contour->smallHoleInnerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(2);
+    auto other = std::make_unique<Contour3DPath>();
+    other->setPathName("holes");
+    other->addTool(new Tool(fakes.library.tools.front()));
+    other->innerContourOnly = true;
+    other->setModelMeshIds(ids);
+    other->setSelectedMeshes(ids);
+    other->setSelectObjCount(1);
+    QList<Paths *> given{other.release(), contour.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.contoursFromBodies = true;
+    hooks.itemIndex = [](const Paths *) { return 0; };
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int failed = -2;
+    const std::int32_t answer = area->generateSchemePaths(given, hooks, &failed);
+    area->showWarning = nullptr;
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(warnings, QStringList({"The small through-hole contours could not be generated. "
+                                     "Please return to Pocket Rough and check the model and hole "
+                                     "selection."}));
+    // The hole outlines the other record took went with the rolled-back run.
+    std::size_t lines = 0;
+    if (AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode())
+        node->traverse([&lines](Mesh *mesh) { lines += mesh->kind == MeshKind::Shape ? 1 : 0; });
+    EXPECT_EQ(lines, 0u);
+}
 
 // A part with holes too small for the roughing tool, as a user sees it in English and
 // Simplified Chinese: the Pocket Rough item finds them and shows its Small Hole Tool row, and
