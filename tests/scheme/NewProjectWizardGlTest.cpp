@@ -66,6 +66,27 @@ using scheme_test::pathNames;
 
 const char kDrawing[] = "/usr/share/librecad/library/misc/t-part.dxf";
 
+// The program in a language (0 English, 1 Simplified Chinese) while it lives, and where its
+// pictures go: FENRIK_SHOTS_DIR, else beside this program.
+struct ShotLanguage
+{
+    explicit ShotLanguage(int language)
+        : translator(QCoreApplication::applicationDirPath()),
+          suffix(language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN")),
+          dir(qEnvironmentVariable("FENRIK_SHOTS_DIR", QCoreApplication::applicationDirPath()))
+    {
+        translator.setLanguage(language);
+        QDir().mkpath(dir);
+    }
+    ~ShotLanguage() { translator.setLanguage(0); }
+    ShotLanguage(const ShotLanguage &) = delete;
+    ShotLanguage &operator=(const ShotLanguage &) = delete;
+
+    Translator translator;
+    QString suffix;
+    QString dir;
+};
+
 class NewProjectWizard : public WindowTest
 {
 protected:
@@ -696,13 +717,9 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     const int language = GetParam();
-    Translator translator(QCoreApplication::applicationDirPath());
-    translator.setLanguage(language);
-    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
-    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
-    const QString dir = qEnvironmentVariable("FENRIK_SHOTS_DIR",
-                                             QCoreApplication::applicationDirPath());
-    QDir().mkpath(dir);
+    const ShotLanguage shotLanguage(language);
+    const QString &suffix = shotLanguage.suffix;
+    const QString &dir = shotLanguage.dir;
     toolrec_test::InstalledFakes fakes;
     fakes.project.f.materialName = QStringLiteral("Wood");
     fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
@@ -926,13 +943,9 @@ class SmallHoleScreens : public NewProjectWizard, public ::testing::WithParamInt
 TEST_P(SmallHoleScreens, RoughingFindsSmallHolesAndMakesTheirPocket)
 {
     const int language = GetParam();
-    Translator translator(QCoreApplication::applicationDirPath());
-    translator.setLanguage(language);
-    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
-    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
-    const QString dir = qEnvironmentVariable("FENRIK_SHOTS_DIR",
-                                             QCoreApplication::applicationDirPath());
-    QDir().mkpath(dir);
+    const ShotLanguage shotLanguage(language);
+    const QString &suffix = shotLanguage.suffix;
+    const QString &dir = shotLanguage.dir;
     toolrec_test::InstalledFakes fakes;
     fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 1, 20),
                            toolrec_test::makeTool("F1n", 1, 1, 3.175, 1, 20)};

@@ -131,6 +131,22 @@ protected:
         CNC3DSchemeServices::install(previousServices);
     }
 
+    // The types the item's start of choosing passes on when its chooser asks `asked`; each
+    // pass-on is an "emitted" event among the advisor's.
+    std::vector<int> startChoice(Pocket3DSchemeItemWgt &item, int asked)
+    {
+        std::vector<int> types;
+        const QMetaObject::Connection c = QObject::connect(
+            &item, &SchemeItemFrame::sigStartChooseObj,
+            [&](std::vector<std::string>, QWidget *, int type) {
+                types.push_back(type);
+                advisor->events << QStringLiteral("emitted");
+            });
+        emit item.chooser()->sigStartChooseObj({}, item.chooser(), asked);
+        QObject::disconnect(c);
+        return types;
+    }
+
     static void settle()
     {
         QCoreApplication::processEvents();
@@ -438,13 +454,7 @@ TEST_F(Pocket3DItem, FinishingChoosesFacesInTheViewAndKeepsThemUntilNewOnesArePi
     Pocket3DScheme stored;
     stored.stepmesh_face_selection_map = {{"solid", {4, 5}}};
     item.setSchemeInfo(stored);
-    std::vector<int> types;
-    QObject::connect(&item, &SchemeItemFrame::sigStartChooseObj,
-                     [&](std::vector<std::string>, QWidget *, int type) {
-                         types.push_back(type);
-                         advisor->events << QStringLiteral("emitted");
-                     });
-    emit item.chooser()->sigStartChooseObj({}, item.chooser(), 7);
+    const std::vector<int> types = startChoice(item, 7);
     EXPECT_EQ(types, std::vector<int>{1});
     // The view switches to faces after the work area has taken the choice.
     EXPECT_EQ(advisor->events, (QStringList{"emitted", "faces 0"}));
@@ -478,13 +488,7 @@ TEST_F(Pocket3DItem, RoughingChoosesWholeObjectsAndForgetsFaces)
     Pocket3DScheme stored;
     stored.stepmesh_face_selection_map = {{"solid", {4}}};
     item.setSchemeInfo(stored);
-    std::vector<int> types;
-    QObject::connect(&item, &SchemeItemFrame::sigStartChooseObj,
-                     [&](std::vector<std::string>, QWidget *, int type) {
-                         types.push_back(type);
-                         advisor->events << QStringLiteral("emitted");
-                     });
-    emit item.chooser()->sigStartChooseObj({}, item.chooser(), 1);
+    const std::vector<int> types = startChoice(item, 1);
     EXPECT_EQ(types, std::vector<int>{0});
     EXPECT_EQ(advisor->events, (QStringList{"objects", "emitted"}));
     EXPECT_TRUE(item.faceMap().empty());
