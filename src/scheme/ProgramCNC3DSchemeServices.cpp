@@ -7,6 +7,7 @@
 #include <render/scene/Scene.h>
 #include <toolrec/HoleAnalysisCache.h>
 #include <toolrec/HoleFeatureAnalysis.h>
+#include <render/scene/FeatureCounts.h>
 #include <render/scene/PocketFloors.h>
 #include <toolrec/RecommendationServices.h>
 #include <toolrec/SmallHoleOperations.h>
@@ -149,6 +150,18 @@ public:
             if (!faces.empty())
                 out[mesh].assign(faces.begin(), faces.end());
         return out;
+    }
+
+    // One per recognised hole among the faces, one per chosen face outside any hole.
+    int recognizeFeatures(const FaceSelectionMap &faces, bool) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || faces.empty())
+            return 0;
+        features::FaceIdSet set;
+        for (const auto &[name, ids] : faces)
+            set[name].assign(ids.begin(), ids.end());
+        return countFeatures(scene, set, true);
     }
 
     FaceSelectionMap filterHoleFaces(const FaceSelectionMap &faces, int category,

@@ -8,7 +8,11 @@
 #include <preview/ToolpathBuilder.h>
 #include <project/Paths.h>
 #include <project/operation/Contour3DPath.h>
+#include <render/primitives/Line3DGeometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/FeatureSummary.h>
+#include <render/scene/Scene.h>
 
 #include <glm/vec3.hpp>
 
@@ -31,6 +35,8 @@ constexpr std::int32_t kAllOutlines = 0;
 constexpr std::int32_t kOuterOutline = 1;
 constexpr std::int32_t kHoleOutlines = 2;
 constexpr int kFixedByScheme = 2;
+constexpr int kChosenContours = 1;
+constexpr char kDrillMillingContourPrefix[] = "drillMillingHoleContour_";
 
 // The outlines of the bodies along the coordinate node's z axis, at their bottom so the
 // contour's depth reaches it, hidden; their ids.
@@ -51,6 +57,50 @@ std::vector<std::string> schemeOutlines(const std::vector<std::string> &bodies,
         mesh->worldBoundingBox();
         ids.push_back(mesh->id);
         controller->setMeshDisplayMode(mesh->id, false, 0);
+    }
+    return ids;
+}
+
+// One closed line mesh per hole the chosen faces belong to, at the hole's bottom, under the
+// coordinate node; none when a hole is missing (the count differs from `expected`).
+std::vector<std::string> drillMillingContours(const FaceSelectionMap &faces, int expected)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    std::vector<std::string> ids;
+    if (!scene)
+        return ids;
+    features::FaceIdSet set;
+    for (const auto &[name, list] : faces)
+        set[name].assign(list.begin(), list.end());
+    const std::vector<HoleOutline> holes = recognizedFeatureList(scene, set);
+    if (holes.empty() || static_cast<int>(holes.size()) != expected)
+        return ids;
+    for (const HoleOutline &hole : holes) {
+        std::vector<glm::vec3> lines;
+        const std::size_t n = hole.points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const OutlinePoint &a = hole.points[i];
+            const OutlinePoint &b = hole.points[(i + 1) % n];
+            lines.emplace_back(a.x, a.y, a.z);
+            lines.emplace_back(b.x, b.y, b.z);
+        }
+        auto *mesh = new Mesh(new Line3DGeometry(lines), new MeshBasicMaterial(glm::vec3(1.0f)),
+                              MeshKind::Ordinary);
+        mesh->kind = MeshKind::Shape;
+        mesh->visible = true;
+        mesh->name = kDrillMillingContourPrefix + mesh->id;
+        if (!scene->attachToAxisNode(mesh)) {
+            delete mesh;
+            continue;
+        }
+        mesh->updateMatrixWorld();
+        mesh->updateBoundingBox();
+        mesh->worldBoundingBox();
+        ids.push_back(mesh->id);
+    }
+    if (static_cast<int>(ids.size()) != expected) {
+        DesignAreaController::instance()->removeMeshesByUuid(ids);
+        ids.clear();
     }
     return ids;
 }
@@ -124,6 +174,18 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
     if (!record)
         return kCheckRefused;
     DesignAreaController *controller = DesignAreaController::instance();
+    if (record->getContourMeshIds().empty() && record->getChooseType() == kChosenContours &&
+        record->isShowStrategy2 && !record->outerContourOnly &&
+        !record->getStepMeshFaceSelectionMap().empty()) {
+        // Milling holes: the contours are the holes of the chosen faces, one per hole.
+        const std::vector<std::string> rings =
+            drillMillingContours(record->getStepMeshFaceSelectionMap(), record->getSelectObjCount());
+        if (rings.empty())
+            return kCheckRefused;
+        record->setContourMeshIds(rings);
+        record->setSelectedMeshes(rings);
+        record->setSelectObjCount(static_cast<int>(rings.size()));
+    }
     const std::vector<std::string> before = record->getSelectedMeshes();
     const std::vector<std::string> fixed = record->getContourMeshIds();
     const bool alongFixed =

@@ -933,6 +933,72 @@ TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
     EXPECT_EQ(lines, 0u);
 }
 
+// A 3D drilling by milling in a 3D milling run: the contour is the hole of the chosen wall,
+// made by the run under the coordinate node, and the operation is generated along it.
+TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{6.0, 0}, {5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Scene *workScene = DesignAreaController::instance()->scene();
+    Mesh *solid = nullptr;
+    for (const std::string &id : ids)
+        if (Mesh *root = workScene->findMeshRecursive(id))
+            root->traverse([&solid](Mesh *m) {
+                if (!solid && m->kind == MeshKind::FaceSelectable && !m->faceRecords.empty())
+                    solid = m;
+            });
+    ASSERT_TRUE(solid);
+    // The wall of one hole: the faces of its hole group.
+    std::int32_t group = -1;
+    std::vector<int> wall;
+    for (const FaceRecord &f : solid->faceRecords)
+        if (f.holeGroup > 0 && (group < 0 || f.holeGroup == group)) {
+            group = f.holeGroup;
+            wall.push_back(f.faceId);
+        }
+    ASSERT_FALSE(wall.empty());
+    Drill3DScheme drill;
+    drill.drillMethod = QStringLiteral("Milling");
+    drill.cutterID = QStringLiteral("F3n");
+    drill.lstSelectMashID = {solid->id};
+    drill.nSelectObjCount = 1;
+    drill.stepmesh_face_selection_map = {{solid->id, wall}};
+    project().cnc3DScheme.lstDrill3DScheme = {drill};
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    bool done = false;
+    {
+        const OwnModalHandling progressShows;
+        done = session->generateOperations();
+    }
+    area->showWarning = nullptr;
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->getPathList().size(), 1);
+    const auto *milling = dynamic_cast<const Contour3DPath *>(face->getPathList().front());
+    ASSERT_TRUE(milling);
+    const std::vector<std::string> rings = milling->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(milling->getSelectedMeshes(), rings);
+    Mesh *ring = workScene->findMeshRecursive(rings.front());
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->kind, MeshKind::Shape);
+    EXPECT_EQ(ring->name.rfind("drillMillingHoleContour_", 0), 0u) << ring->name;
+    // The ring goes round one hole: a 6 or 5 mm circle.
+    const Box3 box = ring->worldBoundingBox();
+    const float width = box.max.x - box.min.x;
+    EXPECT_TRUE(std::abs(width - 6.0f) < 0.1f || std::abs(width - 5.0f) < 0.1f) << width;
+    EXPECT_EQ(milling->getPathState(), 1);
+    EXPECT_FALSE(milling->getGcodeMeshUuidMap().empty());
+}
+
 // A part with holes too small for the roughing tool, as a user sees it in English and
 // Simplified Chinese: the Pocket Rough item finds them and shows its Small Hole Tool row, and
 // the operations made from the step hold the small-hole pocket with that tool.
