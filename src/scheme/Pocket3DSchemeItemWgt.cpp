@@ -235,7 +235,7 @@ RecommendationRequest Pocket3DSchemeItemWgt::buildRecommendRequest() const
 
 void Pocket3DSchemeItemWgt::recommendTools()
 {
-    if (m_recommending)
+    if (m_recommending || SchemeRecommendationGuard::active())
         return;
     m_recommending = true;
     struct Clear
@@ -243,6 +243,7 @@ void Pocket3DSchemeItemWgt::recommendTools()
         bool &flag;
         ~Clear() { flag = false; }
     } clear{m_recommending};
+    const SchemeRecommendationGuard running;
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     if (!hasChosenObjects()) {
         clearTools();
@@ -412,7 +413,8 @@ void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
     // The small-hole row follows the objects once the choice has settled.
     const std::vector<std::string> chosen = chooser()->selectedObjectIds();
     QTimer::singleShot(0, this, [this, chosen] {
-        if (!m_recommending && chooser()->selectedObjectIds() == chosen)
+        if (!m_recommending && !SchemeRecommendationGuard::active() &&
+            chooser()->selectedObjectIds() == chosen)
             refreshSmallHoleState();
     });
     emit sigEndChooseObj(contour);

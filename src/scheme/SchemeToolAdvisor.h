@@ -129,6 +129,26 @@ public:
     virtual int countChosenFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
 };
 
+// Marks a recommendation running for its lifetime. A long one shows progress and lets pending
+// events run, so an item's timers must not start a second one meanwhile, whichever item owns
+// them. GUI thread.
+class SchemeRecommendationGuard
+{
+public:
+    SchemeRecommendationGuard() { ++depth(); }
+    ~SchemeRecommendationGuard() { --depth(); }
+    SchemeRecommendationGuard(const SchemeRecommendationGuard &) = delete;
+    SchemeRecommendationGuard &operator=(const SchemeRecommendationGuard &) = delete;
+    static bool active() { return depth() > 0; }
+
+private:
+    static int &depth()
+    {
+        static int running = 0;
+        return running;
+    }
+};
+
 // The program's advisor: the rule-based recommendation and the work area's measures.
 // Installed once by the main window.
 void installProgramToolAdvisor();

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace scheme_test;
 
 namespace pocket3d_test {
@@ -80,6 +82,8 @@ public:
     void progressStep(QWidget *, int value) override
     {
         events << QString::number(value);
+        if (duringProgress)
+            duringProgress();
     }
     void progressDone(QWidget *) override { events << QStringLiteral("done"); }
     void beginFacePicking(const FaceSelectionMap &faces, int count) override
@@ -111,6 +115,8 @@ public:
     FaceSelectionMap pickingStartedWith;
     FaceSelectionMap sceneFaces;
     bool picking = false;
+    // Runs while the progress shows, as pending events do.
+    std::function<void()> duringProgress;
 };
 
 class Pocket3DItem : public ::testing::Test
@@ -492,4 +498,24 @@ TEST_F(Pocket3DItem, RoughingChoosesWholeObjectsAndForgetsFaces)
     EXPECT_EQ(types, std::vector<int>{0});
     EXPECT_EQ(advisor->events, (QStringList{"objects", "emitted"}));
     EXPECT_TRUE(item.faceMap().empty());
+}
+
+TEST_F(Pocket3DItem, NoOtherItemRecommendsOrAnalysesWhileARecommendationShowsItsProgress)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt first("3D Roughing-1", 1, {"a"}, QString());
+    first.setMode("roughing");
+    Pocket3DSchemeItemWgt second("3D Roughing-2", 1, {"b"}, QString());
+    second.setMode("roughing");
+    // The second item's choice settled just before: its refresh is pending.
+    emit second.chooser()->sigEndChooseObj(false);
+    advisor->duringProgress = [&] {
+        second.recommendTools();
+        QCoreApplication::processEvents();
+    };
+    first.recommendTools();
+    advisor->duringProgress = nullptr;
+    EXPECT_EQ(advisor->requests.size(), 1u) << "only the first item asked for a tool";
+    EXPECT_EQ(advisor->analyses, 1) << "only the first item analysed its holes";
+    EXPECT_FALSE(second.smallHoleRowShown());
 }
