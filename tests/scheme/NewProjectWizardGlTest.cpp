@@ -176,6 +176,20 @@ protected:
         return warnings;
     }
 
+    // The scheme's generation run as Generate Path starts it; the warnings it showed.
+    bool runScheme(SchemeSession *session, QStringList &warnings)
+    {
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        bool done = false;
+        {
+            // The calculation's progress shows over the window while the items run.
+            const OwnModalHandling progressShows;
+            done = session->generateOperations();
+        }
+        area->showWarning = nullptr;
+        return done;
+    }
+
     // The widest closed outline of the imported drawing: an outline a pocket can clear.
     static std::vector<std::string> widestClosedOutline()
     {
@@ -853,13 +867,7 @@ TEST_F(NewProjectWizard, Cnc3DRunCutsTheLargeHoleContourAlongTheHoles)
     rough.cutterID = QStringLiteral("F3n");
     project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
     QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    bool done = false;
-    {
-        const OwnModalHandling progressShows;
-        done = session->generateOperations();
-    }
-    area->showWarning = nullptr;
+    const bool done = runScheme(session, warnings);
     ASSERT_TRUE(done) << warnings.join('\n').toStdString();
     DesignItem *face = ProjectManager::instance()->currentDesignItem();
     ASSERT_TRUE(face);
@@ -971,13 +979,7 @@ TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)
     drill.stepmesh_face_selection_map = {{solid->id, wall}};
     project().cnc3DScheme.lstDrill3DScheme = {drill};
     QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    bool done = false;
-    {
-        const OwnModalHandling progressShows;
-        done = session->generateOperations();
-    }
-    area->showWarning = nullptr;
+    const bool done = runScheme(session, warnings);
     ASSERT_TRUE(done) << warnings.join('\n').toStdString();
     DesignItem *face = ProjectManager::instance()->currentDesignItem();
     ASSERT_TRUE(face);
