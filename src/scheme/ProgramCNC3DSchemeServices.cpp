@@ -49,8 +49,24 @@ QString scheme_internal::holeSelectionDigest(const std::vector<std::string> &ids
 HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::string> &ids)
 {
     Scene *scene = DesignAreaController::instance()->scene();
-    return HoleAnalysisCache::analysis(sceneSelectionDigest(ids, scene), SceneHoleSource(scene),
-                                       solidIds(ids));
+    if (!scene)
+        return HoleFeatureAnalysis();
+    // A hidden model is no part of the work: its holes are not machined.
+    std::vector<std::string> shown;
+    for (const std::string &id : ids) {
+        Mesh *mesh = scene->findMesh(id);
+        if (!mesh)
+            mesh = scene->findMeshRecursive(id);
+        Mesh *root = mesh;
+        while (root && root->parent && root->parent->kind != MeshKind::AxisNode)
+            root = root->parent;
+        if (root && root->isVisible() && !root->name.empty())
+            shown.push_back(id);
+    }
+    if (shown.empty())
+        return HoleFeatureAnalysis();
+    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene), SceneHoleSource(scene),
+                                       solidIds(shown));
 }
 
 namespace {

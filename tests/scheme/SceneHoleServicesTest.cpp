@@ -255,3 +255,20 @@ TEST_F(SceneHoleTest, InstalledSamplePartsClassifyAndKeepTheirRoughingPocket)
     if (checked == 0)
         GTEST_SKIP() << "no installed sample part (package occt-misc)";
 }
+
+TEST_F(SceneHoleTest, AHiddenModelHasNoHolesToMachine)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    const HoleClassificationView shown = services.classifyHoles({part->id}, true);
+    EXPECT_TRUE(shown.hasLargeHoles);
+    part->visible = false;
+    HoleAnalysisCache::clear();
+    const HoleClassificationView hidden = services.classifyHoles({part->id}, true);
+    EXPECT_FALSE(hidden.hasLargeHoles);
+    ASSERT_TRUE(hidden.detail);
+    const auto *analysis = static_cast<const HoleFeatureAnalysis *>(hidden.detail.get());
+    EXPECT_TRUE(analysis->holes.empty());
+    EXPECT_TRUE(analysis->smallHoles.empty());
+}
