@@ -4408,6 +4408,16 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <source>Toolpath</source>
         <translation>刀路</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+21"/>
+        <source>The small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
+        <translation>无法生成小通孔轮廓。请返回挖槽粗加工，检查模型和孔的选择。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Some small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
+        <translation>部分小通孔轮廓无法生成。请返回挖槽粗加工，检查模型和孔的选择。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -10949,6 +10959,16 @@ Upload and verify?</source>
         <location line="+2"/>
         <source>Tool Recommendation</source>
         <translation>刀具推荐</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Calculating...</source>
+        <translation>计算中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calculation Processing...</source>
+        <translation>正在计算...</translation>
     </message>
 </context>
 <context>

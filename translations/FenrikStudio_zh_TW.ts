@@ -4408,6 +4408,16 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <source>Toolpath</source>
         <translation>刀路</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+21"/>
+        <source>The small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
+        <translation>無法生成小通孔輪廓。請返回挖槽粗加工，檢查模型和孔的選擇。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Some small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
+        <translation>部分小通孔輪廓無法生成。請返回挖槽粗加工，檢查模型和孔的選擇。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -10949,6 +10959,16 @@ Upload and verify?</source>
         <location line="+2"/>
         <source>Tool Recommendation</source>
         <translation>刀具推薦</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Calculating...</source>
+        <translation>計算中...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Calculation Processing...</source>
+        <translation>正在計算...</translation>
     </message>
 </context>
 <context>

@@ -238,7 +238,7 @@ void Chamfer3DSchemeItemWgt::endChoice(bool contour)
     ProjectManager::instance()->setCurrentPath(m_path.get());
     emit sigEndChooseObj(contour);
     if (m_path->getChooseType() == kChamfer3DFaceChoice)
-        SchemeToolAdvisor::instance().endFaceChoice();
+        SchemeToolAdvisor::instance().endFacePicking();
 }
 
 void Chamfer3DSchemeItemWgt::clearChoice()
@@ -247,7 +247,7 @@ void Chamfer3DSchemeItemWgt::clearChoice()
     if (!m_path->getContourMeshIds().empty())
         emit sigClearContourForPath(m_path.get());
     resetContourSelection();
-    SchemeToolAdvisor::instance().endFaceChoice();
+    SchemeToolAdvisor::instance().endFacePicking();
     emit sigClearChooseObj();
 }
 

@@ -7,12 +7,15 @@
 
 #include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>
+#include <toolrec/PocketToolChoice.h>
 #include <toolrecui/ToolComboFill.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using scheme_internal::meshIdList;
 
@@ -124,10 +127,17 @@ void Pocket3DSchemeItemWgt::setupItemConnections()
     disconnect(chooser(), &ObjectChooserRow::sigStartChooseObj, this, nullptr);
     connect(chooser(), &ObjectChooserRow::sigStartChooseObj, this,
             [this](std::vector<std::string> ids, QWidget *widget, int) {
-                if (!isFinishing())
-                    m_faceMap.clear();
-                emit sigStartChooseObj(std::move(ids), widget,
-                                       isFinishing() ? kPocket3DFacePicking : kPocket3DObjectPicking);
+                SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
+                if (isFinishing()) {
+                    emit sigStartChooseObj(std::move(ids), widget, kPocket3DFacePicking);
+                    // After the work area has taken the choice, so its object picking does
+                    // not undo the switch to faces.
+                    advisor.beginFacePicking(m_faceMap, chooser()->chosenCount());
+                    return;
+                }
+                m_faceMap.clear();
+                advisor.beginObjectPicking();
+                emit sigStartChooseObj(std::move(ids), widget, kPocket3DObjectPicking);
             });
     handleChoiceEvents([this](bool contour) { onChooseEnded(contour); },
                        [this] { onChooseCleared(); });
@@ -225,7 +235,7 @@ RecommendationRequest Pocket3DSchemeItemWgt::buildRecommendRequest() const
 
 void Pocket3DSchemeItemWgt::recommendTools()
 {
-    if (m_recommending)
+    if (m_recommending || SchemeRecommendationGuard::active())
         return;
     m_recommending = true;
     struct Clear
@@ -233,6 +243,7 @@ void Pocket3DSchemeItemWgt::recommendTools()
         bool &flag;
         ~Clear() { flag = false; }
     } clear{m_recommending};
+    const SchemeRecommendationGuard running;
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     if (!hasChosenObjects()) {
         clearTools();
@@ -240,29 +251,48 @@ void Pocket3DSchemeItemWgt::recommendTools()
         return;
     }
     RecommendationRequest working = buildRecommendRequest();
-    const RecommendationResult result = advisor.recommendPocket3DMainTool(working);
-    m_minCornerRadius = working.minCornerRadius;
-    applyMainToolResult(result);
-    advisor.reportResult(this, result, 0);
     if (isFinishing()) {
+        const RecommendationResult result = advisor.recommendPocket3DMainTool(working);
+        m_minCornerRadius = working.minCornerRadius;
+        applyMainToolResult(result);
         m_smallHole = false;
         setSmallHoleRowVisible(false);
+        advisor.reportResult(this, result, 0);
         return;
     }
     const std::vector<std::string> ids = chooser()->selectedObjectIds();
+    advisor.progressStep(this, 20);
     m_cachedSmallHoles = advisor.hasSmallHoles(ids);
     m_selectionDigest = advisor.selectionDigest(ids);
+    advisor.progressStep(this, 60);
+    RecommendationResult result = advisor.recommendPocket3DMainTool(working);
+    const bool identified = std::any_of(result.tools.begin(), result.tools.end(),
+                                        [](const RecommendedTool &t) { return !t.tool.getId().isEmpty(); });
+    if (result.status == 0 && identified) {
+        // The rules size the tool by the holes; slicing the objects tells what really fits.
+        QList<float> fit;
+        const bool found = advisor.commonFitDiameters(ids, fit);
+        result = PocketToolChoice::restrictMainTool(result, fit, found, working);
+    }
+    m_minCornerRadius = working.minCornerRadius;
+    applyMainToolResult(result);
+    advisor.progressStep(this, 80);
     m_smallHole = m_cachedSmallHoles;
     setSmallHoleRowVisible(m_smallHole);
-    if (!m_smallHole) {
+    RecommendationResult small;
+    if (m_smallHole) {
+        small = advisor.recommendPocket3DSmallHoleTool(buildRecommendRequest());
+        fillToolComboFromResult(lwSmallHoleCutter, small, m_smallHoleTool);
+        m_smallHoleToolId = toolHasName(m_smallHoleTool) ? m_smallHoleTool.getId() : QString();
+    } else {
         clearSmallHoleTool();
-        return;
     }
-    const RecommendationResult small =
-        advisor.recommendPocket3DSmallHoleTool(buildRecommendRequest());
-    fillToolComboFromResult(lwSmallHoleCutter, small, m_smallHoleTool);
-    m_smallHoleToolId = toolHasName(m_smallHoleTool) ? m_smallHoleTool.getId() : QString();
-    advisor.reportResult(this, small, 0);
+    advisor.progressStep(this, 95);
+    advisor.progressDone(this);
+    // The boxes come once the progress has closed.
+    advisor.reportResult(this, result, 0);
+    if (m_smallHole)
+        advisor.reportResult(this, small, 0);
 }
 
 void Pocket3DSchemeItemWgt::refreshRecommendations()
@@ -301,7 +331,8 @@ bool Pocket3DSchemeItemWgt::hasSmallHoles()
     if (!digest.empty() && digest == m_selectionDigest)
         return m_cachedSmallHoles;
     m_cachedSmallHoles = advisor.hasSmallHoles(ids);
-    m_selectionDigest = digest;
+    // Taken after the analysis: reading the faces may fill records the digest covers.
+    m_selectionDigest = advisor.selectionDigest(ids);
     return m_cachedSmallHoles;
 }
 
@@ -361,15 +392,31 @@ void Pocket3DSchemeItemWgt::sltCurSmallHoleCutterChanged(Tool cutterInfo)
 
 void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
 {
-    if (!isFinishing()) {
-        m_faceMap.clear();
-        // The small-hole row follows the objects once the choice has settled.
-        const std::vector<std::string> chosen = chooser()->selectedObjectIds();
-        QTimer::singleShot(0, this, [this, chosen] {
-            if (!m_recommending && chooser()->selectedObjectIds() == chosen)
-                refreshSmallHoleState();
-        });
+    if (isFinishing()) {
+        SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
+        const FaceSelectionMap faces = advisor.sceneFaceSelection();
+        // No faces in the view keeps the earlier choice unless face choice was really on.
+        if (!faces.empty() || advisor.facePickingEnabled()) {
+            m_faceMap = faces;
+            const int count = advisor.countChosenFeatures(m_faceMap, chooser()->chosenCount());
+            std::vector<std::string> ids = chooser()->selectedObjectIds();
+            if (ids.empty())
+                for (const auto &entry : m_faceMap)
+                    ids.push_back(entry.first);
+            chooser()->setChooseObjList(ids, count, true);
+        }
+        emit sigEndChooseObj(contour);
+        advisor.endFacePicking();
+        return;
     }
+    m_faceMap.clear();
+    // The small-hole row follows the objects once the choice has settled.
+    const std::vector<std::string> chosen = chooser()->selectedObjectIds();
+    QTimer::singleShot(0, this, [this, chosen] {
+        if (!m_recommending && !SchemeRecommendationGuard::active() &&
+            chooser()->selectedObjectIds() == chosen)
+            refreshSmallHoleState();
+    });
     emit sigEndChooseObj(contour);
 }
 

@@ -7,10 +7,17 @@
 #include <render/scene/Scene.h>
 #include <toolrec/HoleAnalysisCache.h>
 #include <toolrec/HoleFeatureAnalysis.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/PocketFloors.h>
 #include <toolrec/RecommendationServices.h>
+#include <toolrec/SmallHoleOperations.h>
 #include <toolrecui/SceneMeasures.h>
+#include <toolrecui/SceneSelectionDigest.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
 
+#include <memory>
 #include <set>
 
 QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
@@ -34,17 +41,158 @@ QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
     return out;
 }
 
+QString scheme_internal::holeSelectionDigest(const std::vector<std::string> &ids)
+{
+    return sceneSelectionDigest(ids, DesignAreaController::instance()->scene());
+}
+
+HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::string> &ids)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return HoleFeatureAnalysis();
+    // A hidden model is no part of the work: its holes are not machined.
+    std::vector<std::string> shown;
+    for (const std::string &id : ids) {
+        Mesh *mesh = scene->findMesh(id);
+        if (!mesh)
+            mesh = scene->findMeshRecursive(id);
+        Mesh *root = mesh;
+        while (root && root->parent && root->parent->kind != MeshKind::AxisNode)
+            root = root->parent;
+        if (root && root->isVisible() && !root->name.empty())
+            shown.push_back(id);
+    }
+    if (shown.empty())
+        return HoleFeatureAnalysis();
+    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene), SceneHoleSource(scene),
+                                       solidIds(shown));
+}
+
 namespace {
 
 using scheme_internal::solidIds;
 
+// Connected groups of the chosen faces, neighbours by the mesh's face adjacency; a mesh the
+// scene lacks counts nothing, a listed mesh with faces at least one.
+int countFaceGroups(const FaceSelectionMap &faces)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return 0;
+    int groups = 0;
+    for (const auto &[name, ids] : faces) {
+        Mesh *mesh = name.empty() ? nullptr : scene->findMeshRecursive(name);
+        if (!mesh)
+            continue;
+        std::set<int> left;
+        for (int id : ids)
+            if (id > 0)
+                left.insert(id);
+        while (!left.empty()) {
+            ++groups;
+            std::vector<int> open{*left.begin()};
+            left.erase(left.begin());
+            while (!open.empty()) {
+                const int face = open.back();
+                open.pop_back();
+                const std::size_t at = static_cast<std::size_t>(face - 1);
+                if (at >= mesh->faceAdjacency.size())
+                    continue;
+                for (int next : mesh->faceAdjacency[at])
+                    if (left.erase(next) > 0)
+                        open.push_back(next);
+            }
+        }
+    }
+    return groups;
+}
+
+const HoleFeatureAnalysis *analysisOf(const HoleClassificationView &view)
+{
+    return static_cast<const HoleFeatureAnalysis *>(view.detail.get());
+}
+
 // The holes feature recognition found on the scene's solids and the program's tool library.
-// The hole classification of the roughing keeps the plain answer: without the hole faces by
-// axis it would trade the roughing pocket for the large-hole contour alone.
 class ProgramCNC3DSchemeServices final : public CNC3DSchemeServices
 {
 public:
     void clearHoleAnalysisCache() override { HoleAnalysisCache::clear(); }
+
+    HoleClassificationView classifyHoles(const std::vector<std::string> &ids, bool) override
+    {
+        HoleClassificationView view;
+        if (ids.empty())
+            return view;
+        auto analysis =
+            std::make_shared<const HoleFeatureAnalysis>(scheme_internal::sceneHoleAnalysis(ids));
+        view.hasLargeHoles = !analysis->largeHoles.empty();
+        view.detail = analysis;
+        return view;
+    }
+
+    SmallHolePaths buildSmallHolePaths(const Pocket3DScheme &entry,
+                                       const HoleClassificationView &view,
+                                       const QString &pocketName,
+                                       const QString &contourName) override
+    {
+        SmallHolePaths paths;
+        const HoleFeatureAnalysis *analysis = analysisOf(view);
+        if (!analysis)
+            return paths;
+        SmallHoleOperations made =
+            createSmallHoleOperations(entry, *analysis, pocketName, contourName,
+                                      [](const FaceSelectionMap &faces) {
+                                          return countFaceGroups(faces);
+                                      });
+        paths.pocket = std::move(made.pocket);
+        paths.contour = std::move(made.contour);
+        return paths;
+    }
+
+    FaceSelectionMap holeFacesByAxis(const std::vector<std::string> &ids, int category,
+                                     bool applyShading) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || category < 0 || category > 2)
+            return {};
+        std::vector<std::string> names;
+        for (const QByteArray &id : solidIds(ids))
+            names.push_back(id.toStdString());
+        const features::FaceIdSet found = selectObjectFacesByKind(
+            scene, names, static_cast<FaceKindFilter>(category), applyShading);
+        FaceSelectionMap out;
+        for (const auto &[mesh, faces] : found)
+            if (!faces.empty())
+                out[mesh].assign(faces.begin(), faces.end());
+        return out;
+    }
+
+    // One per recognised hole among the faces, one per chosen face outside any hole.
+    int recognizeFeatures(const FaceSelectionMap &faces, bool) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || faces.empty())
+            return 0;
+        features::FaceIdSet set;
+        for (const auto &[name, ids] : faces)
+            set[name].assign(ids.begin(), ids.end());
+        return countFeatures(scene, set, true);
+    }
+
+    FaceSelectionMap filterHoleFaces(const FaceSelectionMap &faces, int category,
+                                     const HoleClassificationView &view) override
+    {
+        const HoleFeatureAnalysis *analysis = analysisOf(view);
+        return analysis ? HoleFeatureAnalysis::roughingFaces(faces, category, *analysis) : faces;
+    }
+
+    FaceSelectionMap excludeClassifiedHoleFaces(const FaceSelectionMap &faces,
+                                                const HoleClassificationView &view) override
+    {
+        const HoleFeatureAnalysis *analysis = analysisOf(view);
+        return analysis ? HoleFeatureAnalysis::withoutHoleFaces(faces, *analysis) : faces;
+    }
 
     bool hasHoleFeatures(const std::vector<std::string> &ids) override
     {

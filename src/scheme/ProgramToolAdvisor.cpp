@@ -4,7 +4,11 @@
 
 #include "internal/SceneFaceChoice.h"
 
+#include <geometry/features/FaceChoice.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
@@ -12,13 +16,18 @@
 #include <toolrecui/SceneMeasures.h>
 #include <workarea/DesignAreaController.h>
 
+#include <map>
+#include <set>
+
 namespace {
 
-// The holes feature recognition found on the solids of the meshes.
+// Kind bit of a solid's boundary-edge object, which has nothing to slice.
+constexpr int kEdgeObjectBit = 2048;
+
+// The holes feature recognition found on the solids of the meshes, built once per digest.
 HoleFeatureAnalysis holesOf(const std::vector<std::string> &ids)
 {
-    const QList<QByteArray> solids = scheme_internal::solidIds(ids);
-    return HoleFeatureAnalysis::build(SceneHoleSource(), solids);
+    return scheme_internal::sceneHoleAnalysis(ids);
 }
 
 // The rule-based recommendation and the measures of the work area's scene.
@@ -42,6 +51,114 @@ public:
     bool hasSmallHoles(const std::vector<std::string> &ids) override
     {
         return !ids.empty() && PocketHoleSummary::of(holesOf(ids)).hasSmallHoles;
+    }
+
+    std::string selectionDigest(const std::vector<std::string> &ids) override
+    {
+        return scheme_internal::holeSelectionDigest(ids).toStdString();
+    }
+
+    bool commonFitDiameters(const std::vector<std::string> &ids, QList<float> &diameters) override
+    {
+        diameters.clear();
+        DesignAreaController *controller = DesignAreaController::instance();
+        Scene *scene = controller->scene();
+        if (!scene || ids.empty())
+            return false;
+        // Objects sharing a mesh slice it once per call.
+        std::map<std::string, QList<float>> fitOf;
+        bool found = false;
+        for (const std::string &id : ids) {
+            Mesh *object = scene->findMeshRecursive(id);
+            if (!object)
+                return false;
+            if ((object->kind & kEdgeObjectBit) != 0)
+                continue;
+            std::vector<Mesh *> meshes;
+            std::set<std::string> taken;
+            object->traverse([&](Mesh *m) {
+                const bool usable = m->geometry && m->geometry->position.values.size() >= 3 &&
+                                    (m->kind == MeshKind::Ordinary ||
+                                     m->kind == MeshKind::FaceSelectable);
+                if (usable && taken.insert(m->id).second)
+                    meshes.push_back(m);
+            });
+            if (meshes.empty())
+                return false;
+            QList<float> objectFit;
+            for (std::size_t k = 0; k < meshes.size(); ++k) {
+                auto it = fitOf.find(meshes[k]->id);
+                if (it == fitOf.end()) {
+                    const std::vector<float> fit = controller->fittingToolDiameters(meshes[k], false);
+                    it = fitOf.emplace(meshes[k]->id, QList<float>(fit.begin(), fit.end())).first;
+                }
+                objectFit = k == 0 ? it->second
+                                   : PocketToolChoice::intersectFitDiameters(objectFit, it->second);
+                if (objectFit.isEmpty())
+                    break;
+            }
+            diameters = found ? PocketToolChoice::intersectFitDiameters(diameters, objectFit)
+                              : objectFit;
+            found = true;
+            if (diameters.isEmpty())
+                break;
+        }
+        return found;
+    }
+
+    void beginFacePicking(const FaceSelectionMap &faces, int count) override
+    {
+        scheme_internal::startSceneFaceChoice(faces, count);
+        DesignAreaController *controller = DesignAreaController::instance();
+        controller->setSceneViewFlags(false, false);
+        Scene *scene = controller->scene();
+        if (!scene)
+            return;
+        for (const auto &[name, ids] : faces) {
+            Mesh *mesh = scene->findMeshRecursive(name);
+            if (!mesh || ids.empty())
+                continue;
+            mesh->selectedFaces = ids;
+            mesh->pickedFace = ids.back();
+        }
+    }
+
+    void beginObjectPicking() override
+    {
+        features::FeatureCache::instance().reset();
+        ProjectManager::instance()->setCurrentPath(nullptr);
+        DesignAreaController::instance()->setSceneViewFlags(true, false);
+    }
+
+    FaceSelectionMap sceneFaceSelection() override
+    {
+        FaceSelectionMap faces;
+        for (const Mesh *mesh : DesignAreaController::instance()->selectedMeshes()) {
+            if (!mesh || mesh->kind != MeshKind::FaceSelectable)
+                continue;
+            const std::vector<std::int32_t> ids = selectedFaceIdsOf(mesh);
+            if (!ids.empty())
+                faces[mesh->id].assign(ids.begin(), ids.end());
+        }
+        return faces;
+    }
+
+    bool facePickingEnabled() override
+    {
+        return features::FeatureCache::instance().isPickActive();
+    }
+
+    void endFacePicking() override { scheme_internal::endSceneFaceChoice(); }
+
+    int countChosenFeatures(const FaceSelectionMap &faces, int fallback) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene || faces.empty())
+            return fallback;
+        features::FaceIdSet set;
+        for (const auto &[name, ids] : faces)
+            set[name].assign(ids.begin(), ids.end());
+        return countFeatures(scene, set, true);
     }
 
     RecommendationResult
@@ -92,8 +209,6 @@ public:
     {
         scheme_internal::applySceneFaceChoice(faces);
     }
-
-    void endFaceChoice() override { scheme_internal::endSceneFaceChoice(); }
 
     bool allMeshesInScene(const std::vector<std::string> &ids) override
     {

@@ -216,6 +216,11 @@ bool SchemeSession::generateOperations()
             return strategy->commitPaths(done, controller);
         };
     hooks.emptyReason = strategy->lastError();
+    hooks.contoursFromBodies = strategy->schemeType() == Scheme3DCNC;
+    hooks.itemIndex = [&strategy](const Paths *path) {
+        PathOrigin origin;
+        return strategy->pathOrigin(path, origin) ? origin.entryIndex : -1;
+    };
     int failed = -1;
     const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
     if (answer == 0)

@@ -8,6 +8,8 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QProgressDialog>
 
 namespace {
 
@@ -59,6 +61,53 @@ void SchemeToolAdvisor::reportRecommendation(QWidget *parent, const ToolAdvice &
 void SchemeToolAdvisor::warn(QWidget *parent, const QString &title, const QString &text)
 {
     MyMessageBox::warning(parent, title, text);
+}
+
+namespace {
+
+// One box at a time: a recommendation runs on the GUI thread and refuses to start twice.
+QPointer<QProgressDialog> &recommendationProgress()
+{
+    static QPointer<QProgressDialog> box;
+    return box;
+}
+
+} // namespace
+
+void SchemeToolAdvisor::progressStep(QWidget *owner, int value)
+{
+    QPointer<QProgressDialog> &box = recommendationProgress();
+    if (!box) {
+        box = new QProgressDialog(owner ? owner->window() : nullptr);
+        box->setWindowFlags(Qt::Window);
+        box->setWindowModality(Qt::WindowModal);
+        box->setModal(true);
+        box->setCancelButton(nullptr);
+        box->setWindowTitle(QCoreApplication::translate("SchemeToolAdvisor", "Calculating..."));
+        box->setLabelText(
+            QCoreApplication::translate("SchemeToolAdvisor", "Calculation Processing..."));
+        box->setRange(0, 100);
+        box->setMinimumDuration(0);
+        box->setMinimumWidth(420);
+        box->setAutoClose(false);
+        box->setAutoReset(false);
+    }
+    box->setValue(value);
+    box->show();
+    box->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SchemeToolAdvisor::progressDone(QWidget *)
+{
+    QPointer<QProgressDialog> &box = recommendationProgress();
+    if (box) {
+        box->setValue(100);
+        box->close();
+        box->deleteLater();
+        box = nullptr;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 RecommendationResult

@@ -116,13 +116,52 @@ public:
     virtual QList<Tool> libraryToolsOfType(int toolType);
     // A 3D chamfer's choice of faces: the model meshes brought back for picking, the face
     // choice started with the stored faces, the holes of those faces made pickable after the
-    // choice has started, and the face choice ended.
+    // choice has started (ended by endFacePicking).
     virtual void markModelMeshes(const std::vector<std::string> &) {}
     virtual void startFaceChoice(const FaceSelectionMap &, int) {}
     virtual void collectSelectableHoles(const FaceSelectionMap &) {}
-    virtual void endFaceChoice() {}
     // Every id names a mesh of the scene; false for an empty list or without a scene.
     virtual bool allMeshesInScene(const std::vector<std::string> &) { return false; }
+    // The diameters (mm) that fit every mesh of every object when sliced; false when an object
+    // is missing or has no usable mesh (edge objects are passed over).
+    virtual bool commonFitDiameters(const std::vector<std::string> &, QList<float> &)
+    {
+        return false;
+    }
+    // The progress box of a long recommendation on the owner's window: shown at the first
+    // step, closed by progressDone. The default is the program's modal box.
+    virtual void progressStep(QWidget *owner, int value);
+    virtual void progressDone(QWidget *owner);
+
+    // Face choice in the 3D view for an item without an operation record: starting it with
+    // the faces chosen before, reading the view's chosen faces, whether face choice is on,
+    // ending it, and the number of features among faces.
+    virtual void beginFacePicking(const FaceSelectionMap &, int) {}
+    virtual void beginObjectPicking() {}
+    virtual FaceSelectionMap sceneFaceSelection() { return {}; }
+    virtual bool facePickingEnabled() { return false; }
+    virtual void endFacePicking() {}
+    virtual int countChosenFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
+};
+
+// Marks a recommendation running for its lifetime. A long one shows progress and lets pending
+// events run, so an item's timers must not start a second one meanwhile, whichever item owns
+// them. GUI thread.
+class SchemeRecommendationGuard
+{
+public:
+    SchemeRecommendationGuard() { ++depth(); }
+    ~SchemeRecommendationGuard() { --depth(); }
+    SchemeRecommendationGuard(const SchemeRecommendationGuard &) = delete;
+    SchemeRecommendationGuard &operator=(const SchemeRecommendationGuard &) = delete;
+    static bool active() { return depth() > 0; }
+
+private:
+    static int &depth()
+    {
+        static int running = 0;
+        return running;
+    }
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.

@@ -210,6 +210,21 @@ RecommendationResult restrictMainTool(const RecommendationResult &result,
     return chosenResult(chosen, kept, first.role, first.operation);
 }
 
+QList<float> intersectFitDiameters(const QList<float> &a, const QList<float> &b)
+{
+    QList<float> out;
+    for (float x : a) {
+        if (!std::isfinite(x) || x <= 0.0f)
+            continue;
+        const bool fits = std::any_of(b.begin(), b.end(), [&](float y) {
+            return std::isfinite(y) && std::abs(double(y) - double(x)) <= 0.001;
+        });
+        if (fits)
+            out.append(x);
+    }
+    return out;
+}
+
 RecommendationResult recommendSmallHoleTool(const RecommendationRequest &request,
                                             const PocketHoleSummary &s)
 {

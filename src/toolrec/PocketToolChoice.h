@@ -27,6 +27,9 @@ RecommendationResult recommendMainTool(RecommendationRequest &request,
 RecommendationResult restrictMainTool(const RecommendationResult &result,
                                       const QList<float> &diameters, bool diametersValid,
                                       const RecommendationRequest &request);
+// The values of `a`, in its order and each once per occurrence, that are finite, positive and
+// within 0.001 mm of a finite value of `b`: the diameters that fit two meshes.
+QList<float> intersectFitDiameters(const QList<float> &a, const QList<float> &b);
 RecommendationResult recommendSmallHoleTool(const RecommendationRequest &request,
                                             const PocketHoleSummary &summary);
 RecommendationResult recommendTopClearanceTool(const RecommendationRequest &request,

@@ -200,6 +200,11 @@ public:
         std::function<bool(const QList<Paths *> &)> commit;
         // Shown instead of the plain failure when there are no records.
         QString emptyReason;
+        // A 3D milling run: its 3D contours cut along outlines made from their bodies, and the
+        // hole contours of a Pocket Rough item are made once for its bodies.
+        bool contoursFromBodies = false;
+        // The scheme item a record came from; -1 when none.
+        std::function<int(const Paths *)> itemIndex;
     };
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the
@@ -469,6 +474,14 @@ private:
     QProgressDialog *progressDialog();
     QString currentProgramName() const;
     std::int32_t runPathJob(Paths &record);
+    // The hole contours of a 3D milling run's inner-contour records (CutterPathDesignAreaSchemeContours.cpp):
+    // records left without any are dropped; false, with the failing index and the message,
+    // when a small-hole record gets none or too few.
+    bool prepareSchemeHoleContours(QList<Paths *> &records, const SchemeRunHooks &hooks,
+                                   int &failed, QString &message);
+    // A 3D contour of a 3D milling run: along its fixed contours, else along the outlines of
+    // its bodies made now. The job's code.
+    std::int32_t generateSchemeContour3D(Paths &record);
     // The checks of the record's type before its job (CutterPathDesignAreaChecks.cpp): 0, or
     // kCheckRefused once the user has been told why (or chose Cancel).
     std::int32_t checkBeforeGeneration(Paths &record, BasePathWgt *sender);

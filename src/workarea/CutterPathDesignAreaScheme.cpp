@@ -8,6 +8,7 @@
 #include <operations/KnifePathControl.h>
 #include <operations/OperationCatalogue.h>
 #include <project/DesignItem.h>
+#include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 
@@ -65,7 +66,12 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     // calculation closes its dialog.
     m_bBatchGenerating = true;
     DesignAreaController *controller = DesignAreaController::instance();
+    // Records the run drops shift the list; the caller knows the failing one by its place
+    // among those it gave.
+    const QList<Paths *> given = records;
     const auto rollBack = [&](std::int32_t answer) {
+        if (failed >= 0 && failed < records.size())
+            failed = given.indexOf(records[failed]);
         for (Paths *record : records) {
             controller->removeOperationMeshes(record);
             delete record;
@@ -88,6 +94,17 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
         tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason);
         return rollBack(kCheckRefused);
     }
+    if (hooks.contoursFromBodies) {
+        QString why;
+        if (!prepareSchemeHoleContours(records, hooks, failed, why)) {
+            tellUser(tr(kWarning), why);
+            return rollBack(kCheckRefused);
+        }
+        if (records.isEmpty()) {
+            tellUser(tr(kWarning), tr(kRunFailed));
+            return rollBack(kCheckRefused);
+        }
+    }
     const int count = records.size();
     std::int32_t answer = 0;
     {
@@ -99,6 +116,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
             } else if (record->getSelectObjCount() < 1) {
                 qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
                 answer = kCheckRefused;
+            } else if (hooks.contoursFromBodies && record->getType() == PathType::kContour3D) {
+                answer = generateSchemeContour3D(*record);
             } else {
                 answer = generateToolpath(record);
             }

@@ -46,7 +46,7 @@ public:
         calls << QStringLiteral("start %1 %2").arg(faces.size()).arg(count);
     }
     void collectSelectableHoles(const FaceSelectionMap &) override { calls << "holes"; }
-    void endFaceChoice() override { calls << "end"; }
+    void endFacePicking() override { calls << "end"; }
     void reportResult(QWidget *, const RecommendationResult &, int mode) override
     {
         modes.push_back(mode);

@@ -6,6 +6,7 @@
 #include "SchemeTestSupport.h"
 
 #include "../app/window/WindowTestSupport.h"
+#include "../toolrec/StepPlate.h"
 #include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/ProjectBasicInfoLabelsWgt.h>
@@ -15,6 +16,7 @@
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/Pocket3DSchemeItemWgt.h>
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
@@ -25,11 +27,13 @@
 #include <i18n/Translator.h>
 
 #include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -50,6 +54,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -60,6 +65,27 @@ using scheme_test::namedTool;
 using scheme_test::pathNames;
 
 const char kDrawing[] = "/usr/share/librecad/library/misc/t-part.dxf";
+
+// The program in a language (0 English, 1 Simplified Chinese) while it lives, and where its
+// pictures go: FENRIK_SHOTS_DIR, else beside this program.
+struct ShotLanguage
+{
+    explicit ShotLanguage(int language)
+        : translator(QCoreApplication::applicationDirPath()),
+          suffix(language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN")),
+          dir(qEnvironmentVariable("FENRIK_SHOTS_DIR", QCoreApplication::applicationDirPath()))
+    {
+        translator.setLanguage(language);
+        QDir().mkpath(dir);
+    }
+    ~ShotLanguage() { translator.setLanguage(0); }
+    ShotLanguage(const ShotLanguage &) = delete;
+    ShotLanguage &operator=(const ShotLanguage &) = delete;
+
+    Translator translator;
+    QString suffix;
+    QString dir;
+};
 
 class NewProjectWizard : public WindowTest
 {
@@ -148,6 +174,20 @@ protected:
         }
         area->showWarning = nullptr;
         return warnings;
+    }
+
+    // The scheme's generation run as Generate Path starts it; the warnings it showed.
+    bool runScheme(SchemeSession *session, QStringList &warnings)
+    {
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        bool done = false;
+        {
+            // The calculation's progress shows over the window while the items run.
+            const OwnModalHandling progressShows;
+            done = session->generateOperations();
+        }
+        area->showWarning = nullptr;
+        return done;
     }
 
     // The widest closed outline of the imported drawing: an outline a pocket can clear.
@@ -257,15 +297,25 @@ TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
     project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
     project().cnc3DScheme.lstFinePocket3DScheme = {fine};
     paths = session->buildPaths(&origins);
-    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Pocket Finishing-1"}));
-    EXPECT_EQ(paths[0]->getSelectedMeshes(), ids);
-    EXPECT_TRUE(paths[0]->getStepMeshFaceSelectionMap().empty());
-    auto *finishing = static_cast<Pocket3DPath *>(paths[1]);
+    // The plate's holes are large: a contour machines them, the roughing keeps the top faces.
+    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Contour(Large Hole)",
+                                             "3D Pocket Finishing-1"}));
+    // The roughing works on the faces of the plate's solid.
+    const FaceSelectionMap roughFaces = paths[0]->getStepMeshFaceSelectionMap();
+    ASSERT_EQ(roughFaces.size(), 1u);
+    EXPECT_EQ(paths[0]->getSelectedMeshes(), std::vector<std::string>{roughFaces.begin()->first});
+    const Mesh *solid =
+        DesignAreaController::instance()->scene()->findMeshRecursive(roughFaces.begin()->first);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(solid->kind, MeshKind::FaceSelectable);
+    EXPECT_EQ(paths[1]->getSelectedMeshes(), ids);
+    EXPECT_FALSE(origins[1].variant);
+    auto *finishing = static_cast<Pocket3DPath *>(paths[2]);
     EXPECT_EQ(finishing->getPocketStrategy(), 1);
     EXPECT_DOUBLE_EQ(finishing->getParallelAngle(), 45.0);
     EXPECT_EQ(finishing->getSelectedMeshes(), std::vector<std::string>{ids.front()});
     EXPECT_FALSE(origins[0].variant);
-    EXPECT_TRUE(origins[1].variant);
+    EXPECT_TRUE(origins[2].variant);
 }
 
 // The 3D milling steps are known once the models are placed: the set-up page's Next adds the
@@ -681,13 +731,9 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
     if (!QFileInfo::exists(kDrawing))
         GTEST_SKIP() << "librecad-data not installed";
     const int language = GetParam();
-    Translator translator(QCoreApplication::applicationDirPath());
-    translator.setLanguage(language);
-    const auto restore = qScopeGuard([&] { translator.setLanguage(0); });
-    const QString suffix = language == 0 ? QStringLiteral("en") : QStringLiteral("zh_CN");
-    const QString dir = qEnvironmentVariable("FENRIK_SHOTS_DIR",
-                                             QCoreApplication::applicationDirPath());
-    QDir().mkpath(dir);
+    const ShotLanguage shotLanguage(language);
+    const QString &suffix = shotLanguage.suffix;
+    const QString &dir = shotLanguage.dir;
     toolrec_test::InstalledFakes fakes;
     fakes.project.f.materialName = QStringLiteral("Wood");
     fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 0, 20)};
@@ -796,6 +842,260 @@ TEST_P(WizardScreens, ChooserAndSetUpPageAreTranslatedAndFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WizardScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
+
+// A 3D milling run on a plate with two large through holes: the large-hole contour cuts along
+// the holes' outlines, made once by the run and kept hidden with the record, beside the
+// roughing pocket.
+TEST_F(NewProjectWizard, Cnc3DRunCutsTheLargeHoleContourAlongTheHoles)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{5.0, 0}, {6.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    QStringList warnings;
+    const bool done = runScheme(session, warnings);
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QStringList names = pathNames(face->getPathList());
+    const Contour3DPath *contour = nullptr;
+    for (const Paths *p : face->getPathList())
+        if (p->getPathName().contains("3D Contour(Large Hole)"))
+            contour = dynamic_cast<const Contour3DPath *>(p);
+    ASSERT_TRUE(contour) << names.join(", ").toStdString();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const QString &n) { return n.contains("3D Pocket Rough-1"); }))
+        << names.join(", ").toStdString();
+    const std::vector<std::string> rings = contour->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 2u) << "one outline per hole";
+    EXPECT_EQ(contour->getSelectedMeshes(), rings);
+    EXPECT_EQ(contour->getSelectObjCount(), 2);
+    for (Mesh *ring : DesignAreaController::instance()->findMeshesByUuid(rings)) {
+        EXPECT_EQ(ring->kind, MeshKind::Shape);
+        EXPECT_FALSE(ring->isVisible());
+    }
+    EXPECT_EQ(contour->getPathState(), 1);
+    EXPECT_FALSE(contour->getGcodeMeshUuidMap().empty());
+}
+
+// A small through-hole contour the run cannot make fails the run at that record, whose place
+// among the records given is reported, and nothing of the run stays.
+TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("small holes");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->isShowStrategy2 = true;
+    contour->innerContourOnly = true;
+    contour->smallHoleInnerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(2);
+    auto other = std::make_unique<Contour3DPath>();
+    other->setPathName("holes");
+    other->addTool(new Tool(fakes.library.tools.front()));
+    other->innerContourOnly = true;
+    other->setModelMeshIds(ids);
+    other->setSelectedMeshes(ids);
+    other->setSelectObjCount(1);
+    QList<Paths *> given{other.release(), contour.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.contoursFromBodies = true;
+    hooks.itemIndex = [](const Paths *) { return 0; };
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int failed = -2;
+    const std::int32_t answer = area->generateSchemePaths(given, hooks, &failed);
+    area->showWarning = nullptr;
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(warnings, QStringList({"The small through-hole contours could not be generated. "
+                                     "Please return to Pocket Rough and check the model and hole "
+                                     "selection."}));
+    // The hole outlines the other record took went with the rolled-back run.
+    std::size_t lines = 0;
+    if (AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode())
+        node->traverse([&lines](Mesh *mesh) { lines += mesh->kind == MeshKind::Shape ? 1 : 0; });
+    EXPECT_EQ(lines, 0u);
+}
+
+// A 3D drilling by milling in a 3D milling run: the contour is the hole of the chosen wall,
+// made by the run under the coordinate node, and the operation is generated along it.
+TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{6.0, 0}, {5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Scene *workScene = DesignAreaController::instance()->scene();
+    Mesh *solid = nullptr;
+    for (const std::string &id : ids)
+        if (Mesh *root = workScene->findMeshRecursive(id))
+            root->traverse([&solid](Mesh *m) {
+                if (!solid && m->kind == MeshKind::FaceSelectable && !m->faceRecords.empty())
+                    solid = m;
+            });
+    ASSERT_TRUE(solid);
+    // The wall of one hole: the faces of its hole group.
+    std::int32_t group = -1;
+    std::vector<int> wall;
+    for (const FaceRecord &f : solid->faceRecords)
+        if (f.holeGroup > 0 && (group < 0 || f.holeGroup == group)) {
+            group = f.holeGroup;
+            wall.push_back(f.faceId);
+        }
+    ASSERT_FALSE(wall.empty());
+    Drill3DScheme drill;
+    drill.drillMethod = QStringLiteral("Milling");
+    drill.cutterID = QStringLiteral("F3n");
+    drill.lstSelectMashID = {solid->id};
+    drill.nSelectObjCount = 1;
+    drill.stepmesh_face_selection_map = {{solid->id, wall}};
+    project().cnc3DScheme.lstDrill3DScheme = {drill};
+    QStringList warnings;
+    const bool done = runScheme(session, warnings);
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->getPathList().size(), 1);
+    const auto *milling = dynamic_cast<const Contour3DPath *>(face->getPathList().front());
+    ASSERT_TRUE(milling);
+    const std::vector<std::string> rings = milling->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(milling->getSelectedMeshes(), rings);
+    Mesh *ring = workScene->findMeshRecursive(rings.front());
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->kind, MeshKind::Shape);
+    EXPECT_EQ(ring->name.rfind("drillMillingHoleContour_", 0), 0u) << ring->name;
+    // The ring goes round one hole: a 6 or 5 mm circle.
+    const Box3 box = ring->worldBoundingBox();
+    const float width = box.max.x - box.min.x;
+    EXPECT_TRUE(std::abs(width - 6.0f) < 0.1f || std::abs(width - 5.0f) < 0.1f) << width;
+    EXPECT_EQ(milling->getPathState(), 1);
+    EXPECT_FALSE(milling->getGcodeMeshUuidMap().empty());
+}
+
+// A part with holes too small for the roughing tool, as a user sees it in English and
+// Simplified Chinese: the Pocket Rough item finds them and shows its Small Hole Tool row, and
+// the operations made from the step hold the small-hole pocket with that tool.
+class SmallHoleScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SmallHoleScreens, RoughingFindsSmallHolesAndMakesTheirPocket)
+{
+    const int language = GetParam();
+    const ShotLanguage shotLanguage(language);
+    const QString &suffix = shotLanguage.suffix;
+    const QString &dir = shotLanguage.dir;
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F6n", 1, 6, 6, 1, 20),
+                           toolrec_test::makeTool("F1n", 1, 1, 3.175, 1, 20)};
+    window->resize(1100, 1000);
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{2.0, 3}, {1.5, 2}, {5.0, 0}});
+
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps);
+    SchemeStepWidget *step = nullptr;
+    for (int i = 0; i < 6 && !step; ++i) {
+        SchemeStepWidget *current = steps->currentStep();
+        if (current && current->isStep(7, false))
+            step = current;
+        else
+            steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    }
+    ASSERT_TRUE(step) << "no Pocket Rough step";
+    step->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step->itemAt(0));
+    ASSERT_TRUE(item);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    item->chooser()->setChooseObjList(ids, static_cast<int>(ids.size()), true);
+    emit item->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->smallHoleRowShown()) << "the plate's 1.5 and 2 mm holes need their own tool";
+    QString why;
+    EXPECT_FALSE(item->checkSmallHoleTool(&why, nullptr));
+    EXPECT_FALSE(why.isEmpty());
+
+    // The tools the user takes for both rows.
+    Pocket3DScheme chosen = item->schemeInfo();
+    chosen.cutterID = QStringLiteral("F6n");
+    chosen.smallHoleCutterID = QStringLiteral("F1n");
+    item->setSchemeInfo(chosen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(item->checkSmallHoleTool(nullptr, nullptr));
+    area->sidePanel()->grab().save(dir + "/pocket3d_small_hole_step_" + suffix + ".png");
+    item->grab().save(dir + "/pocket3d_small_hole_item_" + suffix + ".png");
+
+    project().cnc3DScheme.lstRoughPocket3DScheme = {item->schemeInfo()};
+    paths = session->buildPaths(&origins);
+    const QStringList names = pathNames(paths);
+    const QString smallName = language == 0 ? QStringLiteral("3D Pocket Small Hole-1")
+                                            : QStringLiteral("3D挖槽小孔-1");
+    const auto small = std::find_if(paths.begin(), paths.end(), [&](const Paths *p) {
+        return p->getPathName().contains(smallName);
+    });
+    ASSERT_NE(small, paths.end()) << names.join(", ").toStdString();
+    ASSERT_EQ((*small)->getTools().size(), 1);
+    EXPECT_EQ((*small)->getTools().front()->getId(), QStringLiteral("F1n"));
+    EXPECT_FALSE((*small)->getStepMeshFaceSelectionMap().empty());
+
+    // The operations list with the records, as the run hands them over.
+    ProjectData &data = project();
+    if (!ProjectManager::instance()->currentDesignItem())
+        data.designItems[data.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    const std::string smallId = (*small)->getId();
+    ProjectManager::instance()->currentDesignItem()->setPathList(paths);
+    paths.clear();
+    area->sltBackToPathList(nullptr);
+    area->pathControl()->rebuildPathCards();
+    QCoreApplication::processEvents();
+    KnifePathDragWdg *card = area->pathControl()->findPathCard(smallId);
+    ASSERT_TRUE(card);
+    for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(card);
+            break;
+        }
+    QCoreApplication::processEvents();
+    card->grab().save(dir + "/pocket3d_small_hole_card_" + suffix + ".png");
+    area->sidePanel()->grab().save(dir + "/pocket3d_small_hole_operations_" + suffix + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallHoleScreens, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &param) {
                              return param.param == 0 ? std::string("English")
                                                      : std::string("SimplifiedChinese");

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace scheme_test;
 
 namespace pocket3d_test {
@@ -47,10 +49,39 @@ public:
             d += id + ";";
         return d;
     }
-    void reportResult(QWidget *, const RecommendationResult &, int) override {}
+    void reportResult(QWidget *, const RecommendationResult &, int) override
+    {
+        events << QStringLiteral("report");
+    }
     void warn(QWidget *, const QString &title, const QString &text) override
     {
         boxes << title + "|" + text;
+    }
+    bool commonFitDiameters(const std::vector<std::string> &, QList<float> &diameters) override
+    {
+        ++fitQueries;
+        diameters = fit;
+        return fitFound;
+    }
+    void progressStep(QWidget *, int value) override
+    {
+        events << QString::number(value);
+        if (duringProgress)
+            duringProgress();
+    }
+    void progressDone(QWidget *) override { events << QStringLiteral("done"); }
+    void beginFacePicking(const FaceSelectionMap &faces, int count) override
+    {
+        events << QStringLiteral("faces %1").arg(count);
+        pickingStartedWith = faces;
+    }
+    void beginObjectPicking() override { events << QStringLiteral("objects"); }
+    FaceSelectionMap sceneFaceSelection() override { return sceneFaces; }
+    bool facePickingEnabled() override { return picking; }
+    void endFacePicking() override { events << QStringLiteral("end faces"); }
+    int countChosenFeatures(const FaceSelectionMap &faces, int) override
+    {
+        return static_cast<int>(faces.size()) * 10;
     }
 
     RecommendationResult main;
@@ -61,6 +92,15 @@ public:
     int smallRequests = 0;
     std::vector<RecommendationRequest> requests;
     QStringList boxes;
+    QList<float> fit{6.0f, 1.0f};
+    bool fitFound = true;
+    int fitQueries = 0;
+    QStringList events;
+    FaceSelectionMap pickingStartedWith;
+    FaceSelectionMap sceneFaces;
+    bool picking = false;
+    // Runs while the progress shows, as pending events do.
+    std::function<void()> duringProgress;
 };
 
 class Pocket3DItem : public ::testing::Test
@@ -79,6 +119,22 @@ protected:
     {
         SchemeToolAdvisor::install(previousAdvisor);
         CNC3DSchemeServices::install(previousServices);
+    }
+
+    // The types the item's start of choosing passes on when its chooser asks `asked`; each
+    // pass-on is an "emitted" event among the advisor's.
+    std::vector<int> startChoice(Pocket3DSchemeItemWgt &item, int asked)
+    {
+        std::vector<int> types;
+        const QMetaObject::Connection c = QObject::connect(
+            &item, &SchemeItemFrame::sigStartChooseObj,
+            [&](std::vector<std::string>, QWidget *, int type) {
+                types.push_back(type);
+                advisor->events << QStringLiteral("emitted");
+            });
+        emit item.chooser()->sigStartChooseObj({}, item.chooser(), asked);
+        QObject::disconnect(c);
+        return types;
     }
 
     static void settle()
@@ -324,3 +380,126 @@ TEST_F(Pocket3DItem, TheStepStopsOnAMissingSmallHoleTool)
 }
 
 } // namespace pocket3d_test
+
+using pocket3d_test::Pocket3DItem;
+
+TEST_F(Pocket3DItem, RoughingShowsItsProgressAndReportsOnlyOnceItHasClosed)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    item.recommendTools();
+    EXPECT_EQ(advisor->events,
+              (QStringList{"20", "60", "80", "95", "done", "report", "report"}));
+
+    // Finishing runs no analysis and shows no progress.
+    advisor->events.clear();
+    advisor->analyses = 0;
+    advisor->fitQueries = 0;
+    Pocket3DSchemeItemWgt finishing("3D Finishing-1", 1, {"a"}, QString());
+    finishing.setMode("finishing");
+    finishing.recommendTools();
+    EXPECT_EQ(advisor->events, (QStringList{"report"}));
+    EXPECT_EQ(advisor->analyses, 0);
+    EXPECT_EQ(advisor->fitQueries, 0);
+}
+
+TEST_F(Pocket3DItem, TheMainToolMustFitEveryChosenObject)
+{
+    struct Row
+    {
+        const char *what;
+        QList<float> fit;
+        bool found;
+        const char *cutter;
+    } rows[] = {
+        {"the recommended diameter fits", {6.0f}, true, "{m6}"},
+        {"equal within a thousandth", {6.0005f}, true, "{m6}"},
+        {"only smaller diameters fit", {4.0f, 1.0f}, true, ""},
+        {"the fit cannot be measured", {6.0f}, false, ""},
+    };
+    for (const Row &row : rows) {
+        advisor->fit = row.fit;
+        advisor->fitFound = row.found;
+        Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+        item.setMode("roughing");
+        item.recommendTools();
+        EXPECT_EQ(item.schemeInfo().cutterID, QString::fromLatin1(row.cutter)) << row.what;
+    }
+}
+
+TEST_F(Pocket3DItem, AResultWithoutAnIdentifiedToolSkipsTheFitRefinement)
+{
+    advisor->main = offeredResult(namedTool(QString(), "Unnamed", 1, 6.0));
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    item.recommendTools();
+    EXPECT_EQ(advisor->fitQueries, 0);
+}
+
+TEST_F(Pocket3DItem, FinishingChoosesFacesInTheViewAndKeepsThemUntilNewOnesArePicked)
+{
+    Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+    item.setMode("finishing");
+    Pocket3DScheme stored;
+    stored.stepmesh_face_selection_map = {{"solid", {4, 5}}};
+    item.setSchemeInfo(stored);
+    const std::vector<int> types = startChoice(item, 7);
+    EXPECT_EQ(types, std::vector<int>{1});
+    // The view switches to faces after the work area has taken the choice.
+    EXPECT_EQ(advisor->events, (QStringList{"emitted", "faces 0"}));
+    EXPECT_EQ(advisor->pickingStartedWith, stored.stepmesh_face_selection_map);
+
+    // Nothing picked while face choice is off: the faces stay.
+    advisor->events.clear();
+    emit item.chooser()->sigEndChooseObj(false);
+    EXPECT_EQ(item.faceMap(), stored.stepmesh_face_selection_map);
+    EXPECT_EQ(advisor->events, (QStringList{"end faces"}));
+
+    // Faces picked in the view replace them and count as features.
+    advisor->sceneFaces = {{"solid", {7}}, {"other", {2, 3}}};
+    emit item.chooser()->sigEndChooseObj(false);
+    EXPECT_EQ(item.faceMap(), advisor->sceneFaces);
+    EXPECT_EQ(item.chooser()->chosenCount(), 20);
+    EXPECT_EQ(item.chooser()->selectedObjectIds(), (std::vector<std::string>{"other", "solid"}));
+    EXPECT_EQ(item.schemeInfo().stepmesh_face_selection_map, advisor->sceneFaces);
+
+    // With face choice on, an empty pick empties the choice.
+    advisor->sceneFaces.clear();
+    advisor->picking = true;
+    emit item.chooser()->sigEndChooseObj(false);
+    EXPECT_TRUE(item.faceMap().empty());
+}
+
+TEST_F(Pocket3DItem, RoughingChoosesWholeObjectsAndForgetsFaces)
+{
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    item.setMode("roughing");
+    Pocket3DScheme stored;
+    stored.stepmesh_face_selection_map = {{"solid", {4}}};
+    item.setSchemeInfo(stored);
+    const std::vector<int> types = startChoice(item, 1);
+    EXPECT_EQ(types, std::vector<int>{0});
+    EXPECT_EQ(advisor->events, (QStringList{"objects", "emitted"}));
+    EXPECT_TRUE(item.faceMap().empty());
+}
+
+TEST_F(Pocket3DItem, NoOtherItemRecommendsOrAnalysesWhileARecommendationShowsItsProgress)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt first("3D Roughing-1", 1, {"a"}, QString());
+    first.setMode("roughing");
+    Pocket3DSchemeItemWgt second("3D Roughing-2", 1, {"b"}, QString());
+    second.setMode("roughing");
+    // The second item's choice settled just before: its refresh is pending.
+    emit second.chooser()->sigEndChooseObj(false);
+    advisor->duringProgress = [&] {
+        second.recommendTools();
+        QCoreApplication::processEvents();
+    };
+    first.recommendTools();
+    advisor->duringProgress = nullptr;
+    EXPECT_EQ(advisor->requests.size(), 1u) << "only the first item asked for a tool";
+    EXPECT_EQ(advisor->analyses, 1) << "only the first item analysed its holes";
+    EXPECT_FALSE(second.smallHoleRowShown());
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace toolrec_test;
 
 class PocketChoice : public ::testing::Test
@@ -128,4 +130,24 @@ TEST_F(PocketChoice, MainToolDepthFromTheLargeHoles)
     fakes.selection.cornerRadius = 2;
     PocketToolChoice::recommendMainTool(r, s);
     EXPECT_FLOAT_EQ(r.minCornerRadius, 2);
+}
+
+TEST(PocketToolChoice, FitDiametersIntersectWithinAThousandth)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char *what;
+        QList<float> a, b, expected;
+    } rows[] = {
+        {"equal within 0.001", {3.1749f, 6.0f}, {3.175f}, {3.1749f}},
+        {"a's order, repeats kept", {6.0f, 4.0f, 6.0f}, {4.0f, 6.0f}, {6.0f, 4.0f, 6.0f}},
+        {"farther than 0.001", {3.17f}, {3.175f}, {}},
+        {"zero and negative never fit", {0.0f, -2.0f}, {0.0f, -2.0f}, {}},
+        {"not finite never fits", {nan, inf, 2.0f}, {nan, inf, 2.0f}, {2.0f}},
+        {"an empty side", {2.0f}, {}, {}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(PocketToolChoice::intersectFitDiameters(row.a, row.b), row.expected) << row.what;
 }

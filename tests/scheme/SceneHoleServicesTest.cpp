@@ -1,0 +1,274 @@
+// The 3D CNC generation on real STEP parts in the work area's scene: the selection digest
+// that lets a hole analysis be reused, and the program's hole classification, face kinds and
+// small-hole operations as the strategy builds them.
+
+#include "SchemeTestSupport.h"
+
+#include "../toolrec/StepPlate.h"
+#include "../toolrec/ToolrecFakes.h"
+
+#include <scheme/CNC3DSchemeServices.h>
+#include <scheme/CNC3DStrategy.h>
+
+#include <geometry/features/FaceChoice.h>
+#include <project/ProjectManager.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/view/ModelLoader.h>
+#include <toolrec/HoleAnalysisCache.h>
+#include <toolrecui/SceneSelectionDigest.h>
+#include <workarea/DesignAreaController.h>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace scheme_test;
+
+namespace scene_hole_test {
+
+// A fresh project and work-area scene with one coordinate node at the world origin, the
+// program's hole services and a fake tool library.
+class SceneHoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller->resetScene();
+        scene = controller->scene();
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+        installProgramCNC3DSchemeServices();
+        HoleAnalysisCache::clear();
+        fakes.library.tools = {toolrec_test::makeTool("main", 1, 6.0, 6.0, 1),
+                               toolrec_test::makeTool("small", 1, 1.0, 3.175, 1)};
+    }
+    void TearDown() override
+    {
+        qDeleteAll(paths);
+        CNC3DSchemeServices::install(nullptr);
+        HoleAnalysisCache::clear();
+        controller->resetScene();
+    }
+
+    // The part under the coordinate node; null when the file cannot be read.
+    Mesh *load(const std::string &path)
+    {
+        ModelLoader loader;
+        const std::vector<Mesh *> roots =
+            loader.load(QString::fromStdString(path).toStdWString(), 0, false);
+        if (roots.size() != 1)
+            return nullptr;
+        if (!scene->attachToAxisNode(roots[0]))
+            return nullptr;
+        roots[0]->updateMatrixWorld();
+        return roots[0];
+    }
+
+    Pocket3DScheme roughEntry(const Mesh *part) const
+    {
+        Pocket3DScheme entry;
+        entry.cutterID = QStringLiteral("main");
+        entry.smallHoleCutterID = QStringLiteral("small");
+        entry.lstSelectMashID = {part->id};
+        entry.nSelectObjCount = 1;
+        return entry;
+    }
+
+    const Paths *named(const QString &prefix) const
+    {
+        for (const Paths *p : paths)
+            if (p->getPathName().contains(prefix))
+                return p;
+        return nullptr;
+    }
+
+    SchemeProjectFixture fixture;
+    toolrec_test::InstalledFakes fakes;
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = nullptr;
+    QTemporaryDir dir;
+    QList<Paths *> paths;
+};
+
+} // namespace scene_hole_test
+
+using scene_hole_test::SceneHoleTest;
+
+TEST_F(SceneHoleTest, DigestFollowsEverythingTheAnalysisReads)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    const std::string id = part->id;
+    const QString first = sceneSelectionDigest({id}, scene);
+    ASSERT_EQ(first.size(), 64);
+    EXPECT_EQ(sceneSelectionDigest({id}, scene), first);
+    EXPECT_EQ(sceneSelectionDigest({id, id}, scene), first);
+    EXPECT_TRUE(sceneSelectionDigest({id, "missing"}, scene).isEmpty());
+    EXPECT_TRUE(sceneSelectionDigest({}, scene).isEmpty());
+
+    // A thread operation taking faces changes which holes are free.
+    Thread3DScheme thread;
+    thread.stepmesh_face_selection_map = {{id, {3}}};
+    fixture.project().cnc3DScheme.lstThread3DScheme = {thread};
+    const QString claimed = sceneSelectionDigest({id}, scene);
+    EXPECT_NE(claimed, first);
+    fixture.project().cnc3DScheme.lstThread3DScheme.clear();
+    EXPECT_EQ(sceneSelectionDigest({id}, scene), first);
+
+    // A changed recognition tolerance.
+    features::FaceMatchSettings &settings = features::faceMatchSettings();
+    const double kept = settings.holeRadiusTolerance;
+    settings.holeRadiusTolerance = kept + 1.0;
+    EXPECT_NE(sceneSelectionDigest({id}, scene), first);
+    settings.holeRadiusTolerance = kept;
+
+    // The part moved.
+    part->localMatrix[3][0] += 1.0f;
+    part->updateMatrixWorld();
+    EXPECT_NE(sceneSelectionDigest({id}, scene), first);
+}
+
+TEST_F(SceneHoleTest, DigestIsEmptyWithoutTheCoordinateLayer)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    const std::string id = part->id;
+    ASSERT_FALSE(sceneSelectionDigest({id}, scene).isEmpty());
+    auto layer = scene->layers.extract(SceneLayer::Coordinate);
+    EXPECT_TRUE(sceneSelectionDigest({id}, scene).isEmpty());
+    scene->layers.insert(std::move(layer));
+}
+
+TEST_F(SceneHoleTest, LargeHolesKeepTheRoughingPocketBesideTheirContour)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}, {6.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    const Paths *rough = named(QStringLiteral("3D Pocket Rough-1"));
+    ASSERT_NE(rough, nullptr) << names.join(", ").toStdString();
+    EXPECT_NE(named(QStringLiteral("3D Contour(Large Hole)")), nullptr)
+        << names.join(", ").toStdString();
+    // Holes this size need no tool of their own.
+    EXPECT_EQ(named(QStringLiteral("Small Hole")), nullptr) << names.join(", ").toStdString();
+    ASSERT_EQ(rough->getTools().size(), 1u);
+    EXPECT_EQ(rough->getTools().front()->getId(), QStringLiteral("main"));
+    // The roughing pocket machines the plate's top: upward flat faces only, hole walls left out.
+    const FaceSelectionMap faces = rough->getStepMeshFaceSelectionMap();
+    ASSERT_FALSE(faces.empty());
+    for (const auto &[mesh, ids] : faces) {
+        Mesh *m = scene->findMeshRecursive(mesh);
+        ASSERT_NE(m, nullptr) << mesh;
+        for (int faceId : ids) {
+            const auto rec = std::find_if(m->faceRecords.begin(), m->faceRecords.end(),
+                                          [&](const FaceRecord &r) { return r.faceId == faceId; });
+            ASSERT_NE(rec, m->faceRecords.end()) << faceId;
+            EXPECT_EQ(rec->surfaceKind, SurfaceKind::Plane) << faceId;
+            EXPECT_FALSE(rec->isHoleFace) << faceId;
+        }
+    }
+}
+
+TEST_F(SceneHoleTest, SmallBlindHolesGetTheirFloorPocketWithTheSmallHoleTool)
+{
+    Mesh *part = load(writePlate(dir, {{2.0, 3}, {1.5, 2}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    EXPECT_NE(named(QStringLiteral("3D Pocket Rough-1")), nullptr)
+        << names.join(", ").toStdString();
+    const Paths *small = named(QStringLiteral("3D Pocket Small Hole-1"));
+    ASSERT_NE(small, nullptr) << names.join(", ").toStdString();
+    ASSERT_EQ(small->getTools().size(), 1u);
+    EXPECT_EQ(small->getTools().front()->getId(), QStringLiteral("small"));
+    const FaceSelectionMap floors = small->getStepMeshFaceSelectionMap();
+    ASSERT_EQ(floors.size(), 1u);
+    const auto &[mesh, ids] = *floors.begin();
+    EXPECT_EQ(small->getSelectedMeshes(), std::vector<std::string>{mesh});
+    ASSERT_EQ(ids.size(), 2u);
+    Mesh *m = scene->findMeshRecursive(mesh);
+    ASSERT_NE(m, nullptr);
+    for (int faceId : ids) {
+        const auto rec = std::find_if(m->faceRecords.begin(), m->faceRecords.end(),
+                                      [&](const FaceRecord &r) { return r.faceId == faceId; });
+        ASSERT_NE(rec, m->faceRecords.end());
+        EXPECT_EQ(rec->surfaceKind, SurfaceKind::Plane);
+        EXPECT_GT(rec->zMin, 1.0); // a floor inside the plate, not its top or bottom
+        EXPECT_LT(rec->zMax, 4.0);
+    }
+    // Two floors apart from each other: two objects.
+    EXPECT_EQ(small->getSelectObjCount(), 2);
+    // The small-hole pocket comes after the roughing records.
+    EXPECT_EQ(paths.back(), small);
+}
+
+TEST_F(SceneHoleTest, AnalysisIsReusedWhileTheSceneIsUnchanged)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}}));
+    ASSERT_NE(part, nullptr);
+    const HoleClassificationView a = CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
+    ASSERT_TRUE(a.detail);
+    // Reading the faces fills the records the digest covers; from then on it holds still.
+    const QString digest = sceneSelectionDigest({part->id}, scene);
+    CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
+    EXPECT_TRUE(HoleAnalysisCache::contains(digest));
+    EXPECT_EQ(sceneSelectionDigest({part->id}, scene), digest);
+    EXPECT_FALSE(a.hasLargeHoles);
+}
+
+TEST_F(SceneHoleTest, InstalledSamplePartsClassifyAndKeepTheirRoughingPocket)
+{
+    int checked = 0;
+    for (const char *path : {"/usr/share/opencascade/data/step/linkrods.step",
+                             "/usr/share/opencascade/data/step/screw.step"}) {
+        if (!QFileInfo::exists(QString::fromLatin1(path)))
+            continue;
+        controller->resetScene();
+        scene = controller->scene();
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+        Mesh *part = load(path);
+        ASSERT_NE(part, nullptr) << path;
+        fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+        CNC3DStrategy strategy;
+        qDeleteAll(paths);
+        paths = strategy.buildPaths(nullptr);
+        const QStringList names = pathNames(paths);
+        EXPECT_NE(named(QStringLiteral("3D Pocket Rough-")), nullptr)
+            << path << ": " << names.join(", ").toStdString();
+        const HoleClassificationView view =
+            CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
+        if (view.hasLargeHoles) {
+            EXPECT_NE(named(QStringLiteral("3D Contour(Large Hole)")), nullptr) << path;
+        }
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no installed sample part (package occt-misc)";
+}
+
+TEST_F(SceneHoleTest, AHiddenModelHasNoHolesToMachine)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    const HoleClassificationView shown = services.classifyHoles({part->id}, true);
+    EXPECT_TRUE(shown.hasLargeHoles);
+    part->visible = false;
+    HoleAnalysisCache::clear();
+    const HoleClassificationView hidden = services.classifyHoles({part->id}, true);
+    EXPECT_FALSE(hidden.hasLargeHoles);
+    ASSERT_TRUE(hidden.detail);
+    const auto *analysis = static_cast<const HoleFeatureAnalysis *>(hidden.detail.get());
+    EXPECT_TRUE(analysis->holes.empty());
+    EXPECT_TRUE(analysis->smallHoles.empty());
+}
