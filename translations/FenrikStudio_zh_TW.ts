@@ -865,6 +865,24 @@
     </message>
 </context>
 <context>
+    <name>ConfirmWidget</name>
+    <message>
+        <location filename="../src/job/ConfirmWidget.cpp" line="+14"/>
+        <source>Start probing</source>
+        <translation>開始探測</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm &amp;&amp; Start</source>
+        <translation>確認並開始</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -1277,7 +1295,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1328,7 +1346,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在準備下載...</translation>
     </message>
@@ -1368,7 +1386,7 @@
         <translation>下載失敗：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下載的資源有誤！</translation>
     </message>
@@ -1413,7 +1431,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>資訊</translation>
     </message>
@@ -2292,6 +2310,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4290,7 +4309,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -4316,7 +4335,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5638,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5656,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5665,15 +5684,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -5737,7 +5756,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>套用設定</translation>
     </message>
@@ -5816,7 +5835,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -5937,7 +5956,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -5960,7 +5979,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>目前位置</translation>
@@ -5974,12 +5993,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -8582,6 +8601,44 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>Probe3DProgressDlg</name>
+    <message>
+        <location filename="../src/job/Probe3DProgressDlg.cpp" line="+55"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Probing in Progress</source>
+        <translation>正在探測</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing in progress. Do not operate the machine.</source>
+        <translation>正在探測，請勿操作機器。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Probing Complete</source>
+        <translation>探測完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing completed. The work origin has been updated.</source>
+        <translation>探測已完成，工件原點已更新。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Probing Failed</source>
+        <translation>探測失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing was not completed. The work origin remains unchanged.</source>
+        <translation>探測未完成，工件原點保持不變。</translation>
+    </message>
+</context>
+<context>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
@@ -8610,42 +8667,116 @@ attached to the tool</source>
         <translation>%1 / 工件 %2 / 特徵 %3 / %4</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location filename="../src/job/internal/Probe3DWizardForm.cpp" line="+33"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+11"/>
         <source>Top-Left</source>
         <translation>左上</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Top-Right</source>
         <translation>右上</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Left</source>
         <translation>左下</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Right</source>
         <translation>右下</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+3"/>
         <source>X&amp;Y Axis</source>
         <translation>X&amp;Y 軸</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-5"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>X Axis</source>
         <translation>X 軸</translation>
     </message>
     <message>
+        <location line="-18"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>3D Probe Rod</source>
+        <translation>3D 探針桿</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Manual Tool Setting</source>
+        <translation>手動對刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Boss Corner</source>
+        <translation>尋找凸台角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Pocket Corner</source>
+        <translation>尋找型腔角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Boss Center</source>
+        <translation>尋找凸台中心</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Pocket Center</source>
+        <translation>尋找型腔中心</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Y Axis</source>
         <translation>Y 軸</translation>
     </message>
     <message>
-        <location line="+95"/>
+        <location line="+193"/>
+        <source>Select a Setup Tool</source>
+        <translation>選擇設定工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Diameter:</source>
+        <translation>探針直徑：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Start Offset:</source>
+        <translation>X 起始偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Start Offset:</source>
+        <translation>Y 起始偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Side Probing Depth:</source>
+        <translation>側面探測深度：</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+95"/>
         <source>Groove</source>
         <translation>凹槽</translation>
     </message>
@@ -8733,6 +8864,235 @@ attached to the tool</source>
         <location line="+4"/>
         <source>Workpiece recognition failed: %1</source>
         <translation>工件辨識失敗：%1</translation>
+    </message>
+    <message>
+        <location filename="../src/job/internal/Probe3DCases.cpp" line="+9"/>
+        <source>Move the probe above the red dot, about 5mm above the boss surface and about 5mm from the corner to be probed.</source>
+        <translation>將探針移到紅點上方，距凸台表面約 5mm，距待測角約 5mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Move the probe above the red dot, about 5mm above the workpiece surface. The red dot is located near the inner corner to be probed, keeping a safe distance from the pocket edge.</source>
+        <translation>將探針移到紅點上方，距工件表面約 5mm。紅點位於待測內角附近，與型腔邊緣保持安全距離。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe is centered in the pocket, at least 2 mm below the pocket edge.</source>
+        <translation>探針位於型腔中心，至少低於型腔邊緣 2 mm。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the tool setter at the lower-left corner of the workpiece. Position the probe inside the tool setter near the corner to be probed, approximately 5 mm from each edge.</source>
+        <translation>將對刀儀放在工件左下角。將探針置於對刀儀內靠近待測角處，距各邊約 5 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Probe the top surface to set Z height</source>
+        <translation>探測頂面以確定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along X− and X+, lower by the set distance, and probe both edges.</source>
+        <translation>沿 X− 和 X+ 移動設定距離，下降設定距離，探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along Y− and Y+, lower by the set distance, and probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移動設定距離，下降設定距離，探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move the set distance along Y− and Y+, lower by the set distance,and probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移動設定距離，下降設定距離，探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along X− and X+,probe both edges.</source>
+        <translation>沿 X− 和 X+ 移動設定距離，探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along Y− and Y+,probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移動設定距離，探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Probe the top of the boss to set Z height</source>
+        <translation>探測凸台頂面以確定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move out along X by the set distance, lower to the set depth, then probe the edge</source>
+        <translation>沿 X 向外移動設定距離，下降到設定深度，然後探測邊緣</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reset position, move out along Y by the set distance, lower to the set depth, then probe the edge</source>
+        <translation>回到起始位置，沿 Y 向外移動設定距離，下降到設定深度，然後探測邊緣</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Probe the top of the pocket to set Z height.</source>
+        <translation>探測型腔頂面以確定 Z 高度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move along the X and Y axes by the set offsets, lower to the set probing depth, and probe both edges.</source>
+        <translation>沿 X、Y 軸移動設定偏移，下降到設定探測深度，探測兩條邊緣。</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>Probe the bottom surface of the tool setter to determine the Z-axis height.</source>
+        <translation>探測對刀儀底面以確定 Z 軸高度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move along the X and Y axes by the specified offset distances, then probe the two side edges.</source>
+        <translation>沿 X、Y 軸移動指定偏移距離，然後探測兩側邊緣。</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+211"/>
+        <location line="+73"/>
+        <source>Tool Confirmation</source>
+        <translation>刀具確認</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+16"/>
+        <source>Confirm &amp;&amp; Continue</source>
+        <translation>確認並繼續</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Confirm that the current spindle tool is the 3D probe.Click the button below only after verification. If not, change to the 3D probe first.</source>
+        <translation>請確認目前主軸刀具為 3D 探針。確認無誤後再點擊下方按鈕；如不是，請先更換為 3D 探針。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+8"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Replaced &amp;&amp; Continue</source>
+        <translation>已更換並繼續</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please load the 3D probe first! 
+The 3D probing operation can only be performed after replacing the current tool with the 3D probe. 
+You can only view the probing parameters at this time.</source>
+        <translation>請先裝上 3D 探針！
+只有將目前刀具更換為 3D 探針後才能進行 3D 探測。
+現在只能檢視探測參數。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>3D probe will be changed automatically! 
+After clicking &quot;OK&quot;, the system will automatically execute the tool change procedure to replace the current tool with the 3D probe. 
+Please confirm that the 3D probe is correctly positioned in the tool holder before proceeding.</source>
+        <translation>將自動更換為 3D 探針！
+點擊「確定」後，系統將自動執行換刀，把目前刀具換成 3D 探針。
+繼續前請確認 3D 探針已正確放在刀座中。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-188"/>
+        <source>Form</source>
+        <translation>3D 探測</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&lt;   Back</source>
+        <translation>&lt;   上一步</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+205"/>
+        <source>Run</source>
+        <translation>執行</translation>
+    </message>
+    <message>
+        <location line="-203"/>
+        <location line="+64"/>
+        <source>Next   &gt;</source>
+        <translation>下一步   &gt;</translation>
+    </message>
+    <message>
+        <location line="-51"/>
+        <source>1/3 Probing Position</source>
+        <translation>1/3 探測位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2/3 Preparation</source>
+        <translation>2/3 準備</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3/3 Probing sequence</source>
+        <translation>3/3 探測過程</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1/4 Select Probe Type</source>
+        <translation>1/4 選擇探測類型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2/4 Probing Position</source>
+        <translation>2/4 探測位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3/4 Preparation</source>
+        <translation>3/4 準備</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4/4 Probing sequence</source>
+        <translation>4/4 探測過程</translation>
+    </message>
+    <message>
+        <location line="+90"/>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>When probing with the 3D Probe Rod, the base plate must be made of a conductive material.</source>
+        <translation>使用 3D 探針桿探測時，底板必須是導電材料。</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Confirmed</source>
+        <translation>已確認</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm that the current spindle tool is a 3.175 mm diameter carbide rod. Click the button below only after verification. If not, install the carbide rod first.</source>
+        <translation>請確認目前主軸刀具為直徑 3.175 mm 的硬質合金棒。確認無誤後再點擊下方按鈕；如不是，請先安裝硬質合金棒。</translation>
+    </message>
+    <message>
+        <location line="+229"/>
+        <source>Start probing</source>
+        <translation>開始探測</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Make sure the current spindle tool is the Carbide Rod.The machine will start probing immediately, and the detected corner position will overwrite the current work origin.</source>
+        <translation>請確認目前主軸刀具為硬質合金棒。機器將立即開始探測，探測到的角位置將覆蓋目前工件原點。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Make sure the current spindle tool is the 3D probe. The machine will start probing immediately, and the detected corner position will overwrite the current work origin.</source>
+        <translation>請確認目前主軸刀具為 3D 探針。機器將立即開始探測，探測到的角位置將覆蓋目前工件原點。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm &amp;&amp; Start</source>
+        <translation>確認並開始</translation>
     </message>
 </context>
 <context>
