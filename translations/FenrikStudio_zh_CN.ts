@@ -2308,14 +2308,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+914"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
+        <location line="+923"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+132"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-680"/>
+        <location line="-681"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2326,7 +2326,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+599"/>
-        <location line="+147"/>
+        <location line="+148"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2605,6 +2605,8 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+70"/>
+        <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探针</translation>
     </message>
@@ -2671,12 +2673,35 @@ Then press Confirm to continue.</source>
         <translation>视觉校准</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配对无线探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location line="+12"/>
+        <source>3D Probe Detection Task Execution Failed!</source>
+        <translation>3D 探测任务执行失败！</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+44"/>
+        <source>Machine not connected!</source>
+        <translation>机器未连接！</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+2"/>
         <source>Place the vision calibration board as shown, then insert the locating pins.</source>
         <translation>按图示放置视觉校准板，然后插入定位销。</translation>
     </message>
@@ -12294,6 +12319,52 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
+    </message>
+</context>
+<context>
+    <name>WirelessPairingDialog</name>
+    <message>
+        <location filename="../src/job/WirelessPairingDialog.cpp" line="+77"/>
+        <source>Wireless Probe</source>
+        <translation>无线探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配对无线探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+13"/>
+        <location line="+7"/>
+        <source>Start Pairing</source>
+        <translation>开始配对</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <location line="+6"/>
+        <source>Press the Wireless Probe until the green LED blinks quickly.</source>
+        <translation>按住无线探针，直到绿色指示灯快速闪烁。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Success!</source>
+        <translation>配对成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Timeout!</source>
+        <translation>配对超时！</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>The pairing command could not be sent: the machine is not connected.</source>
+        <translation>无法发送配对命令：机器未连接。</translation>
     </message>
 </context>
 <context>

@@ -2308,14 +2308,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+914"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
+        <location line="+923"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+132"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-680"/>
+        <location line="-681"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2326,7 +2326,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+599"/>
-        <location line="+147"/>
+        <location line="+148"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2605,6 +2605,8 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+70"/>
+        <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探針</translation>
     </message>
@@ -2671,12 +2673,35 @@ Then press Confirm to continue.</source>
         <translation>視覺校準</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配對無線探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location line="+12"/>
+        <source>3D Probe Detection Task Execution Failed!</source>
+        <translation>3D 探測任務執行失敗！</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+44"/>
+        <source>Machine not connected!</source>
+        <translation>機器未連線！</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+2"/>
         <source>Place the vision calibration board as shown, then insert the locating pins.</source>
         <translation>依圖示放置視覺校準板，然後插入定位銷。</translation>
     </message>
@@ -12294,6 +12319,52 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
         <source>Unknown server error</source>
         <translation>未知的伺服器錯誤</translation>
+    </message>
+</context>
+<context>
+    <name>WirelessPairingDialog</name>
+    <message>
+        <location filename="../src/job/WirelessPairingDialog.cpp" line="+77"/>
+        <source>Wireless Probe</source>
+        <translation>無線探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配對無線探針</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+13"/>
+        <location line="+7"/>
+        <source>Start Pairing</source>
+        <translation>開始配對</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <location line="+6"/>
+        <source>Press the Wireless Probe until the green LED blinks quickly.</source>
+        <translation>按住無線探針，直到綠色指示燈快速閃爍。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Success!</source>
+        <translation>配對成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Timeout!</source>
+        <translation>配對逾時！</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>The pairing command could not be sent: the machine is not connected.</source>
+        <translation>無法傳送配對命令：機器未連線。</translation>
     </message>
 </context>
 <context>
