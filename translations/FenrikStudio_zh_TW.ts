@@ -7328,6 +7328,185 @@ Apply automatic clearance?</source>
     </message>
 </context>
 <context>
+    <name>OperationDetailsCfg3DProbeDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfg3DProbeDlg.cpp" line="+35"/>
+        <location line="+4"/>
+        <source>Bottom-Left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Top-Left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Top-Right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Bottom-Right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Bore/Pocket</source>
+        <translation>孔/型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bore/Pocket-X</source>
+        <translation>孔/型腔-X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bore/Pocket-Y</source>
+        <translation>孔/型腔-Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block</source>
+        <translation>凸台/塊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block-X</source>
+        <translation>凸台/塊-X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block-Y</source>
+        <translation>凸台/塊-Y</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Offset:</source>
+        <translation>Z 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Dia:</source>
+        <translation>探針直徑：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Z Offset: Probe tip-to-surface distance during edge probing.
+Note: Note: Please make sure the 3D Probe is stably positioned.</source>
+        <translation>Z 偏移：探測邊緣時探針尖端到表面的距離。
+注意：請確保 3D 探針安裝穩固。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Note1:First, move the 3D probe inside the Bore/Pocket, ensuring the bottom of the probe is lower than the top surface of the Bore/Pocket.
+Note2: Please make sure the 3D Probe is stably positioned.</source>
+        <translation>注意1：先將 3D 探針移入孔/型腔內，確保探針底部低於孔/型腔的頂面。
+注意2：請確保 3D 探針安裝穩固。</translation>
+    </message>
+    <message>
+        <location line="+130"/>
+        <source>3D Probe Config</source>
+        <translation>3D 探針設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside Corner Picking</source>
+        <translation>外角拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside Corner Picking</source>
+        <translation>內角拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center Picking</source>
+        <translation>中心拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>The probe cycle was not started: the machine is not connected.</source>
+        <translation>探測未開始：機器未連線。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The probe cycle could not be sent to the machine.</source>
+        <translation>無法將探測命令傳送到機器。</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgAutoLevelingDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+153"/>
+        <source>Dialog</source>
+        <translation>對話方塊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling Config</source>
+        <translation>自動調平設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Min</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step</source>
+        <translation>間距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Points</source>
+        <translation>點數</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>OperationDetailsCfgWorkOriginDlg</name>
     <message>
         <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
@@ -7400,6 +7579,49 @@ Apply automatic clearance?</source>
 attached to the tool</source>
         <translation>注意：請確保探針放置穩固，且磁頭
 已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgZProbeDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgZProbeDlg.cpp" line="+101"/>
+        <source>Dialog</source>
+        <translation>對話方塊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Probe Config</source>
+        <translation>Z 探測設定</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Origin</source>
+        <translation>路徑原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
     </message>
     <message>
         <location line="+1"/>
