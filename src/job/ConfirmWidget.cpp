@@ -18,7 +18,9 @@ ConfirmWidget::ConfirmWidget(QWidget *parent, const QString &text)
     messageLabel->setAlignment(Qt::AlignCenter);
     confirmButton = new QPushButton(tr("Confirm && Start"), this);
     confirmButton->setObjectName(QStringLiteral("btnMainConfirmWidget"));
-    confirmButton->setFixedSize(130, 32);
+    // At least 130 wide: the owners' longer captions must not be cut off.
+    confirmButton->setMinimumWidth(130);
+    confirmButton->setFixedHeight(32);
     cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("btnTxtCancel"));
     cancelButton->setFixedSize(104, 32);

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcProbeConfig, "fenrik.job.probeconfig")
@@ -171,7 +172,7 @@ void OperationDetailsCfg3DProbeDlg::buildPage(int index)
         auto *row = new QHBoxLayout(page.rows[i]);
         row->setContentsMargins(0, 0, 0, 0);
         page.labels[i] = new QLabel(page.rows[i]);
-        page.labels[i]->setFixedWidth(80);
+        page.labels[i]->setMinimumWidth(80);
         page.edits[i] = new QLineEdit(QLatin1String(kInputStarts[i]), page.rows[i]);
         auto *validator = new QDoubleValidator(0, 1000, 3, page.edits[i]);
         validator->setNotation(QDoubleValidator::StandardNotation);
@@ -199,8 +200,12 @@ void OperationDetailsCfg3DProbeDlg::retranslate()
     for (int p = 0; p < 3; ++p) {
         for (QAbstractButton *b : pages[p].group->buttons())
             b->setText(translatedText(choiceOf(p, pages[p].group->id(b))->text));
-        for (int i = 0; i < 4; ++i)
-            pages[p].labels[i]->setText(translatedText(kInputLabels[i]));
+        for (int i = 0; i < 4; ++i) {
+            QLabel *label = pages[p].labels[i];
+            label->setText(translatedText(kInputLabels[i]));
+            // 80 wide, or as wide as the caption in the language in force.
+            label->setMinimumWidth(std::max(80, label->fontMetrics().horizontalAdvance(label->text()) + 8));
+        }
     }
     pages[0].note->setText(translatedText(kEdgeNote));
     pages[1].note->setText(translatedText(kEdgeNote));

@@ -49,6 +49,8 @@ Probe3DProgressDlg::Probe3DProgressDlg(QWidget *parent, const QString &text, con
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignHCenter);
+    // The style sheet's font may not fit the longer outcomes on one line.
+    textLabel->setWordWrap(true);
     stopButton = new QPushButton(this);
     stopButton->setObjectName(QStringLiteral("ControlWidgetDisplayPanel_btnStop"));
     stopButton->setFixedSize(32, 32);

@@ -9,6 +9,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMovie>
@@ -39,9 +40,11 @@ const char *const kManualPictures[4] = {"ManualTooSetting_TopLeft", "ManualTooSe
                                         "ManualTooSetting_BottomLeft", "ManualTooSetting_BottomRight"};
 constexpr int kManualCornerCard = 9;
 
+// Empty when the picture is not among the resources, so the card stays blank quietly.
 QString svgSheet(const char *name)
 {
-    return QStringLiteral("image: url(:/images/ControlImage/Probe3D_%1.svg);").arg(QLatin1String(name));
+    const QString path = QStringLiteral(":/images/ControlImage/Probe3D_%1.svg").arg(QLatin1String(name));
+    return QFile::exists(path) ? QStringLiteral("image: url(%1);").arg(path) : QString();
 }
 
 } // namespace

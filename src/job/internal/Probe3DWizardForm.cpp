@@ -205,17 +205,20 @@ WizardForm::WizardForm(QWidget *root)
     bodyLayouts[4]->addWidget(lbl4Picture);
     wgt4Datas = new QWidget(bodies[4]);
     wgt4Datas->setObjectName(QStringLiteral("wgt4Datas"));
-    auto *datas = new QHBoxLayout(wgt4Datas);
+    // One row per input: three columns would cut the longer captions.
+    auto *datas = new QVBoxLayout(wgt4Datas);
     const auto column = [&](const char *name, QLabel *&label, const char *labelName, UnitDoubleSpinBox *&box,
                             const char *boxName, double value) {
         auto *w = new QWidget(wgt4Datas);
         w->setObjectName(QLatin1String(name));
-        auto *col = new QVBoxLayout(w);
+        auto *col = new QHBoxLayout(w);
+        col->setContentsMargins(0, 0, 0, 0);
         label = new QLabel(w);
         label->setObjectName(QLatin1String(labelName));
         // The cycle takes distances: a sign would be dropped, so none is offered.
         box = offsetBox(w, boxName, 2, 0, value);
         col->addWidget(label);
+        col->addStretch();
         col->addWidget(box);
         datas->addWidget(w);
         return w;
