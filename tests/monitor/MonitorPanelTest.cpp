@@ -1860,6 +1860,17 @@ TEST_F(MonitorProbeTest, PairingWithoutALinkSaysSoInsteadOfCountingDown)
     EXPECT_TRUE(told);
 }
 
+TEST_F(MonitorProbeTest, ProbePagePictures)
+{
+    panel->show();
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_buttons"));
+    press("btnTxt_3DProbe");
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_page"));
+    panel->probeWizard()->sltWgt0Clicked(0);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_type"));
+    EXPECT_TRUE(panel->isProbePageShown());
+}
+
 TEST(WirelessPairingDialog, WithoutAControllerStartDoesNotCrash)
 {
     WirelessPairingDialog dialog(nullptr);
