@@ -363,3 +363,37 @@ TEST_F(Probe3DWizard, RecordsOriginOffsetFromAnchor)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Probe3DWizard, CaptionsFollowTheAnimationTimeInHundredMillisecondFrames)
+{
+    // The pocket centre X&Y case: "X" captions up to 6900 ms, "Y" ones up to 15000 ms. Frames
+    // without a delay of their own count 100 ms each.
+    wizard->sltWgt0Clicked(0);
+    wizard->sltWgt1Clicked(6);
+    wizard->sltWgt2Clicked(20);
+    wizard->sltBtnNext();
+    ASSERT_EQ(wizard->currentStep(), 4);
+    int frame = 0;
+    const auto advanceTo = [&](int last) {
+        for (; frame <= last; ++frame)
+            wizard->sltGifFrameChanged(frame);
+    };
+    advanceTo(68);
+    EXPECT_EQ(wizard->shownCaption(), 0);
+    advanceTo(69);
+    EXPECT_EQ(wizard->shownCaption(), 1);
+    advanceTo(149);
+    EXPECT_EQ(wizard->shownCaption(), 1);
+    advanceTo(150);
+    EXPECT_EQ(wizard->shownCaption(), -1);
+    // The animation loops: back to the first caption.
+    wizard->sltGifFrameChanged(0);
+    EXPECT_EQ(wizard->shownCaption(), 0);
+    wizard->sltBtnBack();
+    EXPECT_EQ(wizard->currentStep(), 3);
+    EXPECT_EQ(wizard->shownCaption(), -1);
+}
+
+} // namespace
