@@ -37,13 +37,9 @@ OperationDetailsCfgAutoLevelingDlg::OperationDetailsCfgAutoLevelingDlg(QWidget *
     setMaximumHeight(412);
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    job::internal::SubDialogFrame::install(this);
     auto *layout = new QVBoxLayout(this);
-    widget_title = new MenuTitleWdg(this);
-    widget_title->setObjectName(QStringLiteral("widget_title"));
-    widget_title->setFixedHeight(48);
-    widget_title->setContentsMargins(16, 12, 16, 0);
-    widget_title->setCloseButtonVisible(false);
-    layout->addWidget(widget_title);
+    widget_title = job::internal::addTitleBar(this, layout);
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("widget_3"));
@@ -110,23 +106,14 @@ OperationDetailsCfgAutoLevelingDlg::OperationDetailsCfgAutoLevelingDlg(QWidget *
     parts->addWidget(table);
     layout->addWidget(content, 1);
 
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("widget_2"));
+    QWidget *bottom = job::internal::addButtonStrip(this, layout, "widget_2", pushButton_AutoLeveling_Cancel,
+                                                    "pushButton_AutoLeveling_Cancel", btnTxtMain_AutoLeveling_OK,
+                                                    "btnTxtMain_AutoLeveling_OK");
     bottom->setFixedHeight(72);
-    auto *buttons = new QHBoxLayout(bottom);
-    buttons->setContentsMargins(0, 16, 24, 24);
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    pushButton_AutoLeveling_Cancel = new QPushButton(bottom);
-    pushButton_AutoLeveling_Cancel->setObjectName(QStringLiteral("pushButton_AutoLeveling_Cancel"));
-    btnTxtMain_AutoLeveling_OK = new QPushButton(bottom);
-    btnTxtMain_AutoLeveling_OK->setObjectName(QStringLiteral("btnTxtMain_AutoLeveling_OK"));
     for (QPushButton *b : {pushButton_AutoLeveling_Cancel, btnTxtMain_AutoLeveling_OK}) {
         b->setFixedWidth(104);
         b->setMinimumHeight(32);
-        buttons->addWidget(b);
     }
-    layout->addWidget(bottom);
 
     connect(btnTxtMain_AutoLeveling_OK, &QPushButton::clicked, this,
             &OperationDetailsCfgAutoLevelingDlg::on_btnTxtMain_AutoLeveling_OK_clicked);
@@ -204,28 +191,4 @@ void OperationDetailsCfgAutoLevelingDlg::on_pushButton_AutoLeveling_Cancel_click
 {
     emit sigCloseMaskLayer();
     close();
-}
-
-void OperationDetailsCfgAutoLevelingDlg::mousePressEvent(QMouseEvent *event)
-{
-    job::internal::dragPress(this, event, dragOffset, dragging);
-    QDialog::mousePressEvent(event);
-}
-
-void OperationDetailsCfgAutoLevelingDlg::mouseReleaseEvent(QMouseEvent *event)
-{
-    job::internal::dragRelease(event, dragging);
-    QDialog::mouseReleaseEvent(event);
-}
-
-void OperationDetailsCfgAutoLevelingDlg::mouseMoveEvent(QMouseEvent *event)
-{
-    job::internal::dragMove(this, event, dragOffset, dragging);
-    QDialog::mouseMoveEvent(event);
-}
-
-void OperationDetailsCfgAutoLevelingDlg::paintEvent(QPaintEvent *event)
-{
-    job::internal::paintRoundedPanel(this);
-    QDialog::paintEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 
 class CusComboBox;
 class MenuTitleWdg;
@@ -35,17 +34,11 @@ private slots:
     void on_comboBox_Ponints_Y_currentIndexChanged(const QString &arg1);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
 
-    QPoint dragOffset;
-    bool dragging = false;
     double m_dXMin = 0;
     double m_dYMin = 0;
     double m_dXMax = 0;

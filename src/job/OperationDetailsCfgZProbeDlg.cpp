@@ -24,14 +24,10 @@ OperationDetailsCfgZProbeDlg::OperationDetailsCfgZProbeDlg(QWidget *parent, Stat
     setMaximumHeight(291);
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    job::internal::SubDialogFrame::install(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 0, 5, 0);
-    widget_title = new MenuTitleWdg(this);
-    widget_title->setObjectName(QStringLiteral("widget_title"));
-    widget_title->setFixedHeight(48);
-    widget_title->setContentsMargins(16, 12, 16, 0);
-    widget_title->setCloseButtonVisible(false);
-    layout->addWidget(widget_title);
+    widget_title = job::internal::addTitleBar(this, layout);
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("widget_3"));
@@ -70,22 +66,12 @@ OperationDetailsCfgZProbeDlg::OperationDetailsCfgZProbeDlg(QWidget *parent, Stat
     rows->addLayout(offsets);
     layout->addWidget(content, 1);
 
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("widget_5"));
+    QWidget *bottom = job::internal::addButtonStrip(this, layout, "widget_5", pushButton_ZProbe_Cancel,
+                                                    "pushButton_ZProbe_Cancel", btnTxtMain_ZProbe_OK,
+                                                    "btnTxtMain_ZProbe_OK");
     bottom->setMaximumHeight(72);
-    auto *buttons = new QHBoxLayout(bottom);
-    buttons->setContentsMargins(0, 16, 24, 24);
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    pushButton_ZProbe_Cancel = new QPushButton(bottom);
-    pushButton_ZProbe_Cancel->setObjectName(QStringLiteral("pushButton_ZProbe_Cancel"));
-    btnTxtMain_ZProbe_OK = new QPushButton(bottom);
-    btnTxtMain_ZProbe_OK->setObjectName(QStringLiteral("btnTxtMain_ZProbe_OK"));
-    for (QPushButton *b : {pushButton_ZProbe_Cancel, btnTxtMain_ZProbe_OK}) {
+    for (QPushButton *b : {pushButton_ZProbe_Cancel, btnTxtMain_ZProbe_OK})
         b->setMinimumSize(104, 32);
-        buttons->addWidget(b);
-    }
-    layout->addWidget(bottom);
     connect(btnTxtMain_ZProbe_OK, &QPushButton::clicked, this,
             &OperationDetailsCfgZProbeDlg::on_btnTxtMain_ZProbe_OK_clicked);
     connect(pushButton_ZProbe_Cancel, &QPushButton::clicked, this,
@@ -155,28 +141,4 @@ void OperationDetailsCfgZProbeDlg::on_pushButton_ZProbe_Cancel_clicked()
 {
     emit sigCloseMaskLayer();
     close();
-}
-
-void OperationDetailsCfgZProbeDlg::mousePressEvent(QMouseEvent *event)
-{
-    job::internal::dragPress(this, event, dragOffset, dragging);
-    QDialog::mousePressEvent(event);
-}
-
-void OperationDetailsCfgZProbeDlg::mouseReleaseEvent(QMouseEvent *event)
-{
-    job::internal::dragRelease(event, dragging);
-    QDialog::mouseReleaseEvent(event);
-}
-
-void OperationDetailsCfgZProbeDlg::mouseMoveEvent(QMouseEvent *event)
-{
-    job::internal::dragMove(this, event, dragOffset, dragging);
-    QDialog::mouseMoveEvent(event);
-}
-
-void OperationDetailsCfgZProbeDlg::paintEvent(QPaintEvent *event)
-{
-    job::internal::paintRoundedPanel(this);
-    QDialog::paintEvent(event);
 }

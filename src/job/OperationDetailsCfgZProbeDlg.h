@@ -3,7 +3,6 @@
 #include <machine/CNCStatus.h>
 
 #include <QDialog>
-#include <QPoint>
 
 #include <functional>
 
@@ -39,10 +38,6 @@ private slots:
     void on_pushButton_ZProbe_Cancel_clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -51,8 +46,6 @@ private:
     void applyBedRange();
 
     StatusSource status;
-    QPoint dragOffset;
-    bool dragging = false;
     MenuTitleWdg *widget_title = nullptr;
     QRadioButton *rbWorkOrigin = nullptr;
     QRadioButton *rbPathOrigin = nullptr;
