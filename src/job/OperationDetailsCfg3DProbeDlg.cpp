@@ -1,6 +1,7 @@
 #include "OperationDetailsCfg3DProbeDlg.h"
 
 #include "AspectKeepLabel.h"
+#include "internal/ProbeResources.h"
 
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/session/MachineController.h>
@@ -89,6 +90,7 @@ OperationDetailsCfg3DProbeDlg::OperationDetailsCfg3DProbeDlg(MachineController *
     : QDialog(parent)
     , controller(machine)
 {
+    registerProbeResources();
     setObjectName(QStringLiteral("OperationDetailsCfg3DProbeDlg"));
     resize(500, 450);
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "Probe3DProgressDlg.h"
 
+#include "internal/ProbeResources.h"
+
 #include <QBitmap>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,7 @@ QRegion roundedMask(int width, int height, int radius)
 Probe3DProgressDlg::Probe3DProgressDlg(QWidget *parent, const QString &text, const QString &title)
     : QDialog(parent)
 {
+    registerProbeResources();
     statusIcon = new QLabel(this);
     statusIcon->setFixedSize(12, 12);
     statusIcon->setStyleSheet(QString());

@@ -2,6 +2,7 @@
 
 #include "ConfirmWidget.h"
 #include "internal/Probe3DCases.h"
+#include "internal/ProbeResources.h"
 #include "internal/Probe3DWizardForm.h"
 
 #include <machine/CNCStateManager.h>
@@ -9,7 +10,6 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMovie>
@@ -40,11 +40,9 @@ const char *const kManualPictures[4] = {"ManualTooSetting_TopLeft", "ManualTooSe
                                         "ManualTooSetting_BottomLeft", "ManualTooSetting_BottomRight"};
 constexpr int kManualCornerCard = 9;
 
-// Empty when the picture is not among the resources, so the card stays blank quietly.
 QString svgSheet(const char *name)
 {
-    const QString path = QStringLiteral(":/images/ControlImage/Probe3D_%1.svg").arg(QLatin1String(name));
-    return QFile::exists(path) ? QStringLiteral("image: url(%1);").arg(path) : QString();
+    return pictureSheet(QLatin1String(name));
 }
 
 } // namespace
@@ -228,9 +226,10 @@ void Probe3DTaskManager::sltWgt1Clicked(int id)
         return;
     m_mapProbeSelection.clear();
     m_mapProbeSelection.insert(1, id == 3 ? 0 : id == 4 ? 1 : 2);
-    showStep(2);
+    // The chosen group is shown first, so the step lays out its cards and not an empty page.
     for (int g = 0; g < 4; ++g)
         form->groups[g]->setVisible(g == id - 3);
+    showStep(2);
 }
 
 void Probe3DTaskManager::applyCase(const ProbeCase &probeCase)

@@ -14,6 +14,7 @@
 
 #include <support/LanguageScreens.h>
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ protected:
         // Numbers, units, step counters, arrows and the axis letters of the captions.
         static const QRegularExpression neutral(QStringLiteral(
             "^([-+0-9.]*|mm|3D|.*[\\x{4e00}-\\x{9fff}].*|<.*|.*>|[XYZ]|[-+0-9./ ]*[XYZ]?[-+]?)$"));
+        // Card heights follow their widths: let the layouts settle before the picture.
+        w->show();
+        QApplication::processEvents();
         LanguageScreens::shoot(w, name, neutral);
     }
 };

@@ -1,5 +1,7 @@
 #include "Probe3DWizardForm.h"
 
+#include "ProbeResources.h"
+
 #include <widgets/CustomClickedLabels.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -145,9 +147,13 @@ WizardForm::WizardForm(QWidget *root)
         stackedWidget->addWidget(page);
     }
 
+    const char *const toolPictures[3] = {"Probe3D", "Probe3DRod", "ManualToolSetting"};
     for (int id = 0; id < kCardCount; ++id) {
         cards[id] = new CustomClickedLabels(root);
         cards[id]->setObjectName(QLatin1String(kCards[id].object));
+        if (id < kPreparationCard)
+            cards[id]->setPictureStyleSheet(
+                pictureSheet(QLatin1String(id < 3 ? toolPictures[id] : kCards[id].object + 3)));
     }
     // Step 0: three cards in a row.
     auto *row0 = new QHBoxLayout;
@@ -155,6 +161,8 @@ WizardForm::WizardForm(QWidget *root)
         cards[id]->setParent(bodies[0]);
         cards[id]->setPictureBaseSize(118, 118);
         cards[id]->setCaptionAlignment(Qt::AlignCenter);
+        // Narrow cards: the longer captions take a second line instead of being cut.
+        cards[id]->setCaptionSize(0, 40);
         row0->addWidget(cards[id], 1, Qt::AlignTop);
     }
     bodyLayouts[0]->addLayout(row0);
@@ -231,6 +239,10 @@ WizardForm::WizardForm(QWidget *root)
                                  edit4SideProbingDepth, "edit4SideProbingDepth", 2.0);
     bodyLayouts[4]->addWidget(wgt4Datas);
     retranslate();
+    for (int id = 0; id < 3; ++id) {
+        if (auto *caption = cards[id]->findChild<QLabel *>(captionName(id)))
+            caption->setWordWrap(true);
+    }
 }
 
 void WizardForm::retranslate()
