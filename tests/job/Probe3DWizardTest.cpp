@@ -397,3 +397,26 @@ TEST_F(Probe3DWizard, CaptionsFollowTheAnimationTimeInHundredMillisecondFrames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Probe3DWizard, OnlyTheStartConfirmationsConfirmStartsTheCycle)
+{
+    QSignalSpy cycles(wizard.get(), &Probe3DTaskManager::sigSetDatas);
+    wizard->sltWgt0Clicked(0);
+    wizard->sltWgt1Clicked(3);
+    wizard->sltWgt2Clicked(9);
+    button("btnMainNext")->click();
+    ASSERT_EQ(wizard->currentStep(), 4);
+    for (const char *answer : {"escape", "cancel"}) {
+        answers = QStringList{QLatin1String(answer)};
+        button("btnMainNext")->click();
+        EXPECT_EQ(cycles.count(), 0) << answer;
+        EXPECT_EQ(wizard->currentStep(), 4) << answer;
+    }
+    button("btnMainNext")->click();
+    ASSERT_EQ(cycles.count(), 1);
+    EXPECT_EQ(cycles.at(0).at(1).toInt(), 4);
+}
+
+} // namespace
