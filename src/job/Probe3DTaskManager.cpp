@@ -292,10 +292,16 @@ void Probe3DTaskManager::showPreparationStep()
     CustomClickedLabels *card = form->cards[kPreparationCard];
     card->setContent(kPreparationCard, tr(m_strPreparation.toUtf8().constData()),
                      QStringLiteral("wgt3FindBossCenter_image"), QStringLiteral("_wg3Find"));
-    card->setCaptionSize(0, 50);
+    card->setCaptionSize(0, preparationCaptionHeight());
     card->setCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     showStep(3);
     card->setAnimation(m_strPositionAnimation, 386, 216);
+}
+
+int Probe3DTaskManager::preparationCaptionHeight() const
+{
+    // The longer instructions wrap to four lines on a narrow wizard; fewer would cut them.
+    return std::max(50, 4 * fontMetrics().lineSpacing() + 4);
 }
 
 void Probe3DTaskManager::sltWgt3ToWgt4()
@@ -450,7 +456,7 @@ void Probe3DTaskManager::resizeCards(int step)
         const QLayout *layout = form->bodies[1]->layout();
         extra = std::max(form->wgtProbeDiameter->sizeHint().height(), 32) + (layout ? layout->spacing() : 8);
     }
-    const int caption = target == 3 ? 50 : 20;
+    const int caption = target == 3 ? preparationCaptionHeight() : 20;
     const int available = std::max(h - extra - title - 30, 60);
     if (target == 0) {
         for (int id = 0; id < 3; ++id)

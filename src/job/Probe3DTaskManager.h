@@ -86,6 +86,7 @@ private:
     bool runToolCheck();
     bool runCarbideRodCheck();
     void showPreparationStep();
+    int preparationCaptionHeight() const;
     void playSequence(const QString &path, int width, int height);
     void stopSequence();
     void showCaptionAt(int ms);

@@ -368,8 +368,9 @@ namespace {
 
 TEST_F(Probe3DWizard, CaptionsFollowTheAnimationTimeInHundredMillisecondFrames)
 {
-    // The pocket centre X&Y case: "X" captions up to 6900 ms, "Y" ones up to 15000 ms. Frames
-    // without a delay of their own count 100 ms each.
+    // The pocket centre X&Y case: "X" captions up to 6900 ms, "Y" ones up to 15000 ms. No event
+    // loop runs here, so the movie never starts and reports no frame delay: each frame counts
+    // 100 ms, as a frame without a delay of its own does.
     wizard->sltWgt0Clicked(0);
     wizard->sltWgt1Clicked(6);
     wizard->sltWgt2Clicked(20);
