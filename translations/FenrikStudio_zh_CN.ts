@@ -966,6 +966,24 @@
     </message>
 </context>
 <context>
+    <name>ConfirmWidget</name>
+    <message>
+        <location filename="../src/job/ConfirmWidget.cpp" line="+14"/>
+        <source>Start probing</source>
+        <translation>开始探测</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Confirm &amp;&amp; Start</source>
+        <translation>确认并开始</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionManager</name>
     <message>
         <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
@@ -2444,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+230"/>
-        <location line="+919"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+169"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+231"/>
+        <location line="+928"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+168"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-685"/>
+        <location line="-686"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2462,7 +2480,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+604"/>
-        <location line="+148"/>
+        <location line="+149"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2746,6 +2764,8 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+70"/>
+        <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探针</translation>
     </message>
@@ -2812,12 +2832,35 @@ Then press Confirm to continue.</source>
         <translation>视觉校准</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配对无线探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+15"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location line="+12"/>
+        <source>3D Probe Detection Task Execution Failed!</source>
+        <translation>3D 探测任务执行失败！</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+44"/>
+        <source>Machine not connected!</source>
+        <translation>机器未连接！</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+2"/>
         <source>Place the vision calibration board as shown, then insert the locating pins.</source>
         <translation>按图示放置视觉校准板，然后插入定位销。</translation>
     </message>
@@ -4337,7 +4380,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+19"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+20"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4409,7 +4452,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <translation>刀路</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+21"/>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeContours.cpp" line="+25"/>
         <source>The small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
         <translation>无法生成小通孔轮廓。请返回挖槽粗加工，检查模型和孔的选择。</translation>
     </message>
@@ -7454,6 +7497,185 @@ Apply automatic clearance?</source>
     </message>
 </context>
 <context>
+    <name>OperationDetailsCfg3DProbeDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfg3DProbeDlg.cpp" line="+37"/>
+        <location line="+4"/>
+        <source>Bottom-Left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Top-Left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Top-Right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <location line="+4"/>
+        <source>Bottom-Right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Bore/Pocket</source>
+        <translation>孔/型腔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bore/Pocket-X</source>
+        <translation>孔/型腔-X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bore/Pocket-Y</source>
+        <translation>孔/型腔-Y</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block</source>
+        <translation>凸台/块</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block-X</source>
+        <translation>凸台/块-X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Boss/Block-Y</source>
+        <translation>凸台/块-Y</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Offset:</source>
+        <translation>Z 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Dia:</source>
+        <translation>探针直径：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Z Offset: Probe tip-to-surface distance during edge probing.
+Note: Note: Please make sure the 3D Probe is stably positioned.</source>
+        <translation>Z 偏移：探测边缘时探针尖端到表面的距离。
+注意：请确保 3D 探针安装稳固。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Note1:First, move the 3D probe inside the Bore/Pocket, ensuring the bottom of the probe is lower than the top surface of the Bore/Pocket.
+Note2: Please make sure the 3D Probe is stably positioned.</source>
+        <translation>注意1：先将 3D 探针移入孔/型腔内，确保探针底部低于孔/型腔的顶面。
+注意2：请确保 3D 探针安装稳固。</translation>
+    </message>
+    <message>
+        <location line="+131"/>
+        <source>3D Probe Config</source>
+        <translation>3D 探针设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outside Corner Picking</source>
+        <translation>外角拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Inside Corner Picking</source>
+        <translation>内角拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center Picking</source>
+        <translation>中心拾取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location line="+71"/>
+        <source>The probe cycle was not started: the machine is not connected.</source>
+        <translation>探测未开始：机器未连接。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The probe cycle could not be sent to the machine.</source>
+        <translation>无法将探测命令发送到机器。</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgAutoLevelingDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+140"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling Config</source>
+        <translation>自动调平设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clearance Height:</source>
+        <translation>安全高度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Min</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step</source>
+        <translation>间距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Points</source>
+        <translation>点数</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>OperationDetailsCfgWorkOriginDlg</name>
     <message>
         <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158"/>
@@ -7526,6 +7748,49 @@ Apply automatic clearance?</source>
 attached to the tool</source>
         <translation>注意：请确保探针放置稳固，且磁头
 已吸附在刀具上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>OperationDetailsCfgZProbeDlg</name>
+    <message>
+        <location filename="../src/job/OperationDetailsCfgZProbeDlg.cpp" line="+87"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z Probe Config</source>
+        <translation>Z 探测设置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Work Origin</source>
+        <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Path Origin</source>
+        <translation>路径原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Offset:</source>
+        <translation>X 偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Offset:</source>
+        <translation>Y 偏移：</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -8807,7 +9072,7 @@ attached to the tool</source>
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+65"/>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+68"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -8832,7 +9097,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+147"/>
+        <location line="+155"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -8842,7 +9107,7 @@ attached to the tool</source>
         <translation>请选择对象</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+121"/>
         <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
         <translation>未选择的小于 3.2 mm 的孔需要小孔刀具。请点击“推荐刀具”并选择小孔刀具。</translation>
     </message>
@@ -8916,6 +9181,44 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>Probe3DProgressDlg</name>
+    <message>
+        <location filename="../src/job/Probe3DProgressDlg.cpp" line="+60"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Probing in Progress</source>
+        <translation>正在探测</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing in progress. Do not operate the machine.</source>
+        <translation>正在探测，请勿操作机器。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Probing Complete</source>
+        <translation>探测完成</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing completed. The work origin has been updated.</source>
+        <translation>探测已完成，工件原点已更新。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Probing Failed</source>
+        <translation>探测失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probing was not completed. The work origin remains unchanged.</source>
+        <translation>探测未完成，工件原点保持不变。</translation>
+    </message>
+</context>
+<context>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
@@ -8944,42 +9247,116 @@ attached to the tool</source>
         <translation>%1 / 工件 %2 / 特征 %3 / %4</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location filename="../src/job/internal/Probe3DWizardForm.cpp" line="+35"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+11"/>
         <source>Top-Left</source>
         <translation>左上</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Top-Right</source>
         <translation>右上</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Left</source>
         <translation>左下</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
+        <location line="+4"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Right</source>
         <translation>右下</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+3"/>
         <source>X&amp;Y Axis</source>
         <translation>X&amp;Y 轴</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-5"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>X Axis</source>
         <translation>X 轴</translation>
     </message>
     <message>
+        <location line="-18"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>3D Probe Rod</source>
+        <translation>3D 探针杆</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Manual Tool Setting</source>
+        <translation>手动对刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Boss Corner</source>
+        <translation>寻找凸台角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Pocket Corner</source>
+        <translation>寻找型腔角</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Boss Center</source>
+        <translation>寻找凸台中心</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find Pocket Center</source>
+        <translation>寻找型腔中心</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+3"/>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
         <source>Y Axis</source>
         <translation>Y 轴</translation>
     </message>
     <message>
-        <location line="+95"/>
+        <location line="+206"/>
+        <source>Select a Setup Tool</source>
+        <translation>选择设置工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Probe Diameter:</source>
+        <translation>探针直径：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X Start Offset:</source>
+        <translation>X 起始偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y Start Offset:</source>
+        <translation>Y 起始偏移：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Side Probing Depth:</source>
+        <translation>侧面探测深度：</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/MachineRecognition.cpp" line="+95"/>
         <source>Groove</source>
         <translation>凹槽</translation>
     </message>
@@ -9067,6 +9444,235 @@ attached to the tool</source>
         <location line="+4"/>
         <source>Workpiece recognition failed: %1</source>
         <translation>工件识别失败：%1</translation>
+    </message>
+    <message>
+        <location filename="../src/job/internal/Probe3DCases.cpp" line="+9"/>
+        <source>Move the probe above the red dot, about 5mm above the boss surface and about 5mm from the corner to be probed.</source>
+        <translation>将探针移到红点上方，距凸台表面约 5mm，距待测角约 5mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Move the probe above the red dot, about 5mm above the workpiece surface. The red dot is located near the inner corner to be probed, keeping a safe distance from the pocket edge.</source>
+        <translation>将探针移到红点上方，距工件表面约 5mm。红点位于待测内角附近，与型腔边缘保持安全距离。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe is centered in the pocket, at least 2 mm below the pocket edge.</source>
+        <translation>探针位于型腔中心，至少低于型腔边缘 2 mm。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the tool setter at the lower-left corner of the workpiece. Position the probe inside the tool setter near the corner to be probed, approximately 5 mm from each edge.</source>
+        <translation>将对刀仪放在工件左下角。将探针置于对刀仪内靠近待测角处，距各边约 5 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Probe the top surface to set Z height</source>
+        <translation>探测顶面以确定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along X− and X+, lower by the set distance, and probe both edges.</source>
+        <translation>沿 X− 和 X+ 移动设定距离，下降设定距离，探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along Y− and Y+, lower by the set distance, and probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移动设定距离，下降设定距离，探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move the set distance along Y− and Y+, lower by the set distance,and probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移动设定距离，下降设定距离，探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along X− and X+,probe both edges.</source>
+        <translation>沿 X− 和 X+ 移动设定距离，探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the set distance along Y− and Y+,probe both edges.</source>
+        <translation>沿 Y− 和 Y+ 移动设定距离，探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Probe the top of the boss to set Z height</source>
+        <translation>探测凸台顶面以确定 Z 高度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move out along X by the set distance, lower to the set depth, then probe the edge</source>
+        <translation>沿 X 向外移动设定距离，下降到设定深度，然后探测边缘</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reset position, move out along Y by the set distance, lower to the set depth, then probe the edge</source>
+        <translation>回到起始位置，沿 Y 向外移动设定距离，下降到设定深度，然后探测边缘</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Probe the top of the pocket to set Z height.</source>
+        <translation>探测型腔顶面以确定 Z 高度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move along the X and Y axes by the set offsets, lower to the set probing depth, and probe both edges.</source>
+        <translation>沿 X、Y 轴移动设定偏移，下降到设定探测深度，探测两条边缘。</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>Probe the bottom surface of the tool setter to determine the Z-axis height.</source>
+        <translation>探测对刀仪底面以确定 Z 轴高度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move along the X and Y axes by the specified offset distances, then probe the two side edges.</source>
+        <translation>沿 X、Y 轴移动指定偏移距离，然后探测两侧边缘。</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+212"/>
+        <location line="+74"/>
+        <source>Tool Confirmation</source>
+        <translation>刀具确认</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+16"/>
+        <source>Confirm &amp;&amp; Continue</source>
+        <translation>确认并继续</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Confirm that the current spindle tool is the 3D probe.Click the button below only after verification. If not, change to the 3D probe first.</source>
+        <translation>请确认当前主轴刀具为 3D 探针。确认无误后再点击下方按钮；如不是，请先更换为 3D 探针。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+8"/>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Replaced &amp;&amp; Continue</source>
+        <translation>已更换并继续</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please load the 3D probe first! 
+The 3D probing operation can only be performed after replacing the current tool with the 3D probe. 
+You can only view the probing parameters at this time.</source>
+        <translation>请先装上 3D 探针！
+只有将当前刀具更换为 3D 探针后才能进行 3D 探测。
+现在只能查看探测参数。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>3D probe will be changed automatically! 
+After clicking &quot;OK&quot;, the system will automatically execute the tool change procedure to replace the current tool with the 3D probe. 
+Please confirm that the 3D probe is correctly positioned in the tool holder before proceeding.</source>
+        <translation>将自动更换为 3D 探针！
+点击“确定”后，系统将自动执行换刀，把当前刀具换成 3D 探针。
+继续前请确认 3D 探针已正确放在刀座中。</translation>
+    </message>
+    <message>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-189"/>
+        <source>Form</source>
+        <translation>3D 探测</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&lt;   Back</source>
+        <translation>&lt;   上一步</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+212"/>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <location line="-210"/>
+        <location line="+64"/>
+        <source>Next   &gt;</source>
+        <translation>下一步   &gt;</translation>
+    </message>
+    <message>
+        <location line="-51"/>
+        <source>1/3 Probing Position</source>
+        <translation>1/3 探测位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2/3 Preparation</source>
+        <translation>2/3 准备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3/3 Probing sequence</source>
+        <translation>3/3 探测过程</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1/4 Select Probe Type</source>
+        <translation>1/4 选择探测类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>2/4 Probing Position</source>
+        <translation>2/4 探测位置</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>3/4 Preparation</source>
+        <translation>3/4 准备</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4/4 Probing sequence</source>
+        <translation>4/4 探测过程</translation>
+    </message>
+    <message>
+        <location line="+90"/>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>When probing with the 3D Probe Rod, the base plate must be made of a conductive material.</source>
+        <translation>使用 3D 探针杆探测时，底板必须是导电材料。</translation>
+    </message>
+    <message>
+        <location line="+67"/>
+        <source>Confirmed</source>
+        <translation>已确认</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm that the current spindle tool is a 3.175 mm diameter carbide rod. Click the button below only after verification. If not, install the carbide rod first.</source>
+        <translation>请确认当前主轴刀具为直径 3.175 mm 的硬质合金棒。确认无误后再点击下方按钮；如不是，请先安装硬质合金棒。</translation>
+    </message>
+    <message>
+        <location line="+235"/>
+        <source>Start probing</source>
+        <translation>开始探测</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Make sure the current spindle tool is the Carbide Rod.The machine will start probing immediately, and the detected corner position will overwrite the current work origin.</source>
+        <translation>请确认当前主轴刀具为硬质合金棒。机器将立即开始探测，探测到的角位置将覆盖当前工件原点。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Make sure the current spindle tool is the 3D probe. The machine will start probing immediately, and the detected corner position will overwrite the current work origin.</source>
+        <translation>请确认当前主轴刀具为 3D 探针。机器将立即开始探测，探测到的角位置将覆盖当前工件原点。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Confirm &amp;&amp; Start</source>
+        <translation>确认并开始</translation>
     </message>
 </context>
 <context>
@@ -10951,7 +11557,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+53"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+55"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>
@@ -12499,6 +13105,52 @@ Please check project settings or add tools in the tool library.</source>
         <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
+    </message>
+</context>
+<context>
+    <name>WirelessPairingDialog</name>
+    <message>
+        <location filename="../src/job/WirelessPairingDialog.cpp" line="+77"/>
+        <source>Wireless Probe</source>
+        <translation>无线探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pairing Wireless Probe</source>
+        <translation>配对无线探针</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <location line="+13"/>
+        <location line="+7"/>
+        <source>Start Pairing</source>
+        <translation>开始配对</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <location line="+6"/>
+        <source>Press the Wireless Probe until the green LED blinks quickly.</source>
+        <translation>按住无线探针，直到绿色指示灯快速闪烁。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Success!</source>
+        <translation>配对成功！</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Pairing Timeout!</source>
+        <translation>配对超时！</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>The pairing command could not be sent: the machine is not connected.</source>
+        <translation>无法发送配对命令：机器未连接。</translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,11 @@ void ControlWidget::connectMonitorPanel()
                 refusedByMachine(callModule(hardware(), "laser scale",
                                             [&](HardwareManager &m) { m.setLaserScale(value); }));
             });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetchangeTLO, this,
+            [this, hardware](const std::string &tool) {
+                refusedByMachine(callModule(hardware(), "probe tool change",
+                                            [&](HardwareManager &m) { m.changeTool(tool); }));
+            });
     connect(panel, &ControlWidgetDisplayPanel::loadProgress, this, [this](double fraction) {
         m_pProgress->setValue(int(std::lround(fraction * 1000.0)));
     });

@@ -10,6 +10,7 @@
 #include <job/MachineDiagramWidget.h>
 #include <job/OperationDetailsDlg.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
+#include <job/Probe3DTaskManager.h>
 #include <job/WorkOriginAnchors.h>
 #include <job/MachiningTaskManager.h>
 #include <job/WorkOriginApplier.h>
@@ -240,6 +241,7 @@ void ControlWidgetDisplayPanel::buildForm()
     controls->setLayout(left);
     auto *main = new QHBoxLayout(this);
     main->addWidget(buildVisionCalibration(controls));
+    buildProbePage();
     main->addLayout(right, 1);
 }
 
@@ -289,6 +291,7 @@ void ControlWidgetDisplayPanel::setGCodeView(MonitorGCodeView *view)
 void ControlWidgetDisplayPanel::setMachineController(MachineController *controller)
 {
     machineController = controller;
+    attachProbeDialogs(controller);
     if (controller) {
         connect(controller, &MachineController::disconnected, this,
                 &ControlWidgetDisplayPanel::handleDisconnect, Qt::UniqueConnection);
@@ -329,6 +332,10 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
         m_jobPage->onStatusUpdated(status);
     haveStatus = true;
     machineState = int(status.state);
+    if (status.state == CNCState::Alarm)
+        handle3DProbeAlarm();
+    if (m_probeWizard)
+        m_probeWizard->updateRunButton();
     const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
                                status.machinePos.a};
     const double work[4] = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
@@ -440,6 +447,8 @@ void ControlWidgetDisplayPanel::handleDisconnect()
     haveStatus = false;
     lastStatus = CNCStatus();
     machineState = 0;
+    // A cycle cut off from its machine has not set the origin as far as anyone here knows.
+    handle3DProbeAlarm();
     radioButton_OpenCamera->setChecked(false);
     radioButton_OpenCamera->setEnabled(false);
     stopVideo();
@@ -1124,6 +1133,7 @@ void ControlWidgetDisplayPanel::retranslate()
 {
     retranslateVisionCalibration();
     retranslateCameraView();
+    retranslateProbe();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

@@ -47,6 +47,11 @@ class MachiningTaskManager;
 class QStackedWidget;
 class OperationDetailsCfgWorkOriginDlg;
 class OperationDetailsDlg;
+class AdvancedProcessingManager;
+class Probe3DProgressDlg;
+class Probe3DTaskManager;
+class QDialog;
+class WirelessPairingDialog;
 
 namespace monitor {
 struct LoadedProgram;
@@ -161,6 +166,10 @@ signals:
     void sigUnlock();
     void loadProgress(double fraction);
     void loadFinished(bool ok, bool cancelled);
+    // A probing cycle was sent; runs the progress dialog before the request returns.
+    void sig3DProbeProgress();
+    // A tool change asked for by the 3D probe wizard: a HardwareManager tool text.
+    void sigSetchangeTLO(std::string tool);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -220,6 +229,28 @@ public:
     // The latest camera frame and the number received since the panel was built.
     QImage lastVideoFrame() const { return lastFrame; }
     quint64 videoFrameCount() const { return frameCounter; }
+
+    // The 3D probe: its wizard page, the cycles it asks for and their progress dialog, and the
+    // wireless probe's pairing. A cycle goes out only over a live link; an alarm or a lost link
+    // while it runs shows the failure.
+    Probe3DTaskManager *probeWizard() const { return m_probeWizard; }
+    Probe3DProgressDlg *probeProgressDialog() const { return m_probeProgress; }
+    WirelessPairingDialog *wirelessPairingDialog() const { return m_pairingDialog; }
+    bool isProbePageShown() const;
+    // Runs the panel's modal dialogs; empty runs exec(). Tests answer instead of blocking.
+    using DialogRunner = std::function<int(QDialog &dialog)>;
+    void setDialogRunner(DialogRunner runner);
+
+public slots:
+    void sltBtn3DProbeClicked();
+    void slt3DProbeRequested(int tabIndex, int modeId, double x, double y, double z, double d);
+    void slt3DProbeXYZRequested(double height, double diameter, bool buffer = false);
+    void slt3DProbeProgress();
+    void on_btnTxt_3DProbeCancel_clicked();
+    void on_btnTxt_WpPairing_clicked();
+    void sltBtn3DPreviewClicked();
+    // The machine reported the end of a probing cycle.
+    void on3DProbeDone();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -377,4 +408,21 @@ private:
     quint64 frameCounter = 0;
     enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
+
+    void buildProbePage();
+    void retranslateProbe();
+    void attachProbeDialogs(MachineController *controller);
+    void handle3DProbeAlarm();
+    void showProbeTip(const QString &text);
+    int runDialog(QDialog &dialog);
+    bool sendProbeCycle(const std::function<void(AdvancedProcessingManager &)> &send);
+    DialogRunner dialogRunner;
+    QPushButton *btn3DProbe = nullptr;
+    QPushButton *btnWpPairing = nullptr;
+    QWidget *page3DProbe = nullptr;
+    QLabel *label3DProbe = nullptr;
+    QPushButton *btn3DProbeCancel = nullptr;
+    Probe3DTaskManager *m_probeWizard = nullptr;
+    Probe3DProgressDlg *m_probeProgress = nullptr;
+    WirelessPairingDialog *m_pairingDialog = nullptr;
 };

@@ -23,8 +23,6 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
     auto *jobRow = new QHBoxLayout(jobView);
     jobRow->setContentsMargins(0, 0, 0, 0);
     m_jobPage = new MachiningTaskManager(jobView, clock);
-    // No 3D-probe wizard to hand over to yet.
-    m_jobPage->set3DProbeDisabled(true);
     m_jobPage->setDiagram(diagram);
     jobRow->addWidget(m_jobPage, 3);
     viewStack->addWidget(jobView);
@@ -79,6 +77,7 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
                       &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
+    connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, &ControlWidgetDisplayPanel::sltBtn3DProbeClicked);
     buildRunConfigDialog(runRow);
 }
 

@@ -779,6 +779,7 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
         {"reset", [&] { emit panel->sigReset(); }, "reset"},
         {"work X", [&] { emit panel->sigSetCoordinateOriginPt(12.5, none, none, none); },
          "G10L20P0 X12.5000"},
+        {"3D probe tool", [&] { emit panel->sigSetchangeTLO("d"); }, "M6T9999"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);

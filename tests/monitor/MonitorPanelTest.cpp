@@ -15,6 +15,10 @@
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/OperationDetailsDlg.h>
+#include <job/ConfirmWidget.h>
+#include <job/Probe3DProgressDlg.h>
+#include <job/Probe3DTaskManager.h>
+#include <job/WirelessPairingDialog.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <job/OperationRunConfig.h>
 #include <job/WorkOriginApplier.h>
@@ -1694,6 +1698,240 @@ TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
     EXPECT_FALSE(camera.box->isChecked());
     EXPECT_GE(stops.count(), 1);
     EXPECT_FALSE(camera.overlay->isVisible());
+}
+
+// The 3D probe from the panel: the wizard's confirmations are answered with their confirm
+// button, and the panel's modal dialogs are shown without a loop of their own so the test can
+// drive the machine while they are up.
+class MonitorProbeTest : public MonitorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        MonitorPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        panel->setDialogRunner([this](QDialog &dialog) {
+            QStringList labels;
+            for (QLabel *label : dialog.findChildren<QLabel *>())
+                labels << label->text();
+            opened << dialog.windowTitle() + QStringLiteral(": ") + labels.join(QLatin1Char(' '));
+            dialog.show();
+            return 0;
+        });
+        panel->probeWizard()->setConfirmRunner([](ConfirmWidget &dialog) {
+            dialog.confirmButton->click();
+            return dialog.result();
+        });
+    }
+
+    // The wired probe (tool 9999) in the spindle, in the given state.
+    static QByteArray probeStatus(const char *state)
+    {
+        return statusText(state, 50, 50, -10, "|T:9999,0");
+    }
+
+    bool probeInSpindle()
+    {
+        return feed(probeStatus("Idle"), [&] { return panel->probeWizard() && probeToolReported(); });
+    }
+
+    // Opens the wizard and starts the default boss corner at Top-Left.
+    void runBossCorner()
+    {
+        press("btnTxt_3DProbe");
+        ASSERT_TRUE(panel->isProbePageShown());
+        Probe3DTaskManager *wizard = panel->probeWizard();
+        wizard->sltWgt0Clicked(0);
+        wizard->sltWgt1Clicked(3);
+        wizard->sltWgt2Clicked(7);
+        ASSERT_EQ(wizard->currentStep(), 3);
+        wizard->sltBtnNext();
+        ASSERT_EQ(wizard->currentStep(), 4);
+        wizard->sltBtnNext();
+        ASSERT_TRUE(wizard->isProbing()) << opened.join('\n').toStdString();
+    }
+
+    bool probeToolReported() const
+    {
+        return CNCStateManager::instance().machineStatus().tool.toolNumber == SpecialTool::WiredProbe
+               && lastToolShown();
+    }
+    bool lastToolShown() const
+    {
+        QLabel *tool = panel->findChild<QLabel *>(QStringLiteral("label_Tool"));
+        return tool && tool->text() == QCoreApplication::translate("ControlWidgetDisplayPanel", "3D Probe");
+    }
+
+    static constexpr char kCycle[] = "M480.1 X20.000 Y20.000 Z2.000 D2.000";
+    QStringList opened;
+};
+
+TEST_F(MonitorProbeTest, CycleReachesTheMachineAndItsDoneReplyCompletesTheDialog)
+{
+    machine.setConsoleReplies(kCycle, {"Done ATC"});
+    ASSERT_TRUE(probeInSpindle());
+    runBossCorner();
+    ASSERT_TRUE(runUntil([&] { return consoleLines().contains(kCycle); }));
+    Probe3DProgressDlg *progress = panel->probeProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_TRUE(runUntil([&] { return progress->windowTitle() == QStringLiteral("Probing Complete"); }));
+    EXPECT_FALSE(panel->probeWizard()->isProbing());
+    EXPECT_FALSE(panel->isProbePageShown());
+    progress->confirmButton->click();
+    EXPECT_FALSE(progress->isVisible());
+}
+
+TEST_F(MonitorProbeTest, NoContactAlarmShowsTheFailureAndOffersTheRunAgain)
+{
+    ASSERT_TRUE(probeInSpindle());
+    runBossCorner();
+    ASSERT_TRUE(panel->probeWizard()->isProbing());
+    Probe3DProgressDlg *progress = panel->probeProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Probing in Progress"));
+    ASSERT_TRUE(feed(probeStatus("Alarm"), [&] { return !panel->probeWizard()->isProbing(); }));
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Probing Failed"));
+    EXPECT_EQ(panel->probeWizard()->currentStep(), 4);
+    EXPECT_TRUE(panel->isProbePageShown());
+}
+
+TEST_F(MonitorProbeTest, LostLinkDuringTheCycleShowsTheFailure)
+{
+    ASSERT_TRUE(probeInSpindle());
+    runBossCorner();
+    Probe3DProgressDlg *progress = panel->probeProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    machine.dropLink();
+    ASSERT_TRUE(runUntil([&] { return !panel->probeWizard()->isProbing(); }));
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Probing Failed"));
+}
+
+TEST_F(MonitorProbeTest, StopDuringTheCycleAsksTheMachineToStop)
+{
+    ASSERT_TRUE(probeInSpindle());
+    QSignalSpy stops(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    runBossCorner();
+    panel->probeProgressDialog()->stopButton->click();
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_TRUE(panel->probeWizard()->isProbing());
+}
+
+TEST_F(MonitorProbeTest, WithoutALinkNothingIsSentAndTheUserIsTold)
+{
+    ASSERT_TRUE(probeInSpindle());
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    const int before = consoleLines().size();
+    panel->slt3DProbeRequested(0, 1, 20, 20, 2, 2);
+    EXPECT_EQ(consoleLines().size(), before);
+    EXPECT_FALSE(panel->probeWizard()->isProbing());
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(opened.last().contains(QStringLiteral("Machine not connected!"))) << opened.last().toStdString();
+}
+
+TEST_F(MonitorProbeTest, ManualToolSettingSendsTheXyzCycle)
+{
+    press("btnTxt_3DProbe");
+    Probe3DTaskManager *wizard = panel->probeWizard();
+    wizard->sltWgt0Clicked(2);
+    wizard->sltWgt2Clicked(9);
+    wizard->sltBtnNext();
+    wizard->sltBtnNext();
+    ASSERT_TRUE(runUntil([&] { return consoleLines().contains("M495.3 H9.000 D3.175"); }));
+}
+
+TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
+{
+    panel->showJobPage();
+    QPushButton *button = panel->jobPage()->findChild<QPushButton *>(QStringLiteral("btn3DProbe"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_FALSE(panel->isJobPageShown());
+    EXPECT_TRUE(panel->isProbePageShown());
+    EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
+    press("btnTxt_3DProbeCancel");
+    EXPECT_FALSE(panel->isProbePageShown());
+}
+
+TEST_F(MonitorProbeTest, PairingSucceedsOnTheMachinesReport)
+{
+    machine.setConsoleReplies("M471", {"WP PAIR SUCCESS"});
+    WirelessPairingDialog *pairing = panel->wirelessPairingDialog();
+    ASSERT_NE(pairing, nullptr);
+    press("btnTxt_WpPairing");
+    ASSERT_TRUE(pairing->isVisible());
+    QPushButton *start = pairing->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"));
+    start->click();
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Pairing);
+    EXPECT_EQ(start->text(), QStringLiteral("30"));
+    ASSERT_TRUE(runUntil([&] { return pairing->pairingState() == WirelessPairingDialog::Success; }));
+    EXPECT_TRUE(consoleLines().contains("M471"));
+    EXPECT_TRUE(start->isEnabled());
+}
+
+TEST_F(MonitorProbeTest, PairingTimesOutAfterTheCountdownAndCanStartAgain)
+{
+    WirelessPairingDialog *pairing = panel->wirelessPairingDialog();
+    press("btnTxt_WpPairing");
+    QPushButton *start = pairing->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"));
+    start->click();
+    for (int tick = 1; tick < WirelessPairingDialog::kPairingSeconds; ++tick)
+        QMetaObject::invokeMethod(pairing, "onTimerTick");
+    EXPECT_EQ(start->text(), QStringLiteral("1"));
+    // Hidden and shown again while pairing: the countdown goes on.
+    pairing->hide();
+    pairing->show();
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Pairing);
+    QMetaObject::invokeMethod(pairing, "onTimerTick");
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Timeout);
+    EXPECT_EQ(start->text(), QStringLiteral("Start Pairing"));
+    // A late success changes nothing; showing again returns to the start.
+    QMetaObject::invokeMethod(pairing, "onPairingSuccess");
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Timeout);
+    pairing->hide();
+    pairing->show();
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Idle);
+    start->click();
+    EXPECT_EQ(start->text(), QStringLiteral("30"));
+    ASSERT_TRUE(runUntil([&] { return consoleLines().count("M471") == 2; }));
+}
+
+TEST_F(MonitorProbeTest, PairingWithoutALinkSaysSoInsteadOfCountingDown)
+{
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    WirelessPairingDialog *pairing = panel->wirelessPairingDialog();
+    press("btnTxt_WpPairing");
+    pairing->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"))->click();
+    EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Idle);
+    EXPECT_EQ(pairing->secondsLeft(), 0);
+    bool told = false;
+    for (QLabel *label : pairing->findChildren<QLabel *>())
+        told = told || (label->isVisibleTo(pairing) && label->text().contains(QStringLiteral("not connected")));
+    EXPECT_TRUE(told);
+}
+
+TEST_F(MonitorProbeTest, ProbePagePictures)
+{
+    panel->show();
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_buttons"));
+    press("btnTxt_3DProbe");
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_page"));
+    panel->probeWizard()->sltWgt0Clicked(0);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_probe_type"));
+    EXPECT_TRUE(panel->isProbePageShown());
+}
+
+TEST(WirelessPairingDialog, WithoutAControllerStartDoesNotCrash)
+{
+    WirelessPairingDialog dialog(nullptr);
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"))->click();
+    EXPECT_EQ(dialog.pairingState(), WirelessPairingDialog::Idle);
+    QMetaObject::invokeMethod(&dialog, "onPairingSuccess");
+    EXPECT_EQ(dialog.pairingState(), WirelessPairingDialog::Idle);
 }
 
 } // namespace

@@ -1,0 +1,202 @@
+// The 3D probe of the monitor panel: its wizard page, the probing cycles it asks for with
+// their progress dialog, and the wireless probe's pairing dialog.
+#include "ControlWidgetDisplayPanel.h"
+
+#include <job/JobRunSettings.h>
+#include <job/MachiningTaskManager.h>
+#include <job/Probe3DProgressDlg.h>
+#include <job/Probe3DTaskManager.h>
+#include <job/WirelessPairingDialog.h>
+#include <machine/AdvancedProcessingManager.h>
+#include <machine/session/MachineController.h>
+#include <widgets/MyMessageBox.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcPanelProbe, "fenrik.monitor.probe")
+
+void ControlWidgetDisplayPanel::buildProbePage()
+{
+    btn3DProbe = new QPushButton(pageMdi);
+    btn3DProbe->setObjectName(QStringLiteral("btnTxt_3DProbe"));
+    btnWpPairing = new QPushButton(pageMdi);
+    btnWpPairing->setObjectName(QStringLiteral("btnTxt_WpPairing"));
+    if (auto *column = qobject_cast<QVBoxLayout *>(pageMdi->layout())) {
+        const int at = column->indexOf(btnVisionCal) + 1;
+        auto *row = new QHBoxLayout;
+        row->addWidget(btn3DProbe);
+        row->addWidget(btnWpPairing);
+        column->insertLayout(at, row);
+    }
+    connect(btn3DProbe, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::sltBtn3DProbeClicked);
+    connect(btnWpPairing, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_WpPairing_clicked);
+
+    page3DProbe = new QWidget(stackedControl);
+    page3DProbe->setObjectName(QStringLiteral("page_3DProbe"));
+    label3DProbe = new QLabel(page3DProbe);
+    label3DProbe->setObjectName(QStringLiteral("label_3DProbe"));
+    btn3DProbeCancel = new QPushButton(page3DProbe);
+    btn3DProbeCancel->setObjectName(QStringLiteral("btnTxt_3DProbeCancel"));
+    m_probeWizard = new Probe3DTaskManager(page3DProbe, [this] { return lastStatus; });
+    m_probeWizard->setObjectName(QStringLiteral("widget_3DProbeTaskManager"));
+    auto *title = new QHBoxLayout;
+    title->addWidget(label3DProbe, 1);
+    title->addWidget(btn3DProbeCancel);
+    auto *column = new QVBoxLayout(page3DProbe);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(title);
+    column->addWidget(m_probeWizard, 1);
+    stackedControl->addWidget(page3DProbe);
+
+    connect(btn3DProbeCancel, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_3DProbeCancel_clicked);
+    connect(m_probeWizard, &Probe3DTaskManager::sigSetDatas, this, &ControlWidgetDisplayPanel::slt3DProbeRequested);
+    connect(m_probeWizard, &Probe3DTaskManager::sigXYZProbe, this,
+            [this](double height, double diameter, bool buffer) { slt3DProbeXYZRequested(height, diameter, buffer); });
+    connect(m_probeWizard, &Probe3DTaskManager::sigSetchangeTLO, this,
+            [this](const std::string &tool) { emit sigSetchangeTLO(tool); });
+    connect(this, &ControlWidgetDisplayPanel::sig3DProbeProgress, this, &ControlWidgetDisplayPanel::slt3DProbeProgress,
+            Qt::DirectConnection);
+}
+
+void ControlWidgetDisplayPanel::retranslateProbe()
+{
+    btn3DProbe->setText(tr("3D Probe"));
+    btnWpPairing->setText(tr("Pairing Wireless Probe"));
+    label3DProbe->setText(tr("3D Probe"));
+    btn3DProbeCancel->setText(tr("Cancel"));
+}
+
+void ControlWidgetDisplayPanel::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner = std::move(runner);
+}
+
+int ControlWidgetDisplayPanel::runDialog(QDialog &dialog)
+{
+    return dialogRunner ? dialogRunner(dialog) : dialog.exec();
+}
+
+void ControlWidgetDisplayPanel::showProbeTip(const QString &text)
+{
+    MyMessageBox box(MyMessageBox::Information, tr("Tips"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("probeTips"));
+    runDialog(box);
+}
+
+void ControlWidgetDisplayPanel::attachProbeDialogs(MachineController *controller)
+{
+    if (!controller)
+        return;
+    connect(controller, &MachineController::sig3DProbeDoneATC, this, &ControlWidgetDisplayPanel::on3DProbeDone,
+            Qt::UniqueConnection);
+    if (!m_pairingDialog)
+        m_pairingDialog = new WirelessPairingDialog(controller, this);
+}
+
+bool ControlWidgetDisplayPanel::isProbePageShown() const
+{
+    return stackedControl->currentWidget() == page3DProbe;
+}
+
+void ControlWidgetDisplayPanel::sltBtn3DProbeClicked()
+{
+    stackedControl->setCurrentWidget(page3DProbe);
+    m_probeWizard->showStep(0);
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_3DProbeCancel_clicked()
+{
+    stackedControl->setCurrentWidget(pageMdi);
+}
+
+void ControlWidgetDisplayPanel::on_btnTxt_WpPairing_clicked()
+{
+    if (m_pairingDialog)
+        runDialog(*m_pairingDialog);
+}
+
+void ControlWidgetDisplayPanel::sltBtn3DPreviewClicked() {}
+
+bool ControlWidgetDisplayPanel::sendProbeCycle(const std::function<void(AdvancedProcessingManager &)> &send)
+{
+    AdvancedProcessingManager *probing = machineController ? machineController->advancedProcessing() : nullptr;
+    if (!probing) {
+        showProbeTip(tr("3D Probe Detection Task Execution Failed!"));
+        return false;
+    }
+    // A cycle handed to a closed link would only be refused; say so instead of waiting for it.
+    if (!isConnected()) {
+        showProbeTip(tr("Machine not connected!"));
+        return false;
+    }
+    try {
+        send(*probing);
+    } catch (const std::exception &error) {
+        qCWarning(lcPanelProbe) << "probe cycle not sent:" << error.what();
+        showProbeTip(tr("3D Probe Detection Task Execution Failed!"));
+        return false;
+    }
+    m_probeWizard->setProbing(true);
+    m_probeWizard->recordWorkOriginOffset(job::jobRunSettings().fourAxis);
+    emit sig3DProbeProgress();
+    return true;
+}
+
+void ControlWidgetDisplayPanel::slt3DProbeRequested(int tabIndex, int modeId, double x, double y, double z, double d)
+{
+    sendProbeCycle([&](AdvancedProcessingManager &probing) { probing.start3DProbe(tabIndex, modeId, x, y, z, d); });
+}
+
+void ControlWidgetDisplayPanel::slt3DProbeXYZRequested(double height, double diameter, bool buffer)
+{
+    sendProbeCycle([&](AdvancedProcessingManager &probing) { probing.startXYZProbe(height, diameter, buffer); });
+}
+
+void ControlWidgetDisplayPanel::slt3DProbeProgress()
+{
+    if (!m_probeProgress) {
+        m_probeProgress = new Probe3DProgressDlg(this, QString(), QString());
+        connect(m_probeProgress, &Probe3DProgressDlg::sigConfirmClicked, m_probeProgress,
+                [this] {
+                    m_probeProgress->close();
+                    m_probeWizard->setProbing(false);
+                },
+                Qt::DirectConnection);
+        connect(m_probeProgress, &Probe3DProgressDlg::sigStopClicked, m_probeProgress,
+                [this] { emit sigStopProcess(); }, Qt::DirectConnection);
+    }
+    if (isConnected()) {
+        m_probeProgress->showInProgress();
+        runDialog(*m_probeProgress);
+        return;
+    }
+    showProbeTip(tr("Machine not connected!"));
+    m_probeWizard->setProbing(false);
+}
+
+void ControlWidgetDisplayPanel::on3DProbeDone()
+{
+    if (!m_probeWizard->isProbing())
+        return;
+    if (m_probeProgress)
+        m_probeProgress->showComplete();
+    stackedControl->setCurrentWidget(pageMdi);
+    m_probeWizard->setProbing(false);
+}
+
+void ControlWidgetDisplayPanel::handle3DProbeAlarm()
+{
+    if (!m_probeWizard || !m_probeWizard->isProbing())
+        return;
+    if (m_probeProgress)
+        m_probeProgress->showFailed();
+    m_probeWizard->setProbing(false);
+    m_probeWizard->showStep(4);
+}
