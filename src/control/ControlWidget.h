@@ -127,6 +127,8 @@ public:
     QProgressDialog *otaProgressDialog() const;
     // Milliseconds of a steady clock for the watch's time-out; tests set their own.
     void setOtaClock(std::function<qint64()> clock) { m_otaClock = std::move(clock); }
+    // Tests tick the watch themselves: a long interval keeps the timer's own ticks out.
+    void setOtaTickMs(int ms) { m_nOtaTickMs = ms; }
 
     // The machine path a local file goes to in folder: console-escaped name, firmware images
     // to the firmware path, ".lz" added when the file is sent compressed.
@@ -305,6 +307,7 @@ private:
     qint8 m_nLastOtaStatus = 0;
     qint64 m_nOtaStartedMs = -1;
     std::function<qint64()> m_otaClock;
+    int m_nOtaTickMs = kOtaTickMs;
 
     // The device list popup under the header card.
 public:

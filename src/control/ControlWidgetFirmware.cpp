@@ -78,7 +78,7 @@ void ControlWidget::startOtaTimer()
     delete m_pOtaTimer;
     m_pOtaTimer = new QTimer(this);
     connect(m_pOtaTimer, &QTimer::timeout, this, &ControlWidget::sltResetFirmwareLoop);
-    m_pOtaTimer->start(kOtaTickMs);
+    m_pOtaTimer->start(m_nOtaTickMs);
 }
 
 void ControlWidget::sltResetFirmwareLoop()

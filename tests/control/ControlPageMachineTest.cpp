@@ -891,6 +891,8 @@ TEST_F(ControlPageMachineTest, FirmwareUpgradeWatchFollowsTheMachineToItsResult)
     const quint16 port = machine.listenTcp();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    // The test ticks the watch after each report; the timer's own ticks would race them.
+    page->setOtaTickMs(3600 * 1000);
 
     struct Case
     {
