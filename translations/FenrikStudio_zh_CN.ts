@@ -1277,7 +1277,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1328,7 +1328,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在准备下载...</translation>
     </message>
@@ -1368,7 +1368,7 @@
         <translation>下载失败：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下载的资源有误！</translation>
     </message>
@@ -1413,7 +1413,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -2291,12 +2291,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
-        <location line="+914"/>
+        <location line="+917"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-680"/>
+        <location line="-682"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2306,8 +2307,8 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+599"/>
-        <location line="+147"/>
+        <location line="+600"/>
+        <location line="+148"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
@@ -2451,6 +2452,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/monitor/MachineRecognitionPreparation.cpp" line="+25"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
@@ -2700,6 +2702,142 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Show the machine camera&apos;s live picture</source>
         <translation>显示机器摄像头的实时画面</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <source>Workpiece recognition is unavailable.</source>
+        <translation>工件识别不可用。</translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>Failed to send the machine video resolution command.</source>
+        <translation>发送机器视频分辨率命令失败。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Machine video resolution was not confirmed within 10 seconds.</source>
+        <translation>机器视频分辨率未在 10 秒内确认。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Machine recognition preparation</source>
+        <translation>机器识别准备</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Preparing machine recognition...</source>
+        <translation>正在准备机器识别...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Checking and downloading machine calibration files...</source>
+        <translation>正在检查并下载机器标定文件...</translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Machine calibration files could not be prepared.</source>
+        <translation>无法准备机器标定文件。</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>The machine calibration must use the 1600x1200 capture resolution.</source>
+        <translation>机器标定必须使用 1600x1200 的采集分辨率。</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <location line="+15"/>
+        <source>The machine camera did not provide a video frame.</source>
+        <translation>机器相机未提供视频画面。</translation>
+    </message>
+    <message>
+        <location line="-13"/>
+        <source>Changing machine video resolution...</source>
+        <translation>正在更改机器视频分辨率...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Failed to set recognition video resolution: %1</source>
+        <translation>设置识别视频分辨率失败：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Connecting to the machine camera...</source>
+        <translation>正在连接机器相机...</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Moving to the first recognition position...</source>
+        <translation>正在移动到第一个识别位置...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Moving to the second recognition position...</source>
+        <translation>正在移动到第二个识别位置...</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Machine motion control is unavailable.</source>
+        <translation>机器运动控制不可用。</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Waiting for the camera image...</source>
+        <translation>正在等待相机图像...</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>No new camera frame was received after the machine stopped.</source>
+        <translation>机器停止后未收到新的相机画面。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The capture Y position does not match the calibration (within 0.01 mm).</source>
+        <translation>采集 Y 位置与标定不符（允差 0.01 mm）。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Restoring machine video resolution...</source>
+        <translation>正在恢复机器视频分辨率...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Failed to restore machine video resolution: %1</source>
+        <translation>恢复机器视频分辨率失败：%1</translation>
+    </message>
+    <message>
+        <location line="+89"/>
+        <source>Recognize Workpiece</source>
+        <translation>识别工件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find the workpieces on the bed with the machine camera</source>
+        <translation>用机器相机找出台面上的工件</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Workpiece Recognition</source>
+        <translation>工件识别</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>No recognition image</source>
+        <translation>无识别图像</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No recognition points</source>
+        <translation>无识别点</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>P%1. %2</source>
+        <translation>P%1. %2</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -4290,7 +4428,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -4316,7 +4454,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -5619,7 +5757,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5775,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -5665,15 +5803,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
@@ -5737,7 +5875,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>应用设置</translation>
     </message>
@@ -5816,7 +5954,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
@@ -5937,7 +6075,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齿夹持</translation>
@@ -5960,7 +6098,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>当前位置</translation>
@@ -5974,12 +6112,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>设置中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.

@@ -239,6 +239,7 @@ void ControlWidgetDisplayPanel::buildForm()
     controls->setLayout(left);
     auto *main = new QHBoxLayout(this);
     main->addWidget(buildVisionCalibration(controls));
+    buildRecognition();
     main->addLayout(right, 1);
 }
 
@@ -774,6 +775,7 @@ void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
     updateVisionCalibrationUi();
+    updateRecognitionUi();
     const bool connected = isConnected();
     const CNCState state = CNCState(machineState);
     const bool active = jobActive();
@@ -1118,6 +1120,7 @@ void ControlWidgetDisplayPanel::retranslate()
 {
     retranslateVisionCalibration();
     retranslateCameraView();
+    retranslateRecognition();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

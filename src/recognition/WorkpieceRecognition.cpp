@@ -373,3 +373,12 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
     }
     return result;
 }
+
+MachineRecognitionEngine workpieceRecognitionEngine()
+{
+    MachineRecognitionEngine engine;
+    engine.validateCalibration = [](const MachineRecognitionInput &input, RecognitionCalibration *calibration,
+                                    QString *error) { return input.readCalibration(calibration, error); };
+    engine.run = runWorkpieceRecognition;
+    return engine;
+}

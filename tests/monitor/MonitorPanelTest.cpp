@@ -19,6 +19,7 @@
 #include <job/WorkOriginApplier.h>
 #include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
+#include <monitor/MachineRecognitionPreparation.h>
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -52,6 +53,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <gtest/gtest.h>
 
@@ -1641,6 +1644,374 @@ TEST_F(MonitorPanelTest, DisconnectSwitchesTheCameraOffAndDisablesIt)
     EXPECT_FALSE(camera.box->isChecked());
     EXPECT_GE(stops.count(), 1);
     EXPECT_FALSE(camera.overlay->isVisible());
+}
+
+// The camera machine of the recognition tests, at work zero (20, 30, 0).
+QByteArray cameraAt(const char *state, double x, double y, double z)
+{
+    return QByteArray("<") + state
+           + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f", x, y, z, x - 20, y - 30, z).toLatin1()
+           + "|C:5,0,0,0|FS:0,0>";
+}
+
+// The wizard's side of the recognition, recording what the panel hands it.
+class RecordingWizard : public QObject, public MachineRecognitionWizard
+{
+public:
+    QObject *recognitionObject() override { return this; }
+    quint64 requestId() const override { return id; }
+    double firstY() const override { return y[0]; }
+    double secondY() const override { return y[1]; }
+    void setMachineRecognitionFrames(const QImage &first, const QImage &second, double firstY,
+                                     double secondY) override
+    {
+        frames << first << second;
+        y[0] = firstY;
+        y[1] = secondY;
+    }
+    void setMachineRecognitionResult(const QImage &, const QList<MachineRecognitionPoint> &points,
+                                     const QString &message, const QList<MachineRecognitionOutline> &) override
+    {
+        results << message;
+        pointCount = points.size();
+    }
+    void setMachineRecognitionFailed(const QString &errorText) override { failures << errorText; }
+
+    quint64 id = 7;
+    double y[2] = {-70.0, -100.0};
+    QList<QImage> frames;
+    QStringList results;
+    QStringList failures;
+    int pointCount = -1;
+};
+
+constexpr char kCameraDocument[] = R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
+constexpr char kCalibrationDocument[] =
+    R"({"schema_version":1,"param_version":4,"valid":true,"demo_only":false,"generation":0,)"
+    R"("homography_view0":[1,0,0,0,1,0,0,0,1],"homography_view1":[1,0,0,0,1,0,0,0,1],)"
+    R"("machine_xy_matrix":[1,0,0,0,1,0,0,0,1],"captures":[1,2],"measured_baseline_mm":30})";
+
+// The recognition flows against the fake machine: the machine follows every move, the camera
+// sends a frame of the size in force at each look of the flow's clock, and the engine stands in
+// for the detection library.
+class RecognitionPreparationTest : public MonitorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        MonitorPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SafetyManager *safety = controller->safetyManager();
+        safety->setAxisLimits("X", -100, 300);
+        safety->setAxisLimits("Y", -200, 200);
+        machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCameraDocument);
+        machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationDocument);
+        machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
+        machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution set 1280x720"});
+        ASSERT_TRUE(feed(cameraAt("Idle", 50, 50, -10), [&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == 5;
+        }));
+        seen = machine.position();
+        stream = child<VideoStreamManager>("videoStreamManager");
+        panel->show();
+        panel->onShowVideo(true);
+        panel->setConnectAddress("127.0.0.1");
+        panel->setWarningBox([this](QWidget *, const QString &title, const QString &text) {
+            warnings << title + QStringLiteral(": ") + text;
+        });
+        MachineRecognitionEngine engine;
+        engine.validateCalibration = [this](const MachineRecognitionInput &input, RecognitionCalibration *c,
+                                            QString *error) {
+            validated << input.calibration_file;
+            if (!calibrationError.isEmpty()) {
+                *error = calibrationError;
+                return false;
+            }
+            c->image_width_px = calibratedSize.width();
+            c->image_height_px = calibratedSize.height();
+            c->view_y_mm[0] = -70.0;
+            c->view_y_mm[1] = -100.0;
+            return true;
+        };
+        engine.run = [this](const MachineRecognitionInput &input) {
+            MachineRecognitionResult result;
+            {
+                QMutexLocker lock(&runMutex);
+                runs << input;
+            }
+            if (input.capture_y_mm[0] != -100.0 || input.calibration_file.isEmpty())
+                result.error = QStringLiteral("refused");
+            else
+                result.message = QStringLiteral("found one");
+            result.points << MachineRecognitionPoint();
+            return result;
+        };
+        panel->setRecognitionEngine(engine);
+        panel->setRecognitionClock([this] {
+            // The hook first: what it changes is what the next status report says.
+            if (lookHook)
+                lookHook();
+            follow();
+            for (int i = 0; i < 10; ++i)
+                clock->advance(MachineController::IO_PERIOD_MS);
+            if (cameraLive) {
+                emit stream->connectionStatusChanged(true);
+                emit stream->newFrameReceived(cameraFrame());
+            }
+            return flowMs += lookMs;
+        });
+    }
+
+    // The status follows each axis the fake was last moved on, unless the test holds it.
+    void follow()
+    {
+        const FakeMachine::Position p = machine.position();
+        const double now[3] = {p.x, p.y, p.z};
+        const double last[3] = {seen.x, seen.y, seen.z};
+        const double zero[3] = {20, 30, 0};
+        for (int a = 0; a < 3; ++a) {
+            if (now[a] != last[a])
+                at[a] = now[a] + zero[a];
+        }
+        seen = p;
+        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2]));
+    }
+
+    QImage cameraFrame() const
+    {
+        const bool capture = consoleLines().count("VStreamResolution 15") > consoleLines().count("VStreamResolution 13");
+        QImage frame(capture ? QSize(1600, 1200) : QSize(1280, 720), QImage::Format_RGB32);
+        frame.fill(QColor(40, 90, 160));
+        return frame;
+    }
+
+    QList<QByteArray> moves() const
+    {
+        QList<QByteArray> found;
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("G90 G") || line.startsWith("VStreamResolution"))
+                found << line;
+        return found;
+    }
+
+    VideoStreamManager *stream = nullptr;
+    RecordingWizard wizard;
+    FakeMachine::Position seen;
+    double at[3] = {50, 50, -10};
+    double yError = 0;
+    const char *state = "Idle";
+    bool cameraLive = true;
+    std::function<void()> lookHook;
+    qint64 flowMs = 0;
+    qint64 lookMs = 100;
+    QSize calibratedSize{1600, 1200};
+    QString calibrationError;
+    QStringList warnings;
+    QStringList validated;
+    QMutex runMutex;
+    QList<MachineRecognitionInput> runs;
+};
+
+TEST_F(RecognitionPreparationTest, TakesAFrameAtEachCalibratedPositionAndRunsTheRecognition)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    ASSERT_TRUE(panel->storedRecognitionRequest().calibration_file.isEmpty());
+    panel->prepareMachineRecognition(BossCorner);
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    // View 1 first, then view 0, each over Z first; the camera back at 1280x720 at the end.
+    const QList<QByteArray> expected = {"VStreamResolution 15", "G90 G0 Z-3",          "G90 G0 X-25 Y-130",
+                                        "G90 G0 Z-3",           "G90 G0 X-25 Y-100",   "VStreamResolution 13"};
+    EXPECT_EQ(moves(), expected);
+    ASSERT_EQ(wizard.frames.size(), 2);
+    EXPECT_EQ(wizard.frames.at(0).size(), QSize(1600, 1200));
+    EXPECT_EQ(wizard.frames.at(1).size(), QSize(1600, 1200));
+    EXPECT_DOUBLE_EQ(wizard.y[0], -100.0);
+    EXPECT_DOUBLE_EQ(wizard.y[1], -70.0);
+    const MachineRecognitionInput &stored = panel->storedRecognitionRequest();
+    EXPECT_EQ(stored.probe_type, BossCorner);
+    EXPECT_EQ(stored.calibration_file, controller->calibrationResultPath());
+    EXPECT_EQ(stored.camera_file, controller->calibrationInputPath());
+    EXPECT_FALSE(stored.calibration_file.isEmpty());
+    EXPECT_TRUE(stored.frames[0].isNull());
+    // The camera was off before: it was switched on for the capture and is off again.
+    EXPECT_GE(stops.count(), 1);
+    EXPECT_FALSE(child<VideoOverlayWidget>("videoOverlay")->isVisible());
+
+    // The run: the stored paths with the wizard's frames and Ys; delivered to the current request.
+    panel->requestMachineRecognition(BossCorner, wizard.frames.at(0), wizard.frames.at(1));
+    ASSERT_TRUE(waitUntil([&] { return wizard.results.size() + wizard.failures.size() == 1; }, 20000));
+    EXPECT_EQ(wizard.results, QStringList{QStringLiteral("found one")});
+    EXPECT_EQ(wizard.pointCount, 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.at(0).calibration_file, stored.calibration_file);
+    EXPECT_DOUBLE_EQ(runs.at(0).capture_y_mm[1], -70.0);
+
+    // A request the wizard left before its result came is dropped.
+    panel->requestMachineRecognition(BossCorner, wizard.frames.at(0), wizard.frames.at(1));
+    ++wizard.id;
+    ASSERT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&runMutex);
+        return runs.size() == 2;
+    }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(wizard.results.size(), 1);
+    EXPECT_TRUE(wizard.failures.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
+{
+    panel->setRecognitionWizard(&wizard);
+    panel->requestMachineRecognition(BossCorner, QImage(), QImage());
+    ASSERT_TRUE(waitUntil([&] { return wizard.failures.size() == 1; }, 20000));
+    EXPECT_EQ(wizard.failures.at(0), QStringLiteral("refused"));
+    EXPECT_TRUE(wizard.results.isEmpty());
+}
+
+// Each failure shows one box, leaves the wizard without frames and the stored request at its
+// defaults; once the camera was switched, it is always switched back.
+TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
+{
+    panel->setRecognitionWizard(&wizard);
+    const QString title = QStringLiteral("Machine recognition preparation: ");
+    const QList<QByteArray> none;
+    const QList<QByteArray> onlyCamera = {"VStreamResolution 15", "VStreamResolution 13"};
+
+    calibratedSize = QSize(1280, 720);
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine calibration must use the 1600x1200 capture resolution.")});
+    EXPECT_EQ(moves(), none);
+    calibratedSize = QSize(1600, 1200);
+
+    warnings.clear();
+    calibrationError = QStringLiteral("Invalid calibration image size.");
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + calibrationError});
+    calibrationError.clear();
+
+    warnings.clear();
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution failed: busy"});
+    machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution failed: busy"});
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title
+                                    + QStringLiteral("Failed to set recognition video resolution: VSTREAM resolution "
+                                                     "failed: busy\nFailed to restore machine video resolution: "
+                                                     "VSTREAM resolution failed: busy")});
+    EXPECT_EQ(moves(), onlyCamera);
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
+    machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution set 1280x720"});
+
+    // No camera picture at all: the frame wait gives up, and no move goes out.
+    warnings.clear();
+    cameraLive = false;
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine camera did not provide a video frame.")});
+    EXPECT_EQ(moves().count("G90 G0 Z-3"), 0);
+    cameraLive = true;
+
+    // Y 0.02 mm off: the XY wait never ends and times out.
+    warnings.clear();
+    yError = 0.02;
+    lookMs = 4000;
+    panel->prepareMachineRecognition(BossCorner);
+    lookMs = 100;
+    EXPECT_EQ(warnings,
+              QStringList{title + QStringLiteral("The machine did not reach the recognition position in time.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    yError = 0;
+
+    EXPECT_TRUE(wizard.frames.isEmpty());
+    EXPECT_TRUE(panel->storedRecognitionRequest().calibration_file.isEmpty());
+}
+
+// The moves are the machine's: an alarm ends the flow at once, and the dialog's Stop stops the
+// machine and the flow; the camera goes back either way.
+TEST_F(RecognitionPreparationTest, AnAlarmOrTheDialogsStopEndsTheMoves)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stopped(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    lookHook = [this] {
+        if (moves().contains("G90 G0 Z-3"))
+            state = "Alarm";
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine recognition preparation: Machine positioning was interrupted.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    EXPECT_FALSE(moves().contains("G90 G0 X-25 Y-130"));
+
+    state = "Idle";
+    follow();
+    ASSERT_TRUE(runUntil([] { return CNCStateManager::instance().machineStatus().state == CNCState::Idle; }));
+    warnings.clear();
+    const int before = moves().size();
+    QString shownStep;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && moves().size() > before + 1 && !dialog->stopRequested()) {
+            shownStep = dialog->step();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->size(), QSize(360, 120));
+            dialog->stopButton()->click();
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(shownStep, QStringLiteral("Moving to the first recognition position..."));
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral("Machine recognition preparation: The recognition positioning operation was cancelled.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    EXPECT_TRUE(wizard.frames.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, WithoutTheMachineOrItsCalibrationFilesNothingMoves)
+{
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), R"({"schema_version":1})");
+    panel->prepareMachineRecognition(BossCorner);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).startsWith(QStringLiteral("Machine recognition preparation: Invalid calibration result JSON.")))
+        << warnings.at(0).toStdString();
+    EXPECT_TRUE(validated.isEmpty());
+
+    warnings.clear();
+    controller->close(true);
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine recognition preparation: The machine is not connected.")});
+    EXPECT_TRUE(moves().isEmpty());
+}
+
+TEST(RecognitionPreparationDialog, EscapeAndTheCloseButtonDoNotEndIt)
+{
+    QWidget parent;
+    parent.show();
+    MachineRecognitionPreparationDialog dialog(QStringLiteral("Title"), QStringLiteral("Step"), &parent);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// The panel's own button: a camera machine over Wi-Fi at Idle runs the whole recognition and
+// shows what it found.
+TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
+{
+    QPushButton *button = child<QPushButton>("btnTxt_Recognition");
+    ASSERT_TRUE(runUntil([&] { return button->isVisible() && button->isEnabled(); }));
+    button->click();
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return panel->recognitionResultWindow() != nullptr; }, 20000));
+    auto *points = panel->recognitionResultWindow()->findChild<QLabel *>(QStringLiteral("labelRecognitionPoints"));
+    ASSERT_NE(points, nullptr);
+    EXPECT_TRUE(points->text().startsWith(QStringLiteral("found one\nP1.")));
+    EXPECT_TRUE(button->isEnabled());
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_recognition_button"));
+    savePngEnAndZh(panel->recognitionResultWindow(), QStringLiteral("monitor_recognition_result"));
 }
 
 } // namespace
