@@ -2704,7 +2704,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+64"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -2805,7 +2805,7 @@ Then press Confirm to continue.</source>
         <translation>恢复机器视频分辨率失败：%1</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+93"/>
         <source>Recognize Workpiece</source>
         <translation>识别工件</translation>
     </message>
@@ -2820,12 +2820,12 @@ Then press Confirm to continue.</source>
         <translation>工件识别</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+15"/>
         <source>No recognition image</source>
         <translation>无识别图像</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
@@ -2836,8 +2836,33 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+14"/>
+        <source>Export Diagnostics...</source>
+        <translation>导出诊断数据...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save the camera frames and the recognition data of this run to a folder</source>
+        <translation>将本次识别的相机画面和识别数据保存到文件夹</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Export Recognition Diagnostics</source>
+        <translation>导出识别诊断数据</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The recognition diagnostics were saved to %1.</source>
+        <translation>识别诊断数据已保存到 %1。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The recognition diagnostics could not be saved: %1</source>
+        <translation>无法保存识别诊断数据：%1</translation>
     </message>
 </context>
 <context>
@@ -8723,7 +8748,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+46"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
     </message>

@@ -2704,7 +2704,7 @@ Then press Confirm to continue.</source>
         <translation>顯示機器攝影機的即時畫面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+64"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
@@ -2805,7 +2805,7 @@ Then press Confirm to continue.</source>
         <translation>還原機器視訊解析度失敗：%1</translation>
     </message>
     <message>
-        <location line="+89"/>
+        <location line="+93"/>
         <source>Recognize Workpiece</source>
         <translation>辨識工件</translation>
     </message>
@@ -2820,12 +2820,12 @@ Then press Confirm to continue.</source>
         <translation>工件辨識</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+15"/>
         <source>No recognition image</source>
         <translation>無辨識影像</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>No recognition points</source>
         <translation>無辨識點</translation>
     </message>
@@ -2836,8 +2836,33 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+14"/>
+        <source>Export Diagnostics...</source>
+        <translation>匯出診斷資料...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save the camera frames and the recognition data of this run to a folder</source>
+        <translation>將本次辨識的相機畫面和辨識資料儲存到資料夾</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Close</source>
         <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Export Recognition Diagnostics</source>
+        <translation>匯出辨識診斷資料</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The recognition diagnostics were saved to %1.</source>
+        <translation>辨識診斷資料已儲存到 %1。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The recognition diagnostics could not be saved: %1</source>
+        <translation>無法儲存辨識診斷資料：%1</translation>
     </message>
 </context>
 <context>
@@ -8723,7 +8748,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+46"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件辨識失敗。</translation>
     </message>

@@ -242,6 +242,14 @@ public:
     // The panel's own recognition: preparation, run and the result window.
     void on_btnTxt_Recognition_clicked();
     QWidget *recognitionResultWindow() const { return recognitionResultDialog; }
+    // Asks for the folder that the record of the last recognition run is exported to; an empty
+    // answer cancels. Replaceable for tests.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &title)>;
+    void setFolderChooser(FolderChooser chooser) { folderChooser = std::move(chooser); }
+    // Writes the record of the last recognition run where the user chooses; nothing is written
+    // otherwise.
+    void exportRecognitionDiagnostics();
+    bool hasRecognitionDiagnostics() const { return !lastDiagnosticFiles.isEmpty(); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -413,6 +421,9 @@ private:
     bool recognitionRunning = false;
     QPushButton *btnRecognition = nullptr;
     QWidget *recognitionResultDialog = nullptr;
+    FolderChooser folderChooser;
+    QString lastDiagnosticsRunId;
+    QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
     enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 };

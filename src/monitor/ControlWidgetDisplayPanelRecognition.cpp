@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -509,9 +511,13 @@ void ControlWidgetDisplayPanel::startRecognitionRun(MachineRecognitionWizard *wi
     request.capture_y_mm[1] = wizard->secondY();
     auto *watcher = new QFutureWatcher<MachineRecognitionResult>(this);
     QPointer<QObject> receiver = guard;
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, receiver, wizard, requestId] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, receiver, wizard, requestId] {
         const MachineRecognitionResult result = watcher->result();
         watcher->deleteLater();
+        if (!result.diagnosticFiles.isEmpty()) {
+            lastDiagnosticsRunId = result.diagnosticsRunId;
+            lastDiagnosticFiles = result.diagnosticFiles;
+        }
         // A wizard that went away or moved on to another request does not get it.
         if (!receiver || wizard->requestId() != requestId)
             return;
@@ -582,10 +588,6 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
     recognitionRunning = false;
     updateRecognitionUi();
     const QString title = tr("Workpiece Recognition");
-    if (!result.error.isEmpty()) {
-        warn(title, result.error);
-        return;
-    }
     delete recognitionResultDialog;
     auto *dialog = new QDialog(this);
     recognitionResultDialog = dialog;
@@ -603,9 +605,11 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
         picture->setText(tr("No recognition image"));
     layout->addWidget(picture, 1);
     QStringList lines;
-    if (!result.message.isEmpty())
+    if (!result.error.isEmpty())
+        lines << result.error;
+    else if (!result.message.isEmpty())
         lines << result.message;
-    if (result.points.isEmpty())
+    if (result.points.isEmpty() && result.error.isEmpty())
         lines << tr("No recognition points");
     for (int i = 0; i < result.points.size(); ++i) {
         const MachineRecognitionPoint &p = result.points.at(i);
@@ -623,6 +627,12 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    auto *exportButton = new QPushButton(tr("Export Diagnostics..."), dialog);
+    exportButton->setObjectName(QStringLiteral("btnTxtExportRecognitionDiagnostics"));
+    exportButton->setToolTip(tr("Save the camera frames and the recognition data of this run to a folder"));
+    exportButton->setEnabled(hasRecognitionDiagnostics());
+    connect(exportButton, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::exportRecognitionDiagnostics);
+    buttons->addWidget(exportButton);
     auto *close = new QPushButton(tr("Close"), dialog);
     close->setObjectName(QStringLiteral("btnTxtCloseRecognition"));
     connect(close, &QPushButton::clicked, dialog, &QDialog::close);
@@ -630,4 +640,26 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
     layout->addLayout(buttons);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
+}
+
+void ControlWidgetDisplayPanel::exportRecognitionDiagnostics()
+{
+    const QString title = tr("Export Recognition Diagnostics");
+    if (lastDiagnosticFiles.isEmpty() || !recognitionEngine.exportDiagnostics)
+        return;
+    const QString folder = folderChooser ? folderChooser(this, title)
+                                         : QFileDialog::getExistingDirectory(this, title, QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    QString saved;
+    QString error;
+    if (recognitionEngine.exportDiagnostics(lastDiagnosticsRunId, lastDiagnosticFiles, folder, &saved, &error)) {
+        const QString text = tr("The recognition diagnostics were saved to %1.").arg(QDir::toNativeSeparators(saved));
+        if (warningBox)
+            warningBox(this, title, text);
+        else
+            MyMessageBox::information(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    } else {
+        warn(title, tr("The recognition diagnostics could not be saved: %1").arg(error));
+    }
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -107,6 +108,9 @@ struct MachineRecognitionResult
     QList<MachineRecognitionOutline> outlines;
     QString message;
     QString error;
+    // The record of the run (names and bytes of its files), kept until the user exports it.
+    QString diagnosticsRunId;
+    QList<QPair<QString, QByteArray>> diagnosticFiles;
 };
 
 // Probe types of the 3D-probe wizard that pick a recognised point.
@@ -151,4 +155,8 @@ struct MachineRecognitionEngine
     std::function<bool(const MachineRecognitionInput &, RecognitionCalibration *, QString *)> validateCalibration;
     // Runs on a pool thread with its own copy of the input.
     std::function<MachineRecognitionResult(const MachineRecognitionInput &)> run;
+    // Writes a run's record under a folder the user chose; *savedFolder gets the run's folder.
+    std::function<bool(const QString &runId, const QList<QPair<QString, QByteArray>> &files,
+                       const QString &chosenFolder, QString *savedFolder, QString *error)>
+        exportDiagnostics;
 };

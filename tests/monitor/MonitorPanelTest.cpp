@@ -1745,7 +1745,15 @@ protected:
             else
                 result.message = QStringLiteral("found one");
             result.points << MachineRecognitionPoint();
+            result.diagnosticsRunId = QStringLiteral("run");
+            result.diagnosticFiles << qMakePair(QStringLiteral("algorithm_input.json"), QByteArray("{}"));
             return result;
+        };
+        engine.exportDiagnostics = [this](const QString &runId, const QList<QPair<QString, QByteArray>> &files,
+                                          const QString &folder, QString *saved, QString *) {
+            exported << runId + QLatin1Char(' ') + folder + QLatin1Char(' ') + files.value(0).first;
+            *saved = folder + QStringLiteral("/run");
+            return true;
         };
         panel->setRecognitionEngine(engine);
         panel->setRecognitionClock([this] {
@@ -1809,6 +1817,7 @@ protected:
     QString calibrationError;
     QStringList warnings;
     QStringList validated;
+    QStringList exported;
     QMutex runMutex;
     QList<MachineRecognitionInput> runs;
 };
@@ -2010,6 +2019,20 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
     ASSERT_NE(points, nullptr);
     EXPECT_TRUE(points->text().startsWith(QStringLiteral("found one\nP1.")));
     EXPECT_TRUE(button->isEnabled());
+
+    // The record of the run goes only where the user says, and only when asked.
+    EXPECT_TRUE(exported.isEmpty());
+    auto *exportButton = panel->recognitionResultWindow()->findChild<QPushButton *>(
+        QStringLiteral("btnTxtExportRecognitionDiagnostics"));
+    ASSERT_NE(exportButton, nullptr);
+    panel->setFolderChooser([](QWidget *, const QString &) { return QString(); });
+    exportButton->click();
+    EXPECT_TRUE(exported.isEmpty());
+    panel->setFolderChooser([](QWidget *, const QString &) { return QStringLiteral("/chosen"); });
+    exportButton->click();
+    EXPECT_EQ(exported, QStringList{QStringLiteral("run /chosen algorithm_input.json")});
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Export Recognition Diagnostics: The recognition diagnostics were "
+                                                   "saved to /chosen/run.")});
     savePngEnAndZh(panel.get(), QStringLiteral("monitor_recognition_button"));
     savePngEnAndZh(panel->recognitionResultWindow(), QStringLiteral("monitor_recognition_result"));
 }
