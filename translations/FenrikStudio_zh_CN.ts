@@ -1176,13 +1176,13 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+441"/>
+        <location line="+458"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重命名</translation>
     </message>
     <message>
-        <location line="-442"/>
+        <location line="-459"/>
         <source>Delete</source>
         <translation>删除</translation>
     </message>
@@ -1197,7 +1197,7 @@
         <translation>上传</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+455"/>
         <location line="+2"/>
         <source>New name:</source>
         <translation>新名称：</translation>
@@ -2694,7 +2694,7 @@ Then press Confirm to continue.</source>
         <translation>视觉校准失败</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
         <source>Camera</source>
         <translation>摄像头</translation>
     </message>
@@ -11386,6 +11386,26 @@ Switched to milling pocket opening.</source>
         <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapsePreviewDlg</name>
+    <message>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <source>Timelapse preview</source>
+        <translation>延时摄影预览</translation>
+    </message>
+    <message>
+        <location line="+372"/>
+        <location line="+7"/>
+        <source>Preview Error</source>
+        <translation>预览错误</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+7"/>
+        <source>Error message: %1</source>
+        <translation>错误信息：%1</translation>
     </message>
 </context>
 <context>

@@ -1176,13 +1176,13 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+441"/>
+        <location line="+458"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重新命名</translation>
     </message>
     <message>
-        <location line="-442"/>
+        <location line="-459"/>
         <source>Delete</source>
         <translation>刪除</translation>
     </message>
@@ -1197,7 +1197,7 @@
         <translation>上傳</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+455"/>
         <location line="+2"/>
         <source>New name:</source>
         <translation>新名稱：</translation>
@@ -2694,7 +2694,7 @@ Then press Confirm to continue.</source>
         <translation>視覺校準失敗</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
         <source>Camera</source>
         <translation>攝影機</translation>
     </message>
@@ -11386,6 +11386,26 @@ Switched to milling pocket opening.</source>
         <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺紋</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapsePreviewDlg</name>
+    <message>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <source>Timelapse preview</source>
+        <translation>縮時攝影預覽</translation>
+    </message>
+    <message>
+        <location line="+372"/>
+        <location line="+7"/>
+        <source>Preview Error</source>
+        <translation>預覽錯誤</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+7"/>
+        <source>Error message: %1</source>
+        <translation>錯誤訊息：%1</translation>
     </message>
 </context>
 <context>
