@@ -420,7 +420,8 @@ private:
     WarningBox warningBox;
     bool recognitionRunning = false;
     QPushButton *btnRecognition = nullptr;
-    QWidget *recognitionResultDialog = nullptr;
+    // Deletes itself when closed.
+    QPointer<QWidget> recognitionResultDialog;
     FolderChooser folderChooser;
     QString lastDiagnosticsRunId;
     QList<QPair<QString, QByteArray>> lastDiagnosticFiles;

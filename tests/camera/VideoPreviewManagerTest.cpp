@@ -321,6 +321,9 @@ TEST(TimelapsePreviewDlg, PicturesInEnglishAndChinese)
     QCoreApplication::installTranslator(&chinese);
     TimelapseDialog zh;
     zh.dialog.show();
+    zh.duration(125000);
+    emit zh.dialog.previewManager()->frameReady(frame);
+    emit zh.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
     QCoreApplication::processEvents();
     fenrik::test::savePng(&zh.dialog, QStringLiteral("timelapse_preview_zh_CN.png"));
     EXPECT_EQ(zh.dialog.windowTitle(), QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));

@@ -1745,6 +1745,8 @@ protected:
             else
                 result.message = QStringLiteral("found one");
             result.points << MachineRecognitionPoint();
+            result.image = QImage(480, 360, QImage::Format_RGB32);
+            result.image.fill(QColor(90, 120, 150));
             result.diagnosticsRunId = QStringLiteral("run");
             result.diagnosticFiles << qMakePair(QStringLiteral("algorithm_input.json"), QByteArray("{}"));
             return result;
@@ -2034,7 +2036,33 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Export Recognition Diagnostics: The recognition diagnostics were "
                                                    "saved to /chosen/run.")});
     savePngEnAndZh(panel.get(), QStringLiteral("monitor_recognition_button"));
-    savePngEnAndZh(panel->recognitionResultWindow(), QStringLiteral("monitor_recognition_result"));
+
+    // The step window and the result window as each language builds them.
+    for (const char *language : {"en", "zh_CN"}) {
+        QTranslator chinese;
+        if (QByteArray(language) == "zh_CN") {
+            ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        bool shot = false;
+        lookHook = [&] {
+            auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+                QStringLiteral("machineRecognitionPreparationDialog"));
+            if (!shot && dialog && moves().count("G90 G0 Z-3") > 2) {
+                shot = true;
+                fenrik::test::savePng(dialog, QStringLiteral("monitor_recognition_step_%1.png").arg(QLatin1String(language)));
+            }
+        };
+        delete panel->recognitionResultWindow();
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return panel->recognitionResultWindow() != nullptr; }, 20000));
+        EXPECT_TRUE(shot);
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(panel->recognitionResultWindow(),
+                              QStringLiteral("monitor_recognition_result_%1.png").arg(QLatin1String(language)));
+        QCoreApplication::removeTranslator(&chinese);
+        lookHook = nullptr;
+    }
 }
 
 } // namespace
