@@ -84,6 +84,21 @@ QByteArray squareProgram(int side = 100)
 }
 constexpr int kSquareLines = 11;
 
+// The machine position after the fake's last moves: it takes absolute moves in work
+// coordinates at work zero (20, 30, 0); each axis it moved since `seen` is taken over.
+void followMoves(const FakeMachine &machine, FakeMachine::Position &seen, double at[3])
+{
+    const FakeMachine::Position p = machine.position();
+    const double now[3] = {p.x, p.y, p.z};
+    const double last[3] = {seen.x, seen.y, seen.z};
+    const double zero[3] = {20, 30, 0};
+    for (int a = 0; a < 3; ++a) {
+        if (now[a] != last[a])
+            at[a] = now[a] + zero[a];
+    }
+    seen = p;
+}
+
 // Stand-ins for the preview and the G-code view of the control page.
 class RecordingView : public MonitorProgramPreview, public MonitorGCodeView
 {
@@ -1076,15 +1091,7 @@ TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
     double at[3] = {50, 50, -10};
     FakeMachine::Position seen = machine.position();
     const auto follow = [&] {
-        const FakeMachine::Position p = machine.position();
-        const double now[3] = {p.x, p.y, p.z};
-        const double last[3] = {seen.x, seen.y, seen.z};
-        const double zero[3] = {20, 30, 0};
-        for (int a = 0; a < 3; ++a) {
-            if (now[a] != last[a])
-                at[a] = now[a] + zero[a];
-        }
-        seen = p;
+        followMoves(machine, seen, at);
         machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
     };
     qint64 waitMs = 0;
@@ -1776,15 +1783,7 @@ protected:
     // The status follows each axis the fake was last moved on, unless the test holds it.
     void follow()
     {
-        const FakeMachine::Position p = machine.position();
-        const double now[3] = {p.x, p.y, p.z};
-        const double last[3] = {seen.x, seen.y, seen.z};
-        const double zero[3] = {20, 30, 0};
-        for (int a = 0; a < 3; ++a) {
-            if (now[a] != last[a])
-                at[a] = now[a] + zero[a];
-        }
-        seen = p;
+        followMoves(machine, seen, at);
         machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2]));
     }
 
