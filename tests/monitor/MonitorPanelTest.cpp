@@ -53,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -1692,6 +1693,16 @@ public:
     int pointCount = -1;
 };
 
+// A wizard that asks through its own signals, as the 3D-probe wizard does.
+class SignallingWizard : public RecordingWizard
+{
+    Q_OBJECT
+
+signals:
+    void sigPrepareMachineRecognition(int probeType);
+    void sigRequestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+};
+
 constexpr char kCameraDocument[] = R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
 constexpr char kCalibrationDocument[] =
     R"({"schema_version":1,"param_version":4,"valid":true,"demo_only":false,"generation":0,)"
@@ -1795,6 +1806,13 @@ protected:
         return frame;
     }
 
+    // The run count is reached and every run's result was handled (its watcher is gone).
+    bool runFinished(int count)
+    {
+        QMutexLocker lock(&runMutex);
+        return runs.size() == count && panel->findChildren<QFutureWatcherBase *>().isEmpty();
+    }
+
     QList<QByteArray> moves() const
     {
         QList<QByteArray> found;
@@ -1861,13 +1879,28 @@ TEST_F(RecognitionPreparationTest, TakesAFrameAtEachCalibratedPositionAndRunsThe
     // A request the wizard left before its result came is dropped.
     panel->requestMachineRecognition(BossCorner, wizard.frames.at(0), wizard.frames.at(1));
     ++wizard.id;
-    ASSERT_TRUE(waitUntil([&] {
-        QMutexLocker lock(&runMutex);
-        return runs.size() == 2;
-    }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return runFinished(2); }, 20000));
     EXPECT_EQ(wizard.results.size(), 1);
     EXPECT_TRUE(wizard.failures.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, TheWizardsSignalsDriveThePreparationAndTheRun)
+{
+    auto *asking = new SignallingWizard;
+    panel->setRecognitionWizard(asking);
+    emit asking->sigPrepareMachineRecognition(PocketCorner);
+    ASSERT_EQ(asking->frames.size(), 2);
+    EXPECT_EQ(panel->storedRecognitionRequest().probe_type, PocketCorner);
+    emit asking->sigRequestMachineRecognition(PocketCorner, asking->frames.at(0), asking->frames.at(1));
+    ASSERT_TRUE(waitUntil([&] { return asking->results.size() == 1; }, 20000));
+    EXPECT_EQ(runs.value(0).probe_type, PocketCorner);
+
+    // A wizard gone before its result came gets nothing, and nothing breaks.
+    emit asking->sigRequestMachineRecognition(PocketCorner, asking->frames.at(0), asking->frames.at(1));
+    delete asking;
+    ASSERT_TRUE(waitUntil([&] { return runFinished(2); }, 20000));
+    panel->requestMachineRecognition(PocketCorner, QImage(), QImage());
+    EXPECT_TRUE(panel->findChildren<QFutureWatcherBase *>().isEmpty());
 }
 
 TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
@@ -2065,3 +2098,5 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
 }
 
 } // namespace
+
+#include "MonitorPanelTest.moc"
