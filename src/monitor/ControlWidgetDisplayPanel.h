@@ -419,6 +419,7 @@ private:
     monitor::WaitClock recognitionClock;
     WarningBox warningBox;
     bool recognitionRunning = false;
+    bool recognitionPreparing = false;
     QPushButton *btnRecognition = nullptr;
     // Deletes itself when closed.
     QPointer<QWidget> recognitionResultDialog;

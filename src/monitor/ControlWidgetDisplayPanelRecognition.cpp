@@ -208,6 +208,11 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
                                                       int probeType)
 {
     const QString title = tr("Machine recognition preparation");
+    // Asked again from inside one of its own waits: the machine is already on its way.
+    if (recognitionPreparing) {
+        qCWarning(lcPanelRecognition) << "[Recognition] prepareMachineRecognition refused: already preparing";
+        return false;
+    }
     qCDebug(lcPanelRecognition) << "[Recognition] prepareMachineRecognition start, probeType =" << probeType;
     recognitionRequest = MachineRecognitionInput();
     if (!machineController || !machineController->isConnected()) {
@@ -223,6 +228,7 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
     MachineRecognitionPreparationDialog dialog(title, tr("Preparing machine recognition..."), this);
     connect(dialog.stopButton(), &QPushButton::clicked, this, &ControlWidgetDisplayPanel::sigStopProcess);
     recognitionRunning = true;
+    recognitionPreparing = true;
     updateRecognitionUi();
     dialog.show();
     QCoreApplication::processEvents();
@@ -231,6 +237,7 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
     QString failure;
     const auto finish = [&](bool ok) {
         dialog.done(QDialog::Rejected);
+        recognitionPreparing = false;
         recognitionRunning = false;
         updateRecognitionUi();
         if (!failure.isEmpty())

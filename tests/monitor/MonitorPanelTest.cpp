@@ -1903,6 +1903,24 @@ TEST_F(RecognitionPreparationTest, TheWizardsSignalsDriveThePreparationAndTheRun
     EXPECT_TRUE(panel->findChildren<QFutureWatcherBase *>().isEmpty());
 }
 
+// A second request while the machine is on its way to a capture position is refused.
+TEST_F(RecognitionPreparationTest, APreparationAskedForDuringOneIsRefused)
+{
+    panel->setRecognitionWizard(&wizard);
+    int nested = 0;
+    lookHook = [&] {
+        if (nested == 0 && moves().contains("G90 G0 Z-3")) {
+            ++nested;
+            panel->prepareMachineRecognition(BossCorner);
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(moves().count("VStreamResolution 15"), 1);
+    EXPECT_EQ(wizard.frames.size(), 2);
+}
+
 TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
 {
     panel->setRecognitionWizard(&wizard);
