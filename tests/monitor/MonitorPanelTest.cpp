@@ -1960,8 +1960,17 @@ TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
                                                      "failed: busy\nFailed to restore machine video resolution: "
                                                      "VSTREAM resolution failed: busy")});
     EXPECT_EQ(moves(), onlyCamera);
-    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
+    // A machine that never confirms: the change gives up after 10 s, the restore is still sent.
+    warnings.clear();
+    machine.setConsoleReplies("VStreamResolution 15", {"ok"});
     machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution set 1280x720"});
+    lookMs = 1000;
+    panel->prepareMachineRecognition(BossCorner);
+    lookMs = 100;
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("Failed to set recognition video resolution: Machine video "
+                                                           "resolution was not confirmed within 10 seconds.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
 
     // No camera picture at all: the frame wait gives up, and no move goes out.
     warnings.clear();
