@@ -1800,7 +1800,11 @@ protected:
 
     QImage cameraFrame() const
     {
-        const bool capture = consoleLines().count("VStreamResolution 15") > consoleLines().count("VStreamResolution 13");
+        // The size the last resolution command asked for.
+        bool capture = false;
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("VStreamResolution "))
+                capture = line == "VStreamResolution 15";
         QImage frame(capture ? QSize(1600, 1200) : QSize(1280, 720), QImage::Format_RGB32);
         frame.fill(QColor(40, 90, 160));
         return frame;
@@ -1972,6 +1976,16 @@ TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
     EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
     machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
 
+    // A link that offers no camera stream (not Wi-Fi): nothing is streamed from anywhere.
+    warnings.clear();
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    panel->onShowVideo(false);
+    panel->prepareMachineRecognition(BossCorner);
+    panel->onShowVideo(true);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine camera did not provide a video frame.")});
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_EQ(moves().count("VStreamResolution 15"), 2);
+
     // No camera picture at all: the frame wait gives up, and no move goes out.
     warnings.clear();
     cameraLive = false;
@@ -1987,7 +2001,8 @@ TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
     panel->prepareMachineRecognition(BossCorner);
     lookMs = 100;
     EXPECT_EQ(warnings,
-              QStringList{title + QStringLiteral("The machine did not reach the recognition position in time.")});
+              QStringList{title + QStringLiteral("The machine did not reach the recognition position in time.")})
+        << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
     yError = 0;
 
