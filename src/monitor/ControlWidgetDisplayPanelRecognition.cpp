@@ -225,18 +225,31 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
         return false;
     }
     QPointer<MachineController> controller = machineController;
-    MachineRecognitionPreparationDialog dialog(title, tr("Preparing machine recognition..."), this);
-    connect(dialog.stopButton(), &QPushButton::clicked, this, &ControlWidgetDisplayPanel::sigStopProcess);
+    // A child of the panel: gone with it should the panel go during a wait, which then ends.
+    QPointer<ControlWidgetDisplayPanel> self = this;
+    QPointer<MachineRecognitionPreparationDialog> dialog =
+        new MachineRecognitionPreparationDialog(title, tr("Preparing machine recognition..."), this);
+    const auto stopped = [&dialog] { return !dialog || dialog->stopRequested(); };
+    const auto step = [&dialog](const QString &text) {
+        if (dialog)
+            dialog->setStep(text);
+    };
+    connect(dialog->stopButton(), &QPushButton::clicked, this, &ControlWidgetDisplayPanel::sigStopProcess);
     recognitionRunning = true;
     recognitionPreparing = true;
     updateRecognitionUi();
-    dialog.show();
+    dialog->show();
     QCoreApplication::processEvents();
-    dialog.setStep(tr("Checking and downloading machine calibration files..."));
+    step(tr("Checking and downloading machine calibration files..."));
 
     QString failure;
     const auto finish = [&](bool ok) {
-        dialog.done(QDialog::Rejected);
+        if (!self)
+            return false;
+        if (dialog) {
+            dialog->done(QDialog::Rejected);
+            delete dialog;
+        }
         recognitionPreparing = false;
         recognitionRunning = false;
         updateRecognitionUi();
@@ -264,12 +277,14 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
         controller->startRecognition();
     if (!filesDone) {
         monitor::waitUntil(
-            [&] { return filesDone || !controller || !controller->isConnected() || dialog.stopRequested(); },
+            [&] { return filesDone || !controller || !controller->isConnected() || stopped(); },
             kCalibrationFilesWaitMs, waitClock());
     }
     disconnect(ready);
     disconnect(gone);
-    if (!filesDone && dialog.stopRequested())
+    if (!self)
+        return false;
+    if (!filesDone && stopped())
         filesError = monitor::cancelledText();
     else if (!filesDone && (!controller || !controller->isConnected()))
         filesError = monitor::notConnectedText();
@@ -310,9 +325,11 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
     const auto wait = [&](const std::function<bool()> &condition, int timeoutMs, const QString &timeoutText) {
         monitor::PositioningContext context;
         context.controller = controller;
-        context.stopRequested = [&dialog] { return dialog.stopRequested(); };
+        context.stopRequested = stopped;
         if (monitor::waitUntil(condition, timeoutMs, waitClock(), &context))
             return true;
+        if (!self)
+            return false;
         failure = context.failure == monitor::timedOutText() ? timeoutText : context.failure;
         return false;
     };
@@ -326,7 +343,7 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
             if (!startVideo(deviceAddress))
                 failure = tr("The machine camera did not provide a video frame.");
         }
-        dialog.setStep(tr("Changing machine video resolution..."));
+        step(tr("Changing machine video resolution..."));
         qCDebug(lcPanelRecognition) << "[Recognition] sending resolution command 1600x1200";
         QString resolutionError;
         if (failure.isEmpty()
@@ -334,12 +351,16 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
             failure = tr("Failed to set recognition video resolution: %1").arg(resolutionError);
             qCDebug(lcPanelRecognition) << "[Recognition] resolution command FAIL:" << failure;
         }
-        dialog.setStep(tr("Connecting to the machine camera..."));
+        if (!self)
+            return false;
+        step(tr("Connecting to the machine camera..."));
         qCDebug(lcPanelRecognition) << "[Recognition] waiting for 1600x1200 video frame, isVideoConnected ="
                                     << videoConnected;
         if (failure.isEmpty()) {
             if (!wait([&] { return videoConnected && isCaptureFrame(lastFrame); }, kFirstFrameWaitMs,
                       tr("The machine camera did not provide a video frame."))) {
+                if (!self)
+                    return false;
                 qCDebug(lcPanelRecognition) << "[Recognition] video frame NOT ready, isVideoConnected ="
                                             << videoConnected << "latestFrame.size =" << lastFrame.size();
             } else {
@@ -351,7 +372,7 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
         const QString stepText[2] = {tr("Moving to the first recognition position..."),
                                      tr("Moving to the second recognition position...")};
         for (int k = 0; k < 2 && failure.isEmpty(); ++k) {
-            dialog.setStep(stepText[k]);
+            step(stepText[k]);
             QCoreApplication::processEvents();
             const CNCStatus status = CNCStateManager::instance().machineStatus();
             const double target[3] = {kCaptureX, targetY[k], kCaptureZ};
@@ -424,12 +445,14 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
                 break;
             }
 
-            dialog.setStep(tr("Waiting for the camera image..."));
+            step(tr("Waiting for the camera image..."));
             // The picture settles after the machine stops; then a frame taken after it counts.
             monitor::PositioningContext settle;
             settle.controller = controller;
-            settle.stopRequested = [&dialog] { return dialog.stopRequested(); };
+            settle.stopRequested = stopped;
             monitor::waitUntil([] { return false; }, kSettleMs, waitClock(), &settle);
+            if (!self)
+                return false;
             if (settle.failure != monitor::timedOutText()) {
                 failure = settle.failure;
                 break;
@@ -440,6 +463,8 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
                                         << "current frameCount =" << frameCounter;
             if (!wait([&] { return frameCounter > settledCount && isCaptureFrame(lastFrame); }, kNewFrameWaitMs,
                       tr("No new camera frame was received after the machine stopped."))) {
+                if (!self)
+                    return false;
                 qCDebug(lcPanelRecognition) << "[Recognition] frame" << k << "FAIL: no new frame, frameCount ="
                                             << frameCounter << "frame.size =" << lastFrame.size();
                 break;
@@ -465,8 +490,10 @@ bool ControlWidgetDisplayPanel::prepareRecognitionFor(MachineRecognitionWizard *
                                         << "size =" << frames[k].size() << "bytesPerLine =" << frames[k].bytesPerLine();
         }
     }
+    if (!self)
+        return false;
     if (cameraSwitched) {
-        dialog.setStep(tr("Restoring machine video resolution..."));
+        step(tr("Restoring machine video resolution..."));
         QCoreApplication::processEvents();
         QString restoreError;
         if (!setMachineVideoResolution(kPreviewResolutionCode, QLatin1String(kPreviewSize), &restoreError)) {

@@ -1925,6 +1925,23 @@ TEST_F(RecognitionPreparationTest, APreparationAskedForDuringOneIsRefused)
     EXPECT_EQ(wizard.frames.size(), 2);
 }
 
+// The page may drop the panel while the flow waits: the flow ends there and touches nothing.
+TEST_F(RecognitionPreparationTest, APanelDeletedDuringAWaitEndsTheFlow)
+{
+    panel->setRecognitionWizard(&wizard);
+    ControlWidgetDisplayPanel *flowPanel = panel.get();
+    lookHook = [&] {
+        if (panel && moves().contains("G90 G0 Z-3")) {
+            cameraLive = false;
+            panel.reset();
+        }
+    };
+    flowPanel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_TRUE(wizard.frames.isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
 TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
 {
     panel->setRecognitionWizard(&wizard);
