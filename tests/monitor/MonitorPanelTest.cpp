@@ -1942,6 +1942,32 @@ TEST_F(RecognitionPreparationTest, APanelDeletedDuringAWaitEndsTheFlow)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+// A machine that never sends the calibration files does not hold the window: Stop ends the
+// wait, and nothing else is asked of the machine.
+TEST_F(RecognitionPreparationTest, StopEndsTheWaitForTheCalibrationFiles)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stopped(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    machine.setSilent(true);
+    int looks = 0;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && ++looks == 3) {
+            EXPECT_EQ(dialog->step(), QStringLiteral("Checking and downloading machine calibration files..."));
+            dialog->stopButton()->click();
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    machine.setSilent(false);
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral(
+                            "Machine recognition preparation: The recognition positioning operation was cancelled.")});
+    EXPECT_TRUE(moves().isEmpty());
+    EXPECT_TRUE(validated.isEmpty());
+}
+
 TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
 {
     panel->setRecognitionWizard(&wizard);
