@@ -1343,13 +1343,13 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+441"/>
+        <location line="+458"/>
         <location line="+2"/>
         <source>Rename</source>
         <translation>重新命名</translation>
     </message>
     <message>
-        <location line="-442"/>
+        <location line="-459"/>
         <source>Delete</source>
         <translation>刪除</translation>
     </message>
@@ -1364,7 +1364,7 @@
         <translation>上傳</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+455"/>
         <location line="+2"/>
         <source>New name:</source>
         <translation>新名稱：</translation>
@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+231"/>
-        <location line="+928"/>
+        <location line="+931"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+168"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-686"/>
+        <location line="-688"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,8 +2479,8 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+604"/>
-        <location line="+149"/>
+        <location line="+605"/>
+        <location line="+150"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2629,6 +2629,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/monitor/MachineRecognitionPreparation.cpp" line="+25"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
@@ -2895,7 +2896,7 @@ Then press Confirm to continue.</source>
         <translation>視覺校準失敗</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
         <source>Camera</source>
         <translation>攝影機</translation>
     </message>
@@ -2903,6 +2904,167 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Show the machine camera&apos;s live picture</source>
         <translation>顯示機器攝影機的即時畫面</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+64"/>
+        <source>Workpiece recognition is unavailable.</source>
+        <translation>工件辨識無法使用。</translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>Failed to send the machine video resolution command.</source>
+        <translation>傳送機器視訊解析度命令失敗。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Machine video resolution was not confirmed within 10 seconds.</source>
+        <translation>機器視訊解析度未在 10 秒內確認。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Machine recognition preparation</source>
+        <translation>機器辨識準備</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Preparing machine recognition...</source>
+        <translation>正在準備機器辨識...</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Checking and downloading machine calibration files...</source>
+        <translation>正在檢查並下載機器校正檔案...</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>Machine calibration files could not be prepared.</source>
+        <translation>無法準備機器校正檔案。</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>The machine calibration must use the 1600x1200 capture resolution.</source>
+        <translation>機器校正必須使用 1600x1200 的擷取解析度。</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <location line="+17"/>
+        <source>The machine camera did not provide a video frame.</source>
+        <translation>機器相機未提供視訊畫面。</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>Changing machine video resolution...</source>
+        <translation>正在變更機器視訊解析度...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Failed to set recognition video resolution: %1</source>
+        <translation>設定辨識視訊解析度失敗：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Connecting to the machine camera...</source>
+        <translation>正在連線機器相機...</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Moving to the first recognition position...</source>
+        <translation>正在移動到第一個辨識位置...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Moving to the second recognition position...</source>
+        <translation>正在移動到第二個辨識位置...</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Machine motion control is unavailable.</source>
+        <translation>機器運動控制無法使用。</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <source>Waiting for the camera image...</source>
+        <translation>正在等待相機影像...</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>No new camera frame was received after the machine stopped.</source>
+        <translation>機器停止後未收到新的相機畫面。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The capture Y position does not match the calibration (within 0.01 mm).</source>
+        <translation>擷取 Y 位置與校正不符（允差 0.01 mm）。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Restoring machine video resolution...</source>
+        <translation>正在還原機器視訊解析度...</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Failed to restore machine video resolution: %1</source>
+        <translation>還原機器視訊解析度失敗：%1</translation>
+    </message>
+    <message>
+        <location line="+93"/>
+        <source>Recognize Workpiece</source>
+        <translation>辨識工件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find the workpieces on the bed with the machine camera</source>
+        <translation>用機器相機找出檯面上的工件</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Workpiece Recognition</source>
+        <translation>工件辨識</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>No recognition image</source>
+        <translation>無辨識影像</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No recognition points</source>
+        <translation>無辨識點</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>P%1. %2</source>
+        <translation>P%1. %2</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Export Diagnostics...</source>
+        <translation>匯出診斷資料...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save the camera frames and the recognition data of this run to a folder</source>
+        <translation>將本次辨識的相機畫面和辨識資料儲存到資料夾</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Export Recognition Diagnostics</source>
+        <translation>匯出辨識診斷資料</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The recognition diagnostics were saved to %1.</source>
+        <translation>辨識診斷資料已儲存到 %1。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The recognition diagnostics could not be saved: %1</source>
+        <translation>無法儲存辨識診斷資料：%1</translation>
     </message>
 </context>
 <context>
@@ -9222,7 +9384,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+46"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件辨識失敗。</translation>
     </message>
@@ -12394,6 +12556,26 @@ Switched to milling pocket opening.</source>
         <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺紋</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapsePreviewDlg</name>
+    <message>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <source>Timelapse preview</source>
+        <translation>縮時攝影預覽</translation>
+    </message>
+    <message>
+        <location line="+372"/>
+        <location line="+7"/>
+        <source>Preview Error</source>
+        <translation>預覽錯誤</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <location line="+7"/>
+        <source>Error message: %1</source>
+        <translation>錯誤訊息：%1</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -178,4 +179,10 @@ void VideoStreamManager::stopStream()
 {
     emit operateStop();
     emit connectionStatusChanged(false);
+}
+
+bool VideoStreamManager::isPlainHost(const QString &host)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})$"));
+    return plain.match(host).hasMatch();
 }

@@ -62,6 +62,10 @@ public:
     explicit VideoStreamManager(QObject *parent = nullptr);
     ~VideoStreamManager() override;
 
+    // A machine address goes into a camera URL only as a plain name or dotted address, so
+    // nothing in it can change the scheme, port or path.
+    static bool isPlainHost(const QString &host);
+
     void setUrl(const QString &url) { m_url = url; }
     void startStream();
     void stopStream();

@@ -13,6 +13,7 @@
 #include <machine/session/HardwareManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
+#include <recognition/WorkpieceRecognition.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 
@@ -55,6 +56,7 @@ void ControlWidget::buildMonitorPanel(QBoxLayout *layout)
     scroll->setWidgetResizable(true);
     m_pPanel = new ControlWidgetDisplayPanel(scroll);
     m_pPanel->setObjectName(QStringLiteral("wgtDisplayPanel"));
+    m_pPanel->setRecognitionEngine(workpieceRecognitionEngine());
     m_pGcodeView = new GCodeGLWidget;
     m_pGcodeView->setObjectName(QStringLiteral("gcodeView"));
     m_pPanelPreview = std::make_unique<ControlPanelPreview>(*this);

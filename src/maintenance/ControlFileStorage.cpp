@@ -611,7 +611,8 @@ void ControlFileStorage::updateActionButtons()
     const bool one = m_selectedItems.size() == 1;
     const bool file = one && m_selectedItems.first().type != Directory;
     m_pSelect->setVisible(file && m_selectedItems.first().type == GCode);
-    m_pPreview->setVisible(file && m_selectedItems.first().type == Image);
+    m_pPreview->setVisible(file
+                           && (m_selectedItems.first().type == Image || m_selectedItems.first().type == Video));
     m_pDownload->setVisible(file);
     m_pRename->setVisible(one);
     m_pDelete->setVisible(!m_selectedItems.isEmpty());
@@ -650,6 +651,22 @@ void ControlFileStorage::onSelectButtonClicked(const QModelIndex &index)
 void ControlFileStorage::onPreviewButtonClicked(const QModelIndex &index)
 {
     const FileItem item = m_pModel->itemAt(index);
+    if (item.type == Video) {
+        if (!m_pTimelapsePreview) {
+            m_pTimelapsePreview = new TimelapsePreviewDlg;
+            m_pTimelapsePreview->setAttribute(Qt::WA_DeleteOnClose);
+            connect(this, &ControlFileStorage::sigPreviewVideoRequested, m_pTimelapsePreview,
+                    &TimelapsePreviewDlg::handlePreviewVideoPath);
+        }
+        m_pTimelapsePreview->setWindowTitle(item.name);
+        m_pTimelapsePreview->adjustSize();
+        m_pTimelapsePreview->setMachineController(m_pMachineControl);
+        emit sigPreviewVideoRequested(item.path);
+        m_pTimelapsePreview->show();
+        m_pTimelapsePreview->raise();
+        m_pTimelapsePreview->activateWindow();
+        return;
+    }
     if (item.type != Image)
         return;
     if (!m_pImagePreview) {

@@ -3,6 +3,8 @@
 #include "FileItem.h"
 #include "ImagePreviewDlg.h"
 
+#include <camera/TimelapsePreviewDlg.h>
+
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
@@ -84,6 +86,8 @@ public:
     QStringList pathBarPaths() const;
     int deleteTotal() const { return m_deleteTotal; }
     ImagePreviewDlg *imagePreview() const { return m_pImagePreview; }
+    // The time-lapse player of the last previewed video while it is open.
+    TimelapsePreviewDlg *timelapsePreview() const { return m_pTimelapsePreview; }
 
     // Listing rows of name, size and time, as the machine sent them; companion folders dropped.
     static std::vector<QStringList> parseListing(const QString &reply);
@@ -108,6 +112,7 @@ signals:
     void requestUpload(ButtonType btn, QStringList filePaths, QString currentPath);
     void selectionHasItems(QVector<FileItem> selectedItems);
     void selectionStateChanged(bool hasSelection);
+    void sigPreviewVideoRequested(QString path);
 
 public slots:
     void sltNavigateToPath(const QString &path);
@@ -172,4 +177,5 @@ private:
     CheckBoxHeaderView *m_pHeader = nullptr;
     FileSystemItemDelegate *m_pDelegate = nullptr;
     QPointer<ImagePreviewDlg> m_pImagePreview;
+    QPointer<TimelapsePreviewDlg> m_pTimelapsePreview;
 };

@@ -242,6 +242,7 @@ void ControlWidgetDisplayPanel::buildForm()
     auto *main = new QHBoxLayout(this);
     main->addWidget(buildVisionCalibration(controls));
     buildProbePage();
+    buildRecognition();
     main->addLayout(right, 1);
 }
 
@@ -786,6 +787,7 @@ void ControlWidgetDisplayPanel::setAutoSwitchStates(bool vacuum, bool blow, bool
 void ControlWidgetDisplayPanel::refreshControlStates()
 {
     updateVisionCalibrationUi();
+    updateRecognitionUi();
     const bool connected = isConnected();
     const CNCState state = CNCState(machineState);
     const bool active = jobActive();
@@ -1134,6 +1136,7 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateVisionCalibration();
     retranslateCameraView();
     retranslateProbe();
+    retranslateRecognition();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

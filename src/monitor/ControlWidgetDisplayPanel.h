@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MachineRecognition.h"
+#include "MachineWait.h"
 #include "MonitorCommands.h"
 #include "MonitorViews.h"
 #include "ProgramEvents.h"
@@ -25,6 +27,8 @@
 
 class CircularControlWidget;
 class KnifeWorkSettingDlg;
+class MachineRecognitionWizard;
+class PanelRecognitionSession;
 class Job;
 class JobContext;
 class MachineController;
@@ -218,6 +222,12 @@ public slots:
     void onShowVideo(bool showVideo);
     void on_radioButton_OpenCamera_clicked(bool checked);
 
+    // Brings the machine to the two calibrated capture positions, takes a 1600x1200 frame at
+    // each and hands both to the wizard. Returns when done; a failure shows one warning box.
+    void prepareMachineRecognition(int probeType);
+    // Runs the recognition on a pool thread; the result reaches the wizard later.
+    void requestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+
 public:
     // Address of the active connection; its host part is where the camera is streamed from.
     void setConnectAddress(std::string address);
@@ -251,6 +261,33 @@ public slots:
     void sltBtn3DPreviewClicked();
     // The machine reported the end of a probing cycle.
     void on3DProbeDone();
+
+public:
+    // Camera-based workpiece recognition. The engine comes from the page that builds the panel;
+    // the wizard is the 3D-probe wizard whose two signals reach the slots below. Neither owned.
+    void setRecognitionEngine(MachineRecognitionEngine engine) { recognitionEngine = std::move(engine); }
+    void setRecognitionWizard(MachineRecognitionWizard *wizard);
+    // Clock of the recognition's waits; by default the panel's clock.
+    void setRecognitionClock(monitor::WaitClock waitClock) { recognitionClock = std::move(waitClock); }
+    // Shows a warning box of the recognition flows; replaceable for tests.
+    using WarningBox = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+    void setWarningBox(WarningBox box) { warningBox = std::move(box); }
+    // What the last successful preparation left: the probe type and the two calibration paths.
+    const MachineRecognitionInput &storedRecognitionRequest() const { return recognitionRequest; }
+    // Asks the machine to switch its camera stream ("VStreamResolution code") and waits up to
+    // 10 s for the confirmation that carries size; false with *error otherwise.
+    bool setMachineVideoResolution(int code, const QString &size, QString *error = nullptr);
+    // The panel's own recognition: preparation, run and the result window.
+    void on_btnTxt_Recognition_clicked();
+    QWidget *recognitionResultWindow() const { return recognitionResultDialog; }
+    // Asks for the folder that the record of the last recognition run is exported to; an empty
+    // answer cancels. Replaceable for tests.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &title)>;
+    void setFolderChooser(FolderChooser chooser) { folderChooser = std::move(chooser); }
+    // Writes the record of the last recognition run where the user chooses; nothing is written
+    // otherwise.
+    void exportRecognitionDiagnostics();
+    bool hasRecognitionDiagnostics() const { return !lastDiagnosticFiles.isEmpty(); }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -406,6 +443,31 @@ private:
     bool videoConnected = false;
     QImage lastFrame;
     quint64 frameCounter = 0;
+    // Workpiece recognition.
+    bool prepareRecognitionFor(MachineRecognitionWizard *wizard, const QPointer<QObject> &guard, int probeType);
+    void startRecognitionRun(MachineRecognitionWizard *wizard, const QPointer<QObject> &guard, int probeType,
+                             const QImage &firstFrame, const QImage &secondFrame);
+    void warn(const QString &title, const QString &text);
+    monitor::WaitClock waitClock() const;
+    void buildRecognition();
+    void retranslateRecognition();
+    void updateRecognitionUi();
+    void showRecognitionResult(const MachineRecognitionResult &result);
+    MachineRecognitionEngine recognitionEngine;
+    MachineRecognitionInput recognitionRequest;
+    MachineRecognitionWizard *recognitionWizard = nullptr;
+    QPointer<QObject> recognitionWizardObject;
+    PanelRecognitionSession *ownRecognition = nullptr;
+    monitor::WaitClock recognitionClock;
+    WarningBox warningBox;
+    bool recognitionRunning = false;
+    bool recognitionPreparing = false;
+    QPushButton *btnRecognition = nullptr;
+    // Deletes itself when closed.
+    QPointer<QWidget> recognitionResultDialog;
+    FolderChooser folderChooser;
+    QString lastDiagnosticsRunId;
+    QList<QPair<QString, QByteArray>> lastDiagnosticFiles;
     enum class Message { None, CollisionRisk, OriginFailed, OutsideTravel, NoTravel, LoadFailed, NoProgram, NotReady, WrongTool, OpenFailed, NotText };
     Message message = Message::None;
 

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -18,14 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcPanelVideo, "fenrik.monitor.video")
 
 constexpr char kVideoUrlPattern[] = "ws://%1:82/ws_video";
-
-// The address ends up in a URL: only a name or a dotted address may be put there, so
-// nothing in it can change the scheme, port or path.
-bool isPlainHost(const QString &host)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})$"));
-    return plain.match(host).hasMatch();
-}
 
 } // namespace
 
@@ -123,7 +114,7 @@ void ControlWidgetDisplayPanel::on_radioButton_OpenCamera_clicked(bool checked)
 bool ControlWidgetDisplayPanel::startVideo(const QString &ip)
 {
     // Only the host of the Wi-Fi connection that offered the camera is streamed from.
-    if (!radioButton_OpenCamera->isEnabled() || !isPlainHost(ip)) {
+    if (!radioButton_OpenCamera->isEnabled() || !VideoStreamManager::isPlainHost(ip)) {
         qCWarning(lcPanelVideo).noquote() << "[Video] startVideo refused, ip:" << ip;
         return false;
     }

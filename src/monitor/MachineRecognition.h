@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // What the workpiece recognition found in the two camera views, and the probe start points
@@ -105,6 +108,9 @@ struct MachineRecognitionResult
     QList<MachineRecognitionOutline> outlines;
     QString message;
     QString error;
+    // The record of the run (names and bytes of its files), kept until the user exports it.
+    QString diagnosticsRunId;
+    QList<QPair<QString, QByteArray>> diagnosticFiles;
 };
 
 // Probe types of the 3D-probe wizard that pick a recognised point.
@@ -116,3 +122,41 @@ enum MachineRecognitionProbeType {
 };
 
 MachineRecognitionResult buildRecognitionResult(const MachineRecognitionRegions &regions, int probeType);
+
+struct RecognitionCalibration
+{
+    int image_width_px = -1;
+    int image_height_px = -1;
+    double view_y_mm[2] = {0.0, 0.0};
+};
+
+struct MachineRecognitionInput
+{
+    int probe_type = -1;
+    QImage frames[2];
+    double capture_y_mm[2] = {-70.0, -100.0};
+    // Local copies of the machine's VCalInput.json and VCalResult.json (file mode) ...
+    QString camera_file;
+    QString calibration_file;
+    // ... or the documents themselves (text mode).
+    QByteArray camera_json;
+    QByteArray calibration_json;
+
+    // The gate of a run, defined by the recognition runner: true with *calibration filled when
+    // both documents are usable; the rules are the detection library's own.
+    bool readCalibration(RecognitionCalibration *calibration, QString *error = nullptr) const;
+};
+
+// What the panel needs of the recognition runner, given by the page that builds the panel so
+// that the panel does not depend on the detection library. Either may be empty: the panel
+// then reports recognition as unavailable.
+struct MachineRecognitionEngine
+{
+    std::function<bool(const MachineRecognitionInput &, RecognitionCalibration *, QString *)> validateCalibration;
+    // Runs on a pool thread with its own copy of the input.
+    std::function<MachineRecognitionResult(const MachineRecognitionInput &)> run;
+    // Writes a run's record under a folder the user chose; *savedFolder gets the run's folder.
+    std::function<bool(const QString &runId, const QList<QPair<QString, QByteArray>> &files,
+                       const QString &chosenFolder, QString *savedFolder, QString *error)>
+        exportDiagnostics;
+};

@@ -1,5 +1,7 @@
 #include "WorkpieceRecognition.h"
 
+#include "RecognitionDiagnostics.h"
+
 #include <stockfinder/Scene.h>
 
 #include <QCoreApplication>
@@ -324,6 +326,12 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
         }
         matched[view] = true;
     }
+    RecognitionDiagnostics diagnostics;
+    const auto withDiagnostics = [&diagnostics](MachineRecognitionResult r) {
+        r.diagnosticsRunId = diagnostics.runId;
+        r.diagnosticFiles = diagnostics.files;
+        return r;
+    };
     try {
         fenrik::sf::SceneRequest request;
         for (int i = 0; i < 2; ++i) {
@@ -337,14 +345,16 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
         request.camera_json = input.camera_json.toStdString();
         request.calibration_json = input.calibration_json.toStdString();
 
+        dumpAlgorithmInput(diagnostics, request, input.probe_type, calibration);
         fenrik::sf::SceneResult scene;
         {
             QMutexLocker lock(&detectorMutex());
             scene = fenrik::sf::detectWorkpiece(request);
         }
+        dumpAlgorithmResult(diagnostics, scene);
         if (scene.status != "ok" || !scene.error.empty()) {
             result.error = scene.error.empty() ? text(kFailed) : QString::fromStdString(scene.error);
-            return result;
+            return withDiagnostics(result);
         }
         MachineRecognitionRegions outcome;
         for (int v = 0; v < 2; ++v) {
@@ -367,9 +377,21 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
     } catch (const std::exception &e) {
         result = MachineRecognitionResult();
         result.error = text(kFailedWith).arg(QString::fromUtf8(e.what()));
+        dumpAdapterError(diagnostics, result.error);
     } catch (...) {
         result = MachineRecognitionResult();
         result.error = text(kFailed);
+        dumpAdapterError(diagnostics, result.error);
     }
-    return result;
+    return withDiagnostics(result);
+}
+
+MachineRecognitionEngine workpieceRecognitionEngine()
+{
+    MachineRecognitionEngine engine;
+    engine.validateCalibration = [](const MachineRecognitionInput &input, RecognitionCalibration *calibration,
+                                    QString *error) { return input.readCalibration(calibration, error); };
+    engine.run = runWorkpieceRecognition;
+    engine.exportDiagnostics = exportRecognitionDiagnostics;
+    return engine;
 }

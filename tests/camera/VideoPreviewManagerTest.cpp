@@ -1,14 +1,23 @@
 // The time-lapse client against a loopback stand-in of the machine's "vpreview" channel.
+#include <camera/TimelapsePreviewDlg.h>
+#include <camera/VideoOverlayWidget.h>
 #include <camera/VideoPreviewManager.h>
 
+#include <support/Gui.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -128,6 +137,197 @@ TEST(VideoPreviewManager, StopWithoutASocketStillResets)
     EXPECT_EQ(manager.playState(), VideoPreviewManager::Stopped);
     EXPECT_EQ(manager.totalFrames(), 0);
     EXPECT_TRUE(manager.sessionId().isEmpty());
+}
+
+// Runs what the dialog queued for its worker, then what the worker queued back.
+void syncWorker(TimelapsePreviewDlg &dialog)
+{
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(dialog.previewManager(), [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+struct TimelapseDialog
+{
+    TimelapseDialog()
+    {
+        dialog.setWarningBox([this](QWidget *, const QString &title, const QString &text) {
+            warnings << title + QStringLiteral(": ") + text;
+        });
+    }
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *found = dialog.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QSlider *slider() { return child<QSlider>("sliderVideoPreview"); }
+    QString current() { return child<QLabel>("lblCurrentTime")->text(); }
+    void duration(int ms) { emit dialog.previewManager()->durationChanged(ms); }
+
+    TimelapsePreviewDlg dialog;
+    QStringList warnings;
+};
+
+TEST(TimelapsePreviewDlg, TimesAreHoursMinutesAndSecondsOfAtLeastTwoDigits)
+{
+    EXPECT_EQ(TimelapsePreviewDlg::formatTime(3723000), QStringLiteral("01:02:03"));
+    EXPECT_EQ(TimelapsePreviewDlg::formatTime(0), QStringLiteral("00:00:00"));
+    EXPECT_EQ(TimelapsePreviewDlg::formatTime(360000000), QStringLiteral("100:00:00"));
+}
+
+// Only the open connection's host, and only a plain one, goes into the preview address.
+TEST(TimelapsePreviewDlg, ThePreviewAddressIsTheConnectionsHostOnPort82)
+{
+    EXPECT_EQ(TimelapsePreviewDlg::previewUrl(QStringLiteral("10.0.0.7:8080")), QStringLiteral("ws://10.0.0.7:82/ws_preview"));
+    EXPECT_EQ(TimelapsePreviewDlg::previewUrl(QStringLiteral("machine.local")),
+              QStringLiteral("ws://machine.local:82/ws_preview"));
+    for (const char *bad : {"", "evil/x?", "user@host", "a b:1"})
+        EXPECT_TRUE(TimelapsePreviewDlg::previewUrl(QLatin1String(bad)).isEmpty()) << bad;
+}
+
+TEST(TimelapsePreviewDlg, WithoutAMachineControllerShowingOpensNoConnection)
+{
+    TimelapseDialog t;
+    QSignalSpy states(t.dialog.previewManager(), &VideoPreviewManager::playStateChanged);
+    t.dialog.show();
+    syncWorker(t.dialog);
+    syncWorker(t.dialog);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_FALSE(t.child<QCheckBox>("radioButton_PreviewVideo")->isChecked());
+    EXPECT_EQ(t.dialog.host(), QStringLiteral("192.168.4.1"));
+    t.child<QCheckBox>("radioButton_PreviewVideo")->click();
+    syncWorker(t.dialog);
+    EXPECT_EQ(states.count(), 0);
+}
+
+// The dialog's gestures against the fake channel: what the machine is asked for, and progress
+// reports that a seek in flight must not undo.
+TEST(TimelapsePreviewDlg, SeekGesturesAskTheMachineForTheRightFrames)
+{
+    FakePreview fake;
+    fake.durationMs = 100000.0;
+    TimelapseDialog t;
+    t.dialog.show();
+    QCoreApplication::processEvents();
+    QSignalSpy duration(t.dialog.previewManager(), &VideoPreviewManager::durationChanged);
+    t.dialog.handlePreviewVideoPath(QStringLiteral("/sd/videos/a.avi"));
+    QMetaObject::invokeMethod(t.dialog.previewManager(), "start", Qt::QueuedConnection, Q_ARG(QString, fake.url()));
+    ASSERT_TRUE(duration.wait(5000));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return t.slider()->isEnabled(); }));
+    EXPECT_EQ(t.child<QLabel>("lblTotalTime")->text(), QStringLiteral("00:01:40"));
+    const auto lastPlayFrame = [&] {
+        for (int i = fake.commands.size() - 1; i >= 0; --i)
+            if (fake.commands.at(i).value("cmd").toString() == "play")
+                return fake.commands.at(i).value("from_frame").toInt(-1);
+        return -1;
+    };
+
+    // A press at three quarters sets 750 before the slider handles it; the release seeks there.
+    QSlider *slider = t.slider();
+    slider->resize(400, 16);
+    const int before = fake.commands.size();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(300, 8));
+    EXPECT_EQ(t.current(), QStringLiteral("00:01:15"));
+    // A report while the seek is in flight moves nothing.
+    t.dialog.onPreviewProgressChanged(0.1f);
+    EXPECT_EQ(t.current(), QStringLiteral("00:01:15"));
+    slider->setValue(750);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(300, 8));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return fake.commands.size() > before && lastPlayFrame() == 750; }));
+
+    // Speed-up from 900 reaches the end but asks for the last frame; a second click at once is
+    // ignored; speed-down never goes below the start.
+    slider->setValue(900);
+    t.child<QPushButton>("btnPlaySpeedUp")->click();
+    t.child<QPushButton>("btnPlaySpeedUp")->click();
+    EXPECT_EQ(slider->value(), 1000);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return lastPlayFrame() == 999; }));
+    slider->setValue(150);
+    t.child<QPushButton>("btnPlaySpeedDown")->click();
+    EXPECT_EQ(slider->value(), 0);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return lastPlayFrame() == 0; }));
+
+    // To the end: 995 and the whole duration as the current time.
+    t.child<QPushButton>("btnPlayToEnd")->click();
+    EXPECT_EQ(slider->value(), 995);
+    EXPECT_EQ(t.current(), QStringLiteral("00:01:40"));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return lastPlayFrame() == 995; }));
+    t.dialog.close();
+}
+
+TEST(TimelapsePreviewDlg, PlayStatesSetTheControlsAndErrorsAreShown)
+{
+    TimelapseDialog t;
+    t.dialog.show();
+    auto *toggle = t.child<QCheckBox>("radioButton_PreviewVideo");
+    VideoPreviewManager *manager = t.dialog.previewManager();
+    const auto state = [&](VideoPreviewManager::PlayState s) {
+        emit manager->playStateChanged(s);
+        QCoreApplication::processEvents();
+    };
+    // A duration of zero leaves the controls alone.
+    t.duration(0);
+    EXPECT_FALSE(t.slider()->isEnabled());
+    EXPECT_EQ(t.child<QLabel>("lblTotalTime")->text(), QStringLiteral("00:00:00"));
+    t.duration(60000);
+    EXPECT_TRUE(t.slider()->isEnabled());
+
+    state(VideoPreviewManager::Playing);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(t.slider()->isEnabled());
+    state(VideoPreviewManager::Paused);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(t.child<QPushButton>("btnPlayToEnd")->isEnabled());
+    state(VideoPreviewManager::Connecting);
+    EXPECT_FALSE(toggle->isEnabled());
+    state(VideoPreviewManager::Playing);
+    t.slider()->setValue(400);
+    state(VideoPreviewManager::Stopped);
+    EXPECT_EQ(t.slider()->value(), 0);
+    EXPECT_EQ(t.current(), QStringLiteral("00:00:00"));
+    EXPECT_TRUE(t.warnings.isEmpty());
+
+    state(VideoPreviewManager::Preempted);
+    EXPECT_EQ(t.warnings, QStringList{QStringLiteral("Preview Error: Error message: The preview channel is currently "
+                                                     "occupied by another user. Please try again later.")});
+    EXPECT_TRUE(t.dialog.isVisible());
+
+    t.warnings.clear();
+    emit manager->frameReady(QImage(80, 60, QImage::Format_RGB32));
+    auto *overlay = t.child<VideoOverlayWidget>("videoOverlay");
+    EXPECT_TRUE(overlay->isVisible());
+    emit manager->serverErrorReceived(QStringLiteral("no such file"));
+    EXPECT_EQ(t.warnings, QStringList{QStringLiteral("Preview Error: Error message: no such file")});
+    EXPECT_FALSE(t.dialog.isVisible());
+    EXPECT_TRUE(overlay->frame().isNull());
+}
+
+TEST(TimelapsePreviewDlg, PicturesInEnglishAndChinese)
+{
+    TimelapseDialog t;
+    t.dialog.setWindowTitle(QStringLiteral("20261219_timelapse.avi"));
+    t.dialog.show();
+    t.duration(125000);
+    QImage frame(800, 600, QImage::Format_RGB32);
+    frame.fill(QColor(70, 110, 150));
+    emit t.dialog.previewManager()->frameReady(frame);
+    emit t.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
+    QCoreApplication::processEvents();
+    fenrik::test::savePng(&t.dialog, QStringLiteral("timelapse_preview_en.png"));
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    TimelapseDialog zh;
+    zh.dialog.show();
+    zh.duration(125000);
+    emit zh.dialog.previewManager()->frameReady(frame);
+    emit zh.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
+    QCoreApplication::processEvents();
+    fenrik::test::savePng(&zh.dialog, QStringLiteral("timelapse_preview_zh_CN.png"));
+    EXPECT_EQ(zh.dialog.windowTitle(), QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
+    QCoreApplication::removeTranslator(&chinese);
 }
 
 } // namespace

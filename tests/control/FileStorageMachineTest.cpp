@@ -14,6 +14,7 @@
 #include <maintenance/ControlFileStorage.h>
 #include <maintenance/ControlParameterSettings.h>
 #include <maintenance/ImagePreviewDlg.h>
+#include <camera/TimelapsePreviewDlg.h>
 #include <widgets/AbstractSettingItem.h>
 #include <maintenance/FileSystemModel.h>
 #include <widgets/MyMessageBox.h>
@@ -356,4 +357,29 @@ TEST_F(FileStorageMachineTest, PreviewShowsAMachinePictureAndLeavesNoCopy)
     const QSize limit = QGuiApplication::primaryScreen()->availableGeometry().size() * 0.6;
     EXPECT_EQ(storage->imagePreview()->image().size(), QSize(640, 480).scaled(limit, Qt::KeepAspectRatio));
     EXPECT_FALSE(QFile::exists(ImagePreviewDlg::cacheRoot() + QStringLiteral("/shot.jpg")));
+}
+
+// A time-lapse video opens in the player, which fetches it from the open connection's host.
+TEST_F(FileStorageMachineTest, PreviewPlaysATimelapseVideoFromTheConnectedMachine)
+{
+    page->setCurrentPage(ControlWidget::PageFileStorage);
+    ASSERT_TRUE(waitForLine("ls -e -s /sd/gcodes"));
+    answerListing("/sd/gcodes", "clip.avi 2048 20240102030405\r\n");
+    ASSERT_TRUE(waitUntil([&] { return storage->model()->rowCount() == 1; }));
+    selectRow(QStringLiteral("clip.avi"));
+    ASSERT_TRUE(button("btnBrdrPreview")->isVisibleTo(storage));
+    button("btnBrdrPreview")->click();
+    TimelapsePreviewDlg *player = storage->timelapsePreview();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->windowTitle(), QStringLiteral("clip.avi"));
+    EXPECT_TRUE(player->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return player->host() == QStringLiteral("127.0.0.1"); }));
+    // A second preview reuses the open player.
+    button("btnBrdrPreview")->click();
+    EXPECT_EQ(storage->timelapsePreview(), player);
+    player->close();
+    EXPECT_FALSE(player->isVisible());
+    // Deleted on close, as the page's next preview expects.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storage->timelapsePreview(), nullptr);
 }

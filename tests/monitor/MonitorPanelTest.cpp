@@ -24,6 +24,7 @@
 #include <job/WorkOriginApplier.h>
 #include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
+#include <monitor/MachineRecognitionPreparation.h>
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -57,6 +58,9 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,21 @@ QByteArray squareProgram(int side = 100)
            "G1 X" + s + " Y0 F600\nG1 X" + s + " Y" + s + "\nG1 X0 Y" + s + "\nG1 X0 Y0\nG0 Z5\nM5\nM30\n";
 }
 constexpr int kSquareLines = 11;
+
+// The machine position after the fake's last moves: it takes absolute moves in work
+// coordinates at work zero (20, 30, 0); each axis it moved since `seen` is taken over.
+void followMoves(const FakeMachine &machine, FakeMachine::Position &seen, double at[3])
+{
+    const FakeMachine::Position p = machine.position();
+    const double now[3] = {p.x, p.y, p.z};
+    const double last[3] = {seen.x, seen.y, seen.z};
+    const double zero[3] = {20, 30, 0};
+    for (int a = 0; a < 3; ++a) {
+        if (now[a] != last[a])
+            at[a] = now[a] + zero[a];
+    }
+    seen = p;
+}
 
 // Stand-ins for the preview and the G-code view of the control page.
 class RecordingView : public MonitorProgramPreview, public MonitorGCodeView
@@ -1122,15 +1141,7 @@ TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
     double at[3] = {50, 50, -10};
     FakeMachine::Position seen = machine.position();
     const auto follow = [&] {
-        const FakeMachine::Position p = machine.position();
-        const double now[3] = {p.x, p.y, p.z};
-        const double last[3] = {seen.x, seen.y, seen.z};
-        const double zero[3] = {20, 30, 0};
-        for (int a = 0; a < 3; ++a) {
-            if (now[a] != last[a])
-                at[a] = now[a] + zero[a];
-        }
-        seen = p;
+        followMoves(machine, seen, at);
         machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
     };
     qint64 waitMs = 0;
@@ -1934,4 +1945,534 @@ TEST(WirelessPairingDialog, WithoutAControllerStartDoesNotCrash)
     EXPECT_EQ(dialog.pairingState(), WirelessPairingDialog::Idle);
 }
 
+// The camera machine of the recognition tests, at work zero (20, 30, 0).
+QByteArray cameraAt(const char *state, double x, double y, double z)
+{
+    return QByteArray("<") + state
+           + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f", x, y, z, x - 20, y - 30, z).toLatin1()
+           + "|C:5,0,0,0|FS:0,0>";
+}
+
+// The wizard's side of the recognition, recording what the panel hands it.
+class RecordingWizard : public QObject, public MachineRecognitionWizard
+{
+public:
+    QObject *recognitionObject() override { return this; }
+    quint64 requestId() const override { return id; }
+    double firstY() const override { return y[0]; }
+    double secondY() const override { return y[1]; }
+    void setMachineRecognitionFrames(const QImage &first, const QImage &second, double firstY,
+                                     double secondY) override
+    {
+        frames << first << second;
+        y[0] = firstY;
+        y[1] = secondY;
+    }
+    void setMachineRecognitionResult(const QImage &, const QList<MachineRecognitionPoint> &points,
+                                     const QString &message, const QList<MachineRecognitionOutline> &) override
+    {
+        results << message;
+        pointCount = points.size();
+    }
+    void setMachineRecognitionFailed(const QString &errorText) override { failures << errorText; }
+
+    quint64 id = 7;
+    double y[2] = {-70.0, -100.0};
+    QList<QImage> frames;
+    QStringList results;
+    QStringList failures;
+    int pointCount = -1;
+};
+
+// A wizard that asks through its own signals, as the 3D-probe wizard does.
+class SignallingWizard : public RecordingWizard
+{
+    Q_OBJECT
+
+signals:
+    void sigPrepareMachineRecognition(int probeType);
+    void sigRequestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+};
+
+constexpr char kCameraDocument[] = R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
+constexpr char kCalibrationDocument[] =
+    R"({"schema_version":1,"param_version":4,"valid":true,"demo_only":false,"generation":0,)"
+    R"("homography_view0":[1,0,0,0,1,0,0,0,1],"homography_view1":[1,0,0,0,1,0,0,0,1],)"
+    R"("machine_xy_matrix":[1,0,0,0,1,0,0,0,1],"captures":[1,2],"measured_baseline_mm":30})";
+
+// The recognition flows against the fake machine: the machine follows every move, the camera
+// sends a frame of the size in force at each look of the flow's clock, and the engine stands in
+// for the detection library.
+class RecognitionPreparationTest : public MonitorPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        MonitorPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SafetyManager *safety = controller->safetyManager();
+        safety->setAxisLimits("X", -100, 300);
+        safety->setAxisLimits("Y", -200, 200);
+        machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCameraDocument);
+        machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationDocument);
+        machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
+        machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution set 1280x720"});
+        ASSERT_TRUE(feed(cameraAt("Idle", 50, 50, -10), [&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == 5;
+        }));
+        seen = machine.position();
+        stream = child<VideoStreamManager>("videoStreamManager");
+        panel->show();
+        panel->onShowVideo(true);
+        panel->setConnectAddress("127.0.0.1");
+        panel->setWarningBox([this](QWidget *, const QString &title, const QString &text) {
+            warnings << title + QStringLiteral(": ") + text;
+        });
+        MachineRecognitionEngine engine;
+        engine.validateCalibration = [this](const MachineRecognitionInput &input, RecognitionCalibration *c,
+                                            QString *error) {
+            validated << input.calibration_file;
+            if (!calibrationError.isEmpty()) {
+                *error = calibrationError;
+                return false;
+            }
+            c->image_width_px = calibratedSize.width();
+            c->image_height_px = calibratedSize.height();
+            c->view_y_mm[0] = -70.0;
+            c->view_y_mm[1] = -100.0;
+            return true;
+        };
+        engine.run = [this](const MachineRecognitionInput &input) {
+            MachineRecognitionResult result;
+            {
+                QMutexLocker lock(&runMutex);
+                runs << input;
+            }
+            if (input.capture_y_mm[0] != -100.0 || input.calibration_file.isEmpty())
+                result.error = QStringLiteral("refused");
+            else
+                result.message = QStringLiteral("found one");
+            result.points << MachineRecognitionPoint();
+            result.image = QImage(480, 360, QImage::Format_RGB32);
+            result.image.fill(QColor(90, 120, 150));
+            result.diagnosticsRunId = QStringLiteral("run");
+            result.diagnosticFiles << qMakePair(QStringLiteral("algorithm_input.json"), QByteArray("{}"));
+            return result;
+        };
+        engine.exportDiagnostics = [this](const QString &runId, const QList<QPair<QString, QByteArray>> &files,
+                                          const QString &folder, QString *saved, QString *) {
+            exported << runId + QLatin1Char(' ') + folder + QLatin1Char(' ') + files.value(0).first;
+            *saved = folder + QStringLiteral("/run");
+            return true;
+        };
+        panel->setRecognitionEngine(engine);
+        panel->setRecognitionClock([this] {
+            // The hook first: what it changes is what the next status report says.
+            if (lookHook)
+                lookHook();
+            follow();
+            for (int i = 0; i < 10; ++i)
+                clock->advance(MachineController::IO_PERIOD_MS);
+            if (cameraLive) {
+                emit stream->connectionStatusChanged(true);
+                emit stream->newFrameReceived(cameraFrame());
+            }
+            return flowMs += lookMs;
+        });
+    }
+
+    // The status follows each axis the fake was last moved on, unless the test holds it.
+    void follow()
+    {
+        followMoves(machine, seen, at);
+        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2]));
+    }
+
+    QImage cameraFrame() const
+    {
+        // The size the last resolution command asked for.
+        bool capture = false;
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("VStreamResolution "))
+                capture = line == "VStreamResolution 15";
+        QImage frame(capture ? QSize(1600, 1200) : QSize(1280, 720), QImage::Format_RGB32);
+        frame.fill(QColor(40, 90, 160));
+        return frame;
+    }
+
+    // The run count is reached and every run's result was handled (its watcher is gone).
+    bool runFinished(int count)
+    {
+        QMutexLocker lock(&runMutex);
+        return runs.size() == count && panel->findChildren<QFutureWatcherBase *>().isEmpty();
+    }
+
+    QList<QByteArray> moves() const
+    {
+        QList<QByteArray> found;
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("G90 G") || line.startsWith("VStreamResolution"))
+                found << line;
+        return found;
+    }
+
+    VideoStreamManager *stream = nullptr;
+    RecordingWizard wizard;
+    FakeMachine::Position seen;
+    double at[3] = {50, 50, -10};
+    double yError = 0;
+    const char *state = "Idle";
+    bool cameraLive = true;
+    std::function<void()> lookHook;
+    qint64 flowMs = 0;
+    qint64 lookMs = 100;
+    QSize calibratedSize{1600, 1200};
+    QString calibrationError;
+    QStringList warnings;
+    QStringList validated;
+    QStringList exported;
+    QMutex runMutex;
+    QList<MachineRecognitionInput> runs;
+};
+
+TEST_F(RecognitionPreparationTest, TakesAFrameAtEachCalibratedPositionAndRunsTheRecognition)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stops(stream, &VideoStreamManager::operateStop);
+    ASSERT_TRUE(panel->storedRecognitionRequest().calibration_file.isEmpty());
+    panel->prepareMachineRecognition(BossCorner);
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    // View 1 first, then view 0, each over Z first; the camera back at 1280x720 at the end.
+    const QList<QByteArray> expected = {"VStreamResolution 15", "G90 G0 Z-3",          "G90 G0 X-25 Y-130",
+                                        "G90 G0 Z-3",           "G90 G0 X-25 Y-100",   "VStreamResolution 13"};
+    EXPECT_EQ(moves(), expected);
+    ASSERT_EQ(wizard.frames.size(), 2);
+    EXPECT_EQ(wizard.frames.at(0).size(), QSize(1600, 1200));
+    EXPECT_EQ(wizard.frames.at(1).size(), QSize(1600, 1200));
+    EXPECT_DOUBLE_EQ(wizard.y[0], -100.0);
+    EXPECT_DOUBLE_EQ(wizard.y[1], -70.0);
+    const MachineRecognitionInput &stored = panel->storedRecognitionRequest();
+    EXPECT_EQ(stored.probe_type, BossCorner);
+    EXPECT_EQ(stored.calibration_file, controller->calibrationResultPath());
+    EXPECT_EQ(stored.camera_file, controller->calibrationInputPath());
+    EXPECT_FALSE(stored.calibration_file.isEmpty());
+    EXPECT_TRUE(stored.frames[0].isNull());
+    // The camera was off before: it was switched on for the capture and is off again.
+    EXPECT_GE(stops.count(), 1);
+    EXPECT_FALSE(child<VideoOverlayWidget>("videoOverlay")->isVisible());
+
+    // The run: the stored paths with the wizard's frames and Ys; delivered to the current request.
+    panel->requestMachineRecognition(BossCorner, wizard.frames.at(0), wizard.frames.at(1));
+    ASSERT_TRUE(waitUntil([&] { return wizard.results.size() + wizard.failures.size() == 1; }, 20000));
+    EXPECT_EQ(wizard.results, QStringList{QStringLiteral("found one")});
+    EXPECT_EQ(wizard.pointCount, 1);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.at(0).calibration_file, stored.calibration_file);
+    EXPECT_DOUBLE_EQ(runs.at(0).capture_y_mm[1], -70.0);
+
+    // A request the wizard left before its result came is dropped.
+    panel->requestMachineRecognition(BossCorner, wizard.frames.at(0), wizard.frames.at(1));
+    ++wizard.id;
+    ASSERT_TRUE(waitUntil([&] { return runFinished(2); }, 20000));
+    EXPECT_EQ(wizard.results.size(), 1);
+    EXPECT_TRUE(wizard.failures.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, TheWizardsSignalsDriveThePreparationAndTheRun)
+{
+    auto *asking = new SignallingWizard;
+    panel->setRecognitionWizard(asking);
+    emit asking->sigPrepareMachineRecognition(PocketCorner);
+    ASSERT_EQ(asking->frames.size(), 2);
+    EXPECT_EQ(panel->storedRecognitionRequest().probe_type, PocketCorner);
+    emit asking->sigRequestMachineRecognition(PocketCorner, asking->frames.at(0), asking->frames.at(1));
+    ASSERT_TRUE(waitUntil([&] { return asking->results.size() == 1; }, 20000));
+    EXPECT_EQ(runs.value(0).probe_type, PocketCorner);
+
+    // A wizard gone before its result came gets nothing, and nothing breaks.
+    emit asking->sigRequestMachineRecognition(PocketCorner, asking->frames.at(0), asking->frames.at(1));
+    delete asking;
+    ASSERT_TRUE(waitUntil([&] { return runFinished(2); }, 20000));
+    panel->requestMachineRecognition(PocketCorner, QImage(), QImage());
+    EXPECT_TRUE(panel->findChildren<QFutureWatcherBase *>().isEmpty());
+}
+
+// A second request while the machine is on its way to a capture position is refused.
+TEST_F(RecognitionPreparationTest, APreparationAskedForDuringOneIsRefused)
+{
+    panel->setRecognitionWizard(&wizard);
+    int nested = 0;
+    lookHook = [&] {
+        if (nested == 0 && moves().contains("G90 G0 Z-3")) {
+            ++nested;
+            panel->prepareMachineRecognition(BossCorner);
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(moves().count("VStreamResolution 15"), 1);
+    EXPECT_EQ(wizard.frames.size(), 2);
+}
+
+// The page may drop the panel while the flow waits: the flow ends there and touches nothing.
+TEST_F(RecognitionPreparationTest, APanelDeletedDuringAWaitEndsTheFlow)
+{
+    panel->setRecognitionWizard(&wizard);
+    ControlWidgetDisplayPanel *flowPanel = panel.get();
+    lookHook = [&] {
+        if (panel && moves().contains("G90 G0 Z-3")) {
+            cameraLive = false;
+            panel.reset();
+        }
+    };
+    flowPanel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_TRUE(wizard.frames.isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+// A machine that never sends the calibration files does not hold the window: Stop ends the
+// wait, and nothing else is asked of the machine.
+TEST_F(RecognitionPreparationTest, StopEndsTheWaitForTheCalibrationFiles)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stopped(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    machine.setSilent(true);
+    int looks = 0;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && ++looks == 3) {
+            EXPECT_EQ(dialog->step(), QStringLiteral("Checking and downloading machine calibration files..."));
+            dialog->stopButton()->click();
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    machine.setSilent(false);
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral(
+                            "Machine recognition preparation: The recognition positioning operation was cancelled.")});
+    EXPECT_TRUE(moves().isEmpty());
+    EXPECT_TRUE(validated.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, ARequestWithoutAPreparationFailsThroughTheWizard)
+{
+    panel->setRecognitionWizard(&wizard);
+    panel->requestMachineRecognition(BossCorner, QImage(), QImage());
+    ASSERT_TRUE(waitUntil([&] { return wizard.failures.size() == 1; }, 20000));
+    EXPECT_EQ(wizard.failures.at(0), QStringLiteral("refused"));
+    EXPECT_TRUE(wizard.results.isEmpty());
+}
+
+// Each failure shows one box, leaves the wizard without frames and the stored request at its
+// defaults; once the camera was switched, it is always switched back.
+TEST_F(RecognitionPreparationTest, FailuresShowOneBoxAndRestoreTheCamera)
+{
+    panel->setRecognitionWizard(&wizard);
+    const QString title = QStringLiteral("Machine recognition preparation: ");
+    const QList<QByteArray> none;
+    const QList<QByteArray> onlyCamera = {"VStreamResolution 15", "VStreamResolution 13"};
+
+    calibratedSize = QSize(1280, 720);
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine calibration must use the 1600x1200 capture resolution.")});
+    EXPECT_EQ(moves(), none);
+    calibratedSize = QSize(1600, 1200);
+
+    warnings.clear();
+    calibrationError = QStringLiteral("Invalid calibration image size.");
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + calibrationError});
+    calibrationError.clear();
+
+    warnings.clear();
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution failed: busy"});
+    machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution failed: busy"});
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title
+                                    + QStringLiteral("Failed to set recognition video resolution: VSTREAM resolution "
+                                                     "failed: busy\nFailed to restore machine video resolution: "
+                                                     "VSTREAM resolution failed: busy")});
+    EXPECT_EQ(moves(), onlyCamera);
+    // A machine that never confirms: the change gives up after 10 s, the restore is still sent.
+    warnings.clear();
+    machine.setConsoleReplies("VStreamResolution 15", {"ok"});
+    machine.setConsoleReplies("VStreamResolution 13", {"VSTREAM resolution set 1280x720"});
+    lookMs = 1000;
+    panel->prepareMachineRecognition(BossCorner);
+    lookMs = 100;
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("Failed to set recognition video resolution: Machine video "
+                                                           "resolution was not confirmed within 10 seconds.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution set 1600x1200"});
+
+    // A link that offers no camera stream (not Wi-Fi): nothing is streamed from anywhere.
+    warnings.clear();
+    QSignalSpy starts(stream, &VideoStreamManager::operateStart);
+    panel->onShowVideo(false);
+    panel->prepareMachineRecognition(BossCorner);
+    panel->onShowVideo(true);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine camera did not provide a video frame.")});
+    EXPECT_EQ(starts.count(), 0);
+    EXPECT_EQ(moves().count("VStreamResolution 15"), 2);
+
+    // No camera picture at all: the frame wait gives up, and no move goes out.
+    warnings.clear();
+    cameraLive = false;
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{title + QStringLiteral("The machine camera did not provide a video frame.")});
+    EXPECT_EQ(moves().count("G90 G0 Z-3"), 0);
+    cameraLive = true;
+
+    // Y 0.02 mm off: the XY wait never ends and times out.
+    warnings.clear();
+    yError = 0.02;
+    lookMs = 4000;
+    panel->prepareMachineRecognition(BossCorner);
+    lookMs = 100;
+    EXPECT_EQ(warnings,
+              QStringList{title + QStringLiteral("The machine did not reach the recognition position in time.")})
+        << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    yError = 0;
+
+    EXPECT_TRUE(wizard.frames.isEmpty());
+    EXPECT_TRUE(panel->storedRecognitionRequest().calibration_file.isEmpty());
+}
+
+// The moves are the machine's: an alarm ends the flow at once, and the dialog's Stop stops the
+// machine and the flow; the camera goes back either way.
+TEST_F(RecognitionPreparationTest, AnAlarmOrTheDialogsStopEndsTheMoves)
+{
+    panel->setRecognitionWizard(&wizard);
+    QSignalSpy stopped(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    lookHook = [this] {
+        if (moves().contains("G90 G0 Z-3"))
+            state = "Alarm";
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine recognition preparation: Machine positioning was interrupted.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    EXPECT_FALSE(moves().contains("G90 G0 X-25 Y-130"));
+
+    state = "Idle";
+    follow();
+    ASSERT_TRUE(runUntil([] { return CNCStateManager::instance().machineStatus().state == CNCState::Idle; }));
+    warnings.clear();
+    const int before = moves().size();
+    QString shownStep;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && moves().size() > before + 1 && !dialog->stopRequested()) {
+            shownStep = dialog->step();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->size(), QSize(360, 120));
+            dialog->stopButton()->click();
+        }
+    };
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(shownStep, QStringLiteral("Moving to the first recognition position..."));
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(warnings,
+              QStringList{QStringLiteral("Machine recognition preparation: The recognition positioning operation was cancelled.")});
+    EXPECT_EQ(consoleLines().last(), QByteArray("VStreamResolution 13"));
+    EXPECT_TRUE(wizard.frames.isEmpty());
+}
+
+TEST_F(RecognitionPreparationTest, WithoutTheMachineOrItsCalibrationFilesNothingMoves)
+{
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), R"({"schema_version":1})");
+    panel->prepareMachineRecognition(BossCorner);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.at(0).startsWith(QStringLiteral("Machine recognition preparation: Invalid calibration result JSON.")))
+        << warnings.at(0).toStdString();
+    EXPECT_TRUE(validated.isEmpty());
+
+    warnings.clear();
+    controller->close(true);
+    panel->prepareMachineRecognition(BossCorner);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine recognition preparation: The machine is not connected.")});
+    EXPECT_TRUE(moves().isEmpty());
+}
+
+TEST(RecognitionPreparationDialog, EscapeAndTheCloseButtonDoNotEndIt)
+{
+    QWidget parent;
+    parent.show();
+    MachineRecognitionPreparationDialog dialog(QStringLiteral("Title"), QStringLiteral("Step"), &parent);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// The panel's own button: a camera machine over Wi-Fi at Idle runs the whole recognition and
+// shows what it found.
+TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
+{
+    QPushButton *button = child<QPushButton>("btnTxt_Recognition");
+    ASSERT_TRUE(runUntil([&] { return button->isVisible() && button->isEnabled(); }));
+    button->click();
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return panel->recognitionResultWindow() != nullptr; }, 20000));
+    auto *points = panel->recognitionResultWindow()->findChild<QLabel *>(QStringLiteral("labelRecognitionPoints"));
+    ASSERT_NE(points, nullptr);
+    EXPECT_TRUE(points->text().startsWith(QStringLiteral("found one\nP1.")));
+    EXPECT_TRUE(button->isEnabled());
+
+    // The record of the run goes only where the user says, and only when asked.
+    EXPECT_TRUE(exported.isEmpty());
+    auto *exportButton = panel->recognitionResultWindow()->findChild<QPushButton *>(
+        QStringLiteral("btnTxtExportRecognitionDiagnostics"));
+    ASSERT_NE(exportButton, nullptr);
+    panel->setFolderChooser([](QWidget *, const QString &) { return QString(); });
+    exportButton->click();
+    EXPECT_TRUE(exported.isEmpty());
+    panel->setFolderChooser([](QWidget *, const QString &) { return QStringLiteral("/chosen"); });
+    exportButton->click();
+    EXPECT_EQ(exported, QStringList{QStringLiteral("run /chosen algorithm_input.json")});
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Export Recognition Diagnostics: The recognition diagnostics were "
+                                                   "saved to /chosen/run.")});
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_recognition_button"));
+
+    // The step window and the result window as each language builds them.
+    for (const char *language : {"en", "zh_CN"}) {
+        QTranslator chinese;
+        if (QByteArray(language) == "zh_CN") {
+            ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        bool shot = false;
+        lookHook = [&] {
+            auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+                QStringLiteral("machineRecognitionPreparationDialog"));
+            if (!shot && dialog && moves().count("G90 G0 Z-3") > 2) {
+                shot = true;
+                fenrik::test::savePng(dialog, QStringLiteral("monitor_recognition_step_%1.png").arg(QLatin1String(language)));
+            }
+        };
+        delete panel->recognitionResultWindow();
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return panel->recognitionResultWindow() != nullptr; }, 20000));
+        EXPECT_TRUE(shot);
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(panel->recognitionResultWindow(),
+                              QStringLiteral("monitor_recognition_result_%1.png").arg(QLatin1String(language)));
+        QCoreApplication::removeTranslator(&chinese);
+        lookHook = nullptr;
+    }
+}
+
 } // namespace
+
+#include "MonitorPanelTest.moc"

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -196,6 +199,54 @@ TEST_F(RecognitionRun, TheLibraryRefusalIsTheErrorText)
     const MachineRecognitionResult r = runWorkpieceRecognition(input);
     EXPECT_EQ(r.error, QStringLiteral("K/H and reported baseline are inconsistent"));
     EXPECT_EQ(r.status, MachineRecognitionRegions::Failed);
+}
+
+// Every run that passes its checks keeps its record with the result; nothing is written to the
+// disk by the run itself.
+TEST_F(RecognitionRun, TheRunKeepsItsRecordAndWritesNothing)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const MachineRecognitionResult result = runWorkpieceRecognition(input);
+    qputenv("HOME", oldHome);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    QStringList names;
+    for (const auto &file : result.diagnosticFiles)
+        names << file.first;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("input_capture_1.png"), QStringLiteral("input_capture_2.png"),
+                                  QStringLiteral("camera_parameters.json"), QStringLiteral("calibration_result.json"),
+                                  QStringLiteral("algorithm_input.json"), QStringLiteral("result_view_0.png"),
+                                  QStringLiteral("result_view_1.png"), QStringLiteral("algorithm_result.json")}));
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const auto bytes = [&](const QString &name) {
+        for (const auto &file : result.diagnosticFiles)
+            if (file.first == name)
+                return file.second;
+        return QByteArray();
+    };
+    EXPECT_EQ(bytes(QStringLiteral("calibration_result.json")), QByteArray::fromStdString(scene.calibration_json));
+    const QJsonObject in = QJsonDocument::fromJson(bytes(QStringLiteral("algorithm_input.json"))).object();
+    const QJsonArray captures = in.value(QStringLiteral("captures")).toArray();
+    ASSERT_EQ(captures.size(), 2);
+    // Each capture names the calibrated view it was taken at.
+    RecognitionCalibration calibration;
+    ASSERT_TRUE(input.readCalibration(&calibration));
+    for (int i = 0; i < 2; ++i) {
+        const int view = std::abs(input.capture_y_mm[i] - calibration.view_y_mm[0]) <= 0.01 ? 0 : 1;
+        EXPECT_EQ(captures.at(i).toObject().value(QStringLiteral("calibration_view")).toInt(), view);
+    }
+    EXPECT_EQ(in.value(QStringLiteral("camera_json")).toString(), QString());
+    EXPECT_EQ(in.value(QStringLiteral("host_probe_type")).toInt(), BossCorner);
+    const QJsonObject out = QJsonDocument::fromJson(bytes(QStringLiteral("algorithm_result.json"))).object();
+    EXPECT_EQ(out.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(out.value(QStringLiteral("categories")).toObject().size(), 5);
+    EXPECT_FALSE(QImage::fromData(bytes(QStringLiteral("result_view_0.png")), "PNG").isNull());
+
+    // A run refused by its frame check leaves no record.
+    MachineRecognitionInput off = input;
+    off.capture_y_mm[1] += 0.5;
+    EXPECT_TRUE(runWorkpieceRecognition(off).diagnosticFiles.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include <recognition/RecognitionDiagnostics.h>
+
+#include <support/LogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using fenrik::test::LogCapture;
+
+TEST(RecognitionDiagnostics, NumbersThatJsonCannotHoldBecomeNamedStrings)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(jsonNumber(1.25), QJsonValue(1.25));
+    EXPECT_EQ(jsonNumber(std::nan("")), QJsonValue(QStringLiteral("NaN")));
+    EXPECT_EQ(jsonNumber(inf), QJsonValue(QStringLiteral("+Infinity")));
+    EXPECT_EQ(jsonNumber(-inf), QJsonValue(QStringLiteral("-Infinity")));
+}
+
+TEST(RecognitionDiagnostics, TheLogCopyDropsEveryBase64MemberInAnyCase)
+{
+    const QJsonObject document{
+        {QStringLiteral("PNG_BASE64"), QStringLiteral("x")},
+        {QStringLiteral("Base64"), QStringLiteral("x")},
+        {QStringLiteral("base64_note"), QStringLiteral("kept")},
+        {QStringLiteral("images"),
+         QJsonArray{QJsonObject{{QStringLiteral("raw_base64"), QStringLiteral("x")}, {QStringLiteral("view_index"), 1}}}}};
+    const QJsonObject expected{{QStringLiteral("base64_note"), QStringLiteral("kept")},
+                               {QStringLiteral("images"), QJsonArray{QJsonObject{{QStringLiteral("view_index"), 1}}}}};
+    EXPECT_EQ(withoutBase64(document).toObject(), expected);
+}
+
+TEST(RecognitionDiagnostics, LogPartsAreAtMost4096CharactersAndKeepSurrogatePairsWhole)
+{
+    using Parts = QList<QPair<int, int>>;
+    EXPECT_EQ(diagnosticLogParts(QString(10000, QLatin1Char('a'))), (Parts{{0, 4096}, {4096, 8192}, {8192, 10000}}));
+    EXPECT_EQ(diagnosticLogParts(QString(4096, QLatin1Char('a'))), (Parts{{0, 4096}}));
+    EXPECT_TRUE(diagnosticLogParts(QString()).isEmpty());
+    // A pair across the boundary moves whole into the next part.
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString text = QString(4095, QLatin1Char('a')) + pair + QStringLiteral("b");
+    EXPECT_EQ(diagnosticLogParts(text), (Parts{{0, 4095}, {4095, 4098}}));
+}
+
+TEST(RecognitionDiagnostics, MatricesArePngWhenTheyCanBeAndRawOtherwise)
+{
+    cv::Mat colour(3, 4, CV_8UC3, cv::Scalar(10, 20, 30));
+    const QJsonObject png = matrixJson(colour);
+    EXPECT_EQ(png.value(QStringLiteral("mime_type")).toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(png.value(QStringLiteral("type")).toInt(), 16);
+    EXPECT_EQ(png.value(QStringLiteral("row_stride_bytes")).toInt(), 12);
+    EXPECT_FALSE(png.contains(QStringLiteral("raw_base64")));
+
+    LogCapture log;
+    cv::Mat depth(2, 3, CV_32FC1, cv::Scalar(1.5));
+    const QJsonObject raw = matrixJson(depth);
+    EXPECT_FALSE(raw.contains(QStringLiteral("png_base64")));
+    EXPECT_EQ(raw.value(QStringLiteral("raw_row_bytes")).toInt(), 12);
+    EXPECT_EQ(QByteArray::fromBase64(raw.value(QStringLiteral("raw_base64")).toString().toLatin1()).size(), 24);
+    EXPECT_TRUE(log.contains(QStringLiteral("cannot encode diagnostic matrix as PNG; recorded raw pixels instead")));
+
+    EXPECT_EQ(matrixJson(cv::Mat()).size(), 7);
+}
+
+TEST(RecognitionDiagnostics, WritingADocumentKeepsItAndLogsItsCompactCopy)
+{
+    LogCapture log({QStringLiteral("fenrik.recognition")});
+    RecognitionDiagnostics diagnostics;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}_\\d{3}_[0-9a-f]{8}$")).match(diagnostics.runId).hasMatch())
+        << diagnostics.runId.toStdString();
+    writeDiagnosticDocument(diagnostics, QStringLiteral("algorithm_result"),
+                            QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")},
+                                        {QStringLiteral("base64"), QStringLiteral("AAAA")}});
+    ASSERT_EQ(diagnostics.files.size(), 1);
+    EXPECT_EQ(diagnostics.files.at(0).first, QStringLiteral("algorithm_result.json"));
+    EXPECT_TRUE(QJsonDocument::fromJson(diagnostics.files.at(0).second).object().contains(QStringLiteral("base64")));
+    EXPECT_TRUE(log.contains(diagnostics.runId + QStringLiteral(" algorithm_result part=1 offset=0 {\"status\":\"ok\"}")));
+    EXPECT_TRUE(log.contains(QStringLiteral("algorithm_result END, parts = 1")));
+}
+
+TEST(RecognitionDiagnostics, AWriterThatThrowsIsLoggedAndTheRunGoesOn)
+{
+    LogCapture log;
+    RecognitionDiagnostics diagnostics;
+    runDiagnosticStage(diagnostics, "result", [] { throw std::runtime_error("disk gone"); });
+    EXPECT_TRUE(log.contains(QStringLiteral("result diagnostics failed: disk gone")));
+}
+
+// The record reaches the disk only where the user exports it: folders and files for the user
+// alone.
+TEST(RecognitionDiagnostics, ExportWritesTheRunsFilesForTheUserAlone)
+{
+    QTemporaryDir chosen;
+    RecognitionDiagnostics diagnostics;
+    saveDiagnosticFile(diagnostics, QStringLiteral("adapter_error.json"), "{}");
+    saveDiagnosticFile(diagnostics, QStringLiteral("input_capture_1.png"), "png");
+    QString folder, error;
+    ASSERT_TRUE(exportRecognitionDiagnostics(diagnostics.runId, diagnostics.files, chosen.path(), &folder, &error))
+        << error.toStdString();
+    EXPECT_EQ(folder, QDir(chosen.path()).filePath(QStringLiteral("FenrikRecognition/") + diagnostics.runId));
+    QFile file(QDir(folder).filePath(QStringLiteral("input_capture_1.png")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("png"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(file).permissions() & (others | QFile::ReadOwner | QFile::WriteOwner),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(folder).permissions() & others, QFile::Permissions());
+    EXPECT_EQ(QFileInfo(QFileInfo(folder).path()).permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 2);
+
+    // Only a run id the runner makes names a folder.
+    for (const char *bad : {"../../etc", "", "20261219_101010_123_ABCDEF12", "20261219_101010_123_abcdef12/x"})
+        EXPECT_FALSE(exportRecognitionDiagnostics(QLatin1String(bad), diagnostics.files, chosen.path(), &folder, &error))
+            << bad;
+}
+
+} // namespace
