@@ -149,6 +149,7 @@ void CutterPathDesignArea::closeProject()
     if (bPreviewActive)
         sltExitPreview();
     endObjectChoice();
+    setChoosing(false);
     stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();

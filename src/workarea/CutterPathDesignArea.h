@@ -365,6 +365,10 @@ public slots:
     // project kind has no position for keeps the origins where they are.
     void sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
                            OriginPoint emPtType, bool b4DType);
+    // The current face; a project without one gets it (the face of its machining angle, TOP
+    // when that names none) on the scene's current work origin, with its first layer. Null
+    // when the scene has no work origin.
+    DesignItem *ensureCurrentFace();
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
     // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
@@ -573,6 +577,8 @@ private:
     // features; faces: the choice's faces, else the selected solid models' own.
     int chosenObjectCount(const FaceSelectionMap *faces = nullptr) const;
     void deliverCurrentPicks();
+    // The choosing flag and the view's choosing option together.
+    void setChoosing(bool choosing);
     void enterChooseMode(Paths *record);
     void leaveChooseMode(bool closeObjectDlg);
     void clearPathHighlight();

@@ -197,7 +197,8 @@ inline std::size_t modelCount(Scene *scene)
     std::size_t n = 0;
     if (AxisNodeMesh *node = scene->currentAxisNode())
         for (Mesh *m : node->children)
-            n += m->name != "dgmesh";
+            // A face's empty layer group holds no model.
+            n += m->name != "dgmesh" && (m->geometry || !m->children.empty());
     return n;
 }
 
