@@ -44,6 +44,7 @@ class QStackedWidget;
 struct ImportResult;
 class Mesh;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QProgressDialog;
 struct MessageTransform;
@@ -235,6 +236,15 @@ public:
     // ends the choice (true); presses in the view, the chooser and its pop-up, and the edit
     // dialogs do not.
     bool choicePressEndsChoice(QWidget *pressed);
+    // A press on the tool menu while a choice runs is taken away from it (true), but for the
+    // object-list button and the object list while editing stays permitted.
+    bool choicePressSwallowed(QWidget *pressed) const;
+    // Whether object editing stays permitted during the choice and the widget is, or lies
+    // in, the object-list button or the shown object list; false for null.
+    bool isInEditDialog(QWidget *widget) const;
+    // Ctrl+N and Ctrl+O without Shift, Ctrl+S with or without it, never with Alt: the main
+    // window's New, Open and Save, which end a choice under way first.
+    static bool isProjectShortcut(const QKeyEvent &event);
     // Hands chosen ids on: to the current chooser and, unless that sits in an open pop-up,
     // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
     void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -153,9 +154,23 @@ QMenu *CutterPathDesignArea::buildEditMenu()
 
 bool CutterPathDesignArea::eventFilter(QObject *watched, QEvent *event)
 {
-    // A press anywhere may end an object choice; the press itself goes on.
-    if (event->type() == QEvent::MouseButtonPress && isVisible())
-        choicePressEndsChoice(QApplication::widgetAt(static_cast<QMouseEvent *>(event)->globalPos()));
+    if (isVisible()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress) {
+            QWidget *pressed =
+                QApplication::widgetAt(static_cast<QMouseEvent *>(event)->globalPos());
+            // The tool menu is out of reach while choosing, but for the object list where
+            // editing stays permitted.
+            if (choicePressSwallowed(pressed))
+                return true;
+            // A press elsewhere may end the choice; the press itself goes on.
+            choicePressEndsChoice(pressed);
+        } else if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+                   isProjectShortcut(*static_cast<QKeyEvent *>(event))) {
+            // New, Open or Save must not run in the middle of a choice.
+            cancelChooseObj();
+        }
+    }
     if (watched != m_view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
