@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class AddKnifeTypeDlg;
@@ -289,6 +290,10 @@ public:
     QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
     bool isPreviewPlaying() const { return m_bPreviewPlaying; }
     int previewSpeedPreset() const { return m_nPreviewSpeed; }
+    // The mesh ids of the models, drawings and layers the previewed operations work on; empty
+    // outside the preview and for an empty list.
+    const std::unordered_set<std::string> &previewMeshSet() const { return m_setPreviewMeshIds; }
+    std::unordered_set<std::string> previewMeshIds(const QList<Paths *> &records) const;
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
     // 246 to 700, centred, its bottom 100 above the view's.
     static QRect playbackBarGeometry(const QRect &view);
@@ -333,6 +338,12 @@ public slots:
     // Hides the design meshes and plays the operations' program on the milling simulation;
     // an empty list only opens the preview page.
     void sltPreviewPath(const QList<Paths *> &lstPathInfo);
+    // The preview panel's speed box: on, the fastest preset and its button; off, the slowest.
+    // Its model box (a check state) shows or hides the models and drawings the previewed
+    // operations work on, or every model and drawing of the face when they name none. Both
+    // only while previewing.
+    void sltShowSpeedChanged(bool bValue);
+    void sltShowModelChanged(int state);
     // Asks for model files and imports them onto the current coordinate node;
     // files that import nothing are named in a warning. With no project open it
     // only sends sigProjectNeededForImport.
@@ -575,6 +586,7 @@ private:
     QButtonGroup *m_pSpeedBtnGroup = nullptr;
     QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
     int m_nPreviewSpeed = 0;
+    std::unordered_set<std::string> m_setPreviewMeshIds;
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -352,6 +353,64 @@ TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)
     EXPECT_EQ(pd.emCurMachiningAngle, 2);
     EXPECT_TRUE(pd.designItems.at(2)->getActive());
     EXPECT_FALSE(pd.designItems.at(0)->getActive());
+}
+
+// The panel's speed box picks the fastest or the slowest preset and moves the speed buttons
+// with it, without the click a user's press would make; outside the preview it does nothing.
+TEST_F(PagePlayback, TheSpeedBoxSetsTheFastestOrSlowestPresetOnlyWhilePreviewing)
+{
+    addDesign();
+    area->sltShowSpeedChanged(true);
+    EXPECT_TRUE(sim->presets.empty());
+    enterReady();
+    speedButton("5x")->click();
+    sim->presets.clear();
+    int clicks = 0;
+    QObject::connect(area->findChild<QButtonGroup *>(), &QButtonGroup::idClicked,
+                     [&clicks](int) { ++clicks; });
+    area->sltShowSpeedChanged(true);
+    EXPECT_EQ(sim->presets, std::vector<int>{4});
+    EXPECT_EQ(area->previewSpeedPreset(), 4);
+    EXPECT_TRUE(speedButton("20x")->isChecked());
+    area->sltShowSpeedChanged(false);
+    EXPECT_EQ(sim->presets, (std::vector<int>{4, 0}));
+    EXPECT_TRUE(speedButton("1x")->isChecked());
+    EXPECT_EQ(clicks, 0);
+}
+
+// The model box brings back the models the previewed operations work on and only those; an
+// operation on no model of the project brings back every model and drawing of the face.
+TEST_F(PagePlayback, TheModelBoxShowsTheModelsThePreviewedOperationsWorkOn)
+{
+    addDesign();
+    Mesh *other = addBox({40, 0, 0}, {10, 10, 5});
+    auto graphic = std::make_unique<Graphics>();
+    graphic->setListMeshesUuids({other->id});
+    graphic->setShowState(true);
+    manager->projectData().lst3DModels.push_back(std::move(graphic));
+
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(area->previewMeshSet().empty());
+    area->sltPreviewPath({pocket});
+    EXPECT_TRUE(area->previewMeshSet().empty()) << "the pocket works on a drawing of no face";
+    EXPECT_FALSE(model->isVisible());
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    area->sltShowModelChanged(Qt::Unchecked);
+    EXPECT_FALSE(model->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    area->sltExitPreview();
+    EXPECT_TRUE(area->previewMeshSet().empty());
+
+    // A pocket on one model: the box switches that model alone.
+    pocket->setSelectedMeshes({model->id});
+    area->sltPreviewPath({pocket});
+    EXPECT_EQ(area->previewMeshSet(), std::unordered_set<std::string>{model->id});
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    area->sltExitPreview();
 }
 
 } // namespace
