@@ -305,6 +305,16 @@ public:
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();
+    // What sltUpdate4DSupport does: the supports made.
+    int updateFourAxisSupports();
+    // Takes the support entries and their bodies out of the project and the scene.
+    void removeSupportBodies();
+    // The models the four-axis relief page has chosen, when it has; unset or empty: the
+    // scheme's stored ones. Set by the scheme flow.
+    std::function<std::vector<std::string>()> reliefPageModelIds;
+    // The supports' sizes were unset and have been given defaults: the relief page shows them
+    // again. Set by the scheme flow.
+    std::function<void()> reliefSupportSizesChanged;
 
 signals:
     void sigNewProject();
@@ -405,6 +415,11 @@ public slots:
     // top; flat selections and four-axis faces past the top stay.
     void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
     void slt3DReliefSchemeAlign();
+    // The chuck and tailstock supports of a four-axis relief project, built again: cones on
+    // the rotary axis at either end of the relief's models, from the scheme's sizes (the
+    // stock's and the models' when unset) and only while the scheme wants supports. The
+    // supports made (updateFourAxisSupports).
+    void sltUpdate4DSupport();
     // The selection scaled to fill 90 % of the stock.
     void sltAutoscaleModelsToStock();
     // Where an anchor (0-14: centre, left-top, left-bottom, right-top, right-bottom; each at
