@@ -16,12 +16,19 @@
 #include <render/view/Application.h>
 #include <render/core/Camera.h>
 #include <render/view/MainWidget.h>
+#include <editing/EditDialogHost.h>
+#include <editing/ObjectDlg.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <widgets/MenuListWidget.h>
+#include <widgets/SimpleRenameEdit.h>
+
+#include <support/ScreenLanguage.h>
 
 #include <support/TestData.h>
 #include <support/Wait.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -164,5 +171,60 @@ TEST_F(WorkAreaChoice, ClicksDuringAChoiceAddToTheObjectsTheChooserGets)
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected.front(), models[1]);
 }
+
+class WorkAreaScreens : public WorkAreaChoice, public ::testing::WithParamInterface<QString>
+{
+protected:
+    void SetUp() override {}
+};
+
+// A four-axis relief with its supports, in the view and in the object list that the window's
+// tool menu opens; the list names them in the language shown. With FENRIK_SCREENSHOT_DIR set
+// the page is saved there.
+TEST_P(WorkAreaScreens, FourAxisSupportsShowInTheViewAndTheObjectList)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    openPage();
+    if (IsSkipped())
+        return;
+    EditDialogHost *host = EditDialogHost::attach(area.get());
+    // As the relief scheme sets it up: the four faces about the rotary axis, then the model.
+    area->sltSelectScheme(Scheme4DRelief, {});
+    project().b4DType = true;
+    area->sltEditCoordinate(true, true, true, true, static_cast<OriginPoint>(11), true);
+    area->importModelFiles({fenrik::test::testDataPath("render/step_block.stl")});
+    ASSERT_TRUE(fenrik::test::waitUntil([this] { return !area->isImporting(); }, 60000));
+    ASSERT_EQ(project().lst3DModels.size(), 1u);
+    project().relief4DScheme.lstSelectMashID = project().lst3DModels.front()->getListMeshesUuids();
+    ASSERT_EQ(area->updateFourAxisSupports(), 2);
+    area->resize(1280, 800);
+    QCoreApplication::processEvents();
+    view->frameModels();
+    view->grabFramebuffer();
+
+    QWidget *objectButton = host->menu()->findChild<QWidget *>(QStringLiteral("MenuBtn_Object"));
+    ASSERT_NE(objectButton, nullptr);
+    host->sltMenubuttonClickedById(1, objectButton->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host->objectDialog()->isVisible());
+    QStringList names;
+    for (const SimpleRenameEdit *edit : host->objectDialog()->findChildren<SimpleRenameEdit *>())
+        names << edit->text();
+    const bool chinese = GetParam() == QLatin1String("zh_CN");
+    EXPECT_TRUE(names.contains(chinese ? QString::fromUtf8("卡盘支撑") : QStringLiteral("Chuck Support")))
+        << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(names.contains(chinese ? QString::fromUtf8("尾座支撑")
+                                       : QStringLiteral("Tailstock Support")))
+        << names.join(QLatin1Char(',')).toStdString();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        area->grab().save(dir + QStringLiteral("/workarea_supports_%1.png").arg(GetParam()));
+    }
+    host->closeEditDialogs(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaScreens, ::testing::Values("en", "zh_CN"));
 
 } // namespace
