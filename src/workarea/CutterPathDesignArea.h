@@ -294,6 +294,10 @@ public:
     // outside the preview and for an empty list.
     const std::unordered_set<std::string> &previewMeshSet() const { return m_setPreviewMeshIds; }
     std::unordered_set<std::string> previewMeshIds(const QList<Paths *> &records) const;
+    // Whether the preview of the records shows the stock as a circuit board
+    // (CutterPathDesignAreaPcb.cpp): a three-axis block, 2D work only, and a board project
+    // or operations that all work on meshes read from board files.
+    bool previewUsesPcbMaterial(const QList<Paths *> &records) const;
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
     // 246 to 700, centred, its bottom 100 above the view's.
     static QRect playbackBarGeometry(const QRect &view);

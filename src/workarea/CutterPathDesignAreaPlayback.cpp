@@ -321,6 +321,9 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     }
     const std::string program = controller->previewGcode(lstPathInfo);
     if (m_previewSimulation) {
+        const bool pcb = previewUsesPcbMaterial(lstPathInfo);
+        qCDebug(lcWorkarea) << "PCB preview material:" << (pcb ? "PCB" : "standard");
+        m_previewSimulation->setPcbMaterial(pcb);
         m_previewSimulation->load(program);
         m_timerPreviewLoading.start();
     } else {

@@ -8,6 +8,8 @@
 #include <operations/PreviewWidget.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
+#include <project/PcbProjectState.h>
 #include <project/operation/Contour3DPath.h>
 
 #include <QAbstractButton>
@@ -39,8 +41,10 @@ struct FakeSimulation : PreviewSimulation
     std::vector<double> seekedPlaying;
     std::vector<double> seekedPaused;
     int resets = 0;
+    std::vector<bool> pcbLooks;
 
     void reset() override { ++resets; }
+    void setPcbMaterial(bool pcb) override { pcbLooks.push_back(pcb); }
     void load(const std::string &text) override
     {
         loaded.push_back(text);
@@ -411,6 +415,72 @@ TEST_F(PagePlayback, TheModelBoxShowsTheModelsThePreviewedOperationsWorkOn)
     EXPECT_TRUE(model->isVisible());
     EXPECT_FALSE(other->isVisible());
     area->sltExitPreview();
+}
+
+// The board look of the simulated stock: 2D work of a board project on a three-axis block, or
+// operations whose meshes all come from board files; anything else is the standard look.
+TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
+{
+    addDesign();
+    ProjectData &pd = manager->projectData();
+    pd.stStockInfo.StockShape = 1;
+    DesignItem &face = *pd.designItems[pd.emCurMachiningAngle];
+    Mesh *copper = addOutline({{0, 0}, {5, 0}, {5, 5}});
+    Mesh *drawing = addOutline({{10, 0}, {15, 0}, {15, 5}});
+    Mesh *loose = addOutline({{20, 0}, {25, 0}, {25, 5}});
+    auto layerOf = [](Mesh *mesh, int type) {
+        auto *layer = new Graphics;
+        layer->setType(type);
+        layer->setListMeshesUuids({mesh->id});
+        return layer;
+    };
+    face.setGraphicsList({layerOf(copper, 2), layerOf(drawing, 1)});
+    const auto recordOn = [](int type, Mesh *mesh) {
+        std::unique_ptr<Paths> record = Paths::createForType(type);
+        if (mesh)
+            record->setSelectedMeshes({mesh->id});
+        return record;
+    };
+    std::unique_ptr<Paths> pocketOnCopper = recordOn(PathType::kPocket2D, copper);
+    std::unique_ptr<Paths> drillOnCopper = recordOn(PathType::kDrill2D, copper);
+    std::unique_ptr<Paths> pocketOnDrawing = recordOn(PathType::kPocket2D, drawing);
+    std::unique_ptr<Paths> pocketOnLoose = recordOn(PathType::kPocket2D, loose);
+    std::unique_ptr<Paths> drillOnNothing = recordOn(PathType::kDrill2D, nullptr);
+    std::unique_ptr<Paths> contour3D = recordOn(PathType::kContour3D, copper);
+
+    // A board project: its 2D work has the look, whatever meshes it names.
+    pd.emSchemeType = SchemePCB;
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnDrawing.get(), drillOnNothing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnDrawing.get(), contour3D.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({}));
+    pd.stStockInfo.StockShape = 0;
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnDrawing.get()})) << "a round bar";
+    pd.stStockInfo.StockShape = 1;
+
+    // Another project: only work on meshes read from board files.
+    pd.emSchemeType = Scheme2DCNC;
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnCopper.get(), drillOnCopper.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnCopper.get(), pocketOnDrawing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({drillOnNothing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    // A mesh the board document names counts as board data; a broken reference does not.
+    PcbSource source;
+    source.objectReference.meshUuids = QStringList{QString::fromStdString(loose->id)};
+    source.objectReference.referenceState = PcbReferenceState::Valid;
+    pd.pcbProject.sources = {source};
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    pd.pcbProject.sources.front().objectReference.referenceState = PcbReferenceState::Invalid;
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    // The stock material named PCB makes a board project of it.
+    pd.stStockInfo.material.name = QStringLiteral(" pcb ");
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+
+    // The preview hands the decision to the simulation before the program.
+    area->sltPreviewPath({pocket});
+    ASSERT_EQ(sim->pcbLooks.size(), 1u);
+    EXPECT_TRUE(sim->pcbLooks.front());
+    area->sltExitPreview();
+    face.setGraphicsList({});
 }
 
 } // namespace
