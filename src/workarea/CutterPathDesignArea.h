@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -246,6 +248,15 @@ public:
     // Ctrl+N and Ctrl+O without Shift, Ctrl+S with or without it, never with Alt: the main
     // window's New, Open and Save, which end a choice under way first.
     static bool isProjectShortcut(const QKeyEvent &event);
+    // Closes the edit dialogs over the view, the object list too unless asked to keep it. Set
+    // by whoever owns them; unset, presses close nothing.
+    std::function<void(bool keepObjectDlg)> closeEditDialogs;
+    // A press at that global position on that widget closes the edit dialogs: it lies outside
+    // the 3D view and its status bar, and is neither on the object list while editing stays
+    // permitted nor, in a board project, on one of the board alignment's own controls.
+    // keepObjectDlg: the press was on an object chooser or its pop-up.
+    bool pressClosesEditDialogs(QWidget *pressed, const QPoint &globalPos,
+                                bool &keepObjectDlg) const;
     // Hands chosen ids on: to the current chooser and, unless that sits in an open pop-up,
     // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
     void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
@@ -579,6 +590,8 @@ private:
     void warnDexelReplay(const QString &text);
     QAction *makeDexelReplayAction();
     QPoint m_rightPressAt;
+    // The press the application-wide filter last looked at: time stamp and where.
+    std::optional<std::pair<unsigned long, QPoint>> m_pressSeen;
     glm::vec3 m_ptSelectionPos{0.0f};
     glm::vec3 m_ptSelectionSize{0.0f};
     bool m_bCenterToCenter = false;

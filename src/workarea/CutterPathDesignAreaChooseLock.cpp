@@ -9,6 +9,7 @@
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
 #include <widgets/BaseRoundedWgt.h>
 #include <widgets/MenuListWidget.h>
 
@@ -154,4 +155,32 @@ bool CutterPathDesignArea::isProjectShortcut(const QKeyEvent &event)
     default:
         return false;
     }
+}
+
+bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint &globalPos,
+                                                  bool &keepObjectDlg) const
+{
+    keepObjectDlg = false;
+    // The dialogs float over the view: presses there are the dialogs' own or picks.
+    if (const QWidget *column = findChild<QWidget *>(QStringLiteral("widget3"))) {
+        const QRect shown(column->mapToGlobal(QPoint(0, 0)), column->size());
+        if (shown.contains(globalPos))
+            return false;
+    }
+    if (isInEditDialog(pressed))
+        return false;
+    // The board alignment's controls work with the move dialog open.
+    static const char *const boardControls[] = {"btnCenterAlignBottom", "btnMoveTopObjects",
+                                                "chkSwitchTopReference",
+                                                "btnPickRegistrationPinPosition"};
+    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    for (const QWidget *w = pressed; w; w = w->parentWidget()) {
+        if (board)
+            for (const char *name : boardControls)
+                if (w->objectName() == QLatin1String(name))
+                    return false;
+        if (qobject_cast<const ChooseObjBtnWgt *>(w) || qobject_cast<const SelectObjectPopupBase *>(w))
+            keepObjectDlg = true;
+    }
+    return true;
 }

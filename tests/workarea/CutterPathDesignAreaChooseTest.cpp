@@ -15,6 +15,9 @@
 #include <widgets/MenuListWidget.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -481,6 +484,45 @@ TEST_F(PageChoose, TheToolMenuIsOutOfReachWhileChoosingButForTheObjectListWhereE
     EXPECT_FALSE(area->isInEditDialog(objectButton));
     area->sltEndChooseObj(false);
     EXPECT_FALSE(area->choicePressSwallowed(moveButton));
+}
+
+// The edit dialogs float over the view; a press elsewhere closes them, keeping the object list
+// for a press on an object chooser, and leaving them open for a board's alignment controls.
+TEST_F(PageChoose, APressOutsideTheViewClosesTheEditDialogs)
+{
+    auto *pocket = addOperation<Pocket2DPath>();
+    area->resize(1200, 800);
+    area->show();
+    QCoreApplication::processEvents();
+    QWidget *column = area->findChild<QWidget *>(QStringLiteral("widget3"));
+    ASSERT_NE(column, nullptr);
+    bool keep = true;
+    EXPECT_FALSE(area->pressClosesEditDialogs(
+        column, column->mapToGlobal(column->rect().center()), keep));
+
+    QWidget *list = area->pathControl();
+    const QPoint onList = list->mapToGlobal(list->rect().center());
+    EXPECT_TRUE(area->pressClosesEditDialogs(list, onList, keep));
+    EXPECT_FALSE(keep);
+    EXPECT_TRUE(area->pressClosesEditDialogs(chooserOf(pocket), onList, keep));
+    EXPECT_TRUE(keep) << "a chooser keeps the object list open";
+
+    auto *boardControl = new QPushButton(list);
+    boardControl->setObjectName(QStringLiteral("btnMoveTopObjects"));
+    EXPECT_TRUE(area->pressClosesEditDialogs(boardControl, onList, keep));
+    manager->projectData().emSchemeType = SchemePCB;
+    EXPECT_FALSE(area->pressClosesEditDialogs(boardControl, onList, keep));
+
+    // Through the application-wide filter, as the user presses.
+    std::vector<bool> closed;
+    area->closeEditDialogs = [&closed](bool keepObjects) { closed.push_back(keepObjects); };
+    area->setEventFilterActive(true);
+    ASSERT_NE(QApplication::widgetAt(onList), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, area->mapFromGlobal(onList), onList,
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area->windowHandle(), &press);
+    EXPECT_EQ(closed, std::vector<bool>{false}) << "once for the press";
+    area->setEventFilterActive(false);
 }
 
 } // namespace
