@@ -97,14 +97,9 @@ TEST_F(WorkAreaChoice, ImportsIntoAProjectWithoutFacesJoinTheCurrentFace)
     // A drawing goes into the same face's layers; no second face or layer is made for it.
     QTemporaryDir dir;
     const QString drawing = dir.filePath("square.dxf");
-    {
-        QFile file(drawing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
-                   "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
+    ASSERT_TRUE(fenrik::test::writeDxf(
+        drawing, "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                 "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"));
     project().designItems.clear();
     ASSERT_TRUE(import(Scheme2DCNC, {drawing}));
     DesignItem *top = ProjectManager::instance()->currentDesignItem();
