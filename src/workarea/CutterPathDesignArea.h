@@ -320,6 +320,13 @@ public:
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();
+    // The set-up form's code for a mode of the main window's mode selector: 1 for the 2D
+    // vector and laser modes, 4 for 3D models, 3 for boards, 2 for the reliefs, 0 otherwise.
+    static int setUpModeCode(ModeSelectorType mode);
+    // The code of the mode last chosen (sltModeSelectorType), 0 before any.
+    int currentSetUpModeCode() const { return m_nSetUpModeCode; }
+    // The set-up form takes the code of a chosen mode; set by the scheme flow.
+    std::function<void(int code)> setUpModeChosen;
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -618,6 +625,7 @@ private:
     QButtonGroup *m_pSpeedBtnGroup = nullptr;
     QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
     int m_nPreviewSpeed = 0;
+    int m_nSetUpModeCode = 0;
     std::unordered_set<std::string> m_setPreviewMeshIds;
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;

@@ -246,4 +246,23 @@ TEST_F(PageStock, FourAxisSupportsSitAtEitherEndOfTheModelsAndAreBuiltAgain)
     EXPECT_EQ(pd.lst3DModels.size(), 1u);
 }
 
+TEST_F(PageStock, TheMainWindowsModeReachesTheSetUpFormAsItsCode)
+{
+    const struct
+    {
+        ModeSelectorType mode;
+        int code;
+    } cases[] = {{ModeVector2D, 1}, {ModeLaser, 1},       {Mode3DModel, 4},
+                 {ModePCB, 3},      {ModeRelief3Axis, 2}, {ModeRotary4Axis, 2},
+                 {ModeCustom3Axis, 0}, {ModeCustom4Axis, 0}};
+    std::vector<int> shown;
+    area->setUpModeChosen = [&shown](int code) { shown.push_back(code); };
+    for (const auto &c : cases) {
+        area->sltModeSelectorType(c.mode);
+        EXPECT_EQ(area->currentSetUpModeCode(), c.code) << int(c.mode);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.code) << int(c.mode);
+    }
+}
+
 } // namespace
