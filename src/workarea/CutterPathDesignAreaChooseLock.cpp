@@ -179,7 +179,8 @@ bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint
             for (const char *name : boardControls)
                 if (w->objectName() == QLatin1String(name))
                     return false;
-        if (qobject_cast<const ChooseObjBtnWgt *>(w) || qobject_cast<const SelectObjectPopupBase *>(w))
+        if (qobject_cast<const ChooseObjBtnWgt *>(w) ||
+            qobject_cast<const SelectObjectPopupBase *>(w))
             keepObjectDlg = true;
     }
     return true;

@@ -29,9 +29,8 @@ constexpr int kBoardGraphicType = 2;
 bool isBoardWork(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
-           type == PathType::kDrill2D || type == PathType::kVCarve ||
-           type == PathType::kThread2D || type == PathType::kChamfer2D ||
-           type == PathType::kVTool;
+           type == PathType::kDrill2D || type == PathType::kVCarve || type == PathType::kThread2D ||
+           type == PathType::kChamfer2D || type == PathType::kVTool;
 }
 
 void addReference(std::set<std::string> &ids, const PcbGraphicsReference &reference)
@@ -79,8 +78,7 @@ bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records)
         return false;
     const StockInfo &stock = project.stStockInfo;
     const bool boardProject =
-        project.emSchemeType == SchemePCB ||
-        stock.material.id == QLatin1String(kPcbMaterialId) ||
+        project.emSchemeType == SchemePCB || stock.material.id == QLatin1String(kPcbMaterialId) ||
         stock.material.name.trimmed().compare(QLatin1String("PCB"), Qt::CaseInsensitive) == 0;
     std::vector<std::string> used;
     for (const Paths *record : records) {
@@ -136,7 +134,8 @@ bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records)
         const auto found = usedMarks.find(id);
         if (found != usedMarks.end()) {
             if (!found->second) {
-                qCDebug(lcWorkarea).noquote() << "PCB preview: non-PCB mesh" << QString::fromStdString(id);
+                qCDebug(lcWorkarea).noquote()
+                    << "PCB preview: non-PCB mesh" << QString::fromStdString(id);
                 return false;
             }
             continue;

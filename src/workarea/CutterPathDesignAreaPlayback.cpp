@@ -512,8 +512,7 @@ CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
                 if (owns(id)) {
                     counts = true;
                 } else if (scene) {
-                    for (const Mesh *m = scene->findMeshRecursive(id); m && !counts;
-                         m = m->parent)
+                    for (const Mesh *m = scene->findMeshRecursive(id); m && !counts; m = m->parent)
                         counts = owns(m->id);
                 }
                 if (counts)

@@ -259,8 +259,9 @@ int CutterPathDesignArea::updateFourAxisSupports()
                                  ? stock.diameter
                                  : std::min({stock.length, stock.width, stock.height});
     // A metal stock rests on a thinner end than a soft one.
-    const double modelSize = std::max(stock.material.metalDuty != 0 ? kMinMetalSupport : kMinSupport,
-                                      double(std::min(extent.y, extent.z)));
+    const double modelSize =
+        std::max(stock.material.metalDuty != 0 ? kMinMetalSupport : kMinSupport,
+                 double(std::min(extent.y, extent.z)));
     const bool unset = scheme.dDiameter1 < kUnsetSize || scheme.dDiameter2 < kUnsetSize ||
                        scheme.dLength < kUnsetSize;
     if (unset) {

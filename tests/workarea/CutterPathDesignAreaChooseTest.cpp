@@ -497,8 +497,8 @@ TEST_F(PageChoose, APressOutsideTheViewClosesTheEditDialogs)
     QWidget *column = area->findChild<QWidget *>(QStringLiteral("widget3"));
     ASSERT_NE(column, nullptr);
     bool keep = true;
-    EXPECT_FALSE(area->pressClosesEditDialogs(
-        column, column->mapToGlobal(column->rect().center()), keep));
+    EXPECT_FALSE(
+        area->pressClosesEditDialogs(column, column->mapToGlobal(column->rect().center()), keep));
 
     QWidget *list = area->pathControl();
     const QPoint onList = list->mapToGlobal(list->rect().center());
@@ -518,8 +518,8 @@ TEST_F(PageChoose, APressOutsideTheViewClosesTheEditDialogs)
     area->closeEditDialogs = [&closed](bool keepObjects) { closed.push_back(keepObjects); };
     area->setEventFilterActive(true);
     ASSERT_NE(QApplication::widgetAt(onList), nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, area->mapFromGlobal(onList), onList,
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, area->mapFromGlobal(onList), onList, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(area->windowHandle(), &press);
     EXPECT_EQ(closed, std::vector<bool>{false}) << "once for the press";
     area->setEventFilterActive(false);

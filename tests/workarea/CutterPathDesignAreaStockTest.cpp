@@ -252,8 +252,8 @@ TEST_F(PageStock, TheMainWindowsModeReachesTheSetUpFormAsItsCode)
     {
         ModeSelectorType mode;
         int code;
-    } cases[] = {{ModeVector2D, 1}, {ModeLaser, 1},       {Mode3DModel, 4},
-                 {ModePCB, 3},      {ModeRelief3Axis, 2}, {ModeRotary4Axis, 2},
+    } cases[] = {{ModeVector2D, 1},    {ModeLaser, 1},       {Mode3DModel, 4},
+                 {ModePCB, 3},         {ModeRelief3Axis, 2}, {ModeRotary4Axis, 2},
                  {ModeCustom3Axis, 0}, {ModeCustom4Axis, 0}};
     std::vector<int> shown;
     area->setUpModeChosen = [&shown](int code) { shown.push_back(code); };

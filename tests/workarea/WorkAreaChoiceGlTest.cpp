@@ -143,8 +143,8 @@ TEST_F(WorkAreaChoice, ClicksDuringAChoiceAddToTheObjectsTheChooserGets)
     EXPECT_TRUE(view->app()->addToSelection);
     click(first);
     click(second);
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return chooser.selectedObjectIds().size() >= 2; },
-                                        5000));
+    ASSERT_TRUE(
+        fenrik::test::waitUntil([&] { return chooser.selectedObjectIds().size() >= 2; }, 5000));
     std::vector<std::string> chosen = chooser.selectedObjectIds();
     std::vector<std::string> expected{models[0]->id, models[1]->id};
     std::sort(chosen.begin(), chosen.end());
@@ -154,8 +154,8 @@ TEST_F(WorkAreaChoice, ClicksDuringAChoiceAddToTheObjectsTheChooserGets)
 
     // A second click on a chosen model takes it out again.
     click(second);
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return chooser.selectedObjectIds().size() == 1; },
-                                        5000));
+    ASSERT_TRUE(
+        fenrik::test::waitUntil([&] { return chooser.selectedObjectIds().size() == 1; }, 5000));
     EXPECT_EQ(chooser.selectedObjectIds().front(), models[0]->id);
 
     area->sltEndChooseObj(false);
@@ -207,7 +207,8 @@ TEST_P(WorkAreaScreens, FourAxisSupportsShowInTheViewAndTheObjectList)
     for (const SimpleRenameEdit *edit : host->objectDialog()->findChildren<SimpleRenameEdit *>())
         names << edit->text();
     const bool chinese = GetParam() == QLatin1String("zh_CN");
-    EXPECT_TRUE(names.contains(chinese ? QString::fromUtf8("卡盘支撑") : QStringLiteral("Chuck Support")))
+    EXPECT_TRUE(
+        names.contains(chinese ? QString::fromUtf8("卡盘支撑") : QStringLiteral("Chuck Support")))
         << names.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(names.contains(chinese ? QString::fromUtf8("尾座支撑")
                                        : QStringLiteral("Tailstock Support")))
