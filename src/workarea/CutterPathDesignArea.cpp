@@ -1,6 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
 

@@ -37,6 +37,7 @@ class KnifePathControl;
 class MainWidget;
 class Paths;
 class PathDepth;
+class PcbWorkflowHooks;
 class PreviewSimulation;
 class PreviewWidget;
 class QButtonGroup;
@@ -327,6 +328,14 @@ public:
     int currentSetUpModeCode() const { return m_nSetUpModeCode; }
     // The set-up form takes the code of a chosen mode; set by the scheme flow.
     std::function<void(int code)> setUpModeChosen;
+    // The board workflow of a circuit-board project (CutterPathDesignAreaPcb.cpp): told the
+    // side of the face made current, offered the target pick of a centre-to-centre move
+    // first, and asked to re-check once the selection has moved in a board project. Null:
+    // none of that.
+    void setPcbWorkflow(std::unique_ptr<PcbWorkflowHooks> workflow);
+    PcbWorkflowHooks *pcbWorkflow() const { return m_pPcbWorkflow.get(); }
+    // The board side a face is machined from: TOP 1, BOTTOM 2, any other face 0.
+    static int executionSideOf(int machiningAngle);
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -630,6 +639,7 @@ private:
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
     // Object choice (CutterPathDesignAreaChoose.cpp).

@@ -2,6 +2,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "internal/Log.h"
 
 #include <operations/KnifePathControl.h>
@@ -227,4 +228,6 @@ void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
             entry.second->setActive(entry.first == emCurMachiningAngle);
     if (!found->second->getUuid().empty())
         DesignAreaController::instance()->scene()->setCurrentAxisNode(found->second->getUuid());
+    if (m_pPcbWorkflow)
+        m_pPcbWorkflow->setExecutionSide(executionSideOf(emCurMachiningAngle));
 }
