@@ -4557,6 +4557,14 @@ Then press Confirm to continue.</source>
         <translation>预览初始化失败。</translation>
     </message>
     <message>
+        <source>Chuck Support</source>
+        <translation>卡盘支撑</translation>
+    </message>
+    <message>
+        <source>Tailstock Support</source>
+        <translation>尾座支撑</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+26"/>
         <source>Toolpath Parameters Updated</source>
         <translation>刀路参数已更新</translation>

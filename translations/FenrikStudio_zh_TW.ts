@@ -4557,6 +4557,14 @@ Then press Confirm to continue.</source>
         <translation>預覽初始化失敗。</translation>
     </message>
     <message>
+        <source>Chuck Support</source>
+        <translation>卡盤支撐</translation>
+    </message>
+    <message>
+        <source>Tailstock Support</source>
+        <translation>尾座支撐</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+26"/>
         <source>Toolpath Parameters Updated</source>
         <translation>刀路參數已更新</translation>

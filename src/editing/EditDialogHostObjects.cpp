@@ -168,6 +168,10 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
                     dialog->showPage(ObjectDlg::fileKind(files.last()));
             });
     const QPointer<EditDialogHost> self(this);
+    page->closeEditDialogs = [self](bool keepObjectDlg) {
+        if (self)
+            self->closeEditDialogs(keepObjectDlg);
+    };
     page->chooseLockChanged = [self](bool locked, bool permitted, int tab, bool closeList) {
         if (!self)
             return;

@@ -1,5 +1,6 @@
 #include "SchemeSession.h"
 
+#include "Relief4DSchemeWgt.h"
 #include "SchemeSetUpPage.h"
 #include "SchemeStepWidget.h"
 #include "SchemeStepsPage.h"
@@ -15,6 +16,7 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <set>
@@ -347,6 +349,15 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
     page->setParent(nullptr);
     connect(this, &QObject::destroyed, page, &QObject::deleteLater);
     m_pages << page;
+    // The four-axis relief page's support settings rebuild the supports on the work area.
+    if (auto *relief = qobject_cast<Relief4DSchemeWgt *>(page); relief && m_area) {
+        connect(relief, &Relief4DSchemeWgt::sigUpdateSupport, m_area.data(),
+                &CutterPathDesignArea::sltUpdate4DSupport);
+        const QPointer<Relief4DSchemeWgt> held = relief;
+        m_area->reliefPageModelIds = [held] {
+            return held ? held->selectedObjectIds() : std::vector<std::string>();
+        };
+    }
     emit stepsChanged();
 }
 

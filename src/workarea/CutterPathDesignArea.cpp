@@ -1,6 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
 
@@ -152,6 +153,7 @@ void CutterPathDesignArea::closeProject()
     if (bPreviewActive)
         sltExitPreview();
     endObjectChoice();
+    setChoosing(false);
     stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
@@ -205,9 +207,30 @@ bool CutterPathDesignArea::isPreviewActive() const
     return bPreviewActive;
 }
 
+int CutterPathDesignArea::setUpModeCode(ModeSelectorType mode)
+{
+    switch (mode) {
+    case ModeVector2D:
+    case ModeLaser:
+        return 1;
+    case Mode3DModel:
+        return 4;
+    case ModePCB:
+        return 3;
+    case ModeRelief3Axis:
+    case ModeRotary4Axis:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 void CutterPathDesignArea::sltModeSelectorType(ModeSelectorType emModeSelect)
 {
     qCDebug(lcWorkarea) << "Machining mode chosen:" << static_cast<int>(emModeSelect);
+    m_nSetUpModeCode = setUpModeCode(emModeSelect);
+    if (setUpModeChosen)
+        setUpModeChosen(m_nSetUpModeCode);
 }
 
 void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,

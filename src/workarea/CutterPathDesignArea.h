@@ -22,7 +22,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class AddKnifeTypeDlg;
@@ -34,6 +37,7 @@ class KnifePathControl;
 class MainWidget;
 class Paths;
 class PathDepth;
+class PcbWorkflowHooks;
 class PreviewSimulation;
 class PreviewWidget;
 class QButtonGroup;
@@ -44,6 +48,7 @@ class QStackedWidget;
 struct ImportResult;
 class Mesh;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QProgressDialog;
 struct MessageTransform;
@@ -240,6 +245,24 @@ public:
     // ends the choice (true); presses in the view, the chooser and its pop-up, and the edit
     // dialogs do not.
     bool choicePressEndsChoice(QWidget *pressed);
+    // A press on the tool menu while a choice runs is taken away from it (true), but for the
+    // object-list button and the object list while editing stays permitted.
+    bool choicePressSwallowed(QWidget *pressed) const;
+    // Whether object editing stays permitted during the choice and the widget is, or lies
+    // in, the object-list button or the shown object list; false for null.
+    bool isInEditDialog(QWidget *widget) const;
+    // Ctrl+N and Ctrl+O without Shift, Ctrl+S with or without it, never with Alt: the main
+    // window's New, Open and Save, which end a choice under way first.
+    static bool isProjectShortcut(const QKeyEvent &event);
+    // Closes the edit dialogs over the view, the object list too unless asked to keep it. Set
+    // by whoever owns them; unset, presses close nothing.
+    std::function<void(bool keepObjectDlg)> closeEditDialogs;
+    // A press at that global position on that widget closes the edit dialogs: it lies outside
+    // the 3D view and its status bar, and is neither on the object list while editing stays
+    // permitted nor, in a board project, on one of the board alignment's own controls.
+    // keepObjectDlg: the press was on an object chooser or its pop-up.
+    bool pressClosesEditDialogs(QWidget *pressed, const QPoint &globalPos,
+                                bool &keepObjectDlg) const;
     // Hands chosen ids on: to the current chooser and, unless that sits in an open pop-up,
     // to the operations list's card; bEnd forgets the chooser (not one in an open pop-up).
     void deliverChosenObjects(const std::vector<std::string> &lstObjID, int nCount, bool bEnd);
@@ -284,6 +307,14 @@ public:
     QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
     bool isPreviewPlaying() const { return m_bPreviewPlaying; }
     int previewSpeedPreset() const { return m_nPreviewSpeed; }
+    // The mesh ids of the models, drawings and layers the previewed operations work on; empty
+    // outside the preview and for an empty list.
+    const std::unordered_set<std::string> &previewMeshSet() const { return m_setPreviewMeshIds; }
+    std::unordered_set<std::string> previewMeshIds(const QList<Paths *> &records) const;
+    // Whether the preview of the records shows the stock as a circuit board
+    // (CutterPathDesignAreaPcb.cpp): a three-axis block, 2D work only, and a board project
+    // or operations that all work on meshes read from board files.
+    bool previewUsesPcbMaterial(const QList<Paths *> &records) const;
     // Where the bar sits over a 3D view of that rectangle: its width 40 less, kept within
     // 246 to 700, centred, its bottom 100 above the view's.
     static QRect playbackBarGeometry(const QRect &view);
@@ -295,6 +326,31 @@ public:
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();
+    // The set-up form's code for a mode of the main window's mode selector: 1 for the 2D
+    // vector and laser modes, 4 for 3D models, 3 for boards, 2 for the reliefs, 0 otherwise.
+    static int setUpModeCode(ModeSelectorType mode);
+    // The code of the mode last chosen (sltModeSelectorType), 0 before any.
+    int currentSetUpModeCode() const { return m_nSetUpModeCode; }
+    // The set-up form takes the code of a chosen mode; set by the scheme flow.
+    std::function<void(int code)> setUpModeChosen;
+    // The board workflow of a circuit-board project (CutterPathDesignAreaPcb.cpp): told the
+    // side of the face made current, offered the target pick of a centre-to-centre move
+    // first, and asked to re-check once the selection has moved in a board project. Null:
+    // none of that.
+    void setPcbWorkflow(std::unique_ptr<PcbWorkflowHooks> workflow);
+    PcbWorkflowHooks *pcbWorkflow() const { return m_pPcbWorkflow.get(); }
+    // The board side a face is machined from: TOP 1, BOTTOM 2, any other face 0.
+    static int executionSideOf(int machiningAngle);
+    // What sltUpdate4DSupport does: the supports made.
+    int updateFourAxisSupports();
+    // Takes the support entries and their bodies out of the project and the scene.
+    void removeSupportBodies();
+    // The models the four-axis relief page has chosen, when it has; unset or empty: the
+    // scheme's stored ones. Set by the scheme flow.
+    std::function<std::vector<std::string>()> reliefPageModelIds;
+    // The supports' sizes were unset and have been given defaults: the relief page shows them
+    // again. Set by the scheme flow.
+    std::function<void()> reliefSupportSizesChanged;
 
 signals:
     void sigNewProject();
@@ -328,6 +384,12 @@ public slots:
     // Hides the design meshes and plays the operations' program on the milling simulation;
     // an empty list only opens the preview page.
     void sltPreviewPath(const QList<Paths *> &lstPathInfo);
+    // The preview panel's speed box: on, the fastest preset and its button; off, the slowest.
+    // Its model box (a check state) shows or hides the models and drawings the previewed
+    // operations work on, or every model and drawing of the face when they name none. Both
+    // only while previewing.
+    void sltShowSpeedChanged(bool bValue);
+    void sltShowModelChanged(int state);
     // Asks for model files and imports them onto the current coordinate node;
     // files that import nothing are named in a warning. With no project open it
     // only sends sigProjectNeededForImport.
@@ -370,6 +432,10 @@ public slots:
     // project kind has no position for keeps the origins where they are.
     void sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack,
                            OriginPoint emPtType, bool b4DType);
+    // The current face; a project without one gets it (the face of its machining angle, TOP
+    // when that names none) on the scene's current work origin, with its first layer. Null
+    // when the scene has no work origin.
+    DesignItem *ensureCurrentFace();
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
     // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
@@ -385,6 +451,11 @@ public slots:
     // top; flat selections and four-axis faces past the top stay.
     void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
     void slt3DReliefSchemeAlign();
+    // The chuck and tailstock supports of a four-axis relief project, built again: cones on
+    // the rotary axis at either end of the relief's models, from the scheme's sizes (the
+    // stock's and the models' when unset) and only while the scheme wants supports. The
+    // supports made (updateFourAxisSupports).
+    void sltUpdate4DSupport();
     // The selection scaled to fill 90 % of the stock.
     void sltAutoscaleModelsToStock();
     // Where an anchor (0-14: centre, left-top, left-bottom, right-top, right-bottom; each at
@@ -551,6 +622,8 @@ private:
     void warnDexelReplay(const QString &text);
     QAction *makeDexelReplayAction();
     QPoint m_rightPressAt;
+    // The press the application-wide filter last looked at: time stamp and where.
+    std::optional<std::pair<unsigned long, QPoint>> m_pressSeen;
     glm::vec3 m_ptSelectionPos{0.0f};
     glm::vec3 m_ptSelectionSize{0.0f};
     bool m_bCenterToCenter = false;
@@ -577,9 +650,12 @@ private:
     QButtonGroup *m_pSpeedBtnGroup = nullptr;
     QPushButton *m_pBtnPreviewPlayOrStop = nullptr;
     int m_nPreviewSpeed = 0;
+    int m_nSetUpModeCode = 0;
+    std::unordered_set<std::string> m_setPreviewMeshIds;
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
     // Object choice (CutterPathDesignAreaChoose.cpp).
@@ -589,6 +665,8 @@ private:
     // features; faces: the choice's faces, else the selected solid models' own.
     int chosenObjectCount(const FaceSelectionMap *faces = nullptr) const;
     void deliverCurrentPicks();
+    // The choosing flag and the view's choosing option together.
+    void setChoosing(bool choosing);
     void enterChooseMode(Paths *record);
     void leaveChooseMode(bool closeObjectDlg);
     void clearPathHighlight();

@@ -174,6 +174,13 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
                                  count, record ? record->getSelectObjCount() : 0);
 }
 
+void CutterPathDesignArea::setChoosing(bool choosing)
+{
+    m_bChoosingObj = choosing;
+    // Clicks add to the selection while choosing: the choice reads the selection as it grows.
+    DesignAreaController::instance()->setRenderOption(choosing ? 1 : 0);
+}
+
 void CutterPathDesignArea::deliverCurrentPicks()
 {
     const std::vector<std::string> ids = workarea::scene::idsOf(DesignAreaController::instance()->selectedMeshes());
@@ -224,7 +231,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
         if (!isContourOrChamfer(type))
             return;
         m_vecSavedSelection.clear();
-        m_bChoosingObj = false;
+        setChoosing(false);
         m_bSuppressGroupExpand = false;
         const std::vector<std::string> selected = record->getSelectedMeshes();
         if (selected.empty())
@@ -240,7 +247,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
         return;
     }
 
-    m_bChoosingObj = true;
+    setChoosing(true);
     const auto selectGiven = [&] {
         m_bSuppressGroupExpand = group;
         c->selectMeshesByUuid(lstObjID);
@@ -342,7 +349,7 @@ void CutterPathDesignArea::sltStartChooseObj(std::vector<std::string> lstObjID, 
 void CutterPathDesignArea::sltEndChooseObj(bool bContour)
 {
     DesignAreaController *c = DesignAreaController::instance();
-    m_bChoosingObj = false;
+    setChoosing(false);
     const std::vector<Mesh *> selected = c->selectedMeshes();
     const std::vector<std::string> ids = workarea::scene::idsOf(selected);
     int count = chosenObjectCount();
@@ -415,7 +422,7 @@ void CutterPathDesignArea::sltClearChooseObj()
         }
     }
     c->clearSelectionHighlight();
-    m_bChoosingObj = false;
+    setChoosing(false);
     c->clearChooseCandidates();
     m_vecSavedSelection.clear();
     deliverChosenObjects({}, 0, true);
@@ -440,7 +447,7 @@ void CutterPathDesignArea::sltCloseChooseDlg(Paths *record)
     c->clearSelectionHighlight();
     if (m_pCurChooseBtn && m_pCurChooseBtn->pathInfo() == record) {
         m_pCurChooseBtn = nullptr;
-        m_bChoosingObj = false;
+        setChoosing(false);
     }
     leaveChooseMode(true);
 }
@@ -454,7 +461,7 @@ void CutterPathDesignArea::cancelChooseObj()
     chooser->closeChoose();
     if (chooser)
         chooser->updateButtonStyle(chooser->chosenCount(), false, true);
-    m_bChoosingObj = false;
+    setChoosing(false);
     m_pCurChooseBtn = nullptr;
     leaveChooseMode(true);
 }
@@ -468,7 +475,7 @@ void CutterPathDesignArea::abandonChoice(QObject *gone)
     if (!m_bChoosingObj && !m_bMenuLocked)
         return;
     DesignAreaController *c = DesignAreaController::instance();
-    m_bChoosingObj = false;
+    setChoosing(false);
     c->clearChooseCandidates();
     m_vecSavedSelection.clear();
     c->setSceneViewFlags(true, false);

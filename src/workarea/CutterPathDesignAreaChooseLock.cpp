@@ -9,13 +9,16 @@
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
 #include <widgets/BaseRoundedWgt.h>
+#include <widgets/MenuListWidget.h>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
 
@@ -104,5 +107,81 @@ bool CutterPathDesignArea::choicePressEndsChoice(QWidget *pressed)
     if (!control)
         return false;
     cancelChooseObj();
+    return true;
+}
+
+bool CutterPathDesignArea::isInEditDialog(QWidget *widget) const
+{
+    if (!widget)
+        return false;
+    const SchemeStepChoice step = schemeStepChoice ? schemeStepChoice() : SchemeStepChoice{};
+    if (!m_bEditDuringChoice && !(step.onStep && step.permitsEditing))
+        return false;
+    const auto within = [widget](const QWidget *w) {
+        return w && (w == widget || w->isAncestorOf(widget));
+    };
+    if (const auto *menu = findChild<MenuListWidget *>())
+        if (within(menu->findChild<QWidget *>(QStringLiteral("MenuBtn_Object"))))
+            return true;
+    // The object list is the editing dialog's; it lives on this page while shown.
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w->inherits("ObjectDlg"))
+            return w->isVisible();
+    return false;
+}
+
+bool CutterPathDesignArea::choicePressSwallowed(QWidget *pressed) const
+{
+    if (!m_pCurChooseBtn || !pressed || !(m_bChoosingObj || m_pCurChooseBtn->isChooseActive()))
+        return false;
+    const auto *menu = findChild<MenuListWidget *>();
+    if (!menu || !(menu == pressed || menu->isAncestorOf(pressed)))
+        return false;
+    return !isInEditDialog(pressed);
+}
+
+bool CutterPathDesignArea::isProjectShortcut(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_N:
+    case Qt::Key_O:
+        return !(mods & Qt::ShiftModifier);
+    case Qt::Key_S:
+        // Save and Save As.
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint &globalPos,
+                                                  bool &keepObjectDlg) const
+{
+    keepObjectDlg = false;
+    // The dialogs float over the view: presses there are the dialogs' own or picks.
+    if (const QWidget *column = findChild<QWidget *>(QStringLiteral("widget3"))) {
+        const QRect shown(column->mapToGlobal(QPoint(0, 0)), column->size());
+        if (shown.contains(globalPos))
+            return false;
+    }
+    if (isInEditDialog(pressed))
+        return false;
+    // The board alignment's controls work with the move dialog open.
+    static const char *const boardControls[] = {"btnCenterAlignBottom", "btnMoveTopObjects",
+                                                "chkSwitchTopReference",
+                                                "btnPickRegistrationPinPosition"};
+    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    for (const QWidget *w = pressed; w; w = w->parentWidget()) {
+        if (board)
+            for (const char *name : boardControls)
+                if (w->objectName() == QLatin1String(name))
+                    return false;
+        if (qobject_cast<const ChooseObjBtnWgt *>(w) ||
+            qobject_cast<const SelectObjectPopupBase *>(w))
+            keepObjectDlg = true;
+    }
     return true;
 }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -153,9 +154,33 @@ QMenu *CutterPathDesignArea::buildEditMenu()
 
 bool CutterPathDesignArea::eventFilter(QObject *watched, QEvent *event)
 {
-    // A press anywhere may end an object choice; the press itself goes on.
-    if (event->type() == QEvent::MouseButtonPress && isVisible())
-        choicePressEndsChoice(QApplication::widgetAt(static_cast<QMouseEvent *>(event)->globalPos()));
+    if (isVisible()) {
+        const QEvent::Type type = event->type();
+        // A press reaches its window, then the widget under it and its parents, each with a
+        // copy of the event: the first copy is looked at, once per press.
+        if (type == QEvent::MouseButtonRelease)
+            m_pressSeen.reset();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseButtonPress &&
+            m_pressSeen != std::make_pair(mouse->timestamp(), mouse->globalPos())) {
+            m_pressSeen = std::make_pair(mouse->timestamp(), mouse->globalPos());
+            QWidget *pressed = QApplication::widgetAt(mouse->globalPos());
+            // The tool menu is out of reach while choosing, but for the object list where
+            // editing stays permitted.
+            if (choicePressSwallowed(pressed))
+                return true;
+            // A press elsewhere may end the choice; the press itself goes on.
+            choicePressEndsChoice(pressed);
+            const QPoint at = mouse->globalPos();
+            bool keepObjectDlg = false;
+            if (closeEditDialogs && pressClosesEditDialogs(pressed, at, keepObjectDlg))
+                closeEditDialogs(keepObjectDlg);
+        } else if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+                   isProjectShortcut(*static_cast<QKeyEvent *>(event))) {
+            // New, Open or Save must not run in the middle of a choice.
+            cancelChooseObj();
+        }
+    }
     if (watched != m_view)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -1,9 +1,11 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "internal/Texts.h"
 
 #include <operations/KnifePathControl.h>
+#include <project/ProjectManager.h>
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -20,6 +22,7 @@
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -94,6 +97,13 @@ void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
     // The message's own matrix is that of the first mesh only; the anchor
     // comes from the gizmo, which frames the whole selection.
     refreshSelectionBox();
+    // A board's alignment looks at the placement once the move has settled.
+    if (m_pPcbWorkflow &&
+        ProjectManager::instance()->projectData().emSchemeType == SchemePCB)
+        QTimer::singleShot(0, this, [this] {
+            if (m_pPcbWorkflow)
+                m_pPcbWorkflow->onObjectsMoved();
+        });
 }
 
 void CutterPathDesignArea::refreshSelectionBox()
@@ -133,6 +143,9 @@ void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
 
 void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
 {
+    // The board's centre alignment takes its own picks.
+    if (mesh && m_pPcbWorkflow && m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
+        return;
     const bool started = m_bCenterToCenter;
     m_bCenterToCenter = false;
     m_view->unsetCursor();

@@ -209,6 +209,11 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
     DesignAreaController *controller = DesignAreaController::instance();
     if (app) {
         ensureAxisNode(app->scene);
+        // What is imported is entered in the lists of the current face: a project without
+        // faces gets the one its work origin stands for. Made before the models arrive, which
+        // are then the node's last children.
+        if (!results.empty())
+            ensureCurrentFace();
         m_view->makeCurrent();
     }
     for (int i = 0; i < request.files.size(); ++i) {

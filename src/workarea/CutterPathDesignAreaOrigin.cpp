@@ -2,6 +2,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PcbWorkflowHooks.h"
 #include "internal/Log.h"
 
 #include <operations/KnifePathControl.h>
@@ -186,6 +187,36 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
     emit sigEditCoordinateFinshed(bShowTop, bShowBottom, bShowFront, bShowBack);
 }
 
+DesignItem *CutterPathDesignArea::ensureCurrentFace()
+{
+    ProjectManager *manager = ProjectManager::instance();
+    if (DesignItem *current = manager->currentDesignItem())
+        return current;
+    const AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode();
+    if (!node)
+        return nullptr;
+    ProjectData &project = manager->projectData();
+    static const char *const names[] = {"TOP", "BOTTOM", "FRONT", "BACK"};
+    const int faces = project.b4DType ? 4 : 2;
+    int key = project.emCurMachiningAngle;
+    if (key < 0 || key >= faces) {
+        key = kTop;
+        project.emCurMachiningAngle = kTop;
+    }
+    auto created = std::make_unique<DesignItem>();
+    DesignItem *item = created.get();
+    project.designItems[key] = std::move(created);
+    item->setId(key);
+    item->setName(QString::fromLatin1(names[key]));
+    item->setActive(true);
+    // The objects already went under this node: it is the face's work origin.
+    item->setUuid(node->id);
+    item->setOriginPoint(project.emOriginPoint);
+    addDefaultLayer(*item);
+    qCInfo(lcWorkarea) << "Face made for an import:" << key;
+    return item;
+}
+
 void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
@@ -197,4 +228,6 @@ void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
             entry.second->setActive(entry.first == emCurMachiningAngle);
     if (!found->second->getUuid().empty())
         DesignAreaController::instance()->scene()->setCurrentAxisNode(found->second->getUuid());
+    if (m_pPcbWorkflow)
+        m_pPcbWorkflow->setExecutionSide(executionSideOf(emCurMachiningAngle));
 }

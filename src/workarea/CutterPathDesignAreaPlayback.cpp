@@ -14,6 +14,8 @@
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour3DPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
 
@@ -179,6 +181,13 @@ void CutterPathDesignArea::buildPreviewPlayback()
 
     if (m_previewPanel && m_previewPanel->simulation())
         m_previewSimulation = makePanelSimulation(*m_previewPanel->simulation());
+    // The panel switches material, tool, toolpath lines and texture on its simulation itself.
+    if (m_previewPanel) {
+        connect(m_previewPanel, &PreviewWidget::showSpeedChanged, this,
+                &CutterPathDesignArea::sltShowSpeedChanged);
+        connect(m_previewPanel, &PreviewWidget::onDisplayModelStateChanged, this,
+                &CutterPathDesignArea::sltShowModelChanged);
+    }
 }
 
 void CutterPathDesignArea::setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation)
@@ -251,6 +260,7 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     m_sidePanel->setCurrentWidget(m_previewPanel);
     showEditMenu(false);
     hidePreviewBar();
+    m_setPreviewMeshIds.clear();
     PreviewDisplayFlags flags;
     flags.showToolPath = false;
     flags.showMaterial = true;
@@ -277,6 +287,8 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     progress->setWindowModality(Qt::NonModal);
     progress->show();
     QApplication::processEvents();
+    if (!lstPathInfo.isEmpty())
+        m_setPreviewMeshIds = previewMeshIds(lstPathInfo);
 
     controller->clearSelectionHighlight();
     for (const auto &graphic : project.lst3DModels)
@@ -309,6 +321,9 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     }
     const std::string program = controller->previewGcode(lstPathInfo);
     if (m_previewSimulation) {
+        const bool pcb = previewUsesPcbMaterial(lstPathInfo);
+        qCDebug(lcWorkarea) << "PCB preview material:" << (pcb ? "PCB" : "standard");
+        m_previewSimulation->setPcbMaterial(pcb);
         m_previewSimulation->load(program);
         m_timerPreviewLoading.start();
     } else {
@@ -438,6 +453,7 @@ void CutterPathDesignArea::sltExitPreview()
     const bool wasInPreview = bPreviewActive;
     m_bPreviewPlaying = false;
     bPreviewActive = false;
+    m_setPreviewMeshIds.clear();
     sltBackToPathList(nullptr);
     showEditMenu(true);
     hidePreviewBar();
@@ -472,4 +488,99 @@ void CutterPathDesignArea::sltExitPreview()
                     controller->setMeshDisplayMode(id, false, kPickUnchanged);
         }
     }
+}
+
+std::unordered_set<std::string>
+CutterPathDesignArea::previewMeshIds(const QList<Paths *> &records) const
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = DesignAreaController::instance()->scene();
+    std::unordered_set<std::string> ids;
+    // The models that some record works on, through one of their meshes or a mesh below one.
+    for (const auto &graphic : project.lst3DModels) {
+        if (!graphic || graphic->getListMeshesUuids().empty())
+            continue;
+        const std::vector<std::string> &own = graphic->getListMeshesUuids();
+        const auto owns = [&own](const std::string &id) {
+            return std::find(own.begin(), own.end(), id) != own.end();
+        };
+        bool counts = false;
+        for (const Paths *record : records) {
+            if (!record)
+                continue;
+            for (const std::string &id : record->getSelectedMeshes()) {
+                if (owns(id)) {
+                    counts = true;
+                } else if (scene) {
+                    for (const Mesh *m = scene->findMeshRecursive(id); m && !counts; m = m->parent)
+                        counts = owns(m->id);
+                }
+                if (counts)
+                    break;
+            }
+            if (counts)
+                break;
+        }
+        if (counts)
+            ids.insert(own.begin(), own.end());
+    }
+    // The drawings, pictures and layers of a face that a 2D operation of the list comes from.
+    const auto isFlatType = [](int type) {
+        return type == PathType::kPocket2D || type == PathType::kContour2D ||
+               type == PathType::kDrill2D || type == PathType::kLaserImage ||
+               type == PathType::kLaserVector || type == PathType::kVCarve ||
+               type == PathType::kThread2D || type == PathType::kChamfer2D;
+    };
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        const QList<Paths *> own = entry.second->getPathList();
+        const bool listed = std::any_of(records.begin(), records.end(), [&](const Paths *r) {
+            return r && own.contains(const_cast<Paths *>(r)) && isFlatType(r->getType());
+        });
+        if (!listed)
+            continue;
+        for (const Graphics *graphic : entry.second->getGraphicsList())
+            if (graphic && graphic->getType() >= 0 && graphic->getType() <= 2)
+                for (const std::string &id : graphic->getListMeshesUuids())
+                    ids.insert(id);
+    }
+    return ids;
+}
+
+void CutterPathDesignArea::sltShowSpeedChanged(bool bValue)
+{
+    if (!bPreviewActive)
+        return;
+    m_nPreviewSpeed = bValue ? kEnterSpeedPreset : 0;
+    if (m_previewSimulation)
+        m_previewSimulation->setSpeedPreset(m_nPreviewSpeed);
+    QAbstractButton *button = m_pSpeedBtnGroup->button(speedButtonOfPreset(m_nPreviewSpeed));
+    if (button && !button->isChecked()) {
+        const QSignalBlocker blocker(m_pSpeedBtnGroup);
+        button->setChecked(true);
+    }
+}
+
+void CutterPathDesignArea::sltShowModelChanged(int state)
+{
+    if (!bPreviewActive)
+        return;
+    const bool visible = state == Qt::Checked;
+    DesignAreaController *controller = DesignAreaController::instance();
+    if (!m_setPreviewMeshIds.empty()) {
+        for (const std::string &id : m_setPreviewMeshIds)
+            controller->setMeshDisplayMode(id, visible, kPickNone);
+        return;
+    }
+    ProjectManager *manager = ProjectManager::instance();
+    for (const auto &graphic : manager->projectData().lst3DModels)
+        if (graphic)
+            for (const std::string &id : graphic->getListMeshesUuids())
+                controller->setMeshDisplayMode(id, visible, kPickNone);
+    if (const DesignItem *item = manager->currentDesignItem())
+        for (const Graphics *graphic : item->getGraphicsList())
+            if (graphic)
+                for (const std::string &id : graphic->getListMeshesUuids())
+                    controller->setMeshDisplayMode(id, visible, kPickNone);
 }

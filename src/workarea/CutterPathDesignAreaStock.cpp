@@ -9,15 +9,18 @@
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <sections/SectionModals.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,6 +31,19 @@ const char *const kParametersUpdated = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea", "Changing the stock size has updated the affected toolpath "
                             "parameters. Recalculate these toolpaths before previewing or "
                             "exporting.");
+
+const char *const kChuckSupport = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Chuck Support");
+const char *const kTailstockSupport =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tailstock Support");
+
+// Model entries that are supports of a four-axis relief, built again with every change.
+constexpr int kSupportEntryType = 4;
+constexpr int kConeBody = 2;
+// Sides of a support's cone and its default length; the thinnest end a model may rest on.
+constexpr double kDefaultSupportLength = 5.0;
+constexpr double kMinMetalSupport = 3.0;
+constexpr double kMinSupport = 8.0;
+constexpr double kUnsetSize = 1e-4;
 
 // Above the stock's surface a rotary operation retracts and starts by this much.
 constexpr double kRotaryClearance = 3.0;
@@ -188,4 +204,93 @@ void CutterPathDesignArea::sltAutoscaleModelsToStock()
 {
     DesignAreaController::instance()->autoscaleToStock();
     refreshSelectionBox();
+}
+
+void CutterPathDesignArea::removeSupportBodies()
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    auto &models = ProjectManager::instance()->projectData().lst3DModels;
+    for (const auto &entry : models)
+        if (entry && entry->getType() == kSupportEntryType)
+            controller->removeModelMeshes(*entry);
+    models.erase(std::remove_if(models.begin(), models.end(),
+                                [](const std::unique_ptr<Graphics> &entry) {
+                                    return entry && entry->getType() == kSupportEntryType;
+                                }),
+                 models.end());
+}
+
+void CutterPathDesignArea::sltUpdate4DSupport()
+{
+    updateFourAxisSupports();
+}
+
+int CutterPathDesignArea::updateFourAxisSupports()
+{
+    ProjectManager *manager = ProjectManager::instance();
+    ProjectData &project = manager->projectData();
+    if (project.emSchemeType != Scheme4DRelief)
+        return 0;
+    removeSupportBodies();
+    manager->setProjectModified(true);
+    Relief4DSchemeInfo &scheme = project.relief4DScheme;
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    if (!scheme.bAutoTab || !node)
+        return 0;
+    std::vector<std::string> ids;
+    if (reliefPageModelIds)
+        ids = reliefPageModelIds();
+    if (ids.empty())
+        ids = scheme.lstSelectMashID;
+    Box3 bounds;
+    for (const std::string &id : ids)
+        if (Mesh *mesh = scene->findMeshRecursive(id))
+            bounds.unionWith(mesh->worldBoundingBox());
+    if (bounds.isEmpty())
+        return 0;
+    const glm::mat4 toWorld = node->worldMatrix;
+    const glm::vec3 centre(glm::inverse(toWorld) * glm::vec4(bounds.center(), 1.0f));
+    const glm::vec3 extent = bounds.size();
+    const double half = extent.x / 2.0;
+    const StockInfo &stock = project.stStockInfo;
+    const double stockSize = stock.StockShape == 0
+                                 ? stock.diameter
+                                 : std::min({stock.length, stock.width, stock.height});
+    // A metal stock rests on a thinner end than a soft one.
+    const double modelSize =
+        std::max(stock.material.metalDuty != 0 ? kMinMetalSupport : kMinSupport,
+                 double(std::min(extent.y, extent.z)));
+    const bool unset = scheme.dDiameter1 < kUnsetSize || scheme.dDiameter2 < kUnsetSize ||
+                       scheme.dLength < kUnsetSize;
+    if (unset) {
+        scheme.dDiameter1 = stockSize;
+        scheme.dDiameter2 = modelSize;
+        scheme.dLength = kDefaultSupportLength;
+    }
+    int made = 0;
+    const auto makeSupport = [&](double x, double first, double second, const char *name) {
+        const std::size_t before = project.lst3DModels.size();
+        const glm::vec3 world(toWorld * glm::vec4(float(x), 0.0f, 0.0f, 1.0f));
+        // The made body comes with an entry of its own, the newest.
+        if (!controller->createModelAt(kConeBody, world, first, second, scheme.dLength, 1) ||
+            project.lst3DModels.size() <= before || !project.lst3DModels.back())
+            return;
+        Graphics &entry = *project.lst3DModels.back();
+        entry.setType(kSupportEntryType);
+        entry.setName(tr(name));
+        ++made;
+    };
+    makeSupport(centre.x - half - scheme.dLength / 2.0, scheme.dDiameter1, scheme.dDiameter2,
+                kChuckSupport);
+    // The tailstock's mirrors the chuck's: its thin end towards the model.
+    if (scheme.bEnableTailstock)
+        makeSupport(centre.x + half + scheme.dLength / 2.0, scheme.dDiameter2, scheme.dDiameter1,
+                    kTailstockSupport);
+    m_view->requestFrame();
+    // Last: the page that shows the sizes may ask for the supports again while it reloads.
+    if (unset && reliefSupportSizesChanged)
+        reliefSupportSizesChanged();
+    return made;
 }

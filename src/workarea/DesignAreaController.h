@@ -272,6 +272,10 @@ public:
     void setSceneViewFlags(bool wholeObjects, bool second);
     // While on, clicks select nothing: the view hands its picks to the running choice.
     void setChooseObjectMode(bool on);
+    // The view's choosing option, 1 while an operation's objects are chosen and 0 otherwise:
+    // while on, a click adds the picked objects to the selection, or takes them out again,
+    // as with Shift; the selection stays what the choice reads. No view: nothing happens.
+    void setRenderOption(int option);
     // Shows the gizmo with one operation (rotate before scale before translate), or hides it
     // when none is asked for.
     void setGizmoOperation(bool translate, bool rotate, bool scale);

@@ -115,6 +115,12 @@ void DesignAreaController::setChooseObjectMode(bool on)
         app->chooseObjectMode = on;
 }
 
+void DesignAreaController::setRenderOption(int option)
+{
+    if (Application *app = application())
+        app->addToSelection = option != 0;
+}
+
 void DesignAreaController::setGizmoOperation(bool translate, bool rotate, bool scale)
 {
     GizmoController *tool = gizmo();

@@ -22,6 +22,9 @@ public:
     virtual void reset() = 0;
     // Starts preparing a paused run of the program.
     virtual void load(const std::string &program) = 0;
+    // The stock of the next load looks like a circuit board; a simulation without that look
+    // keeps its own.
+    virtual void setPcbMaterial(bool pcb) { (void)pcb; }
     virtual int loadState() const = 0;
     // The program has been taken and is shown.
     virtual bool hasProgram() const = 0;

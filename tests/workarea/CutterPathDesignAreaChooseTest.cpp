@@ -12,8 +12,13 @@
 #include <project/operation/Pocket3DPath.h>
 #include <render/scene/Sigs.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <widgets/MenuListWidget.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QCoreApplication>
@@ -403,6 +408,121 @@ TEST_F(PageChoose, AChoiceWhoseCardGoesEndsWithIt)
     EXPECT_FALSE(area->isChoosingObj());
     EXPECT_FALSE(area->isMenuLocked()) << "the menus stayed locked with no way to unlock them";
     EXPECT_TRUE(scene->pickWholeMeshes);
+}
+
+TEST_F(PageChoose, OnlyNewOpenAndSaveCountAsProjectShortcuts)
+{
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool project;
+    } cases[] = {
+        {Qt::Key_N, Qt::ControlModifier, true},
+        {Qt::Key_O, Qt::ControlModifier, true},
+        {Qt::Key_S, Qt::ControlModifier, true},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::Key_S, Qt::NoModifier, false},
+        {Qt::Key_Z, Qt::ControlModifier, false},
+    };
+    for (const auto &c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(CutterPathDesignArea::isProjectShortcut(event), c.project)
+            << c.key << " " << int(c.mods);
+    }
+}
+
+// The main window's New, Open and Save run on the window's shortcuts, which the page's
+// application-wide filter sees first: they end a choice under way.
+TEST_F(PageChoose, SaveShortcutEndsTheChoiceAndCtrlShiftNDoesNot)
+{
+    auto *pocket = addOperation<Pocket2DPath>();
+    area->show();
+    area->setEventFilterActive(true);
+    area->sltStartChooseObj({}, chooserOf(pocket), 0);
+    ASSERT_TRUE(area->isChoosingObj());
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(area->pathControl(), &other);
+    EXPECT_TRUE(area->isChoosingObj());
+    QKeyEvent save(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(area->pathControl(), &save);
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_EQ(area->currentChooser(), nullptr);
+    EXPECT_FALSE(area->isMenuLocked());
+    area->setEventFilterActive(false);
+}
+
+TEST_F(PageChoose, TheToolMenuIsOutOfReachWhileChoosingButForTheObjectListWhereEditingStays)
+{
+    auto *menu = new MenuListWidget(area.get());
+    QWidget *objectButton = menu->findChild<QWidget *>(QStringLiteral("MenuBtn_Object"));
+    QWidget *moveButton = menu->findChild<QWidget *>(QStringLiteral("MenuBtn_Move"));
+    ASSERT_NE(objectButton, nullptr);
+    ASSERT_NE(moveButton, nullptr);
+    EXPECT_FALSE(area->choicePressSwallowed(moveButton)) << "no choice, no guard";
+
+    // A 2D pocket in a 2D milling project: editing stays permitted.
+    manager->projectData().emSchemeType = Scheme2DCNC;
+    auto *pocket = addOperation<Pocket2DPath>();
+    area->sltStartChooseObj({}, chooserOf(pocket), 0);
+    ASSERT_TRUE(area->isEditDuringChoice());
+    EXPECT_TRUE(area->choicePressSwallowed(moveButton));
+    EXPECT_TRUE(area->choicePressSwallowed(menu));
+    EXPECT_FALSE(area->choicePressSwallowed(objectButton));
+    EXPECT_TRUE(area->isInEditDialog(objectButton));
+    EXPECT_FALSE(area->choicePressSwallowed(area->pathControl())) << "not on the menu";
+    area->sltEndChooseObj(false);
+
+    // A 3D pocket keeps editing out: the object-list button is out of reach too.
+    auto *pocket3D = addOperation<Pocket3DPath>();
+    area->sltStartChooseObj({}, chooserOf(pocket3D), 0);
+    ASSERT_FALSE(area->isEditDuringChoice());
+    EXPECT_TRUE(area->choicePressSwallowed(objectButton));
+    EXPECT_FALSE(area->isInEditDialog(objectButton));
+    area->sltEndChooseObj(false);
+    EXPECT_FALSE(area->choicePressSwallowed(moveButton));
+}
+
+// The edit dialogs float over the view; a press elsewhere closes them, keeping the object list
+// for a press on an object chooser, and leaving them open for a board's alignment controls.
+TEST_F(PageChoose, APressOutsideTheViewClosesTheEditDialogs)
+{
+    auto *pocket = addOperation<Pocket2DPath>();
+    area->resize(1200, 800);
+    area->show();
+    QCoreApplication::processEvents();
+    QWidget *column = area->findChild<QWidget *>(QStringLiteral("widget3"));
+    ASSERT_NE(column, nullptr);
+    bool keep = true;
+    EXPECT_FALSE(
+        area->pressClosesEditDialogs(column, column->mapToGlobal(column->rect().center()), keep));
+
+    QWidget *list = area->pathControl();
+    const QPoint onList = list->mapToGlobal(list->rect().center());
+    EXPECT_TRUE(area->pressClosesEditDialogs(list, onList, keep));
+    EXPECT_FALSE(keep);
+    EXPECT_TRUE(area->pressClosesEditDialogs(chooserOf(pocket), onList, keep));
+    EXPECT_TRUE(keep) << "a chooser keeps the object list open";
+
+    auto *boardControl = new QPushButton(list);
+    boardControl->setObjectName(QStringLiteral("btnMoveTopObjects"));
+    EXPECT_TRUE(area->pressClosesEditDialogs(boardControl, onList, keep));
+    manager->projectData().emSchemeType = SchemePCB;
+    EXPECT_FALSE(area->pressClosesEditDialogs(boardControl, onList, keep));
+
+    // Through the application-wide filter, as the user presses.
+    std::vector<bool> closed;
+    area->closeEditDialogs = [&closed](bool keepObjects) { closed.push_back(keepObjects); };
+    area->setEventFilterActive(true);
+    ASSERT_NE(QApplication::widgetAt(onList), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, area->mapFromGlobal(onList), onList, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area->windowHandle(), &press);
+    EXPECT_EQ(closed, std::vector<bool>{false}) << "once for the press";
+    area->setEventFilterActive(false);
 }
 
 } // namespace

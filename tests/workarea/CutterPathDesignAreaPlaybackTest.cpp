@@ -8,6 +8,8 @@
 #include <operations/PreviewWidget.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
+#include <project/PcbProjectState.h>
 #include <project/operation/Contour3DPath.h>
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -38,8 +41,10 @@ struct FakeSimulation : PreviewSimulation
     std::vector<double> seekedPlaying;
     std::vector<double> seekedPaused;
     int resets = 0;
+    std::vector<bool> pcbLooks;
 
     void reset() override { ++resets; }
+    void setPcbMaterial(bool pcb) override { pcbLooks.push_back(pcb); }
     void load(const std::string &text) override
     {
         loaded.push_back(text);
@@ -352,6 +357,130 @@ TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)
     EXPECT_EQ(pd.emCurMachiningAngle, 2);
     EXPECT_TRUE(pd.designItems.at(2)->getActive());
     EXPECT_FALSE(pd.designItems.at(0)->getActive());
+}
+
+// The panel's speed box picks the fastest or the slowest preset and moves the speed buttons
+// with it, without the click a user's press would make; outside the preview it does nothing.
+TEST_F(PagePlayback, TheSpeedBoxSetsTheFastestOrSlowestPresetOnlyWhilePreviewing)
+{
+    addDesign();
+    area->sltShowSpeedChanged(true);
+    EXPECT_TRUE(sim->presets.empty());
+    enterReady();
+    speedButton("5x")->click();
+    sim->presets.clear();
+    int clicks = 0;
+    QObject::connect(area->findChild<QButtonGroup *>(), &QButtonGroup::idClicked,
+                     [&clicks](int) { ++clicks; });
+    area->sltShowSpeedChanged(true);
+    EXPECT_EQ(sim->presets, std::vector<int>{4});
+    EXPECT_EQ(area->previewSpeedPreset(), 4);
+    EXPECT_TRUE(speedButton("20x")->isChecked());
+    area->sltShowSpeedChanged(false);
+    EXPECT_EQ(sim->presets, (std::vector<int>{4, 0}));
+    EXPECT_TRUE(speedButton("1x")->isChecked());
+    EXPECT_EQ(clicks, 0);
+}
+
+// The model box brings back the models the previewed operations work on and only those; an
+// operation on no model of the project brings back every model and drawing of the face.
+TEST_F(PagePlayback, TheModelBoxShowsTheModelsThePreviewedOperationsWorkOn)
+{
+    addDesign();
+    Mesh *other = addBox({40, 0, 0}, {10, 10, 5});
+    auto graphic = std::make_unique<Graphics>();
+    graphic->setListMeshesUuids({other->id});
+    graphic->setShowState(true);
+    manager->projectData().lst3DModels.push_back(std::move(graphic));
+
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(area->previewMeshSet().empty());
+    area->sltPreviewPath({pocket});
+    EXPECT_TRUE(area->previewMeshSet().empty()) << "the pocket works on a drawing of no face";
+    EXPECT_FALSE(model->isVisible());
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    area->sltShowModelChanged(Qt::Unchecked);
+    EXPECT_FALSE(model->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    area->sltExitPreview();
+    EXPECT_TRUE(area->previewMeshSet().empty());
+
+    // A pocket on one model: the box switches that model alone.
+    pocket->setSelectedMeshes({model->id});
+    area->sltPreviewPath({pocket});
+    EXPECT_EQ(area->previewMeshSet(), std::unordered_set<std::string>{model->id});
+    area->sltShowModelChanged(Qt::Checked);
+    EXPECT_TRUE(model->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    area->sltExitPreview();
+}
+
+// The board look of the simulated stock: 2D work of a board project on a three-axis block, or
+// operations whose meshes all come from board files; anything else is the standard look.
+TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
+{
+    addDesign();
+    ProjectData &pd = manager->projectData();
+    pd.stStockInfo.StockShape = 1;
+    DesignItem &face = *pd.designItems[pd.emCurMachiningAngle];
+    Mesh *copper = addOutline({{0, 0}, {5, 0}, {5, 5}});
+    Mesh *drawing = addOutline({{10, 0}, {15, 0}, {15, 5}});
+    Mesh *loose = addOutline({{20, 0}, {25, 0}, {25, 5}});
+    auto layerOf = [](Mesh *mesh, int type) {
+        auto *layer = new Graphics;
+        layer->setType(type);
+        layer->setListMeshesUuids({mesh->id});
+        return layer;
+    };
+    face.setGraphicsList({layerOf(copper, 2), layerOf(drawing, 1)});
+    const auto recordOn = [](int type, Mesh *mesh) {
+        std::unique_ptr<Paths> record = Paths::createForType(type);
+        if (mesh)
+            record->setSelectedMeshes({mesh->id});
+        return record;
+    };
+    std::unique_ptr<Paths> pocketOnCopper = recordOn(PathType::kPocket2D, copper);
+    std::unique_ptr<Paths> drillOnCopper = recordOn(PathType::kDrill2D, copper);
+    std::unique_ptr<Paths> pocketOnDrawing = recordOn(PathType::kPocket2D, drawing);
+    std::unique_ptr<Paths> pocketOnLoose = recordOn(PathType::kPocket2D, loose);
+    std::unique_ptr<Paths> drillOnNothing = recordOn(PathType::kDrill2D, nullptr);
+    std::unique_ptr<Paths> contour3D = recordOn(PathType::kContour3D, copper);
+
+    // A board project: its 2D work has the look, whatever meshes it names.
+    pd.emSchemeType = SchemePCB;
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnDrawing.get(), drillOnNothing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnDrawing.get(), contour3D.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({}));
+    pd.stStockInfo.StockShape = 0;
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnDrawing.get()})) << "a round bar";
+    pd.stStockInfo.StockShape = 1;
+
+    // Another project: only work on meshes read from board files.
+    pd.emSchemeType = Scheme2DCNC;
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnCopper.get(), drillOnCopper.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnCopper.get(), pocketOnDrawing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({drillOnNothing.get()}));
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    // A mesh the board document names counts as board data; a broken reference does not.
+    PcbSource source;
+    source.objectReference.meshUuids = QStringList{QString::fromStdString(loose->id)};
+    source.objectReference.referenceState = PcbReferenceState::Valid;
+    pd.pcbProject.sources = {source};
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    pd.pcbProject.sources.front().objectReference.referenceState = PcbReferenceState::Invalid;
+    EXPECT_FALSE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+    // The stock material named PCB makes a board project of it.
+    pd.stStockInfo.material.name = QStringLiteral(" pcb ");
+    EXPECT_TRUE(area->previewUsesPcbMaterial({pocketOnLoose.get()}));
+
+    // The preview hands the decision to the simulation before the program.
+    area->sltPreviewPath({pocket});
+    ASSERT_EQ(sim->pcbLooks.size(), 1u);
+    EXPECT_TRUE(sim->pcbLooks.front());
+    area->sltExitPreview();
+    face.setGraphicsList({});
 }
 
 } // namespace

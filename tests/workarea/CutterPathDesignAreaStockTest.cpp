@@ -6,6 +6,7 @@
 
 #include <operations/KnifePathControl.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
 
@@ -177,6 +178,91 @@ TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
     scene->selection = {outline};
     area->sltQuickAlign3DModelsToStock(0.5);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
+}
+
+// The relief's supports: a chuck cone before its models and a tailstock cone after them on the
+// rotary axis, sized from the stock and the models when the scheme has no sizes yet, and built
+// again (not added to) on every change.
+TEST_F(PageStock, FourAxisSupportsSitAtEitherEndOfTheModelsAndAreBuiltAgain)
+{
+    ProjectData &pd = manager->projectData();
+    pd.emSchemeType = Scheme4DRelief;
+    pd.b4DType = true;
+    StockInfo &stock = pd.stStockInfo;
+    stock.length = 100.0;
+    stock.width = 40.0;
+    stock.height = 30.0;
+    Mesh *model = addBox({0.0f, 0.0f, 0.0f}, {40.0f, 12.0f, 10.0f});
+    auto graphic = std::make_unique<Graphics>();
+    graphic->setListMeshesUuids({model->id});
+    pd.lst3DModels.push_back(std::move(graphic));
+    Relief4DSchemeInfo &scheme = pd.relief4DScheme;
+    scheme.lstSelectMashID = {model->id};
+    int reloads = 0;
+    area->reliefSupportSizesChanged = [&reloads] { ++reloads; };
+
+    ASSERT_EQ(area->updateFourAxisSupports(), 2);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_DOUBLE_EQ(scheme.dDiameter1, 30.0) << "the stock's smallest side";
+    EXPECT_DOUBLE_EQ(scheme.dDiameter2, 10.0) << "the models' thinner cross size";
+    EXPECT_DOUBLE_EQ(scheme.dLength, 5.0);
+    std::vector<const Graphics *> supports;
+    for (const auto &entry : pd.lst3DModels)
+        if (entry->getType() == 4)
+            supports.push_back(entry.get());
+    ASSERT_EQ(supports.size(), 2u);
+    EXPECT_EQ(supports[0]->getName(), QStringLiteral("Chuck Support"));
+    EXPECT_EQ(supports[1]->getName(), QStringLiteral("Tailstock Support"));
+    Mesh *chuck = scene->findMeshRecursive(supports[0]->getListMeshesUuids().front());
+    Mesh *tail = scene->findMeshRecursive(supports[1]->getListMeshesUuids().front());
+    ASSERT_NE(chuck, nullptr);
+    ASSERT_NE(tail, nullptr);
+    const Box3 c = chuck->worldBoundingBox();
+    const Box3 t = tail->worldBoundingBox();
+    EXPECT_NEAR(c.max.x, -20.0f, 1e-3f) << "the chuck ends where the models begin";
+    EXPECT_NEAR(c.min.x, -25.0f, 1e-3f);
+    EXPECT_NEAR(t.min.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(t.max.x, 25.0f, 1e-3f);
+    EXPECT_NEAR(c.size().y, 30.0f, 0.5f) << "lying along X, its wide end the stock's size";
+    EXPECT_NEAR(c.center().y, 0.0f, 1e-3f);
+
+    // Without the tailstock: the chuck alone, the old two gone.
+    scheme.bEnableTailstock = false;
+    ASSERT_EQ(area->updateFourAxisSupports(), 1);
+    EXPECT_EQ(reloads, 1) << "the sizes are set now";
+    int count = 0;
+    for (const auto &entry : pd.lst3DModels)
+        count += entry->getType() == 4;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(scene->findMeshRecursive(tail->id), nullptr);
+
+    // No supports wanted: only the old ones go; other project kinds are left alone.
+    scheme.bAutoTab = false;
+    EXPECT_EQ(area->updateFourAxisSupports(), 0);
+    EXPECT_EQ(pd.lst3DModels.size(), 1u);
+    pd.emSchemeType = Scheme3DCNC;
+    scheme.bAutoTab = true;
+    EXPECT_EQ(area->updateFourAxisSupports(), 0);
+    EXPECT_EQ(pd.lst3DModels.size(), 1u);
+}
+
+TEST_F(PageStock, TheMainWindowsModeReachesTheSetUpFormAsItsCode)
+{
+    const struct
+    {
+        ModeSelectorType mode;
+        int code;
+    } cases[] = {{ModeVector2D, 1},    {ModeLaser, 1},       {Mode3DModel, 4},
+                 {ModePCB, 3},         {ModeRelief3Axis, 2}, {ModeRotary4Axis, 2},
+                 {ModeCustom3Axis, 0}, {ModeCustom4Axis, 0}};
+    std::vector<int> shown;
+    area->setUpModeChosen = [&shown](int code) { shown.push_back(code); };
+    for (const auto &c : cases) {
+        area->sltModeSelectorType(c.mode);
+        EXPECT_EQ(area->currentSetUpModeCode(), c.code) << int(c.mode);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.code) << int(c.mode);
+    }
 }
 
 } // namespace

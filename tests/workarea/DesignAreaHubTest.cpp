@@ -1,6 +1,8 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PcbWorkflowHooks.h>
 
+#include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 
 #include <render/view/MainWidget.h>
@@ -13,12 +15,14 @@
 
 #include <support/TempAppData.h>
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 #include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using fenrik::test::TempAppData;
@@ -173,6 +177,70 @@ TEST_F(DesignAreaHub, TransformsAndSelectionChangesRefreshTheSelectionBox)
     EXPECT_EQ(area.selectionPosition(), glm::vec3(11, 2, 3));
     CommandStack::instance()->undo();
     EXPECT_EQ(area.selectionPosition(), glm::vec3(1, 2, 3));
+    scene()->transformApplied = nullptr;
+}
+
+// A board workflow that takes the picks it is told to and records what the page tells it.
+struct FakeBoardWorkflow : PcbWorkflowHooks
+{
+    bool takePicks = false;
+    std::vector<int> sides;
+    std::vector<Mesh *> picks;
+    int moved = 0;
+    void setExecutionSide(int side) override { sides.push_back(side); }
+    bool handleCenterAlignmentPick(Mesh *mesh) override
+    {
+        picks.push_back(mesh);
+        return takePicks;
+    }
+    void onObjectsMoved() override { ++moved; }
+};
+
+TEST_F(DesignAreaHub, ABoardWorkflowTakesItsPicksHearsTheSideAndRechecksAfterMoves)
+{
+    auto owned = std::make_unique<FakeBoardWorkflow>();
+    FakeBoardWorkflow *board = owned.get();
+    area.setPcbWorkflow(std::move(owned));
+    AxisNodeMesh *node = frame(glm::vec3(0), glm::vec3(0, 0, 1));
+    Mesh *reference = block(node, glm::vec3(0), glm::vec3(4));
+    Mesh *target = block(node, glm::vec3(30, 0, 0), glm::vec3(34, 4, 4));
+    scene()->selectMeshes({reference}, true);
+
+    // A pick the board's centre alignment takes moves nothing by the plain rule.
+    board->takePicks = true;
+    Sigs::instance()->moveStarted(reference);
+    Sigs::instance()->moveFinished(target);
+    EXPECT_EQ(board->picks, std::vector<Mesh *>{target});
+    EXPECT_TRUE(CommandStack::instance()->undoList.empty());
+    // One it leaves is the plain move by centres.
+    board->takePicks = false;
+    Sigs::instance()->moveStarted(reference);
+    Sigs::instance()->moveFinished(target);
+    EXPECT_EQ(CommandStack::instance()->undoList.size(), 1u);
+
+    // Faces: TOP is the Top side, BOTTOM the Bottom side, the others neither.
+    ProjectData &project = ProjectManager::instance()->projectData();
+    for (int key : {0, 1, 2})
+        project.designItems[key] = std::make_unique<DesignItem>();
+    area.sltChangeCoordinate(1);
+    area.sltChangeCoordinate(0);
+    area.sltChangeCoordinate(2);
+    area.sltChangeCoordinate(3); // no such face: nothing told
+    EXPECT_EQ(board->sides, (std::vector<int>{2, 1, 0}));
+
+    // In a board project a move is checked again once it has settled; elsewhere it is not.
+    scene()->transformApplied = [](const MessageTransform &message) {
+        Sigs::instance()->transformApplied(message);
+    };
+    project.emSchemeType = Scheme2DCNC;
+    scene()->moveSelection(1.0f, 0.0f, 0.0f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->moved, 0);
+    project.emSchemeType = SchemePCB;
+    scene()->moveSelection(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(board->moved, 0) << "not before the move has settled";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->moved, 1);
     scene()->transformApplied = nullptr;
 }
 

@@ -395,15 +395,10 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
 {
     QTemporaryDir dir;
     const QString drawing = dir.filePath("plate.dxf");
-    {
-        QFile file(drawing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
-                   "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
-                   "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
+    ASSERT_TRUE(fenrik::test::writeDxf(
+        drawing, "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                 "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
+                 "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"));
     area->sltSelectScheme(Scheme2DCNC, {drawing});
     ASSERT_TRUE(importDone());
     DesignAreaController *controller = DesignAreaController::instance();

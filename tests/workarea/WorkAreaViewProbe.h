@@ -192,12 +192,23 @@ inline std::map<std::string, glm::mat4> modelMatrices(Scene *scene)
     return out;
 }
 
+// A DXF drawing of those entities (group code and value lines); false when it cannot be written.
+inline bool writeDxf(const QString &path, const QByteArray &entities)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+    return true;
+}
+
 inline std::size_t modelCount(Scene *scene)
 {
     std::size_t n = 0;
     if (AxisNodeMesh *node = scene->currentAxisNode())
         for (Mesh *m : node->children)
-            n += m->name != "dgmesh";
+            // A face's empty layer group holds no model.
+            n += m->name != "dgmesh" && (m->geometry || !m->children.empty());
     return n;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+class Mesh;
+
+// What the work area asks of a circuit-board workflow: the board side being machined, the
+// picks of a centre alignment, and a re-check once objects have moved. A project without a
+// board workflow has none of these. GUI thread only.
+class PcbWorkflowHooks
+{
+public:
+    virtual ~PcbWorkflowHooks() = default;
+    // 1 the Top side, 2 the Bottom side, 0 neither (a face that is no board side).
+    virtual void setExecutionSide(int side) = 0;
+    // True when a centre alignment of the board takes the pick; the work area then does
+    // nothing more with it.
+    virtual bool handleCenterAlignmentPick(Mesh *mesh) = 0;
+    // Objects of a board project have moved: its alignment checks their placement again.
+    virtual void onObjectsMoved() = 0;
+};
