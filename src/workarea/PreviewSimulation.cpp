@@ -1,6 +1,7 @@
 #include "PreviewSimulation.h"
 
 #include <operations/SimulationControls.h>
+#include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ public:
 
     void reset() override { m_controls.stopSimulation(); }
     void load(const std::string &program) override { m_controls.loadProgram(program); }
+    void setPcbMaterial(bool pcb) override
+    {
+        if (SimulationView *view = m_controls.view())
+            view->setSurfaceKind(pcb ? 1 : 0);
+    }
     int loadState() const override
     {
         using LS = stocksim::DexelMillingSession::LoadState;

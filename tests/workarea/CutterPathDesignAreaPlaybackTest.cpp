@@ -6,6 +6,8 @@
 #include <workarea/PreviewSimulation.h>
 
 #include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationView.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
@@ -484,3 +486,15 @@ TEST_F(PagePlayback, TheStockLooksLikeABoardOnlyForTheBoardWorkOfABlock)
 }
 
 } // namespace
+
+// The panel's own simulation takes the board look as the view's surface kind of the next run.
+TEST(PanelSimulation, TheBoardLookIsTheViewsPcbSurface)
+{
+    SimulationControls controls;
+    ASSERT_NE(controls.view(), nullptr);
+    std::unique_ptr<PreviewSimulation> simulation = makePanelSimulation(controls);
+    simulation->setPcbMaterial(true);
+    EXPECT_EQ(controls.view()->surfaceKind(), 1);
+    simulation->setPcbMaterial(false);
+    EXPECT_EQ(controls.view()->surfaceKind(), 0);
+}
