@@ -7,6 +7,8 @@
 #include <job/MachineDiagramWidget.h>
 #include <job/MachiningTaskManager.h>
 #include <job/OperationDetailsDlg.h>
+#include <job/OperationDetailsCfgAutoLevelingDlg.h>
+#include <job/OperationDetailsCfgZProbeDlg.h>
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -86,6 +88,21 @@ void ControlWidgetDisplayPanel::buildRunConfigDialog(QLayout *runRow)
     m_runConfigDialog = new OperationDetailsDlg(this);
     m_runConfigDialog->hide();
     m_runConfigDialog->adjustSize();
+    // The Z-probe and levelling settings open over the dialog and report back to it.
+    auto *zProbe = new OperationDetailsCfgZProbeDlg(m_runConfigDialog);
+    connect(zProbe, &OperationDetailsCfgZProbeDlg::sigZProbeConfigured, m_runConfigDialog,
+            &OperationDetailsDlg::onZProbeAnchorConfigured);
+    m_runConfigDialog->setZProbeOpener([zProbe](QWidget *, int anchor, double x, double y) {
+        zProbe->setZProbeConfig(anchor, x, y);
+        zProbe->open();
+    });
+    auto *leveling = new OperationDetailsCfgAutoLevelingDlg(m_runConfigDialog);
+    connect(leveling, &OperationDetailsCfgAutoLevelingDlg::sigUpdateLevelingConfig, m_runConfigDialog,
+            &OperationDetailsDlg::onLevelingConfigured);
+    m_runConfigDialog->setLevelingOpener([leveling](QWidget *, QRectF area) {
+        leveling->setLevelingArea(area.left(), area.top(), area.right(), area.bottom());
+        leveling->open();
+    });
     connect(m_runConfigDialog, &OperationDetailsDlg::sigRunAllConfig, this,
             [this](const OperationRunConfig &config, bool bBuffer) {
                 if (bBuffer)

@@ -7,6 +7,8 @@
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
+#include <job/OperationDetailsCfgAutoLevelingDlg.h>
+#include <job/OperationDetailsCfgZProbeDlg.h>
 #include <job/JobPageModals.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/UnclosableProgressDialog.h>
@@ -689,6 +691,22 @@ TEST_F(MonitorPanelTest, RunOptionsDialogReachesTheMachineThroughThePanel)
     dialog->onAnchorConfigured(3, 0, 1e300);
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X60.000Y70.000"));
+
+    // The Z-probe and levelling settings open from their Config buttons and come back.
+    press("btnTxt_RunOptions");
+    dialog->findChild<QPushButton *>(QStringLiteral("btnBrdrConfigAutoZProbe"))->click();
+    auto *zProbe = dialog->findChild<OperationDetailsCfgZProbeDlg *>();
+    ASSERT_TRUE(zProbe && zProbe->isVisible());
+    zProbe->findChild<QRadioButton *>(QStringLiteral("rbWorkOrigin"))->setChecked(true);
+    zProbe->findChild<QPushButton *>(QStringLiteral("btnTxtMain_ZProbe_OK"))->click();
+    EXPECT_FALSE(zProbe->isVisible());
+    EXPECT_EQ(dialog->runConfig().nZProbeOriginRef, 1);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnBrdrConfigAutoLeveling"))->click();
+    auto *leveling = dialog->findChild<OperationDetailsCfgAutoLevelingDlg *>();
+    ASSERT_TRUE(leveling && leveling->isVisible());
+    leveling->findChild<QPushButton *>(QStringLiteral("btnTxtMain_AutoLeveling_OK"))->click();
+    EXPECT_FALSE(leveling->isVisible());
+    dialog->hide();
 
     // A program that turns the A axis makes it a four-axis run.
     ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
