@@ -542,7 +542,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+338"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+330"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D轮廓(顶部清理)-</translation>
     </message>
@@ -1277,7 +1277,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+214"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1328,7 +1328,7 @@
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+275"/>
+        <location line="+273"/>
         <source>Preparing for download...</source>
         <translation>正在准备下载...</translation>
     </message>
@@ -1368,7 +1368,7 @@
         <translation>下载失败：</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Url resource download error!</source>
         <translation>下载的资源有误！</translation>
     </message>
@@ -1413,7 +1413,7 @@
     <message>
         <location line="+2"/>
         <location line="+1"/>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>Information</source>
         <translation>信息</translation>
     </message>
@@ -2292,6 +2292,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+229"/>
         <location line="+914"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+133"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4290,7 +4291,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+173"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -4316,7 +4317,7 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+458"/>
-        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+138"/>
+        <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4445,9 +4446,62 @@ Switched to milling.</source>
 <context>
     <name>Drill3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-401"/>
+        <location filename="../src/scheme/internal/HoleMethods.cpp" line="+20"/>
+        <location filename="../src/scheme/internal/HoleMethods.h" line="+11"/>
         <source>Milling</source>
         <translation>铣削</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+74"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Processing Method</source>
+        <translation>加工方式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Recommended tools</source>
+        <translation>推荐刀具</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>List of Tools</source>
+        <translation>刀具列表</translation>
+    </message>
+    <message>
+        <location line="+195"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合适的钻头。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling.</source>
+        <translation>
+已切换为铣削。</translation>
+    </message>
+    <message>
+        <location line="+147"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>请选择对象</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/internal/HoleMethods.h" line="-1"/>
+        <source>Drilling</source>
+        <translation>钻孔</translation>
     </message>
 </context>
 <context>
@@ -5619,7 +5673,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+583"/>
+        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -5637,7 +5691,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+353"/>
+        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -5665,15 +5719,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+489"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-299"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+104"/>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+455"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
+        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
@@ -5737,7 +5791,7 @@ Switched to milling.</source>
         <location line="+1"/>
         <location filename="../src/job/MachiningTaskManager.cpp" line="+7"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136"/>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Apply Settings</source>
         <translation>应用设置</translation>
     </message>
@@ -5816,7 +5870,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+238"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
@@ -5937,7 +5991,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-342"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齿夹持</translation>
@@ -5960,7 +6014,7 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-142"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29"/>
         <source>Current Pos</source>
         <translation>当前位置</translation>
@@ -5974,12 +6028,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+306"/>
+        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309"/>
         <source>Setting...</source>
         <translation>设置中...</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+282"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -10226,7 +10280,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+56"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+57"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10484,7 +10538,12 @@ Upload and verify?</source>
         <translation>三维粗加工-</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
+        <source>3D Drill-</source>
+        <translation>3D钻孔-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
@@ -10509,21 +10568,23 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+242"/>
-        <location line="+64"/>
+        <location line="+248"/>
+        <location line="+60"/>
+        <location line="+13"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-63"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
+        <location line="+48"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-77"/>
         <location line="+11"/>
         <location line="+9"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
@@ -10545,19 +10606,21 @@ Upload and verify?</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+37"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-48"/>
         <location line="+17"/>
+        <location line="+48"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+19"/>
+        <location line="-45"/>
+        <location line="+15"/>
+        <location line="+13"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -10592,7 +10655,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+52"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+54"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>

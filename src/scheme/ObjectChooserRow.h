@@ -40,6 +40,9 @@ public:
     // The same-size (same-diameter) option of the choice.
     virtual void setSameDiameter(bool on) { m_sameDiameter = on; }
     virtual bool sameDiameterChecked() const { return m_sameDiameter; }
+    // The same-depth option of a hole choice.
+    virtual void setSameDepth(bool on) { m_sameDepth = on; }
+    virtual bool sameDepthChecked() const { return m_sameDepth; }
 
 protected:
     // A row without its own button, for a chooser that brings its own.
@@ -55,6 +58,10 @@ signals:
     void sigGenerateContour();
     void sigClearContour();
     void sigCloseChooseDlg();
+    // The chooser stored a finished choice; the user switched a match option.
+    void sigChooseResultCommitted(std::vector<std::string> lstObjID, int nCount);
+    void sigSameDiameterChanged(bool checked);
+    void sigSameDepthChanged(bool checked);
 
 private:
     void showChoice();
@@ -64,4 +71,5 @@ private:
     int m_count = 0;
     int m_mode = 0;
     bool m_sameDiameter = false;
+    bool m_sameDepth = false;
 };

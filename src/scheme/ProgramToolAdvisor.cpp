@@ -2,7 +2,10 @@
 
 #include "internal/SceneSolids.h"
 
+#include <geometry/features/FaceChoice.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/HoleSizes.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
@@ -10,7 +13,19 @@
 #include <toolrecui/SceneMeasures.h>
 #include <workarea/DesignAreaController.h>
 
+#include <algorithm>
+
 namespace {
+
+std::vector<features::HoleGroupKey> toFeatureKeys(const std::vector<ChosenHoleKey> &keys)
+{
+    std::vector<features::HoleGroupKey> out;
+    out.reserve(keys.size());
+    for (const ChosenHoleKey &key : keys)
+        out.push_back({key.meshName, key.group});
+    std::sort(out.begin(), out.end(), features::compareNameKey);
+    return out;
+}
 
 // The holes feature recognition found on the solids of the meshes.
 HoleFeatureAnalysis holesOf(const std::vector<std::string> &ids)
@@ -75,6 +90,83 @@ public:
     {
         return DesignAreaController::instance()->chosenIncludesNonHoles(names);
     }
+
+    FaceSelectionMap chosenSceneFaces() override
+    {
+        FaceSelectionMap faces;
+        for (const Mesh *mesh : DesignAreaController::instance()->selectedMeshes()) {
+            if (!mesh || mesh->kind != MeshKind::FaceSelectable)
+                continue;
+            std::vector<int> ids = DesignAreaController::distinctPositiveIds(mesh->selectedFaces);
+            if (ids.empty() && mesh->pickedFace > 0)
+                ids.push_back(mesh->pickedFace);
+            if (!ids.empty())
+                faces[mesh->id] = std::move(ids);
+        }
+        return faces;
+    }
+
+    std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &faces) override
+    {
+        std::vector<ChosenHoleGroup> groups;
+        for (const HoleSize &size : holeSizeList(DesignAreaController::instance()->scene(), faces))
+            groups.push_back({size.diameter, size.depth, size.isBlind, size.count});
+        return groups;
+    }
+
+    std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &faces) override
+    {
+        std::vector<ChosenHoleKey> keys;
+        for (const features::HoleGroupKey &key :
+             holeGroupKeys(DesignAreaController::instance()->scene(), faces))
+            keys.push_back({key.meshName, key.holeGroup});
+        return keys;
+    }
+
+    FaceSelectionMap withoutHoles(const FaceSelectionMap &faces,
+                                  const std::vector<ChosenHoleKey> &keys) override
+    {
+        if (keys.empty() || faces.empty())
+            return faces;
+        return withoutHoleGroups(DesignAreaController::instance()->scene(), faces,
+                                 toFeatureKeys(keys));
+    }
+
+    int countChosenFeatures(const FaceSelectionMap &faces) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        return scene ? countFeatures(scene, faces, true)
+                     : SchemeToolAdvisor::countChosenFeatures(faces);
+    }
+
+    void startHoleChoice(const FaceSelectionMap &faces, int count, bool sameDiameter,
+                         bool sameDepth, const std::vector<ChosenHoleKey> &excluded) override
+    {
+        features::FeatureCache &cache = features::FeatureCache::instance();
+        cache.resetWith(true, sameDiameter, sameDepth, false);
+        cache.setFaceMap(faces, count);
+        cache.setExcludedHoles(toFeatureKeys(excluded));
+        DesignAreaController *controller = DesignAreaController::instance();
+        controller->setSceneViewFlags(false, false);
+        Scene *scene = controller->scene();
+        if (!scene)
+            return;
+        // The holes chosen before show as selected on their meshes.
+        for (const auto &[name, ids] : faces) {
+            Mesh *mesh = scene->findMeshRecursive(name);
+            if (!mesh || mesh->kind != MeshKind::FaceSelectable)
+                continue;
+            mesh->selectedFaces = DesignAreaController::distinctPositiveIds(ids);
+            mesh->pickedFace = mesh->selectedFaces.empty() ? -1 : mesh->selectedFaces.back();
+        }
+    }
+
+    void setHoleMatch(bool sameDiameter, bool sameDepth) override
+    {
+        features::FeatureCache::instance().setMatchSwitches(sameDiameter, sameDepth, false);
+    }
+
+    void endHoleChoice() override { features::FeatureCache::instance().reset(); }
 
     bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,
                          float *spacing) override

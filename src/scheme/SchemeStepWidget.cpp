@@ -3,6 +3,7 @@
 #include "BasePathItemWgt.h"
 #include "Contour2DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
+#include "Drill3DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
 #include "LaserSchemeItems.h"
 #include "ObjectChooserRow.h"
@@ -306,7 +307,7 @@ bool SchemeStepWidget::hasItems(int type)
 bool SchemeStepWidget::hasItems(int type, int kind)
 {
     return hasItems(type) || (kind == Scheme3DRelief && type == 8) ||
-           (kind == Scheme3DCNC && type == 7);
+           (kind == Scheme3DCNC && (type == 7 || type == 10 || type == 12));
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -344,6 +345,11 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         pocket->setMode(QLatin1String(m_finishing ? kStageFinishing : kStageRoughing));
         return pocket;
     }
+    case 10:
+        // Hole items start empty: their holes are chosen as faces.
+        if (m_kind == Scheme3DCNC)
+            return new Drill3DSchemeItemWgt(tr("3D Drill-") + number, 0, {}, QString(), this);
+        return nullptr;
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
@@ -633,6 +639,8 @@ void SchemeStepWidget::saveToProject()
             saveItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 10)
+            saveItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
@@ -665,6 +673,8 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Pocket3DSchemeItemWgt>(this, m_finishing
                                                        ? project.cnc3DScheme.lstFinePocket3DScheme
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
+        else if (m_type == 10)
+            loadItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
@@ -693,6 +703,8 @@ void SchemeStepWidget::refreshRecommendations()
             contour->refreshRecommendations();
         else if (auto *pocket3d = qobject_cast<Pocket3DSchemeItemWgt *>(item))
             pocket3d->refreshRecommendations();
+        else if (auto *drill3d = qobject_cast<Drill3DSchemeItemWgt *>(item))
+            drill3d->refreshRecommendations();
     }
 }
 
@@ -769,6 +781,15 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
 bool SchemeStepWidget::check3DItems(QWidget *parent)
 {
     for (int i = 0; i < listWidget->count(); ++i) {
+        const QString failure = holeItemFailure(itemAt(i));
+        if (failure.isEmpty())
+            continue;
+        const QString name =
+            itemAt(i)->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : itemAt(i)->strItemName;
+        SectionModals::warn(parent, tr("Warning"), failure.arg(name));
+        return false;
+    }
+    for (int i = 0; i < listWidget->count(); ++i) {
         auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(itemAt(i));
         if (!pocket)
             continue;
@@ -783,4 +804,19 @@ bool SchemeStepWidget::check3DItems(QWidget *parent)
             return false;
     }
     return true;
+}
+
+QString SchemeStepWidget::holeItemFailure(SchemeItemFrame *item) const
+{
+    const auto chosen = [](const BaseScheme &record) {
+        return record.nSelectObjCount >= 1 && !record.lstSelectMashID.empty();
+    };
+    if (auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(item)) {
+        const Drill3DScheme record = drill->schemeInfo();
+        if (!chosen(record))
+            return tr("%1: Please select objects.");
+        if (record.cutterID.isEmpty())
+            return tr("%1: Recommended tool is required.");
+    }
+    return QString();
 }

@@ -87,6 +87,8 @@ private:
     void prepareReliefItem(BasePathItemWgt *item, BasePathItemWgt *last);
     // The 3D CNC items' own checks before generation.
     bool check3DItems(QWidget *parent);
+    // Why a 3D drilling or thread item cannot be generated ("%1" for its name), else empty.
+    QString holeItemFailure(SchemeItemFrame *item) const;
 
     int m_kind = SchemeNone;
     int m_type = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <project/FaceSelection.h>
 #include <project/Tool.h>
 #include <toolrec/RecommendationTypes.h>
 #include <toolrec/ThreadToolChoice.h>
@@ -41,6 +42,30 @@ struct DrillToolQuery
     int method = 0; // 0 drill, 1 milling
     double diameter = 0.0;
     double depth = 0.0;
+};
+
+// One size of hole among chosen hole faces: diameter and depth in mm, and how many holes.
+struct ChosenHoleGroup
+{
+    double diameter = 0.0;
+    double depth = 0.0;
+    bool blind = false;
+    int count = 0;
+};
+
+// One recognised hole: the mesh it is on and its hole group there.
+struct ChosenHoleKey
+{
+    std::string meshName;
+    int group = -1;
+    bool operator<(const ChosenHoleKey &o) const
+    {
+        return meshName != o.meshName ? meshName < o.meshName : group < o.group;
+    }
+    bool operator==(const ChosenHoleKey &o) const
+    {
+        return meshName == o.meshName && group == o.group;
+    }
 };
 
 // The tool recommendation and the work-area queries the scheme items need.
@@ -105,6 +130,32 @@ public:
     // under which that answer may be reused (empty: ask again).
     virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
     virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
+
+    // Holes chosen as faces of the scene's solids (the 3D drilling and thread items).
+    // The faces now selected in the scene.
+    virtual FaceSelectionMap chosenSceneFaces() { return {}; }
+    // The distinct hole sizes of the faces, by diameter, then depth, blind first.
+    virtual std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &) { return {}; }
+    // The holes the faces belong to, sorted, once each.
+    virtual std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &) { return {}; }
+    // The faces without those of the holes; faces of no hole stay.
+    virtual FaceSelectionMap withoutHoles(const FaceSelectionMap &faces,
+                                          const std::vector<ChosenHoleKey> &)
+    {
+        return faces;
+    }
+    // The number of distinct chosen features: a hole once, every other face once.
+    virtual int countChosenFeatures(const FaceSelectionMap &faces);
+    // A hole choice starts in the view: the faces show as selected, the holes of `excluded`
+    // are not offered; it ends with endHoleChoice.
+    virtual void startHoleChoice(const FaceSelectionMap &, int /*count*/, bool /*sameDiameter*/,
+                                 bool /*sameDepth*/, const std::vector<ChosenHoleKey> &)
+    {
+    }
+    virtual void setHoleMatch(bool /*sameDiameter*/, bool /*sameDepth*/) {}
+    virtual void endHoleChoice() {}
+    // A milling tool for holes through the 3D rules ("hole_milling").
+    virtual RecommendationResult recommendHoleMillingTool(RecommendationRequest &request);
 };
 
 // The program's advisor: the rule-based recommendation and the work area's measures.

@@ -31,6 +31,12 @@ public:
                 &ObjectChooserRow::sigClearContour);
         connect(m_chooser, &ChooseObjBtnWgt::sigCloseChooseDlg, this,
                 &ObjectChooserRow::sigCloseChooseDlg);
+        connect(m_chooser, &ChooseObjBtnWgt::sigChooseResultCommitted, this,
+                &ObjectChooserRow::sigChooseResultCommitted);
+        connect(m_chooser, &ChooseObjBtnWgt::sigSameDiameterChanged, this,
+                &ObjectChooserRow::sigSameDiameterChanged);
+        connect(m_chooser, &ChooseObjBtnWgt::sigSameDepthChanged, this,
+                &ObjectChooserRow::sigSameDepthChanged);
     }
 
     int chosenCount() const override { return m_chooser->chosenCount(); }
@@ -52,6 +58,8 @@ public:
     }
     void setSameDiameter(bool on) override { m_chooser->setSameDiameter(on); }
     bool sameDiameterChecked() const override { return m_chooser->sameDiameterChecked(); }
+    void setSameDepth(bool on) override { m_chooser->setSameDepth(on); }
+    bool sameDepthChecked() const override { return m_chooser->sameDepthChecked(); }
     void startChoose() override { m_chooser->startChoose(); }
 
 private:
