@@ -10280,7 +10280,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+57"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+58"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -10544,6 +10544,11 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+4"/>
+        <source>3D Thread-</source>
+        <translation type="unfinished">3D螺纹-</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>3D Contour-</source>
         <translation>3D轮廓-</translation>
     </message>
@@ -10568,7 +10573,7 @@ Upload and verify?</source>
         <translation>此操作无法撤销。确定要删除吗？</translation>
     </message>
     <message>
-        <location line="+248"/>
+        <location line="+259"/>
         <location line="+60"/>
         <location line="+13"/>
         <source>Toolpath %1</source>
@@ -10580,11 +10585,12 @@ Upload and verify?</source>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+48"/>
+        <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-83"/>
         <location line="+11"/>
         <location line="+9"/>
         <source>%1: Data error, start depth must be less than end depth.</source>
@@ -10597,16 +10603,18 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
+        <location line="+63"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推荐螺纹刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-60"/>
+        <location line="+62"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="-25"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
@@ -11286,6 +11294,67 @@ Switched to milling pocket opening.</source>
         <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺纹</translation>
+    </message>
+</context>
+<context>
+    <name>Thread3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+67"/>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Objects</source>
+        <translation type="unfinished">对象</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+51"/>
+        <source>Recommended tools</source>
+        <translation type="unfinished">推荐刀具</translation>
+    </message>
+    <message>
+        <location line="-44"/>
+        <source>Threaded cutter specifications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Pilot hole diameter:</source>
+        <translation type="unfinished">底孔直径：</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation type="unfinished">设置钻孔路径</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Select the drilling method</source>
+        <translation type="unfinished">选择开孔方式</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Milling Cuts</source>
+        <translation type="unfinished">铣削</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Drill Bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+497"/>
+        <location line="+6"/>
+        <source>Warning</source>
+        <translation type="unfinished">警告</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <location line="+6"/>
+        <source>Please select objects</source>
+        <translation type="unfinished">请选择对象</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "Pocket3DSchemeItemWgt.h"
 #include "SchemeItemFrame.h"
 #include "Thread2DSchemeItemWgt.h"
+#include "Thread3DSchemeItemWgt.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <project/ProjectManager.h>
@@ -350,6 +351,11 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         if (m_kind == Scheme3DCNC)
             return new Drill3DSchemeItemWgt(tr("3D Drill-") + number, 0, {}, QString(), this);
         return nullptr;
+    case 12:
+        if (m_kind == Scheme3DCNC)
+            return new Thread3DSchemeItemWgt(tr("3D Thread-") + number, 0, {}, QString(),
+                                             QString(), this);
+        return nullptr;
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
@@ -597,6 +603,11 @@ void SchemeStepWidget::clearItems()
     ProjectManager::instance()->setProjectModified(true);
 }
 
+int SchemeStepWidget::schemeKind() const
+{
+    return m_kind;
+}
+
 bool SchemeStepWidget::isStep(int type, bool finishing) const
 {
     return type == m_type && (type != 7 || finishing == m_finishing);
@@ -641,6 +652,8 @@ void SchemeStepWidget::saveToProject()
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
         else if (m_type == 10)
             saveItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
+        else if (m_type == 12)
+            saveItems<Thread3DSchemeItemWgt>(this, project.cnc3DScheme.lstThread3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
@@ -675,6 +688,8 @@ void SchemeStepWidget::loadFromProject()
                                                        : project.cnc3DScheme.lstRoughPocket3DScheme);
         else if (m_type == 10)
             loadItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
+        else if (m_type == 12)
+            loadItems<Thread3DSchemeItemWgt>(this, project.cnc3DScheme.lstThread3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
@@ -705,6 +720,8 @@ void SchemeStepWidget::refreshRecommendations()
             pocket3d->refreshRecommendations();
         else if (auto *drill3d = qobject_cast<Drill3DSchemeItemWgt *>(item))
             drill3d->refreshRecommendations();
+        else if (auto *thread3d = qobject_cast<Thread3DSchemeItemWgt *>(item))
+            thread3d->refreshRecommendations();
     }
 }
 
@@ -817,6 +834,14 @@ QString SchemeStepWidget::holeItemFailure(SchemeItemFrame *item) const
             return tr("%1: Please select objects.");
         if (record.cutterID.isEmpty())
             return tr("%1: Recommended tool is required.");
+    } else if (auto *thread = qobject_cast<Thread3DSchemeItemWgt *>(item)) {
+        const Thread3DScheme record = thread->schemeInfo();
+        if (!chosen(record))
+            return tr("%1: Please select objects.");
+        if (record.cutterID.isEmpty())
+            return tr("%1: Recommended thread tool is required.");
+        if (record.bEnableDrilling && record.drillID.isEmpty())
+            return tr("%1: Recommended opening tool is required.");
     }
     return QString();
 }

@@ -43,6 +43,7 @@ public:
     void refreshItemHeights();
     bool isStep(int type, bool finishing) const;
     int stepType() const { return m_type; }
+    int schemeKind() const;
     bool isFinishing() const { return m_finishing; }
     void setDefaultSelection(const std::vector<std::string> &ids, int count);
     void pulseStepImage();
