@@ -10545,7 +10545,7 @@ Upload and verify?</source>
     <message>
         <location line="+4"/>
         <source>3D Thread-</source>
-        <translation type="unfinished">3D螺紋-</translation>
+        <translation>3D螺紋-</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -11301,60 +11301,60 @@ Switched to milling pocket opening.</source>
     <message>
         <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+67"/>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>視窗</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Objects</source>
-        <translation type="unfinished">物件</translation>
+        <translation>物件</translation>
     </message>
     <message>
         <location line="+1"/>
         <location line="+51"/>
         <source>Recommended tools</source>
-        <translation type="unfinished">推薦刀具</translation>
+        <translation>推薦刀具</translation>
     </message>
     <message>
         <location line="-44"/>
         <source>Threaded cutter specifications</source>
-        <translation type="unfinished"></translation>
+        <translation>螺紋刀規格</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>Pilot hole diameter:</source>
-        <translation type="unfinished">底孔直徑：</translation>
+        <translation>底孔直徑：</translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Set the drilling path</source>
-        <translation type="unfinished">設定鑽孔路徑</translation>
+        <translation>設定鑽孔路徑</translation>
     </message>
     <message>
         <location line="+14"/>
         <source>Select the drilling method</source>
-        <translation type="unfinished">選擇開孔方式</translation>
+        <translation>選擇開孔方式</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Milling Cuts</source>
-        <translation type="unfinished">銑削</translation>
+        <translation>銑削</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Drill Bit</source>
-        <translation type="unfinished"></translation>
+        <translation>鑽頭</translation>
     </message>
     <message>
         <location line="+497"/>
         <location line="+6"/>
         <source>Warning</source>
-        <translation type="unfinished">警告</translation>
+        <translation>警告</translation>
     </message>
     <message>
         <location line="-6"/>
         <location line="+6"/>
         <source>Please select objects</source>
-        <translation type="unfinished">請選擇物件</translation>
+        <translation>請選擇物件</translation>
     </message>
 </context>
 <context>
