@@ -4079,7 +4079,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+347"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -4852,7 +4852,7 @@ Switched to milling.</source>
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+35"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+36"/>
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -4872,7 +4872,7 @@ Switched to milling.</source>
         <translation>返回</translation>
     </message>
     <message>
-        <location line="+214"/>
+        <location line="+240"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -4898,12 +4898,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+357"/>
+        <location line="+358"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-356"/>
+        <location line="-357"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
@@ -4916,6 +4916,11 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Set Origin Point</source>
         <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back to the scheme steps</source>
+        <translation>返回方案步骤</translation>
     </message>
     <message>
         <location line="+353"/>
