@@ -31,15 +31,6 @@ constexpr int kDrillChooseMode = 4;
 constexpr int kDrill3DHoleChoice = 1;
 constexpr char kDrill3DOperation[] = "3D Drill";
 
-// The library tool of a stored id; the given tool when the library has none.
-Tool drill3DLibraryTool(const QString &id, const Tool &fallback)
-{
-    Tool tool = emptyTool();
-    if (!id.isEmpty() && findLibraryTool(id, tool))
-        return tool;
-    return fallback;
-}
-
 // The advice of the drill filters as a recommendation result.
 RecommendationResult drill3DResultOf(const ToolAdvice &advice)
 {
@@ -54,12 +45,6 @@ RecommendationResult drill3DResultOf(const ToolAdvice &advice)
     result.error.message = advice.reason;
     result.error.reasons = advice.reasons;
     return result;
-}
-
-bool drill3DOffersTool(const RecommendationResult &result)
-{
-    return std::any_of(result.tools.begin(), result.tools.end(),
-                       [](const RecommendedTool &row) { return !row.tool.getId().isEmpty(); });
 }
 
 } // namespace
@@ -111,7 +96,7 @@ Drill3DSchemeItemWgt::Drill3DSchemeItemWgt(const QString &title, const int &coun
     lwCutter->setDeleteVisible(false);
     lwCutter->setShowCheckVisible(false);
 
-    m_tool = drill3DLibraryTool(cutterId, emptyTool());
+    m_tool = scheme_internal::libraryToolOr(cutterId, emptyTool());
     initialise(count, ids, cutterId, QString());
     setupConnections();
     setupItemConnections();
@@ -131,16 +116,7 @@ void Drill3DSchemeItemWgt::setupItemConnections()
                        [this] { onChoiceCleared(); });
     connect(row, &ObjectChooserRow::sigChooseResultCommitted, this,
             [this](std::vector<std::string>, int) { onCommittedChoice(); });
-    connect(row, &ObjectChooserRow::sigSameDiameterChanged, this, [this](bool on) {
-        chooser()->setSameDiameter(on);
-        SchemeToolAdvisor::instance().setHoleMatch(chooser()->sameDiameterChecked(),
-                                                   chooser()->sameDepthChecked());
-    });
-    connect(row, &ObjectChooserRow::sigSameDepthChanged, this, [this](bool on) {
-        chooser()->setSameDepth(on);
-        SchemeToolAdvisor::instance().setHoleMatch(chooser()->sameDiameterChecked(),
-                                                   chooser()->sameDepthChecked());
-    });
+    scheme_internal::connectHoleMatchSwitches(this, row);
     connect(lwCutter, &CutterCmbWgt::sigCutterChanged, this,
             &Drill3DSchemeItemWgt::sltCurCutterChanged);
     connect(btnTxtGenerateCutter, &QPushButton::clicked, this,
@@ -171,7 +147,7 @@ void Drill3DSchemeItemWgt::initialise(const int &count, const std::vector<std::s
     if (!m_loading)
         m_faceSet.clear();
     if (!cutterId.isEmpty())
-        m_tool = drill3DLibraryTool(cutterId, m_tool);
+        m_tool = scheme_internal::libraryToolOr(cutterId, m_tool);
     // The stored text may come from any language; an empty or unknown one leaves the choice.
     if (!method.isEmpty())
         setMethodIndex(scheme_internal::isMillingMethodText(method) ? 1 : 0);
@@ -210,7 +186,7 @@ Drill3DScheme Drill3DSchemeItemWgt::schemeInfo() const
 void Drill3DSchemeItemWgt::setSchemeInfo(const Drill3DScheme &info)
 {
     m_loading = true;
-    m_tool = drill3DLibraryTool(info.cutterID, emptyTool());
+    m_tool = scheme_internal::libraryToolOr(info.cutterID, emptyTool());
     initialise(info.nSelectObjCount, info.lstSelectMashID, info.cutterID, info.drillMethod);
     chooser()->setSameDiameter(info.sameDiameter);
     chooser()->setSameDepth(info.sameDepth);
@@ -245,16 +221,9 @@ DrillToolQuery Drill3DSchemeItemWgt::buildRecommendInput() const
 
 RecommendationRequest Drill3DSchemeItemWgt::buildHoleMillingRequest() const
 {
-    RecommendationRequest request;
-    request.name = QLatin1String(kDrill3DOperation);
-    request.meshIds = scheme_internal::meshIdList(chooser()->selectedObjectIds());
-    for (const auto &[mesh, faces] : m_faceSet)
-        request.faceSelection.insert(QByteArray::fromStdString(mesh),
-                                     QList<std::int32_t>(faces.begin(), faces.end()));
-    request.machiningEndDepth = m_largestDepth;
-    request.minCornerRadius = m_minDiameter > 0.0 ? static_cast<float>(m_minDiameter / 2.0) : -1.0f;
-    request.completeFromProject();
-    return request;
+    return scheme_internal::holeMillingRequest(QLatin1String(kDrill3DOperation),
+                                               chooser()->selectedObjectIds(), m_faceSet,
+                                               m_largestDepth, m_minDiameter);
 }
 
 void Drill3DSchemeItemWgt::recommendTools(int keepChoice, int notifyMode)
@@ -285,7 +254,7 @@ void Drill3DSchemeItemWgt::recommendForDrilling(int keepChoice, int notifyMode)
     }
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     RecommendationResult result = drill3DResultOf(advisor.recommendDrillTool(buildRecommendInput()));
-    const bool found = result.status == 0 && drill3DOffersTool(result);
+    const bool found = result.status == 0 && scheme_internal::offersIdentifiedTool(result);
     if (!found && result.status == 1 && notifyMode == kDrill3DInteractive) {
         // No drill fits the holes: they are milled instead, and the user is told once.
         clearTool();
@@ -401,7 +370,9 @@ bool Drill3DSchemeItemWgt::refreshSelection()
         if (!faces.empty())
             m_ids.push_back(mesh);
     m_count = SchemeToolAdvisor::instance().countChosenFeatures(m_faceSet);
-    chooser()->setChooseObjList(m_ids, m_count, true);
+    // Telling the chooser what it already shows would end a choice the user is making.
+    if (changed || chooser()->selectedObjectIds() != m_ids || chooser()->chosenCount() != m_count)
+        chooser()->setChooseObjList(m_ids, m_count, true);
     return changed;
 }
 

@@ -33,25 +33,11 @@ constexpr char kThread3DOperation[] = "3D Thread";
 // Hole diameters closer than this are one thread size.
 constexpr double kSameDiameter = 0.05;
 
-Tool thread3DLibraryTool(const QString &id, const Tool &fallback)
-{
-    Tool tool = emptyTool();
-    if (!id.isEmpty() && findLibraryTool(id, tool))
-        return tool;
-    return fallback;
-}
-
 QLabel *thread3DLabel(const QString &name, const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
     return label;
-}
-
-bool thread3DOffersTool(const RecommendationResult &result)
-{
-    return std::any_of(result.tools.begin(), result.tools.end(),
-                       [](const RecommendedTool &row) { return !row.tool.getId().isEmpty(); });
 }
 
 } // namespace
@@ -159,16 +145,7 @@ void Thread3DSchemeItemWgt::setupItemConnections()
                        [this] { onChoiceCleared(); });
     connect(row, &ObjectChooserRow::sigChooseResultCommitted, this,
             [this](std::vector<std::string>, int) { applyCommittedChoice(); });
-    connect(row, &ObjectChooserRow::sigSameDiameterChanged, this, [this](bool on) {
-        chooser()->setSameDiameter(on);
-        SchemeToolAdvisor::instance().setHoleMatch(chooser()->sameDiameterChecked(),
-                                                   chooser()->sameDepthChecked());
-    });
-    connect(row, &ObjectChooserRow::sigSameDepthChanged, this, [this](bool on) {
-        chooser()->setSameDepth(on);
-        SchemeToolAdvisor::instance().setHoleMatch(chooser()->sameDiameterChecked(),
-                                                   chooser()->sameDepthChecked());
-    });
+    scheme_internal::connectHoleMatchSwitches(this, row);
     connect(lwCutter, &CutterCmbWgt::sigCutterChanged, this,
             &Thread3DSchemeItemWgt::sltCurCutterChanged);
     connect(lwDrill, &CutterCmbWgt::sigCutterChanged, this,
@@ -204,8 +181,8 @@ void Thread3DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     m_ids = ids;
     m_initialDrilling = drilling;
     m_initialMilling = milling;
-    m_threadTool = thread3DLibraryTool(threadToolId, m_threadTool);
-    m_pilotTool = thread3DLibraryTool(pilotToolId, m_pilotTool);
+    m_threadTool = scheme_internal::libraryToolOr(threadToolId, m_threadTool);
+    m_pilotTool = scheme_internal::libraryToolOr(pilotToolId, m_pilotTool);
     chkSwitch_enableDrilling->setChecked(drilling);
     widgetEnableDrilling->setVisible(drilling);
     {
@@ -253,8 +230,8 @@ Thread3DScheme Thread3DSchemeItemWgt::schemeInfo() const
 void Thread3DSchemeItemWgt::setSchemeInfo(const Thread3DScheme &info)
 {
     m_loading = true;
-    m_threadTool = thread3DLibraryTool(info.cutterID, emptyTool());
-    m_pilotTool = thread3DLibraryTool(info.drillID, emptyTool());
+    m_threadTool = scheme_internal::libraryToolOr(info.cutterID, emptyTool());
+    m_pilotTool = scheme_internal::libraryToolOr(info.drillID, emptyTool());
     initialise(info.nSelectObjCount, info.lstSelectMashID, info.cutterID, info.drillID,
                info.bEnableDrilling, info.bDrillMethod);
     chooser()->setSameDiameter(info.sameDiameter);
@@ -309,16 +286,9 @@ ThreadToolRequest Thread3DSchemeItemWgt::buildRecommendInput() const
 
 RecommendationRequest Thread3DSchemeItemWgt::buildHoleMillingRequest() const
 {
-    RecommendationRequest request;
-    request.name = QLatin1String(kThread3DOperation);
-    request.meshIds = scheme_internal::meshIdList(chooser()->selectedObjectIds());
-    for (const auto &[mesh, faces] : m_faceSet)
-        request.faceSelection.insert(QByteArray::fromStdString(mesh),
-                                     QList<std::int32_t>(faces.begin(), faces.end()));
-    request.machiningEndDepth = m_largestDepth;
-    request.minCornerRadius = m_minDiameter > 0.0 ? static_cast<float>(m_minDiameter / 2.0) : -1.0f;
-    request.completeFromProject();
-    return request;
+    return scheme_internal::holeMillingRequest(QLatin1String(kThread3DOperation),
+                                               chooser()->selectedObjectIds(), m_faceSet,
+                                               m_largestDepth, m_minDiameter);
 }
 
 void Thread3DSchemeItemWgt::analyseHoles()
@@ -444,7 +414,7 @@ void Thread3DSchemeItemWgt::updatePilotTool(int keepChoice, int notifyMode)
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     const RecommendationResult result = advisor.recommendPilotDrill(request);
     apply(lwDrill, result, m_pilotTool, keep);
-    if (result.status == 0 && thread3DOffersTool(result)) {
+    if (result.status == 0 && scheme_internal::offersIdentifiedTool(result)) {
         advisor.reportResult(this, result, notifyMode);
         return;
     }
