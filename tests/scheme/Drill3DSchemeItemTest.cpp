@@ -2,6 +2,11 @@
 
 #include <scheme/Drill3DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
+#include <scheme/SchemeStepWidget.h>
+#include <scheme/Thread3DSchemeItemWgt.h>
+
+#include <operations/PathControlHeaderWgt.h>
+#include <sections/SectionModals.h>
 
 #include <operations/CutterCmbWgt.h>
 
@@ -10,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -256,6 +262,64 @@ TEST_F(Drill3DItem, OverlongStoredToolIdIsNotLookedUp)
     item.setSchemeInfo(record);
     EXPECT_FALSE(isNamedTool(item.toolRow()->currentCutter()));
     EXPECT_TRUE(item.schemeInfo().cutterID.isEmpty());
+}
+
+// The hole steps of a 3D milling scheme: their items go into the project's lists and come
+// back from them, and an item that cannot be generated stops Next with its reason.
+TEST_F(Drill3DItem, HoleStepsStoreRestoreAndCheckTheirItems)
+{
+    QStringList messages;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &,
+                                   const QString &text) { messages << text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    SchemeStepWidget drills(SchemeStepConfig{Scheme3DCNC, 10, false, {}, 0});
+    auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(drills.createItem());
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->header()->title(), QStringLiteral("3D Drill-1"));
+    EXPECT_FALSE(drills.checkItemsBeforeNext(nullptr));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Toolpath 1: Please select objects.")});
+    // A hole no drill and no milling tool fits.
+    advisor->milling = RecommendationResult{};
+    advisor->milling.status = 1;
+    choose(*drill, {5});
+    messages.clear();
+    EXPECT_FALSE(drills.checkItemsBeforeNext(nullptr));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Toolpath 1: Recommended tool is required.")});
+    choose(*drill, {1, 2});
+    ASSERT_EQ(method(*drill)->currentIndex(), 1) << "milled since the 4.2 mm hole";
+    advisor->milling = offeredResult(namedTool("{mill}", "End Mill 2", 1, 2.0));
+    drill->refreshRecommendations();
+    messages.clear();
+    EXPECT_TRUE(drills.checkItemsBeforeNext(nullptr)) << messages.join('\n').toStdString();
+
+    drills.saveToProject();
+    const auto &stored = project.project().cnc3DScheme.lstDrill3DScheme;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].cutterID, QStringLiteral("{mill}"));
+    EXPECT_EQ(stored[0].drillMethod, QStringLiteral("Milling"));
+    library->tools = {namedTool("{mill}", "End Mill 2", 1, 2.0)};
+    drills.loadFromProject();
+    ASSERT_EQ(drills.itemCount(), 1);
+    auto *restored = qobject_cast<Drill3DSchemeItemWgt *>(drills.itemAt(0));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->schemeInfo().stepmesh_face_selection_map, stored[0].stepmesh_face_selection_map);
+    EXPECT_EQ(restored->schemeInfo().cutterID, QStringLiteral("{mill}"));
+
+    SchemeStepWidget threads(SchemeStepConfig{Scheme3DCNC, 12, false, {}, 0});
+    auto *thread = qobject_cast<Thread3DSchemeItemWgt *>(threads.createItem());
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->header()->title(), QStringLiteral("3D Thread-1"));
+    advisor->picked = {{"solid", {1, 2}}};
+    emit thread->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    messages.clear();
+    EXPECT_FALSE(threads.checkItemsBeforeNext(nullptr));
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Toolpath 1: Recommended thread tool is required.")});
+    threads.saveToProject();
+    ASSERT_EQ(project.project().cnc3DScheme.lstThread3DScheme.size(), 1u);
+    // The drilling item now leaves out the hole the thread took.
+    EXPECT_TRUE(restored->schemeInfo().stepmesh_face_selection_map.empty());
 }
 
 } // namespace drill3d_test
