@@ -63,32 +63,31 @@ Drill3DSchemeItemWgt::Drill3DSchemeItemWgt(const QString &title, const int &coun
     auto *objects = new QLabel(tr("Objects"));
     objects->setObjectName(QStringLiteral("label_1"));
     m_bodyLayout->addWidget(objects);
-    auto *methodLayout = new QVBoxLayout;
-    methodLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    auto *methodLabel = new QLabel(tr("Processing Method"));
-    methodLabel->setObjectName(QStringLiteral("label_11"));
-    methodLayout->addWidget(methodLabel);
+    // A label over its field, in a column of the body.
+    const auto addColumn = [this](const char *layout, const char *label, const QString &text,
+                                  QWidget *field) {
+        auto *column = new QVBoxLayout;
+        column->setObjectName(QLatin1String(layout));
+        auto *caption = new QLabel(text);
+        caption->setObjectName(QLatin1String(label));
+        column->addWidget(caption);
+        column->addWidget(field);
+        m_bodyLayout->addLayout(column);
+    };
     comboBox_method = new CusComboBox;
     comboBox_method->setObjectName(QStringLiteral("comboBox_method"));
     comboBox_method->setMinimumWidth(50);
     comboBox_method->addItem(tr(kDrillingMethod));
     comboBox_method->addItem(tr(kMillingMethod));
-    methodLayout->addWidget(comboBox_method);
-    m_bodyLayout->addLayout(methodLayout);
+    addColumn("verticalLayout_2", "label_11", tr("Processing Method"), comboBox_method);
     btnTxtGenerateCutter = new QPushButton(tr("Recommended tools"));
     btnTxtGenerateCutter->setObjectName(QStringLiteral("btnTxtGenerateCutter"));
     btnTxtGenerateCutter->setFixedHeight(32);
     m_bodyLayout->addWidget(btnTxtGenerateCutter);
-    auto *toolLayout = new QVBoxLayout;
-    toolLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-    auto *toolLabel = new QLabel(tr("List of Tools"));
-    toolLabel->setObjectName(QStringLiteral("label_4"));
-    toolLayout->addWidget(toolLabel);
     lwCutter = new CutterCmbWgt;
     lwCutter->setObjectName(QStringLiteral("lwCutter"));
     lwCutter->setMinimumHeight(32);
-    toolLayout->addWidget(lwCutter);
-    m_bodyLayout->addLayout(toolLayout);
+    addColumn("verticalLayout_3", "label_4", tr("List of Tools"), lwCutter);
     buildFrame(m_body, m_bodyLayout);
     // The chooser goes right under its label.
     m_bodyLayout->removeWidget(chooser());

@@ -153,6 +153,20 @@ protected:
         return warnings;
     }
 
+    // Past the set-up page: a new item of the first step, a pocket on a 2D drawing.
+    Pocket2DSchemeItemWgt *addFirstPocketItem()
+    {
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeStepWidget *step = SchemeStepsPage::of(area)->currentStep();
+        if (!step) {
+            ADD_FAILURE() << "no step after the set-up page";
+            return nullptr;
+        }
+        step->findChild<QPushButton *>("btnTxtAddPath")->click();
+        QCoreApplication::processEvents();
+        return qobject_cast<Pocket2DSchemeItemWgt *>(step->itemAt(0));
+    }
+
     // The widest closed outline of the imported drawing: an outline a pocket can clear.
     static std::vector<std::string> widestClosedOutline()
     {
@@ -558,14 +572,9 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     toolrec_test::InstalledFakes fakes;
     SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
-    SchemeStepWidget *pocketStep = steps->currentStep();
-    ASSERT_TRUE(pocketStep);
-    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
-    QCoreApplication::processEvents();
-    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    auto *pocket = addFirstPocketItem();
     ASSERT_TRUE(pocket);
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
@@ -674,7 +683,6 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     EXPECT_FALSE(area->isBatchGenerating());
 }
 
-// Each step page with its item as a user sees it, in English and Simplified Chinese.
 // Back from the operations list to the steps that made them: the generated operations go
 // with their meshes, the face and its models stay, the project is a 2D milling one on its
 // last step again with every item as it was, and a second run makes the operations anew.
@@ -685,14 +693,10 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
     toolrec_test::InstalledFakes fakes;
     SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
-    SchemeStepWidget *pocketStep = steps->currentStep();
-    ASSERT_TRUE(pocketStep);
-    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
-    QCoreApplication::processEvents();
-    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    auto *pocket = addFirstPocketItem();
     ASSERT_TRUE(pocket);
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->step(0);
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
@@ -788,6 +792,7 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsMakeThreadAndDrillingItems)
     EXPECT_EQ(drill->schemeInfo().drillMethod, "Drilling");
 }
 
+// Each step page with its item as a user sees it, in English and Simplified Chinese.
 class StepScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
 {
 };
