@@ -425,12 +425,13 @@ void Drill3DSchemeItemWgt::sltStartChooseObj(std::vector<std::string>, QWidget *
         analyseHoles();
         m_pendingRefresh = true;
     }
+    // Whatever the chooser asked for, the work area picks hole faces; the hole mode and
+    // the faces shown go on top of what its start set up.
+    emit sigStartChooseObj(m_ids, widget, kDrill3DHoleChoice);
     SchemeToolAdvisor::instance().startHoleChoice(m_faceSet, chooser()->chosenCount(),
                                                   chooser()->sameDiameterChecked(),
                                                   chooser()->sameDepthChecked(),
                                                   threadSchemeFeatures());
-    // Whatever the chooser asked for, the work area picks hole faces.
-    emit sigStartChooseObj(m_ids, widget, kDrill3DHoleChoice);
 }
 
 void Drill3DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)

@@ -6,6 +6,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/HoleSizes.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
@@ -16,6 +17,20 @@
 #include <algorithm>
 
 namespace {
+
+// The scene with the face records of the set's models read: the recognition reads them from
+// the model files on first use.
+Scene *sceneWithFaceRecords(const FaceSelectionMap &faces)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return nullptr;
+    for (const auto &entry : faces)
+        if (Mesh *mesh = scene->findMeshRecursive(entry.first))
+            if (mesh->kind == MeshKind::FaceSelectable)
+                ensureFaceRecords(mesh, scene);
+    return scene;
+}
 
 std::vector<features::HoleGroupKey> toFeatureKeys(const std::vector<ChosenHoleKey> &keys)
 {
@@ -109,7 +124,7 @@ public:
     std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &faces) override
     {
         std::vector<ChosenHoleGroup> groups;
-        for (const HoleSize &size : holeSizeList(DesignAreaController::instance()->scene(), faces))
+        for (const HoleSize &size : holeSizeList(sceneWithFaceRecords(faces), faces))
             groups.push_back({size.diameter, size.depth, size.isBlind, size.count});
         return groups;
     }
@@ -118,7 +133,7 @@ public:
     {
         std::vector<ChosenHoleKey> keys;
         for (const features::HoleGroupKey &key :
-             holeGroupKeys(DesignAreaController::instance()->scene(), faces))
+             holeGroupKeys(sceneWithFaceRecords(faces), faces))
             keys.push_back({key.meshName, key.holeGroup});
         return keys;
     }
@@ -128,13 +143,12 @@ public:
     {
         if (keys.empty() || faces.empty())
             return faces;
-        return withoutHoleGroups(DesignAreaController::instance()->scene(), faces,
-                                 toFeatureKeys(keys));
+        return withoutHoleGroups(sceneWithFaceRecords(faces), faces, toFeatureKeys(keys));
     }
 
     int countChosenFeatures(const FaceSelectionMap &faces) override
     {
-        Scene *scene = DesignAreaController::instance()->scene();
+        Scene *scene = sceneWithFaceRecords(faces);
         return scene ? countFeatures(scene, faces, true)
                      : SchemeToolAdvisor::countChosenFeatures(faces);
     }

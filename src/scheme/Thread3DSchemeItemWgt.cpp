@@ -542,11 +542,11 @@ void Thread3DSchemeItemWgt::sltCurDrillChanged(Tool drillInfo)
 void Thread3DSchemeItemWgt::sltStartChooseObj(std::vector<std::string> lstObjID, QWidget *widget,
                                               int)
 {
+    // As the drilling item: the work area starts a hole choice, the hole mode goes on top.
+    emit sigStartChooseObj(std::move(lstObjID), widget, kThread3DHoleChoice);
     SchemeToolAdvisor::instance().startHoleChoice(m_faceSet, chooser()->chosenCount(),
                                                   chooser()->sameDiameterChecked(),
                                                   chooser()->sameDepthChecked(), {});
-    // Whatever the chooser asked for, the work area picks hole faces.
-    emit sigStartChooseObj(std::move(lstObjID), widget, kThread3DHoleChoice);
 }
 
 void Thread3DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)

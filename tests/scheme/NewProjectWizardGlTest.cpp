@@ -39,6 +39,7 @@
 #include <project/operation/RotationReliefPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
 #include <workarea/DesignAreaController.h>
@@ -790,6 +791,112 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsMakeThreadAndDrillingItems)
     EXPECT_EQ(drill->header()->title(), "3D Drill-1");
     EXPECT_TRUE(drill->isDrillingMethod());
     EXPECT_EQ(drill->schemeInfo().drillMethod, "Drilling");
+}
+
+// The program's hole queries behind the drilling item, its recommendation recorded.
+class RecordingHoleAdvisor : public SchemeToolAdvisor
+{
+public:
+    explicit RecordingHoleAdvisor(std::shared_ptr<SchemeToolAdvisor> program)
+        : real(std::move(program))
+    {
+    }
+    FaceSelectionMap chosenSceneFaces() override { return real->chosenSceneFaces(); }
+    std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &f) override
+    {
+        return real->holeGroups(f);
+    }
+    std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &f) override
+    {
+        return real->holeKeys(f);
+    }
+    FaceSelectionMap withoutHoles(const FaceSelectionMap &f,
+                                  const std::vector<ChosenHoleKey> &k) override
+    {
+        return real->withoutHoles(f, k);
+    }
+    int countChosenFeatures(const FaceSelectionMap &f) override
+    {
+        return real->countChosenFeatures(f);
+    }
+    ToolAdvice recommendDrillTool(const DrillToolQuery &query) override
+    {
+        queries.push_back(query);
+        return {};
+    }
+    void reportResult(QWidget *, const RecommendationResult &, int) override {}
+    void warn(QWidget *, const QString &, const QString &) override {}
+
+    std::shared_ptr<SchemeToolAdvisor> real;
+    std::vector<DrillToolQuery> queries;
+};
+
+// The drilling item on the holes of a real part: the faces picked in the view are measured
+// by feature recognition into the smallest hole and the deepest one, and counted as holes.
+TEST_F(NewProjectWizard, DrillingItemMeasuresTheHolesPickedOnThePart)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    SchemeStepWidget *drills = steps->currentStep();
+    ASSERT_TRUE(drills);
+    ASSERT_EQ(drills->stepType(), 10);
+    // Kept to the end of the window's life: the item asks it again while the project closes.
+    // The next window installs the program's own again.
+    auto advisor = std::make_shared<RecordingHoleAdvisor>(SchemeToolAdvisor::install(nullptr));
+    SchemeToolAdvisor::install(advisor);
+    drills->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(drills->itemAt(0));
+    ASSERT_TRUE(drill);
+
+    Mesh *solid = nullptr;
+    Scene *shown = DesignAreaController::instance()->scene();
+    shown->currentAxisNode()->traverse([&solid](Mesh *mesh) {
+        if (!solid && mesh->kind == MeshKind::FaceSelectable)
+            solid = mesh;
+    });
+    ASSERT_TRUE(solid);
+    ASSERT_TRUE(ensureFaceRecords(solid, shown));
+    std::vector<Mesh *> models;
+    collectModelMeshes(solid, models);
+    for (Mesh *model : models)
+        if (!model->ucsFaceRecords.empty())
+            solid = model;
+    std::vector<int> holeFaces;
+    for (const FaceRecord &record : solid->ucsFaceRecords)
+        if (record.isHoleFace)
+            holeFaces.push_back(record.faceId);
+    ASSERT_FALSE(holeFaces.empty()) << "no hole faces among " << solid->ucsFaceRecords.size();
+    for (int face : std::vector<int>(holeFaces))
+        EXPECT_FALSE(advisor->holeGroups({{solid->id, {face}}}).empty()) << face;
+    const std::vector<ChosenHoleGroup> groups = advisor->holeGroups({{solid->id, holeFaces}});
+    ASSERT_FALSE(groups.empty());
+    double smallest = groups.front().diameter;
+    double deepest = 0.0;
+    int holes = 0;
+    for (const ChosenHoleGroup &g : groups) {
+        smallest = std::min(smallest, g.diameter);
+        deepest = std::max(deepest, g.depth);
+        holes += g.count;
+    }
+
+    // The user picks the hole faces in the view and ends the choice.
+    DesignAreaController::instance()->selectMeshesByUuid({solid->id});
+    solid->selectedFaces = holeFaces;
+    solid->pickedFace = holeFaces.back();
+    emit drill->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(drill->minDiameter(), smallest);
+    EXPECT_DOUBLE_EQ(drill->largestDepth(), deepest);
+    EXPECT_EQ(drill->schemeInfo().nSelectObjCount, holes);
+    EXPECT_EQ(drill->schemeInfo().lstSelectMashID, std::vector<std::string>{solid->id});
+    ASSERT_FALSE(advisor->queries.empty());
+    EXPECT_DOUBLE_EQ(advisor->queries.back().diameter, smallest);
+    EXPECT_DOUBLE_EQ(advisor->queries.back().depth, deepest);
 }
 
 // Each step page with its item as a user sees it, in English and Simplified Chinese.
