@@ -721,6 +721,11 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
     auto *back = area->pathControl()->findChild<QPushButton *>("btnImgReturn");
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->isVisible()) << "the list offers the way back to its steps";
+    // The list with its way back, as a user sees it.
+    const QString shots =
+        qEnvironmentVariable("FENRIK_SHOTS_DIR", QCoreApplication::applicationDirPath());
+    QDir().mkpath(shots);
+    area->sidePanel()->grab().save(shots + "/operations_back_en.png");
 
     back->click();
     QCoreApplication::processEvents();
