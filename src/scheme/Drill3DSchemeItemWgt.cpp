@@ -233,16 +233,21 @@ void Drill3DSchemeItemWgt::recommendTools(int keepChoice, int notifyMode)
         recommendForMilling(keepChoice, notifyMode);
 }
 
-void Drill3DSchemeItemWgt::recommendForDrilling(int keepChoice, int notifyMode)
+bool Drill3DSchemeItemWgt::measureChosenHoles()
 {
-    if (m_loading || !isDrillingMethod())
-        return;
     if (!hasChosenObjects()) {
         clearTool();
         m_pendingRefresh = false;
-        return;
+        return false;
     }
     analyseHoles();
+    return true;
+}
+
+void Drill3DSchemeItemWgt::recommendForDrilling(int keepChoice, int notifyMode)
+{
+    if (m_loading || !isDrillingMethod() || !measureChosenHoles())
+        return;
     if (m_minDiameter <= 0.0) {
         if (keepChoice == kDrill3DKeep && isNamedTool(m_tool))
             keepCurrentToolAlone();
@@ -276,14 +281,8 @@ void Drill3DSchemeItemWgt::recommendForDrilling(int keepChoice, int notifyMode)
 
 void Drill3DSchemeItemWgt::recommendForMilling(int keepChoice, int notifyMode)
 {
-    if (m_loading || isDrillingMethod())
+    if (m_loading || isDrillingMethod() || !measureChosenHoles())
         return;
-    if (!hasChosenObjects()) {
-        clearTool();
-        m_pendingRefresh = false;
-        return;
-    }
-    analyseHoles();
     if (m_minDiameter > 0.0 && m_largestDepth > 0.0) {
         SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
         RecommendationRequest request = buildHoleMillingRequest();

@@ -58,6 +58,8 @@ private:
     void onChoiceCleared();
     // keepChoice 0 replace, 1 keep; notifyMode 0 interactive, 2 and 3 silent.
     void recommendTools(int keepChoice, int notifyMode);
+    // Both recommendations start here: false, with the tool row emptied, without objects.
+    bool measureChosenHoles();
     void recommendForDrilling(int keepChoice, int notifyMode);
     void recommendForMilling(int keepChoice, int notifyMode);
     void applyResult(const RecommendationResult &result, bool keep);
