@@ -542,7 +542,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+338"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+330"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D輪廓(頂部清理)-</translation>
     </message>
@@ -2464,7 +2464,7 @@ Then press Confirm to continue.</source>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+231"/>
         <location line="+931"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+168"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
@@ -4003,7 +4003,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+179"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+192"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
@@ -4144,7 +4144,7 @@ Then press Confirm to continue.</source>
         <translation>顯示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+29"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -4443,7 +4443,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+347"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -4526,7 +4526,7 @@ Then press Confirm to continue.</source>
         <translation>圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+37"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+39"/>
         <source>Preview Processing...</source>
         <translation>正在處理預覽...</translation>
     </message>
@@ -4557,15 +4557,17 @@ Then press Confirm to continue.</source>
         <translation>預覽初始化失敗。</translation>
     </message>
     <message>
+        <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+35"/>
         <source>Chuck Support</source>
         <translation>卡盤支撐</translation>
     </message>
     <message>
+        <location line="+2"/>
         <source>Tailstock Support</source>
         <translation>尾座支撐</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaStock.cpp" line="+26"/>
+        <location line="-8"/>
         <source>Toolpath Parameters Updated</source>
         <translation>刀路參數已更新</translation>
     </message>
@@ -4828,9 +4830,62 @@ Switched to milling.</source>
 <context>
     <name>Drill3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="-401"/>
+        <location filename="../src/scheme/internal/HoleMethods.cpp" line="+20"/>
+        <location filename="../src/scheme/internal/HoleMethods.h" line="+11"/>
         <source>Milling</source>
         <translation>銑削</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+59"/>
+        <source>Form</source>
+        <translation>視窗</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Objects</source>
+        <translation>物件</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Processing Method</source>
+        <translation>加工方式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>List of Tools</source>
+        <translation>刀具列表</translation>
+    </message>
+    <message>
+        <location line="+177"/>
+        <source>No suitable drill tool found.</source>
+        <translation>未找到合適的鑽頭。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>
+Switched to milling.</source>
+        <translation>
+已切換為銑削。</translation>
+    </message>
+    <message>
+        <location line="+143"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
+    </message>
+    <message>
+        <location filename="../src/scheme/internal/HoleMethods.h" line="-1"/>
+        <source>Drilling</source>
+        <translation>鑽孔</translation>
     </message>
 </context>
 <context>
@@ -5181,7 +5236,7 @@ Switched to milling.</source>
 <context>
     <name>KnifePathControl</name>
     <message>
-        <location filename="../src/operations/KnifePathControl.cpp" line="+35"/>
+        <location filename="../src/operations/KnifePathControl.cpp" line="+36"/>
         <source>Top</source>
         <translation>頂面</translation>
     </message>
@@ -5201,7 +5256,7 @@ Switched to milling.</source>
         <translation>返回</translation>
     </message>
     <message>
-        <location line="+214"/>
+        <location line="+240"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5227,12 +5282,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+357"/>
+        <location line="+358"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-356"/>
+        <location line="-357"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
@@ -5245,6 +5300,11 @@ Switched to milling.</source>
         <location line="+1"/>
         <source>Set Origin Point</source>
         <translation>設定原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Back to the scheme steps</source>
+        <translation>返回方案步驟</translation>
     </message>
     <message>
         <location line="+353"/>
@@ -11336,7 +11396,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+59"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+61"/>
         <source>Create Pockets</source>
         <translation>建立挖槽</translation>
     </message>
@@ -11594,7 +11654,17 @@ Upload and verify?</source>
         <translation>三維粗加工-</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
+        <source>3D Drill-</source>
+        <translation>3D鑽孔-</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Thread-</source>
+        <translation>3D螺紋-</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <location line="+2"/>
         <source>3D Contour-</source>
         <translation>3D輪廓-</translation>
@@ -11630,22 +11700,25 @@ Upload and verify?</source>
         <translation>此操作無法復原。確定要刪除嗎？</translation>
     </message>
     <message>
-        <location line="+260"/>
-        <location line="+86"/>
+        <location line="+277"/>
+        <location line="+68"/>
+        <location line="+27"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-85"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
+        <location line="+62"/>
+        <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：請選擇物件。</translation>
     </message>
     <message>
-        <location line="-37"/>
+        <location line="-105"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -11659,16 +11732,18 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
+        <location line="+85"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推薦螺紋刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-82"/>
+        <location line="+84"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="-44"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>產生刀路前請先選擇物件。</translation>
     </message>
@@ -11683,15 +11758,17 @@ Upload and verify?</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-70"/>
         <location line="+19"/>
         <location line="+6"/>
+        <location line="+62"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推薦刀具。</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <location line="+19"/>
+        <location line="-59"/>
+        <location line="+15"/>
+        <location line="+13"/>
         <location line="+14"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -11727,7 +11804,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+55"/>
+        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+57"/>
         <source>Tool recommendation failed.</source>
         <translation>刀具推薦失敗。</translation>
     </message>
@@ -12564,6 +12641,67 @@ Switched to milling pocket opening.</source>
         <location line="+10"/>
         <source>3D Thread</source>
         <translation>3D 螺紋</translation>
+    </message>
+</context>
+<context>
+    <name>Thread3DSchemeItemWgt</name>
+    <message>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53"/>
+        <source>Form</source>
+        <translation>視窗</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Objects</source>
+        <translation>物件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+51"/>
+        <source>Recommended tools</source>
+        <translation>推薦刀具</translation>
+    </message>
+    <message>
+        <location line="-44"/>
+        <source>Threaded cutter specifications</source>
+        <translation>螺紋刀規格</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Pilot hole diameter:</source>
+        <translation>底孔直徑：</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Set the drilling path</source>
+        <translation>設定鑽孔路徑</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Select the drilling method</source>
+        <translation>選擇開孔方式</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Milling Cuts</source>
+        <translation>銑削</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Drill Bit</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+481"/>
+        <location line="+6"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <location line="+6"/>
+        <source>Please select objects</source>
+        <translation>請選擇物件</translation>
     </message>
 </context>
 <context>

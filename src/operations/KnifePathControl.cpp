@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -59,6 +60,13 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
     top->setContentsMargins(6, 6, 6, 6);
 
     auto *titleRow = new QHBoxLayout();
+    btnImgReturn = new QPushButton(this);
+    btnImgReturn->setObjectName(QStringLiteral("btnImgReturn"));
+    btnImgReturn->setFixedSize(20, 25);
+    btnImgReturn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    btnImgReturn->setFlat(true);
+    btnImgReturn->hide();
+    titleRow->addWidget(btnImgReturn);
     lblPathWgtTitle = new QLabel(this);
     lblPathWgtTitle->setObjectName(QStringLiteral("lblPathWgtTitle"));
     QFont bold = lblPathWgtTitle->font();
@@ -160,6 +168,7 @@ KnifePathControl::KnifePathControl(QWidget *parent) : QWidget(parent)
             &KnifePathControl::sltEditCoordinate);
     connect(btnImgCoordinateEdit, &QPushButton::clicked, this,
             &KnifePathControl::on_btnImgCoordinateEdit_clicked);
+    connect(btnImgReturn, &QPushButton::clicked, this, &KnifePathControl::on_btnImgReturn_clicked);
     connect(listWidget->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex &, int start, int end, const QModelIndex &, int row) {
                 onRowsMoved(start, end, row);
@@ -187,6 +196,24 @@ KnifePathControl::~KnifePathControl()
         m_coordinateDlg->deleteLater();
         m_coordinateDlg = nullptr;
     }
+}
+
+void KnifePathControl::setReturnButtonVisible(bool visible)
+{
+    btnImgReturn->setVisible(visible);
+}
+
+bool KnifePathControl::returnButtonVisible() const
+{
+    return !btnImgReturn->isHidden();
+}
+
+void KnifePathControl::on_btnImgReturn_clicked()
+{
+    // The cards go first: the work area frees their records next.
+    clearPathCards();
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigBackSchemeWgt();
 }
 
 void KnifePathControl::on_btnImgCoordinateEdit_clicked()
@@ -258,6 +285,7 @@ void KnifePathControl::retranslate()
     btnTxtMainExportPath->setText(tr("Send to Machine"));
     btnImgCoordinateEdit->setText(tr("Origin"));
     btnImgCoordinateEdit->setToolTip(tr("Set Origin Point"));
+    btnImgReturn->setToolTip(tr("Back to the scheme steps"));
     for (int face = 0; face < 4; ++face)
         faceButtons[face]->setText(tr(kFaceNames[face]));
 }

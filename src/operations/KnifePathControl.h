@@ -64,6 +64,11 @@ public:
     // The id of the record the running choice is for; empty between choices.
     std::string choosingPathId() const { return m_choosingPathId; }
 
+    // The return to the scheme steps, shown while a guided project's operations came from
+    // its steps in this session.
+    void setReturnButtonVisible(bool visible);
+    bool returnButtonVisible() const;
+
     static QList<Paths *> computeMovedOrder(const QList<Paths *> &records, int start, int end,
                                             int row);
 
@@ -96,6 +101,8 @@ signals:
     void sigGenerateContour(Paths *pPathInfo);
     void sigClearContour(Paths *pPathInfo);
     void sigCloseChooseDlg(Paths *pPathInfo);
+    // The return button was pressed; the cards are gone.
+    void sigBackSchemeWgt();
 
 public slots:
     void sltAddCutterPath(int type, std::vector<std::string> vecCurSelectMeshes);
@@ -121,6 +128,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void on_btnImgReturn_clicked();
     void arrangeCommandButtons();
     void retranslate();
     void appendToDesignItem(Paths *record);
@@ -154,6 +162,7 @@ private:
     // Without a parent, as a window of its own; closed and released with the panel.
     SetCoordinateDlg *m_coordinateDlg = nullptr;
     QPushButton *btnImgCoordinateEdit = nullptr;
+    QPushButton *btnImgReturn = nullptr;
     // By id: the record may be deleted while its choice runs.
     std::string m_choosingPathId;
 };

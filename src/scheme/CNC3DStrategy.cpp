@@ -1,5 +1,7 @@
 #include "CNC3DStrategy.h"
 
+#include "internal/HoleMethods.h"
+
 #include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/Tool.h>
@@ -96,19 +98,9 @@ void setHoleContourBasics(Contour3DPath &path)
     path.keepModelOpaque = false;
 }
 
-// "Milling" in every shipped language, so that a project saved under another
-// language still mills.
-const char *const kShippedMillingTexts[] = {"铣削", "銑削"};
-
 bool isMillingMethod(const QString &method)
 {
-    // Projects keep the method as the item's text, translated or not.
-    const QString milling = QStringLiteral("Milling");
-    return method.compare(milling, Qt::CaseInsensitive) == 0 ||
-           method.compare(QCoreApplication::translate("Drill3DSchemeItemWgt", "Milling"),
-                          Qt::CaseInsensitive) == 0 ||
-           std::any_of(std::begin(kShippedMillingTexts), std::end(kShippedMillingTexts),
-                       [&](const char *text) { return method == QString::fromUtf8(text); });
+    return scheme_internal::isMillingMethodText(method);
 }
 
 } // namespace

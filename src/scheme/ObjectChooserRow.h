@@ -44,6 +44,9 @@ public:
     // The operation record a 3D item's choice works on (not owned; null unbinds).
     virtual void bindPath(Paths *record) { m_record = record; }
     Paths *boundPath() const { return m_record; }
+    // The same-depth option of a hole choice.
+    virtual void setSameDepth(bool on) { m_sameDepth = on; }
+    virtual bool sameDepthChecked() const { return m_sameDepth; }
 
 protected:
     // A row without its own button, for a chooser that brings its own.
@@ -62,6 +65,9 @@ signals:
     // A choice handed its result to the record, and the user confirmed it.
     void sigChooseResultCommitted(std::vector<std::string> lstObjID, int nCount);
     void sigSelectionExplicitlyConfirmed(std::vector<std::string> lstObjID, int nCount);
+    // The user switched a match option of a hole choice.
+    void sigSameDiameterChanged(bool checked);
+    void sigSameDepthChanged(bool checked);
 
 private:
     void showChoice();
@@ -72,4 +78,5 @@ private:
     int m_mode = 0;
     bool m_sameDiameter = false;
     Paths *m_record = nullptr;
+    bool m_sameDepth = false;
 };

@@ -398,7 +398,7 @@ void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
         // No faces in the view keeps the earlier choice unless face choice was really on.
         if (!faces.empty() || advisor.facePickingEnabled()) {
             m_faceMap = faces;
-            const int count = advisor.countChosenFeatures(m_faceMap, chooser()->chosenCount());
+            const int count = advisor.countPickedFeatures(m_faceMap, chooser()->chosenCount());
             std::vector<std::string> ids = chooser()->selectedObjectIds();
             if (ids.empty())
                 for (const auto &entry : m_faceMap)

@@ -1,14 +1,15 @@
 #include "SchemeToolAdvisor.h"
 
-#include "internal/SceneSolids.h"
-
 #include "internal/SceneFaceChoice.h"
+#include "internal/SceneSolids.h"
 
 #include <geometry/features/FaceChoice.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
+#include <render/scene/HoleSizes.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
@@ -16,6 +17,7 @@
 #include <toolrecui/SceneMeasures.h>
 #include <workarea/DesignAreaController.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -23,6 +25,30 @@ namespace {
 
 // Kind bit of a solid's boundary-edge object, which has nothing to slice.
 constexpr int kEdgeObjectBit = 2048;
+
+// The scene with the face records of the set's models read: the recognition reads them from
+// the model files on first use.
+Scene *sceneWithFaceRecords(const FaceSelectionMap &faces)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene)
+        return nullptr;
+    for (const auto &entry : faces)
+        if (Mesh *mesh = scene->findMeshRecursive(entry.first))
+            if (mesh->kind == MeshKind::FaceSelectable)
+                ensureFaceRecords(mesh, scene);
+    return scene;
+}
+
+std::vector<features::HoleGroupKey> toFeatureKeys(const std::vector<ChosenHoleKey> &keys)
+{
+    std::vector<features::HoleGroupKey> out;
+    out.reserve(keys.size());
+    for (const ChosenHoleKey &key : keys)
+        out.push_back({key.meshName, key.group});
+    std::sort(out.begin(), out.end(), features::compareNameKey);
+    return out;
+}
 
 // The holes feature recognition found on the solids of the meshes, built once per digest.
 HoleFeatureAnalysis holesOf(const std::vector<std::string> &ids)
@@ -150,15 +176,10 @@ public:
 
     void endFacePicking() override { scheme_internal::endSceneFaceChoice(); }
 
-    int countChosenFeatures(const FaceSelectionMap &faces, int fallback) override
+    int countPickedFeatures(const FaceSelectionMap &faces, int fallback) override
     {
-        Scene *scene = DesignAreaController::instance()->scene();
-        if (!scene || faces.empty())
-            return fallback;
-        features::FaceIdSet set;
-        for (const auto &[name, ids] : faces)
-            set[name].assign(ids.begin(), ids.end());
-        return countFeatures(scene, set, true);
+        Scene *scene = sceneWithFaceRecords(faces);
+        return scene && !faces.empty() ? countFeatures(scene, faces, true) : fallback;
     }
 
     RecommendationResult
@@ -219,6 +240,65 @@ public:
             if (!scene->findMeshRecursive(id))
                 return false;
         return true;
+    }
+
+    std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &faces) override
+    {
+        std::vector<ChosenHoleGroup> groups;
+        for (const HoleSize &size : holeSizeList(sceneWithFaceRecords(faces), faces))
+            groups.push_back({size.diameter, size.depth, size.isBlind, size.count});
+        return groups;
+    }
+
+    std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &faces) override
+    {
+        std::vector<ChosenHoleKey> keys;
+        for (const features::HoleGroupKey &key :
+             holeGroupKeys(sceneWithFaceRecords(faces), faces))
+            keys.push_back({key.meshName, key.holeGroup});
+        return keys;
+    }
+
+    FaceSelectionMap withoutHoles(const FaceSelectionMap &faces,
+                                  const std::vector<ChosenHoleKey> &keys) override
+    {
+        if (keys.empty() || faces.empty())
+            return faces;
+        return withoutHoleGroups(sceneWithFaceRecords(faces), faces, toFeatureKeys(keys));
+    }
+
+    int countChosenFeatures(const FaceSelectionMap &faces) override
+    {
+        Scene *scene = sceneWithFaceRecords(faces);
+        return scene ? countFeatures(scene, faces, true)
+                     : SchemeToolAdvisor::countChosenFeatures(faces);
+    }
+
+    void startHoleChoice(const FaceSelectionMap &faces, int count, bool sameDiameter,
+                         bool sameDepth, const std::vector<ChosenHoleKey> &excluded) override
+    {
+        features::FeatureCache &cache = features::FeatureCache::instance();
+        cache.resetWith(true, sameDiameter, sameDepth, false);
+        cache.setFaceMap(faces, count);
+        cache.setExcludedHoles(toFeatureKeys(excluded));
+        DesignAreaController *controller = DesignAreaController::instance();
+        controller->setSceneViewFlags(false, false);
+        Scene *scene = controller->scene();
+        if (!scene)
+            return;
+        // The holes chosen before show as selected on their meshes.
+        for (const auto &[name, ids] : faces) {
+            Mesh *mesh = scene->findMeshRecursive(name);
+            if (!mesh || mesh->kind != MeshKind::FaceSelectable)
+                continue;
+            mesh->selectedFaces = DesignAreaController::distinctPositiveIds(ids);
+            mesh->pickedFace = mesh->selectedFaces.empty() ? -1 : mesh->selectedFaces.back();
+        }
+    }
+
+    void setHoleMatch(bool sameDiameter, bool sameDepth) override
+    {
+        features::FeatureCache::instance().setMatchSwitches(sameDiameter, sameDepth, false);
     }
 
     bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -33,6 +34,9 @@ SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area
 {
     setObjectName(QLatin1String(kSessionName));
     connect(area, &CutterPathDesignArea::sigModelsImported, this, &SchemeSession::onModelsImported);
+    // Back from the operations: the steps and their items are as the user left them.
+    connect(area, &CutterPathDesignArea::sigBackToSchemeSteps, this,
+            &SchemeSession::returnToSteps);
     // A save while the steps are open keeps what their items hold.
     connect(area, &CutterPathDesignArea::sigCommitSchemeEditors, this, [this] {
         if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
@@ -231,6 +235,22 @@ bool SchemeSession::generateOperations()
     if (failed >= 0 && failed < origins.size())
         showFailedItem(origins[failed]);
     return false;
+}
+
+void SchemeSession::returnToSteps()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    // The run made the project a custom one; its steps are this session's kind again.
+    project.emSchemeType = m_kind;
+    project.bCurSchemeWidget = true;
+    SchemeStepsPage *steps = SchemeStepsPage::existing(m_area);
+    const int stored = project.nSchemePageIndex;
+    if (steps && steps->stepCount() > 0) {
+        steps->showStepAt(std::clamp(stored - 1, 0, steps->stepCount() - 1));
+        return;
+    }
+    if (SchemeSetUpPage *page = SchemeSetUpPage::of(m_area))
+        page->showForProject();
 }
 
 void SchemeSession::showFailedItem(const PathOrigin &origin)

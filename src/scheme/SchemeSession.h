@@ -58,6 +58,9 @@ public:
     // the operations list shows. A failure is told, brings the step and item that made the
     // failing record forward and leaves the face as it was. True when the run succeeded.
     bool generateOperations();
+    // Back from the operations list: the project is of the session's kind on its steps
+    // again and the step it was left on shows, its items untouched.
+    void returnToSteps();
     // The step page and item a record of that origin came from becomes the shown one.
     void showFailedItem(const PathOrigin &origin);
 

@@ -6,6 +6,7 @@
 #include "Chamfer3DSchemeItemWgt.h"
 #include "Contour3DSchemeItemWgt.h"
 #include "Drill2DSchemeItemWgt.h"
+#include "Drill3DSchemeItemWgt.h"
 #include "ImagePulseHighlighter.h"
 #include "LaserSchemeItems.h"
 #include "ObjectChooserRow.h"
@@ -13,6 +14,7 @@
 #include "Pocket3DSchemeItemWgt.h"
 #include "SchemeItemFrame.h"
 #include "Thread2DSchemeItemWgt.h"
+#include "Thread3DSchemeItemWgt.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <project/ProjectManager.h>
@@ -309,7 +311,7 @@ bool SchemeStepWidget::hasItems(int type)
 bool SchemeStepWidget::hasItems(int type, int kind)
 {
     return hasItems(type) || (kind == Scheme3DRelief && type == 8) ||
-           (kind == Scheme3DCNC && (type == 7 || type == 8));
+           (kind == Scheme3DCNC && (type == 7 || type == 8 || type == 10 || type == 12));
 }
 
 SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
@@ -347,6 +349,16 @@ SchemeItemFrame *SchemeStepWidget::makeItem(const QString &number)
         pocket->setMode(QLatin1String(m_finishing ? kStageFinishing : kStageRoughing));
         return pocket;
     }
+    case 10:
+        // Hole items start empty: their holes are chosen as faces.
+        if (m_kind == Scheme3DCNC)
+            return new Drill3DSchemeItemWgt(tr("3D Drill-") + number, 0, {}, QString(), this);
+        return nullptr;
+    case 12:
+        if (m_kind == Scheme3DCNC)
+            return new Thread3DSchemeItemWgt(tr("3D Thread-") + number, 0, {}, QString(),
+                                             QString(), this);
+        return nullptr;
     case 8:
         if (m_kind == Scheme3DRelief)
             return new BasePathItemWgt(tr("3D Contour-") + number, count, ids, {}, this);
@@ -624,6 +636,11 @@ void SchemeStepWidget::clearItems()
     ProjectManager::instance()->setProjectModified(true);
 }
 
+int SchemeStepWidget::schemeKind() const
+{
+    return m_kind;
+}
+
 bool SchemeStepWidget::isStep(int type, bool finishing) const
 {
     return type == m_type && (type != 7 || finishing == m_finishing);
@@ -672,6 +689,10 @@ void SchemeStepWidget::saveToProject()
             saveItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
         else if (m_type == 14)
             saveItems<Chamfer3DSchemeItemWgt>(this, project.cnc3DScheme.lstChamfer3DScheme);
+        else if (m_type == 10)
+            saveItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
+        else if (m_type == 12)
+            saveItems<Thread3DSchemeItemWgt>(this, project.cnc3DScheme.lstThread3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         if (m_type == 6)
             saveItems<BasePathItemWgt>(this, m_finishing ? project.relief3DScheme.lstFineScheme
@@ -710,6 +731,10 @@ void SchemeStepWidget::loadFromProject()
             loadItems<Contour3DSchemeItemWgt>(this, project.cnc3DScheme.lstContour3DScheme);
         else if (m_type == 14)
             loadItems<Chamfer3DSchemeItemWgt>(this, project.cnc3DScheme.lstChamfer3DScheme);
+        else if (m_type == 10)
+            loadItems<Drill3DSchemeItemWgt>(this, project.cnc3DScheme.lstDrill3DScheme);
+        else if (m_type == 12)
+            loadItems<Thread3DSchemeItemWgt>(this, project.cnc3DScheme.lstThread3DScheme);
     } else if (m_kind == Scheme3DRelief) {
         // Restored items keep their stored tools: no recommendation runs.
         m_restoring = true;
@@ -742,6 +767,10 @@ void SchemeStepWidget::refreshRecommendations()
             contour3d->refreshRecommendation();
         else if (auto *chamfer2d = qobject_cast<Chamfer2DSchemeItemWgt *>(item))
             chamfer2d->updateRecommendation();
+        else if (auto *drill3d = qobject_cast<Drill3DSchemeItemWgt *>(item))
+            drill3d->refreshRecommendations();
+        else if (auto *thread3d = qobject_cast<Thread3DSchemeItemWgt *>(item))
+            thread3d->refreshRecommendations();
     }
 }
 
@@ -826,6 +855,15 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
 bool SchemeStepWidget::check3DItems(QWidget *parent)
 {
     for (int i = 0; i < listWidget->count(); ++i) {
+        const QString failure = holeItemFailure(itemAt(i));
+        if (failure.isEmpty())
+            continue;
+        const QString name =
+            itemAt(i)->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : itemAt(i)->strItemName;
+        SectionModals::warn(parent, tr("Warning"), failure.arg(name));
+        return false;
+    }
+    for (int i = 0; i < listWidget->count(); ++i) {
         if (auto *chamfer = qobject_cast<Chamfer3DSchemeItemWgt *>(itemAt(i))) {
             const Chamfer3DScheme record = chamfer->schemeInfo();
             QString failure;
@@ -854,4 +892,27 @@ bool SchemeStepWidget::check3DItems(QWidget *parent)
             return false;
     }
     return true;
+}
+
+QString SchemeStepWidget::holeItemFailure(SchemeItemFrame *item) const
+{
+    const auto chosen = [](const BaseScheme &record) {
+        return record.nSelectObjCount >= 1 && !record.lstSelectMashID.empty();
+    };
+    if (auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(item)) {
+        const Drill3DScheme record = drill->schemeInfo();
+        if (!chosen(record))
+            return tr("%1: Please select objects.");
+        if (record.cutterID.isEmpty())
+            return tr("%1: Recommended tool is required.");
+    } else if (auto *thread = qobject_cast<Thread3DSchemeItemWgt *>(item)) {
+        const Thread3DScheme record = thread->schemeInfo();
+        if (!chosen(record))
+            return tr("%1: Please select objects.");
+        if (record.cutterID.isEmpty())
+            return tr("%1: Recommended thread tool is required.");
+        if (record.bEnableDrilling && record.drillID.isEmpty())
+            return tr("%1: Recommended opening tool is required.");
+    }
+    return QString();
 }

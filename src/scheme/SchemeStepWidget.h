@@ -44,6 +44,7 @@ public:
     void refreshItemHeights();
     bool isStep(int type, bool finishing) const;
     int stepType() const { return m_type; }
+    int schemeKind() const;
     bool isFinishing() const { return m_finishing; }
     void setDefaultSelection(const std::vector<std::string> &ids, int count);
     void pulseStepImage();
@@ -92,6 +93,8 @@ private:
     void prepareReliefItem(BasePathItemWgt *item, BasePathItemWgt *last);
     // The 3D CNC items' own checks before generation.
     bool check3DItems(QWidget *parent);
+    // Why a 3D drilling or thread item cannot be generated ("%1" for its name), else empty.
+    QString holeItemFailure(SchemeItemFrame *item) const;
 
     int m_kind = SchemeNone;
     int m_type = 0;

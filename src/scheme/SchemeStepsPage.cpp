@@ -134,6 +134,10 @@ void SchemeStepsPage::goNext()
     SchemeStepWidget *shown = currentStep();
     if (shown && !shown->checkItemsBeforeNext(this))
         return;
+    // A 3D milling step is written at once: the drilling step leaves out the holes the
+    // thread step before it took.
+    if (shown && shown->schemeKind() == Scheme3DCNC)
+        shown->saveToProject();
     const int index = m_stack->currentIndex();
     if (index + 1 < m_stack->count()) {
         showStep(index + 1);

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<SchemeToolAdvisor> &installed()
@@ -174,6 +176,26 @@ void SchemeToolAdvisor::reportResult(QWidget *parent, const RecommendationResult
                                      int notifyMode)
 {
     showRecommendationFailure(parent, result, unsigned(notifyMode));
+}
+
+int SchemeToolAdvisor::countChosenFeatures(const FaceSelectionMap &faces)
+{
+    int count = 0;
+    for (const auto &[mesh, ids] : faces) {
+        if (mesh.empty())
+            continue;
+        std::vector<int> positive;
+        for (int id : ids)
+            if (id > 0 && std::find(positive.begin(), positive.end(), id) == positive.end())
+                positive.push_back(id);
+        count += static_cast<int>(positive.size());
+    }
+    return count;
+}
+
+RecommendationResult SchemeToolAdvisor::recommendHoleMillingTool(RecommendationRequest &request)
+{
+    return OperationToolChoice::recommendHoleMilling3D(request);
 }
 
 Tool emptyTool()

@@ -45,6 +45,30 @@ struct DrillToolQuery
     double depth = 0.0;
 };
 
+// One size of hole among chosen hole faces: diameter and depth in mm, and how many holes.
+struct ChosenHoleGroup
+{
+    double diameter = 0.0;
+    double depth = 0.0;
+    bool blind = false;
+    int count = 0;
+};
+
+// One recognised hole: the mesh it is on and its hole group there.
+struct ChosenHoleKey
+{
+    std::string meshName;
+    int group = -1;
+    bool operator<(const ChosenHoleKey &o) const
+    {
+        return meshName != o.meshName ? meshName < o.meshName : group < o.group;
+    }
+    bool operator==(const ChosenHoleKey &o) const
+    {
+        return meshName == o.meshName && group == o.group;
+    }
+};
+
 // The tool recommendation and the work-area queries the scheme items need.
 // The default recommends nothing and measures nothing; the program installs
 // the recommender, tests install fakes. GUI thread only.
@@ -141,7 +165,29 @@ public:
     virtual FaceSelectionMap sceneFaceSelection() { return {}; }
     virtual bool facePickingEnabled() { return false; }
     virtual void endFacePicking() {}
-    virtual int countChosenFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
+    virtual int countPickedFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
+    // Holes chosen as faces of the scene's solids (the 3D drilling and thread items).
+    // The distinct hole sizes of the faces, by diameter, then depth, blind first.
+    virtual std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &) { return {}; }
+    // The holes the faces belong to, sorted, once each.
+    virtual std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &) { return {}; }
+    // The faces without those of the holes; faces of no hole stay.
+    virtual FaceSelectionMap withoutHoles(const FaceSelectionMap &faces,
+                                          const std::vector<ChosenHoleKey> &)
+    {
+        return faces;
+    }
+    // The number of distinct chosen features: a hole once, every other face once.
+    virtual int countChosenFeatures(const FaceSelectionMap &faces);
+    // A hole choice starts in the view: the faces show as selected, the holes of `excluded`
+    // are not offered; it ends with endFacePicking.
+    virtual void startHoleChoice(const FaceSelectionMap &, int /*count*/, bool /*sameDiameter*/,
+                                 bool /*sameDepth*/, const std::vector<ChosenHoleKey> &)
+    {
+    }
+    virtual void setHoleMatch(bool /*sameDiameter*/, bool /*sameDepth*/) {}
+    // A milling tool for holes through the 3D rules ("hole_milling").
+    virtual RecommendationResult recommendHoleMillingTool(RecommendationRequest &request);
 };
 
 // Marks a recommendation running for its lifetime. A long one shows progress and lets pending

@@ -35,6 +35,10 @@ public:
                 &ObjectChooserRow::sigChooseResultCommitted);
         connect(m_chooser, &ChooseObjBtnWgt::sigSelectionExplicitlyConfirmed, this,
                 &ObjectChooserRow::sigSelectionExplicitlyConfirmed);
+        connect(m_chooser, &ChooseObjBtnWgt::sigSameDiameterChanged, this,
+                &ObjectChooserRow::sigSameDiameterChanged);
+        connect(m_chooser, &ChooseObjBtnWgt::sigSameDepthChanged, this,
+                &ObjectChooserRow::sigSameDepthChanged);
     }
 
     int chosenCount() const override { return m_chooser->chosenCount(); }
@@ -56,6 +60,8 @@ public:
     }
     void setSameDiameter(bool on) override { m_chooser->setSameDiameter(on); }
     bool sameDiameterChecked() const override { return m_chooser->sameDiameterChecked(); }
+    void setSameDepth(bool on) override { m_chooser->setSameDepth(on); }
+    bool sameDepthChecked() const override { return m_chooser->sameDepthChecked(); }
     void startChoose() override { m_chooser->startChoose(); }
     void bindPath(Paths *record) override
     {

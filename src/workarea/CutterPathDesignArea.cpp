@@ -5,6 +5,7 @@
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
 
+#include <operations/KnifePathControl.h>
 #include <operations/TabPickHooks.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
@@ -158,6 +159,8 @@ void CutterPathDesignArea::closeProject()
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
     rebuildOperationsList();
+    if (m_pathControl)
+        m_pathControl->setReturnButtonVisible(false);
 }
 
 void CutterPathDesignArea::setEventFilterActive(bool active)
@@ -180,6 +183,9 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
 
 void CutterPathDesignArea::rebuildFromProject()
 {
+    // An opened project's operations have no steps of this session to go back to.
+    if (m_pathControl)
+        m_pathControl->setReturnButtonVisible(false);
     rebuildOperationsList();
     renewOpenedToolpaths();
 }
@@ -247,5 +253,7 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     project.nGraphihcessMaxNum = 0;
     ProjectDefaultConfig::instance().applyTo(project);
     rebuildOperationsList();
+    if (m_pathControl)
+        m_pathControl->setReturnButtonVisible(false);
     importModelFiles(lstModelFile);
 }

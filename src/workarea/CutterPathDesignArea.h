@@ -372,6 +372,9 @@ signals:
     void sigEditCoordinateFinshed(bool bShowTop, bool bShowBottom, bool bShowFront, bool bShowBack);
     // Before the project is written: the scheme steps put their items into the project.
     void sigCommitSchemeEditors();
+    // The generated operations are gone and the project is on its scheme steps again; the
+    // scheme flow shows the step that was left.
+    void sigBackToSchemeSteps();
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
@@ -410,6 +413,10 @@ public slots:
     // Frees the record with its scene meshes; the list has asked for it. Refused while a
     // calculation runs.
     void sltDeleteToolPath(const std::string &strPathID);
+    // The operations list's return: every generated operation is freed with its meshes, the
+    // faces and their models stay, and the project is a guided one on its steps again
+    // (CutterPathDesignAreaSchemeBack.cpp). Refused while a calculation runs.
+    void sltBackToSchemeWgt();
 
     // Takes the toolpath meshes (and a contour's tab markers) of the operation out of the
     // scene; the operation keeps naming them.

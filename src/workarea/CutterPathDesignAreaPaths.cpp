@@ -91,6 +91,8 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
             &CutterPathDesignArea::sltShowOrHideToolPath);
     connect(m_pathControl, &KnifePathControl::sigSendToMachine, this,
             &CutterPathDesignArea::sltSendToMachine);
+    connect(m_pathControl, &KnifePathControl::sigBackSchemeWgt, this,
+            &CutterPathDesignArea::sltBackToSchemeWgt);
     connect(m_pathControl, &KnifePathControl::sigRecalculatePaths, this,
             &CutterPathDesignArea::sltRecalculatePaths);
     connect(m_pathControl, &KnifePathControl::sigEditCoordinate, this,

@@ -166,6 +166,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     if (m_pathControl) {
         m_pathControl->setNeedPreview(true);
         m_pathControl->rebuildPathCards();
+        // The steps that made them are still open: the list offers the way back.
+        m_pathControl->setReturnButtonVisible(true);
     }
     sltBackToPathList(nullptr);
     if (m_pProgressDlg)

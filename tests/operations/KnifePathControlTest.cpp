@@ -555,5 +555,28 @@ TEST_F(KnifePathControlTest, PicksForADeletedOperationGoNowhere)
     EXPECT_TRUE(panel.choosingPathId().empty());
 }
 
+// The way back to the scheme steps: hidden until the work area offers it; pressing it drops
+// the cards (the work area frees the records) and asks to go back.
+TEST_F(KnifePathControlTest, ReturnButtonDropsTheCardsAndAsksForTheSteps)
+{
+    auto *back = panel.findChild<QPushButton *>(QStringLiteral("btnImgReturn"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(panel.returnButtonVisible());
+    panel.sltAddCutterPath(PathType::kPocket2D, {"m1"});
+    ASSERT_EQ(panel.cards().size(), 1);
+    panel.setReturnButtonVisible(true);
+    EXPECT_TRUE(panel.returnButtonVisible());
+    int asked = 0;
+    QObject::connect(&panel, &KnifePathControl::sigBackSchemeWgt, [&] {
+        ++asked;
+        EXPECT_TRUE(panel.cards().isEmpty()) << "cards must be gone before the records are";
+    });
+    manager->setProjectModified(false);
+    back->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_EQ(records().size(), 1) << "the list leaves the records to the work area";
+}
+
 } // namespace
 } // namespace opstest

@@ -20,6 +20,9 @@
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
+#include <scheme/Drill3DSchemeItemWgt.h>
+#include <scheme/Thread3DSchemeItemWgt.h>
+#include <operations/PathControlHeaderWgt.h>
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -40,6 +43,7 @@
 #include <project/operation/RotationReliefPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
 #include <workarea/DesignAreaController.h>
@@ -188,6 +192,20 @@ protected:
         }
         area->showWarning = nullptr;
         return done;
+    }
+
+    // Past the set-up page: a new item of the first step, a pocket on a 2D drawing.
+    Pocket2DSchemeItemWgt *addFirstPocketItem()
+    {
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+        SchemeStepWidget *step = SchemeStepsPage::of(area)->currentStep();
+        if (!step) {
+            ADD_FAILURE() << "no step after the set-up page";
+            return nullptr;
+        }
+        step->findChild<QPushButton *>("btnTxtAddPath")->click();
+        QCoreApplication::processEvents();
+        return qobject_cast<Pocket2DSchemeItemWgt *>(step->itemAt(0));
     }
 
     // The widest closed outline of the imported drawing: an outline a pocket can clear.
@@ -605,14 +623,9 @@ TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
     toolrec_test::InstalledFakes fakes;
     SchemeSession *session = startDrawingWithMill(fakes);
     ASSERT_TRUE(session);
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    SchemeStepsPage *steps = SchemeStepsPage::of(area);
-    SchemeStepWidget *pocketStep = steps->currentStep();
-    ASSERT_TRUE(pocketStep);
-    pocketStep->findChild<QPushButton *>("btnTxtAddPath")->click();
-    QCoreApplication::processEvents();
-    auto *pocket = qobject_cast<Pocket2DSchemeItemWgt *>(pocketStep->itemAt(0));
+    auto *pocket = addFirstPocketItem();
     ASSERT_TRUE(pocket);
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
     const std::vector<std::string> outline = widestClosedOutline();
     ASSERT_EQ(outline.size(), 1u);
     fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
@@ -721,6 +734,226 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     EXPECT_FALSE(area->isBatchGenerating());
 }
 
+// Back from the operations list to the steps that made them: the generated operations go
+// with their meshes, the face and its models stay, the project is a 2D milling one on its
+// last step again with every item as it was, and a second run makes the operations anew.
+TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    toolrec_test::InstalledFakes fakes;
+    SchemeSession *session = startDrawingWithMill(fakes);
+    ASSERT_TRUE(session);
+    auto *pocket = addFirstPocketItem();
+    ASSERT_TRUE(pocket);
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    SchemeStepWidget *pocketStep = steps->step(0);
+    const std::vector<std::string> outline = widestClosedOutline();
+    ASSERT_EQ(outline.size(), 1u);
+    fakes.selection.boxes[QByteArray::fromStdString(outline[0])] = {{0, 0, 0}, {60, 40, 0}};
+    pocket->chooser()->setChooseObjList(outline, 1, true);
+    emit pocket->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    pocket->findChild<UnitDoubleSpinBox *>("lineEdit_end_depth")->setValue(2.0);
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    for (int i = 0; i < 3; ++i)
+        next->click();
+    ASSERT_EQ(next->text(), "Generate Path");
+    ASSERT_TRUE(generate(next).isEmpty());
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->getPathList().size(), 1);
+    const int models = face->getGraphicsList().size();
+    std::vector<std::string> toolpathMeshes;
+    for (const auto &entry : face->getPathList().first()->getGcodeMeshUuidMap())
+        toolpathMeshes.insert(toolpathMeshes.end(), entry.second.begin(), entry.second.end());
+    ASSERT_FALSE(toolpathMeshes.empty());
+    auto *back = area->pathControl()->findChild<QPushButton *>("btnImgReturn");
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->isVisible()) << "the list offers the way back to its steps";
+    // The list with its way back, as a user sees it.
+    const QString shots =
+        qEnvironmentVariable("FENRIK_SHOTS_DIR", QCoreApplication::applicationDirPath());
+    QDir().mkpath(shots);
+    area->sidePanel()->grab().save(shots + "/operations_back_en.png");
+
+    back->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ProjectManager::instance()->currentDesignItem(), face) << "the face stays";
+    EXPECT_TRUE(face->getPathList().isEmpty());
+    EXPECT_EQ(face->getGraphicsList().size(), models);
+    Scene *shown = DesignAreaController::instance()->scene();
+    for (const std::string &id : toolpathMeshes)
+        EXPECT_FALSE(shown->findMeshRecursive(id)) << "toolpath mesh left behind: " << id;
+    EXPECT_TRUE(area->pathControl()->cards().isEmpty());
+    EXPECT_EQ(project().emSchemeType, Scheme2DCNC);
+    EXPECT_TRUE(project().bCurSchemeWidget);
+    EXPECT_TRUE(steps->isVisible());
+    ASSERT_TRUE(steps->currentStep());
+    EXPECT_EQ(steps->currentStep()->stepType(), 1) << "on the step it was left from";
+    EXPECT_EQ(next->text(), "Generate Path");
+    ASSERT_EQ(pocketStep->itemCount(), 1);
+    EXPECT_EQ(pocketStep->itemAt(0), pocket) << "the items are the same widgets";
+    const Pocket2DScheme kept = pocket->schemeInfo();
+    EXPECT_EQ(kept.lstSelectMashID, outline);
+    EXPECT_DOUBLE_EQ(kept.endDepth, 2.0);
+    ASSERT_FALSE(kept.lstTools.isEmpty());
+    EXPECT_EQ(kept.lstTools.first().getId(), "F6n");
+
+    ASSERT_TRUE(generate(next).isEmpty());
+    EXPECT_EQ(pathNames(face->getPathList()), QStringList({"[T1]2D Pocket-1"}));
+    EXPECT_EQ(project().emSchemeType, SchemeCustom3D);
+    EXPECT_FALSE(project().bCurSchemeWidget);
+}
+
+// The hole steps of a 3D milling project on a part with holes: the thread step comes first
+// with its item, the drilling step after it; both items start without holes or tools.
+TEST_F(NewProjectWizard, Cnc3DHoleStepsMakeThreadAndDrillingItems)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps->isVisible());
+    SchemeStepWidget *threads = steps->currentStep();
+    ASSERT_TRUE(threads);
+    ASSERT_EQ(threads->stepType(), 12);
+    threads->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(threads->itemCount(), 1);
+    EXPECT_TRUE(qobject_cast<Thread3DSchemeItemWgt *>(threads->itemAt(0)));
+    EXPECT_EQ(threads->itemAt(0)->header()->title(), "3D Thread-1");
+    // Without holes the step refuses to go on, naming the item.
+    QStringList messages;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &,
+                                   const QString &text) { messages << text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+    next->click();
+    EXPECT_EQ(messages, QStringList{"Toolpath 1: Please select objects."});
+    EXPECT_EQ(steps->currentStep(), threads);
+    threads->clearItems();
+    next->click();
+    SchemeStepWidget *drills = steps->currentStep();
+    ASSERT_TRUE(drills);
+    ASSERT_EQ(drills->stepType(), 10);
+    drills->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(drills->itemCount(), 1);
+    auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(drills->itemAt(0));
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->header()->title(), "3D Drill-1");
+    EXPECT_TRUE(drill->isDrillingMethod());
+    EXPECT_EQ(drill->schemeInfo().drillMethod, "Drilling");
+}
+
+// The program's hole queries behind the drilling item, its recommendation recorded.
+class RecordingHoleAdvisor : public SchemeToolAdvisor
+{
+public:
+    explicit RecordingHoleAdvisor(std::shared_ptr<SchemeToolAdvisor> program)
+        : real(std::move(program))
+    {
+    }
+    FaceSelectionMap sceneFaceSelection() override { return real->sceneFaceSelection(); }
+    std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &f) override
+    {
+        return real->holeGroups(f);
+    }
+    std::vector<ChosenHoleKey> holeKeys(const FaceSelectionMap &f) override
+    {
+        return real->holeKeys(f);
+    }
+    FaceSelectionMap withoutHoles(const FaceSelectionMap &f,
+                                  const std::vector<ChosenHoleKey> &k) override
+    {
+        return real->withoutHoles(f, k);
+    }
+    int countChosenFeatures(const FaceSelectionMap &f) override
+    {
+        return real->countChosenFeatures(f);
+    }
+    ToolAdvice recommendDrillTool(const DrillToolQuery &query) override
+    {
+        queries.push_back(query);
+        return {};
+    }
+    void reportResult(QWidget *, const RecommendationResult &, int) override {}
+    void warn(QWidget *, const QString &, const QString &) override {}
+
+    std::shared_ptr<SchemeToolAdvisor> real;
+    std::vector<DrillToolQuery> queries;
+};
+
+// The drilling item on the holes of a real part: the faces picked in the view are measured
+// by feature recognition into the smallest hole and the deepest one, and counted as holes.
+TEST_F(NewProjectWizard, DrillingItemMeasuresTheHolesPickedOnThePart)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    SchemeStepWidget *drills = steps->currentStep();
+    ASSERT_TRUE(drills);
+    ASSERT_EQ(drills->stepType(), 10);
+    // Kept to the end of the window's life: the item asks it again while the project closes.
+    // The next window installs the program's own again.
+    auto advisor = std::make_shared<RecordingHoleAdvisor>(SchemeToolAdvisor::install(nullptr));
+    SchemeToolAdvisor::install(advisor);
+    drills->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(drills->itemAt(0));
+    ASSERT_TRUE(drill);
+
+    Mesh *solid = nullptr;
+    Scene *shown = DesignAreaController::instance()->scene();
+    shown->currentAxisNode()->traverse([&solid](Mesh *mesh) {
+        if (!solid && mesh->kind == MeshKind::FaceSelectable)
+            solid = mesh;
+    });
+    ASSERT_TRUE(solid);
+    ASSERT_TRUE(ensureFaceRecords(solid, shown));
+    std::vector<Mesh *> models;
+    collectModelMeshes(solid, models);
+    for (Mesh *model : models)
+        if (!model->ucsFaceRecords.empty())
+            solid = model;
+    std::vector<int> holeFaces;
+    for (const FaceRecord &record : solid->ucsFaceRecords)
+        if (record.isHoleFace)
+            holeFaces.push_back(record.faceId);
+    ASSERT_FALSE(holeFaces.empty()) << "no hole faces among " << solid->ucsFaceRecords.size();
+    for (int face : std::vector<int>(holeFaces))
+        EXPECT_FALSE(advisor->holeGroups({{solid->id, {face}}}).empty()) << face;
+    const std::vector<ChosenHoleGroup> groups = advisor->holeGroups({{solid->id, holeFaces}});
+    ASSERT_FALSE(groups.empty());
+    double smallest = groups.front().diameter;
+    double deepest = 0.0;
+    int holes = 0;
+    for (const ChosenHoleGroup &g : groups) {
+        smallest = std::min(smallest, g.diameter);
+        deepest = std::max(deepest, g.depth);
+        holes += g.count;
+    }
+
+    // The user picks the hole faces in the view and ends the choice.
+    DesignAreaController::instance()->selectMeshesByUuid({solid->id});
+    solid->selectedFaces = holeFaces;
+    solid->pickedFace = holeFaces.back();
+    emit drill->chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(drill->minDiameter(), smallest);
+    EXPECT_DOUBLE_EQ(drill->largestDepth(), deepest);
+    EXPECT_EQ(drill->schemeInfo().nSelectObjCount, holes);
+    EXPECT_EQ(drill->schemeInfo().lstSelectMashID, std::vector<std::string>{solid->id});
+    ASSERT_FALSE(advisor->queries.empty());
+    EXPECT_DOUBLE_EQ(advisor->queries.back().diameter, smallest);
+    EXPECT_DOUBLE_EQ(advisor->queries.back().depth, deepest);
+}
+
 // Each step page with its item as a user sees it, in English and Simplified Chinese.
 class StepScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
 {
@@ -749,6 +982,7 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         QString file = QString::fromUtf8(kDrawing);
     };
     const QString block = testDataPath(QStringLiteral("render/step_block.stl"));
+    const QString plate = testDataPath(QStringLiteral("render/holed_plate.step"));
     const Shot shots[] = {
         {Mode2DVector, 0, "step_pocket2d", "Create Pockets", "创建挖槽"},
         {Mode2DVector, 1, "step_thread2d", "Create Threads", "创建螺纹"},
@@ -760,6 +994,8 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
         {Mode3AxisRelief, 2, "step_relief_contour", "Create Contours", "创建轮廓", block},
         {Mode3DModel, 0, "step_pocket3d_rough", "3D Roughing", "三维粗加工", block},
         {Mode3DModel, 1, "step_pocket3d_finish", "3D Finishing", "三维精加工", block},
+        {Mode3DModel, 0, "step_thread3d", "Create Threads", "创建螺纹", plate},
+        {Mode3DModel, 1, "step_drill3d", "Create Holes", "创建孔", plate},
     };
     for (const Shot &shot : shots) {
         SchemeSession *session = start(shot.file, shot.mode);

@@ -1,7 +1,9 @@
 #include "SchemeItemParts.h"
 
+#include "../CNC3DSchemeServices.h"
 #include "../ObjectChooserRow.h"
 #include "../SchemeItemFrame.h"
+#include "../SchemeToolAdvisor.h"
 
 #include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace scheme_internal {
 
@@ -150,6 +154,53 @@ void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
         item->setFixedHeight(h + item->header()->height());
     }
     emit item->sigHeightChanged(item->size());
+}
+
+Tool libraryToolOr(const QString &id, const Tool &fallback)
+{
+    Tool tool = emptyTool();
+    if (!id.isEmpty() && findLibraryTool(id, tool))
+        return tool;
+    return fallback;
+}
+
+bool offersIdentifiedTool(const RecommendationResult &result)
+{
+    return std::any_of(result.tools.begin(), result.tools.end(),
+                       [](const RecommendedTool &row) { return !row.tool.getId().isEmpty(); });
+}
+
+RecommendationRequest holeMillingRequest(const QString &name, const std::vector<std::string> &ids,
+                                         const FaceSelectionMap &faces, double depth,
+                                         double minDiameter)
+{
+    RecommendationRequest request;
+    request.name = name;
+    request.meshIds = meshIdList(ids);
+    for (const auto &[mesh, list] : faces)
+        request.faceSelection.insert(QByteArray::fromStdString(mesh),
+                                     QList<std::int32_t>(list.begin(), list.end()));
+    request.machiningEndDepth = depth;
+    // The corner a tool meets in a hole is the hole itself.
+    request.minCornerRadius = minDiameter > 0.0 ? static_cast<float>(minDiameter / 2.0) : -1.0f;
+    request.completeFromProject();
+    return request;
+}
+
+void connectHoleMatchSwitches(QObject *context, ObjectChooserRow *row)
+{
+    const auto apply = [row] {
+        SchemeToolAdvisor::instance().setHoleMatch(row->sameDiameterChecked(),
+                                                   row->sameDepthChecked());
+    };
+    QObject::connect(row, &ObjectChooserRow::sigSameDiameterChanged, context, [row, apply](bool on) {
+        row->setSameDiameter(on);
+        apply();
+    });
+    QObject::connect(row, &ObjectChooserRow::sigSameDepthChanged, context, [row, apply](bool on) {
+        row->setSameDepth(on);
+        apply();
+    });
 }
 
 } // namespace scheme_internal

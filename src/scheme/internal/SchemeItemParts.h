@@ -3,6 +3,7 @@
 // Pieces the scheme items share: the labelled input group, id conversion for
 // the recommendation, and the rows a role answer makes in a tool list.
 
+#include <project/FaceSelection.h>
 #include <toolrec/RecommendationTypes.h>
 
 #include <QByteArray>
@@ -18,6 +19,7 @@ class Paths;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class ObjectChooserRow;
 class SchemeItemFrame;
 class UnitDoubleSpinBox;
 
@@ -51,5 +53,17 @@ RecommendedTool offeredRow(const RecommendedTool &entry);
 RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept);
 // Collapsed: the header alone; otherwise the body's laid-out height under it.
 void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout);
+
+// The hole items (3D drilling and thread):
+// the library tool of a stored id, else `fallback`; overlong ids are not looked up.
+Tool libraryToolOr(const QString &id, const Tool &fallback);
+// Some entry names a tool with an id.
+bool offersIdentifiedTool(const RecommendationResult &result);
+// A hole-milling request for holes of `minDiameter` (mm) down to `depth` on `faces`.
+RecommendationRequest holeMillingRequest(const QString &name, const std::vector<std::string> &ids,
+                                         const FaceSelectionMap &faces, double depth,
+                                         double minDiameter);
+// The chooser's same-diameter and same-depth switches reach the running hole choice.
+void connectHoleMatchSwitches(QObject *context, ObjectChooserRow *row);
 
 } // namespace scheme_internal
