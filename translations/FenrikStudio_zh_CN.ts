@@ -5253,7 +5253,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <source>Back</source>
-        <translation>返回</translation>
+        <translation>背面</translation>
     </message>
     <message>
         <location line="+240"/>

@@ -247,6 +247,13 @@ void KnifePathControl::sltEditCoordinateFinshed(bool bShowTop, bool bShowBottom,
     faceButtons[face]->click();
 }
 
+void KnifePathControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
 bool KnifePathControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_commands && event->type() == QEvent::Resize)
@@ -338,9 +345,12 @@ void KnifePathControl::clearPathCards()
         QWidget *card = listWidget->itemWidget(item);
         listWidget->removeItemWidget(item);
         delete listWidget->takeItem(0);
-        // Gone from the list at once, freed once queued events no longer reach it.
+        // Gone from the list and the window at once (its record may go before it is freed, so
+        // nothing may find it by walking the window), freed once queued events no longer
+        // reach it.
         if (card) {
             card->hide();
+            card->setParent(nullptr);
             card->deleteLater();
         }
     }

@@ -16,11 +16,13 @@
 #include <support/TempAppData.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 #include <QToolButton>
 
 namespace opstest {
@@ -184,6 +186,27 @@ TEST_F(KnifePathControlTest, DeleteThatTheUserDeclinesKeepsTheCard)
     panel.cards().first()->findChild<QPushButton *>("btnImgDelPath")->click();
     EXPECT_EQ(deletes, 0);
     EXPECT_EQ(records().size(), 1);
+}
+
+// A language switch while the list is shown reaches its texts; the back face is a face.
+TEST_F(KnifePathControlTest, TextsFollowALanguageChangeWhileShown)
+{
+    const auto text = [&](const char *name) {
+        auto *button = panel.findChild<QAbstractButton *>(QLatin1String(name));
+        return button ? button->text() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(text("btnTxtAddPath"), QStringLiteral("Add Toolpath"));
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    // The change reaches windows as a posted event.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text("btnTxtAddPath"), QStringLiteral("添加刀路"));
+    EXPECT_EQ(text("btnBack"), QStringLiteral("背面"));
+    QCoreApplication::removeTranslator(&chinese);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text("btnTxtAddPath"), QStringLiteral("Add Toolpath"));
+    EXPECT_EQ(text("btnBack"), QStringLiteral("Back"));
 }
 
 TEST(KnifePathControlOrder, MovedRowsGiveTheNewMachiningOrder)
