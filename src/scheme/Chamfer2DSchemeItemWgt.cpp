@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kChamferInteractive = 0;
-constexpr int kChamferSilent = 2;
 constexpr int kChamferInside = 1;
 constexpr int kChamferOutside = 0;
 
@@ -108,7 +106,7 @@ void Chamfer2DSchemeItemWgt::setSchemeValues(int count, const std::vector<std::s
     m_currentTool = toolHasName(tool) ? tool : noTool();
     m_restoring = false;
     m_recommendPending = true;
-    recommendTools(toolHasName(m_currentTool), kChamferSilent);
+    recommendTools(toolHasName(m_currentTool), SchemeToolAdvisor::kNotifySilent);
     m_recommendPending = false;
     updateHeight();
 }
@@ -164,7 +162,7 @@ void Chamfer2DSchemeItemWgt::recommendUnlessRestoring(bool keepCurrent)
     m_recommendPending = true;
     if (m_restoring)
         return;
-    recommendTools(keepCurrent, kChamferInteractive);
+    recommendTools(keepCurrent, SchemeToolAdvisor::kNotifyInteractive);
     m_recommendPending = false;
 }
 
@@ -182,7 +180,7 @@ void Chamfer2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_restoring && m_recommendPending) {
-        recommendTools(true, kChamferSilent);
+        recommendTools(true, SchemeToolAdvisor::kNotifySilent);
         m_recommendPending = false;
     }
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kContourInteractive = 0;
-constexpr int kContourSilent = 2;
 constexpr int kOnVector = 2;
 
 double stockHeight()
@@ -152,7 +150,7 @@ void Contour2DSchemeItemWgt::setSchemeInfo(const Contour2DScheme &info)
     m_currentTool = toolHasName(kept) ? kept : noTool();
     m_recommendPending = true;
     m_restoring = false;
-    recommendTools(true, kContourSilent);
+    recommendTools(true, SchemeToolAdvisor::kNotifySilent);
     m_recommendPending = false;
 }
 
@@ -170,7 +168,7 @@ void Contour2DSchemeItemWgt::setSchemeValues(int count, const std::vector<std::s
     chooser()->setChooseObjList(ids, count, true);
     if (!m_restoring) {
         m_recommendPending = true;
-        recommendTools(false, kContourInteractive);
+        recommendTools(false, SchemeToolAdvisor::kNotifyInteractive);
         m_recommendPending = false;
     }
     updateHeight();
@@ -181,7 +179,7 @@ void Contour2DSchemeItemWgt::refreshRecommendations()
     m_recommendPending = true;
     if (m_restoring)
         return;
-    recommendTools(true, kContourInteractive);
+    recommendTools(true, SchemeToolAdvisor::kNotifyInteractive);
     m_recommendPending = false;
 }
 
@@ -190,7 +188,7 @@ void Contour2DSchemeItemWgt::autoRecommend()
     m_recommendPending = true;
     if (m_restoring)
         return;
-    recommendTools(false, kContourInteractive);
+    recommendTools(false, SchemeToolAdvisor::kNotifyInteractive);
     m_recommendPending = false;
 }
 
@@ -261,7 +259,7 @@ void Contour2DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
     if (chooser()->chosenCount() > 0) {
         clearTool();
-        recommendTools(false, kContourInteractive);
+        recommendTools(false, SchemeToolAdvisor::kNotifyInteractive);
         m_recommendPending = false;
         return;
     }
@@ -273,7 +271,7 @@ void Contour2DSchemeItemWgt::on_chkSwitch_enable_tcut_toggled(bool checked)
     applyCutThrough(checked);
     if (!m_restoring) {
         m_recommendPending = true;
-        recommendTools(false, kContourInteractive);
+        recommendTools(false, SchemeToolAdvisor::kNotifyInteractive);
         m_recommendPending = false;
     }
 }
@@ -291,7 +289,7 @@ void Contour2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_restoring && m_recommendPending) {
-        recommendTools(true, kContourSilent);
+        recommendTools(true, SchemeToolAdvisor::kNotifySilent);
         m_recommendPending = false;
     }
 }

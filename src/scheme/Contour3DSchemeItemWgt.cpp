@@ -30,8 +30,6 @@ constexpr char kDepthPickIcon[] = ":/images/ToolPath/btnChoose0Obj.svg";
 // The chooser's kind for a 3D contour item: whole models whose rings are made afterwards.
 constexpr int kContour3DChooseMode = 10;
 constexpr int kContour3DModelChoice = 0;
-constexpr int kContour3DInteractive = 0;
-constexpr int kContour3DSilent = 2;
 
 int contour3DCount(int count, const std::vector<std::string> &ids)
 {
@@ -184,7 +182,7 @@ void Contour3DSchemeItemWgt::initConnect()
     connect(chooser(), &ObjectChooserRow::sigSelectionExplicitlyConfirmed, this,
             [this](std::vector<std::string>, int) {
                 m_recommendPending = true;
-                recommendTools(true, false, kContour3DInteractive);
+                recommendTools(true, false, SchemeToolAdvisor::kNotifyInteractive);
             });
     disconnect(chooser(), &ObjectChooserRow::sigClearContour, this, nullptr);
     connect(chooser(), &ObjectChooserRow::sigClearContour, this, [this] {
@@ -330,7 +328,7 @@ void Contour3DSchemeItemWgt::showEvent(QShowEvent *event)
         if (SchemeToolAdvisor::instance().allMeshesInScene(rings))
             chooser()->setChooseObjList(rings, static_cast<int>(rings.size()), true);
     }
-    recommendTools(false, true, kContour3DSilent);
+    recommendTools(false, true, SchemeToolAdvisor::kNotifySilent);
 }
 
 std::vector<std::string> Contour3DSchemeItemWgt::recommendationObjectIds() const
@@ -420,7 +418,7 @@ void Contour3DSchemeItemWgt::setSchemeValues(int count, const std::vector<std::s
     }
     if (!m_restoring) {
         m_recommendPending = true;
-        recommendTools(true, false, kContour3DInteractive);
+        recommendTools(true, false, SchemeToolAdvisor::kNotifyInteractive);
     }
     updateHeight();
 }
@@ -479,7 +477,7 @@ void Contour3DSchemeItemWgt::setSchemeInfo(const Contour3DScheme &stored)
         chooser()->setChooseObjList(models, modelCount, true);
     m_recommendPending = true;
     m_restoring = false;
-    recommendTools(true, true, kContour3DSilent);
+    recommendTools(true, true, SchemeToolAdvisor::kNotifySilent);
     updateHeight();
 }
 
@@ -523,13 +521,13 @@ Contour3DScheme Contour3DSchemeItemWgt::schemeInfo() const
 void Contour3DSchemeItemWgt::refreshRecommendation()
 {
     m_recommendPending = true;
-    recommendTools(true, true, kContour3DInteractive);
+    recommendTools(true, true, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Contour3DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
     m_recommendPending = true;
-    recommendTools(true, false, kContour3DInteractive);
+    recommendTools(true, false, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Contour3DSchemeItemWgt::on_chkSwitch_AutoTab_toggled(bool)
@@ -544,7 +542,7 @@ void Contour3DSchemeItemWgt::on_chkSwitch_TCut_toggled(bool checked)
     if (m_restoring)
         return;
     m_recommendPending = true;
-    recommendTools(true, false, kContour3DInteractive);
+    recommendTools(true, false, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Contour3DSchemeItemWgt::sltCurCutterChanged(Tool cutterInfo)

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kReplace = 0;
 constexpr int kKeep = 1;
-constexpr int kInteractive = 0;
-constexpr int kSilent = 2;
 
 } // namespace
 
@@ -122,7 +120,7 @@ void Drill2DSchemeItemWgt::setSchemeInfo(const Drill2DScheme &info)
     }
     m_loading = false;
     m_pendingRefresh = true;
-    recommendTools(isNamedTool(m_currentTool) ? kKeep : kReplace, kSilent);
+    recommendTools(isNamedTool(m_currentTool) ? kKeep : kReplace, SchemeToolAdvisor::kNotifySilent);
     m_pendingRefresh = false;
     updateHeight();
 }
@@ -142,7 +140,7 @@ void Drill2DSchemeItemWgt::initialise(const int &count, const std::vector<std::s
     }
     m_loading = false;
     m_pendingRefresh = true;
-    recommendTools(isNamedTool(m_currentTool) ? kKeep : kReplace, kInteractive);
+    recommendTools(isNamedTool(m_currentTool) ? kKeep : kReplace, SchemeToolAdvisor::kNotifyInteractive);
     m_pendingRefresh = false;
     updateHeight();
 }
@@ -152,7 +150,7 @@ void Drill2DSchemeItemWgt::refreshRecommendations()
     m_pendingRefresh = true;
     if (m_loading)
         return;
-    recommendTools(kKeep, kInteractive);
+    recommendTools(kKeep, SchemeToolAdvisor::kNotifyInteractive);
     m_pendingRefresh = false;
 }
 
@@ -161,7 +159,7 @@ void Drill2DSchemeItemWgt::refreshTrigger()
     m_pendingRefresh = true;
     if (m_loading)
         return;
-    recommendTools(kReplace, kInteractive);
+    recommendTools(kReplace, SchemeToolAdvisor::kNotifyInteractive);
     m_pendingRefresh = false;
 }
 
@@ -228,7 +226,7 @@ void Drill2DSchemeItemWgt::recommendTools(int keepChoice, int notifyMode)
     ToolAdvice advice = advisor.recommendDrillTool(buildRecommendInput());
     // Only a drill that no library tool fits, and only when the user is there to be told.
     if (comboBox_machining_model->currentIndex() == 0 && advice.status == 1 &&
-        notifyMode == kInteractive) {
+        notifyMode == SchemeToolAdvisor::kNotifyInteractive) {
         clearToolSelection();
         if (advice.reason.isEmpty())
             advice.reason = advice.reasons.isEmpty() ? tr("No suitable drill tool found.")
@@ -257,7 +255,7 @@ void Drill2DSchemeItemWgt::sltMachiningModelChanged(int)
 {
     if (!m_loading) {
         clearToolSelection();
-        recommendTools(kReplace, kInteractive);
+        recommendTools(kReplace, SchemeToolAdvisor::kNotifyInteractive);
     }
     updateHeight();
 }
@@ -267,7 +265,7 @@ void Drill2DSchemeItemWgt::on_btn_RecommendTool_clicked()
     if (chooser()->chosenCount() > 0) {
         if (!m_loading) {
             clearToolSelection();
-            recommendTools(kReplace, kInteractive);
+            recommendTools(kReplace, SchemeToolAdvisor::kNotifyInteractive);
         }
         return;
     }
@@ -288,7 +286,7 @@ void Drill2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_loading && m_pendingRefresh) {
-        recommendTools(kKeep, kSilent);
+        recommendTools(kKeep, SchemeToolAdvisor::kNotifySilent);
         m_pendingRefresh = false;
     }
 }

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kDrill3DReplace = 0;
 constexpr int kDrill3DKeep = 1;
-constexpr int kDrill3DInteractive = 0;
-constexpr int kDrill3DSilent = 2;
 constexpr int kDrillChooseMode = 4;
 constexpr int kDrill3DHoleChoice = 1;
 constexpr char kDrill3DOperation[] = "3D Drill";
@@ -153,7 +151,7 @@ void Drill3DSchemeItemWgt::initialise(const int &count, const std::vector<std::s
     chooser()->setChooseObjList(ids, count, true);
     if (!m_loading) {
         btnTxtGenerateCutter->show();
-        recommendTools(kDrill3DReplace, kDrill3DInteractive);
+        recommendTools(kDrill3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         updateHeight();
     }
 }
@@ -196,13 +194,13 @@ void Drill3DSchemeItemWgt::setSchemeInfo(const Drill3DScheme &info)
     updateHeight();
     m_pendingRefresh = true;
     m_loading = false;
-    recommendTools(isNamedTool(m_tool) ? kDrill3DKeep : kDrill3DReplace, kDrill3DSilent);
+    recommendTools(isNamedTool(m_tool) ? kDrill3DKeep : kDrill3DReplace, SchemeToolAdvisor::kNotifySilent);
 }
 
 void Drill3DSchemeItemWgt::refreshRecommendations()
 {
     m_pendingRefresh = true;
-    recommendTools(kDrill3DKeep, kDrill3DSilent);
+    recommendTools(kDrill3DKeep, SchemeToolAdvisor::kNotifySilent);
 }
 
 DrillToolQuery Drill3DSchemeItemWgt::buildRecommendInput() const
@@ -259,7 +257,7 @@ void Drill3DSchemeItemWgt::recommendForDrilling(int keepChoice, int notifyMode)
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     RecommendationResult result = drill3DResultOf(advisor.recommendDrillTool(buildRecommendInput()));
     const bool found = result.status == 0 && scheme_internal::offersIdentifiedTool(result);
-    if (!found && result.status == 1 && notifyMode == kDrill3DInteractive) {
+    if (!found && result.status == 1 && notifyMode == SchemeToolAdvisor::kNotifyInteractive) {
         // No drill fits the holes: they are milled instead, and the user is told once.
         clearTool();
         if (result.error.message.isEmpty())
@@ -380,7 +378,7 @@ void Drill3DSchemeItemWgt::onCommittedChoice()
     refreshSelection();
     analyseHoles();
     m_pendingRefresh = true;
-    recommendTools(kDrill3DReplace, kDrill3DInteractive);
+    recommendTools(kDrill3DReplace, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Drill3DSchemeItemWgt::onMethodChanged()
@@ -388,7 +386,7 @@ void Drill3DSchemeItemWgt::onMethodChanged()
     m_method = comboBox_method->currentText();
     btnTxtGenerateCutter->show();
     if (!m_loading)
-        recommendTools(kDrill3DReplace, kDrill3DInteractive);
+        recommendTools(kDrill3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     updateHeight();
     emit sigUpdateSupport();
 }
@@ -406,7 +404,7 @@ void Drill3DSchemeItemWgt::onChoiceCleared()
 void Drill3DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
     if (chooser()->chosenCount() > 0) {
-        recommendTools(kDrill3DReplace, kDrill3DInteractive);
+        recommendTools(kDrill3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         return;
     }
     SchemeToolAdvisor::instance().warn(this, tr("Warning"), tr("Please select objects"));
@@ -456,7 +454,7 @@ void Drill3DSchemeItemWgt::showEvent(QShowEvent *event)
         m_pendingRefresh = true;
     }
     if (m_pendingRefresh)
-        recommendTools(kDrill3DKeep, kDrill3DSilent);
+        recommendTools(kDrill3DKeep, SchemeToolAdvisor::kNotifySilent);
 }
 
 void Drill3DSchemeItemWgt::updateHeight()

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kPocketReplace = 0;
 constexpr int kPocketKeep = 1;
-constexpr int kPocketInteractive = 0;
-constexpr int kPocketSilent = 2;
 
 constexpr char kRoughingTool[] = "roughing_main_tool";
 constexpr char kRoughingRule[] = "2d_pocket_roughing";
@@ -99,7 +97,7 @@ Pocket2DSchemeItemWgt::Pocket2DSchemeItemWgt(const QString &title, const int &co
             });
     const auto depthChanged = [this] {
         m_pendingRefresh = true;
-        recommendTools(true, kPocketReplace, kPocketInteractive);
+        recommendTools(true, kPocketReplace, SchemeToolAdvisor::kNotifyInteractive);
     };
     // Taken once editing ends: one recommendation per edit, not one per keystroke.
     connect(lineEdit_start_depth, &UnitDoubleSpinBox::editingFinished, this, depthChanged);
@@ -135,7 +133,7 @@ void Pocket2DSchemeItemWgt::setSchemeInfo(const Pocket2DScheme &info)
     m_minLineSpacing = info.minLineSpacing;
     m_pendingRefresh = true;
     m_loading = false;
-    recommendTools(true, kPocketKeep, kPocketSilent);
+    recommendTools(true, kPocketKeep, SchemeToolAdvisor::kNotifySilent);
 }
 
 void Pocket2DSchemeItemWgt::initialise(const int &count, const std::vector<std::string> &ids,
@@ -153,7 +151,7 @@ void Pocket2DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     chooser()->setChooseObjList(ids, count, true);
     if (!m_loading) {
         m_pendingRefresh = true;
-        recommendTools(true, kPocketReplace, kPocketInteractive);
+        recommendTools(true, kPocketReplace, SchemeToolAdvisor::kNotifyInteractive);
     }
     updateHeight();
 }
@@ -161,7 +159,7 @@ void Pocket2DSchemeItemWgt::initialise(const int &count, const std::vector<std::
 void Pocket2DSchemeItemWgt::refreshRecommendations()
 {
     m_pendingRefresh = true;
-    recommendTools(true, kPocketKeep, kPocketInteractive);
+    recommendTools(true, kPocketKeep, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 Recommendation2DRequest Pocket2DSchemeItemWgt::buildRecommendRequest() const
@@ -264,7 +262,7 @@ void Pocket2DSchemeItemWgt::on_btn_RecommendTool_clicked()
         m_tools.clear();
         resetToolRows();
         m_pendingRefresh = true;
-        recommendTools(true, kPocketReplace, kPocketInteractive);
+        recommendTools(true, kPocketReplace, SchemeToolAdvisor::kNotifyInteractive);
         return;
     }
     SchemeToolAdvisor::instance().warn(this, tr("Warning"), tr("Please select objects"));
@@ -283,14 +281,14 @@ void Pocket2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
     emit sigEndChooseObj(bContour);
     QTimer::singleShot(0, this, [this] {
         m_pendingRefresh = true;
-        recommendTools(true, kPocketReplace, kPocketInteractive);
+        recommendTools(true, kPocketReplace, SchemeToolAdvisor::kNotifyInteractive);
     });
 }
 
 void Pocket2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
-    recommendTools(false, kPocketKeep, kPocketSilent);
+    recommendTools(false, kPocketKeep, SchemeToolAdvisor::kNotifySilent);
 }
 
 void Pocket2DSchemeItemWgt::updateHeight()

@@ -81,6 +81,10 @@ public:
     // Installs `advisor` (null: the default); returns the previous one.
     static std::shared_ptr<SchemeToolAdvisor> install(std::shared_ptr<SchemeToolAdvisor> advisor);
 
+    // How a recommendation tells the user about its answer: at once, or not at all (a restore).
+    static constexpr int kNotifyInteractive = 0;
+    static constexpr int kNotifySilent = 2;
+
     virtual ToolAdvice recommendDrillTool(const DrillToolQuery &query);
     // Tells the user about a failed or partial answer unless the mode is silent (2, 3).
     virtual void reportRecommendation(QWidget *parent, const ToolAdvice &advice, int notifyMode);

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kThreadReplace = 0;
 constexpr int kThreadKeep = 1;
-constexpr int kThreadInteractive = 0;
-constexpr int kThreadSilent = 2;
 
 QLabel *fixedLabel(const QString &name, const QString &text)
 {
@@ -154,7 +152,7 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
             clearPilotSlot();
         } else if (!m_loading && pilotPathActive()) {
             clearPilotSlot();
-            updatePilotTool(kThreadReplace, kThreadInteractive);
+            updatePilotTool(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
         }
     });
     connect(widget_tool, &CutterCmbWgt::sigCutterChanged, this,
@@ -162,7 +160,7 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     const auto depthChanged = [this] {
         m_pendingRefresh = true;
         if (!m_loading) {
-            refreshBoth(kThreadReplace, kThreadInteractive);
+            refreshBoth(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
         }
     };
     // Taken once editing ends: one recommendation per edit, not one per keystroke.
@@ -249,8 +247,8 @@ void Thread2DSchemeItemWgt::initialise(const int &count, const std::vector<std::
         radioButton_DrillBit->setChecked(true);
     m_loading = false;
     m_pendingRefresh = true;
-    updateThreadTool(toolHasName(m_threadTool) ? kThreadKeep : kThreadReplace, kThreadSilent);
-    updatePilotTool(toolHasName(m_pilotTool) ? kThreadKeep : kThreadReplace, kThreadSilent);
+    updateThreadTool(toolHasName(m_threadTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
+    updatePilotTool(toolHasName(m_pilotTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
     m_pendingRefresh = false;
     updateHeight();
 }
@@ -260,7 +258,7 @@ void Thread2DSchemeItemWgt::refreshRecommendations()
     m_pendingRefresh = true;
     if (m_loading)
         return;
-    refreshBoth(kThreadKeep, kThreadInteractive);
+    refreshBoth(kThreadKeep, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Thread2DSchemeItemWgt::refreshBoth(int keepChoice, int notifyMode)
@@ -368,7 +366,7 @@ void Thread2DSchemeItemWgt::updatePilotTool(int keepChoice, int notifyMode)
     } else {
         result = advisor.recommendPilotDrill(request);
         const bool found = result.status == 0 && result.hasTool();
-        if (!found && result.status == 1 && notifyMode == kThreadInteractive) {
+        if (!found && result.status == 1 && notifyMode == SchemeToolAdvisor::kNotifyInteractive) {
             // No drill of the pilot diameter: the hole is milled instead.
             clearPilotSlot();
             if (result.error.message.isEmpty())
@@ -413,7 +411,7 @@ void Thread2DSchemeItemWgt::sltInside(int index)
     widget_setDrill->hide();
     if (!m_loading) {
         m_pendingRefresh = true;
-        refreshBoth(kThreadReplace, kThreadInteractive);
+        refreshBoth(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
         updateHeight();
     }
 }
@@ -423,7 +421,7 @@ void Thread2DSchemeItemWgt::sltSetUpToolPath(bool isSetUpToolPath)
     widget_setDrill->setVisible(isSetUpToolPath);
     m_pendingRefresh = true;
     if (!m_loading) {
-        updatePilotTool(kThreadReplace, kThreadInteractive);
+        updatePilotTool(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
         m_pendingRefresh = false;
         updateHeight();
     }
@@ -434,7 +432,7 @@ void Thread2DSchemeItemWgt::sltSetOpeningMethod(bool)
     btn_RecommendTool->show();
     if (!m_loading && pilotPathActive()) {
         clearPilotSlot();
-        updatePilotTool(kThreadReplace, kThreadInteractive);
+        updatePilotTool(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
     }
     QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
 }
@@ -442,7 +440,7 @@ void Thread2DSchemeItemWgt::sltSetOpeningMethod(bool)
 void Thread2DSchemeItemWgt::on_btn_RecommendThreadTool_clicked()
 {
     if (chooser()->chosenCount() > 0)
-        updateThreadTool(kThreadReplace, kThreadInteractive);
+        updateThreadTool(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
     else
         SchemeToolAdvisor::instance().warn(this, tr("Warning"), tr("Please select objects"));
 }
@@ -452,7 +450,7 @@ void Thread2DSchemeItemWgt::on_btn_RecommendTool_clicked()
     if (!pilotPathActive())
         return;
     if (chooser()->chosenCount() > 0)
-        updatePilotTool(kThreadReplace, kThreadInteractive);
+        updatePilotTool(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
     else
         SchemeToolAdvisor::instance().warn(this, tr("Warning"), tr("Please select objects"));
 }
@@ -480,7 +478,7 @@ void Thread2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
     QTimer::singleShot(0, this, [this] {
         m_pendingRefresh = true;
         if (!m_loading)
-            refreshBoth(kThreadReplace, kThreadInteractive);
+            refreshBoth(kThreadReplace, SchemeToolAdvisor::kNotifyInteractive);
     });
 }
 
@@ -488,7 +486,7 @@ void Thread2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_loading && m_pendingRefresh)
-        refreshBoth(kThreadKeep, kThreadSilent);
+        refreshBoth(kThreadKeep, SchemeToolAdvisor::kNotifySilent);
     QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
 }
 

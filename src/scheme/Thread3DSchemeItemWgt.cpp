@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kThread3DReplace = 0;
 constexpr int kThread3DKeep = 1;
-constexpr int kThread3DInteractive = 0;
-constexpr int kThread3DSilent = 2;
 constexpr int kThread3DChooseMode = 3;
 constexpr int kThread3DHoleChoice = 1;
 constexpr int kThreadToolType = 6;
@@ -199,9 +197,9 @@ void Thread3DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     m_pendingRefresh = true;
     analyseHoles();
     if (!m_loading) {
-        updateThreadTool(kThread3DReplace, kThread3DInteractive);
+        updateThreadTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         if (drillingOn())
-            updatePilotTool(kThread3DReplace, kThread3DInteractive);
+            updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         m_pendingRefresh = false;
     }
 }
@@ -241,10 +239,10 @@ void Thread3DSchemeItemWgt::setSchemeInfo(const Thread3DScheme &info)
     m_loading = false;
     analyseHoles();
     updateThreadTool(isNamedTool(m_threadTool) ? kThread3DKeep : kThread3DReplace,
-                     kThread3DSilent);
+                     SchemeToolAdvisor::kNotifySilent);
     if (drillingOn())
         updatePilotTool(isNamedTool(m_pilotTool) ? kThread3DKeep : kThread3DReplace,
-                        kThread3DSilent);
+                        SchemeToolAdvisor::kNotifySilent);
     m_pendingRefresh = false;
     if (isVisible())
         updateHeight();
@@ -257,9 +255,9 @@ void Thread3DSchemeItemWgt::refreshRecommendations()
     m_pendingRefresh = true;
     if (m_loading)
         return;
-    updateThreadTool(kThread3DKeep, kThread3DInteractive);
+    updateThreadTool(kThread3DKeep, SchemeToolAdvisor::kNotifyInteractive);
     if (drillingOn())
-        updatePilotTool(kThread3DKeep, kThread3DInteractive);
+        updatePilotTool(kThread3DKeep, SchemeToolAdvisor::kNotifyInteractive);
     m_pendingRefresh = false;
 }
 
@@ -422,7 +420,7 @@ void Thread3DSchemeItemWgt::updatePilotTool(int keepChoice, int notifyMode)
         return;
     // Only the user's own action changes the opening method: a restore or a refresh
     // leaves the pilot slot empty, and the step asks for an opening tool before Next.
-    if (notifyMode != kThread3DInteractive)
+    if (notifyMode != SchemeToolAdvisor::kNotifyInteractive)
         return;
     {
         const QSignalBlocker a(rbnMilling);
@@ -471,13 +469,13 @@ void Thread3DSchemeItemWgt::onOpeningMethodToggled()
             return;
         if (drillingOn()) {
             clearPilotSlot();
-            updatePilotTool(kThread3DReplace, kThread3DInteractive);
+            updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         }
     } else {
         clearPilotSlot();
         if (m_loading)
             return;
-        updateMillingOpener(kThread3DReplace, kThread3DInteractive);
+        updateMillingOpener(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     }
     updateHeight();
 }
@@ -494,9 +492,9 @@ void Thread3DSchemeItemWgt::applyCommittedChoice()
     analyseHoles();
     m_pendingRefresh = true;
     if (!m_loading) {
-        updateThreadTool(kThread3DReplace, kThread3DInteractive);
+        updateThreadTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
         if (drillingOn())
-            updatePilotTool(kThread3DReplace, kThread3DInteractive);
+            updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     }
     m_pendingRefresh = false;
 }
@@ -529,9 +527,9 @@ void Thread3DSchemeItemWgt::sltCurCutterChanged(Tool cutterInfo)
         return;
     clearPilotSlot();
     if (rbnMilling->isChecked())
-        updateMillingOpener(kThread3DReplace, kThread3DInteractive);
+        updateMillingOpener(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     else
-        updatePilotTool(kThread3DReplace, kThread3DInteractive);
+        updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Thread3DSchemeItemWgt::sltCurDrillChanged(Tool drillInfo)
@@ -569,7 +567,7 @@ void Thread3DSchemeItemWgt::on_chkSwitch_enableDrilling_toggled(bool checked)
     widgetEnableDrilling->setVisible(checked);
     m_pendingRefresh = true;
     if (!m_loading && drillingOn())
-        updatePilotTool(kThread3DReplace, kThread3DInteractive);
+        updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     m_pendingRefresh = false;
     if (checked)
         updateHeight();
@@ -581,7 +579,7 @@ void Thread3DSchemeItemWgt::on_chkSwitch_enableDrilling_toggled(bool checked)
 void Thread3DSchemeItemWgt::on_btnTxtGenerateCutter_clicked()
 {
     if (chooser()->chosenCount() > 0)
-        updateThreadTool(kThread3DReplace, kThread3DInteractive);
+        updateThreadTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
     else
         SchemeToolAdvisor::instance().warn(this, tr("Warning"), tr("Please select objects"));
 }
@@ -593,16 +591,16 @@ void Thread3DSchemeItemWgt::on_btnTxtGenerateDrillCutter_clicked()
         return;
     }
     if (drillingOn())
-        updatePilotTool(kThread3DReplace, kThread3DInteractive);
+        updatePilotTool(kThread3DReplace, SchemeToolAdvisor::kNotifyInteractive);
 }
 
 void Thread3DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_loading && m_pendingRefresh) {
-        updateThreadTool(kThread3DKeep, kThread3DSilent);
+        updateThreadTool(kThread3DKeep, SchemeToolAdvisor::kNotifySilent);
         if (drillingOn())
-            updatePilotTool(kThread3DKeep, kThread3DSilent);
+            updatePilotTool(kThread3DKeep, SchemeToolAdvisor::kNotifySilent);
         m_pendingRefresh = false;
     }
     updateHeightLater();
