@@ -42,6 +42,20 @@ MachineRecognitionPoint pointAt(double x, double y, int code)
     return point;
 }
 
+MachineRecognitionPoint with(MachineRecognitionPoint point, bool MachineRecognitionPoint::*flag)
+{
+    point.*flag = true;
+    return point;
+}
+
+QList<int> codesOf(const QList<MachineRecognitionPoint> &points)
+{
+    QList<int> codes;
+    for (const MachineRecognitionPoint &p : points)
+        codes << p.code;
+    return codes;
+}
+
 QStringList listed(MachineRecognitionDialog &dialog)
 {
     QStringList texts;
@@ -106,21 +120,15 @@ TEST_F(Probe3DRecognition, StartsEmptyAndResetStartsANewRequestKeepingTheCapture
 
 TEST_F(Probe3DRecognition, FilterKeepsOnlyProbeablePointsInsideTheImage)
 {
-    MachineRecognitionPoint unconfirmed = pointAt(10, 10, 0);
-    unconfirmed.regionUnconfirmed = true;
-    MachineRecognitionPoint boundary = pointAt(10, 10, 0);
-    boundary.ownFlag = true;
-    MachineRecognitionPoint experimental = pointAt(20, 20, 1);
-    experimental.regionFlag1 = true;
+    const MachineRecognitionPoint unconfirmed = with(pointAt(10, 10, 0), &MachineRecognitionPoint::regionUnconfirmed);
+    const MachineRecognitionPoint boundary = with(pointAt(10, 10, 0), &MachineRecognitionPoint::ownFlag);
+    const MachineRecognitionPoint experimental = with(pointAt(20, 20, 1), &MachineRecognitionPoint::regionFlag1);
     const QList<MachineRecognitionPoint> points = {
         pointAt(0, 0, 0),       unconfirmed,          boundary,           experimental,
         pointAt(400, 10, 2),    pointAt(10, 300, 3),  pointAt(-0.5, 5, 4), pointAt(kNaN, 5, 5),
         pointAt(5, kNaN, 6),    pointAt(399.9, 299.9, 7)};
     wizard->setMachineRecognitionResult(picture(), points, QString(), {});
-    QList<int> kept;
-    for (const MachineRecognitionPoint &p : wizard->recognitionPoints())
-        kept << p.code;
-    EXPECT_EQ(kept, (QList<int>{0, 1, 7}));
+    EXPECT_EQ(codesOf(wizard->recognitionPoints()), (QList<int>{0, 1, 7}));
 
     // No image: nothing lies inside it.
     wizard->setMachineRecognitionResult(QImage(), {pointAt(1, 1, 0)}, QString(), {});
@@ -150,10 +158,7 @@ TEST_F(Probe3DRecognition, ProbeTypeAdmitsOnlyItsOwnPointTypes)
     for (const auto &c : cases) {
         wizard->setRecognitionProbeType(c.probeType);
         wizard->setMachineRecognitionResult(picture(), every, QString(), {});
-        QList<int> kept;
-        for (const MachineRecognitionPoint &p : wizard->recognitionPoints())
-            kept << p.code;
-        EXPECT_EQ(kept, c.codes) << "probe type " << c.probeType;
+        EXPECT_EQ(codesOf(wizard->recognitionPoints()), c.codes) << "probe type " << c.probeType;
     }
 }
 
@@ -258,12 +263,9 @@ TEST_F(Probe3DRecognition, PointsThatCannotBeProbedAreNotApplied)
     wizard->setRecognitionProbeType(BossCorner);
     MachineRecognitionPoint unverified = pointAt(5, 5, 1);
     unverified.measuredZ.reset();
-    MachineRecognitionPoint demo = pointAt(5, 5, 1);
-    demo.regionFlag3 = true;
-    MachineRecognitionPoint unconfirmed = pointAt(5, 5, 1);
-    unconfirmed.regionUnconfirmed = true;
-    MachineRecognitionPoint boundary = pointAt(5, 5, 1);
-    boundary.ownFlag = true;
+    const MachineRecognitionPoint demo = with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionFlag3);
+    const MachineRecognitionPoint unconfirmed = with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionUnconfirmed);
+    const MachineRecognitionPoint boundary = with(pointAt(5, 5, 1), &MachineRecognitionPoint::ownFlag);
     const QString noCoordinates = QStringLiteral(
         "Machine Recognition: The selected recognition point has no verified machine X, Y and Z coordinates.");
 
