@@ -16,10 +16,10 @@ namespace {
 
 const char *const kContext = "Probe3DTaskManager";
 const char kTopRim[] = "parent_top_rim";
-const char kPointListStyle[]
-    = "QRadioButton { font-size: 12px; spacing: 8px; padding: 4px 6px; border-radius: 4px; }"
-      "QRadioButton:hover { background-color: #F4F5F6; }"
-      "QRadioButton::indicator { width: 14px; height: 14px; }";
+const char kPointListStyle[] =
+    "QRadioButton { font-size: 12px; spacing: 8px; padding: 4px 6px; border-radius: 4px; }"
+    "QRadioButton:hover { background-color: #F4F5F6; }"
+    "QRadioButton::indicator { width: 14px; height: 14px; }";
 
 QString text(const char *source)
 {
@@ -34,13 +34,17 @@ QStringList notesOf(const MachineRecognitionPoint &point)
     if (point.regionFlag1)
         notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Experimental result"));
     if (point.ownFlag)
-        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Height touches the search boundary"));
+        notes << text(
+            QT_TRANSLATE_NOOP("Probe3DTaskManager", "Height touches the search boundary"));
     if (point.regionFlag3)
-        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Machine coordinates are for demonstration only"));
+        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager",
+                                        "Machine coordinates are for demonstration only"));
     if (point.referenceSurface == QLatin1String(kTopRim))
-        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Points are located on the surrounding top rim."));
+        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager",
+                                        "Points are located on the surrounding top rim."));
     if (point.rectangleCentre)
-        notes << text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Center derived from the rectangle corners."));
+        notes << text(
+            QT_TRANSLATE_NOOP("Probe3DTaskManager", "Center derived from the rectangle corners."));
     if (!point.reason.isEmpty())
         notes << point.reason;
     return notes;
@@ -48,8 +52,7 @@ QStringList notesOf(const MachineRecognitionPoint &point)
 
 } // namespace
 
-MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent)
-    : QDialog(parent)
+MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Machine Recognition")));
     setModal(true);
@@ -66,7 +69,8 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent)
 
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognition Points")), side));
+    sideLayout->addWidget(
+        new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognition Points")), side));
     auto *list = new QWidget(side);
     list->setStyleSheet(QLatin1String(kPointListStyle));
     m_pointsLayout = new QVBoxLayout(list);
@@ -88,7 +92,8 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent)
     cancel->setFixedSize(80, 28);
     cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
-    m_confirmButton = new QPushButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Confirm")), this);
+    m_confirmButton =
+        new QPushButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Confirm")), this);
     m_confirmButton->setObjectName(QStringLiteral("btnMainConfirmWidget"));
     m_confirmButton->setFixedSize(80, 28);
     m_confirmButton->setAutoDefault(false);
@@ -102,9 +107,9 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent)
 
 MachineRecognitionDialog::~MachineRecognitionDialog() = default;
 
-void MachineRecognitionDialog::setRecognitionResult(const QImage &image, const QList<MachineRecognitionPoint> &points,
-                                                    const QString &message,
-                                                    const QList<MachineRecognitionOutline> &outlines)
+void MachineRecognitionDialog::setRecognitionResult(
+    const QImage &image, const QList<MachineRecognitionPoint> &points, const QString &message,
+    const QList<MachineRecognitionOutline> &outlines)
 {
     m_image = image;
     m_points = points;
@@ -122,15 +127,17 @@ void MachineRecognitionDialog::setRecognitionResult(const QImage &image, const Q
     m_pointGroup->setExclusive(true);
 
     if (m_points.isEmpty()) {
-        auto *empty = new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "No recognition points")));
+        auto *empty =
+            new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "No recognition points")));
         empty->setWordWrap(true);
         m_pointsLayout->addWidget(empty);
     } else {
         for (int i = 0; i < m_points.size(); ++i) {
             const MachineRecognitionPoint &point = m_points.at(i);
-            auto *button = new QRadioButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "P%1. %2"))
-                                                .arg(i + 1)
-                                                .arg(Probe3DTaskManager::recognitionPointLabel(point.code)));
+            auto *button =
+                new QRadioButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "P%1. %2"))
+                                     .arg(i + 1)
+                                     .arg(Probe3DTaskManager::recognitionPointLabel(point.code)));
             button->setFixedHeight(28);
             button->setCursor(Qt::PointingHandCursor);
             QStringList notes = notesOf(point);
@@ -156,7 +163,8 @@ void MachineRecognitionDialog::showRecognitionMessage(const QString &message)
 
 void MachineRecognitionDialog::showRecognizing()
 {
-    m_noteLabel->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognizing workpieces...")));
+    m_noteLabel->setText(
+        text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognizing workpieces...")));
 }
 
 void MachineRecognitionDialog::selectPoint(int index)
@@ -177,15 +185,16 @@ bool MachineRecognitionDialog::selectedPoint(MachineRecognitionPoint *point) con
     return true;
 }
 
-RecognitionImageView::RecognitionImageView(QWidget *parent)
-    : QWidget(parent)
+RecognitionImageView::RecognitionImageView(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(360, 260);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void RecognitionImageView::setRecognitionData(const QImage &image, const QList<MachineRecognitionPoint> &points,
-                                              int selectedIndex, const QList<MachineRecognitionOutline> &outlines)
+void RecognitionImageView::setRecognitionData(const QImage &image,
+                                              const QList<MachineRecognitionPoint> &points,
+                                              int selectedIndex,
+                                              const QList<MachineRecognitionOutline> &outlines)
 {
     m_image = image;
     m_points = points;
@@ -209,15 +218,18 @@ void RecognitionImageView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(QStringLiteral("#f3f5f7")));
     if (m_image.isNull()) {
         painter.setPen(QColor(QStringLiteral("#69727c")));
-        painter.drawText(rect(), Qt::AlignCenter,
-                         text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Waiting for recognition image")));
+        painter.drawText(
+            rect(), Qt::AlignCenter,
+            text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Waiting for recognition image")));
         return;
     }
     const QRect target = targetRect();
     painter.drawImage(target, m_image);
     const double sx = double(target.width()) / m_image.width();
     const double sy = double(target.height()) / m_image.height();
-    const auto map = [&](double x, double y) { return QPointF(target.left() + sx * x, target.top() + sy * y); };
+    const auto map = [&](double x, double y) {
+        return QPointF(target.left() + sx * x, target.top() + sy * y);
+    };
 
     painter.save();
     painter.setClipRect(target);
@@ -243,6 +255,7 @@ void RecognitionImageView::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(QLatin1String(selected ? "#e5484d" : "#1677ff")));
         painter.drawEllipse(at, radius, radius);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(at.x() - 10, at.y() - 9, 20, 18), Qt::AlignCenter, QString::number(i + 1));
+        painter.drawText(QRectF(at.x() - 10, at.y() - 9, 20, 18), Qt::AlignCenter,
+                         QString::number(i + 1));
     }
 }

@@ -22,7 +22,8 @@ public:
     ~MachineRecognitionDialog() override;
 
     void setRecognitionResult(const QImage &image, const QList<MachineRecognitionPoint> &points,
-                              const QString &message, const QList<MachineRecognitionOutline> &outlines);
+                              const QString &message,
+                              const QList<MachineRecognitionOutline> &outlines);
     void showRecognitionMessage(const QString &text);
     void showRecognizing();
     void selectPoint(int index);
@@ -54,8 +55,8 @@ class RecognitionImageView : public QWidget
 public:
     explicit RecognitionImageView(QWidget *parent = nullptr);
 
-    void setRecognitionData(const QImage &image, const QList<MachineRecognitionPoint> &points, int selectedIndex,
-                            const QList<MachineRecognitionOutline> &outlines);
+    void setRecognitionData(const QImage &image, const QList<MachineRecognitionPoint> &points,
+                            int selectedIndex, const QList<MachineRecognitionOutline> &outlines);
     int selectedIndex() const { return m_selectedIndex; }
     // Where the picture is drawn in the widget, empty without a picture.
     QRect targetRect() const;

@@ -27,34 +27,38 @@ int cardForPoint(int code)
 bool insideImage(const QPointF &pixel, const QImage &image)
 {
     // Written so that a NaN coordinate fails too.
-    return !image.isNull() && pixel.x() >= 0 && pixel.y() >= 0 && pixel.x() < image.width()
-           && pixel.y() < image.height();
+    return !image.isNull() && pixel.x() >= 0 && pixel.y() >= 0 && pixel.x() < image.width() &&
+           pixel.y() < image.height();
 }
 
 } // namespace
 
-void Probe3DTaskManager::setMachineRecognitionFrames(const QImage &firstFrame, const QImage &secondFrame,
-                                                     double firstY, double secondY)
+void Probe3DTaskManager::setMachineRecognitionFrames(const QImage &firstFrame,
+                                                     const QImage &secondFrame, double firstY,
+                                                     double secondY)
 {
-    qCDebug(lcProbe3DRecognition) << "[Recognition] setMachineRecognitionFrames called, requestId =" << m_requestId
-                                  << "firstFrame.isNull =" << firstFrame.isNull()
+    qCDebug(lcProbe3DRecognition) << "[Recognition] setMachineRecognitionFrames called, requestId ="
+                                  << m_requestId << "firstFrame.isNull =" << firstFrame.isNull()
                                   << "firstFrame.size =" << firstFrame.size()
                                   << "secondFrame.isNull =" << secondFrame.isNull()
-                                  << "secondFrame.size =" << secondFrame.size() << "firstY =" << firstY
-                                  << "secondY =" << secondY;
+                                  << "secondFrame.size =" << secondFrame.size()
+                                  << "firstY =" << firstY << "secondY =" << secondY;
     m_firstFrame = firstFrame.copy();
     m_secondFrame = secondFrame.copy();
     m_firstY = firstY;
     m_secondY = secondY;
 }
 
-void Probe3DTaskManager::setMachineRecognitionResult(const QImage &image, const QList<MachineRecognitionPoint> &points,
-                                                     const QString &message,
-                                                     const QList<MachineRecognitionOutline> &outlines)
+void Probe3DTaskManager::setMachineRecognitionResult(
+    const QImage &image, const QList<MachineRecognitionPoint> &points, const QString &message,
+    const QList<MachineRecognitionOutline> &outlines)
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, image, points, message, outlines] { setMachineRecognitionResult(image, points, message, outlines); },
+            this,
+            [this, image, points, message, outlines] {
+                setMachineRecognitionResult(image, points, message, outlines);
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -65,19 +69,21 @@ void Probe3DTaskManager::setMachineRecognitionResult(const QImage &image, const 
     for (const MachineRecognitionPoint &point : points) {
         if (point.regionUnconfirmed || point.ownFlag || !insideImage(point.pixel, image))
             continue;
-        if (m_recognitionProbeType >= 0 && !recognitionPointAdmitted(m_recognitionProbeType, point.code))
+        if (m_recognitionProbeType >= 0 &&
+            !recognitionPointAdmitted(m_recognitionProbeType, point.code))
             continue;
         m_recognitionPoints.append(point);
     }
     if (m_recognitionDialog)
-        m_recognitionDialog->setRecognitionResult(m_recognitionImage, m_recognitionPoints, m_recognitionMessage,
-                                                  m_recognitionOutlines);
+        m_recognitionDialog->setRecognitionResult(m_recognitionImage, m_recognitionPoints,
+                                                  m_recognitionMessage, m_recognitionOutlines);
 }
 
 void Probe3DTaskManager::clearMachineRecognition(const QString &message)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, message] { clearMachineRecognition(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { clearMachineRecognition(message); }, Qt::QueuedConnection);
         return;
     }
     m_recognitionImage = QImage();

@@ -120,13 +120,22 @@ TEST_F(Probe3DRecognition, StartsEmptyAndResetStartsANewRequestKeepingTheCapture
 
 TEST_F(Probe3DRecognition, FilterKeepsOnlyProbeablePointsInsideTheImage)
 {
-    const MachineRecognitionPoint unconfirmed = with(pointAt(10, 10, 0), &MachineRecognitionPoint::regionUnconfirmed);
-    const MachineRecognitionPoint boundary = with(pointAt(10, 10, 0), &MachineRecognitionPoint::ownFlag);
-    const MachineRecognitionPoint experimental = with(pointAt(20, 20, 1), &MachineRecognitionPoint::regionFlag1);
-    const QList<MachineRecognitionPoint> points = {
-        pointAt(0, 0, 0),       unconfirmed,          boundary,           experimental,
-        pointAt(400, 10, 2),    pointAt(10, 300, 3),  pointAt(-0.5, 5, 4), pointAt(kNaN, 5, 5),
-        pointAt(5, kNaN, 6),    pointAt(399.9, 299.9, 7)};
+    const MachineRecognitionPoint unconfirmed =
+        with(pointAt(10, 10, 0), &MachineRecognitionPoint::regionUnconfirmed);
+    const MachineRecognitionPoint boundary =
+        with(pointAt(10, 10, 0), &MachineRecognitionPoint::ownFlag);
+    const MachineRecognitionPoint experimental =
+        with(pointAt(20, 20, 1), &MachineRecognitionPoint::regionFlag1);
+    const QList<MachineRecognitionPoint> points = {pointAt(0, 0, 0),
+                                                   unconfirmed,
+                                                   boundary,
+                                                   experimental,
+                                                   pointAt(400, 10, 2),
+                                                   pointAt(10, 300, 3),
+                                                   pointAt(-0.5, 5, 4),
+                                                   pointAt(kNaN, 5, 5),
+                                                   pointAt(5, kNaN, 6),
+                                                   pointAt(399.9, 299.9, 7)};
     wizard->setMachineRecognitionResult(picture(), points, QString(), {});
     EXPECT_EQ(codesOf(wizard->recognitionPoints()), (QList<int>{0, 1, 7}));
 
@@ -164,11 +173,13 @@ TEST_F(Probe3DRecognition, ProbeTypeAdmitsOnlyItsOwnPointTypes)
 
 TEST_F(Probe3DRecognition, LabelsFollowThePointType)
 {
-    const char *const labels[14] = {"Top-Left",     "Top-Right", "Bottom-Left", "Bottom-Right", "Top-Left",
-                                    "Top-Right",    "Bottom-Left", "Bottom-Right", "X&Y Axis",  "X Axis",
-                                    "Y Axis",       "X&Y Axis",  "X Axis",      "Y Axis"};
+    const char *const labels[14] = {"Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right",
+                                    "Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right",
+                                    "X&Y Axis", "X Axis",    "Y Axis",      "X&Y Axis",
+                                    "X Axis",   "Y Axis"};
     for (int code = 0; code < 14; ++code)
-        EXPECT_EQ(Probe3DTaskManager::recognitionPointLabel(code), QLatin1String(labels[code])) << code;
+        EXPECT_EQ(Probe3DTaskManager::recognitionPointLabel(code), QLatin1String(labels[code]))
+            << code;
     EXPECT_TRUE(Probe3DTaskManager::recognitionPointLabel(14).isEmpty());
     EXPECT_TRUE(Probe3DTaskManager::recognitionPointLabel(-1).isEmpty());
 }
@@ -201,9 +212,11 @@ TEST_F(Probe3DRecognition, AResultFromAWorkerIsTakenOnlyWhenTheWizardsThreadRuns
     MachineRecognitionDialog dialog;
     wizard->setRecognitionDialog(&dialog);
     QThread *worker = QThread::create([this] {
-        wizard->setMachineRecognitionResult(picture(), {pointAt(5, 5, 9)}, QStringLiteral("from worker"), {});
+        wizard->setMachineRecognitionResult(picture(), {pointAt(5, 5, 9)},
+                                            QStringLiteral("from worker"), {});
         wizard->clearMachineRecognition(QStringLiteral("then cleared"));
-        wizard->setMachineRecognitionResult(picture(), {pointAt(6, 6, 10)}, QStringLiteral("last"), {});
+        wizard->setMachineRecognitionResult(picture(), {pointAt(6, 6, 10)}, QStringLiteral("last"),
+                                            {});
     });
     worker->start();
     worker->wait();
@@ -263,11 +276,15 @@ TEST_F(Probe3DRecognition, PointsThatCannotBeProbedAreNotApplied)
     wizard->setRecognitionProbeType(BossCorner);
     MachineRecognitionPoint unverified = pointAt(5, 5, 1);
     unverified.measuredZ.reset();
-    const MachineRecognitionPoint demo = with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionFlag3);
-    const MachineRecognitionPoint unconfirmed = with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionUnconfirmed);
-    const MachineRecognitionPoint boundary = with(pointAt(5, 5, 1), &MachineRecognitionPoint::ownFlag);
-    const QString noCoordinates = QStringLiteral(
-        "Machine Recognition: The selected recognition point has no verified machine X, Y and Z coordinates.");
+    const MachineRecognitionPoint demo =
+        with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionFlag3);
+    const MachineRecognitionPoint unconfirmed =
+        with(pointAt(5, 5, 1), &MachineRecognitionPoint::regionUnconfirmed);
+    const MachineRecognitionPoint boundary =
+        with(pointAt(5, 5, 1), &MachineRecognitionPoint::ownFlag);
+    const QString noCoordinates =
+        QStringLiteral("Machine Recognition: The selected recognition point has no verified "
+                       "machine X, Y and Z coordinates.");
 
     wizard->applyRecognitionPoint(unverified);
     wizard->applyRecognitionPoint(demo);
@@ -287,7 +304,10 @@ TEST_F(Probe3DRecognition, PointsThatCannotBeProbedAreNotApplied)
 class RecognitionDialog : public ::testing::Test
 {
 protected:
-    QRadioButton *button(int id) const { return qobject_cast<QRadioButton *>(dialog.pointGroup()->button(id)); }
+    QRadioButton *button(int id) const
+    {
+        return qobject_cast<QRadioButton *>(dialog.pointGroup()->button(id));
+    }
 
     MachineRecognitionDialog dialog;
 };
@@ -313,11 +333,13 @@ TEST_F(RecognitionDialog, SelectingAPointShowsItsNotesAndANewResultClearsTheSele
     noted.rectangleCentre = true;
     noted.reason = QStringLiteral("edge is faint");
     const MachineRecognitionPoint bare = pointAt(80, 80, 14);
-    dialog.setRecognitionResult(picture(), {bare, noted}, QStringLiteral("Workpiece recognition completed."), {});
+    dialog.setRecognitionResult(picture(), {bare, noted},
+                                QStringLiteral("Workpiece recognition completed."), {});
 
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("P1. "), QStringLiteral("P2. X Axis")}));
-    const QString notes = QStringLiteral("Experimental result\nPoints are located on the surrounding top rim.\n"
-                                         "Center derived from the rectangle corners.\nedge is faint");
+    const QString notes =
+        QStringLiteral("Experimental result\nPoints are located on the surrounding top rim.\n"
+                       "Center derived from the rectangle corners.\nedge is faint");
     EXPECT_EQ(button(1)->statusTip(), notes);
     EXPECT_EQ(button(1)->toolTip(), noted.label + QLatin1Char('\n') + notes);
     EXPECT_TRUE(button(0)->toolTip().isEmpty());
@@ -327,7 +349,8 @@ TEST_F(RecognitionDialog, SelectingAPointShowsItsNotesAndANewResultClearsTheSele
     EXPECT_TRUE(dialog.confirmButton()->isEnabled());
     EXPECT_EQ(dialog.noteLabel()->text(), QStringLiteral("Workpiece recognition completed."));
     button(1)->click();
-    EXPECT_EQ(dialog.noteLabel()->text(), QStringLiteral("Workpiece recognition completed.\n") + notes);
+    EXPECT_EQ(dialog.noteLabel()->text(),
+              QStringLiteral("Workpiece recognition completed.\n") + notes);
     MachineRecognitionPoint selected;
     ASSERT_TRUE(dialog.selectedPoint(&selected));
     EXPECT_EQ(selected.code, 12);
@@ -386,8 +409,14 @@ protected:
     RecognitionImageView view;
 };
 
-bool orange(QRgb c) { return qRed(c) > qGreen(c) + 30 && qBlue(c) < 90; }
-bool green(QRgb c) { return qGreen(c) > qRed(c) + 40; }
+bool orange(QRgb c)
+{
+    return qRed(c) > qGreen(c) + 30 && qBlue(c) < 90;
+}
+bool green(QRgb c)
+{
+    return qGreen(c) > qRed(c) + 40;
+}
 
 TEST_F(RecognitionView, MarkersAreBlueAndTheSelectedOneRedAndLarger)
 {
