@@ -2765,7 +2765,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+70"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+74"/>
         <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探针</translation>
@@ -2849,7 +2849,13 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+25"/>
+        <location line="+15"/>
+        <source>Setting machine video resolution</source>
+        <translation>正在设置机器视频分辨率</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <location line="+12"/>
         <source>3D Probe Detection Task Execution Failed!</source>
         <translation>3D 探测任务执行失败！</translation>
@@ -2906,7 +2912,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+64"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -2952,12 +2958,13 @@ Then press Confirm to continue.</source>
         <translation>机器相机未提供视频画面。</translation>
     </message>
     <message>
-        <location line="-15"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="-15"/>
         <source>Changing machine video resolution...</source>
         <translation>正在更改机器视频分辨率...</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+5"/>
         <source>Failed to set recognition video resolution: %1</source>
         <translation>设置识别视频分辨率失败：%1</translation>
     </message>
@@ -5256,7 +5263,7 @@ Switched to milling.</source>
         <translation>背面</translation>
     </message>
     <message>
-        <location line="+240"/>
+        <location line="+247"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5282,12 +5289,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+358"/>
+        <location line="+361"/>
         <source>Preview</source>
         <translation>预览</translation>
     </message>
     <message>
-        <location line="-357"/>
+        <location line="-360"/>
         <source>Send to Machine</source>
         <translation>发送到机器</translation>
     </message>
@@ -5307,7 +5314,7 @@ Switched to milling.</source>
         <translation>返回方案步骤</translation>
     </message>
     <message>
-        <location line="+353"/>
+        <location line="+356"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -9451,7 +9458,7 @@ attached to the tool</source>
 <context>
     <name>Probe3DTaskManager</name>
     <message>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
         <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
@@ -9479,42 +9486,42 @@ attached to the tool</source>
     <message>
         <location filename="../src/job/internal/Probe3DWizardForm.cpp" line="+35"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+11"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+11"/>
         <source>Top-Left</source>
         <translation>左上</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Top-Right</source>
         <translation>右上</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Left</source>
         <translation>左下</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Right</source>
         <translation>右下</translation>
     </message>
     <message>
         <location line="+3"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+3"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+3"/>
         <source>X&amp;Y Axis</source>
         <translation>X&amp;Y 轴</translation>
     </message>
     <message>
         <location line="-5"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>X Axis</source>
         <translation>X 轴</translation>
     </message>
@@ -9556,7 +9563,7 @@ attached to the tool</source>
     <message>
         <location line="+10"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Y Axis</source>
         <translation>Y 轴</translation>
     </message>
@@ -9586,7 +9593,7 @@ attached to the tool</source>
         <translation>侧面探测深度：</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+95"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+95"/>
         <source>Groove</source>
         <translation>凹槽</translation>
     </message>
@@ -9601,7 +9608,7 @@ attached to the tool</source>
         <translation>普通</translation>
     </message>
     <message>
-        <location line="+150"/>
+        <location line="+172"/>
         <source>No workpiece was detected.</source>
         <translation>未检测到工件。</translation>
     </message>
@@ -9762,8 +9769,8 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+212"/>
-        <location line="+74"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+213"/>
+        <location line="+81"/>
         <source>Tool Confirmation</source>
         <translation>刀具确认</translation>
     </message>
@@ -9808,7 +9815,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 继续前请确认 3D 探针已正确放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-189"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-196"/>
         <source>Form</source>
         <translation>3D 探测</translation>
     </message>
@@ -9819,12 +9826,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+2"/>
-        <location line="+212"/>
+        <location line="+219"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-210"/>
+        <location line="-217"/>
         <location line="+64"/>
         <source>Next   &gt;</source>
         <translation>下一步   &gt;</translation>
@@ -9865,17 +9872,84 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>4/4 探测过程</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+33"/>
+        <source>Unconfirmed</source>
+        <translation>未确认</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Experimental result</source>
+        <translation>实验性结果</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Height touches the search boundary</source>
+        <translation>高度触及搜索边界</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine coordinates are for demonstration only</source>
+        <translation>机器坐标仅供演示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Points are located on the surrounding top rim.</source>
+        <translation>点位于周边顶部边沿上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center derived from the rectangle corners.</source>
+        <translation>中心由矩形角点推算得出。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <source>Machine Recognition</source>
+        <translation>机器识别</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Recognition Points</source>
+        <translation>识别点</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+34"/>
+        <source>No recognition points</source>
+        <translation>无识别点</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>P%1. %2</source>
+        <translation>P%1. %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Recognizing workpieces...</source>
+        <translation>正在识别工件...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Waiting for recognition image</source>
+        <translation>等待识别图像</translation>
+    </message>
+    <message>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+2"/>
         <source>When probing with the 3D Probe Rod, the base plate must be made of a conductive material.</source>
         <translation>使用 3D 探针杆探测时，底板必须是导电材料。</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+74"/>
         <source>Confirmed</source>
         <translation>已确认</translation>
     </message>

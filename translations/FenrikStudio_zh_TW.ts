@@ -2765,7 +2765,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+70"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+74"/>
         <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探針</translation>
@@ -2849,7 +2849,13 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+25"/>
+        <location line="+15"/>
+        <source>Setting machine video resolution</source>
+        <translation>正在設定機器視訊解析度</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <location line="+12"/>
         <source>3D Probe Detection Task Execution Failed!</source>
         <translation>3D 探測任務執行失敗！</translation>
@@ -2906,7 +2912,7 @@ Then press Confirm to continue.</source>
         <translation>顯示機器攝影機的即時畫面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+64"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
@@ -2952,12 +2958,13 @@ Then press Confirm to continue.</source>
         <translation>機器相機未提供視訊畫面。</translation>
     </message>
     <message>
-        <location line="-15"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="-15"/>
         <source>Changing machine video resolution...</source>
         <translation>正在變更機器視訊解析度...</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+5"/>
         <source>Failed to set recognition video resolution: %1</source>
         <translation>設定辨識視訊解析度失敗：%1</translation>
     </message>
@@ -5256,7 +5263,7 @@ Switched to milling.</source>
         <translation>背面</translation>
     </message>
     <message>
-        <location line="+240"/>
+        <location line="+247"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5282,12 +5289,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+358"/>
+        <location line="+361"/>
         <source>Preview</source>
         <translation>預覽</translation>
     </message>
     <message>
-        <location line="-357"/>
+        <location line="-360"/>
         <source>Send to Machine</source>
         <translation>傳送到機器</translation>
     </message>
@@ -5307,7 +5314,7 @@ Switched to milling.</source>
         <translation>返回方案步驟</translation>
     </message>
     <message>
-        <location line="+353"/>
+        <location line="+356"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -9451,7 +9458,7 @@ attached to the tool</source>
 <context>
     <name>Probe3DTaskManager</name>
     <message>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+20"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
         <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件辨識失敗。</translation>
@@ -9479,42 +9486,42 @@ attached to the tool</source>
     <message>
         <location filename="../src/job/internal/Probe3DWizardForm.cpp" line="+35"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+11"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+11"/>
         <source>Top-Left</source>
         <translation>左上</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Top-Right</source>
         <translation>右上</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Left</source>
         <translation>左下</translation>
     </message>
     <message>
         <location line="-3"/>
         <location line="+4"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Bottom-Right</source>
         <translation>右下</translation>
     </message>
     <message>
         <location line="+3"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+3"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+3"/>
         <source>X&amp;Y Axis</source>
         <translation>X&amp;Y 軸</translation>
     </message>
     <message>
         <location line="-5"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>X Axis</source>
         <translation>X 軸</translation>
     </message>
@@ -9556,7 +9563,7 @@ attached to the tool</source>
     <message>
         <location line="+10"/>
         <location line="+3"/>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+1"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+1"/>
         <source>Y Axis</source>
         <translation>Y 軸</translation>
     </message>
@@ -9586,7 +9593,7 @@ attached to the tool</source>
         <translation>側面探測深度：</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineRecognition.cpp" line="+95"/>
+        <location filename="../src/job/MachineRecognition.cpp" line="+95"/>
         <source>Groove</source>
         <translation>凹槽</translation>
     </message>
@@ -9601,7 +9608,7 @@ attached to the tool</source>
         <translation>一般</translation>
     </message>
     <message>
-        <location line="+150"/>
+        <location line="+172"/>
         <source>No workpiece was detected.</source>
         <translation>未偵測到工件。</translation>
     </message>
@@ -9762,8 +9769,8 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+212"/>
-        <location line="+74"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+213"/>
+        <location line="+81"/>
         <source>Tool Confirmation</source>
         <translation>刀具確認</translation>
     </message>
@@ -9808,7 +9815,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 繼續前請確認 3D 探針已正確放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-189"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-196"/>
         <source>Form</source>
         <translation>3D 探測</translation>
     </message>
@@ -9819,12 +9826,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+2"/>
-        <location line="+212"/>
+        <location line="+219"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-210"/>
+        <location line="-217"/>
         <location line="+64"/>
         <source>Next   &gt;</source>
         <translation>下一步   &gt;</translation>
@@ -9865,17 +9872,84 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>4/4 探測過程</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+33"/>
+        <source>Unconfirmed</source>
+        <translation>未確認</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Experimental result</source>
+        <translation>實驗性結果</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Height touches the search boundary</source>
+        <translation>高度觸及搜尋邊界</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine coordinates are for demonstration only</source>
+        <translation>機器座標僅供示範</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Points are located on the surrounding top rim.</source>
+        <translation>點位於周邊頂部邊沿上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Center derived from the rectangle corners.</source>
+        <translation>中心由矩形角點推算得出。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <source>Machine Recognition</source>
+        <translation>機器辨識</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Recognition Points</source>
+        <translation>辨識點</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
         <source>Confirm</source>
         <translation>確認</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+34"/>
+        <source>No recognition points</source>
+        <translation>無辨識點</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>P%1. %2</source>
+        <translation>P%1. %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Recognizing workpieces...</source>
+        <translation>正在辨識工件...</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>Waiting for recognition image</source>
+        <translation>等待辨識影像</translation>
+    </message>
+    <message>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+2"/>
         <source>When probing with the 3D Probe Rod, the base plate must be made of a conductive material.</source>
         <translation>使用 3D 探針桿探測時，底板必須是導電材料。</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+74"/>
         <source>Confirmed</source>
         <translation>已確認</translation>
     </message>

@@ -53,6 +53,7 @@ Probe3DTaskManager::Probe3DTaskManager(QWidget *parent, StatusSource source)
     , status(source ? std::move(source) : StatusSource([] { return CNCStateManager::instance().machineStatus(); }))
     , confirmRunner([](ConfirmWidget &dialog) { return dialog.exec(); })
 {
+    qRegisterMetaType<MachineRecognitionPoint>();
     setAttribute(Qt::WA_StyledBackground);
     for (int id = 0; id < 3; ++id)
         connect(form->cards[id], &CustomClickedLabels::sigClicked, this, &Probe3DTaskManager::sltWgt0Clicked);
@@ -255,8 +256,15 @@ void Probe3DTaskManager::sltWgt2Clicked(int id)
     if (!probeCase)
         return;
     applyCase(*probeCase);
-    if (runToolCheck())
-        showPreparationStep();
+    if (!runToolCheck())
+        return;
+    // A recognised point: the panel first brings the probe above it.
+    if (m_recognitionDriven && m_pointChosen) {
+        m_movingToPoint = true;
+        emit sigMoveToMachineRecognitionPoint(m_chosenPoint, probeToolFor(status()).number);
+        return;
+    }
+    showPreparationStep();
 }
 
 bool Probe3DTaskManager::runToolCheck()

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "MachineRecognition.h"
+#include "MachineRecognitionDialog.h"
+
 #include <machine/CNCStatus.h>
+
+#include <QImage>
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QPair>
 #include <QSize>
 #include <QString>
@@ -27,7 +33,7 @@ struct ProbeCase;
 // and the probing sequence, then the start. It sends nothing itself: the panel turns its
 // signals into the probing cycle or a tool change, and tells it when a cycle runs. The probe
 // overwrites the work origin on the machine; the wizard never writes one. GUI thread only.
-class Probe3DTaskManager : public QWidget
+class Probe3DTaskManager : public QWidget, public MachineRecognitionWizard
 {
     Q_OBJECT
 
@@ -56,10 +62,47 @@ public:
     // The caption index shown on the sequence step, -1 for none.
     int shownCaption() const { return m_nShownCaption; }
 
+    // Workpiece recognition: the panel hands in the two frames and the result; the points
+    // that can be probed are kept and shown in the attached dialog, if any.
+    QObject *recognitionObject() override { return this; }
+    quint64 requestId() const override { return m_requestId; }
+    double firstY() const override { return m_firstY; }
+    double secondY() const override { return m_secondY; }
+    void setMachineRecognitionFrames(const QImage &firstFrame, const QImage &secondFrame, double firstY,
+                                     double secondY) override;
+    // Both may be called from any thread; the work is done on the wizard's.
+    void setMachineRecognitionResult(const QImage &image, const QList<MachineRecognitionPoint> &points,
+                                     const QString &message, const QList<MachineRecognitionOutline> &outlines) override;
+    void setMachineRecognitionFailed(const QString &errorText) override { clearMachineRecognition(errorText); }
+    void clearMachineRecognition(const QString &message);
+    void resetMachineRecognition();
+    void applyRecognitionPoint(const MachineRecognitionPoint &point);
+    static QString recognitionPointLabel(int type);
+    bool chosenRecognitionPoint(MachineRecognitionPoint *point) const;
+    // The probe type whose points are kept; -1 keeps every type.
+    void setRecognitionProbeType(int probeType) { m_recognitionProbeType = probeType; }
+    int recognitionProbeType() const { return m_recognitionProbeType; }
+    // Not owned; a dialog that goes away simply stops getting results.
+    void setRecognitionDialog(MachineRecognitionDialog *dialog) { m_recognitionDialog = dialog; }
+    QImage firstFrame() const { return m_firstFrame; }
+    QImage secondFrame() const { return m_secondFrame; }
+    QImage recognitionImage() const { return m_recognitionImage; }
+    QList<MachineRecognitionPoint> recognitionPoints() const { return m_recognitionPoints; }
+    QString recognitionMessage() const { return m_recognitionMessage; }
+    QList<MachineRecognitionOutline> recognitionOutlines() const { return m_recognitionOutlines; }
+    bool isRecognitionDriven() const { return m_recognitionDriven; }
+    bool isMovingToPoint() const { return m_movingToPoint; }
+    // Shows a recognition message box; tests answer instead of blocking.
+    using RecognitionInfo = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
+    void setRecognitionInfo(RecognitionInfo info) { recognitionInfo = std::move(info); }
+
 signals:
     void sigSetDatas(int currentTab, int modeId, double x, double y, double z, double d);
     void sigXYZProbe(double height, double diameter, bool buffer);
     void sigSetchangeTLO(std::string command);
+    void sigPrepareMachineRecognition(int probeType);
+    void sigRequestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+    void sigMoveToMachineRecognitionPoint(MachineRecognitionPoint point, int probeTool);
 
 public slots:
     void sltWgt0Clicked(int id);
@@ -119,4 +162,21 @@ private:
     ConfirmWidget *m_pToolConfirm = nullptr;
     ConfirmWidget *m_pStartConfirm = nullptr;
     QSize m_sequencePictureSize{386, 216};
+
+    quint64 m_requestId = 0;
+    QImage m_firstFrame;
+    QImage m_secondFrame;
+    double m_firstY = -70.0;
+    double m_secondY = -100.0;
+    QImage m_recognitionImage;
+    QList<MachineRecognitionPoint> m_recognitionPoints;
+    QString m_recognitionMessage;
+    QList<MachineRecognitionOutline> m_recognitionOutlines;
+    QPointer<MachineRecognitionDialog> m_recognitionDialog;
+    int m_recognitionProbeType = -1;
+    MachineRecognitionPoint m_chosenPoint;
+    bool m_pointChosen = false;
+    bool m_recognitionDriven = false;
+    bool m_movingToPoint = false;
+    RecognitionInfo recognitionInfo;
 };

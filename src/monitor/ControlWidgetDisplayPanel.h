@@ -444,6 +444,8 @@ private:
     QImage lastFrame;
     quint64 frameCounter = 0;
     // Workpiece recognition.
+    // The camera to its capture size before the 3D probe wizard opens, on the models with one.
+    bool prepareProbeCamera(QString *error);
     bool prepareRecognitionFor(MachineRecognitionWizard *wizard, const QPointer<QObject> &guard, int probeType);
     void startRecognitionRun(MachineRecognitionWizard *wizard, const QPointer<QObject> &guard, int probeType,
                              const QImage &firstFrame, const QImage &secondFrame);

@@ -2,6 +2,8 @@
 // their progress dialog, and the wireless probe's pairing dialog.
 #include "ControlWidgetDisplayPanel.h"
 
+#include "MachineRecognitionPreparation.h"
+
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>
 #include <job/Probe3DProgressDlg.h>
@@ -11,6 +13,7 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -63,6 +66,7 @@ void ControlWidgetDisplayPanel::buildProbePage()
             [this](const std::string &tool) { emit sigSetchangeTLO(tool); });
     connect(this, &ControlWidgetDisplayPanel::sig3DProbeProgress, this, &ControlWidgetDisplayPanel::slt3DProbeProgress,
             Qt::DirectConnection);
+    setRecognitionWizard(m_probeWizard);
 }
 
 void ControlWidgetDisplayPanel::retranslateProbe()
@@ -105,8 +109,29 @@ bool ControlWidgetDisplayPanel::isProbePageShown() const
     return stackedControl->currentWidget() == page3DProbe;
 }
 
+bool ControlWidgetDisplayPanel::prepareProbeCamera(QString *error)
+{
+    const qint32 model = lastStatus.info.modelCode;
+    if (model != qint32(MachineModel::V3KATC) && model != qint32(MachineModel::V3K))
+        return true;
+    const QString title = tr("Setting machine video resolution");
+    MachineRecognitionPreparationDialog dialog(title, tr("Changing machine video resolution..."), this);
+    // The switch waits on its own time-out; there is nothing to stop.
+    dialog.stopButton()->hide();
+    dialog.show();
+    QCoreApplication::processEvents();
+    const bool ok = setMachineVideoResolution(kCaptureResolutionCode, QLatin1String(kCaptureSize), error);
+    dialog.done(QDialog::Accepted);
+    return ok;
+}
+
 void ControlWidgetDisplayPanel::sltBtn3DProbeClicked()
 {
+    QString error;
+    if (!prepareProbeCamera(&error)) {
+        warn(tr("Setting machine video resolution"), error);
+        return;
+    }
     stackedControl->setCurrentWidget(page3DProbe);
     m_probeWizard->showStep(0);
 }

@@ -34,9 +34,7 @@ Q_LOGGING_CATEGORY(lcPanelRecognition, "fenrik.monitor.recognition")
 
 constexpr int kCaptureWidth = 1600;
 constexpr int kCaptureHeight = 1200;
-constexpr int kCaptureResolutionCode = 15;
 constexpr int kPreviewResolutionCode = 13;
-constexpr char kCaptureSize[] = "1600x1200";
 constexpr char kPreviewSize[] = "1280x720";
 constexpr char kResolutionCommand[] = "VStreamResolution %1";
 constexpr char kResolutionSetPrefix[] = "VSTREAM resolution set ";

@@ -8,6 +8,12 @@
 #include <QString>
 
 class QLabel;
+
+// The camera's capture size for recognition and probing: its resolution code and the size the
+// machine confirms.
+constexpr int kCaptureResolutionCode = 15;
+constexpr char kCaptureSize[] = "1600x1200";
+
 class QPushButton;
 
 // The small window-modal progress window of the panel's recognition flows and 3D-probe
@@ -35,27 +41,4 @@ private:
     QLabel *m_label = nullptr;
     QPushButton *m_stop = nullptr;
     bool m_stopRequested = false;
-};
-
-// The side of the 3D-probe wizard that the panel's recognition talks to: it asks through its
-// signals sigPrepareMachineRecognition(int) and sigRequestMachineRecognition(int, QImage,
-// QImage) and takes the frames and the result back here.
-class MachineRecognitionWizard
-{
-public:
-    virtual ~MachineRecognitionWizard() = default;
-    // The object whose destruction ends deliveries; it carries the two signals, if any.
-    virtual QObject *recognitionObject() = 0;
-    // Number of the current request: a result of an older one is dropped.
-    virtual quint64 requestId() const = 0;
-    virtual double firstY() const = 0;
-    virtual double secondY() const = 0;
-    virtual void setMachineRecognitionFrames(const QImage &firstFrame, const QImage &secondFrame, double firstY,
-                                             double secondY)
-        = 0;
-    virtual void setMachineRecognitionResult(const QImage &image, const QList<MachineRecognitionPoint> &points,
-                                             const QString &message,
-                                             const QList<MachineRecognitionOutline> &outlines)
-        = 0;
-    virtual void setMachineRecognitionFailed(const QString &errorText) = 0;
 };

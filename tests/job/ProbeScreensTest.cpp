@@ -5,6 +5,7 @@
 #include "JobTestMachine.h"
 
 #include <job/ConfirmWidget.h>
+#include <job/MachineRecognitionDialog.h>
 #include <job/OperationDetailsCfg3DProbeDlg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
@@ -15,6 +16,9 @@
 #include <support/LanguageScreens.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -87,6 +91,41 @@ TEST_P(ProbeScreens, Dialogs)
     shoot(&config, QStringLiteral("probe3d_settings_outside"));
     config.findChild<QPushButton *>(QStringLiteral("pushButton_Center"))->click();
     shoot(&config, QStringLiteral("probe3d_settings_center"));
+}
+
+TEST_P(ProbeScreens, RecognitionDialog)
+{
+    MachineRecognitionDialog dialog;
+    shoot(&dialog, QStringLiteral("recognition_empty"));
+
+    // A bed with one block seen from above.
+    QImage bed(800, 600, QImage::Format_RGB32);
+    bed.fill(QColor(70, 74, 80));
+    {
+        QPainter painter(&bed);
+        painter.fillRect(QRect(220, 160, 360, 260), QColor(196, 170, 128));
+    }
+    QList<MachineRecognitionPoint> points;
+    for (int code : {0, 1, 2, 3}) {
+        MachineRecognitionPoint point;
+        point.code = code;
+        point.pixel = QPointF(code % 2 ? 580 : 220, code < 2 ? 160 : 420);
+        point.regionFlag1 = code == 3;
+        point.referenceSurface = QStringLiteral("parent_top_rim");
+        points << point;
+    }
+    MachineRecognitionOutline block;
+    block.points = {{220, 160}, {580, 160}, {580, 420}, {220, 420}};
+    MachineRecognitionOutline faint;
+    faint.points = {{60, 60}, {160, 60}, {160, 130}, {60, 130}};
+    faint.unconfirmed = true;
+    const QString message = QCoreApplication::translate("Probe3DTaskManager", "Workpiece recognition completed.");
+    dialog.setRecognitionResult(bed, points, message, {block, faint});
+    dialog.pointGroup()->button(3)->click();
+    shoot(&dialog, QStringLiteral("recognition_result"));
+
+    dialog.showRecognitionMessage(QCoreApplication::translate("Probe3DTaskManager", "Workpiece recognition failed."));
+    shoot(&dialog, QStringLiteral("recognition_message"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProbeScreens, ::testing::Values(QStringLiteral("en"), QStringLiteral("zh_CN")),

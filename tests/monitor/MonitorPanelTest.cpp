@@ -1859,6 +1859,16 @@ TEST_F(MonitorProbeTest, WithoutALinkNothingIsSentAndTheUserIsTold)
     EXPECT_TRUE(opened.last().contains(QStringLiteral("Machine not connected!"))) << opened.last().toStdString();
 }
 
+TEST_F(MonitorProbeTest, WithoutACameraTheWizardOpensAtOnce)
+{
+    ASSERT_NE(CNCStateManager::instance().machineStatus().info.modelCode, int(MachineModel::V3KATC));
+    ASSERT_NE(CNCStateManager::instance().machineStatus().info.modelCode, int(MachineModel::V3K));
+    const int before = consoleLines().size();
+    press("btnTxt_3DProbe");
+    EXPECT_TRUE(panel->isProbePageShown());
+    EXPECT_EQ(consoleLines().size(), before);
+}
+
 TEST_F(MonitorProbeTest, ManualToolSettingSendsTheXyzCycle)
 {
     press("btnTxt_3DProbe");
@@ -2214,6 +2224,51 @@ TEST_F(RecognitionPreparationTest, TheWizardsSignalsDriveThePreparationAndTheRun
     ASSERT_TRUE(waitUntil([&] { return runFinished(2); }, 20000));
     panel->requestMachineRecognition(PocketCorner, QImage(), QImage());
     EXPECT_TRUE(panel->findChildren<QFutureWatcherBase *>().isEmpty());
+}
+
+// The panel's own 3D-probe wizard is the one its recognition serves.
+TEST_F(RecognitionPreparationTest, ThePanelsProbeWizardTakesTheFramesAndTheResult)
+{
+    Probe3DTaskManager *probe = panel->probeWizard();
+    ASSERT_NE(probe, nullptr);
+    emit probe->sigPrepareMachineRecognition(BossCorner);
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(probe->firstFrame().size(), QSize(1600, 1200));
+    EXPECT_EQ(probe->secondFrame().size(), QSize(1600, 1200));
+    EXPECT_DOUBLE_EQ(probe->firstY(), -100.0);
+    EXPECT_DOUBLE_EQ(probe->secondY(), -70.0);
+    emit probe->sigRequestMachineRecognition(BossCorner, probe->firstFrame(), probe->secondFrame());
+    ASSERT_TRUE(waitUntil([&] { return probe->recognitionMessage() == QLatin1String("found one"); }, 20000));
+    EXPECT_EQ(probe->recognitionPoints().size(), 1);
+    EXPECT_EQ(probe->recognitionImage().size(), QSize(480, 360));
+}
+
+// On the camera models the wizard opens only once the camera runs at its capture size.
+TEST_F(RecognitionPreparationTest, TheProbeWizardOpensAfterTheCameraSwitch)
+{
+    press("btnTxt_3DProbe");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(moves(), QList<QByteArray>{"VStreamResolution 15"});
+    EXPECT_TRUE(panel->isProbePageShown());
+    EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == QLatin1String("Setting machine video resolution"));
+
+    press("btnTxt_3DProbeCancel");
+    ASSERT_FALSE(panel->isProbePageShown());
+    machine.setConsoleReplies("VStreamResolution 15", {"VSTREAM resolution failed: busy"});
+    press("btnTxt_3DProbe");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Setting machine video resolution: VSTREAM resolution failed: busy")});
+    EXPECT_FALSE(panel->isProbePageShown());
+
+    // A machine that never confirms: given up after 10 s.
+    warnings.clear();
+    machine.setConsoleReplies("VStreamResolution 15", {"ok"});
+    lookMs = 1000;
+    press("btnTxt_3DProbe");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Setting machine video resolution: Machine video resolution was "
+                                                   "not confirmed within 10 seconds.")});
+    EXPECT_FALSE(panel->isProbePageShown());
 }
 
 // A second request while the machine is on its way to a capture position is refused.

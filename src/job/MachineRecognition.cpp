@@ -262,6 +262,28 @@ private:
 
 } // namespace
 
+QString recognitionPointLabel(int code)
+{
+    const StartPosition *position = positionOf(code);
+    return position ? recognitionText(position->text) : QString();
+}
+
+bool recognitionPointAdmitted(int probeType, int code)
+{
+    switch (probeType) {
+    case BossCorner:
+        return code >= 0 && code <= 3;
+    case PocketCorner:
+        return code >= 4 && code <= 7;
+    case BossCentre:
+        return code >= 8 && code <= 10;
+    case PocketCentre:
+        return code >= 11 && code <= 13;
+    default:
+        return false;
+    }
+}
+
 MachineRecognitionResult buildRecognitionResult(const MachineRecognitionRegions &regions, int probeType)
 {
     MachineRecognitionResult result;
