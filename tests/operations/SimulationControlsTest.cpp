@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -192,6 +194,81 @@ TEST_F(SimulationControlsTest, LightingSlidersReachTheStockPicture)
     EXPECT_EQ(dirZ->minimum(), -100);
     dirZ->setValue(-50);
     EXPECT_FLOAT_EQ(controls.view()->lighting().direction.z, -0.5f);
+}
+
+TEST_F(SimulationControlsTest, AFinishedRunOffersToResumeAndReplays)
+{
+    controls.loadProgram(kProgram);
+    controls.setSpeedPreset(4);
+    QPushButton *pause = button("btnSimulationTogglePause");
+    pause->click();
+    ASSERT_FALSE(controls.visualizer().isPaused());
+    controls.visualizer().waitFinished();
+    controls.poll();
+    ASSERT_TRUE(controls.visualizer().isFinished());
+    // Nothing plays any more: the toggle must not offer a pause.
+    EXPECT_TRUE(controls.pauseToggleResumes());
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume Milling"));
+    pause->click();
+    EXPECT_FALSE(controls.visualizer().isFinished()) << "the run is replayed";
+    EXPECT_FALSE(controls.visualizer().isPaused());
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause Milling"));
+    controls.stopSimulation();
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume Milling"));
+}
+
+TEST_F(SimulationControlsTest, ChoosingAFileDropsTheShownProgramsLinesAndTool)
+{
+    controls.loadProgram(kProgram);
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    // A cancelled dialog chooses nothing and keeps them.
+    button("btnSimulationSelectFile")->click();
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    answer = writeFile(folder, "next.nc", kProgram);
+    button("btnSimulationSelectFile")->click();
+    EXPECT_TRUE(controls.view()->overlaysReleased());
+    EXPECT_EQ(controls.view()->toolpathLineVertexCount(), 0);
+    // The next program draws its own again.
+    button("btnSimulationStartMilling")->click();
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    controls.stopSimulation();
+}
+
+TEST_F(SimulationControlsTest, SharedOperationsKeepToTheWidgetsRanges)
+{
+    const struct
+    {
+        int slider;
+        float value;
+        float expected;
+    } lights[] = {
+        {3, 9.0f, 2.5f},           // above the range
+        {0, -5.0f, -1.0f},         // below it
+        {5, 0.456f, 0.46f},        // two decimals
+        {6, std::nanf(""), 0.22f}, // not a number: unchanged
+    };
+    for (const auto &c : lights) {
+        controls.setLightValue(c.slider, c.value);
+        EXPECT_FLOAT_EQ(controls.lightValue(c.slider), c.expected) << c.slider;
+    }
+    EXPECT_FLOAT_EQ(controls.view()->lighting().global, 2.5f);
+    EXPECT_FLOAT_EQ(controls.view()->lighting().direction.x, -1.0f);
+
+    for (const auto &[preset, expected] : {std::pair{9, 4}, {-3, 0}, {2, 2}}) {
+        controls.setSpeedPreset(preset);
+        EXPECT_EQ(controls.speedPreset(), expected) << preset;
+    }
+
+    // A number the program does not have changes nothing, not even the other filter.
+    controls.loadProgram(kProgram);
+    controls.setFilterEntry(false, 2, false);
+    const auto toolpaths = controls.toolpathFilter();
+    controls.setFilterEntry(true, 77, false);
+    EXPECT_EQ(controls.toolpathFilter(), toolpaths);
+    EXPECT_EQ(controls.toolFilter().count(77), 0u);
+    controls.setOnlyTraversed(false);
+    EXPECT_FALSE(controls.findChild<QCheckBox *>("checkSimulationOnlyTraversed")->isChecked());
+    controls.stopSimulation();
 }
 
 } // namespace

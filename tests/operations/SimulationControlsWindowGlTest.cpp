@@ -294,4 +294,28 @@ TEST_F(SimulationControlsWindowGlTest, NoneUnticksEveryToolAndTurnsTheToolpathsB
     EXPECT_EQ(controls->toolFilter(), (std::map<std::int32_t, bool>{{1, true}, {2, true}}));
 }
 
+TEST_F(SimulationControlsWindowGlTest, ChoosingAFileDropsTheLinesOfTheProgramShown)
+{
+    controls->loadProgram(kProgram);
+    SimulationView &view = *controls->view();
+    controls->show();
+    view.show();
+    view.grabFramebuffer();
+    ASSERT_GT(view.toolpathLineVertexCount(), 0) << "the program's lines were not built";
+    // The 3D view takes the clicks again.
+    widget->activateWindow();
+    fenrik::test::waitUntil([&] { return widget->isActiveWindow(); }, 3000);
+    openFromTheMenu();
+    answer = writeFile("next.nc", kProgram);
+    click(rowPoint(SelectFile));
+    EXPECT_EQ(controls->selectedFile(), answer);
+    view.grabFramebuffer();
+    EXPECT_EQ(view.toolpathLineVertexCount(), 0);
+    EXPECT_TRUE(view.overlaysReleased());
+    // A filter change rebuilds nothing of the program no longer chosen.
+    controls->setFilterAll(true, false);
+    view.grabFramebuffer();
+    EXPECT_EQ(view.toolpathLineVertexCount(), 0);
+}
+
 } // namespace
