@@ -1,6 +1,8 @@
 // The developer window "Controls" over the real 3D view under Xvfb: the workbench's
 // GCODEController item opens it, its buttons and boxes act on the simulation panel's own
 // state, and its close box switches both off. Pictures go to /tmp/shots/controls.
+#include "SimulationControlsFixture.h"
+
 #include <operations/SimulationControls.h>
 #include <operations/SimulationControlsWindow.h>
 #include <operations/SimulationView.h>
@@ -11,15 +13,15 @@
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
+#include <support/ImGuiClicks.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
+#include <support/WorkbenchView.h>
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -35,17 +37,8 @@
 
 namespace {
 
-// Two tools in three toolpaths on a 50 x 50 x 20 mm block.
-const char kProgram[] =
-    ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
-    ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
-    ";@FNK|TOOL|number=2|type=Flat End|diameter=2|flutelength=20\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=1\n"
-    "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-2 F500\nG1 X15\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=2\n"
-    "G1 Y30\nG1 X20\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=3\n"
-    "T2 M3 S10000\nG0 X30 Y10 Z5\nG1 Z-1 F500\nG1 X40\n";
+using simulation_controls_test::kProgram;
+
 
 // Many short cuts: at the slowest speed a run that lasts well beyond a few clicks.
 QByteArray longProgram()
@@ -57,8 +50,6 @@ QByteArray longProgram()
     return text;
 }
 
-const char *const kMenus[] = {"File", "Debug", "Geometry", "Scene", "Camera", "Axis", "Image", "LeftMouse",
-                              "Contour", "Clipper", "VoxelSimulation", "GCODEController", "Toolpath4D"};
 
 // The window's rows top to bottom: the five buttons, then the tool section's title and boxes.
 enum Row { SelectFile, StartMilling, ToggleToolpath, ToggleDexelView, TogglePause, ToolsTitle, ToolBoxes };
@@ -72,20 +63,10 @@ protected:
         controls = std::make_unique<SimulationControls>();
         controls->chooseProgramFile = [this](QWidget *, const QString &, const QString &,
                                              const QString &) { return answer; };
-        widget = std::make_unique<MainWidget>(nullptr, 1.0f);
-        widget->applicationReady = [this] {
-            ImGui::GetIO().IniFilename = nullptr;
-            workbench::installDiagnosticWorkbench(*widget->app());
-            installSimulationControlsWindow(*controls);
-            widget->app()->workbenchShown = true;
-        };
-        widget->resize(1000, 760);
-        widget->show();
-        widget->activateWindow();
-        widget->grabFramebuffer();
+        widget = fenrik::test::showWorkbenchView(
+            QSize(1000, 760), [this] { installSimulationControlsWindow(*controls); });
         if (!widget->app())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
-        fenrik::test::waitUntil([&] { return widget->isActiveWindow(); }, 3000);
         frame();
     }
 
@@ -108,30 +89,8 @@ protected:
         return widget->grabFramebuffer();
     }
 
-    QPoint menuCentre(const char *menu) const
-    {
-        const ImGuiStyle &style = ImGui::GetStyle();
-        float x = std::max(style.WindowPadding.x, style.ItemSpacing.x) + style.ItemSpacing.x * 0.5f;
-        for (const char *name : kMenus) {
-            const float w = ImGui::CalcTextSize(name).x;
-            if (std::string(name) == menu)
-                return QPoint(int(x + w / 2.0f), int(ImGui::GetFrameHeight() / 2.0f));
-            x += w + style.ItemSpacing.x * 2.0f;
-        }
-        return {};
-    }
-
-    QPoint itemCentre(int row) const
-    {
-        ImGuiContext &g = *GImGui;
-        if (g.OpenPopupStack.empty() || !g.OpenPopupStack.back().Window)
-            return {};
-        const ImGuiWindow *popup = g.OpenPopupStack.back().Window;
-        const ImGuiStyle &style = ImGui::GetStyle();
-        const float pitch = ImGui::GetFontSize() + style.ItemSpacing.y;
-        return QPoint(int(popup->Pos.x + style.WindowPadding.x + 20.0f),
-                      int(popup->Pos.y + style.WindowPadding.y + pitch * float(row) + ImGui::GetFontSize() / 2.0f));
-    }
+    QPoint menuCentre(const char *menu) const { return fenrik::test::imguiMenuCentre(menu); }
+    QPoint itemCentre(int row) const { return fenrik::test::imguiMenuItemCentre(row); }
 
     ImGuiWindow *window() const
     {
@@ -172,23 +131,9 @@ protected:
                       int(w->Pos.y + w->TitleBarHeight() / 2.0f));
     }
 
-    void hover(QPoint at)
-    {
-        QCursor::setPos(widget->mapToGlobal(at));
-        frame();
-        frame();
-    }
-
     void click(QPoint at)
     {
-        hover(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &press);
-        frame();
-        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &release);
-        frame();
-        frame();
+        fenrik::test::imguiClick(*widget, at, [this] { frame(); });
     }
 
     void openFromTheMenu()
@@ -204,12 +149,7 @@ protected:
 
     QString writeFile(const char *name, const QByteArray &text)
     {
-        const QString path = folder.filePath(QLatin1String(name));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(text);
-        return path;
+        return simulation_controls_test::writeFile(folder, name, text);
     }
 
     void shot(const char *name)
