@@ -576,6 +576,11 @@ QString SimulationControls::statusText() const
     return translatedStatus(m_visualizer->statusText());
 }
 
+std::string SimulationControls::statusSourceText() const
+{
+    return m_panelStatus ? std::string(m_panelStatus) : m_visualizer->statusText();
+}
+
 void SimulationControls::poll()
 {
     if (m_visualizer->poll()) {

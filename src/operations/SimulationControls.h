@@ -43,6 +43,8 @@ public:
     void poll();
     stocksim::DexelVisualizer &visualizer() { return *m_visualizer; }
     QString statusText() const;
+    // The same in English, as the developer window shows it.
+    std::string statusSourceText() const;
     SimulationView *view() const { return m_view; }
 
     // The "Controls" section: a run straight from a G-code file, the overlays, pause, the line

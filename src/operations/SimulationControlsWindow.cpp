@@ -128,6 +128,7 @@ void drawSimulationControlsWindow(SimulationControls &controls)
             later(controls, [only](SimulationControls &c) { c.setOnlyTraversed(only); });
         const std::string file = controls.selectedFile().toStdString();
         ImGui::TextWrapped("Selected file: %s", file.empty() ? "<none>" : file.c_str());
+        ImGui::TextWrapped("Status: %s", controls.statusSourceText().c_str());
         int speed = controls.speedPreset();
         if (ImGui::Combo("Speed", &speed, SimulationControls::kSpeedPresetNames,
                          IM_ARRAYSIZE(SimulationControls::kSpeedPresetNames)))

@@ -184,6 +184,7 @@ TEST_F(SimulationControlsWindowGlTest, StartsOneRunFromTheChosenFile)
     openFromTheMenu();
     click(rowPoint(StartMilling));
     EXPECT_EQ(controls->statusText(), QStringLiteral("Select an NC file first"));
+    EXPECT_EQ(controls->statusSourceText(), "Select an NC file first");
     EXPECT_FALSE(controls->visualizer().isLoaded());
 
     // The file comes from the dialog seam, never from a path of the program's own.
