@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -53,15 +54,6 @@ const char *const kStatusTexts[] = {
     QT_TRANSLATE_NOOP("SimulationControls", "Stopped"),
 };
 
-// The speed presets, slowest first.
-const char *const kSpeedNames[] = {
-    QT_TRANSLATE_NOOP("SimulationControls", "Slow"),
-    QT_TRANSLATE_NOOP("SimulationControls", "Slower"),
-    QT_TRANSLATE_NOOP("SimulationControls", "Normal"),
-    QT_TRANSLATE_NOOP("SimulationControls", "Fast"),
-    QT_TRANSLATE_NOOP("SimulationControls", "Fastest"),
-};
-
 // The section's own status texts.
 const char kFileSelected[] = QT_TRANSLATE_NOOP("SimulationControls", "File selected");
 const char kSelectFirst[] = QT_TRANSLATE_NOOP("SimulationControls", "Select an NC file first");
@@ -69,8 +61,6 @@ const char kUnreadable[] = QT_TRANSLATE_NOOP("SimulationControls", "The NC file 
 const char kTooLarge[] = QT_TRANSLATE_NOOP("SimulationControls", "The NC file is too large");
 
 const char kProgramPatterns[] = "*.nc *.gcode *.ngc *.tap *.cnc";
-constexpr int kToolsPerRow = 6;
-constexpr int kToolpathsPerRow = 4;
 // Slider steps per unit: two decimals.
 constexpr int kSliderScale = 100;
 
@@ -81,7 +71,7 @@ struct LightSlider
     float low;
     float high;
 };
-const LightSlider kLightSliders[] = {
+constexpr LightSlider kLightSliders[] = {
     {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir X"), -1.0f, 1.0f},
     {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir Y"), -1.0f, 1.0f},
     {QT_TRANSLATE_NOOP("SimulationControls", "Global Light Dir Z"), -1.0f, 1.0f},
@@ -90,6 +80,7 @@ const LightSlider kLightSliders[] = {
     {QT_TRANSLATE_NOOP("SimulationControls", "Ambient Intensity"), 0.0f, 1.0f},
     {QT_TRANSLATE_NOOP("SimulationControls", "Wrap Diffuse"), 0.0f, 1.0f},
 };
+static_assert(std::size(kLightSliders) == std::size_t(SimulationControls::kLightSliderCount));
 
 QString translatedStatus(const std::string &text)
 {
@@ -100,6 +91,14 @@ QString translatedStatus(const std::string &text)
 }
 
 } // namespace
+
+const char *const SimulationControls::kSpeedPresetNames[5] = {
+    QT_TRANSLATE_NOOP("SimulationControls", "Slow"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Slower"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Normal"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Fast"),
+    QT_TRANSLATE_NOOP("SimulationControls", "Fastest"),
+};
 
 SimulationControls::SimulationControls(QWidget *parent)
     : QWidget(parent), m_visualizer(std::make_unique<stocksim::DexelVisualizer>())
@@ -156,7 +155,7 @@ SimulationControls::SimulationControls(QWidget *parent)
     speedRow->addWidget(speedLabel);
     m_speed = new QComboBox(this);
     m_speed->setObjectName(QStringLiteral("comboSimulationSpeed"));
-    for (const char *name : kSpeedNames)
+    for (const char *name : kSpeedPresetNames)
         m_speed->addItem(tr(name));
     speedRow->addWidget(m_speed, 1);
     column->addLayout(speedRow);
@@ -267,27 +266,11 @@ void SimulationControls::buildControlsSection(QGroupBox *box)
     m_toggleToolpath = button("btnSimulationToggleToolpath");
     m_toggleDexelView = button("btnSimulationToggleDexelView");
     m_togglePause = button("btnSimulationTogglePause");
-    connect(m_selectFile, &QPushButton::clicked, this, &SimulationControls::selectFile);
+    connect(m_selectFile, &QPushButton::clicked, this, &SimulationControls::selectNcFile);
     connect(m_startMilling, &QPushButton::clicked, this, &SimulationControls::startMilling);
-    connect(m_toggleToolpath, &QPushButton::clicked, this, [this] {
-        m_showToolpath = !m_showToolpath;
-        m_view->setShowToolPath(m_showToolpath);
-        refresh();
-    });
-    connect(m_toggleDexelView, &QPushButton::clicked, this, [this] {
-        m_showMaterial = !m_showMaterial;
-        m_view->setShowMaterial(m_showMaterial);
-        refresh();
-    });
-    connect(m_togglePause, &QPushButton::clicked, this, [this] {
-        if (m_visualizer->isPaused()) {
-            m_visualizer->play();
-            m_timer->start();
-        } else {
-            m_visualizer->pause();
-        }
-        refresh();
-    });
+    connect(m_toggleToolpath, &QPushButton::clicked, this, &SimulationControls::toggleToolpath);
+    connect(m_toggleDexelView, &QPushButton::clicked, this, &SimulationControls::toggleDexelView);
+    connect(m_togglePause, &QPushButton::clicked, this, &SimulationControls::togglePause);
 
     for (bool tools : {true, false}) {
         FilterSection &f = tools ? m_toolBoxes : m_toolpathBoxes;
@@ -312,17 +295,10 @@ void SimulationControls::buildControlsSection(QGroupBox *box)
         f.grid->setContentsMargins(0, 0, 0, 0);
         f.grid->setHorizontalSpacing(4);
         column->addWidget(f.boxes);
-        std::map<std::int32_t, bool> &filter = tools ? m_toolFilter : m_toolpathFilter;
-        connect(f.all, &QCheckBox::clicked, this, [this, tools, &filter](bool on) {
-            for (auto &entry : filter)
-                entry.second = on;
-            filterChanged(tools);
-        });
-        connect(f.none, &QCheckBox::clicked, this, [this, tools, &filter](bool on) {
-            for (auto &entry : filter)
-                entry.second = !on;
-            filterChanged(tools);
-        });
+        connect(f.all, &QCheckBox::clicked, this,
+                [this, tools](bool on) { setFilterAll(tools, on); });
+        connect(f.none, &QCheckBox::clicked, this,
+                [this, tools](bool on) { setFilterAll(tools, !on); });
     }
 
     m_onlyTraversed = new QCheckBox(tr("Only traversed toolpath"), box);
@@ -387,7 +363,7 @@ void SimulationControls::applyLighting()
     m_view->setLighting(light);
 }
 
-void SimulationControls::selectFile()
+void SimulationControls::selectNcFile()
 {
     const QString title = tr("Select NC File");
     const QString filter = tr("G-code files (%1)").arg(QLatin1String(kProgramPatterns));
@@ -398,7 +374,95 @@ void SimulationControls::selectFile()
         return;
     m_selectedFile = path;
     m_panelStatus = kFileSelected;
+    // The chosen file is not the program shown: its lines and tool go until the next start.
+    m_view->releaseProgramOverlays();
     refresh();
+}
+
+void SimulationControls::toggleToolpath()
+{
+    m_showToolpath = !m_showToolpath;
+    m_view->setShowToolPath(m_showToolpath);
+    refresh();
+}
+
+void SimulationControls::toggleDexelView()
+{
+    m_showMaterial = !m_showMaterial;
+    m_view->setShowMaterial(m_showMaterial);
+    refresh();
+}
+
+bool SimulationControls::pauseToggleResumes() const
+{
+    // A finished run's session is not paused, yet nothing plays: the toggle replays it.
+    return m_visualizer->isLoaded() &&
+           (m_visualizer->isPaused() || m_visualizer->isFinished() || m_visualizer->hasError());
+}
+
+void SimulationControls::togglePause()
+{
+    if (pauseToggleResumes()) {
+        m_visualizer->play();
+        m_timer->start();
+    } else {
+        m_visualizer->pause();
+    }
+    refresh();
+}
+
+void SimulationControls::setFilterEntry(bool tools, std::int32_t number, bool on)
+{
+    std::map<std::int32_t, bool> &filter = tools ? m_toolFilter : m_toolpathFilter;
+    const auto entry = filter.find(number);
+    if (entry == filter.end())
+        return;
+    entry->second = on;
+    filterChanged(tools);
+}
+
+void SimulationControls::setFilterAll(bool tools, bool on)
+{
+    for (auto &entry : tools ? m_toolFilter : m_toolpathFilter)
+        entry.second = on;
+    filterChanged(tools);
+}
+
+void SimulationControls::setOnlyTraversed(bool only) { m_onlyTraversed->setChecked(only); }
+
+bool SimulationControls::onlyTraversed() const { return m_onlyTraversed->isChecked(); }
+
+void SimulationControls::setSpeedPreset(int preset)
+{
+    m_speed->setCurrentIndex(std::clamp(preset, 0, m_speed->count() - 1));
+}
+
+int SimulationControls::speedPreset() const { return m_speed->currentIndex(); }
+
+float SimulationControls::lightLow(int slider)
+{
+    return slider >= 0 && slider < kLightSliderCount ? kLightSliders[slider].low : 0.0f;
+}
+
+float SimulationControls::lightHigh(int slider)
+{
+    return slider >= 0 && slider < kLightSliderCount ? kLightSliders[slider].high : 0.0f;
+}
+
+void SimulationControls::setLightValue(int slider, float value)
+{
+    if (slider < 0 || slider >= int(m_lightSliders.size()) || !std::isfinite(value))
+        return;
+    value = std::clamp(value, lightLow(slider), lightHigh(slider));
+    // The slider's value change lights the stock.
+    m_lightSliders[std::size_t(slider)]->setValue(int(std::lround(value * kSliderScale)));
+}
+
+float SimulationControls::lightValue(int slider) const
+{
+    if (slider < 0 || slider >= int(m_lightSliders.size()))
+        return 0.0f;
+    return float(m_lightSliders[std::size_t(slider)]->value()) / float(kSliderScale);
 }
 
 void SimulationControls::startMilling()
@@ -479,10 +543,8 @@ void SimulationControls::rebuildFilterBoxes(bool tools)
                              .arg(number));
         b->setChecked(entry.second);
         f.grid->addWidget(b, place / perRow, place % perRow);
-        connect(b, &QCheckBox::clicked, this, [this, tools, number](bool on) {
-            (tools ? m_toolFilter : m_toolpathFilter)[number] = on;
-            filterChanged(tools);
-        });
+        connect(b, &QCheckBox::clicked, this,
+                [this, tools, number](bool on) { setFilterEntry(tools, number, on); });
         f.entries.push_back(b);
         ++place;
     }
@@ -512,6 +574,11 @@ QString SimulationControls::statusText() const
     if (m_panelStatus)
         return tr(m_panelStatus);
     return translatedStatus(m_visualizer->statusText());
+}
+
+std::string SimulationControls::statusSourceText() const
+{
+    return m_panelStatus ? std::string(m_panelStatus) : m_visualizer->statusText();
 }
 
 void SimulationControls::poll()
@@ -552,8 +619,7 @@ void SimulationControls::refresh()
     m_startMilling->setText(tr("2. Start Milling"));
     m_toggleToolpath->setText(m_showToolpath ? tr("Hide Toolpath") : tr("Show Toolpath"));
     m_toggleDexelView->setText(m_showMaterial ? tr("Hide Dexel View") : tr("Show Dexel View"));
-    m_togglePause->setText(loaded && m_visualizer->isPaused() ? tr("Resume Milling")
-                                                              : tr("Pause Milling"));
+    m_togglePause->setText(pauseToggleResumes() ? tr("Resume Milling") : tr("Pause Milling"));
     m_togglePause->setEnabled(loaded);
     m_selectedLabel->setText(tr("Selected file: %1")
                                  .arg(m_selectedFile.isEmpty()

@@ -43,6 +43,8 @@ public:
     void poll();
     stocksim::DexelVisualizer &visualizer() { return *m_visualizer; }
     QString statusText() const;
+    // The same in English, as the developer window shows it.
+    std::string statusSourceText() const;
     SimulationView *view() const { return m_view; }
 
     // The "Controls" section: a run straight from a G-code file, the overlays, pause, the line
@@ -58,6 +60,44 @@ public:
     // Tool and toolpath number -> drawn, as the section's boxes hold them.
     const std::map<std::int32_t, bool> &toolFilter() const { return m_toolFilter; }
     const std::map<std::int32_t, bool> &toolpathFilter() const { return m_toolpathFilter; }
+
+    // What the section's widgets do; the developer window over the 3D view calls the same.
+    // "1. Select NC File": the dialog; a file chosen drops the lines and the tool of the
+    // program shown.
+    void selectNcFile();
+    // "2. Start Milling": a run of the chosen file; nothing while one started here runs.
+    void startMilling();
+    void toggleToolpath();
+    bool showToolpath() const { return m_showToolpath; }
+    void toggleDexelView();
+    bool showMaterial() const { return m_showMaterial; }
+    // Pauses a playing run; plays a paused, finished or stopped one.
+    void togglePause();
+    // Whether the pause toggle resumes: a program is loaded and nothing plays (paused,
+    // finished, stopped or failed).
+    bool pauseToggleResumes() const;
+    // One number box of the tools (or toolpaths); "All" sets every entry to `on`, "None" to
+    // the opposite. Either shows every entry of the other filter again.
+    void setFilterEntry(bool tools, std::int32_t number, bool on);
+    // Number boxes a row.
+    static constexpr int kToolsPerRow = 6;
+    static constexpr int kToolpathsPerRow = 4;
+    void setFilterAll(bool tools, bool on);
+    void setOnlyTraversed(bool only);
+    bool onlyTraversed() const;
+    // The presets' names, slowest first (English; the panel translates them).
+    static const char *const kSpeedPresetNames[5];
+    // 0 (slowest) ... 4; out of range is clamped.
+    void setSpeedPreset(int preset);
+    int speedPreset() const;
+    // The stock lighting by slider: light direction X, Y, Z, global, fill and ambient
+    // intensity, wrap diffuse. A value is clamped to its slider's range and kept to two
+    // decimals.
+    static constexpr int kLightSliderCount = 7;
+    void setLightValue(int slider, float value);
+    float lightValue(int slider) const;
+    static float lightLow(int slider);
+    static float lightHigh(int slider);
     // The largest G-code file the section reads.
     static constexpr qint64 kMaxProgramFileBytes = qint64(256) << 20;
 
@@ -65,8 +105,6 @@ private:
     void refresh();
     void showBackend();
     void buildControlsSection(QGroupBox *box);
-    void selectFile();
-    void startMilling();
     // The filters filled with every number of the program shown, all drawn.
     void takeProgramFilters();
     // One section of number boxes: All, None and one box per number, `perRow` a row.

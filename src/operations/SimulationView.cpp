@@ -190,6 +190,22 @@ void SimulationView::setLineFilters(const std::map<std::int32_t, bool> &tools,
     update();
 }
 
+void SimulationView::releaseProgramOverlays()
+{
+    // Freed now or, off this view's context, when it is next current.
+    releaseToolpathLines(m_scene->lines);
+    m_scene->display.toolPose = ToolPose();
+    m_scene->overlaysReleased = true;
+    update();
+}
+
+std::int32_t SimulationView::toolpathLineVertexCount() const
+{
+    return m_scene->lines.vertexCount;
+}
+
+bool SimulationView::overlaysReleased() const { return m_scene->overlaysReleased; }
+
 void SimulationView::setOnlyTraversed(bool only)
 {
     m_scene->onlyTraversed = only;
@@ -342,6 +358,7 @@ void SimulationView::setProgram(const std::string &program)
     m_scene->cnc = stocksim::CNC();
     m_scene->toolFilter.clear();
     m_scene->toolpathFilter.clear();
+    m_scene->overlaysReleased = false;
     try {
         if (!program.empty())
             m_scene->cnc.readCncText(program, "preview.nc");
@@ -532,7 +549,8 @@ void SimulationView::paintGL()
         try {
             // The holder outlines the cutting is checked against, drawn above the cutter.
             s.toolMeshes = buildToolMeshSets(s.cnc, false, stocksim::buildToolAssemblyProfiles(s.cnc));
-            s.lines = buildToolpathLines(s.cnc, s.toolFilter, s.toolpathFilter, glm::vec3(0.0f));
+            if (!s.overlaysReleased)
+                s.lines = buildToolpathLines(s.cnc, s.toolFilter, s.toolpathFilter, glm::vec3(0.0f));
         } catch (const std::exception &) {
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
@@ -561,7 +579,9 @@ void SimulationView::paintGL()
     camera.sceneMax = s.stockMax;
 
     const std::int32_t shown = m_renderer->rendererFrameStatus();
-    s.display.toolPose = toolPoseForFrame(s.cnc.moves, shown, m_showTool, glm::vec3(0.0f));
+    s.display.toolPose = s.overlaysReleased
+                             ? ToolPose()
+                             : toolPoseForFrame(s.cnc.moves, shown, m_showTool, glm::vec3(0.0f));
     ToolpathLineCursor cursor;
     cursor.totalSteps = std::int64_t(s.cnc.moves.size());
     cursor.currentStep = shown;

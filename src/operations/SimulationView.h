@@ -66,6 +66,12 @@ public:
     // Tool and toolpath number -> shown; an empty filter shows all. The lines are rebuilt.
     void setLineFilters(const std::map<std::int32_t, bool> &tools,
                         const std::map<std::int32_t, bool> &toolpaths);
+    // Drops the program's lines and puts the tool back at the origin, without a tool, until
+    // the next program (a file chosen for a new run: what is shown is not that file).
+    void releaseProgramOverlays();
+    // For checks: the line vertices held, and whether the tool is held at the origin.
+    std::int32_t toolpathLineVertexCount() const;
+    bool overlaysReleased() const;
     // Lines only up to the move the stock was cut to (the default), or the whole program.
     void setOnlyTraversed(bool only);
     // The lights of the GPU stock picture.

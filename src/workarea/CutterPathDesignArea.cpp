@@ -6,6 +6,9 @@
 #include "internal/Log.h"
 
 #include <operations/KnifePathControl.h>
+#include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationControlsWindow.h>
 #include <operations/TabPickHooks.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
@@ -49,6 +52,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         workbench::settings().gcodeHeader = [] {
             return DesignAreaController::instance()->writeGcodeHeader({});
         };
+        installSimulationControlsWindow();
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
         importNow(files, false);
@@ -256,4 +260,10 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);
     importModelFiles(lstModelFile);
+}
+
+void CutterPathDesignArea::installSimulationControlsWindow()
+{
+    if (SimulationControls *controls = m_previewPanel ? m_previewPanel->simulation() : nullptr)
+        ::installSimulationControlsWindow(*controls);
 }

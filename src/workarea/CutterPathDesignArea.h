@@ -590,6 +590,8 @@ private:
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();
+    // The workbench's "Controls" window over the view, on the preview panel's simulation.
+    void installSimulationControlsWindow();
     void placePlaybackBar();
     void setPlayIcon(bool playing);
     void closePreviewProgress();

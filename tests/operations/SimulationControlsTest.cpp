@@ -1,5 +1,7 @@
 // The simulation panel's "Controls" section: a run straight from a G-code file, the overlays,
 // pause, the tool and toolpath filters of the lines and the stock lighting.
+#include "SimulationControlsFixture.h"
+
 #include <operations/SimulationControls.h>
 #include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
@@ -15,31 +17,14 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
-// Two tools in three toolpaths on a 50 x 50 x 20 mm block.
-const char kProgram[] =
-    ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
-    ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
-    ";@FNK|TOOL|number=2|type=Flat End|diameter=2|flutelength=20\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=1\n"
-    "T1 M3 S10000\nG0 X5 Y25 Z5\nG1 Z-2 F500\nG1 X15\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=2\n"
-    "G1 Y30\nG1 X20\n"
-    ";@FNK|TOOLPATH_START|toolpath_number=3\n"
-    "T2 M3 S10000\nG0 X30 Y10 Z5\nG1 Z-1 F500\nG1 X40\n";
-
-QString writeFile(const QTemporaryDir &folder, const char *name, const QByteArray &text)
-{
-    const QString path = folder.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(text);
-    return path;
-}
+using simulation_controls_test::kProgram;
+using simulation_controls_test::writeFile;
 
 class SimulationControlsTest : public ::testing::Test
 {
@@ -192,6 +177,81 @@ TEST_F(SimulationControlsTest, LightingSlidersReachTheStockPicture)
     EXPECT_EQ(dirZ->minimum(), -100);
     dirZ->setValue(-50);
     EXPECT_FLOAT_EQ(controls.view()->lighting().direction.z, -0.5f);
+}
+
+TEST_F(SimulationControlsTest, AFinishedRunOffersToResumeAndReplays)
+{
+    controls.loadProgram(kProgram);
+    controls.setSpeedPreset(4);
+    QPushButton *pause = button("btnSimulationTogglePause");
+    pause->click();
+    ASSERT_FALSE(controls.visualizer().isPaused());
+    controls.visualizer().waitFinished();
+    controls.poll();
+    ASSERT_TRUE(controls.visualizer().isFinished());
+    // Nothing plays any more: the toggle must not offer a pause.
+    EXPECT_TRUE(controls.pauseToggleResumes());
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume Milling"));
+    pause->click();
+    EXPECT_FALSE(controls.visualizer().isFinished()) << "the run is replayed";
+    EXPECT_FALSE(controls.visualizer().isPaused());
+    EXPECT_EQ(pause->text(), QStringLiteral("Pause Milling"));
+    controls.stopSimulation();
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume Milling"));
+}
+
+TEST_F(SimulationControlsTest, ChoosingAFileDropsTheShownProgramsLinesAndTool)
+{
+    controls.loadProgram(kProgram);
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    // A cancelled dialog chooses nothing and keeps them.
+    button("btnSimulationSelectFile")->click();
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    answer = writeFile(folder, "next.nc", kProgram);
+    button("btnSimulationSelectFile")->click();
+    EXPECT_TRUE(controls.view()->overlaysReleased());
+    EXPECT_EQ(controls.view()->toolpathLineVertexCount(), 0);
+    // The next program draws its own again.
+    button("btnSimulationStartMilling")->click();
+    EXPECT_FALSE(controls.view()->overlaysReleased());
+    controls.stopSimulation();
+}
+
+TEST_F(SimulationControlsTest, SharedOperationsKeepToTheWidgetsRanges)
+{
+    const struct
+    {
+        int slider;
+        float value;
+        float expected;
+    } lights[] = {
+        {3, 9.0f, 2.5f},           // above the range
+        {0, -5.0f, -1.0f},         // below it
+        {5, 0.456f, 0.46f},        // two decimals
+        {6, std::nanf(""), 0.22f}, // not a number: unchanged
+    };
+    for (const auto &c : lights) {
+        controls.setLightValue(c.slider, c.value);
+        EXPECT_FLOAT_EQ(controls.lightValue(c.slider), c.expected) << c.slider;
+    }
+    EXPECT_FLOAT_EQ(controls.view()->lighting().global, 2.5f);
+    EXPECT_FLOAT_EQ(controls.view()->lighting().direction.x, -1.0f);
+
+    for (const auto &[preset, expected] : {std::pair{9, 4}, {-3, 0}, {2, 2}}) {
+        controls.setSpeedPreset(preset);
+        EXPECT_EQ(controls.speedPreset(), expected) << preset;
+    }
+
+    // A number the program does not have changes nothing, not even the other filter.
+    controls.loadProgram(kProgram);
+    controls.setFilterEntry(false, 2, false);
+    const auto toolpaths = controls.toolpathFilter();
+    controls.setFilterEntry(true, 77, false);
+    EXPECT_EQ(controls.toolpathFilter(), toolpaths);
+    EXPECT_EQ(controls.toolFilter().count(77), 0u);
+    controls.setOnlyTraversed(false);
+    EXPECT_FALSE(controls.findChild<QCheckBox *>("checkSimulationOnlyTraversed")->isChecked());
+    controls.stopSimulation();
 }
 
 } // namespace

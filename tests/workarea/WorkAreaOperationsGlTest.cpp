@@ -4,6 +4,7 @@
 
 #include <support/ScreenLanguage.h>
 
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SimulationControls.h>
@@ -74,6 +75,28 @@ TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
         QDir().mkpath(dir);
         area->grab().save(dir + QStringLiteral("/work_area_page.png"));
     }
+}
+
+// The workbench's "showSimulationControls" reaches the page's own simulation panel, and its
+// hooks do nothing once the page is gone.
+TEST_F(WorkAreaOperations, WorkbenchItemSwitchesThePanelsControlsOn)
+{
+    openPage();
+    if (!view->app())
+        return;
+    auto *panel = area->findChild<SimulationControls *>();
+    ASSERT_NE(panel, nullptr);
+    const workbench::WorkbenchSettings &hooks = workbench::settings();
+    ASSERT_TRUE(hooks.showSimulationControls);
+    ASSERT_TRUE(hooks.drawSimulationControls);
+    EXPECT_FALSE(panel->showSimulationControls());
+    hooks.showSimulationControls();
+    EXPECT_TRUE(panel->showSimulationControls());
+    area->closeProject();
+    area.reset();
+    ProjectManager::instance()->clearProject();
+    hooks.showSimulationControls();
+    hooks.drawSimulationControls();
 }
 
 // Preview Path on the page: the side panel shows the milling simulation of the previewed

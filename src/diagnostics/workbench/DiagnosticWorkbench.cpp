@@ -782,9 +782,11 @@ void gcodeMenu()
     if (!ImGui::BeginMenu("GCODEController"))
         return;
     for (const char *label : {"Load GCode 3axis", "Load GCode 4 axis", "Play", "Reset", "ShowAll",
-                              "increase movespeed", "increase movespeed", "offset to origin",
-                              "showSimulationControls"})
+                              "increase movespeed", "increase movespeed", "offset to origin"})
         unavailable(label);
+    const std::function<void()> &show = settings().showSimulationControls;
+    if (ImGui::MenuItem("showSimulationControls", nullptr, false, static_cast<bool>(show)))
+        show();
     ImGui::EndMenu();
 }
 
@@ -893,6 +895,8 @@ void installDiagnosticWorkbench(Application &application)
         drawDiagnosticMenuBar(queue);
         drawToolpath4DPanel(queue);
         drawTriDexelSimulationPanel(queue);
+        if (const std::function<void()> &controls = settings().drawSimulationControls)
+            controls();
         drawDiagnosticStatusBar(queue);
         if (causeException) {
             causeException = false;

@@ -25,6 +25,10 @@ struct WorkbenchSettings
     // the platform's dialog.
     std::function<std::string(const std::string &, const std::string &, const std::string &)>
         saveFileName;
+    // The simulation panel's "Controls" window: GCODEController's "showSimulationControls"
+    // switches it on (null: the item is disabled); drawn in every workbench frame.
+    std::function<void()> showSimulationControls;
+    std::function<void()> drawSimulationControls;
 };
 WorkbenchSettings &settings();
 

@@ -25,6 +25,8 @@ struct SimulationView::Scene
     ToolpathLineBuffer lines;
     stocksim::CNC cnc;
     bool rebuild = false;
+    // No lines and the tool at the origin until the next program.
+    bool overlaysReleased = false;
     glm::vec3 stockMin{0.0f};
     glm::vec3 stockMax{0.0f};
     QElapsedTimer starting;

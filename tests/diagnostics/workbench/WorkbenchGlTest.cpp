@@ -24,8 +24,10 @@
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
+#include <support/ImGuiClicks.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
+#include <support/WorkbenchView.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -48,27 +50,14 @@
 
 namespace {
 
-const char *const kMenus[] = {"File", "Debug", "Geometry", "Scene", "Camera", "Axis", "Image", "LeftMouse",
-                              "Contour", "Clipper", "VoxelSimulation", "GCODEController", "Toolpath4D"};
-
 class WorkbenchGlTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        widget = std::make_unique<MainWidget>(nullptr, 1.0f);
-        widget->applicationReady = [this] {
-            ImGui::GetIO().IniFilename = nullptr;
-            workbench::installDiagnosticWorkbench(*widget->app());
-            widget->app()->workbenchShown = true;
-        };
-        widget->resize(1000, 700);
-        widget->show();
-        widget->activateWindow();
-        widget->grabFramebuffer();
+        widget = fenrik::test::showWorkbenchView(QSize(1000, 700));
         if (!widget->app())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
-        fenrik::test::waitUntil([&] { return widget->isActiveWindow(); }, 3000);
         scene()->add(scene()->createCubeMesh({0.0f, 0.0f, 25.0f}, 50.0f, 50.0f, 50.0f));
         widget->app()->fitAll();
         frame();
@@ -103,49 +92,14 @@ protected:
     QImage frame() { return widget->grabFramebuffer(); }
 
     // The centre of a menu's label in the bar, from Dear ImGui's menu bar layout.
-    QPoint menuCentre(const char *menu) const
-    {
-        const ImGuiStyle &style = ImGui::GetStyle();
-        float x = std::max(style.WindowPadding.x, style.ItemSpacing.x) + style.ItemSpacing.x * 0.5f;
-        for (const char *name : kMenus) {
-            const float w = ImGui::CalcTextSize(name).x;
-            if (std::string(name) == menu)
-                return QPoint(int(x + w / 2.0f), int(ImGui::GetFrameHeight() / 2.0f));
-            x += w + style.ItemSpacing.x * 2.0f;
-        }
-        return {};
-    }
+    QPoint menuCentre(const char *menu) const { return fenrik::test::imguiMenuCentre(menu); }
 
     // The centre of the row-th item of the open menu.
-    QPoint itemCentre(int row) const
-    {
-        ImGuiContext &g = *GImGui;
-        if (g.OpenPopupStack.empty() || !g.OpenPopupStack.back().Window)
-            return {};
-        const ImGuiWindow *popup = g.OpenPopupStack.back().Window;
-        const ImGuiStyle &style = ImGui::GetStyle();
-        const float pitch = ImGui::GetFontSize() + style.ItemSpacing.y;
-        return QPoint(int(popup->Pos.x + style.WindowPadding.x + 20.0f),
-                      int(popup->Pos.y + style.WindowPadding.y + pitch * float(row) + ImGui::GetFontSize() / 2.0f));
-    }
-
-    void hover(QPoint at)
-    {
-        QCursor::setPos(widget->mapToGlobal(at));
-        frame();
-        frame();
-    }
+    QPoint itemCentre(int row) const { return fenrik::test::imguiMenuItemCentre(row); }
 
     void click(QPoint at)
     {
-        hover(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &press);
-        frame();
-        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget.get(), &release);
-        frame();
-        frame();
+        fenrik::test::imguiClick(*widget, at, [this] { frame(); });
     }
 
     void shot(const QImage &image, const char *name)
