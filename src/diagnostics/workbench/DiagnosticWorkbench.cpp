@@ -632,8 +632,20 @@ void axisMenu(DiagnosticActionQueue &queue)
         if (Application *a = app())
             a->setAxisSpriteVisible(false);
     });
-    for (const char *label :
-         {"ShowMousePoint", "HideMousePoint", "simulation display", "simulation wireframe", "save heightmap"})
+    queued(queue, "ShowMousePoint", nullptr, [] {
+        if (Application *a = app())
+            a->showMousePoint = true;
+    });
+    queued(queue, "HideMousePoint", nullptr, [] {
+        Application *a = app();
+        if (!a)
+            return;
+        a->showMousePoint = false;
+        // The marker may stand where the cursor last was over a model.
+        if (Mesh *marker = a->scene ? a->scene->findMesh("mousepoint") : nullptr)
+            marker->setVisible(false);
+    });
+    for (const char *label : {"simulation display", "simulation wireframe", "save heightmap"})
         unavailable(label);
     ImGui::EndMenu();
 }

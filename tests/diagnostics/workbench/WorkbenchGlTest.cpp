@@ -802,4 +802,48 @@ TEST_F(WorkbenchGlTest, SliceItemsCutTheSelectionAcrossTheirAxisInWorldPlace)
     shot(frame(), "workbench-slice");
 }
 
+TEST_F(WorkbenchGlTest, MousePointMarkerFollowsTheCursorOverAModelWhileShown)
+{
+    Mesh *marker = scene()->findMesh("mousepoint");
+    ASSERT_NE(marker, nullptr);
+    Mesh *cube = nullptr;
+    for (Mesh *mesh : allMeshes())
+        if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
+            cube = mesh;
+    ASSERT_NE(cube, nullptr);
+    const QPoint overCube(500, 350);
+    const auto moveOver = [&] {
+        hover(overCube);
+        QMouseEvent move(QEvent::MouseMove, overCube, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &move);
+        for (int i = 0; i < 10; ++i)
+            frame();
+    };
+    moveOver();
+    EXPECT_FALSE(marker->isVisible()) << "shown before ShowMousePoint";
+    // Axis: ... show (11), hide (12), ShowMousePoint (13), HideMousePoint (14).
+    chooseItem("Axis", 13);
+    EXPECT_TRUE(widget->app()->showMousePoint);
+    moveOver();
+    // The depth under the cursor is not read back on every GL stack; where it is, the marker
+    // stands on the cube, and stays there: it does not walk towards the eye frame by frame.
+    if (widget->app()->mouseWorldPointValid) {
+        EXPECT_TRUE(marker->isVisible());
+        const Box3 box = cube->worldBoundingBox();
+        const glm::vec3 at(marker->worldMatrix[3]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(at[k], box.min[k] - 0.5f);
+            EXPECT_LE(at[k], box.max[k] + 0.5f);
+        }
+    } else {
+        marker->setVisible(true);
+    }
+    shot(frame(), "workbench-mouse-point");
+    chooseItem("Axis", 14);
+    EXPECT_FALSE(widget->app()->showMousePoint);
+    EXPECT_FALSE(marker->isVisible());
+    moveOver();
+    EXPECT_FALSE(marker->isVisible());
+}
+
 } // namespace
