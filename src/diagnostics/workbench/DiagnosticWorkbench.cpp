@@ -272,15 +272,22 @@ void convexHullCommand()
     }
 }
 
-// The selection's triangles, welded, in world coordinates.
-TriangleMesh selectedTriangleMesh()
+// The meshes' triangles in world coordinates, three unshared vertices each.
+MeshData worldTriangleSoup(const std::vector<Mesh *> &meshes)
 {
     MeshData soup;
-    soup.positions = preview::worldTriangleVertices(selectedMeshes());
+    soup.positions = preview::worldTriangleVertices(meshes);
     soup.positions.resize(soup.positions.size() / 3 * 3);
     soup.indices.resize(soup.positions.size());
     for (std::size_t i = 0; i < soup.indices.size(); ++i)
         soup.indices[i] = std::uint32_t(i);
+    return soup;
+}
+
+// The selection's triangles, welded, in world coordinates.
+TriangleMesh selectedTriangleMesh()
+{
+    const MeshData soup = worldTriangleSoup(selectedMeshes());
     SliceMesh slice;
     slice.mesh = &soup;
     return GeometryHelper::collectSelectedTriangles({slice});
@@ -729,12 +736,7 @@ void sliceSelectionCommand(const glm::vec3 &normal, const char *name)
     if (!s || selected.empty() || !selected.front())
         return;
     try {
-        MeshData soup;
-        soup.positions = preview::worldTriangleVertices({selected.front()});
-        soup.positions.resize(soup.positions.size() / 3 * 3);
-        soup.indices.resize(soup.positions.size());
-        for (std::size_t i = 0; i < soup.indices.size(); ++i)
-            soup.indices[i] = std::uint32_t(i);
+        const MeshData soup = worldTriangleSoup({selected.front()});
         if (soup.positions.empty())
             return;
         MeshSlicer slicer;

@@ -148,6 +148,15 @@ protected:
         frame();
     }
 
+    // The cube SetUp adds.
+    Mesh *setUpCube()
+    {
+        for (Mesh *mesh : allMeshes())
+            if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
+                return mesh;
+        return nullptr;
+    }
+
     // Opens a menu and clicks its row-th item.
     void chooseItem(const char *menu, int row)
     {
@@ -612,13 +621,9 @@ Mesh *findNamed(const std::vector<Mesh *> &meshes, const std::string &name)
     return nullptr;
 }
 
-
 TEST_F(WorkbenchGlTest, ManualTransformItemsMoveTurnAndStretchTheSelection)
 {
-    Mesh *cube = nullptr;
-    for (Mesh *mesh : allMeshes())
-        if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
-            cube = mesh;
+    Mesh *cube = setUpCube();
     ASSERT_NE(cube, nullptr);
     scene()->selectMesh(cube, true);
     const Box3 start = cube->worldBoundingBox();
@@ -760,10 +765,7 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
 
 TEST_F(WorkbenchGlTest, SliceItemsCutTheSelectionAcrossTheirAxisInWorldPlace)
 {
-    Mesh *cube = nullptr;
-    for (Mesh *mesh : allMeshes())
-        if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
-            cube = mesh;
+    Mesh *cube = setUpCube();
     ASSERT_NE(cube, nullptr);
     scene()->selectMesh(cube, true);
     const Box3 box = cube->worldBoundingBox();
@@ -806,10 +808,7 @@ TEST_F(WorkbenchGlTest, MousePointMarkerFollowsTheCursorOverAModelWhileShown)
 {
     Mesh *marker = scene()->findMesh("mousepoint");
     ASSERT_NE(marker, nullptr);
-    Mesh *cube = nullptr;
-    for (Mesh *mesh : allMeshes())
-        if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
-            cube = mesh;
+    Mesh *cube = setUpCube();
     ASSERT_NE(cube, nullptr);
     const QPoint overCube(500, 350);
     const auto moveOver = [&] {
