@@ -458,8 +458,8 @@ void sceneMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Scene"))
         return;
-    // The scene has no switch that turns picking off.
-    unavailable("togglepick");
+    if (ImGui::MenuItem("togglepick") && scene())
+        scene()->pickingEnabled = !scene()->pickingEnabled;
     if (ImGui::MenuItem("add TriSupport test"))
         attachNamed(makeTriSupportMesh(glm::vec3(0.0f), glm::vec3(10.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
                     "testtrisupport");

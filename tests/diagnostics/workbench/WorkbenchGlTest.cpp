@@ -845,4 +845,24 @@ TEST_F(WorkbenchGlTest, MousePointMarkerFollowsTheCursorOverAModelWhileShown)
     EXPECT_FALSE(marker->isVisible());
 }
 
+TEST_F(WorkbenchGlTest, TogglePickStopsAndRestoresPickingInTheView)
+{
+    if (!scene()->currentAxisNode())
+        scene()->addUserCoordinate(glm::vec3(0.0f), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1));
+    Mesh *part = scene()->createCubeMesh(glm::vec3(0.0f), 5.0f, 5.0f, 5.0f);
+    ASSERT_NE(scene()->attachToAxisNode(part), nullptr);
+    // What a rubber band over the whole view would take.
+    const auto regionHasPart = [&] {
+        const std::vector<Mesh *> found = scene()->meshesInRegion([](const glm::vec3 &) { return true; }, false);
+        return std::find(found.begin(), found.end(), part) != found.end();
+    };
+    ASSERT_TRUE(regionHasPart());
+    chooseItem("Scene", 0);
+    EXPECT_FALSE(scene()->pickingEnabled);
+    EXPECT_FALSE(regionHasPart()) << "picked with picking off";
+    chooseItem("Scene", 0);
+    EXPECT_TRUE(scene()->pickingEnabled);
+    EXPECT_TRUE(regionHasPart()) << "not picked with picking back on";
+}
+
 } // namespace
