@@ -237,6 +237,7 @@ TEST(SceneCameraFit, WorkAreaFramesWithAMarginAndSurvivesACollapsedView)
     Camera camera(200, 100, false, glm::vec3(0, 0, 50), glm::vec3(0), glm::vec3(0, 1, 0));
     camera.homeEye = glm::vec3(0, 0, 50);
     fitCameraToWorkArea(camera, 100, 100, true);
+    EXPECT_TRUE(camera.homeAbove);
     EXPECT_FLOAT_EQ(camera.right, 400.0f);
     EXPECT_FLOAT_EQ(camera.top, 200.0f);
     EXPECT_FLOAT_EQ(camera.homeLeft, -400.0f);
@@ -246,6 +247,8 @@ TEST(SceneCameraFit, WorkAreaFramesWithAMarginAndSurvivesACollapsedView)
     EXPECT_TRUE(std::isfinite(camera.right) && std::isfinite(camera.top));
     EXPECT_FLOAT_EQ(camera.right, 300.0f);
     EXPECT_LT(camera.eye.z, 0.0f);
+    // The home view remembers the side it was framed from.
+    EXPECT_FALSE(camera.homeAbove);
     camera.eye = glm::vec3(0, 0, 1000);
     camera.target = glm::vec3(0);
     viewAlongZ(camera, true);

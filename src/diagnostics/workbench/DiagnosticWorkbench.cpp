@@ -4,11 +4,13 @@
 #include "ToolpathTestActions.h"
 #include "Toolpath4DPanel.h"
 #include "TriDexelPanel.h"
+#include "VoxelSimulationGrid.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/Line3DGeometry.h>
 #include <geometry/mesh/MeshSlicer.h>
+#include <geometry/mesh/TriangleList.h>
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -59,6 +61,8 @@ constexpr char kOutputFolder[] = "workbench";
 constexpr char kSceneFile[] = "test.bin";
 constexpr char kCylinderHeightmapFile[] = "cylinder_heightmap.bin";
 constexpr char kPathDumpFile[] = "FksPaths.txt";
+// The view's placement mode whose grid picks go to Application::placementCallbacks1.
+constexpr int kGridPickMode = 1;
 
 // Set by "CauseException"; thrown once the menu window is ended.
 bool causeException = false;
@@ -268,15 +272,22 @@ void convexHullCommand()
     }
 }
 
-// The selection's triangles, welded, in world coordinates.
-TriangleMesh selectedTriangleMesh()
+// The meshes' triangles in world coordinates, three unshared vertices each.
+MeshData worldTriangleSoup(const std::vector<Mesh *> &meshes)
 {
     MeshData soup;
-    soup.positions = preview::worldTriangleVertices(selectedMeshes());
+    soup.positions = preview::worldTriangleVertices(meshes);
     soup.positions.resize(soup.positions.size() / 3 * 3);
     soup.indices.resize(soup.positions.size());
     for (std::size_t i = 0; i < soup.indices.size(); ++i)
         soup.indices[i] = std::uint32_t(i);
+    return soup;
+}
+
+// The selection's triangles, welded, in world coordinates.
+TriangleMesh selectedTriangleMesh()
+{
+    const MeshData soup = worldTriangleSoup(selectedMeshes());
     SliceMesh slice;
     slice.mesh = &soup;
     return GeometryHelper::collectSelectedTriangles({slice});
@@ -421,21 +432,46 @@ Mesh *attachMirroredCopy(Mesh *mesh, int mode)
     return copy;
 }
 
+// Each click registers one more shape; every registered one is placed at each grid pick, in the
+// current coordinate node's frame.
+void placeOnPick(std::function<Mesh *(const glm::vec2 &)> make)
+{
+    Application *a = app();
+    if (!a)
+        return;
+    a->placementMode = kGridPickMode;
+    a->placementCallbacks1.push_back([make = std::move(make)](const glm::vec3 &picked, float *, bool &) {
+        Scene *s = scene();
+        if (!s)
+            return;
+        AxisNodeMesh *node = s->currentAxisNode();
+        const glm::mat4 world = node ? node->worldMatrix : glm::mat4(1.0f);
+        const glm::vec3 q(glm::inverse(world) * glm::vec4(picked, 1.0f));
+        Mesh *shape = make(glm::vec2(q));
+        if (shape && q.z != 0.0f)
+            shape->translate(glm::vec3(0.0f, 0.0f, q.z));
+        attachNamed(shape, nullptr);
+    });
+}
+
 void sceneMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Scene"))
         return;
-    // The scene has no switch that turns picking off.
-    unavailable("togglepick");
+    if (ImGui::MenuItem("togglepick") && scene())
+        scene()->pickingEnabled = !scene()->pickingEnabled;
     if (ImGui::MenuItem("add TriSupport test"))
         attachNamed(makeTriSupportMesh(glm::vec3(0.0f), glm::vec3(10.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
                     "testtrisupport");
     if (ImGui::MenuItem("add CuboidSupport test"))
         attachNamed(makeCuboidSupportMesh(glm::vec3(15.0f, 0.0f, 0.0f), glm::vec3(10.0f), glm::vec3(1.0f, 0.0f, 0.0f)),
                     "testtrisupport");
-    unavailable("testManualmove");
-    unavailable("testManualRotate");
-    unavailable("testManualScale");
+    if (ImGui::MenuItem("testManualmove") && scene())
+        scene()->moveSelection(5.0f, 0.0f, 0.0f);
+    if (ImGui::MenuItem("testManualRotate") && scene())
+        scene()->rotateSelection(30.0f);
+    if (ImGui::MenuItem("testManualScale") && scene())
+        scene()->scaleSelection(0.3f, 1.0f, 0.0f);
     queued(queue, "SaveScene", "Ctrl+S", [] {
         Application *a = app();
         const std::string path = outputPath(kSceneFile);
@@ -463,9 +499,10 @@ void sceneMenu(DiagnosticActionQueue &queue)
            [] { attachNamed(makeCircleMesh(glm::vec2(0.0f), 20.0f), nullptr); });
     queued(queue, "create Rect", nullptr,
            [] { attachNamed(makeRectMesh(glm::vec2(0.0f), 20.0f, 20.0f), nullptr); });
-    // The view has no point-pick hook for the workbench.
-    for (const char *label : {"create Mouse pick Rect", "create Mouse pick circle"})
-        unavailable(label);
+    queued(queue, "create Mouse pick Rect", nullptr,
+           [] { placeOnPick([](const glm::vec2 &at) { return makeRectMesh(at, 20.0f, 20.0f); }); });
+    queued(queue, "create Mouse pick circle", nullptr,
+           [] { placeOnPick([](const glm::vec2 &at) { return makeCircleMesh(at, 20.0f); }); });
     queued(queue, "SetColorRed", nullptr, [] { tintSelection(glm::vec3(1.0f, 0.0f, 0.0f)); });
     queued(queue, "SetColorYellow", nullptr, [] { tintSelection(glm::vec3(1.0f, 1.0f, 0.0f)); });
     const struct
@@ -496,15 +533,58 @@ void sceneMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
+void addFrustumMesh(const std::vector<glm::vec3> &edges)
+{
+    Scene *s = scene();
+    if (!s || edges.empty())
+        return;
+    auto *mesh = new Mesh(new Line3DGeometry(edges), new MeshBasicMaterial(glm::vec3(0.0f, 0.0f, 1.0f)),
+                          MeshKind::Ordinary);
+    mesh->name = "frustum";
+    if (!s->add(mesh))
+        delete mesh;
+}
+
+// The frustum of the middle half of the view, and the meshes wholly inside it added to the
+// selection.
+void showHalfFrustum()
+{
+    Application *a = app();
+    Scene *s = scene();
+    if (!a || !a->camera || !s)
+        return;
+    const Camera &camera = *a->camera;
+    const glm::vec2 p0(0.25f * camera.width, 0.25f * camera.height);
+    const glm::vec2 p1(0.75f * camera.width, 0.75f * camera.height);
+    addFrustumMesh(camera.selectionFrustumEdges(p0, p1, true));
+    const std::array<FrustumPlane, 4> planes = camera.selectionFrustumPlanes(p0, p1, true);
+    const auto inside = [&planes](const glm::vec3 &p) {
+        for (const FrustumPlane &plane : planes)
+            if (glm::dot(p - plane.point, plane.normal) < 0.0f)
+                return false;
+        return true;
+    };
+    s->selectMeshes(s->meshesInRegion(inside, true), false);
+}
+
 void cameraMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Camera"))
         return;
-    unavailable("ShowFrustum");
-    unavailable("ShowHalfFrustum");
+    queued(queue, "ShowFrustum", nullptr, [] {
+        if (Application *a = app(); a && a->camera)
+            addFrustumMesh(a->camera->frustumEdges());
+    });
+    queued(queue, "ShowHalfFrustum", nullptr, [] { showHalfFrustum(); });
     queued(queue, "ToHome", nullptr, [] {
-        if (Application *a = app())
-            a->fitAll();
+        Application *a = app();
+        if (!a || !a->camera)
+            return;
+        Camera &camera = *a->camera;
+        camera.eye = camera.homeEye;
+        camera.target = camera.homeTarget;
+        camera.up = camera.homeUp;
+        viewAlongZ(camera, camera.homeAbove);
     });
     queued(queue, "ToX", nullptr, [] { viewAlong(glm::vec3(1.0f, 0.0f, 0.0f)); });
     queued(queue, "ToY", nullptr, [] { viewAlong(glm::vec3(0.0f, 1.0f, 0.0f)); });
@@ -532,7 +612,13 @@ void axisMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Axis"))
         return;
-    unavailable("Camera ToHome");
+    queued(queue, "Camera ToHome", nullptr, [] {
+        Application *a = app();
+        Scene *s = scene();
+        AxisNodeMesh *node = s ? s->currentAxisNode() : nullptr;
+        if (a && a->camera)
+            alignCameraToAxisNode(*a->camera, node ? node->worldMatrix : glm::mat4(1.0f));
+    });
     // The label of the axis has no switch of its own.
     queued(queue, "show label", nullptr, [] {});
     queued(queue, "add coord", nullptr, [] { addGridCoordinate(glm::vec3(0.0f, 1.0f, 0.0f)); });
@@ -553,8 +639,20 @@ void axisMenu(DiagnosticActionQueue &queue)
         if (Application *a = app())
             a->setAxisSpriteVisible(false);
     });
-    for (const char *label :
-         {"ShowMousePoint", "HideMousePoint", "simulation display", "simulation wireframe", "save heightmap"})
+    queued(queue, "ShowMousePoint", nullptr, [] {
+        if (Application *a = app())
+            a->showMousePoint = true;
+    });
+    queued(queue, "HideMousePoint", nullptr, [] {
+        Application *a = app();
+        if (!a)
+            return;
+        a->showMousePoint = false;
+        // The marker may stand where the cursor last was over a model.
+        if (Mesh *marker = a->scene ? a->scene->findMesh("mousepoint") : nullptr)
+            marker->setVisible(false);
+    });
+    for (const char *label : {"simulation display", "simulation wireframe", "save heightmap"})
         unavailable(label);
     ImGui::EndMenu();
 }
@@ -630,6 +728,43 @@ void imageContourCommand()
     s->clearSelectionHighlight();
 }
 
+// The first selected mesh cut into 1 mm layers across the normal; the cuts become one line mesh.
+void sliceSelectionCommand(const glm::vec3 &normal, const char *name)
+{
+    Scene *s = scene();
+    const std::vector<Mesh *> selected = selectedMeshes();
+    if (!s || selected.empty() || !selected.front())
+        return;
+    try {
+        const MeshData soup = worldTriangleSoup({selected.front()});
+        if (soup.positions.empty())
+            return;
+        MeshSlicer slicer;
+        SliceMesh target;
+        target.mesh = &soup;
+        slicer.setTargetMesh(target);
+        slicer.addPlanePolylineMeshes(normal, 1.0f);
+        std::vector<glm::vec3> segments;
+        for (const std::vector<SlicePolygon> &plane : slicer.planePolygons())
+            for (const SlicePolygon &polygon : plane)
+                for (std::size_t k = 1; k < polygon.points.size(); ++k) {
+                    segments.push_back(polygon.points[k - 1]);
+                    segments.push_back(polygon.points[k]);
+                }
+        if (segments.empty())
+            return;
+        // The cuts come in the slicing frame, whose +z is the normal.
+        segments = TriangleList::transformInPlace(segments, normal);
+        auto *lines = new Mesh(new Line3DGeometry(segments), new MeshBasicMaterial(glm::vec3(0.1f, 0.4f, 1.0f)),
+                               MeshKind::Ordinary);
+        lines->name = name;
+        if (!s->addToLayer(kWorkbenchGeometryLayer, lines))
+            delete lines;
+    } catch (const std::exception &error) {
+        std::printf("%s failed: %s\n", name, error.what());
+    }
+}
+
 void imageMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Image"))
@@ -637,8 +772,13 @@ void imageMenu(DiagnosticActionQueue &queue)
     if (ImGui::MenuItem("change image gray"))
         greyImageCommand();
     queued(queue, "generate image contour", nullptr, [] { imageContourCommand(); });
-    for (const char *label : {"test image contour", "test potrace", "test slice x", "test slice y", "test slice z",
-                              "get centerline"})
+    for (const char *label : {"test image contour", "test potrace"})
+        unavailable(label);
+    if (ImGui::MenuItem("test slice x"))
+        sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
+    if (ImGui::MenuItem("test slice y"))
+        sliceSelectionCommand(glm::vec3(0.0f, 1.0f, 0.0f), "test_slice_y");
+    for (const char *label : {"test slice z", "get centerline"})
         unavailable(label);
     queued(queue, "test BVHZigzag", nullptr, [] {
         if (Scene *s = scene())
@@ -768,12 +908,42 @@ void clipperMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
-void voxelMenu()
+void initVoxelSimulation()
+{
+    VoxelSimulationState &state = voxelSimulation();
+    if (state.initialised)
+        return;
+    // 0.1 mm voxels over the grid.
+    const glm::vec3 size = gridBox().size() * 10.0f;
+    auto grid = std::make_unique<VoxelGrid>();
+    if (!grid->build(int(size.x), int(size.y), int(size.z))) {
+        std::printf("Init skipped: no voxel grid of %d x %d x %d.\n", int(size.x), int(size.y), int(size.z));
+        return;
+    }
+    state.tool.radius = 1.0f;
+    state.tool.height = 10.0f;
+    state.tool.position[0] = state.tool.position[1] = state.tool.position[2] = -100.0f;
+    grid->tool = &state.tool;
+    state.grid = std::move(grid);
+    state.initialised = true;
+    state.visible = true;
+}
+
+void voxelMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("VoxelSimulation"))
         return;
-    for (const char *label : {"Init", "visible", "toggle play", "add tool", "setbackcolor black"})
-        unavailable(label);
+    queued(queue, "Init", nullptr, [] { initVoxelSimulation(); });
+    queued(queue, "visible", nullptr, [] { voxelSimulation().visible = !voxelSimulation().visible; });
+    queued(queue, "toggle play", nullptr, [] { voxelSimulation().playing = !voxelSimulation().playing; });
+    queued(queue, "add tool", nullptr, [] {
+        if (Scene *s = scene())
+            addToScene(s->createSphereMesh({0.0f, 0.0f, 0.0f}, 20.0f, 64, 64));
+    });
+    queued(queue, "setbackcolor black", nullptr, [] {
+        if (Application *a = app())
+            a->clearColor = glm::vec3(0.0f);
+    });
     ImGui::EndMenu();
 }
 
@@ -799,6 +969,12 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindow
 } // namespace
 
 Scene *workbenchScene() { return scene(); }
+
+VoxelSimulationState &voxelSimulation()
+{
+    static VoxelSimulationState state;
+    return state;
+}
 
 WorkbenchSettings &settings()
 {
@@ -862,7 +1038,7 @@ void drawDiagnosticMenuBar(DiagnosticActionQueue &queue)
         leftMouseMenu();
         contourMenu(queue);
         clipperMenu(queue);
-        voxelMenu();
+        voxelMenu(queue);
         gcodeMenu();
         if (ImGui::BeginMenu("Toolpath4D")) {
             if (ImGui::MenuItem("Open Toolpath4D Window"))

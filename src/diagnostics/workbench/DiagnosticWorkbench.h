@@ -1,6 +1,9 @@
 #pragma once
 
+#include "VoxelSimulationGrid.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,17 @@ struct WorkbenchSettings
     std::function<void()> drawSimulationControls;
 };
 WorkbenchSettings &settings();
+
+// The voxel simulation of the "VoxelSimulation" menu: "Init" builds the grid once.
+struct VoxelSimulationState
+{
+    bool initialised = false;
+    bool visible = false;
+    bool playing = false;
+    std::unique_ptr<VoxelGrid> grid;
+    ToolModel tool;
+};
+VoxelSimulationState &voxelSimulation();
 
 // The layer the workbench's own meshes go to when there is no coordinate node.
 inline constexpr char kWorkbenchGeometryLayer[] = "Geometry";

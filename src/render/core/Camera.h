@@ -110,6 +110,8 @@ public:
     glm::vec3 homeEye{0.0f};
     glm::vec3 homeTarget{0.0f};
     glm::vec3 homeUp{0.0f};
+    // Whether the home view looks down on the work area (false: from below).
+    bool homeAbove = true;
     bool perspective = false;
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
     float homeLeft = 0.0f, homeRight = 0.0f, homeTop = 0.0f, homeBottom = 0.0f;

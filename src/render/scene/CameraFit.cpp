@@ -53,6 +53,7 @@ void fitCameraToWorkArea(Camera &camera, int sx, int sy, bool above)
     camera.right = camera.homeRight = width / 2.0f;
     camera.top = camera.homeTop = height / 2.0f;
     camera.bottom = camera.homeBottom = -height / 2.0f;
+    camera.homeAbove = above;
     viewAlongZ(camera, above);
 }
 

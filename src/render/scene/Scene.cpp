@@ -528,7 +528,7 @@ std::vector<Mesh *> Scene::meshesInRegion(const std::function<bool(const glm::ve
 {
     std::vector<Mesh *> result;
     AxisNodeMesh *node = currentAxisNode();
-    if (!node || !node->visible)
+    if (!node || !node->visible || !pickingEnabled)
         return result;
     std::function<void(Mesh *)> walk = [&](Mesh *m) {
         if (m->visible && m->pickable && m->geometry && !m->pickChildren &&

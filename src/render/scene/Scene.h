@@ -185,6 +185,8 @@ public:
     std::unique_ptr<GbufferMaterial> gbufferMaterial;
     bool pickAllLayers = false;
     bool pickWholeMeshes = true;
+    // Off: the mouse picks nothing, neither by click nor by region.
+    bool pickingEnabled = true;
     std::int32_t pickFilterMode = 0;
     Mesh *pickExcludedMesh = nullptr;
     // The work area's second pick flag, set beside the whole-object flag; stored for the

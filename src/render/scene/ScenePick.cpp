@@ -129,7 +129,7 @@ std::vector<Mesh *> pickRoots(Scene &scene, bool &spritesFrom, std::size_t &firs
 std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool excludeCrossing,
                                 bool hover, PickReadback *readback)
 {
-    if (!camera || !glReady())
+    if (!camera || !glReady() || !pickingEnabled)
         return {};
     if (!pickState)
         pickState = std::make_unique<PickState>();

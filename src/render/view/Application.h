@@ -277,6 +277,8 @@ public:
     bool workbenchShown = false;
     std::function<void()> workbenchFrame;
     std::function<bool()> workbenchHovered;
+    // Whether the "mousepoint" marker follows the surface point under the cursor.
+    bool showMousePoint = false;
 
 private:
     void populateScene();

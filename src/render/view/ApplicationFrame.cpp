@@ -195,6 +195,11 @@ void Application::mousePoint(const std::array<float, 9> &depths, const glm::ivec
                          2.0f * z - 1.0f, 1.0f);
     glm::vec4 world = glm::inverse(camera->projectionMatrix() * camera->viewMatrix()) * clip;
     world /= world.w;
+    if (Mesh *marker = scene->findMesh("mousepoint")) {
+        if (showMousePoint)
+            marker->setPivot(glm::vec3(world));
+        marker->setVisible(showMousePoint);
+    }
     if (AxisNodeMesh *node = scene->currentAxisNode()) {
         mouseWorldPoint = glm::inverse(node->worldMatrix) * glm::vec4(glm::vec3(world), 1.0f);
         mouseWorldPointValid = true;

@@ -102,6 +102,26 @@ protected:
         fenrik::test::imguiClick(*widget, at, [this] { frame(); });
     }
 
+    // The cube SetUp adds.
+    Mesh *setUpCube()
+    {
+        for (Mesh *mesh : allMeshes())
+            if (mesh->geometry && mesh->name.rfind("cube", 0) == 0)
+                return mesh;
+        return nullptr;
+    }
+
+    // Opens a menu and clicks its row-th item.
+    void chooseItem(const char *menu, int row)
+    {
+        click(menuCentre(menu));
+        if (GImGui->OpenPopupStack.empty()) {
+            ADD_FAILURE() << "the " << menu << " menu did not open";
+            return;
+        }
+        click(itemCentre(row));
+    }
+
     void shot(const QImage &image, const char *name)
     {
         QDir().mkpath(QStringLiteral("/tmp/shots/rft"));
@@ -147,7 +167,7 @@ TEST_F(WorkbenchGlTest, SavesTheSceneIntoTheUsersFolderOnly)
     click(menuCentre("Scene"));
     shot(frame(), "workbench-scene-menu");
     ASSERT_FALSE(GImGui->OpenPopupStack.empty()) << "the Scene menu did not open";
-    // After the six unavailable items: togglepick, two supports, three transforms.
+    // After togglepick, two supports and three transforms.
     click(itemCentre(6));
     const QString saved = appData.appDataDir() + QStringLiteral("/workbench/test.bin");
     EXPECT_TRUE(QFileInfo::exists(saved));
@@ -544,6 +564,259 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
     workbench::launchToolpath4DTriDexel({2}, 1.0f);
     EXPECT_EQ(panel.message, "TriDexel: No visible generated toolpath is available for export.");
     project.designItems.clear();
+}
+
+
+Mesh *findNamed(const std::vector<Mesh *> &meshes, const std::string &name)
+{
+    for (Mesh *mesh : meshes)
+        if (mesh->name == name)
+            return mesh;
+    return nullptr;
+}
+
+TEST_F(WorkbenchGlTest, ManualTransformItemsMoveTurnAndStretchTheSelection)
+{
+    Mesh *cube = setUpCube();
+    ASSERT_NE(cube, nullptr);
+    scene()->selectMesh(cube, true);
+    const Box3 start = cube->worldBoundingBox();
+    // Scene: togglepick, two supports, then move, rotate and scale.
+    chooseItem("Scene", 3);
+    const Box3 moved = cube->worldBoundingBox();
+    EXPECT_NEAR(moved.center().x - start.center().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(moved.center().y, start.center().y, 1e-3f);
+    chooseItem("Scene", 4);
+    // A 50 mm square turned by 30 degrees about Z spans 50 (cos 30 + sin 30).
+    EXPECT_NEAR(cube->worldBoundingBox().size().x, 50.0f * (0.8660254f + 0.5f), 0.05f);
+    EXPECT_NEAR(cube->worldBoundingBox().center().x, moved.center().x, 1e-2f);
+    const Box3 turned = cube->worldBoundingBox();
+    chooseItem("Scene", 5);
+    EXPECT_NEAR(cube->worldBoundingBox().size().z, turned.size().z, 1e-2f);
+    EXPECT_GT(cube->worldBoundingBox().size().x, turned.size().x * 1.2f);
+}
+
+TEST_F(WorkbenchGlTest, MousePickItemsPlaceOneShapePerClickAtEachGridPick)
+{
+    const std::size_t before = allMeshes().size();
+    // Scene: ... create circle (10), create Rect (11), create Mouse pick Rect (12).
+    chooseItem("Scene", 12);
+    chooseItem("Scene", 12);
+    // Registering places nothing yet.
+    EXPECT_EQ(allMeshes().size(), before);
+    EXPECT_EQ(widget->app()->placementMode, 1);
+    const std::vector<Mesh *> old = allMeshes();
+    click(QPoint(500, 420));
+    std::vector<Mesh *> added;
+    for (Mesh *mesh : allMeshes())
+        if (mesh->geometry && std::find(old.begin(), old.end(), mesh) == old.end())
+            added.push_back(mesh);
+    ASSERT_EQ(added.size(), 2u) << "two registrations, one pick: two rectangles";
+    const Box3 a = added[0]->worldBoundingBox(), b = added[1]->worldBoundingBox();
+    EXPECT_NEAR(glm::distance(a.center(), b.center()), 0.0f, 1e-3f);
+    EXPECT_NEAR(a.size().x, 20.0f, 1e-3f);
+    EXPECT_NEAR(a.size().y, 20.0f, 1e-3f);
+    // On the grid, not at the origin the plain "create Rect" uses.
+    const Box3 grid = widget->app()->gridBoundingBox();
+    EXPECT_GE(a.center().x, grid.min.x);
+    EXPECT_LE(a.center().x, grid.max.x);
+    shot(frame(), "workbench-mouse-pick-rect");
+}
+
+TEST_F(WorkbenchGlTest, FrustumItemsDrawTheViewAndSelectWhatLiesInItsMiddleHalf)
+{
+    if (!scene()->currentAxisNode())
+        scene()->addUserCoordinate(glm::vec3(0.0f), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1));
+    ASSERT_NE(scene()->currentAxisNode(), nullptr);
+    const Camera &camera = *widget->app()->camera;
+    Mesh *small = scene()->createCubeMesh(camera.target, 1.0f, 1.0f, 1.0f);
+    small->name = "small";
+    ASSERT_NE(scene()->attachToAxisNode(small), nullptr);
+    Mesh *wide = scene()->createCubeMesh(camera.target, 2000.0f, 1.0f, 1.0f);
+    wide->name = "wide";
+    ASSERT_NE(scene()->attachToAxisNode(wide), nullptr);
+    scene()->selectMeshes({}, true);
+    frame();
+
+    chooseItem("Camera", 0);
+    Mesh *whole = findNamed(allMeshes(), "frustum");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->geometry->position.values.size(), 24u) << "twelve edges";
+
+    chooseItem("Camera", 1);
+    int frusta = 0;
+    for (Mesh *mesh : allMeshes())
+        frusta += mesh->name == "frustum" ? 1 : 0;
+    EXPECT_EQ(frusta, 2);
+    const std::vector<Mesh *> &selected = scene()->selection;
+    EXPECT_NE(std::find(selected.begin(), selected.end(), small), selected.end());
+    EXPECT_EQ(std::find(selected.begin(), selected.end(), wide), selected.end());
+    shot(frame(), "workbench-half-frustum");
+}
+
+TEST_F(WorkbenchGlTest, ToHomeRestoresTheHomePoseAndLooksFromTheSavedSide)
+{
+    Camera &camera = *widget->app()->camera;
+    for (const bool above : {false, true}) {
+        camera.homeAbove = above;
+        const glm::vec3 home = camera.homeTarget;
+        camera.target = home + glm::vec3(300.0f, 0.0f, 0.0f);
+        camera.eye = camera.target + glm::vec3(0.0f, 40.0f, 0.0f);
+        chooseItem("Camera", 2);
+        EXPECT_NEAR(glm::distance(camera.target, home), 0.0f, 1e-3f);
+        const glm::vec3 offset = camera.eye - camera.target;
+        EXPECT_NEAR(offset.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(offset.y, 0.0f, 1e-3f);
+        EXPECT_EQ(offset.z > 0.0f, above);
+        EXPECT_GE(std::fabs(offset.z), 100.0f);
+        EXPECT_LE(std::fabs(offset.z), 500.0f);
+    }
+}
+
+TEST_F(WorkbenchGlTest, AxisCameraToHomeLooksAlongTheCurrentNode)
+{
+    // Camera: ToX first, so the eye leaves the Z axis.
+    chooseItem("Camera", 3);
+    const Camera &camera = *widget->app()->camera;
+    chooseItem("Axis", 0);
+    AxisNodeMesh *node = scene()->currentAxisNode();
+    const glm::mat4 world = node ? node->worldMatrix : glm::mat4(1.0f);
+    const glm::vec3 z = glm::normalize(glm::vec3(world[0].z, world[1].z, world[2].z));
+    const glm::vec3 offset = camera.eye - camera.target;
+    EXPECT_GT(std::fabs(glm::dot(glm::normalize(offset), z)), 0.999f);
+    EXPECT_GE(glm::length(offset), 100.0f - 1e-2f);
+    EXPECT_LE(glm::length(offset), 500.0f + 1e-2f);
+}
+
+TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches)
+{
+    workbench::VoxelSimulationState &state = workbench::voxelSimulation();
+    state = workbench::VoxelSimulationState();
+    // Init, visible, toggle play, add tool, setbackcolor black.
+    chooseItem("VoxelSimulation", 0);
+    ASSERT_TRUE(state.initialised) << "grid " << widget->app()->gridBoundingBox().size().x << " x "
+                                   << widget->app()->gridBoundingBox().size().y << " x "
+                                   << widget->app()->gridBoundingBox().size().z;
+    const workbench::VoxelGrid *grid = state.grid.get();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->tool, &state.tool);
+    EXPECT_FLOAT_EQ(state.tool.radius, 1.0f);
+    EXPECT_TRUE(state.visible);
+    chooseItem("VoxelSimulation", 0);
+    EXPECT_EQ(state.grid.get(), grid) << "a second Init built another grid";
+    chooseItem("VoxelSimulation", 1);
+    EXPECT_FALSE(state.visible);
+    chooseItem("VoxelSimulation", 2);
+    EXPECT_TRUE(state.playing);
+    const std::size_t meshes = allMeshes().size();
+    chooseItem("VoxelSimulation", 3);
+    EXPECT_EQ(allMeshes().size(), meshes + 1);
+    chooseItem("VoxelSimulation", 4);
+    EXPECT_EQ(widget->app()->clearColor, glm::vec3(0.0f));
+    shot(frame(), "workbench-voxel-black");
+    state = workbench::VoxelSimulationState();
+}
+
+TEST_F(WorkbenchGlTest, SliceItemsCutTheSelectionAcrossTheirAxisInWorldPlace)
+{
+    Mesh *cube = setUpCube();
+    ASSERT_NE(cube, nullptr);
+    scene()->selectMesh(cube, true);
+    const Box3 box = cube->worldBoundingBox();
+    const struct
+    {
+        int row;
+        const char *name;
+        int axis;
+    } cases[] = {{4, "test_slice_x", 0}, {5, "test_slice_y", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseItem("Image", c.row);
+        Mesh *lines = findNamed(allMeshes(), c.name);
+        ASSERT_NE(lines, nullptr);
+        const std::vector<glm::vec3> &points = lines->geometry->position.values;
+        ASSERT_GE(points.size(), 2u);
+        ASSERT_EQ(points.size() % 2, 0u);
+        std::vector<float> layers;
+        for (std::size_t i = 0; i < points.size(); i += 2) {
+            // Each cut lies in a plane across the axis, inside the cube.
+            EXPECT_NEAR(points[i][c.axis], points[i + 1][c.axis], 1e-3f);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(points[i][k], box.min[k] - 1e-3f);
+                EXPECT_LE(points[i][k], box.max[k] + 1e-3f);
+            }
+            layers.push_back(points[i][c.axis]);
+        }
+        std::sort(layers.begin(), layers.end());
+        layers.erase(std::unique(layers.begin(), layers.end(),
+                                 [](float a, float b) { return std::fabs(a - b) < 1e-3f; }),
+                     layers.end());
+        // 1 mm layers through 50 mm.
+        EXPECT_GE(layers.size(), 45u);
+        EXPECT_LE(layers.size(), 52u);
+    }
+    shot(frame(), "workbench-slice");
+}
+
+TEST_F(WorkbenchGlTest, MousePointMarkerFollowsTheCursorOverAModelWhileShown)
+{
+    Mesh *marker = scene()->findMesh("mousepoint");
+    ASSERT_NE(marker, nullptr);
+    Mesh *cube = setUpCube();
+    ASSERT_NE(cube, nullptr);
+    const QPoint overCube(500, 350);
+    const auto moveOver = [&] {
+        hover(overCube);
+        QMouseEvent move(QEvent::MouseMove, overCube, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &move);
+        for (int i = 0; i < 10; ++i)
+            frame();
+    };
+    moveOver();
+    EXPECT_FALSE(marker->isVisible()) << "shown before ShowMousePoint";
+    // Axis: ... show (11), hide (12), ShowMousePoint (13), HideMousePoint (14).
+    chooseItem("Axis", 13);
+    EXPECT_TRUE(widget->app()->showMousePoint);
+    moveOver();
+    // The depth under the cursor is not read back on every GL stack; where it is, the marker
+    // stands on the cube, and stays there: it does not walk towards the eye frame by frame.
+    if (widget->app()->mouseWorldPointValid) {
+        EXPECT_TRUE(marker->isVisible());
+        const Box3 box = cube->worldBoundingBox();
+        const glm::vec3 at(marker->worldMatrix[3]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(at[k], box.min[k] - 0.5f);
+            EXPECT_LE(at[k], box.max[k] + 0.5f);
+        }
+    } else {
+        marker->setVisible(true);
+    }
+    shot(frame(), "workbench-mouse-point");
+    chooseItem("Axis", 14);
+    EXPECT_FALSE(widget->app()->showMousePoint);
+    EXPECT_FALSE(marker->isVisible());
+    moveOver();
+    EXPECT_FALSE(marker->isVisible());
+}
+
+TEST_F(WorkbenchGlTest, TogglePickStopsAndRestoresPickingInTheView)
+{
+    if (!scene()->currentAxisNode())
+        scene()->addUserCoordinate(glm::vec3(0.0f), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1));
+    Mesh *part = scene()->createCubeMesh(glm::vec3(0.0f), 5.0f, 5.0f, 5.0f);
+    ASSERT_NE(scene()->attachToAxisNode(part), nullptr);
+    // What a rubber band over the whole view would take.
+    const auto regionHasPart = [&] {
+        const std::vector<Mesh *> found = scene()->meshesInRegion([](const glm::vec3 &) { return true; }, false);
+        return std::find(found.begin(), found.end(), part) != found.end();
+    };
+    ASSERT_TRUE(regionHasPart());
+    chooseItem("Scene", 0);
+    EXPECT_FALSE(scene()->pickingEnabled);
+    EXPECT_FALSE(regionHasPart()) << "picked with picking off";
+    chooseItem("Scene", 0);
+    EXPECT_TRUE(scene()->pickingEnabled);
+    EXPECT_TRUE(regionHasPart()) << "not picked with picking back on";
 }
 
 } // namespace
