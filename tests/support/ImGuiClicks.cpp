@@ -38,11 +38,16 @@ QPoint imguiMenuItemCentre(int row)
                   int(popup->Pos.y + style.WindowPadding.y + pitch * float(row) + ImGui::GetFontSize() / 2.0f));
 }
 
-void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
+void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame)
 {
     QCursor::setPos(view.mapToGlobal(at));
     frame();
     frame();
+}
+
+void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
+{
+    imguiHover(view, at, frame);
     QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
     frame();

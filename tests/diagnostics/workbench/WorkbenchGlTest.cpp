@@ -102,6 +102,11 @@ protected:
         fenrik::test::imguiClick(*widget, at, [this] { frame(); });
     }
 
+    void hover(QPoint at)
+    {
+        fenrik::test::imguiHover(*widget, at, [this] { frame(); });
+    }
+
     // The cube SetUp adds.
     Mesh *setUpCube()
     {

@@ -20,6 +20,8 @@ inline constexpr std::initializer_list<const char *> kWorkbenchMenus = {
 QPoint imguiMenuCentre(const char *menu, std::initializer_list<const char *> menus = kWorkbenchMenus);
 // The centre of the row-th item of the open menu; null without one.
 QPoint imguiMenuItemCentre(int row);
+// Puts the cursor over `at` of the view and draws two frames, so ImGui sees it there.
+void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame);
 // Puts the cursor over `at` of the view, then presses and releases the left button there;
 // `frame` draws one frame of the view, run enough times for ImGui to see each step.
 void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame);
