@@ -1,5 +1,6 @@
 #include "CNC3DSchemeServices.h"
 
+#include "internal/SceneHoleRecognition.h"
 #include "internal/SceneSolids.h"
 
 #include <render/primitives/Mesh.h>
@@ -65,7 +66,8 @@ HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::st
     }
     if (shown.empty())
         return HoleFeatureAnalysis();
-    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene), SceneHoleSource(scene),
+    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene),
+                                       scheme_internal::SceneHoleRecognitionSource(scene),
                                        solidIds(shown));
 }
 

@@ -272,3 +272,100 @@ TEST_F(SceneHoleTest, AHiddenModelHasNoHolesToMachine)
     EXPECT_TRUE(analysis->holes.empty());
     EXPECT_TRUE(analysis->smallHoles.empty());
 }
+
+namespace scene_hole_test {
+
+const HoleFeatureAnalysis &analysisOf(const HoleClassificationView &view)
+{
+    return *static_cast<const HoleFeatureAnalysis *>(view.detail.get());
+}
+
+} // namespace scene_hole_test
+
+TEST_F(SceneHoleTest, ContourOutlinesOfThroughHolesMatchTheirRoundHoles)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}, {2.0, 3}}));
+    ASSERT_NE(part, nullptr);
+    const HoleClassificationView view =
+        CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
+    ASSERT_TRUE(view.detail);
+    const HoleFeatureAnalysis &a = scene_hole_test::analysisOf(view);
+    // The blind hole shows no outline from above; the two through holes do.
+    ASSERT_EQ(a.outlines.size(), 2u);
+    std::vector<HoleOutline> byX = a.outlines;
+    std::sort(byX.begin(), byX.end(),
+              [](const HoleOutline &l, const HoleOutline &r) { return l.box[0] < r.box[0]; });
+    struct Expected
+    {
+        double x;
+        double diameter;
+        bool selected;
+    };
+    const Expected expected[] = {{10, 1.5, false}, {20, 5.0, true}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const HoleOutline &o = byX[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(o.objectName, QString::fromStdString(part->id));
+        EXPECT_GE(o.outlineIndex, 0);
+        EXPECT_TRUE(o.throughCandidate);
+        EXPECT_NEAR((o.box[0] + o.box[1]) / 2, expected[k].x, 0.02);
+        EXPECT_NEAR((o.box[2] + o.box[3]) / 2, 10.0, 0.02);
+        EXPECT_NEAR(o.diameter, expected[k].diameter, 0.02);
+        EXPECT_FALSE(o.ambiguous);
+        EXPECT_GT(o.featureId, 0);
+        EXPECT_FALSE(o.featureName.isEmpty());
+        EXPECT_EQ(o.optional, 0);
+        EXPECT_EQ(o.selected, expected[k].selected);
+        EXPECT_EQ(o.displayMesh, nullptr);
+        ASSERT_TRUE(o.levelKnown);
+        EXPECT_NEAR(o.level, 0.0, 0.02); // the plate's bottom
+    }
+    EXPECT_EQ(a.conflictCount, 0);
+    EXPECT_TRUE(a.reliable);
+    EXPECT_TRUE(a.smallCountsMatch);
+    EXPECT_EQ(a.largeOutlineIndices.size(), 1u);
+    ASSERT_EQ(a.smallOutlineIndices.size(), 1u);
+    EXPECT_NEAR(a.outlines[std::size_t(a.smallOutlineIndices[0])].diameter, 1.5, 0.02);
+}
+
+TEST_F(SceneHoleTest, SmallThroughHolesGetTheirInnerContour)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    const Paths *contour = named(QStringLiteral("3D Contour(Small Hole)"));
+    ASSERT_NE(contour, nullptr) << names.join(", ").toStdString();
+    ASSERT_EQ(contour->getTools().size(), 1u);
+    EXPECT_EQ(contour->getTools().front()->getId(), QStringLiteral("small"));
+}
+
+TEST_F(SceneHoleTest, HolesTakenByThreadOperationsAreClaimed)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    const HoleFeatureAnalysis open = scene_hole_test::analysisOf(services.classifyHoles({part->id}, true));
+    ASSERT_TRUE(open.claimedHoles.empty());
+    ASSERT_EQ(open.outlines.size(), 2u);
+    // The large hole's wall, chosen for a thread.
+    const auto large = std::find_if(open.largeHoles.begin(), open.largeHoles.end(),
+                                    [](const HoleFeature &h) { return h.special == 0; });
+    ASSERT_NE(large, open.largeHoles.end());
+    ASSERT_FALSE(large->wallFaces.empty());
+    Thread3DScheme thread;
+    thread.stepmesh_face_selection_map = {{large->meshName.toStdString(), {large->wallFaces[0]}}};
+    fixture.project().cnc3DScheme.lstThread3DScheme = {thread};
+    const HoleFeatureAnalysis taken = scene_hole_test::analysisOf(services.classifyHoles({part->id}, true));
+    ASSERT_EQ(taken.claimedHoles.size(), 1u);
+    EXPECT_EQ(taken.claimedHoles[0].key, large->key);
+    EXPECT_TRUE(taken.largeHoles.empty());
+    EXPECT_EQ(taken.missingClaimedCount, 0);
+    // The claimed hole's outline is no longer the analysis's to machine.
+    ASSERT_EQ(taken.outlines.size(), 1u);
+    EXPECT_NEAR(taken.outlines[0].diameter, 1.5, 0.02);
+    EXPECT_EQ(taken.smallHoles.size(), 1u);
+    fixture.project().cnc3DScheme.lstThread3DScheme.clear();
+}
