@@ -1,7 +1,9 @@
 #include "CNC3DSchemeServices.h"
 
+#include "internal/RootModel.h"
 #include "internal/SceneHoleRecognition.h"
 #include "internal/SceneSolids.h"
+#include "internal/SceneTopClearance.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
@@ -42,6 +44,13 @@ QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
     return out;
 }
 
+Mesh *scheme_internal::rootModelOf(Mesh *mesh)
+{
+    while (mesh && mesh->parent && mesh->parent->kind != MeshKind::AxisNode)
+        mesh = mesh->parent;
+    return mesh;
+}
+
 QString scheme_internal::holeSelectionDigest(const std::vector<std::string> &ids)
 {
     return sceneSelectionDigest(ids, DesignAreaController::instance()->scene());
@@ -58,9 +67,7 @@ HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::st
         Mesh *mesh = scene->findMesh(id);
         if (!mesh)
             mesh = scene->findMeshRecursive(id);
-        Mesh *root = mesh;
-        while (root && root->parent && root->parent->kind != MeshKind::AxisNode)
-            root = root->parent;
+        Mesh *root = scheme_internal::rootModelOf(mesh);
         if (root && root->isVisible() && !root->name.empty())
             shown.push_back(id);
     }
@@ -120,6 +127,13 @@ class ProgramCNC3DSchemeServices final : public CNC3DSchemeServices
 {
 public:
     void clearHoleAnalysisCache() override { HoleAnalysisCache::clear(); }
+
+    std::vector<TopClearanceRegion> topClearanceRegions(const std::vector<std::string> &ids) override
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        return scheme_internal::topClearanceRegionsOf(TopClearanceAnalysis::groups(
+            scheme_internal::sceneTopClearance(scene, ids, FaceSelectionMap())));
+    }
 
     HoleClassificationView classifyHoles(const std::vector<std::string> &ids, bool) override
     {

@@ -369,3 +369,56 @@ TEST_F(SceneHoleTest, HolesTakenByThreadOperationsAreClaimed)
     EXPECT_EQ(taken.smallHoles.size(), 1u);
     fixture.project().cnc3DScheme.lstThread3DScheme.clear();
 }
+
+TEST_F(SceneHoleTest, StockAboveThePartGetsOneTopClearanceContour)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    // The stock box stands about the origin: 14 mm tall, its top 2 mm above the 5 mm plate.
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    fixture.project().stStockInfo.height = 14.0;
+    const std::vector<TopClearanceRegion> regions =
+        CNC3DSchemeServices::instance().topClearanceRegions({part->id});
+    ASSERT_EQ(regions.size(), 1u);
+    const TopClearanceRegion &r = regions[0];
+    EXPECT_TRUE(r.valid);
+    EXPECT_NEAR(r.height, 7.0 - 5.0 - 0.1, 1e-4);
+    ASSERT_FALSE(r.faces.empty());
+    for (const TopClearanceFace &f : r.faces) {
+        EXPECT_EQ(f.meshId, part->id);
+        EXPECT_FALSE(f.faces.empty());
+        EXPECT_NE(scene->findMeshRecursive(f.stepMeshId), nullptr) << f.stepMeshId;
+    }
+
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    const Paths *top = named(QStringLiteral("3D Contour(Top Clearance)-1"));
+    ASSERT_NE(top, nullptr) << names.join(", ").toStdString();
+    EXPECT_EQ(top->getSelectedMeshes(), std::vector<std::string>{part->id});
+    EXPECT_EQ(named(QStringLiteral("3D Contour(Top Clearance)-2")), nullptr);
+}
+
+TEST_F(SceneHoleTest, NoTopClearanceWithoutRoomAboveThePart)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    struct Case
+    {
+        double stockHeight;
+        std::size_t regions;
+    };
+    // Tops: 5.0, 5.05 (0.1 lift leaves none), 5.1005 (0.0005: under the minimum), 5.2.
+    for (const Case c : {Case{10.0, 0}, Case{10.1, 0}, Case{10.201, 0}, Case{10.4, 1}}) {
+        SCOPED_TRACE(c.stockHeight);
+        fixture.project().stStockInfo.height = c.stockHeight;
+        EXPECT_EQ(CNC3DSchemeServices::instance().topClearanceRegions({part->id}).size(),
+                  c.regions);
+    }
+    EXPECT_TRUE(CNC3DSchemeServices::instance().topClearanceRegions({}).empty());
+    EXPECT_TRUE(CNC3DSchemeServices::instance().topClearanceRegions({"missing"}).empty());
+}

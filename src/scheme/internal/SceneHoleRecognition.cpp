@@ -1,4 +1,5 @@
 #include "SceneHoleRecognition.h"
+#include "RootModel.h"
 
 #include <geometry/features/UcsFaceRecords.h>
 #include <preview/ProjectedContours.h>
@@ -29,13 +30,6 @@ Mesh *meshOf(Scene *scene, const QByteArray &id)
     const std::string name = id.toStdString();
     Mesh *m = scene->findMesh(name);
     return m ? m : scene->findMeshRecursive(name);
-}
-
-Mesh *rootOf(Mesh *mesh)
-{
-    while (mesh && mesh->parent && mesh->parent->kind != MeshKind::AxisNode)
-        mesh = mesh->parent;
-    return mesh;
 }
 
 // The XY of the wall faces' vertices in user coordinates.
@@ -162,7 +156,7 @@ bool SceneHoleRecognitionSource::recognise(const QList<QByteArray> &meshIds,
     std::map<Mesh *, std::vector<Mesh *>> solidsOf;
     for (const QByteArray &id : meshIds) {
         Mesh *mesh = meshOf(m_scene, id);
-        Mesh *root = rootOf(mesh);
+        Mesh *root = rootModelOf(mesh);
         if (!root || !root->isVisible() || root->name.empty())
             continue;
         if (!solidsOf.count(root))
