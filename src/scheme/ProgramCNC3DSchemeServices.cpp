@@ -5,6 +5,8 @@
 #include "internal/SceneSolids.h"
 #include "internal/SceneTopClearance.h"
 
+#include <preview/ProjectedContours.h>
+#include <preview/ToolpathBuilder.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -20,6 +22,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -128,13 +131,6 @@ class ProgramCNC3DSchemeServices final : public CNC3DSchemeServices
 public:
     void clearHoleAnalysisCache() override { HoleAnalysisCache::clear(); }
 
-    std::vector<TopClearanceRegion> topClearanceRegions(const std::vector<std::string> &ids) override
-    {
-        Scene *scene = DesignAreaController::instance()->scene();
-        return scheme_internal::topClearanceRegionsOf(TopClearanceAnalysis::groups(
-            scheme_internal::sceneTopClearance(scene, ids, FaceSelectionMap())));
-    }
-
     HoleClassificationView classifyHoles(const std::vector<std::string> &ids, bool) override
     {
         HoleClassificationView view;
@@ -185,6 +181,56 @@ public:
     }
 
     // One per recognised hole among the faces, one per chosen face outside any hole.
+    std::vector<std::string> smallHoleContours(const std::vector<std::string> &ids) override
+    {
+        DesignAreaController *controller = DesignAreaController::instance();
+        Scene *scene = controller->scene();
+        toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+        if (!scene || !builder || ids.empty())
+            return {};
+        const HoleFeatureAnalysis analysis = scheme_internal::sceneHoleAnalysis(ids);
+        if (!analysis.smallCountsMatch || analysis.smallOutlineIndices.empty())
+            return {};
+        std::map<QString, std::map<int, const HoleOutline *>> wanted;
+        for (int j : analysis.smallOutlineIndices) {
+            const HoleOutline &o = analysis.outlines[std::size_t(j)];
+            wanted[o.objectName][o.outlineIndex] = &o;
+        }
+        std::vector<std::string> made;
+        for (const auto &[model, outlines] : wanted) {
+            Mesh *root = scene->findMesh(model.toStdString());
+            if (!root)
+                root = scene->findMeshRecursive(model.toStdString());
+            if (!root)
+                continue;
+            const std::map<int, const HoleOutline *> &chosen = outlines;
+            toolpath::HoleContourRequest request;
+            request.createMeshes = true;
+            request.acceptOutline = [&](int j, const toolpath::ProjectedOutline &) {
+                return chosen.count(j) > 0;
+            };
+            request.outlineHeight = [&](int j, const toolpath::ProjectedOutline &, double &z) {
+                const auto it = chosen.find(j);
+                if (it == chosen.end() || !it->second->levelKnown)
+                    return false;
+                z = it->second->level;
+                return true;
+            };
+            for (Mesh *mesh : builder->buildHoleContourMeshes(root, request)) {
+                // The depth checks read the cached world box, which a new mesh has not made.
+                mesh->updateMatrixWorld();
+                mesh->worldBoundingBox();
+                controller->setMeshDisplayMode(mesh->id, false, 0);
+                made.push_back(mesh->id);
+            }
+        }
+        if (made.size() != analysis.smallOutlineIndices.size()) {
+            controller->removeMeshesByUuid(made);
+            made.clear();
+        }
+        return made;
+    }
+
     int recognizeFeatures(const FaceSelectionMap &faces, bool) override
     {
         Scene *scene = DesignAreaController::instance()->scene();

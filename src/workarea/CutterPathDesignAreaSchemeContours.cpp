@@ -121,6 +121,7 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
     using Key = std::pair<int, std::vector<std::string>>;
     // Records of one item over the same bodies share the hole outlines, made once.
     std::map<Key, std::vector<std::string>> holes;
+    std::map<Key, std::vector<std::string>> smallHoles;
     const auto keyOf = [&](const Contour3DPath &record) {
         return Key(hooks.itemIndex ? hooks.itemIndex(&record) : -1,
                    sortedUnique(record.getModelMeshIds()));
@@ -133,8 +134,14 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
         const Key key = keyOf(*record);
         std::vector<std::string> contours;
         if (record->smallHoleInnerContourOnly) {
-            // The outline walk keeps only holes a 3.2 mm tool enters: small ones have none.
-            contours.clear();
+            auto it = smallHoles.find(key);
+            if (it == smallHoles.end())
+                it = smallHoles
+                         .emplace(key, hooks.smallHoleContours
+                                           ? hooks.smallHoleContours(key.second)
+                                           : std::vector<std::string>())
+                         .first;
+            contours = it->second;
         } else {
             auto it = holes.find(key);
             if (it == holes.end())

@@ -1177,6 +1177,107 @@ TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
     EXPECT_EQ(lines, 0u);
 }
 
+// Generate Path on a plate with a small and a large through hole: the program's hole services
+// find the small one's outline, and its contour is made and cut in the run.
+TEST_F(NewProjectWizard, Cnc3DRunGivesTheSmallThroughHoleItsContour)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20),
+                           toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{1.5, 0}, {5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    installProgramCNC3DSchemeServices();
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    rough.smallHoleCutterID = QStringLiteral("F1");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    QStringList warnings;
+    const bool done = runScheme(session, warnings);
+    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QStringList names = pathNames(face->getPathList());
+    const Contour3DPath *contour = nullptr;
+    for (const Paths *p : face->getPathList())
+        if (p->getPathName().contains("3D Contour(Small Hole)"))
+            contour = dynamic_cast<const Contour3DPath *>(p);
+    ASSERT_TRUE(contour) << names.join(", ").toStdString();
+    const std::vector<std::string> rings = contour->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(contour->getSelectedMeshes(), rings);
+    EXPECT_EQ(contour->getPathState(), 1);
+    EXPECT_FALSE(contour->getGcodeMeshUuidMap().empty());
+}
+
+// A small through hole's contour, made by the scene's hole services for the run, is what the
+// small-hole record cuts along.
+TEST_F(NewProjectWizard, Cnc3DRunCutsTheSmallThroughHoleAlongItsContour)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    const std::string part = writePlate(partDir, {{1.5, 0}, {5.0, 0}});
+    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
+    ASSERT_TRUE(session);
+    const std::vector<std::string> ids = allObjects(session);
+    ASSERT_FALSE(ids.empty());
+    installProgramCNC3DSchemeServices();
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("small holes");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->isShowStrategy2 = true;
+    contour->innerContourOnly = true;
+    contour->smallHoleInnerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(1);
+    Contour3DPath *record = contour.get();
+    QList<Paths *> given{contour.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.contoursFromBodies = true;
+    hooks.itemIndex = [](const Paths *) { return 0; };
+    hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
+        return CNC3DSchemeServices::instance().smallHoleContours(bodies);
+    };
+    QList<Paths *> taken;
+    hooks.commit = [&taken](const QList<Paths *> &done) {
+        taken = done;
+        return true;
+    };
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int failed = -2;
+    std::int32_t answer = -1;
+    {
+        // The calculation's progress shows over the window while the record runs.
+        const OwnModalHandling progressShows;
+        answer = area->generateSchemePaths(given, hooks, &failed);
+    }
+    area->showWarning = nullptr;
+    CNC3DSchemeServices::install(nullptr);
+    EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.front(), record);
+    const std::vector<std::string> rings = record->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(record->getSelectedMeshes(), rings);
+    Mesh *ring = DesignAreaController::instance()->scene()->findMeshRecursive(rings.front());
+    ASSERT_TRUE(ring);
+    const Box3 box = ring->worldBoundingBox();
+    EXPECT_NEAR(box.max.x - box.min.x, 1.5, 0.02);
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_FALSE(record->getGcodeMeshUuidMap().empty());
+    qDeleteAll(taken);
+}
+
 // A 3D drilling by milling in a 3D milling run: the contour is the hole of the chosen wall,
 // made by the run under the coordinate node, and the operation is generated along it.
 TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)

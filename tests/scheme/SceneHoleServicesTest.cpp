@@ -9,6 +9,7 @@
 
 #include <scheme/CNC3DSchemeServices.h>
 #include <scheme/CNC3DStrategy.h>
+#include <scheme/internal/SceneTopClearance.h>
 
 #include <geometry/features/FaceChoice.h>
 #include <project/ProjectManager.h>
@@ -370,7 +371,7 @@ TEST_F(SceneHoleTest, HolesTakenByThreadOperationsAreClaimed)
     fixture.project().cnc3DScheme.lstThread3DScheme.clear();
 }
 
-TEST_F(SceneHoleTest, StockAboveThePartGetsOneTopClearanceContour)
+TEST_F(SceneHoleTest, StockAboveThePartGivesOneTopClearanceRegion)
 {
     Mesh *part = load(writePlate(dir, {{5.0, 0}}));
     ASSERT_NE(part, nullptr);
@@ -379,7 +380,7 @@ TEST_F(SceneHoleTest, StockAboveThePartGetsOneTopClearanceContour)
     fixture.project().stStockInfo.width = 200.0;
     fixture.project().stStockInfo.height = 14.0;
     const std::vector<TopClearanceRegion> regions =
-        CNC3DSchemeServices::instance().topClearanceRegions({part->id});
+        scheme_internal::sceneTopClearanceRegions({part->id});
     ASSERT_EQ(regions.size(), 1u);
     const TopClearanceRegion &r = regions[0];
     EXPECT_TRUE(r.valid);
@@ -390,15 +391,6 @@ TEST_F(SceneHoleTest, StockAboveThePartGetsOneTopClearanceContour)
         EXPECT_FALSE(f.faces.empty());
         EXPECT_NE(scene->findMeshRecursive(f.stepMeshId), nullptr) << f.stepMeshId;
     }
-
-    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
-    CNC3DStrategy strategy;
-    paths = strategy.buildPaths(nullptr);
-    const QStringList names = pathNames(paths);
-    const Paths *top = named(QStringLiteral("3D Contour(Top Clearance)-1"));
-    ASSERT_NE(top, nullptr) << names.join(", ").toStdString();
-    EXPECT_EQ(top->getSelectedMeshes(), std::vector<std::string>{part->id});
-    EXPECT_EQ(named(QStringLiteral("3D Contour(Top Clearance)-2")), nullptr);
 }
 
 TEST_F(SceneHoleTest, NoTopClearanceWithoutRoomAboveThePart)
@@ -416,9 +408,40 @@ TEST_F(SceneHoleTest, NoTopClearanceWithoutRoomAboveThePart)
     for (const Case c : {Case{10.0, 0}, Case{10.1, 0}, Case{10.201, 0}, Case{10.4, 1}}) {
         SCOPED_TRACE(c.stockHeight);
         fixture.project().stStockInfo.height = c.stockHeight;
-        EXPECT_EQ(CNC3DSchemeServices::instance().topClearanceRegions({part->id}).size(),
-                  c.regions);
+        EXPECT_EQ(scheme_internal::sceneTopClearanceRegions({part->id}).size(), c.regions);
     }
-    EXPECT_TRUE(CNC3DSchemeServices::instance().topClearanceRegions({}).empty());
-    EXPECT_TRUE(CNC3DSchemeServices::instance().topClearanceRegions({"missing"}).empty());
+    EXPECT_TRUE(scheme_internal::sceneTopClearanceRegions({}).empty());
+    EXPECT_TRUE(scheme_internal::sceneTopClearanceRegions({"missing"}).empty());
+}
+
+TEST_F(SceneHoleTest, SmallThroughHolesGetHiddenContourMeshesAtTheirBottoms)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}, {1.0, 0}, {2.0, 3}}));
+    ASSERT_NE(part, nullptr);
+    const std::vector<std::string> ids =
+        CNC3DSchemeServices::instance().smallHoleContours({part->id});
+    // The 1.5 and 1.0 mm through holes; not the large one, not the blind one.
+    ASSERT_EQ(ids.size(), 2u);
+    std::vector<std::pair<double, double>> centresAndSizes;
+    for (const std::string &id : ids) {
+        Mesh *mesh = scene->findMeshRecursive(id);
+        ASSERT_NE(mesh, nullptr) << id;
+        EXPECT_FALSE(mesh->isVisible());
+        const Box3 box = mesh->worldBoundingBox();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_NEAR(box.min.z, 0.0, 0.02); // the plate's bottom
+        EXPECT_NEAR((box.min.y + box.max.y) / 2, 10.0, 0.02);
+        centresAndSizes.emplace_back((box.min.x + box.max.x) / 2, box.max.x - box.min.x);
+    }
+    std::sort(centresAndSizes.begin(), centresAndSizes.end());
+    EXPECT_NEAR(centresAndSizes[0].first, 10.0, 0.02);
+    EXPECT_NEAR(centresAndSizes[0].second, 1.5, 0.02);
+    EXPECT_NEAR(centresAndSizes[1].first, 30.0, 0.02);
+    EXPECT_NEAR(centresAndSizes[1].second, 1.0, 0.02);
+
+    // A plate without small through holes gives none.
+    controller->removeMeshesByUuid(ids);
+    Mesh *large = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(CNC3DSchemeServices::instance().smallHoleContours({large->id}).empty());
 }

@@ -173,4 +173,11 @@ std::vector<TopClearanceRegion> topClearanceRegionsOf(const std::vector<TopClear
     return out;
 }
 
+std::vector<TopClearanceRegion> sceneTopClearanceRegions(const std::vector<std::string> &ids)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    return topClearanceRegionsOf(
+        TopClearanceAnalysis::groups(sceneTopClearance(scene, ids, FaceSelectionMap())));
+}
+
 } // namespace scheme_internal

@@ -30,5 +30,8 @@ TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::stri
 // One region per group of equal tops: the root models (meshId) and the faces of its
 // features (stepMeshId, faces); height is the group's smallest clearance.
 std::vector<TopClearanceRegion> topClearanceRegionsOf(const std::vector<TopClearanceGroup> &groups);
+// The regions of the work area's meshes, every feature admitted. Not yet the program's
+// answer: the run must first give the contour its tool, rings and start depths.
+std::vector<TopClearanceRegion> sceneTopClearanceRegions(const std::vector<std::string> &ids);
 
 } // namespace scheme_internal
