@@ -72,10 +72,10 @@ std::vector<std::string> drillMillingContours(const FaceSelectionMap &faces, int
     features::FaceIdSet set;
     for (const auto &[name, list] : faces)
         set[name].assign(list.begin(), list.end());
-    const std::vector<HoleOutline> holes = recognizedFeatureList(scene, set);
+    const std::vector<RecognisedHoleOutline> holes = recognizedFeatureList(scene, set);
     if (holes.empty() || static_cast<int>(holes.size()) != expected)
         return ids;
-    for (const HoleOutline &hole : holes) {
+    for (const RecognisedHoleOutline &hole : holes) {
         std::vector<glm::vec3> lines;
         const std::size_t n = hole.points.size();
         for (std::size_t i = 0; i < n; ++i) {

@@ -1,7 +1,7 @@
 #include "SceneTopClearance.h"
 #include "RootModel.h"
 
-#include <scheme/CNC3DSchemeServices.h>
+#include "../CNC3DSchemeServices.h"
 
 #include <geometry/Box3.h>
 #include <project/ProjectManager.h>
