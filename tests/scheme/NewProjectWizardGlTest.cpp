@@ -180,6 +180,19 @@ protected:
         return warnings;
     }
 
+    // A 3D model project on a plate with the holes, the program's hole services installed;
+    // the plate's objects, none when it did not start.
+    std::vector<std::string> startOnPlate(const QTemporaryDir &dir,
+                                          const std::vector<PlateHole> &holes,
+                                          SchemeSession *&session)
+    {
+        session = start(QString::fromStdString(writePlate(dir, holes)), Mode3DModel);
+        if (!session)
+            return {};
+        installProgramCNC3DSchemeServices();
+        return allObjects(session);
+    }
+
     // The scheme's generation run as Generate Path starts it; the warnings it showed.
     bool runScheme(SchemeSession *session, QStringList &warnings)
     {
@@ -1185,13 +1198,10 @@ TEST_F(NewProjectWizard, Cnc3DRunGivesTheSmallThroughHoleItsContour)
     fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20),
                            toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
     QTemporaryDir partDir;
-    const std::string part = writePlate(partDir, {{1.5, 0}, {5.0, 0}});
-    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
-    ASSERT_TRUE(session);
-    installProgramCNC3DSchemeServices();
-    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    const std::vector<std::string> ids = allObjects(session);
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{1.5, 0}, {5.0, 0}}, session);
     ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;
@@ -1224,12 +1234,9 @@ TEST_F(NewProjectWizard, Cnc3DRunCutsTheSmallThroughHoleAlongItsContour)
     toolrec_test::InstalledFakes fakes;
     fakes.library.tools = {toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
     QTemporaryDir partDir;
-    const std::string part = writePlate(partDir, {{1.5, 0}, {5.0, 0}});
-    SchemeSession *session = start(QString::fromStdString(part), Mode3DModel);
-    ASSERT_TRUE(session);
-    const std::vector<std::string> ids = allObjects(session);
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{1.5, 0}, {5.0, 0}}, session);
     ASSERT_FALSE(ids.empty());
-    installProgramCNC3DSchemeServices();
     auto contour = std::make_unique<Contour3DPath>();
     contour->setPathName("small holes");
     contour->addTool(new Tool(fakes.library.tools.front()));
