@@ -46,6 +46,7 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
+#include <workarea/AutoTabPositions.h>
 #include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
@@ -1225,6 +1226,54 @@ TEST_F(NewProjectWizard, Cnc3DRunGivesTheSmallThroughHoleItsContour)
     EXPECT_EQ(contour->getSelectedMeshes(), rings);
     EXPECT_EQ(contour->getPathState(), 1);
     EXPECT_FALSE(contour->getGcodeMeshUuidMap().empty());
+}
+
+// A 3D contour of the run along the plate's outline takes the automatic tabs of its settings.
+TEST_F(NewProjectWizard, Cnc3DRunPlacesTheContoursAutomaticTabs)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("outline");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->outerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(1);
+    PathTabs tabs;
+    tabs.setSupportTabs(1);
+    tabs.setTabsLayout(workarea::kTabsByNumber);
+    tabs.setTabsWidth(3.0);
+    tabs.setTabsHeight(1.0);
+    tabs.tabsAutoNums = 4;
+    contour->setTabs(tabs);
+    Contour3DPath *record = contour.get();
+    QList<Paths *> given{contour.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.contoursFromBodies = true;
+    QList<Paths *> taken;
+    hooks.commit = [&taken](const QList<Paths *> &done) {
+        taken = done;
+        return true;
+    };
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    std::int32_t answer = -1;
+    {
+        const OwnModalHandling progressShows;
+        answer = area->generateSchemePaths(given, hooks, nullptr);
+    }
+    area->showWarning = nullptr;
+    CNC3DSchemeServices::install(nullptr);
+    EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(record->getSupportTabList().size(), 4u);
+    EXPECT_EQ(record->getPathState(), 1);
+    qDeleteAll(taken);
 }
 
 // A small through hole's contour, made by the scene's hole services for the run, is what the
