@@ -194,6 +194,29 @@ protected:
         return allObjects(session);
     }
 
+    // The 3D milling run of the records; those it hands over go to taken, the warnings it
+    // showed to warnings. The program's hole services are uninstalled afterwards.
+    std::int32_t runMilling(const QList<Paths *> &given,
+                            CutterPathDesignArea::SchemeRunHooks hooks, QList<Paths *> &taken,
+                            QStringList &warnings)
+    {
+        hooks.contoursFromBodies = true;
+        hooks.commit = [&taken](const QList<Paths *> &done) {
+            taken = done;
+            return true;
+        };
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        std::int32_t answer = -1;
+        {
+            // The calculation's progress shows over the window while the records run.
+            const OwnModalHandling progressShows;
+            answer = area->generateSchemePaths(given, hooks, nullptr);
+        }
+        area->showWarning = nullptr;
+        CNC3DSchemeServices::install(nullptr);
+        return answer;
+    }
+
     // The scheme's generation run as Generate Path starts it; the warnings it showed.
     bool runScheme(SchemeSession *session, QStringList &warnings)
     {
@@ -1253,22 +1276,9 @@ TEST_F(NewProjectWizard, Cnc3DRunPlacesTheContoursAutomaticTabs)
     contour->setTabs(tabs);
     Contour3DPath *record = contour.get();
     QList<Paths *> given{contour.release()};
-    CutterPathDesignArea::SchemeRunHooks hooks;
-    hooks.contoursFromBodies = true;
     QList<Paths *> taken;
-    hooks.commit = [&taken](const QList<Paths *> &done) {
-        taken = done;
-        return true;
-    };
     QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    std::int32_t answer = -1;
-    {
-        const OwnModalHandling progressShows;
-        answer = area->generateSchemePaths(given, hooks, nullptr);
-    }
-    area->showWarning = nullptr;
-    CNC3DSchemeServices::install(nullptr);
+    const std::int32_t answer = runMilling(given, {}, taken, warnings);
     EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
     ASSERT_EQ(taken.size(), 1);
     EXPECT_EQ(record->getSupportTabList().size(), 4u);
@@ -1298,27 +1308,13 @@ TEST_F(NewProjectWizard, Cnc3DRunCutsTheSmallThroughHoleAlongItsContour)
     Contour3DPath *record = contour.get();
     QList<Paths *> given{contour.release()};
     CutterPathDesignArea::SchemeRunHooks hooks;
-    hooks.contoursFromBodies = true;
     hooks.itemIndex = [](const Paths *) { return 0; };
     hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
         return CNC3DSchemeServices::instance().smallHoleContours(bodies);
     };
     QList<Paths *> taken;
-    hooks.commit = [&taken](const QList<Paths *> &done) {
-        taken = done;
-        return true;
-    };
     QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
-    int failed = -2;
-    std::int32_t answer = -1;
-    {
-        // The calculation's progress shows over the window while the record runs.
-        const OwnModalHandling progressShows;
-        answer = area->generateSchemePaths(given, hooks, &failed);
-    }
-    area->showWarning = nullptr;
-    CNC3DSchemeServices::install(nullptr);
+    const std::int32_t answer = runMilling(given, hooks, taken, warnings);
     EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
     ASSERT_EQ(taken.size(), 1);
     EXPECT_EQ(taken.front(), record);
