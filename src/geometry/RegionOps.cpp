@@ -128,6 +128,13 @@ void stripNearPoints(Clip::PathD &path, double minDistance)
 
 Clip::Paths64 unionPaths64Batch(Clip::Paths64 batch)
 {
+    // Flat paths (walls seen edge on) cover nothing, and a batch of nothing else makes the
+    // clipper report a failure.
+    batch.erase(std::remove_if(batch.begin(), batch.end(),
+                               [](const Clip::Path64 &path) { return Clip::Area(path) == 0.0; }),
+                batch.end());
+    if (batch.empty())
+        return {};
     Clip::Clipper64 clipper;
     clipper.AddSubject(batch);
     Clip::Paths64 solution;

@@ -85,6 +85,12 @@ public:
     {
         return faces;
     }
+    // Hidden contour meshes of the meshes' small through holes, at their bottoms; none when
+    // not every small through hole gives one.
+    virtual std::vector<std::string> smallHoleContours(const std::vector<std::string> &)
+    {
+        return {};
+    }
     virtual int recognizeHolesOnly(const FaceSelectionMap &) { return 0; }
     virtual int recognizeFeatures(const FaceSelectionMap &, bool) { return 0; }
     virtual bool hasHoleFeatures(const std::vector<std::string> &) { return false; }

@@ -1,7 +1,12 @@
 #include "CNC3DSchemeServices.h"
 
+#include "internal/RootModel.h"
+#include "internal/SceneHoleRecognition.h"
 #include "internal/SceneSolids.h"
+#include "internal/SceneTopClearance.h"
 
+#include <preview/ProjectedContours.h>
+#include <preview/ToolpathBuilder.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -17,6 +22,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -41,6 +47,13 @@ QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
     return out;
 }
 
+Mesh *scheme_internal::rootModelOf(Mesh *mesh)
+{
+    while (mesh && mesh->parent && mesh->parent->kind != MeshKind::AxisNode)
+        mesh = mesh->parent;
+    return mesh;
+}
+
 QString scheme_internal::holeSelectionDigest(const std::vector<std::string> &ids)
 {
     return sceneSelectionDigest(ids, DesignAreaController::instance()->scene());
@@ -57,15 +70,14 @@ HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::st
         Mesh *mesh = scene->findMesh(id);
         if (!mesh)
             mesh = scene->findMeshRecursive(id);
-        Mesh *root = mesh;
-        while (root && root->parent && root->parent->kind != MeshKind::AxisNode)
-            root = root->parent;
+        Mesh *root = scheme_internal::rootModelOf(mesh);
         if (root && root->isVisible() && !root->name.empty())
             shown.push_back(id);
     }
     if (shown.empty())
         return HoleFeatureAnalysis();
-    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene), SceneHoleSource(scene),
+    return HoleAnalysisCache::analysis(sceneSelectionDigest(shown, scene),
+                                       scheme_internal::SceneHoleRecognitionSource(scene),
                                        solidIds(shown));
 }
 
@@ -169,6 +181,56 @@ public:
     }
 
     // One per recognised hole among the faces, one per chosen face outside any hole.
+    std::vector<std::string> smallHoleContours(const std::vector<std::string> &ids) override
+    {
+        DesignAreaController *controller = DesignAreaController::instance();
+        Scene *scene = controller->scene();
+        toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+        if (!scene || !builder || ids.empty())
+            return {};
+        const HoleFeatureAnalysis analysis = scheme_internal::sceneHoleAnalysis(ids);
+        if (!analysis.smallCountsMatch || analysis.smallOutlineIndices.empty())
+            return {};
+        std::map<QString, std::map<int, const HoleOutline *>> wanted;
+        for (int j : analysis.smallOutlineIndices) {
+            const HoleOutline &o = analysis.outlines[std::size_t(j)];
+            wanted[o.objectName][o.outlineIndex] = &o;
+        }
+        std::vector<std::string> made;
+        for (const auto &[model, outlines] : wanted) {
+            Mesh *root = scene->findMesh(model.toStdString());
+            if (!root)
+                root = scene->findMeshRecursive(model.toStdString());
+            if (!root)
+                continue;
+            const std::map<int, const HoleOutline *> &chosen = outlines;
+            toolpath::HoleContourRequest request;
+            request.createMeshes = true;
+            request.acceptOutline = [&](int j, const toolpath::ProjectedOutline &) {
+                return chosen.count(j) > 0;
+            };
+            request.outlineHeight = [&](int j, const toolpath::ProjectedOutline &, double &z) {
+                const auto it = chosen.find(j);
+                if (it == chosen.end() || !it->second->levelKnown)
+                    return false;
+                z = it->second->level;
+                return true;
+            };
+            for (Mesh *mesh : builder->buildHoleContourMeshes(root, request)) {
+                // The depth checks read the cached world box, which a new mesh has not made.
+                mesh->updateMatrixWorld();
+                mesh->worldBoundingBox();
+                controller->setMeshDisplayMode(mesh->id, false, 0);
+                made.push_back(mesh->id);
+            }
+        }
+        if (made.size() != analysis.smallOutlineIndices.size()) {
+            controller->removeMeshesByUuid(made);
+            made.clear();
+        }
+        return made;
+    }
+
     int recognizeFeatures(const FaceSelectionMap &faces, bool) override
     {
         Scene *scene = DesignAreaController::instance()->scene();

@@ -1,5 +1,7 @@
 #include "SchemeSession.h"
 
+#include "CNC3DSchemeServices.h"
+
 #include "Relief4DSchemeWgt.h"
 #include "SchemeSetUpPage.h"
 #include "SchemeStepWidget.h"
@@ -223,6 +225,9 @@ bool SchemeSession::generateOperations()
         };
     hooks.emptyReason = strategy->lastError();
     hooks.contoursFromBodies = strategy->schemeType() == Scheme3DCNC;
+    hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
+        return CNC3DSchemeServices::instance().smallHoleContours(bodies);
+    };
     hooks.itemIndex = [&strategy](const Paths *path) {
         PathOrigin origin;
         return strategy->pathOrigin(path, origin) ? origin.entryIndex : -1;

@@ -11,6 +11,11 @@
 
 HoleSource::~HoleSource() = default;
 
+bool HoleSource::recognise(const QList<QByteArray> &, HoleRecognition &) const
+{
+    return false;
+}
+
 bool HoleFeatureAnalysis::isLargeHoleDiameter(double d)
 {
     return d >= kLargeHoleDiameter - 1e-9;
@@ -91,6 +96,9 @@ HoleFeatureAnalysis HoleFeatureAnalysis::build(const std::vector<MeasuredHole> &
 HoleFeatureAnalysis HoleFeatureAnalysis::build(const HoleSource &source,
                                                const QList<QByteArray> &meshIds)
 {
+    HoleRecognition full;
+    if (source.recognise(meshIds, full))
+        return build(full);
     return build(source.holes(meshIds));
 }
 

@@ -79,6 +79,9 @@ class HoleSource
 public:
     virtual ~HoleSource();
     virtual std::vector<MeasuredHole> holes(const QList<QByteArray> &meshIds) const = 0;
+    // The full recognition (special holes and the contour's outlines too); false when the
+    // source knows only the circular holes.
+    virtual bool recognise(const QList<QByteArray> &meshIds, HoleRecognition &out) const;
 };
 
 struct HoleFeature

@@ -210,6 +210,10 @@ public:
         bool contoursFromBodies = false;
         // The scheme item a record came from; -1 when none.
         std::function<int(const Paths *)> itemIndex;
+        // The contour meshes of the bodies' small through holes (hidden, owned by the caller
+        // of the run); none when they cannot all be made. Unset: none.
+        std::function<std::vector<std::string>(const std::vector<std::string> &)>
+            smallHoleContours;
     };
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the

@@ -72,10 +72,10 @@ std::vector<std::string> drillMillingContours(const FaceSelectionMap &faces, int
     features::FaceIdSet set;
     for (const auto &[name, list] : faces)
         set[name].assign(list.begin(), list.end());
-    const std::vector<HoleOutline> holes = recognizedFeatureList(scene, set);
+    const std::vector<RecognisedHoleOutline> holes = recognizedFeatureList(scene, set);
     if (holes.empty() || static_cast<int>(holes.size()) != expected)
         return ids;
-    for (const HoleOutline &hole : holes) {
+    for (const RecognisedHoleOutline &hole : holes) {
         std::vector<glm::vec3> lines;
         const std::size_t n = hole.points.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -121,6 +121,7 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
     using Key = std::pair<int, std::vector<std::string>>;
     // Records of one item over the same bodies share the hole outlines, made once.
     std::map<Key, std::vector<std::string>> holes;
+    std::map<Key, std::vector<std::string>> smallHoles;
     const auto keyOf = [&](const Contour3DPath &record) {
         return Key(hooks.itemIndex ? hooks.itemIndex(&record) : -1,
                    sortedUnique(record.getModelMeshIds()));
@@ -133,8 +134,14 @@ bool CutterPathDesignArea::prepareSchemeHoleContours(QList<Paths *> &records,
         const Key key = keyOf(*record);
         std::vector<std::string> contours;
         if (record->smallHoleInnerContourOnly) {
-            // The outline walk keeps only holes a 3.2 mm tool enters: small ones have none.
-            contours.clear();
+            auto it = smallHoles.find(key);
+            if (it == smallHoles.end())
+                it = smallHoles
+                         .emplace(key, hooks.smallHoleContours
+                                           ? hooks.smallHoleContours(key.second)
+                                           : std::vector<std::string>())
+                         .first;
+            contours = it->second;
         } else {
             auto it = holes.find(key);
             if (it == holes.end())
@@ -210,6 +217,8 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
     record->setSelectedMeshes(contours);
     record->setSelectObjCount(static_cast<int>(contours.size()));
     record->setChooseType(kFixedByScheme);
+    // The run's contours take the automatic tabs of the record's tab settings.
+    controller->placeRecordTabs(record);
     const std::int32_t answer = generateToolpath(record);
     // The outlines show only while the record's own dialog edits them.
     if (!record->appliedFromDialog && answer != DesignAreaController::kNothingGenerated)

@@ -768,6 +768,7 @@ public:
     // The record's automatic tabs from its tab settings, when it has them on and no tabs yet;
     // their markers are left hidden.
     void placeRecordTabs(Contour2DPath *record);
+    void placeRecordTabs(Contour3DPath *record);
     // Only the selected meshes of the kind stay selected, in their order.
     void keepSelectedOfKind(int kind);
     // Shows or hides the markers of the tabs; missing markers are skipped.

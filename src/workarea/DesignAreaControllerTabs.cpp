@@ -8,6 +8,7 @@
 #include <geometry/PointFrames.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -107,23 +108,40 @@ DesignAreaController::placeAutoTabs(int mode, std::vector<Mesh *> contours, int 
     return tabs.size() > before ? kTabsPlaced : kNoTabsFit;
 }
 
-void DesignAreaController::placeRecordTabs(Contour2DPath *record)
+namespace {
+
+// A 2D contour's or a 3D milling run's contour record.
+template <class Record>
+void placeTabsOf(DesignAreaController &controller, Record *record)
 {
     if (!record || record->getTabs().getSupportTabs() != 1 || !record->getSupportTabList().empty())
         return;
-    const std::vector<Mesh *> contours = uniqueMeshesByUuid(record->getSelectedMeshes());
+    const std::vector<Mesh *> contours =
+        controller.uniqueMeshesByUuid(record->getSelectedMeshes());
     if (contours.empty())
         return;
     const PathTabs settings = record->getTabs();
     std::vector<SupportTabInfo> tabs;
-    placeAutoTabs(1, contours, settings.getTabsShape(), settings.getTabsLayout(),
-                  static_cast<float>(settings.getTabsDistance()),
-                  static_cast<float>(settings.tabsAutoNums),
-                  static_cast<float>(settings.getTabsWidth()),
-                  static_cast<float>(settings.getTabsHeight()), tabs);
+    controller.placeAutoTabs(1, contours, settings.getTabsShape(), settings.getTabsLayout(),
+                             static_cast<float>(settings.getTabsDistance()),
+                             static_cast<float>(settings.tabsAutoNums),
+                             static_cast<float>(settings.getTabsWidth()),
+                             static_cast<float>(settings.getTabsHeight()), tabs);
     record->setSupportTabList(tabs);
     if (!tabs.empty())
-        setTabMarkersVisible(tabs, false);
+        controller.setTabMarkersVisible(tabs, false);
+}
+
+} // namespace
+
+void DesignAreaController::placeRecordTabs(Contour2DPath *record)
+{
+    placeTabsOf(*this, record);
+}
+
+void DesignAreaController::placeRecordTabs(Contour3DPath *record)
+{
+    placeTabsOf(*this, record);
 }
 
 void DesignAreaController::keepSelectedOfKind(int kind)

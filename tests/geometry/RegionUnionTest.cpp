@@ -219,6 +219,21 @@ TEST(ParallelUnion, AFailingChunkFailsTheWholeUnion)
     EXPECT_THROW(Utility::unionPaths64Parallel(paths, 8), GeometryError);
 }
 
+TEST(ParallelUnion, AChunkOfFlatTrianglesAddsNothing)
+{
+    // A part's walls seen from above are flat triangles; when the last chunk holds only
+    // those, the union is still the region of the others.
+    Clip::Paths64 paths;
+    for (int i = 0; i < 1000; ++i)
+        paths.push_back(Utility::toPath64(toPath(rectPolyline(i, 0, 1, 1))));
+    for (int i = 0; i < 28; ++i)
+        paths.push_back(Utility::toPath64(toPath({{double(i), 2.0}, {i + 0.5, 2.0}, {i + 0.5, 2.0}})));
+    Clip::PathsD united;
+    ASSERT_NO_THROW(united = Utility::toPathsD(Utility::unionPaths64Parallel(paths, 8)));
+    EXPECT_NEAR(std::abs(Clip::Area(united)), 1000.0, 1e-6);
+    EXPECT_TRUE(Utility::unionPaths64Batch(Clip::Paths64(paths.begin() + 1000, paths.end())).empty());
+}
+
 TEST(IntegerPaths, RoundHalvesAwayFromZeroAndRejectBadValues)
 {
     EXPECT_EQ(Utility::toPoint64({0.00005, -0.00005}).x, 1);

@@ -399,9 +399,9 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     features::FaceIdSet all;
     for (const FaceRecord &r : a->ucsFaceRecords)
         all[a->id].push_back(r.faceId);
-    const std::vector<HoleOutline> outlines = recognizedFeatureList(&scene, all);
+    const std::vector<RecognisedHoleOutline> outlines = recognizedFeatureList(&scene, all);
     ASSERT_EQ(outlines.size(), holes.size());
-    for (const HoleOutline &o : outlines) {
+    for (const RecognisedHoleOutline &o : outlines) {
         const auto hole = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
             return h.holeGroup == o.holeGroup;
         });

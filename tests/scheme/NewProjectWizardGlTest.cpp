@@ -46,6 +46,7 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/view/MainWidget.h>
+#include <workarea/AutoTabPositions.h>
 #include <workarea/DesignAreaController.h>
 
 #include <support/QtPrinters.h>
@@ -178,6 +179,42 @@ protected:
         }
         area->showWarning = nullptr;
         return warnings;
+    }
+
+    // A 3D model project on a plate with the holes, the program's hole services installed;
+    // the plate's objects, none when it did not start.
+    std::vector<std::string> startOnPlate(const QTemporaryDir &dir,
+                                          const std::vector<PlateHole> &holes,
+                                          SchemeSession *&session)
+    {
+        session = start(QString::fromStdString(writePlate(dir, holes)), Mode3DModel);
+        if (!session)
+            return {};
+        installProgramCNC3DSchemeServices();
+        return allObjects(session);
+    }
+
+    // The 3D milling run of the records; those it hands over go to taken, the warnings it
+    // showed to warnings. The program's hole services are uninstalled afterwards.
+    std::int32_t runMilling(const QList<Paths *> &given,
+                            CutterPathDesignArea::SchemeRunHooks hooks, QList<Paths *> &taken,
+                            QStringList &warnings)
+    {
+        hooks.contoursFromBodies = true;
+        hooks.commit = [&taken](const QList<Paths *> &done) {
+            taken = done;
+            return true;
+        };
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        std::int32_t answer = -1;
+        {
+            // The calculation's progress shows over the window while the records run.
+            const OwnModalHandling progressShows;
+            answer = area->generateSchemePaths(given, hooks, nullptr);
+        }
+        area->showWarning = nullptr;
+        CNC3DSchemeServices::install(nullptr);
+        return answer;
     }
 
     // The scheme's generation run as Generate Path starts it; the warnings it showed.
@@ -1175,6 +1212,122 @@ TEST_F(NewProjectWizard, Cnc3DRunWithoutSmallHoleContoursFailsAtThatRecord)
     if (AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode())
         node->traverse([&lines](Mesh *mesh) { lines += mesh->kind == MeshKind::Shape ? 1 : 0; });
     EXPECT_EQ(lines, 0u);
+}
+
+// Generate Path on a plate with a small and a large through hole: the program's hole services
+// find the small one's outline, and its contour is made and cut in the run.
+TEST_F(NewProjectWizard, Cnc3DRunGivesTheSmallThroughHoleItsContour)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20),
+                           toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{1.5, 0}, {5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    rough.smallHoleCutterID = QStringLiteral("F1");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    QStringList warnings;
+    const bool done = runScheme(session, warnings);
+    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QStringList names = pathNames(face->getPathList());
+    const Contour3DPath *contour = nullptr;
+    for (const Paths *p : face->getPathList())
+        if (p->getPathName().contains("3D Contour(Small Hole)"))
+            contour = dynamic_cast<const Contour3DPath *>(p);
+    ASSERT_TRUE(contour) << names.join(", ").toStdString();
+    const std::vector<std::string> rings = contour->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(contour->getSelectedMeshes(), rings);
+    EXPECT_EQ(contour->getPathState(), 1);
+    EXPECT_FALSE(contour->getGcodeMeshUuidMap().empty());
+}
+
+// A 3D contour of the run along the plate's outline takes the automatic tabs of its settings.
+TEST_F(NewProjectWizard, Cnc3DRunPlacesTheContoursAutomaticTabs)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("outline");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->outerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(1);
+    PathTabs tabs;
+    tabs.setSupportTabs(1);
+    tabs.setTabsLayout(workarea::kTabsByNumber);
+    tabs.setTabsWidth(3.0);
+    tabs.setTabsHeight(1.0);
+    tabs.tabsAutoNums = 4;
+    contour->setTabs(tabs);
+    Contour3DPath *record = contour.get();
+    QList<Paths *> given{contour.release()};
+    QList<Paths *> taken;
+    QStringList warnings;
+    const std::int32_t answer = runMilling(given, {}, taken, warnings);
+    EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(record->getSupportTabList().size(), 4u);
+    EXPECT_EQ(record->getPathState(), 1);
+    qDeleteAll(taken);
+}
+
+// A small through hole's contour, made by the scene's hole services for the run, is what the
+// small-hole record cuts along.
+TEST_F(NewProjectWizard, Cnc3DRunCutsTheSmallThroughHoleAlongItsContour)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F1", 1, 1.0, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{1.5, 0}, {5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setPathName("small holes");
+    contour->addTool(new Tool(fakes.library.tools.front()));
+    contour->isShowStrategy2 = true;
+    contour->innerContourOnly = true;
+    contour->smallHoleInnerContourOnly = true;
+    contour->setModelMeshIds(ids);
+    contour->setSelectedMeshes(ids);
+    contour->setSelectObjCount(1);
+    Contour3DPath *record = contour.get();
+    QList<Paths *> given{contour.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.itemIndex = [](const Paths *) { return 0; };
+    hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
+        return CNC3DSchemeServices::instance().smallHoleContours(bodies);
+    };
+    QList<Paths *> taken;
+    QStringList warnings;
+    const std::int32_t answer = runMilling(given, hooks, taken, warnings);
+    EXPECT_EQ(answer, 0) << warnings.join(" | ").toStdString();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.front(), record);
+    const std::vector<std::string> rings = record->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(record->getSelectedMeshes(), rings);
+    Mesh *ring = DesignAreaController::instance()->scene()->findMeshRecursive(rings.front());
+    ASSERT_TRUE(ring);
+    const Box3 box = ring->worldBoundingBox();
+    EXPECT_NEAR(box.max.x - box.min.x, 1.5, 0.02);
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_FALSE(record->getGcodeMeshUuidMap().empty());
+    qDeleteAll(taken);
 }
 
 // A 3D drilling by milling in a 3D milling run: the contour is the hole of the chosen wall,

@@ -9,6 +9,7 @@
 
 #include <scheme/CNC3DSchemeServices.h>
 #include <scheme/CNC3DStrategy.h>
+#include <scheme/internal/SceneTopClearance.h>
 
 #include <geometry/features/FaceChoice.h>
 #include <project/ProjectManager.h>
@@ -271,4 +272,176 @@ TEST_F(SceneHoleTest, AHiddenModelHasNoHolesToMachine)
     const auto *analysis = static_cast<const HoleFeatureAnalysis *>(hidden.detail.get());
     EXPECT_TRUE(analysis->holes.empty());
     EXPECT_TRUE(analysis->smallHoles.empty());
+}
+
+namespace scene_hole_test {
+
+const HoleFeatureAnalysis &analysisOf(const HoleClassificationView &view)
+{
+    return *static_cast<const HoleFeatureAnalysis *>(view.detail.get());
+}
+
+} // namespace scene_hole_test
+
+TEST_F(SceneHoleTest, ContourOutlinesOfThroughHolesMatchTheirRoundHoles)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}, {2.0, 3}}));
+    ASSERT_NE(part, nullptr);
+    const HoleClassificationView view =
+        CNC3DSchemeServices::instance().classifyHoles({part->id}, true);
+    ASSERT_TRUE(view.detail);
+    const HoleFeatureAnalysis &a = scene_hole_test::analysisOf(view);
+    // The blind hole shows no outline from above; the two through holes do.
+    ASSERT_EQ(a.outlines.size(), 2u);
+    std::vector<HoleOutline> byX = a.outlines;
+    std::sort(byX.begin(), byX.end(),
+              [](const HoleOutline &l, const HoleOutline &r) { return l.box[0] < r.box[0]; });
+    struct Expected
+    {
+        double x;
+        double diameter;
+        bool selected;
+    };
+    const Expected expected[] = {{10, 1.5, false}, {20, 5.0, true}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const HoleOutline &o = byX[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(o.objectName, QString::fromStdString(part->id));
+        EXPECT_GE(o.outlineIndex, 0);
+        EXPECT_TRUE(o.throughCandidate);
+        EXPECT_NEAR((o.box[0] + o.box[1]) / 2, expected[k].x, 0.02);
+        EXPECT_NEAR((o.box[2] + o.box[3]) / 2, 10.0, 0.02);
+        EXPECT_NEAR(o.diameter, expected[k].diameter, 0.02);
+        EXPECT_FALSE(o.ambiguous);
+        EXPECT_GT(o.featureId, 0);
+        EXPECT_FALSE(o.featureName.isEmpty());
+        EXPECT_EQ(o.optional, 0);
+        EXPECT_EQ(o.selected, expected[k].selected);
+        EXPECT_EQ(o.displayMesh, nullptr);
+        ASSERT_TRUE(o.levelKnown);
+        EXPECT_NEAR(o.level, 0.0, 0.02); // the plate's bottom
+    }
+    EXPECT_EQ(a.conflictCount, 0);
+    EXPECT_TRUE(a.reliable);
+    EXPECT_TRUE(a.smallCountsMatch);
+    EXPECT_EQ(a.largeOutlineIndices.size(), 1u);
+    ASSERT_EQ(a.smallOutlineIndices.size(), 1u);
+    EXPECT_NEAR(a.outlines[std::size_t(a.smallOutlineIndices[0])].diameter, 1.5, 0.02);
+}
+
+TEST_F(SceneHoleTest, SmallThroughHolesGetTheirInnerContour)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    const Paths *contour = named(QStringLiteral("3D Contour(Small Hole)"));
+    ASSERT_NE(contour, nullptr) << names.join(", ").toStdString();
+    ASSERT_EQ(contour->getTools().size(), 1u);
+    EXPECT_EQ(contour->getTools().front()->getId(), QStringLiteral("small"));
+}
+
+TEST_F(SceneHoleTest, HolesTakenByThreadOperationsAreClaimed)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    const HoleFeatureAnalysis open = scene_hole_test::analysisOf(services.classifyHoles({part->id}, true));
+    ASSERT_TRUE(open.claimedHoles.empty());
+    ASSERT_EQ(open.outlines.size(), 2u);
+    // The large hole's wall, chosen for a thread.
+    const auto large = std::find_if(open.largeHoles.begin(), open.largeHoles.end(),
+                                    [](const HoleFeature &h) { return h.special == 0; });
+    ASSERT_NE(large, open.largeHoles.end());
+    ASSERT_FALSE(large->wallFaces.empty());
+    Thread3DScheme thread;
+    thread.stepmesh_face_selection_map = {{large->meshName.toStdString(), {large->wallFaces[0]}}};
+    fixture.project().cnc3DScheme.lstThread3DScheme = {thread};
+    const HoleFeatureAnalysis taken = scene_hole_test::analysisOf(services.classifyHoles({part->id}, true));
+    ASSERT_EQ(taken.claimedHoles.size(), 1u);
+    EXPECT_EQ(taken.claimedHoles[0].key, large->key);
+    EXPECT_TRUE(taken.largeHoles.empty());
+    EXPECT_EQ(taken.missingClaimedCount, 0);
+    // The claimed hole's outline is no longer the analysis's to machine.
+    ASSERT_EQ(taken.outlines.size(), 1u);
+    EXPECT_NEAR(taken.outlines[0].diameter, 1.5, 0.02);
+    EXPECT_EQ(taken.smallHoles.size(), 1u);
+    fixture.project().cnc3DScheme.lstThread3DScheme.clear();
+}
+
+TEST_F(SceneHoleTest, StockAboveThePartGivesOneTopClearanceRegion)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    // The stock box stands about the origin: 14 mm tall, its top 2 mm above the 5 mm plate.
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    fixture.project().stStockInfo.height = 14.0;
+    const std::vector<TopClearanceRegion> regions =
+        scheme_internal::sceneTopClearanceRegions({part->id});
+    ASSERT_EQ(regions.size(), 1u);
+    const TopClearanceRegion &r = regions[0];
+    EXPECT_TRUE(r.valid);
+    EXPECT_NEAR(r.height, 7.0 - 5.0 - 0.1, 1e-4);
+    ASSERT_FALSE(r.faces.empty());
+    for (const TopClearanceFace &f : r.faces) {
+        EXPECT_EQ(f.meshId, part->id);
+        EXPECT_FALSE(f.faces.empty());
+        EXPECT_NE(scene->findMeshRecursive(f.stepMeshId), nullptr) << f.stepMeshId;
+    }
+}
+
+TEST_F(SceneHoleTest, NoTopClearanceWithoutRoomAboveThePart)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    struct Case
+    {
+        double stockHeight;
+        std::size_t regions;
+    };
+    // Tops: 5.0, 5.05 (0.1 lift leaves none), 5.1005 (0.0005: under the minimum), 5.2.
+    for (const Case c : {Case{10.0, 0}, Case{10.1, 0}, Case{10.201, 0}, Case{10.4, 1}}) {
+        SCOPED_TRACE(c.stockHeight);
+        fixture.project().stStockInfo.height = c.stockHeight;
+        EXPECT_EQ(scheme_internal::sceneTopClearanceRegions({part->id}).size(), c.regions);
+    }
+    EXPECT_TRUE(scheme_internal::sceneTopClearanceRegions({}).empty());
+    EXPECT_TRUE(scheme_internal::sceneTopClearanceRegions({"missing"}).empty());
+}
+
+TEST_F(SceneHoleTest, SmallThroughHolesGetHiddenContourMeshesAtTheirBottoms)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}, {1.0, 0}, {2.0, 3}}));
+    ASSERT_NE(part, nullptr);
+    const std::vector<std::string> ids =
+        CNC3DSchemeServices::instance().smallHoleContours({part->id});
+    // The 1.5 and 1.0 mm through holes; not the large one, not the blind one.
+    ASSERT_EQ(ids.size(), 2u);
+    std::vector<std::pair<double, double>> centresAndSizes;
+    for (const std::string &id : ids) {
+        Mesh *mesh = scene->findMeshRecursive(id);
+        ASSERT_NE(mesh, nullptr) << id;
+        EXPECT_FALSE(mesh->isVisible());
+        const Box3 box = mesh->worldBoundingBox();
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_NEAR(box.min.z, 0.0, 0.02); // the plate's bottom
+        EXPECT_NEAR((box.min.y + box.max.y) / 2, 10.0, 0.02);
+        centresAndSizes.emplace_back((box.min.x + box.max.x) / 2, box.max.x - box.min.x);
+    }
+    std::sort(centresAndSizes.begin(), centresAndSizes.end());
+    EXPECT_NEAR(centresAndSizes[0].first, 10.0, 0.02);
+    EXPECT_NEAR(centresAndSizes[0].second, 1.5, 0.02);
+    EXPECT_NEAR(centresAndSizes[1].first, 30.0, 0.02);
+    EXPECT_NEAR(centresAndSizes[1].second, 1.0, 0.02);
+
+    // A plate without small through holes gives none.
+    controller->removeMeshesByUuid(ids);
+    Mesh *large = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(CNC3DSchemeServices::instance().smallHoleContours({large->id}).empty());
 }

@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/TangentialCutPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -145,26 +146,45 @@ TEST_F(ControllerTabs, FramesOfTheContourAndOfTheCoordinateNode)
 
 TEST_F(ControllerTabs, RecordTabsFromItsSettingsOnce)
 {
-    Mesh *contour = addOutline(tabSquare(0, 0, 100));
-    Contour2DPath record;
-    record.setSelectedMeshes({contour->id});
-    PathTabs settings;
-    settings.setSupportTabs(1);
-    settings.setTabsShape(0);
-    settings.setTabsLayout(workarea::kTabsByNumber);
-    settings.setTabsWidth(5.0);
-    settings.setTabsHeight(2.0);
-    settings.tabsAutoNums = 4;
-    record.setTabs(settings);
-    controller->placeRecordTabs(&record);
-    const std::vector<SupportTabInfo> placed = record.getSupportTabList();
-    ASSERT_EQ(placed.size(), 4u);
-    EXPECT_FALSE(scene->findMeshRecursive(placed[0].idmesh)->isVisible());
-    // Already placed: nothing changes.
-    controller->placeRecordTabs(&record);
-    EXPECT_EQ(record.getSupportTabList().size(), 4u);
-    EXPECT_EQ(contour->children.size(), 4u);
-    controller->placeRecordTabs(nullptr);
+    // A 2D contour and a 3D milling run's contour place them alike.
+    const auto check = [&](auto &record) {
+        Mesh *contour = addOutline(tabSquare(0, 0, 100));
+        record.setSelectedMeshes({contour->id});
+        PathTabs settings;
+        settings.setSupportTabs(1);
+        settings.setTabsShape(0);
+        settings.setTabsLayout(workarea::kTabsByNumber);
+        settings.setTabsWidth(5.0);
+        settings.setTabsHeight(2.0);
+        settings.tabsAutoNums = 4;
+        record.setTabs(settings);
+        controller->placeRecordTabs(&record);
+        const std::vector<SupportTabInfo> placed = record.getSupportTabList();
+        ASSERT_EQ(placed.size(), 4u);
+        EXPECT_FALSE(scene->findMeshRecursive(placed[0].idmesh)->isVisible());
+        // Already placed: nothing changes.
+        controller->placeRecordTabs(&record);
+        EXPECT_EQ(record.getSupportTabList().size(), 4u);
+        EXPECT_EQ(contour->children.size(), 4u);
+        controller->placeRecordTabs(static_cast<decltype(&record)>(nullptr));
+        // Tabs off: none.
+        auto off = record.getTabs();
+        off.setSupportTabs(0);
+        record.setTabs(off);
+        record.setSupportTabList({});
+        controller->placeRecordTabs(&record);
+        EXPECT_TRUE(record.getSupportTabList().empty());
+    };
+    {
+        SCOPED_TRACE("2D contour");
+        Contour2DPath record;
+        check(record);
+    }
+    {
+        SCOPED_TRACE("3D contour");
+        Contour3DPath record;
+        check(record);
+    }
 }
 
 TEST_F(ControllerTabs, KeepSelectedOfKind)

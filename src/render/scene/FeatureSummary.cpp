@@ -79,9 +79,10 @@ FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> 
     return summary;
 }
 
-std::vector<HoleOutline> recognizedFeatureList(Scene *scene, const features::FaceIdSet &set)
+std::vector<RecognisedHoleOutline> recognizedFeatureList(Scene *scene,
+                                                         const features::FaceIdSet &set)
 {
-    std::vector<HoleOutline> outlines;
+    std::vector<RecognisedHoleOutline> outlines;
     if (!scene)
         return outlines;
     for (const auto &[key, ids] : set) {
@@ -130,7 +131,7 @@ std::vector<HoleOutline> recognizedFeatureList(Scene *scene, const features::Fac
             }
             if (points.size() < 3)
                 continue;
-            HoleOutline outline;
+            RecognisedHoleOutline outline;
             outline.meshName = key;
             outline.holeGroup = r->holeGroup;
             outline.hasFlatBottom = r->hasFlatBottom;

@@ -40,7 +40,7 @@ struct OutlinePoint
     float x = 0.0f, y = 0.0f, z = 0.0f; // user coordinates
 };
 
-struct HoleOutline
+struct RecognisedHoleOutline
 {
     std::string meshName; // the face-id set's key
     std::int32_t holeGroup = -1;
@@ -55,7 +55,8 @@ FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> 
 
 // One outline per hole group the set touches: the hole's vertices at its lowest height, in
 // angle order; degenerate outlines are dropped.
-std::vector<HoleOutline> recognizedFeatureList(Scene *scene, const features::FaceIdSet &set);
+std::vector<RecognisedHoleOutline> recognizedFeatureList(Scene *scene,
+                                                         const features::FaceIdSet &set);
 
 // The ascending ids of the group's hole faces in the user records; empty for null or group <= 0.
 std::vector<std::int32_t> holeGroupFaceIds(const Mesh *mesh, std::int32_t group);

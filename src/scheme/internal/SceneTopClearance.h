@@ -1,0 +1,37 @@
+#pragma once
+
+// How far the tops of the scene's models (each recognised feature, else the whole model) lie
+// below the stock top, measured in work coordinates, and the top-clearance contours the
+// 3D strategy makes of them. GUI thread.
+
+#include <project/FaceSelection.h>
+#include <toolrec/TopClearanceAnalysis.h>
+
+#include <string>
+#include <vector>
+
+class Mesh;
+class Scene;
+struct TopClearanceRegion;
+
+namespace scheme_internal {
+
+// The highest work-frame z of the mesh's triangles whose three vertices lie on the faces;
+// false for no such triangle, a mesh that is not a face-selectable model or a z not finite.
+bool facesTopZ(Scene *scene, Mesh *mesh, const std::vector<int> &faceIds, double &z);
+// The highest work-frame z of every vertex of the model meshes under the root.
+bool modelTopZ(Scene *scene, Mesh *root, double &z);
+
+// The analysis of the meshes' root models; an empty filter admits every feature, a model
+// without admitted features is then measured as a whole.
+TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::string> &ids,
+                                       const FaceSelectionMap &filter);
+
+// One region per group of equal tops: the root models (meshId) and the faces of its
+// features (stepMeshId, faces); height is the group's smallest clearance.
+std::vector<TopClearanceRegion> topClearanceRegionsOf(const std::vector<TopClearanceGroup> &groups);
+// The regions of the work area's meshes, every feature admitted. Not yet the program's
+// answer: the run must first give the contour its tool, rings and start depths.
+std::vector<TopClearanceRegion> sceneTopClearanceRegions(const std::vector<std::string> &ids);
+
+} // namespace scheme_internal
