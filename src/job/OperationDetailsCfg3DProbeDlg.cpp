@@ -1,6 +1,6 @@
 #include "OperationDetailsCfg3DProbeDlg.h"
 
-#include "AspectKeepLabel.h"
+#include "ScaledPictureLabel.h"
 #include "internal/ProbeResources.h"
 
 #include <machine/AdvancedProcessingManager.h>
@@ -166,7 +166,7 @@ void OperationDetailsCfg3DProbeDlg::buildPage(int index)
         radios->addWidget(radio);
     }
     column->addLayout(radios);
-    page.picture = new AspectKeepLabel(w);
+    page.picture = new ScaledPictureLabel(w);
     column->addWidget(page.picture, index < 2 ? 5 : 4);
     auto *inputs = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class AspectKeepLabel;
+class ScaledPictureLabel;
 class MachineController;
 class QButtonGroup;
 class QLabel;
@@ -35,7 +35,7 @@ private:
     struct Page
     {
         QButtonGroup *group = nullptr;
-        AspectKeepLabel *picture = nullptr;
+        ScaledPictureLabel *picture = nullptr;
         // X offset, Y offset, Z offset, probe diameter.
         QLineEdit *edits[4] = {};
         QLabel *labels[4] = {};

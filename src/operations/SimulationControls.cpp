@@ -320,13 +320,13 @@ void SimulationControls::buildControlsSection(QGroupBox *box)
                             light.fill,        light.ambient,     light.wrap};
     auto *sliders = new QGridLayout();
     int row = 0;
-    for (const LightSlider &spec : kLightSliders) {
-        auto *label = new QLabel(tr(spec.label), box);
+    for (const LightSlider &entry : kLightSliders) {
+        auto *label = new QLabel(tr(entry.label), box);
         label->setWordWrap(true);
         auto *slider = new QSlider(Qt::Horizontal, box);
         slider->setObjectName(QStringLiteral("sliderSimulationLight%1").arg(row));
-        slider->setRange(int(std::lround(spec.low * kSliderScale)),
-                         int(std::lround(spec.high * kSliderScale)));
+        slider->setRange(int(std::lround(entry.low * kSliderScale)),
+                         int(std::lround(entry.high * kSliderScale)));
         slider->setValue(int(std::lround(values[row] * kSliderScale)));
         auto *value = new QLabel(box);
         value->setMinimumWidth(34);

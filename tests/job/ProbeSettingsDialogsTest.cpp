@@ -1,6 +1,6 @@
 #include "JobTestMachine.h"
 
-#include <job/AspectKeepLabel.h>
+#include <job/ScaledPictureLabel.h>
 #include <job/OperationDetailsCfg3DProbeDlg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
@@ -144,10 +144,10 @@ TEST_F(LevelingDialog, CancelledChoiceStaysForTheNextRun)
     EXPECT_EQ(updated.at(0), (QList<QVariant>{15, 5, 30}));
 }
 
-TEST(AspectKeepLabel, FitsAndCentresThePicture)
+TEST(ScaledPictureLabel, FitsAndCentresThePicture)
 {
-    EXPECT_EQ(AspectKeepLabel::targetRect(QSize(400, 200), QSize(300, 300)), QRect(0, 75, 300, 150));
-    EXPECT_EQ(AspectKeepLabel::targetRect(QSize(100, 400), QSize(300, 200)), QRect(125, 0, 50, 200));
+    EXPECT_EQ(ScaledPictureLabel::targetRect(QSize(400, 200), QSize(300, 300)), QRect(0, 75, 300, 150));
+    EXPECT_EQ(ScaledPictureLabel::targetRect(QSize(100, 400), QSize(300, 200)), QRect(125, 0, 50, 200));
 }
 
 class ProbeConfigDialog : public ::testing::Test

@@ -5,12 +5,12 @@
 
 // A label that paints its picture scaled to fit, aspect ratio kept, centred; without a
 // picture it paints as a plain label. GUI thread only.
-class AspectKeepLabel : public QLabel
+class ScaledPictureLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit AspectKeepLabel(QWidget *parent = nullptr);
+    explicit ScaledPictureLabel(QWidget *parent = nullptr);
 
     // Set directly by the owner, who then asks for a repaint.
     QPixmap picture;

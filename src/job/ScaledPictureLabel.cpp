@@ -1,22 +1,22 @@
-#include "AspectKeepLabel.h"
+#include "ScaledPictureLabel.h"
 
 #include <QPainter>
 
-AspectKeepLabel::AspectKeepLabel(QWidget *parent)
+ScaledPictureLabel::ScaledPictureLabel(QWidget *parent)
     : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(200);
 }
 
-QRect AspectKeepLabel::targetRect(const QSize &pictureSize, const QSize &labelSize)
+QRect ScaledPictureLabel::targetRect(const QSize &pictureSize, const QSize &labelSize)
 {
     const QSize target = pictureSize.scaled(labelSize, Qt::KeepAspectRatio);
     return QRect((labelSize.width() - target.width()) / 2, (labelSize.height() - target.height()) / 2,
                  target.width(), target.height());
 }
 
-void AspectKeepLabel::paintEvent(QPaintEvent *event)
+void ScaledPictureLabel::paintEvent(QPaintEvent *event)
 {
     if (picture.isNull()) {
         QLabel::paintEvent(event);
