@@ -398,7 +398,8 @@ void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
         // No faces in the view keeps the earlier choice unless face choice was really on.
         if (!faces.empty() || advisor.facePickingEnabled()) {
             m_faceMap = faces;
-            const int count = advisor.countPickedFeatures(m_faceMap, chooser()->chosenCount());
+            const int count = m_faceMap.empty() ? chooser()->chosenCount()
+                                                : advisor.countChosenFeatures(m_faceMap);
             std::vector<std::string> ids = chooser()->selectedObjectIds();
             if (ids.empty())
                 for (const auto &entry : m_faceMap)

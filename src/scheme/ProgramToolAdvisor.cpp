@@ -176,12 +176,6 @@ public:
 
     void endFacePicking() override { scheme_internal::endSceneFaceChoice(); }
 
-    int countPickedFeatures(const FaceSelectionMap &faces, int fallback) override
-    {
-        Scene *scene = sceneWithFaceRecords(faces);
-        return scene && !faces.empty() ? countFeatures(scene, faces, true) : fallback;
-    }
-
     RecommendationResult
     recommendPocket3DSmallHoleTool(const RecommendationRequest &request) override
     {

@@ -163,13 +163,13 @@ public:
 
     // Face choice in the 3D view for an item without an operation record: starting it with
     // the faces chosen before, reading the view's chosen faces, whether face choice is on,
-    // ending it, and the number of features among faces.
+    // and ending it (countChosenFeatures counts what was chosen).
     virtual void beginFacePicking(const FaceSelectionMap &, int) {}
     virtual void beginObjectPicking() {}
     virtual FaceSelectionMap sceneFaceSelection() { return {}; }
     virtual bool facePickingEnabled() { return false; }
     virtual void endFacePicking() {}
-    virtual int countPickedFeatures(const FaceSelectionMap &, int fallback) { return fallback; }
+
     // Holes chosen as faces of the scene's solids (the 3D drilling and thread items).
     // The distinct hole sizes of the faces, by diameter, then depth, blind first.
     virtual std::vector<ChosenHoleGroup> holeGroups(const FaceSelectionMap &) { return {}; }

@@ -79,7 +79,7 @@ public:
     FaceSelectionMap sceneFaceSelection() override { return sceneFaces; }
     bool facePickingEnabled() override { return picking; }
     void endFacePicking() override { events << QStringLiteral("end faces"); }
-    int countPickedFeatures(const FaceSelectionMap &faces, int) override
+    int countChosenFeatures(const FaceSelectionMap &faces) override
     {
         return static_cast<int>(faces.size()) * 10;
     }

@@ -43,16 +43,7 @@ struct StageResult
 class Job
 {
 public:
-    ~Job()
-    {
-        std::thread finished;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            finished = std::move(worker);
-        }
-        if (finished.joinable())
-            finished.join();
-    }
+    ~Job() { wait(); }
 
     bool start(const Toolpath4DRequest &request)
     {
