@@ -4640,6 +4640,31 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <source>Some small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
         <translation>部分小通孔轮廓无法生成。请返回挖槽粗加工，检查模型和孔的选择。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeTopClearance.cpp" line="+19"/>
+        <source>The stock bounds could not be determined for the top-clearance contour pocket.</source>
+        <translation>无法确定顶部清理轮廓挖槽的毛坯边界。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No suitable 3.175 mm Flat End tool was found for the top-clearance contour pocket.</source>
+        <translation>未找到适用于顶部清理轮廓挖槽的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The recommended top-clearance tool has an invalid diameter.</source>
+        <translation>推荐的顶部清理刀具直径无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>One or more selected model bodies could not be prepared for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
+        <translation>一个或多个所选模型实体无法用于顶部清理轮廓挖槽。请返回挖槽粗加工，检查所选模型。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>One or more complete outer contours could not be generated for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
+        <translation>无法为顶部清理轮廓挖槽生成一个或多个完整的外轮廓。请返回挖槽粗加工，检查所选模型。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

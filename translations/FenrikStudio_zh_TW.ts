@@ -4640,6 +4640,31 @@ Please check the tool, selected objects, and parameters for this step, then try 
         <source>Some small through-hole contours could not be generated. Please return to Pocket Rough and check the model and hole selection.</source>
         <translation>部分小通孔輪廓無法生成。請返回挖槽粗加工，檢查模型和孔的選擇。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeTopClearance.cpp" line="+19"/>
+        <source>The stock bounds could not be determined for the top-clearance contour pocket.</source>
+        <translation>無法確定頂部清理輪廓挖槽的毛坯邊界。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No suitable 3.175 mm Flat End tool was found for the top-clearance contour pocket.</source>
+        <translation>未找到適用於頂部清理輪廓挖槽的 3.175 mm 平底刀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The recommended top-clearance tool has an invalid diameter.</source>
+        <translation>推薦的頂部清理刀具直徑無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>One or more selected model bodies could not be prepared for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
+        <translation>一個或多個所選模型實體無法用於頂部清理輪廓挖槽。請返回挖槽粗加工，檢查所選模型。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>One or more complete outer contours could not be generated for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
+        <translation>無法為頂部清理輪廓挖槽生成一個或多個完整的外輪廓。請返回挖槽粗加工，檢查所選模型。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>

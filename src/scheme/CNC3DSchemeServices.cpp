@@ -1,6 +1,7 @@
 #include "CNC3DSchemeServices.h"
 
 #include <project/Tool.h>
+#include <workarea/TopClearancePlan.h>
 
 namespace {
 
@@ -25,6 +26,30 @@ CNC3DSchemeServices::install(std::shared_ptr<CNC3DSchemeServices> services)
     std::shared_ptr<CNC3DSchemeServices> previous = installed();
     installed() = services ? std::move(services) : std::make_shared<CNC3DSchemeServices>();
     return previous;
+}
+
+TopClearancePlan CNC3DSchemeServices::planTopClearance(const std::vector<std::string> &,
+                                                       const FaceSelectionMap &)
+{
+    return {};
+}
+
+std::vector<std::string> CNC3DSchemeServices::buildTopClearanceContours(const TopClearancePlan &)
+{
+    return {};
+}
+
+TopClearanceToolResult CNC3DSchemeServices::recommendTopClearanceTool(
+    const QString &, const std::vector<std::string> &, double)
+{
+    return {};
+}
+
+bool CNC3DSchemeServices::bodyIdsOfMeshes(const std::vector<std::string> &,
+                                          std::vector<std::string> &bodies)
+{
+    bodies.clear();
+    return false;
 }
 
 bool findLibraryTool(const QString &id, Tool &tool)

@@ -12,6 +12,8 @@
 class ProjectData;
 class Tool;
 struct Pocket3DScheme;
+struct TopClearancePlan;
+struct TopClearanceToolResult;
 
 // A face of the top-clearance search: the faces of one step mesh of a mesh.
 struct TopClearanceFace
@@ -60,6 +62,22 @@ public:
     {
         return {};
     }
+    // How deep the stock above the bodies' tops is cleared and which outlines that follows:
+    // every feature of the bodies, or only those of the faces when any are given. Not ok
+    // when the stock bounds are unknown; no bodies when there is no room above them.
+    virtual TopClearancePlan planTopClearance(const std::vector<std::string> &bodies,
+                                              const FaceSelectionMap &faces);
+    // Hidden outline meshes of the plan at its clearance height, one per outline (owned by
+    // the caller); none when the tops differ.
+    virtual std::vector<std::string> buildTopClearanceContours(const TopClearancePlan &plan);
+    // The library's tool for clearing `depth` mm over the bodies, for the operation `name`.
+    virtual TopClearanceToolResult recommendTopClearanceTool(const QString &name,
+                                                             const std::vector<std::string> &bodies,
+                                                             double depth);
+    // The models the meshes belong to, each once; ids of no mesh are passed over. False when
+    // a mesh belongs to none or no id names a mesh.
+    virtual bool bodyIdsOfMeshes(const std::vector<std::string> &ids,
+                                 std::vector<std::string> &bodies);
     virtual HoleClassificationView classifyHoles(const std::vector<std::string> &, bool)
     {
         return {};

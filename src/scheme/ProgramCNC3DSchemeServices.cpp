@@ -12,6 +12,7 @@
 #include <render/scene/Scene.h>
 #include <toolrec/HoleAnalysisCache.h>
 #include <toolrec/HoleFeatureAnalysis.h>
+#include <toolrec/PocketToolChoice.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/PocketFloors.h>
 #include <toolrec/RecommendationServices.h>
@@ -21,6 +22,7 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/TopClearancePlan.h>
 
 #include <map>
 #include <memory>
@@ -130,6 +132,66 @@ class ProgramCNC3DSchemeServices final : public CNC3DSchemeServices
 {
 public:
     void clearHoleAnalysisCache() override { HoleAnalysisCache::clear(); }
+
+    std::vector<TopClearanceRegion> topClearanceRegions(const std::vector<std::string> &ids) override
+    {
+        return scheme_internal::sceneTopClearanceRegions(ids);
+    }
+
+    TopClearancePlan planTopClearance(const std::vector<std::string> &bodies,
+                                      const FaceSelectionMap &faces) override
+    {
+        return scheme_internal::sceneTopClearancePlan(bodies, faces);
+    }
+
+    std::vector<std::string> buildTopClearanceContours(const TopClearancePlan &plan) override
+    {
+        return scheme_internal::sceneTopClearanceContours(plan);
+    }
+
+    TopClearanceToolResult recommendTopClearanceTool(const QString &name,
+                                                     const std::vector<std::string> &bodies,
+                                                     double depth) override
+    {
+        RecommendationRequest request;
+        request.name = name;
+        request.stage = QStringLiteral("top_clearance");
+        request.operation = QStringLiteral("3d_contour_pocket");
+        for (const std::string &id : bodies)
+            request.meshIds << QByteArray::fromStdString(id);
+        const RecommendationResult found =
+            PocketToolChoice::recommendTopClearanceTool(request, depth);
+        TopClearanceToolResult out;
+        out.error = !found.isOk();
+        for (const RecommendedTool &t : found.tools)
+            out.tools << t.tool;
+        out.message = found.error.message;
+        return out;
+    }
+
+    bool bodyIdsOfMeshes(const std::vector<std::string> &ids,
+                         std::vector<std::string> &bodies) override
+    {
+        bodies.clear();
+        Scene *scene = DesignAreaController::instance()->scene();
+        if (!scene)
+            return false;
+        std::set<std::string> seen;
+        for (const std::string &id : ids) {
+            Mesh *mesh = scene->findMesh(id);
+            if (!mesh)
+                mesh = scene->findMeshRecursive(id);
+            // An id of no mesh is machined by no job either (a model's file name, say).
+            if (!mesh)
+                continue;
+            const Mesh *root = scheme_internal::rootModelOf(mesh);
+            if (!root || root->id.empty())
+                return false;
+            if (seen.insert(root->id).second)
+                bodies.push_back(root->id);
+        }
+        return !bodies.empty();
+    }
 
     HoleClassificationView classifyHoles(const std::vector<std::string> &ids, bool) override
     {

@@ -17,6 +17,7 @@
 #include <render/scene/Scene.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/TopClearancePlan.h>
 
 #include <QPointer>
 #include <QWidget>
@@ -206,8 +207,7 @@ bool SchemeSession::generateOperations()
         return false;
     }
     QList<Paths *> paths = strategy->buildPaths(this);
-    if (strategy->schemeType() == Scheme3DCNC)
-        renumberTools(paths);
+    const bool milling = strategy->schemeType() == Scheme3DCNC;
     // The records are gone once a run fails: where each came from is kept aside.
     QList<PathOrigin> origins;
     for (const Paths *path : paths) {
@@ -224,7 +224,7 @@ bool SchemeSession::generateOperations()
             return strategy->commitPaths(done, controller);
         };
     hooks.emptyReason = strategy->lastError();
-    hooks.contoursFromBodies = strategy->schemeType() == Scheme3DCNC;
+    hooks.contoursFromBodies = milling;
     hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
         return CNC3DSchemeServices::instance().smallHoleContours(bodies);
     };
@@ -232,6 +232,32 @@ bool SchemeSession::generateOperations()
         PathOrigin origin;
         return strategy->pathOrigin(path, origin) ? origin.entryIndex : -1;
     };
+    hooks.stepOf = [&strategy](const Paths *path, int &type, bool &variant) {
+        PathOrigin origin;
+        if (!strategy->pathOrigin(path, origin))
+            return false;
+        type = origin.stepType;
+        variant = origin.variant;
+        return true;
+    };
+    hooks.planTopClearance = [](const std::vector<std::string> &bodies,
+                                const FaceSelectionMap &faces) {
+        return CNC3DSchemeServices::instance().planTopClearance(bodies, faces);
+    };
+    hooks.topClearanceContours = [](const TopClearancePlan &plan) {
+        return CNC3DSchemeServices::instance().buildTopClearanceContours(plan);
+    };
+    hooks.topClearanceTool = [](const QString &name, const std::vector<std::string> &bodies,
+                                double depth) {
+        return CNC3DSchemeServices::instance().recommendTopClearanceTool(name, bodies, depth);
+    };
+    hooks.bodyIdsOfMeshes = [](const std::vector<std::string> &ids,
+                               std::vector<std::string> &bodies) {
+        return CNC3DSchemeServices::instance().bodyIdsOfMeshes(ids, bodies);
+    };
+    // The top-clearance pockets get their tools in the run: the numbers follow them.
+    if (milling)
+        hooks.numberTools = [](const QList<Paths *> &done) { renumberTools(done); };
     int failed = -1;
     const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
     if (answer == 0)

@@ -16,6 +16,7 @@
 #include <project/FaceSelection.h>
 #include <project/ProjectData.h>
 #include <render/scene/OriginPoint.h>
+#include <workarea/TopClearancePlan.h>
 
 #include <glm/vec3.hpp>
 
@@ -25,6 +26,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -214,6 +216,24 @@ public:
         // of the run); none when they cannot all be made. Unset: none.
         std::function<std::vector<std::string>(const std::vector<std::string> &)>
             smallHoleContours;
+        // The step (operation type, variant) of the scheme that made a record; false when
+        // none did. Unset: no record has one, so none is cleared above its models first.
+        std::function<bool(const Paths *, int &, bool &)> stepOf;
+        // The top-clearance plan of the bodies, limited to the faces when any are given.
+        std::function<TopClearancePlan(const std::vector<std::string> &,
+                                       const FaceSelectionMap &)>
+            planTopClearance;
+        // The plan's outer contours at the clearance height (owned by the caller of the run).
+        std::function<std::vector<std::string>(const TopClearancePlan &)> topClearanceContours;
+        // The library's tool for a clearance of the depth (mm) over the bodies.
+        std::function<TopClearanceToolResult(const QString &, const std::vector<std::string> &,
+                                             double)>
+            topClearanceTool;
+        // The bodies of the meshes; false when a mesh has none.
+        std::function<bool(const std::vector<std::string> &, std::vector<std::string> &)>
+            bodyIdsOfMeshes;
+        // Numbers the records' tools once the run has given every record its tools.
+        std::function<void(const QList<Paths *> &)> numberTools;
     };
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the
@@ -227,6 +247,12 @@ public:
     // The failure of item `index` (from 0) of `count` named `name`; the plain failure when
     // any of them is missing.
     static QString generationFailedMessage(int index, int count, const QString &name);
+    // A 3D contour that clears the stock above its models' tops along their outer outlines.
+    static bool isTopClearancePocket(const Paths *record);
+    // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or
+    // the depth is too small to count.
+    static double minTopClearanceDepth(const std::vector<std::string> &bodyIds,
+                                       const std::unordered_map<std::string, double> &depths);
     // What a scheme project becomes once its operations are made: 40 for the rotary relief,
     // 30 for the other guided kinds, other codes unchanged.
     static SchemeType customKindOf(SchemeType kind);
@@ -564,6 +590,13 @@ private:
     // A 3D contour of a 3D milling run: along its fixed contours, else along the outlines of
     // its bodies made now. The job's code.
     std::int32_t generateSchemeContour3D(Paths &record);
+    // The top-clearance contour pockets of a 3D milling run (CutterPathDesignAreaSchemeTopClearance.cpp):
+    // each gets its tool, its outlines at the clearance height and its depths; one without
+    // room above its models is dropped. The later records of the bodies then start where the
+    // clearance ended. False, with the failing index and the message, when a pocket cannot
+    // be made.
+    bool prepareSchemeTopClearance(QList<Paths *> &records, const SchemeRunHooks &hooks,
+                                   int &failed, QString &message);
     // The checks of the record's type before its job (CutterPathDesignAreaChecks.cpp): 0, or
     // kCheckRefused once the user has been told why (or chose Cancel).
     std::int32_t checkBeforeGeneration(Paths &record, BasePathWgt *sender);

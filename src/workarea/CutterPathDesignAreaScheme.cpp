@@ -96,7 +96,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     }
     if (hooks.contoursFromBodies) {
         QString why;
-        if (!prepareSchemeHoleContours(records, hooks, failed, why)) {
+        if (!prepareSchemeTopClearance(records, hooks, failed, why) ||
+            !prepareSchemeHoleContours(records, hooks, failed, why)) {
             tellUser(tr(kWarning), why);
             return rollBack(kCheckRefused);
         }
@@ -105,6 +106,9 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
             return rollBack(kCheckRefused);
         }
     }
+    // Only now has every record its tools: the top-clearance pockets got theirs above.
+    if (hooks.numberTools)
+        hooks.numberTools(records);
     const int count = records.size();
     std::int32_t answer = 0;
     {

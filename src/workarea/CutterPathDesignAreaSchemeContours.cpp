@@ -217,8 +217,15 @@ std::int32_t CutterPathDesignArea::generateSchemeContour3D(Paths &path)
     record->setSelectedMeshes(contours);
     record->setSelectObjCount(static_cast<int>(contours.size()));
     record->setChooseType(kFixedByScheme);
-    // The run's contours take the automatic tabs of the record's tab settings.
-    controller->placeRecordTabs(record);
+    if (isTopClearancePocket(record)) {
+        // The clearance leaves nothing standing to hold: it cuts no tabs.
+        controller->removeTabMeshes(*record);
+        record->setSupportMeshesUuid({});
+        record->setSupportTabList({});
+    } else {
+        // The run's contours take the automatic tabs of the record's tab settings.
+        controller->placeRecordTabs(record);
+    }
     const std::int32_t answer = generateToolpath(record);
     // The outlines show only while the record's own dialog edits them.
     if (!record->appliedFromDialog && answer != DesignAreaController::kNothingGenerated)

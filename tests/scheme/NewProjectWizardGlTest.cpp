@@ -48,6 +48,10 @@
 #include <render/view/MainWidget.h>
 #include <workarea/AutoTabPositions.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/TopClearancePlan.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/Line3DGeometry.h>
+#include <project/operation/Drill3DPath.h>
 
 #include <support/QtPrinters.h>
 
@@ -56,6 +60,9 @@
 #include <QLabel>
 
 #include <functional>
+#include <tuple>
+#include <map>
+#include <limits>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -353,8 +360,13 @@ TEST_F(NewProjectWizard, Cnc3DProjectOnAStepPartRoughsTheChosenSolid)
     project().cnc3DScheme.lstFinePocket3DScheme = {fine};
     paths = session->buildPaths(&origins);
     // The plate's holes are large: a contour machines them, the roughing keeps the top faces.
-    ASSERT_EQ(pathNames(paths), QStringList({"3D Pocket Rough-1", "3D Contour(Large Hole)",
-                                             "3D Pocket Finishing-1"}));
+    // The stock stands above the plate: its top is cleared first.
+    ASSERT_EQ(pathNames(paths),
+              QStringList({"3D Contour(Top Clearance)-1", "3D Pocket Rough-1",
+                           "3D Contour(Large Hole)", "3D Pocket Finishing-1"}));
+    EXPECT_FALSE(origins[0].variant);
+    delete paths.takeFirst();
+    origins.removeFirst();
     // The roughing works on the faces of the plate's solid.
     const FaceSelectionMap roughFaces = paths[0]->getStepMeshFaceSelectionMap();
     ASSERT_EQ(roughFaces.size(), 1u);
@@ -1388,6 +1400,451 @@ TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)
     EXPECT_TRUE(std::abs(width - 6.0f) < 0.1f || std::abs(width - 5.0f) < 0.1f) << width;
     EXPECT_EQ(milling->getPathState(), 1);
     EXPECT_FALSE(milling->getGcodeMeshUuidMap().empty());
+}
+
+// Generate Path on a plate under a stock that stands above it: the top-clearance pocket the
+// roughing step makes gets the library's 3.175 mm flat end mill and cuts from the stock top
+// down to 0.1 mm above the plate along the plate's outline, raised to that height; the
+// roughing pocket and the 3D contour of the plate then start where the clearance ended.
+TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(partDir, {{5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    // The work origin on the top of the 20 mm stock, 12.5 mm above the plate's top face.
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
+    DesignAreaController *controller = DesignAreaController::instance();
+    ASSERT_NEAR(controller->depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
+    const double clearance = 12.5 - 0.1;
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    Contour3DScheme outline;
+    outline.lstSelectMashID = ids;
+    outline.nSelectObjCount = 1;
+    outline.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstContour3DScheme = {outline};
+    QStringList warnings;
+    const bool done = runScheme(session, warnings);
+    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QStringList names = pathNames(face->getPathList());
+    const auto named = [&](const QString &text) -> Paths * {
+        for (Paths *p : face->getPathList())
+            if (p->getPathName().contains(text))
+                return p;
+        return nullptr;
+    };
+    auto *top = dynamic_cast<Contour3DPath *>(named("3D Contour(Top Clearance)-1"));
+    ASSERT_TRUE(top) << names.join(", ").toStdString();
+    EXPECT_EQ(top->getPathName(), QStringLiteral("[T1]3D Contour(Top Clearance)-1"));
+    ASSERT_EQ(top->getTools().size(), 1);
+    EXPECT_EQ(top->getTools().front()->getId(), QStringLiteral("F3n"));
+    EXPECT_NEAR(top->getPositionOffset(), -3.375, 1e-9);
+    EXPECT_DOUBLE_EQ(top->depth().getStartDepth(), 0.0);
+    EXPECT_NEAR(top->depth().getEndDepth(), clearance, 1e-3);
+    EXPECT_TRUE(top->getSupportTabList().empty());
+    EXPECT_TRUE(top->getSupportMeshesUuid().isEmpty());
+    const std::vector<std::string> rings = top->getContourMeshIds();
+    ASSERT_EQ(rings.size(), 1u) << "the plate's one outer outline";
+    EXPECT_EQ(top->getSelectedMeshes(), rings);
+    EXPECT_EQ(top->getSelectObjCount(), 1);
+    Scene *workScene = controller->scene();
+    Mesh *plate = nullptr;
+    for (const std::string &id : ids)
+        if (!plate)
+            plate = workScene->findMeshRecursive(id);
+    ASSERT_TRUE(plate);
+    const Box3 part = plate->worldBoundingBox();
+    Mesh *ring = workScene->findMeshRecursive(rings.front());
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->kind, MeshKind::Shape);
+    EXPECT_EQ(ring->name.rfind("pocket_rough_top_clearance_contour_", 0), 0u) << ring->name;
+    EXPECT_FALSE(ring->isVisible());
+    const Box3 box = ring->worldBoundingBox();
+    // Around the plate, 0.1 mm above its top.
+    EXPECT_NEAR(box.min.z, part.max.z + 0.1, 1e-3);
+    EXPECT_NEAR(box.max.z, part.max.z + 0.1, 1e-3);
+    EXPECT_NEAR(box.min.x, part.min.x, 0.02);
+    EXPECT_NEAR(box.max.x, part.max.x, 0.02);
+    EXPECT_NEAR(box.min.y, part.min.y, 0.02);
+    EXPECT_NEAR(box.max.y, part.max.y, 0.02);
+    EXPECT_EQ(top->getPathState(), 1);
+    EXPECT_FALSE(top->getGcodeMeshUuidMap().empty());
+
+    // The roughing and the plate's contour start where the clearance ended, with the same
+    // tool number for the same library tool.
+    Paths *pocket = named("3D Pocket Rough-1");
+    ASSERT_TRUE(pocket) << names.join(", ").toStdString();
+    EXPECT_NEAR(pocket->depth().getStartDepth(), clearance, 1e-3);
+    EXPECT_TRUE(pocket->getPathName().startsWith("[T1]")) << pocket->getPathName().toStdString();
+    Paths *contour = named("3D Contour-1");
+    ASSERT_TRUE(contour) << names.join(", ").toStdString();
+    EXPECT_NEAR(contour->depth().getStartDepth(), clearance, 1e-3);
+    EXPECT_EQ(contour->getPathState(), 1);
+}
+
+// The top-clearance steps of a 3D milling run over fake scene answers: which record each
+// hook is asked about, and what the run writes from their answers.
+struct FakeClearance
+{
+    // Step (type, variant) and item of each record the scheme made.
+    std::map<const Paths *, std::tuple<int, bool, int>> steps;
+    TopClearancePlan plan;
+    TopClearanceToolResult tool;
+    bool bodiesResolve = true;
+    std::map<std::string, std::string> bodyOf;
+    int contourCount = 1;
+    std::vector<std::string> made;
+    QList<Paths *> after;
+    std::vector<std::pair<double, double>> depthsAfter;
+    std::vector<std::string> plannedBodies;
+    FaceSelectionMap plannedFaces;
+    QString askedName;
+    std::vector<std::string> askedBodies;
+    double askedDepth = -1.0;
+    // Looks at the records while they live: a run refused later deletes them.
+    std::function<void(const QList<Paths *> &)> inspect;
+
+    CutterPathDesignArea::SchemeRunHooks hooks()
+    {
+        CutterPathDesignArea::SchemeRunHooks h;
+        h.stepOf = [this](const Paths *p, int &type, bool &variant) {
+            const auto it = steps.find(p);
+            if (it == steps.end())
+                return false;
+            type = std::get<0>(it->second);
+            variant = std::get<1>(it->second);
+            return true;
+        };
+        h.itemIndex = [this](const Paths *p) {
+            const auto it = steps.find(p);
+            return it == steps.end() ? -1 : std::get<2>(it->second);
+        };
+        h.planTopClearance = [this](const std::vector<std::string> &bodies,
+                                    const FaceSelectionMap &faces) {
+            plannedBodies = bodies;
+            plannedFaces = faces;
+            return plan;
+        };
+        h.topClearanceTool = [this](const QString &name, const std::vector<std::string> &bodies,
+                                    double depth) {
+            askedName = name;
+            askedBodies = bodies;
+            askedDepth = depth;
+            return tool;
+        };
+        h.bodyIdsOfMeshes = [this](const std::vector<std::string> &ids,
+                                   std::vector<std::string> &bodies) {
+            bodies.clear();
+            for (const std::string &id : ids) {
+                const auto it = bodyOf.find(id);
+                if (it == bodyOf.end())
+                    return false;
+                if (std::find(bodies.begin(), bodies.end(), it->second) == bodies.end())
+                    bodies.push_back(it->second);
+            }
+            return bodiesResolve;
+        };
+        // Real line meshes under the coordinate node, so that a rollback must remove them.
+        h.topClearanceContours = [this](const TopClearancePlan &) {
+            std::vector<std::string> ids;
+            Scene *scene = DesignAreaController::instance()->scene();
+            for (int i = 0; i < contourCount; ++i) {
+                const float x = float(i) * 30.0f;
+                auto *mesh = new Mesh(new Line3DGeometry({{x, 0, 0}, {x + 20, 0, 0}, {x + 20, 0, 0},
+                                                          {x + 20, 20, 0}, {x + 20, 20, 0}, {x, 0, 0}}),
+                                      new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Ordinary);
+                mesh->kind = MeshKind::Shape;
+                if (!scene->attachToAxisNode(mesh)) {
+                    delete mesh;
+                    continue;
+                }
+                ids.push_back(mesh->id);
+            }
+            made.insert(made.end(), ids.begin(), ids.end());
+            return ids;
+        };
+        // Called once the steps before generation are done: what they left.
+        h.numberTools = [this](const QList<Paths *> &records) {
+            after = records;
+            depthsAfter.clear();
+            for (const Paths *p : records)
+                depthsAfter.emplace_back(p->depth().getStartDepth(), p->depth().getEndDepth());
+            if (inspect)
+                inspect(records);
+        };
+        return h;
+    }
+
+    bool madeStillInScene() const
+    {
+        Scene *scene = DesignAreaController::instance()->scene();
+        return std::any_of(made.begin(), made.end(),
+                           [scene](const std::string &id) { return scene->findMeshRecursive(id); });
+    }
+};
+
+std::unique_ptr<Contour3DPath> topClearanceRecord(const std::vector<std::string> &bodies)
+{
+    auto top = std::make_unique<Contour3DPath>();
+    top->setPathName("3D Contour(Top Clearance)-1");
+    top->isShowStrategy2 = true;
+    top->outerContourOnly = true;
+    top->setModelMeshIds(bodies);
+    top->setSelectedMeshes(bodies);
+    top->setSelectObjCount(static_cast<int>(bodies.size()));
+    top->setStepMeshFaceSelectionMap({{"solid-" + bodies.front(), {1, 2}}});
+    return top;
+}
+
+Tool clearanceTool(const QString &id, double diameter)
+{
+    Tool t = toolrec_test::makeTool(id, 1, diameter, 3.175, 1, 20);
+    t.setId(id);
+    return t;
+}
+
+// Each check of the top-clearance pocket that fails tells its own reason, fails the run at
+// that record and takes everything the run made away with it.
+TEST_F(NewProjectWizard, Cnc3DRunRefusesATopClearancePocketItCannotMake)
+{
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
+    CNC3DSchemeServices::install(nullptr);
+    const QString stock =
+        "The stock bounds could not be determined for the top-clearance contour pocket.";
+    const QString noTool =
+        "No suitable 3.175 mm Flat End tool was found for the top-clearance contour pocket.";
+    const QString ownText = "No 3.175 mm Flat End tool is available for the top-clearance pocket.";
+    const QString badDiameter = "The recommended top-clearance tool has an invalid diameter.";
+    const QString bodies = "One or more selected model bodies could not be prepared for the "
+                           "top-clearance contour pocket. Please return to Pocket Rough and "
+                           "check the selected models.";
+    const QString contours = "One or more complete outer contours could not be generated for "
+                             "the top-clearance contour pocket. Please return to Pocket Rough "
+                             "and check the selected models.";
+    struct Case
+    {
+        const char *what;
+        bool planOk;
+        int expected; // outer contours the plan's one body should give
+        bool toolError;
+        QString toolId;
+        double diameter;
+        QString toolMessage;
+        std::string resolvedBody;
+        int contourCount;
+        QString warning;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"stock unknown", false, 1, false, "T", 3.175, {}, "A", 1, stock},
+        {"no tool, own text", true, 1, true, {}, 3.175, ownText, "A", 1, ownText},
+        {"no tool, no text", true, 1, true, {}, 3.175, {}, "A", 1, noTool},
+        {"tool without id", true, 1, false, {}, 3.175, {}, "A", 1, noTool},
+        {"zero diameter", true, 1, false, "T", 0.0, {}, "A", 1, badDiameter},
+        {"diameter not a number", true, 1, false, "T", nan, {}, "A", 1, badDiameter},
+        {"other bodies", true, 1, false, "T", 3.175, {}, "B", 1, bodies},
+        {"bodies unresolved", true, 1, false, "T", 3.175, {}, "", 1, bodies},
+        {"a contour missing", true, 2, false, "T", 3.175, {}, "A", 1, contours},
+        {"no contour", true, 1, false, "T", 3.175, {}, "A", 0, contours},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClearance fake;
+        fake.plan.ok = c.planOk;
+        fake.plan.depth = 2.5;
+        fake.plan.bodies = {{"A", c.expected}};
+        fake.tool.error = c.toolError;
+        Tool tool = clearanceTool(c.toolId, c.diameter);
+        tool.setId(c.toolId);
+        fake.tool.tools = {tool};
+        fake.tool.message = c.toolMessage;
+        fake.bodiesResolve = !c.resolvedBody.empty();
+        fake.bodyOf = {{"bodyA", c.resolvedBody}};
+        fake.contourCount = c.contourCount;
+        auto filler = std::make_unique<Contour3DPath>();
+        filler->setPathName("outline");
+        filler->outerContourOnly = true;
+        auto top = topClearanceRecord({"bodyA"});
+        fake.steps[filler.get()] = {8, false, 0};
+        fake.steps[top.get()] = {7, false, 0};
+        QList<Paths *> given{filler.release(), top.release()};
+        CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+        hooks.contoursFromBodies = true;
+        QStringList warnings;
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        int failed = -2;
+        const std::int32_t answer = area->generateSchemePaths(given, hooks, &failed);
+        area->showWarning = nullptr;
+        EXPECT_NE(answer, 0);
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(warnings, QStringList({c.warning}));
+        EXPECT_FALSE(fake.madeStillInScene());
+        EXPECT_TRUE(fake.after.isEmpty()) << "no record reached generation";
+    }
+}
+
+// A top-clearance pocket whose models have no room above them is dropped without a word; the
+// run goes on with the other records.
+TEST_F(NewProjectWizard, Cnc3DRunDropsATopClearancePocketWithNothingToClear)
+{
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
+    CNC3DSchemeServices::install(nullptr);
+    FakeClearance fake;
+    fake.plan.ok = true;
+    auto filler = std::make_unique<Contour3DPath>();
+    filler->setPathName("outline");
+    Paths *kept = filler.get();
+    auto top = topClearanceRecord({"bodyA"});
+    fake.steps[filler.get()] = {8, false, 0};
+    fake.steps[top.get()] = {7, false, 0};
+    QList<Paths *> given{top.release(), filler.release()};
+    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+    hooks.contoursFromBodies = true;
+    hooks.accept = [](Paths *) { return false; };
+    QStringList warnings;
+    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+    int failed = -2;
+    area->generateSchemePaths(given, hooks, &failed);
+    area->showWarning = nullptr;
+    ASSERT_EQ(fake.after.size(), 1);
+    EXPECT_EQ(fake.after.front(), kept);
+    EXPECT_TRUE(fake.askedName.isEmpty()) << "no tool is asked for a pocket that is dropped";
+    // The refusal of the one record left: item 1 of 1, at its place among those given.
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(warnings, QStringList({"Toolpath generation failed at item 1/1 (3D Contour).\n"
+                                     "Please check the tool, selected objects, and parameters "
+                                     "for this step, then try again."}));
+}
+
+// The run writes the pocket from the plan and the tool, and the records after it start where
+// the clearance ended over all of their bodies: a roughing pocket of the same item, the 3D
+// contour and drilling steps of any; not another item's roughing, a finishing pocket, a body
+// left uncleared or a clearance too small to count.
+TEST_F(NewProjectWizard, Cnc3DRunStartsTheRecordsAfterTheClearanceWhereItEnded)
+{
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
+    CNC3DSchemeServices::install(nullptr);
+    FakeClearance fake;
+    fake.plan.ok = true;
+    fake.plan.depth = 2.5;
+    fake.plan.bodies = {{"A", 0}, {"B", 1}};
+    fake.tool.error = false;
+    fake.tool.tools = {clearanceTool("T", 3.175)};
+    fake.bodyOf = {{"bodyA", "A"}, {"bodyB", "B"}, {"meshA", "A"}, {"meshB", "B"},
+                   {"meshC", "C"}};
+    fake.contourCount = 2;
+    QList<Paths *> given;
+    const auto add = [&](std::unique_ptr<Paths> p, int type, bool variant, int item,
+                         std::vector<std::string> meshes) {
+        p->setSelectedMeshes(meshes);
+        p->setSelectObjCount(1);
+        // Left alone, the start stays where the step put it.
+        p->depth().setStartDepth(7.0);
+        fake.steps[p.get()] = {type, variant, item};
+        given << p.release();
+    };
+    auto top = topClearanceRecord({"bodyA", "bodyB"});
+    Contour3DPath *clearance = top.get();
+    add(std::move(top), 7, false, 0, {"bodyA", "bodyB"});
+    add(std::make_unique<Pocket3DPath>(), 7, false, 0, {"meshA"});
+    add(std::make_unique<Pocket3DPath>(), 7, false, 1, {"meshA"});
+    add(std::make_unique<Pocket3DPath>(), 7, true, 0, {"meshA"});
+    auto contour = std::make_unique<Contour3DPath>();
+    contour->setModelMeshIds({"meshB"});
+    add(std::move(contour), 8, false, 0, {"meshA"});
+    add(std::make_unique<Contour3DPath>(), 8, false, 0, {"meshA", "meshC"});
+    add(std::make_unique<Drill3DPath>(), 10, false, 0, {"meshB"});
+    add(std::make_unique<Pocket3DPath>(), 0, false, -1, {"meshA"}); // not the scheme's
+    // The pocket as the plan and the tool made it.
+    bool inspected = false;
+    fake.inspect = [&](const QList<Paths *> &records) {
+        inspected = true;
+        ASSERT_EQ(records.front(), clearance);
+        ASSERT_EQ(clearance->getTools().size(), 1);
+        EXPECT_EQ(clearance->getTools().front()->getId(), QStringLiteral("T"));
+        EXPECT_DOUBLE_EQ(clearance->getPositionOffset(), -(3.175 + 0.2));
+        EXPECT_EQ(clearance->getPathName(),
+                  clearance->formatToolNumbers() + QStringLiteral("3D Contour(Top Clearance)-1"));
+        EXPECT_TRUE(clearance->getPathName().startsWith("[T"));
+        EXPECT_EQ(clearance->getContourMeshIds(), fake.made);
+        EXPECT_EQ(clearance->getSelectedMeshes(), fake.made);
+        EXPECT_EQ(clearance->getSelectObjCount(), 2);
+        EXPECT_EQ(clearance->getChooseType(), 2);
+        for (Mesh *ring : DesignAreaController::instance()->findMeshesByUuid(fake.made))
+            EXPECT_FALSE(ring->isVisible());
+    };
+    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+    hooks.contoursFromBodies = true;
+    hooks.accept = [](Paths *) { return false; };
+    area->showWarning = [](const QString &, const QString &) {};
+    // The scheme lost track of the last record: it is no step's.
+    fake.steps.erase(given.back());
+    area->generateSchemePaths(given, hooks, nullptr);
+    area->showWarning = nullptr;
+    EXPECT_TRUE(inspected);
+    ASSERT_EQ(fake.after.size(), given.size());
+    const std::vector<double> starts = {0.0, 2.5, 0.0, 7.0, 2.5, 0.0, 2.5, 7.0};
+    for (int i = 0; i < fake.after.size(); ++i)
+        EXPECT_DOUBLE_EQ(fake.depthsAfter[std::size_t(i)].first, starts[std::size_t(i)])
+            << "record " << i;
+    EXPECT_DOUBLE_EQ(fake.depthsAfter[0].second, 2.5);
+    // Asked about the pocket's own bodies and faces, then for the plan's bodies and depth.
+    EXPECT_EQ(fake.plannedBodies, (std::vector<std::string>{"bodyA", "bodyB"}));
+    EXPECT_EQ(fake.plannedFaces, (FaceSelectionMap{{"solid-bodyA", {1, 2}}}));
+    EXPECT_EQ(fake.askedName, QStringLiteral("3D Contour(Top Clearance)-1"));
+    EXPECT_EQ(fake.askedBodies, (std::vector<std::string>{"A", "B"}));
+    EXPECT_DOUBLE_EQ(fake.askedDepth, 2.5);
+    EXPECT_FALSE(fake.madeStillInScene()) << "the refused run took the outlines away";
+}
+
+// A clearance of 0.001 mm or less is none: the records after it keep starting at the top.
+TEST_F(NewProjectWizard, Cnc3DRunIgnoresATopClearanceTooSmallToCount)
+{
+    QTemporaryDir partDir;
+    SchemeSession *session = nullptr;
+    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
+    CNC3DSchemeServices::install(nullptr);
+    for (const double depth : {0.001, 0.0011}) {
+        SCOPED_TRACE(depth);
+        FakeClearance fake;
+        fake.plan.ok = true;
+        fake.plan.depth = depth;
+        fake.plan.bodies = {{"A", 1}};
+        fake.tool.error = false;
+        fake.tool.tools = {clearanceTool("T", 3.175)};
+        fake.bodyOf = {{"bodyA", "A"}, {"meshA", "A"}};
+        auto top = topClearanceRecord({"bodyA"});
+        auto pocket = std::make_unique<Pocket3DPath>();
+        pocket->setSelectedMeshes({"meshA"});
+        pocket->setSelectObjCount(1);
+        fake.steps[top.get()] = {7, false, 0};
+        fake.steps[pocket.get()] = {7, false, 0};
+        QList<Paths *> given{top.release(), pocket.release()};
+        CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+        hooks.contoursFromBodies = true;
+        hooks.accept = [](Paths *) { return false; };
+        area->showWarning = [](const QString &, const QString &) {};
+        area->generateSchemePaths(given, hooks, nullptr);
+        area->showWarning = nullptr;
+        ASSERT_EQ(fake.depthsAfter.size(), 2u);
+        EXPECT_DOUBLE_EQ(fake.depthsAfter[1].first, depth > 0.001 ? depth : 0.0);
+    }
 }
 
 // A part with holes too small for the roughing tool, as a user sees it in English and

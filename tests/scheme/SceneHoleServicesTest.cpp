@@ -16,11 +16,13 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/ModelLoader.h>
 #include <toolrec/HoleAnalysisCache.h>
 #include <toolrecui/SceneSelectionDigest.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/TopClearancePlan.h>
 
 #include <QFileInfo>
 
@@ -444,4 +446,139 @@ TEST_F(SceneHoleTest, SmallThroughHolesGetHiddenContourMeshesAtTheirBottoms)
     Mesh *large = load(writePlate(dir, {{5.0, 0}}));
     ASSERT_NE(large, nullptr);
     EXPECT_TRUE(CNC3DSchemeServices::instance().smallHoleContours({large->id}).empty());
+}
+
+namespace scene_hole_test {
+
+// The face-selectable solid under the part.
+Mesh *solidOf(Mesh *part)
+{
+    Mesh *solid = nullptr;
+    part->traverse([&solid](Mesh *m) {
+        if (!solid && m->kind == MeshKind::FaceSelectable)
+            solid = m;
+    });
+    return solid;
+}
+
+std::size_t lineMeshes(Scene *scene)
+{
+    std::size_t lines = 0;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        node->traverse([&lines](Mesh *mesh) { lines += mesh->kind == MeshKind::Shape ? 1 : 0; });
+    return lines;
+}
+
+} // namespace scene_hole_test
+
+// The jobs measure depths down from the work origin, here the centre of the stock: the plan
+// ends 0.1 mm above the plate's top below the origin, however far the stock top stands above.
+TEST_F(SceneHoleTest, TopClearancePlanEndsJustAboveThePartBelowTheWorkOrigin)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    struct Case
+    {
+        float bottom; // of the 5 mm plate, about the origin
+        double stockHeight;
+        bool bodies;
+        double depth;
+    };
+    const Case cases[] = {
+        {-7.0f, 14.0, true, 1.9},
+        {-7.0f, 4.2, true, 1.9},
+        // Its top above the origin: nothing to clear below it.
+        {-4.0f, 14.0, false, 0.0},
+        // The stock top level with the plate's: no room at all.
+        {-4.0f, 2.0, false, 0.0},
+    };
+    float at = 0.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bottom << " in " << c.stockHeight);
+        part->translate(glm::vec3(0.0f, 0.0f, c.bottom - at));
+        at = c.bottom;
+        part->updateMatrixWorld();
+        fixture.project().stStockInfo.height = c.stockHeight;
+        const TopClearancePlan plan = scheme_internal::sceneTopClearancePlan({part->id}, {});
+        EXPECT_TRUE(plan.ok);
+        if (!c.bodies) {
+            EXPECT_TRUE(plan.bodies.empty());
+            continue;
+        }
+        EXPECT_NEAR(plan.depth, c.depth, 1e-4);
+        ASSERT_EQ(plan.bodies.size(), 1u);
+        EXPECT_EQ(plan.bodies[0].bodyId, part->id);
+        EXPECT_EQ(static_cast<std::size_t>(plan.bodies[0].expectedContours),
+                  plan.outlines.size());
+    }
+}
+
+// The plan's outlines become the plate's outer outline raised to 0.1 mm above its top, hidden
+// and named as the run's; limiting the plan to the faces of its outlines changes nothing.
+TEST_F(SceneHoleTest, TopClearanceContoursRingThePlateAboveItsTop)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    part->translate(glm::vec3(0.0f, 0.0f, -7.0f));
+    part->updateMatrixWorld();
+    fixture.project().stStockInfo.length = 200.0;
+    fixture.project().stStockInfo.width = 200.0;
+    fixture.project().stStockInfo.height = 14.0;
+    const TopClearancePlan plan = scheme_internal::sceneTopClearancePlan({part->id}, {});
+    ASSERT_TRUE(plan.ok);
+    ASSERT_FALSE(plan.outlines.empty());
+    FaceSelectionMap faces;
+    for (const TopClearanceOutline &o : plan.outlines)
+        if (!o.meshName.empty())
+            faces[o.meshName].insert(faces[o.meshName].end(), o.faceIds.begin(), o.faceIds.end());
+    const TopClearancePlan limited = scheme_internal::sceneTopClearancePlan({part->id}, faces);
+    EXPECT_NEAR(limited.depth, plan.depth, 1e-9);
+    ASSERT_EQ(limited.bodies.size(), 1u);
+    EXPECT_EQ(limited.bodies[0].expectedContours, plan.bodies[0].expectedContours);
+
+    const std::vector<std::string> rings =
+        CNC3DSchemeServices::instance().buildTopClearanceContours(plan);
+    ASSERT_EQ(rings.size(), plan.outlines.size());
+    const Box3 plate = part->worldBoundingBox();
+    for (const std::string &id : rings) {
+        Mesh *ring = scene->findMeshRecursive(id);
+        ASSERT_NE(ring, nullptr) << id;
+        EXPECT_EQ(ring->kind, MeshKind::Shape);
+        EXPECT_FALSE(ring->isVisible());
+        EXPECT_EQ(ring->name.rfind("pocket_rough_top_clearance_contour_", 0), 0u) << ring->name;
+        const Box3 box = ring->worldBoundingBox();
+        EXPECT_NEAR(box.min.z, -1.9, 1e-4);
+        EXPECT_NEAR(box.max.z, -1.9, 1e-4);
+        EXPECT_NEAR(box.min.x, plate.min.x, 0.02);
+        EXPECT_NEAR(box.max.x, plate.max.x, 0.02);
+        EXPECT_NEAR(box.min.y, plate.min.y, 0.02);
+        EXPECT_NEAR(box.max.y, plate.max.y, 0.02);
+    }
+    EXPECT_NEAR(controller->commonBottomDepth(rings).depth, plan.depth, 1e-4)
+        << "the contour's job ends where the plan does";
+    controller->removeMeshesByUuid(rings);
+
+    // Tops apart by more than 0.001 mm share no height: no outline at all.
+    TopClearancePlan apart = plan;
+    apart.outlines.push_back(apart.outlines.front());
+    apart.outlines.back().topZ += 0.002;
+    const std::size_t before = scene_hole_test::lineMeshes(scene);
+    EXPECT_TRUE(CNC3DSchemeServices::instance().buildTopClearanceContours(apart).empty());
+    EXPECT_EQ(scene_hole_test::lineMeshes(scene), before);
+}
+
+TEST_F(SceneHoleTest, BodiesOfMeshesAreTheirModels)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    Mesh *solid = scene_hole_test::solidOf(part);
+    ASSERT_NE(solid, nullptr);
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    std::vector<std::string> bodies;
+    EXPECT_TRUE(services.bodyIdsOfMeshes({solid->id, part->id, "missing"}, bodies));
+    EXPECT_EQ(bodies, std::vector<std::string>{part->id});
+    EXPECT_FALSE(services.bodyIdsOfMeshes({"missing"}, bodies));
+    EXPECT_FALSE(services.bodyIdsOfMeshes({}, bodies));
 }

@@ -4,6 +4,7 @@
 #include "../CNC3DSchemeServices.h"
 
 #include <geometry/Box3.h>
+#include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -12,12 +13,14 @@
 #include <render/scene/Scene.h>
 #include <toolrec/FaceSelectionOps.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/TopClearancePlan.h>
 
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace scheme_internal {
@@ -43,6 +46,38 @@ void modelVertexTops(Scene *scene, Mesh *mesh, bool &found, double &z)
     for (Mesh *child : mesh->children)
         if (child)
             modelVertexTops(scene, child, found, z);
+}
+
+constexpr char kClearanceContourPrefix[] = "pocket_rough_top_clearance_contour_";
+// The scheme's contour colour, #FF00D9.
+const glm::vec3 kSchemeContourColour(1.0f, 0.0f, 217.0f / 255.0f);
+constexpr std::int32_t kLargestOutline = 1;
+
+void collectFaceSelectable(Mesh *mesh, std::vector<Mesh *> &out)
+{
+    if (mesh->kind == MeshKind::FaceSelectable)
+        out.push_back(mesh);
+    for (Mesh *child : mesh->children)
+        if (child)
+            collectFaceSelectable(child, out);
+}
+
+// The whole model's outline: its face selections would limit it to the chosen faces.
+std::vector<Mesh *> wholeModelOutline(toolpath::ToolpathBuilder &builder, Mesh *root)
+{
+    std::vector<Mesh *> solids;
+    collectFaceSelectable(root, solids);
+    std::vector<std::vector<int>> kept;
+    for (Mesh *solid : solids) {
+        kept.push_back(solid->selectedFaces);
+        solid->selectedFaces.clear();
+    }
+    std::vector<Mesh *> objects{root};
+    std::vector<Mesh *> rings =
+        builder.buildProjectedContourMesh(objects, kSchemeContourColour, true, kLargestOutline);
+    for (std::size_t i = 0; i < solids.size(); ++i)
+        solids[i]->selectedFaces = kept[i];
+    return rings;
 }
 
 } // namespace
@@ -178,6 +213,111 @@ std::vector<TopClearanceRegion> sceneTopClearanceRegions(const std::vector<std::
     Scene *scene = DesignAreaController::instance()->scene();
     return topClearanceRegionsOf(
         TopClearanceAnalysis::groups(sceneTopClearance(scene, ids, FaceSelectionMap())));
+}
+
+} // namespace scheme_internal
+
+namespace scheme_internal {
+
+TopClearancePlan topClearancePlanOf(const TopClearanceAnalysis &analysis)
+{
+    TopClearancePlan plan;
+    plan.ok = analysis.valid;
+    if (!plan.ok)
+        return plan;
+    // The jobs measure depths down from the work origin, not from the stock top: the
+    // clearance ends 0.1 above the highest top, that far below the origin.
+    double highest = -std::numeric_limits<double>::infinity();
+    for (const TopClearanceFeature &f : analysis.features)
+        highest = std::max(highest, f.topZ);
+    const double depth = -(highest + TopClearanceAnalysis::kLift);
+    if (!std::isfinite(depth) || depth <= TopClearanceAnalysis::kMinimum)
+        return plan;
+    plan.depth = depth;
+    std::map<std::string, std::size_t> at;
+    for (const TopClearanceFeature &f : analysis.features) {
+        TopClearanceOutline outline;
+        outline.bodyId = f.objectName.toStdString();
+        outline.meshName = f.meshName.toStdString();
+        outline.faceIds.assign(f.faceIds.begin(), f.faceIds.end());
+        outline.topZ = f.topZ;
+        plan.outlines.push_back(outline);
+        const auto found = at.find(outline.bodyId);
+        if (found == at.end()) {
+            at.emplace(outline.bodyId, plan.bodies.size());
+            plan.bodies.push_back({outline.bodyId, std::max(1, f.expectedContours)});
+        } else {
+            plan.bodies[found->second].expectedContours += std::max(1, f.expectedContours);
+        }
+    }
+    return plan;
+}
+
+TopClearancePlan sceneTopClearancePlan(const std::vector<std::string> &ids,
+                                       const FaceSelectionMap &faces)
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    FaceSelectionMap filter;
+    for (const auto &[mesh, list] : faces)
+        if (!mesh.empty() && !list.empty())
+            filter[mesh] = list;
+    return topClearancePlanOf(sceneTopClearance(scene, ids, filter));
+}
+
+std::vector<std::string> sceneTopClearanceContours(const TopClearancePlan &plan)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    std::vector<std::string> made;
+    if (!plan.ok || plan.outlines.empty() || !scene || !builder)
+        return made;
+    double top = plan.outlines.front().topZ;
+    for (const TopClearanceOutline &o : plan.outlines)
+        top = std::max(top, o.topZ);
+    if (!std::isfinite(top))
+        return made;
+    for (const TopClearanceOutline &o : plan.outlines)
+        if (!std::isfinite(o.topZ) || std::abs(o.topZ - top) > TopClearanceAnalysis::kSameTop)
+            return made;
+    const double level = top + TopClearanceAnalysis::kLift;
+    for (const TopClearanceOutline &o : plan.outlines) {
+        Mesh *root = o.bodyId.empty() ? nullptr : scene->findMeshRecursive(o.bodyId);
+        if (!root)
+            continue;
+        std::vector<Mesh *> rings;
+        if (!o.meshName.empty() && !o.faceIds.empty()) {
+            if (Mesh *mesh = scene->findMeshRecursive(o.meshName)) {
+                std::vector<int> faces = o.faceIds;
+                rings = builder->buildProjectedContourMeshForFaces(mesh, faces,
+                                                                   kSchemeContourColour, true,
+                                                                   kLargestOutline);
+            }
+        } else {
+            rings = wholeModelOutline(*builder, root);
+        }
+        for (Mesh *ring : rings) {
+            if (!ring)
+                continue;
+            const bool usable = ring->geometry && !ring->geometry->position.values.empty();
+            const double h =
+                usable ? (ring->localMatrix * glm::vec4(ring->geometry->position.values.front(), 1.0f)).z
+                       : 0.0;
+            if (!usable || !std::isfinite(level) || !std::isfinite(h)) {
+                controller->removeMeshesByUuid({ring->id});
+                continue;
+            }
+            ring->translate(glm::vec3(0.0f, 0.0f, static_cast<float>(level - h)));
+            ring->name = kClearanceContourPrefix + ring->name;
+            ring->updateBoundingBox();
+            // The depth checks read the cached world box, which a moved mesh has not made.
+            ring->updateMatrixWorld();
+            ring->worldBoundingBox();
+            controller->setMeshDisplayMode(ring->id, false, 0);
+            made.push_back(ring->id);
+        }
+    }
+    return made;
 }
 
 } // namespace scheme_internal

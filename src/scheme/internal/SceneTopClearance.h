@@ -12,6 +12,7 @@
 
 class Mesh;
 class Scene;
+struct TopClearancePlan;
 struct TopClearanceRegion;
 
 namespace scheme_internal {
@@ -30,8 +31,19 @@ TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::stri
 // One region per group of equal tops: the root models (meshId) and the faces of its
 // features (stepMeshId, faces); height is the group's smallest clearance.
 std::vector<TopClearanceRegion> topClearanceRegionsOf(const std::vector<TopClearanceGroup> &groups);
-// The regions of the work area's meshes, every feature admitted. Not yet the program's
-// answer: the run must first give the contour its tool, rings and start depths.
+// The regions of the work area's meshes, every feature admitted.
 std::vector<TopClearanceRegion> sceneTopClearanceRegions(const std::vector<std::string> &ids);
+
+// The plan of an analysis: its bodies (each once, in order, with one outline per record) and
+// its records as outlines; depth is how far below the work origin the clearance ends, 0.1 mm
+// above the highest top. Not ok when the analysis is invalid; no bodies when the clearance
+// does not reach below the origin.
+TopClearancePlan topClearancePlanOf(const TopClearanceAnalysis &analysis);
+// The plan of the work area's meshes, only the features of `faces` when it has any.
+TopClearancePlan sceneTopClearancePlan(const std::vector<std::string> &ids,
+                                       const FaceSelectionMap &faces);
+// The largest outer outline of each of the plan's outlines, raised to 0.1 above their common
+// top, hidden, under the coordinate node; none when the tops differ by more than 0.001 mm.
+std::vector<std::string> sceneTopClearanceContours(const TopClearancePlan &plan);
 
 } // namespace scheme_internal
