@@ -268,6 +268,10 @@ protected:
         return widest ? std::vector<std::string>{widest->id} : std::vector<std::string>{};
     }
 
+    std::vector<std::string> runClearanceScheme(const QTemporaryDir &dir, QStringList &warnings);
+    // The current face's operation whose name holds the text.
+    Paths *currentOperation(const QString &text) const;
+
     CutterPathDesignArea *area = nullptr;
     QList<Paths *> paths;
     QList<PathOrigin> origins;
@@ -1406,20 +1410,20 @@ TEST_F(NewProjectWizard, Cnc3DRunMillsTheChosenHoleAlongItsOutline)
 // roughing step makes gets the library's 3.175 mm flat end mill and cuts from the stock top
 // down to 0.1 mm above the plate along the plate's outline, raised to that height; the
 // roughing pocket and the 3D contour of the plate then start where the clearance ended.
-TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)
+// Generate Path on a 5 mm plate with a large hole, the work origin on the top of the 20 mm
+// stock 12.5 mm above the plate's top face; a roughing and a 3D contour step over the plate,
+// one library tool. The plate's objects; none when the run did not succeed.
+std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDir &dir,
+                                                              QStringList &warnings)
 {
-    toolrec_test::InstalledFakes fakes;
-    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
-    QTemporaryDir partDir;
     SchemeSession *session = nullptr;
-    const std::vector<std::string> ids = startOnPlate(partDir, {{5.0, 0}}, session);
-    ASSERT_FALSE(ids.empty());
+    const std::vector<std::string> ids = startOnPlate(dir, {{5.0, 0}}, session);
+    if (ids.empty())
+        return {};
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    // The work origin on the top of the 20 mm stock, 12.5 mm above the plate's top face.
     area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
-    DesignAreaController *controller = DesignAreaController::instance();
-    ASSERT_NEAR(controller->depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
-    const double clearance = 12.5 - 0.1;
+    EXPECT_NEAR(DesignAreaController::instance()->depthBelowStockTop(ids).value_or(0.0), 17.5,
+                1e-3);
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;
@@ -1430,19 +1434,34 @@ TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)
     outline.nSelectObjCount = 1;
     outline.cutterID = QStringLiteral("F3n");
     project().cnc3DScheme.lstContour3DScheme = {outline};
-    QStringList warnings;
     const bool done = runScheme(session, warnings);
     CNC3DSchemeServices::install(nullptr);
-    ASSERT_TRUE(done) << warnings.join('\n').toStdString();
+    return done ? ids : std::vector<std::string>();
+}
+
+Paths *NewProjectWizard::currentOperation(const QString &text) const
+{
     DesignItem *face = ProjectManager::instance()->currentDesignItem();
-    ASSERT_TRUE(face);
-    const QStringList names = pathNames(face->getPathList());
-    const auto named = [&](const QString &text) -> Paths * {
-        for (Paths *p : face->getPathList())
-            if (p->getPathName().contains(text))
-                return p;
+    if (!face)
         return nullptr;
-    };
+    for (Paths *p : face->getPathList())
+        if (p->getPathName().contains(text))
+            return p;
+    return nullptr;
+}
+
+TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir partDir;
+    QStringList warnings;
+    const std::vector<std::string> ids = runClearanceScheme(partDir, warnings);
+    ASSERT_FALSE(ids.empty()) << warnings.join('\n').toStdString();
+    DesignAreaController *controller = DesignAreaController::instance();
+    const double clearance = 12.5 - 0.1;
+    const QStringList names = pathNames(ProjectManager::instance()->currentDesignItem()->getPathList());
+    const auto named = [this](const QString &text) { return currentOperation(text); };
     auto *top = dynamic_cast<Contour3DPath *>(named("3D Contour(Top Clearance)-1"));
     ASSERT_TRUE(top) << names.join(", ").toStdString();
     EXPECT_EQ(top->getPathName(), QStringLiteral("[T1]3D Contour(Top Clearance)-1"));
@@ -1846,6 +1865,44 @@ TEST_F(NewProjectWizard, Cnc3DRunIgnoresATopClearanceTooSmallToCount)
         EXPECT_DOUBLE_EQ(fake.depthsAfter[1].first, depth > 0.001 ? depth : 0.0);
     }
 }
+
+// The top-clearance pocket in the operations list, as a user sees it in English and
+// Simplified Chinese once Generate Path has made it.
+class TopClearanceScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TopClearanceScreens, OperationsListShowsTheClearanceFirst)
+{
+    const int language = GetParam();
+    const ShotLanguage shotLanguage(language);
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    window->resize(1100, 1000);
+    QTemporaryDir partDir;
+    QStringList warnings;
+    ASSERT_FALSE(runClearanceScheme(partDir, warnings).empty())
+        << warnings.join('\n').toStdString();
+    const QString name = language == 0 ? QStringLiteral("3D Contour(Top Clearance)-1")
+                                       : QStringLiteral("3D轮廓(顶部清理)-1");
+    Paths *top = currentOperation(name);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(ProjectManager::instance()->currentDesignItem()->getPathList().front(), top);
+    QCoreApplication::processEvents();
+    KnifePathDragWdg *card = area->pathControl()->findPathCard(top->getId());
+    ASSERT_TRUE(card);
+    card->grab().save(shotLanguage.dir + "/top_clearance_card_" + shotLanguage.suffix + ".png");
+    area->sidePanel()->grab().save(shotLanguage.dir + "/top_clearance_operations_" +
+                                   shotLanguage.suffix + ".png");
+    window->grab().save(shotLanguage.dir + "/top_clearance_window_" + shotLanguage.suffix +
+                        ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TopClearanceScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
 
 // A part with holes too small for the roughing tool, as a user sees it in English and
 // Simplified Chinese: the Pocket Rough item finds them and shows its Small Hole Tool row, and
