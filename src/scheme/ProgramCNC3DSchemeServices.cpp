@@ -36,9 +36,7 @@ QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
         return out;
     std::set<std::string> seen;
     for (const std::string &id : ids) {
-        Mesh *mesh = scene->findMesh(id);
-        if (!mesh)
-            mesh = scene->findMeshRecursive(id);
+        Mesh *mesh = scheme_internal::findSchemeMesh(scene, id);
         std::vector<Mesh *> models;
         if (mesh)
             collectModelMeshes(mesh, models);
@@ -47,6 +45,12 @@ QList<QByteArray> scheme_internal::solidIds(const std::vector<std::string> &ids)
                 out << QByteArray::fromStdString(model->id);
     }
     return out;
+}
+
+Mesh *scheme_internal::findSchemeMesh(Scene *scene, const std::string &id)
+{
+    Mesh *mesh = scene ? scene->findMesh(id) : nullptr;
+    return mesh || !scene ? mesh : scene->findMeshRecursive(id);
 }
 
 Mesh *scheme_internal::rootModelOf(Mesh *mesh)
@@ -69,9 +73,7 @@ HoleFeatureAnalysis scheme_internal::sceneHoleAnalysis(const std::vector<std::st
     // A hidden model is no part of the work: its holes are not machined.
     std::vector<std::string> shown;
     for (const std::string &id : ids) {
-        Mesh *mesh = scene->findMesh(id);
-        if (!mesh)
-            mesh = scene->findMeshRecursive(id);
+        Mesh *mesh = scheme_internal::findSchemeMesh(scene, id);
         Mesh *root = scheme_internal::rootModelOf(mesh);
         if (root && root->isVisible() && !root->name.empty())
             shown.push_back(id);
@@ -178,9 +180,7 @@ public:
             return false;
         std::set<std::string> seen;
         for (const std::string &id : ids) {
-            Mesh *mesh = scene->findMesh(id);
-            if (!mesh)
-                mesh = scene->findMeshRecursive(id);
+            Mesh *mesh = scheme_internal::findSchemeMesh(scene, id);
             // An id of no mesh is machined by no job either (a model's file name, say).
             if (!mesh)
                 continue;

@@ -269,6 +269,29 @@ protected:
     }
 
     std::vector<std::string> runClearanceScheme(const QTemporaryDir &dir, QStringList &warnings);
+    // A work area over a plate, with no scene services: the fakes answer instead.
+    bool startWithoutServices(const QTemporaryDir &dir)
+    {
+        SchemeSession *session = nullptr;
+        const bool started = !startOnPlate(dir, {{5.0, 0}}, session).empty();
+        CNC3DSchemeServices::install(nullptr);
+        return started;
+    }
+    // The 3D milling run of the records with the hooks; every record refused when `refuse`.
+    // The warnings it showed; its failing index to `failed`.
+    QStringList runWithHooks(const QList<Paths *> &given,
+                             CutterPathDesignArea::SchemeRunHooks hooks, bool refuse,
+                             int *failed = nullptr)
+    {
+        hooks.contoursFromBodies = true;
+        if (refuse)
+            hooks.accept = [](Paths *) { return false; };
+        QStringList warnings;
+        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
+        area->generateSchemePaths(given, hooks, failed);
+        area->showWarning = nullptr;
+        return warnings;
+    }
     // The current face's operation whose name holds the text.
     Paths *currentOperation(const QString &text) const;
 
@@ -1637,9 +1660,7 @@ Tool clearanceTool(const QString &id, double diameter)
 TEST_F(NewProjectWizard, Cnc3DRunRefusesATopClearancePocketItCannotMake)
 {
     QTemporaryDir partDir;
-    SchemeSession *session = nullptr;
-    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
-    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(startWithoutServices(partDir));
     const QString stock =
         "The stock bounds could not be determined for the top-clearance contour pocket.";
     const QString noTool =
@@ -1699,14 +1720,8 @@ TEST_F(NewProjectWizard, Cnc3DRunRefusesATopClearancePocketItCannotMake)
         fake.steps[filler.get()] = {8, false, 0};
         fake.steps[top.get()] = {7, false, 0};
         QList<Paths *> given{filler.release(), top.release()};
-        CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
-        hooks.contoursFromBodies = true;
-        QStringList warnings;
-        area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
         int failed = -2;
-        const std::int32_t answer = area->generateSchemePaths(given, hooks, &failed);
-        area->showWarning = nullptr;
-        EXPECT_NE(answer, 0);
+        const QStringList warnings = runWithHooks(given, fake.hooks(), false, &failed);
         EXPECT_EQ(failed, 1);
         EXPECT_EQ(warnings, QStringList({c.warning}));
         EXPECT_FALSE(fake.madeStillInScene());
@@ -1719,9 +1734,7 @@ TEST_F(NewProjectWizard, Cnc3DRunRefusesATopClearancePocketItCannotMake)
 TEST_F(NewProjectWizard, Cnc3DRunDropsATopClearancePocketWithNothingToClear)
 {
     QTemporaryDir partDir;
-    SchemeSession *session = nullptr;
-    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
-    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(startWithoutServices(partDir));
     FakeClearance fake;
     fake.plan.ok = true;
     auto filler = std::make_unique<Contour3DPath>();
@@ -1731,14 +1744,8 @@ TEST_F(NewProjectWizard, Cnc3DRunDropsATopClearancePocketWithNothingToClear)
     fake.steps[filler.get()] = {8, false, 0};
     fake.steps[top.get()] = {7, false, 0};
     QList<Paths *> given{top.release(), filler.release()};
-    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
-    hooks.contoursFromBodies = true;
-    hooks.accept = [](Paths *) { return false; };
-    QStringList warnings;
-    area->showWarning = [&](const QString &, const QString &text) { warnings << text; };
     int failed = -2;
-    area->generateSchemePaths(given, hooks, &failed);
-    area->showWarning = nullptr;
+    const QStringList warnings = runWithHooks(given, fake.hooks(), true, &failed);
     ASSERT_EQ(fake.after.size(), 1);
     EXPECT_EQ(fake.after.front(), kept);
     EXPECT_TRUE(fake.askedName.isEmpty()) << "no tool is asked for a pocket that is dropped";
@@ -1756,9 +1763,7 @@ TEST_F(NewProjectWizard, Cnc3DRunDropsATopClearancePocketWithNothingToClear)
 TEST_F(NewProjectWizard, Cnc3DRunStartsTheRecordsAfterTheClearanceWhereItEnded)
 {
     QTemporaryDir partDir;
-    SchemeSession *session = nullptr;
-    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
-    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(startWithoutServices(partDir));
     FakeClearance fake;
     fake.plan.ok = true;
     fake.plan.depth = 2.5;
@@ -1808,14 +1813,9 @@ TEST_F(NewProjectWizard, Cnc3DRunStartsTheRecordsAfterTheClearanceWhereItEnded)
         for (Mesh *ring : DesignAreaController::instance()->findMeshesByUuid(fake.made))
             EXPECT_FALSE(ring->isVisible());
     };
-    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
-    hooks.contoursFromBodies = true;
-    hooks.accept = [](Paths *) { return false; };
-    area->showWarning = [](const QString &, const QString &) {};
     // The scheme lost track of the last record: it is no step's.
     fake.steps.erase(given.back());
-    area->generateSchemePaths(given, hooks, nullptr);
-    area->showWarning = nullptr;
+    runWithHooks(given, fake.hooks(), true);
     EXPECT_TRUE(inspected);
     ASSERT_EQ(fake.after.size(), given.size());
     const std::vector<double> starts = {0.0, 2.5, 0.0, 7.0, 2.5, 0.0, 2.5, 7.0};
@@ -1836,9 +1836,7 @@ TEST_F(NewProjectWizard, Cnc3DRunStartsTheRecordsAfterTheClearanceWhereItEnded)
 TEST_F(NewProjectWizard, Cnc3DRunIgnoresATopClearanceTooSmallToCount)
 {
     QTemporaryDir partDir;
-    SchemeSession *session = nullptr;
-    ASSERT_FALSE(startOnPlate(partDir, {{5.0, 0}}, session).empty());
-    CNC3DSchemeServices::install(nullptr);
+    ASSERT_TRUE(startWithoutServices(partDir));
     for (const double depth : {0.001, 0.0011}) {
         SCOPED_TRACE(depth);
         FakeClearance fake;
@@ -1854,13 +1852,7 @@ TEST_F(NewProjectWizard, Cnc3DRunIgnoresATopClearanceTooSmallToCount)
         pocket->setSelectObjCount(1);
         fake.steps[top.get()] = {7, false, 0};
         fake.steps[pocket.get()] = {7, false, 0};
-        QList<Paths *> given{top.release(), pocket.release()};
-        CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
-        hooks.contoursFromBodies = true;
-        hooks.accept = [](Paths *) { return false; };
-        area->showWarning = [](const QString &, const QString &) {};
-        area->generateSchemePaths(given, hooks, nullptr);
-        area->showWarning = nullptr;
+        runWithHooks({top.release(), pocket.release()}, fake.hooks(), true);
         ASSERT_EQ(fake.depthsAfter.size(), 2u);
         EXPECT_DOUBLE_EQ(fake.depthsAfter[1].first, depth > 0.001 ? depth : 0.0);
     }

@@ -82,6 +82,14 @@ protected:
         return entry;
     }
 
+    // A 200 x 200 mm stock of the height, centred on the work origin.
+    void setStock(double height)
+    {
+        fixture.project().stStockInfo.length = 200.0;
+        fixture.project().stStockInfo.width = 200.0;
+        fixture.project().stStockInfo.height = height;
+    }
+
     const Paths *named(const QString &prefix) const
     {
         for (const Paths *p : paths)
@@ -477,8 +485,6 @@ TEST_F(SceneHoleTest, TopClearancePlanEndsJustAboveThePartBelowTheWorkOrigin)
 {
     Mesh *part = load(writePlate(dir, {{5.0, 0}}));
     ASSERT_NE(part, nullptr);
-    fixture.project().stStockInfo.length = 200.0;
-    fixture.project().stStockInfo.width = 200.0;
     struct Case
     {
         float bottom; // of the 5 mm plate, about the origin
@@ -500,7 +506,7 @@ TEST_F(SceneHoleTest, TopClearancePlanEndsJustAboveThePartBelowTheWorkOrigin)
         part->translate(glm::vec3(0.0f, 0.0f, c.bottom - at));
         at = c.bottom;
         part->updateMatrixWorld();
-        fixture.project().stStockInfo.height = c.stockHeight;
+        setStock(c.stockHeight);
         const TopClearancePlan plan = scheme_internal::sceneTopClearancePlan({part->id}, {});
         EXPECT_TRUE(plan.ok);
         if (!c.bodies) {
@@ -523,9 +529,7 @@ TEST_F(SceneHoleTest, TopClearanceContoursRingThePlateAboveItsTop)
     ASSERT_NE(part, nullptr);
     part->translate(glm::vec3(0.0f, 0.0f, -7.0f));
     part->updateMatrixWorld();
-    fixture.project().stStockInfo.length = 200.0;
-    fixture.project().stStockInfo.width = 200.0;
-    fixture.project().stStockInfo.height = 14.0;
+    setStock(14.0);
     const TopClearancePlan plan = scheme_internal::sceneTopClearancePlan({part->id}, {});
     ASSERT_TRUE(plan.ok);
     ASSERT_FALSE(plan.outlines.empty());

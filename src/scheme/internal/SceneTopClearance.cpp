@@ -145,9 +145,7 @@ TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::stri
     std::vector<std::vector<MeasuredTop>> models;
     std::set<std::string> seen;
     for (const std::string &id : ids) {
-        Mesh *mesh = scene->findMesh(id);
-        if (!mesh)
-            mesh = scene->findMeshRecursive(id);
+        Mesh *mesh = findSchemeMesh(scene, id);
         Mesh *root = rootModelOf(mesh);
         if (!root || root->id.empty()) {
             models.emplace_back();
