@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TopClearancePlan.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -16,7 +18,6 @@
 #include <project/FaceSelection.h>
 #include <project/ProjectData.h>
 #include <render/scene/OriginPoint.h>
-#include <workarea/TopClearancePlan.h>
 
 #include <glm/vec3.hpp>
 
