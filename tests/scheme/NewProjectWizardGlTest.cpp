@@ -25,6 +25,7 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
+#include <widgets/MyMessageBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <i18n/Translator.h>
@@ -1888,6 +1889,35 @@ TEST_P(TopClearanceScreens, OperationsListShowsTheClearanceFirst)
                                    shotLanguage.suffix + ".png");
     window->grab().save(shotLanguage.dir + "/top_clearance_window_" + shotLanguage.suffix +
                         ".png");
+
+    // The longest of the pocket's refusals, in the box the program shows it in.
+    FakeClearance fake;
+    fake.plan.ok = true;
+    fake.plan.bodies = {{"A", 1}};
+    fake.tool.error = false;
+    fake.tool.tools = {clearanceTool("T", 3.175)};
+    fake.bodyOf = {{"bodyA", "A"}};
+    fake.contourCount = 0;
+    auto refused = topClearanceRecord({"bodyA"});
+    fake.steps[refused.get()] = {7, false, 0};
+    QString title;
+    QString text;
+    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+    hooks.contoursFromBodies = true;
+    area->showWarning = [&](const QString &t, const QString &m) {
+        title = t;
+        text = m;
+    };
+    area->generateSchemePaths({refused.release()}, hooks, nullptr);
+    area->showWarning = nullptr;
+    ASSERT_FALSE(text.isEmpty());
+    if (language == 1) {
+        EXPECT_NE(text.left(3), QStringLiteral("One")) << "untranslated: " << text.toStdString();
+    }
+    MyMessageBox box(MyMessageBox::Warning, title, text, QMessageBox::Ok, window.data());
+    box.show();
+    QCoreApplication::processEvents();
+    box.grab().save(shotLanguage.dir + "/top_clearance_refused_" + shotLanguage.suffix + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TopClearanceScreens, ::testing::Values(0, 1),
