@@ -9,6 +9,7 @@
 
 #include <scheme/CNC3DSchemeServices.h>
 #include <scheme/CNC3DStrategy.h>
+#include <scheme/internal/RootModel.h>
 #include <scheme/internal/SceneTopClearance.h>
 
 #include <geometry/features/FaceChoice.h>
@@ -585,4 +586,69 @@ TEST_F(SceneHoleTest, BodiesOfMeshesAreTheirModels)
     EXPECT_EQ(bodies, std::vector<std::string>{part->id});
     EXPECT_FALSE(services.bodyIdsOfMeshes({"missing"}, bodies));
     EXPECT_FALSE(services.bodyIdsOfMeshes({}, bodies));
+}
+
+// The 3D milling scheme over a plate under a taller stock: the roughing step's first record
+// is the plate's top-clearance contour, made of the program's regions on the scene.
+TEST_F(SceneHoleTest, RoughingOfAPlateUnderATallerStockStartsWithItsTopClearance)
+{
+    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    ASSERT_NE(part, nullptr);
+    part->translate(glm::vec3(0.0f, 0.0f, -7.0f));
+    part->updateMatrixWorld();
+    setStock(14.0);
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    ASSERT_FALSE(paths.isEmpty());
+    ASSERT_EQ(names.front(), QStringLiteral("3D Contour(Top Clearance)-1"))
+        << names.join(", ").toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("3D Contour(Top Clearance)-1")), 1);
+    const auto *top = dynamic_cast<const Contour3DPath *>(paths.front());
+    ASSERT_NE(top, nullptr);
+    PathOrigin origin;
+    ASSERT_TRUE(strategy.pathOrigin(top, origin));
+    EXPECT_EQ(origin.stepType, 7);
+    EXPECT_FALSE(origin.variant);
+    EXPECT_EQ(origin.entryIndex, 0);
+    EXPECT_EQ(top->getType(), 8);
+    EXPECT_TRUE(top->getTools().isEmpty()) << "the run gives it its tool";
+    EXPECT_TRUE(top->isShowStrategy2);
+    EXPECT_EQ(top->getContourPosition(), 1);
+    EXPECT_EQ(top->getPocketStrategy(), 0);
+    EXPECT_EQ(top->getDirection(), 2);
+    EXPECT_EQ(top->getWorkDirection(), 1);
+    EXPECT_EQ(top->getPathOrder(), 0);
+    EXPECT_DOUBLE_EQ(top->getEndOffset(), 0.0);
+    EXPECT_FALSE(top->bEnableStartPosition);
+    EXPECT_TRUE(top->selectModel);
+    EXPECT_FALSE(top->keepModelOpaque);
+    EXPECT_TRUE(top->outerContourOnly);
+    EXPECT_FALSE(top->innerContourOnly);
+    EXPECT_FALSE(top->smallHoleInnerContourOnly);
+    EXPECT_EQ(top->getChooseType(), 0);
+    EXPECT_EQ(top->getModelMeshIds(), std::vector<std::string>{part->id});
+    EXPECT_EQ(top->getModelObjCount(), 1);
+    EXPECT_TRUE(top->getContourMeshIds().empty());
+    EXPECT_EQ(top->getSelectedMeshes(), std::vector<std::string>{part->id});
+    EXPECT_EQ(top->getSelectObjCount(), 1);
+    EXPECT_DOUBLE_EQ(top->depth().getStartDepth(), 0.0);
+    EXPECT_FALSE(top->depth().getEnablelastlayer());
+    EXPECT_EQ(top->getTabs().getSupportTabs(), 0);
+    // The faces of the plate's top features, on its solid, which the run limits its plan to.
+    const FaceSelectionMap faces = top->getStepMeshFaceSelectionMap();
+    ASSERT_EQ(faces.size(), 1u);
+    Mesh *solid = scene->findMeshRecursive(faces.begin()->first);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->kind, MeshKind::FaceSelectable);
+    EXPECT_EQ(scheme_internal::rootModelOf(solid), part);
+    EXPECT_FALSE(faces.begin()->second.empty());
+    EXPECT_TRUE(std::is_sorted(faces.begin()->second.begin(), faces.begin()->second.end()));
+    const TopClearancePlan plan =
+        CNC3DSchemeServices::instance().planTopClearance(top->getModelMeshIds(), faces);
+    EXPECT_TRUE(plan.ok);
+    EXPECT_NEAR(plan.depth, 1.9, 1e-4);
+    ASSERT_EQ(plan.bodies.size(), 1u);
+    EXPECT_EQ(plan.bodies[0].bodyId, part->id);
 }
