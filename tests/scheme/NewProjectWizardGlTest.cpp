@@ -1542,6 +1542,8 @@ struct FakeClearance
     // Step (type, variant) and item of each record the scheme made.
     std::map<const Paths *, std::tuple<int, bool, int>> steps;
     TopClearancePlan plan;
+    // The plan of the bodies instead of `plan`, when set.
+    std::function<TopClearancePlan(const std::vector<std::string> &)> planFor;
     TopClearanceToolResult tool;
     bool bodiesResolve = true;
     std::map<std::string, std::string> bodyOf;
@@ -1576,7 +1578,7 @@ struct FakeClearance
                                     const FaceSelectionMap &faces) {
             plannedBodies = bodies;
             plannedFaces = faces;
-            return plan;
+            return planFor ? planFor(bodies) : plan;
         };
         h.topClearanceTool = [this](const QString &name, const std::vector<std::string> &bodies,
                                     double depth) {
@@ -1833,29 +1835,55 @@ TEST_F(NewProjectWizard, Cnc3DRunStartsTheRecordsAfterTheClearanceWhereItEnded)
     EXPECT_FALSE(fake.madeStillInScene()) << "the refused run took the outlines away";
 }
 
-// A clearance of 0.001 mm or less is none: the records after it keep starting at the top.
-TEST_F(NewProjectWizard, Cnc3DRunIgnoresATopClearanceTooSmallToCount)
+// A clearance of 0.001 mm or less is none, and of two clearances over a body the shallower
+// holds: the roughing after them starts where every one of them has ended.
+TEST_F(NewProjectWizard, Cnc3DRunStartsAtTheShallowestClearanceOfItsBodies)
 {
     QTemporaryDir partDir;
     ASSERT_TRUE(startWithoutServices(partDir));
-    for (const double depth : {0.001, 0.0011}) {
-        SCOPED_TRACE(depth);
+    struct Case
+    {
+        std::vector<double> depths; // of the pockets over body A, in list order
+        double start;
+    };
+    const Case cases[] = {
+        {{0.001}, 0.0},
+        {{0.0011}, 0.0011},
+        {{2.5, 3.0}, 2.5},
+        {{3.0, 2.5}, 2.5},
+        {{0.0005, 3.0}, 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depths.front() << " first of " << c.depths.size());
         FakeClearance fake;
-        fake.plan.ok = true;
-        fake.plan.depth = depth;
-        fake.plan.bodies = {{"A", 1}};
         fake.tool.error = false;
         fake.tool.tools = {clearanceTool("T", 3.175)};
-        fake.bodyOf = {{"bodyA", "A"}, {"meshA", "A"}};
-        auto top = topClearanceRecord({"bodyA"});
+        fake.bodyOf = {{"meshA", "A"}};
+        QList<Paths *> given;
+        std::map<std::string, double> depthOf;
+        for (std::size_t i = 0; i < c.depths.size(); ++i) {
+            const std::string body = "body" + std::to_string(i);
+            fake.bodyOf[body] = "A";
+            depthOf[body] = c.depths[i];
+            auto top = topClearanceRecord({body});
+            fake.steps[top.get()] = {7, false, 0};
+            given << top.release();
+        }
+        fake.planFor = [&depthOf](const std::vector<std::string> &bodies) {
+            TopClearancePlan plan;
+            plan.ok = true;
+            plan.depth = depthOf.at(bodies.front());
+            plan.bodies = {{"A", 1}};
+            return plan;
+        };
         auto pocket = std::make_unique<Pocket3DPath>();
         pocket->setSelectedMeshes({"meshA"});
         pocket->setSelectObjCount(1);
-        fake.steps[top.get()] = {7, false, 0};
         fake.steps[pocket.get()] = {7, false, 0};
-        runWithHooks({top.release(), pocket.release()}, fake.hooks(), true);
-        ASSERT_EQ(fake.depthsAfter.size(), 2u);
-        EXPECT_DOUBLE_EQ(fake.depthsAfter[1].first, depth > 0.001 ? depth : 0.0);
+        given << pocket.release();
+        runWithHooks(given, fake.hooks(), true);
+        ASSERT_EQ(fake.depthsAfter.size(), c.depths.size() + 1);
+        EXPECT_DOUBLE_EQ(fake.depthsAfter.back().first, c.start);
     }
 }
 
