@@ -652,3 +652,56 @@ TEST_F(SceneHoleTest, RoughingOfAPlateUnderATallerStockStartsWithItsTopClearance
     ASSERT_EQ(plan.bodies.size(), 1u);
     EXPECT_EQ(plan.bodies[0].bodyId, part->id);
 }
+
+// Two plates at different heights give one top-clearance contour each, the higher first, and
+// each contour's plan ends just above its own plate.
+TEST_F(SceneHoleTest, PlatesAtTwoHeightsAreClearedOneAfterTheOther)
+{
+    QTemporaryDir other;
+    Mesh *low = load(writePlate(dir, {{5.0, 0}}));
+    Mesh *high = load(writePlate(other, {{5.0, 0}}));
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    low->translate(glm::vec3(0.0f, 0.0f, -7.0f));
+    high->translate(glm::vec3(30.0f, 0.0f, -6.0f));
+    low->updateMatrixWorld();
+    high->updateMatrixWorld();
+    setStock(14.0);
+    Pocket3DScheme entry = roughEntry(low);
+    entry.lstSelectMashID = {low->id, high->id};
+    entry.nSelectObjCount = 2;
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {entry};
+    CNC3DStrategy strategy;
+    paths = strategy.buildPaths(nullptr);
+    const QStringList names = pathNames(paths);
+    ASSERT_GE(paths.size(), 2) << names.join(", ").toStdString();
+    EXPECT_EQ(names.mid(0, 2), QStringList({"3D Contour(Top Clearance)-1",
+                                            "3D Contour(Top Clearance)-2"}));
+    struct Expected
+    {
+        Mesh *plate;
+        double depth;
+    };
+    const Expected expected[] = {{high, 0.9}, {low, 1.9}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto *top = dynamic_cast<const Contour3DPath *>(paths[i]);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->getModelMeshIds(), std::vector<std::string>{expected[i].plate->id});
+        const TopClearancePlan plan = CNC3DSchemeServices::instance().planTopClearance(
+            top->getModelMeshIds(), top->getStepMeshFaceSelectionMap());
+        ASSERT_TRUE(plan.ok);
+        EXPECT_NEAR(plan.depth, expected[i].depth, 1e-4);
+        ASSERT_EQ(plan.bodies.size(), 1u);
+        EXPECT_EQ(plan.bodies[0].bodyId, expected[i].plate->id);
+        const std::vector<std::string> rings =
+            CNC3DSchemeServices::instance().buildTopClearanceContours(plan);
+        ASSERT_EQ(rings.size(), 1u);
+        const Box3 ring = scene->findMeshRecursive(rings.front())->worldBoundingBox();
+        const Box3 plate = expected[i].plate->worldBoundingBox();
+        EXPECT_NEAR(ring.max.z, plate.max.z + 0.1, 1e-4);
+        EXPECT_NEAR(ring.min.x, plate.min.x, 0.02);
+        EXPECT_NEAR(ring.max.x, plate.max.x, 0.02);
+        controller->removeMeshesByUuid(rings);
+    }
+}
