@@ -141,6 +141,10 @@ void Pocket3DSchemeItemWgt::setupItemConnections()
             });
     handleChoiceEvents([this](bool contour) { onChooseEnded(contour); },
                        [this] { onChooseCleared(); });
+    connect(chooser(), &ObjectChooserRow::sigChooseResultCommitted, this,
+            [this](std::vector<std::string> ids, int count) { onChoiceCommitted(ids, count); });
+    connect(chooser(), &ObjectChooserRow::sigSelectionExplicitlyConfirmed, this,
+            [this](std::vector<std::string>, int) { recommendTools(); });
     connect(btnTxtGenerateCutter, &QPushButton::clicked, this,
             &Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked);
     connect(lwCutter, &CutterCmbWgt::sigCutterChanged, this,
@@ -375,6 +379,8 @@ bool Pocket3DSchemeItemWgt::checkSmallHoleTool(QString *message, bool *ignorable
 
 void Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
+    // A choice still open is taken as it stands before its objects are looked at.
+    chooser()->commitChoose();
     recommendTools();
 }
 
@@ -392,33 +398,67 @@ void Pocket3DSchemeItemWgt::sltCurSmallHoleCutterChanged(Tool cutterInfo)
 
 void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
 {
+    SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     if (isFinishing()) {
-        SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
         const FaceSelectionMap faces = advisor.sceneFaceSelection();
         // No faces in the view keeps the earlier choice unless face choice was really on.
-        if (!faces.empty() || advisor.facePickingEnabled()) {
+        if (!faces.empty() || advisor.facePickingEnabled())
             m_faceMap = faces;
-            const int count = m_faceMap.empty() ? chooser()->chosenCount()
-                                                : advisor.countChosenFeatures(m_faceMap);
-            std::vector<std::string> ids = chooser()->selectedObjectIds();
-            if (ids.empty())
-                for (const auto &entry : m_faceMap)
-                    ids.push_back(entry.first);
-            chooser()->setChooseObjList(ids, count, true);
-        }
-        emit sigEndChooseObj(contour);
+    } else {
+        m_faceMap.clear();
+    }
+    m_commitPending = true;
+    const std::vector<std::string> chosen = chooser()->selectedObjectIds();
+    emit sigEndChooseObj(contour);
+    if (isFinishing())
         advisor.endFacePicking();
+    // A choice ended without handing over its result (the row's own confirm button) still
+    // counts its faces, and the small-hole row still follows its objects.
+    QTimer::singleShot(0, this, [this, chosen] {
+        if (!m_commitPending)
+            return;
+        m_commitPending = false;
+        if (isFinishing())
+            onChoiceCommitted(chooser()->selectedObjectIds(), chooser()->chosenCount());
+        else if (canRefreshSmallHoleState(chosen))
+            refreshSmallHoleState();
+    });
+}
+
+void Pocket3DSchemeItemWgt::onChoiceCommitted(const std::vector<std::string> &ids, int count)
+{
+    m_commitPending = false;
+    if (isFinishing()) {
+        const FaceSelectionMap faces = SchemeToolAdvisor::instance().sceneFaceSelection();
+        if (!faces.empty())
+            m_faceMap = faces;
+        int shown = m_faceMap.empty() ? 0 : SchemeToolAdvisor::instance().countChosenFeatures(m_faceMap);
+        if (shown <= 0)
+            shown = chooser()->chosenCount() > 0 ? chooser()->chosenCount() : count;
+        std::vector<std::string> objects = ids;
+        if (objects.empty())
+            for (const auto &entry : m_faceMap)
+                objects.push_back(entry.first);
+        chooser()->setChooseObjList(objects, shown, true);
         return;
     }
     m_faceMap.clear();
-    // The small-hole row follows the objects once the choice has settled.
-    const std::vector<std::string> chosen = chooser()->selectedObjectIds();
+    chooser()->setChooseObjList(ids, count, true);
+    refreshSmallHoleStateLater(chooser()->selectedObjectIds());
+}
+
+bool Pocket3DSchemeItemWgt::canRefreshSmallHoleState(const std::vector<std::string> &chosen) const
+{
+    return !m_recommending && !SchemeRecommendationGuard::active() &&
+           chooser()->selectedObjectIds() == chosen;
+}
+
+void Pocket3DSchemeItemWgt::refreshSmallHoleStateLater(const std::vector<std::string> &chosen)
+{
     QTimer::singleShot(0, this, [this, chosen] {
-        if (!m_recommending && !SchemeRecommendationGuard::active() &&
-            chooser()->selectedObjectIds() == chosen)
+        if (canRefreshSmallHoleState(chosen))
             refreshSmallHoleState();
     });
-    emit sigEndChooseObj(contour);
 }
 
 void Pocket3DSchemeItemWgt::onChooseCleared()
