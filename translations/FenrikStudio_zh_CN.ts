@@ -730,7 +730,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+38"/>
+        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+36"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1089,7 +1089,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+57"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1236,7 +1236,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+82"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -4779,7 +4779,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+37"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -4843,7 +4843,7 @@ Switched to milling.</source>
         <translation>铣削</translation>
     </message>
     <message>
-        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+57"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5738,7 +5738,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+84"/>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
@@ -9263,7 +9263,7 @@ attached to the tool</source>
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+56"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -9309,7 +9309,7 @@ attached to the tool</source>
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+68"/>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+70"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -9334,7 +9334,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+163"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -9344,7 +9344,12 @@ attached to the tool</source>
         <translation>请选择对象</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+60"/>
+        <source>Missing tool (%1)</source>
+        <translation>缺失的刀具（%1）</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
         <translation>未选择的小于 3.2 mm 的孔需要小孔刀具。请点击“推荐刀具”并选择小孔刀具。</translation>
     </message>
@@ -9882,7 +9887,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>实验性结果</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Height touches the search boundary</source>
         <translation>高度触及搜索边界</translation>
     </message>
@@ -9892,23 +9897,23 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>机器坐标仅供演示</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Points are located on the surrounding top rim.</source>
         <translation>点位于周边顶部边沿上。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Center derived from the rectangle corners.</source>
         <translation>中心由矩形角点推算得出。</translation>
     </message>
     <message>
-        <location line="+11"/>
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <location line="+10"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+124"/>
         <source>Machine Recognition</source>
         <translation>机器识别</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Recognition Points</source>
         <translation>识别点</translation>
     </message>
@@ -9918,28 +9923,28 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Waiting for recognition image</source>
         <translation>等待识别图像</translation>
     </message>
@@ -12046,7 +12051,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -12101,7 +12106,7 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>Slow</source>
         <translation>慢</translation>
     </message>
@@ -12126,7 +12131,7 @@ Upload and verify?</source>
         <translation>最快</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-42"/>
         <source>File selected</source>
         <translation>已选择文件</translation>
     </message>
@@ -12146,7 +12151,7 @@ Upload and verify?</source>
         <translation>该 NC 文件过大</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Global Light Dir X</source>
         <translation>主光方向 X</translation>
     </message>
@@ -12181,7 +12186,7 @@ Upload and verify?</source>
         <translation>包裹漫反射</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+28"/>
         <source>Milling Simulation</source>
         <translation>铣削仿真</translation>
     </message>
@@ -12216,7 +12221,7 @@ Upload and verify?</source>
         <translation>关闭</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+30"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -12226,7 +12231,7 @@ Upload and verify?</source>
         <translation>无</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+20"/>
         <source>Only traversed toolpath</source>
         <translation>仅显示已走过的刀路</translation>
     </message>
@@ -12246,7 +12251,7 @@ Upload and verify?</source>
         <translation>G 代码文件 (%1)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+159"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未载入刀具</translation>
     </message>
@@ -12276,7 +12281,7 @@ Upload and verify?</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>1. Select NC File</source>
         <translation>1. 选择 NC 文件</translation>
     </message>
@@ -12311,7 +12316,7 @@ Upload and verify?</source>
         <translation>继续铣削</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Pause Milling</source>
         <translation>暂停铣削</translation>
     </message>
@@ -12326,7 +12331,7 @@ Upload and verify?</source>
         <translation>&lt;无&gt;</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-20"/>
         <source>Status: %1</source>
         <translation>状态：%1</translation>
     </message>
@@ -12336,7 +12341,7 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-396"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
@@ -12569,7 +12574,7 @@ Upload and verify?</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+53"/>
         <source>Thread start depth</source>
         <translation>螺纹起始深度</translation>
     </message>
@@ -12766,7 +12771,7 @@ Switched to milling pocket opening.</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+481"/>
+        <location line="+498"/>
         <location line="+6"/>
         <source>Warning</source>
         <translation>警告</translation>

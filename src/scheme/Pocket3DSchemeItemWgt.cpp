@@ -29,6 +29,8 @@ constexpr int kRoughingChooseMode = 7;
 constexpr int kFinishingChooseMode = 8;
 constexpr int kPocket3DObjectPicking = 0;
 constexpr int kPocket3DFacePicking = 1;
+// Ids come from project files; the row shows no more of one than this.
+constexpr int kShownMissingIdLength = 40;
 
 // The library tool of a stored id; empty when the library has none.
 Tool pocket3DLibraryTool(const QString &id)
@@ -209,6 +211,10 @@ Pocket3DScheme Pocket3DSchemeItemWgt::schemeInfo() const
 void Pocket3DSchemeItemWgt::setSchemeInfo(const Pocket3DScheme &info)
 {
     initialise(info.nSelectObjCount, info.lstSelectMashID, pocket3DLibraryTool(info.cutterID));
+    // A tool gone from the library stays the record's tool until the user picks another, so
+    // saving again does not drop it.
+    if (!toolHasName(m_tool) && !info.cutterID.isEmpty())
+        showMissingMainTool(info.cutterID);
     m_smallHoleToolId = info.smallHoleCutterID;
     m_smallHoleTool = pocket3DLibraryTool(m_smallHoleToolId);
     m_smallHole = strMode == QLatin1String(kPocket3DRoughing) && !m_smallHoleToolId.isEmpty();
@@ -304,6 +310,15 @@ void Pocket3DSchemeItemWgt::refreshRecommendations()
     // Restored tools stay; the small-hole row follows the objects as they are now.
     if (hasChosenObjects() && !isFinishing())
         refreshSmallHoleState();
+}
+
+void Pocket3DSchemeItemWgt::showMissingMainTool(const QString &id)
+{
+    m_toolId = id;
+    Tool missing = emptyTool();
+    missing.setId(id);
+    missing.setToolName(tr("Missing tool (%1)").arg(id.left(kShownMissingIdLength)));
+    lwCutter->resetCutterList(missing, {});
 }
 
 void Pocket3DSchemeItemWgt::applyMainToolResult(const RecommendationResult &result)

@@ -66,6 +66,8 @@ private:
     void refreshSmallHoleState();
     void setSmallHoleRowVisible(bool show);
     void applyMainToolResult(const RecommendationResult &result);
+    // The main row names a stored tool the library lacks; the record keeps its id.
+    void showMissingMainTool(const QString &id);
 
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

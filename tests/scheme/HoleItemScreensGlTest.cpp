@@ -107,6 +107,14 @@ TEST_P(HoleItemScreens, PocketStepsShowTheHandedOverChoice)
     EXPECT_EQ(item->chooser()->selectedObjectIds(), models);
     expectLabelsReadable(rough);
     saveScreenshot(window->grab(), QStringLiteral("pocket3d-roughing-%1").arg(GetParam()));
+
+    // A restored tool the library lacks is named missing in its row.
+    Pocket3DScheme stored = item->schemeInfo();
+    stored.cutterID = QStringLiteral("{gone}");
+    item->setSchemeInfo(stored);
+    settle();
+    EXPECT_EQ(item->schemeInfo().cutterID, QStringLiteral("{gone}"));
+    saveScreenshot(window->grab(), QStringLiteral("pocket3d-missing-tool-%1").arg(GetParam()));
 }
 
 TEST_P(HoleItemScreens, ContourPreviewOfThePlatesHole)

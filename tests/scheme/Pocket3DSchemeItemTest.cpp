@@ -197,7 +197,9 @@ TEST_F(Pocket3DItem, FinishingNeverShowsOrReportsTheSmallHoleTool)
     EXPECT_EQ(advisor->analyses, 0);
 }
 
-TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryLoseTheMainIdButKeepTheSmallHoleId)
+// Restoring used to drop a main tool the library no longer held, so saving again lost it
+// and generation built the pocket without a tool.
+TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryKeepTheirIdsAndTheMainRowNamesItMissing)
 {
     library->tools.clear();
     Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
@@ -209,9 +211,18 @@ TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryLoseTheMainIdButKeepTheSmallHoleI
     stored.smallHoleCutterID = "{gone-small}";
     item.setSchemeInfo(stored);
     const Pocket3DScheme info = item.schemeInfo();
-    EXPECT_TRUE(info.cutterID.isEmpty());
+    EXPECT_EQ(info.cutterID, "{gone}");
     EXPECT_EQ(info.smallHoleCutterID, "{gone-small}");
     EXPECT_TRUE(item.smallHoleRowShown());
+    EXPECT_EQ(item.mainToolRow()->currentCutter().getToolName(), "Missing tool ({gone})");
+    // A missing small-hole tool still stops generation when the objects have small holes.
+    advisor->smallHoles = true;
+    EXPECT_FALSE(item.checkSmallHoleTool(nullptr, nullptr));
+
+    // The user's own choice replaces the missing tool.
+    library->tools = {mainTool};
+    item.recommendTools();
+    EXPECT_EQ(item.schemeInfo().cutterID, "{m6}");
 }
 
 TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
