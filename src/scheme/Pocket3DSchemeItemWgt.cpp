@@ -447,7 +447,8 @@ void Pocket3DSchemeItemWgt::onChoiceCommitted(const std::vector<std::string> &id
         const FaceSelectionMap faces = SchemeToolAdvisor::instance().sceneFaceSelection();
         if (!faces.empty())
             m_faceMap = faces;
-        int shown = m_faceMap.empty() ? 0 : SchemeToolAdvisor::instance().countChosenFeatures(m_faceMap);
+        int shown =
+            m_faceMap.empty() ? 0 : SchemeToolAdvisor::instance().countChosenFeatures(m_faceMap);
         if (shown <= 0)
             shown = chooser()->chosenCount() > 0 ? chooser()->chosenCount() : count;
         std::vector<std::string> objects = ids;

@@ -127,7 +127,8 @@ const HoleFeatureAnalysis *analysisOf(const HoleClassificationView &view)
 }
 
 // Line meshes in the scene of the analysis' outlines at `indices`, each at its hole's bottom.
-std::vector<Mesh *> outlineRings(const HoleFeatureAnalysis &analysis, const std::vector<int> &indices)
+std::vector<Mesh *> outlineRings(const HoleFeatureAnalysis &analysis,
+                                 const std::vector<int> &indices)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = controller->scene();
@@ -185,7 +186,8 @@ std::vector<Mesh *> previewHoleRings(const std::vector<Mesh *> &chosen, bool sma
     const HoleFeatureAnalysis analysis = scheme_internal::sceneHoleAnalysis(ids);
     if (small && !(analysis.reliable && analysis.smallCountsMatch))
         return {};
-    return outlineRings(analysis, small ? analysis.smallOutlineIndices : analysis.largeOutlineIndices);
+    return outlineRings(analysis,
+                        small ? analysis.smallOutlineIndices : analysis.largeOutlineIndices);
 }
 
 // The holes feature recognition found on the scene's solids and the program's tool library.

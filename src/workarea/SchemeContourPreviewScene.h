@@ -20,7 +20,8 @@ namespace SchemeContourPreview {
 // The outline rings, made in the scene, of the large holes (small false) or the small holes
 // (small true) of the chosen meshes. The hole analysis sits above the work area and installs
 // it; unset, the inner-contour option shows no rings.
-using HoleRingSource = std::function<std::vector<Mesh *>(const std::vector<Mesh *> &chosen, bool small)>;
+using HoleRingSource =
+    std::function<std::vector<Mesh *>(const std::vector<Mesh *> &chosen, bool small)>;
 HoleRingSource &holeRingSource();
 
 // The scene's meshes of the ids, in order; ids that do not resolve are skipped.

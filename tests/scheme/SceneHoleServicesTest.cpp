@@ -467,8 +467,8 @@ TEST_F(SceneHoleTest, TheContourPreviewsInnerOptionShowsTheLargeOrTheSmallHolesR
         SCOPED_TRACE(c.small ? "small holes" : "large holes");
         record.smallHoleInnerContourOnly = c.small;
         std::vector<std::string> uuids;
-        ASSERT_TRUE(SchemeContourPreview::generateContourPreview(&record, controller, {part},
-                                                                 uuids));
+        ASSERT_TRUE(
+            SchemeContourPreview::generateContourPreview(&record, controller, {part}, uuids));
         EXPECT_EQ(record.getContourMeshIds(), uuids);
         std::vector<std::pair<double, double>> found;
         for (Mesh *ring : SchemeContourPreview::findMeshesByUuid(uuids)) {

@@ -287,8 +287,8 @@ protected:
     {
         list.resize(320, 900);
         row = new QListWidgetItem(&list);
-        item = new Thread3DSchemeItemWgt(QStringLiteral("3D Thread-1"), 0, {}, QString(),
-                                         QString());
+        item =
+            new Thread3DSchemeItemWgt(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
         list.setItemWidget(row, item);
         list.show();
         settle();

@@ -187,8 +187,8 @@ int columnContentHeight(QVBoxLayout *column, const QWidget *owner)
             if (!w->isVisibleTo(owner))
                 continue;
             w->updateGeometry();
-            h = std::max({w->minimumHeight(), w->minimumSizeHint().height(),
-                          w->sizeHint().height()});
+            h = std::max(
+                {w->minimumHeight(), w->minimumSizeHint().height(), w->sizeHint().height()});
         } else if (QLayout *nested = entry->layout()) {
             nested->invalidate();
             nested->activate();
