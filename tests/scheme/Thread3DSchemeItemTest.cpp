@@ -307,6 +307,7 @@ protected:
 
 TEST_F(Thread3DItemInList, SettingsFitATallListAndScrollInAShortOne)
 {
+    ASSERT_NE(scroll(), nullptr);
     const int header = item->header()->height();
     EXPECT_EQ(scroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     const int full = scroll()->height();
@@ -338,6 +339,7 @@ TEST_F(Thread3DItemInList, SettingsFitATallListAndScrollInAShortOne)
 
 TEST_F(Thread3DItemInList, ExpandingShowsTheHeightsItHadBeforeCollapsing)
 {
+    ASSERT_NE(scroll(), nullptr);
     const int header = item->header()->height();
     const int expanded = item->height();
     const int body = scroll()->height();
