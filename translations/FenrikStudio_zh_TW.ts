@@ -5758,7 +5758,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+84"/>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
@@ -9329,7 +9329,7 @@ attached to the tool</source>
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+68"/>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+70"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -9354,7 +9354,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+163"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -9364,7 +9364,12 @@ attached to the tool</source>
         <translation>請選擇物件</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+60"/>
+        <source>Missing tool (%1)</source>
+        <translation>缺失的刀具（%1）</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
         <translation>未選擇的小於 3.2 mm 的孔需要小孔刀具。請點擊「推薦刀具」並選擇小孔刀具。</translation>
     </message>
@@ -12786,7 +12791,7 @@ Switched to milling pocket opening.</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+481"/>
+        <location line="+498"/>
         <location line="+6"/>
         <source>Warning</source>
         <translation>警告</translation>
