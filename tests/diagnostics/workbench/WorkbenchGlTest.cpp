@@ -4,7 +4,6 @@
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
-#include <diagnostics/workbench/Toolpath4DJob.h>
 #include <diagnostics/workbench/Toolpath4DPanel.h>
 #include <diagnostics/workbench/TriDexelPanel.h>
 #include <project/DesignItem.h>
@@ -506,11 +505,12 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
 
     workbench::startToolpath4DGeneration(0);
     ASSERT_TRUE(panel.message.empty()) << panel.message;
-    workbench::waitForToolpath4DJob();
-    const workbench::Toolpath4DStatus status = workbench::getToolpath4DStatus();
-    ASSERT_TRUE(status.errorText.empty()) << status.errorText;
-    std::vector<workbench::Toolpath4DSegment> segments;
-    ASSERT_TRUE(workbench::takeToolpath4DResult(segments));
+    ToolpathExport &jobs = workbench::toolpath4DJobs();
+    jobs.waitForJob();
+    const FourAxisJobStatus status = jobs.status();
+    ASSERT_TRUE(status.succeeded) << status.statusText;
+    std::vector<FourAxisPreviewSegment> segments;
+    ASSERT_TRUE(jobs.takePreview(segments));
     workbench::applyToolpath4DResult(segments);
 
     ASSERT_FALSE(panel.stageMeshIds[0].empty());
