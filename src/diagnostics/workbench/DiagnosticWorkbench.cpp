@@ -5,6 +5,7 @@
 #include "Toolpath4DPanel.h"
 #include "TriDexelPanel.h"
 #include "VoxelSimulationGrid.h"
+#include "WorkbenchGcodePlayer.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -50,6 +51,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,11 @@ constexpr char kOutputFolder[] = "workbench";
 constexpr char kSceneFile[] = "test.bin";
 constexpr char kCylinderHeightmapFile[] = "cylinder_heightmap.bin";
 constexpr char kPathDumpFile[] = "FksPaths.txt";
+// G-code fixtures the program does not ship: a developer drops them into the workbench folder.
+constexpr char kThreeAxisProgram[] = "vase.gcode";
+constexpr char kFourAxisProgram[] = "gcode34.nc";
+// The slowest speed "increase movespeed" halves down to, lines per second.
+constexpr std::int32_t kSlowestMoveSpeed = 100;
 // The view's placement mode whose grid picks go to Application::placementCallbacks1.
 constexpr int kGridPickMode = 1;
 
@@ -947,13 +954,43 @@ void voxelMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
+// The view's G-code viewer when it is the workbench's player, else null.
+WorkbenchGcodePlayer *gcodePlayer()
+{
+    Application *a = app();
+    return a ? dynamic_cast<WorkbenchGcodePlayer *>(a->gcodeViewer.get()) : nullptr;
+}
+
+void loadFixtureProgram(WorkbenchGcodePlayer &player, const char *fileName)
+{
+    // The viewer reads the A axis of a four-axis program by itself.
+    if (const std::string path = outputPath(fileName); !path.empty() && player.load(path))
+        player.play();
+}
+
 void gcodeMenu()
 {
     if (!ImGui::BeginMenu("GCODEController"))
         return;
-    for (const char *label : {"Load GCode 3axis", "Load GCode 4 axis", "Play", "Reset", "ShowAll",
-                              "increase movespeed", "increase movespeed", "offset to origin"})
-        unavailable(label);
+    WorkbenchGcodePlayer *player = gcodePlayer();
+    const bool ready = player != nullptr;
+    if (ImGui::MenuItem("Load GCode 3axis", nullptr, false, ready))
+        loadFixtureProgram(*player, kThreeAxisProgram);
+    if (ImGui::MenuItem("Load GCode 4 axis", nullptr, false, ready))
+        loadFixtureProgram(*player, kFourAxisProgram);
+    if (ImGui::MenuItem("Play", nullptr, false, ready))
+        player->play();
+    if (ImGui::MenuItem("Reset", nullptr, false, ready))
+        player->reset();
+    if (ImGui::MenuItem("ShowAll", nullptr, false, ready))
+        player->showUpTo(player->moveCount());
+    if (ImGui::MenuItem("increase movespeed", nullptr, false, ready))
+        player->setMoveSpeed(2.0f * float(player->moveSpeed()));
+    // The label is the first item's; this one halves the speed.
+    if (ImGui::MenuItem("increase movespeed##slower", nullptr, false, ready))
+        player->setMoveSpeed(float(std::max(player->moveSpeed() / 2, kSlowestMoveSpeed)));
+    if (ImGui::MenuItem("offset to origin", nullptr, false, ready))
+        player->setOriginOffset(gridBox().size() * glm::vec3(-0.5f, -0.5f, 0.5f));
     const std::function<void()> &show = settings().showSimulationControls;
     if (ImGui::MenuItem("showSimulationControls", nullptr, false, static_cast<bool>(show)))
         show();
@@ -1081,6 +1118,9 @@ void installDiagnosticWorkbench(Application &application)
         }
     };
     application.workbenchHovered = [] { return isDiagnosticUiHovered(); };
+    // The view's G-code viewer, unless a real one is plugged in already.
+    if (!application.gcodeViewer || typeid(*application.gcodeViewer) == typeid(GcodeLayer))
+        application.gcodeViewer = std::make_unique<WorkbenchGcodePlayer>();
 }
 
 std::string outputPath(const std::string &fileName)

@@ -6,6 +6,8 @@
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <diagnostics/workbench/Toolpath4DPanel.h>
 #include <diagnostics/workbench/TriDexelPanel.h>
+#include <diagnostics/workbench/WorkbenchGcodePlayer.h>
+#include <render/gcode/GcodeRenderer.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -822,6 +825,84 @@ TEST_F(WorkbenchGlTest, TogglePickStopsAndRestoresPickingInTheView)
     chooseItem("Scene", 0);
     EXPECT_TRUE(scene()->pickingEnabled);
     EXPECT_TRUE(regionHasPart()) << "not picked with picking back on";
+}
+
+// The GCODEController items on the workbench's player with a clock the test moves: a fixture
+// program from the workbench folder is loaded and played, paced by the speed items, shown
+// whole, rewound and run to its end.
+TEST_F(WorkbenchGlTest, GcodeControllerLoadsPlaysAndPacesTheFixtureProgram)
+{
+    double now = 0.0;
+    auto owned = std::make_unique<workbench::WorkbenchGcodePlayer>([&now] { return now; });
+    workbench::WorkbenchGcodePlayer *player = owned.get();
+    ASSERT_NE(dynamic_cast<workbench::WorkbenchGcodePlayer *>(widget->app()->gcodeViewer.get()), nullptr)
+        << "the workbench plugs its player into a view without a G-code viewer";
+    widget->app()->gcodeViewer = std::move(owned);
+
+    QFile fixture(QString::fromStdString(workbench::outputPath("vase.gcode")));
+    ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
+    fixture.write("G21\nG90\nT1 M6\nG0 X0 Y0 Z5\n");
+    for (int i = 0; i < 200; ++i)
+        fixture.write(QStringLiteral("G1 X%1 Y%2 Z%3 F600\n")
+                          .arg(20.0 * std::cos(i * 0.2))
+                          .arg(20.0 * std::sin(i * 0.2))
+                          .arg(i * 0.1)
+                          .toUtf8());
+    fixture.write("M30\n");
+    fixture.close();
+
+    // Load GCode 3axis, Load GCode 4 axis, Play, Reset, ShowAll, faster, slower, offset to origin.
+    chooseItem("GCODEController", 0);
+    ASSERT_TRUE(player->loaded());
+    const int moves = player->moveCount();
+    EXPECT_GE(moves, 200);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(widget->app()->isAnimating()) << "a running player keeps the view drawing";
+    EXPECT_FLOAT_EQ(player->progress(), 0.0f);
+    EXPECT_EQ(player->moveSpeed(), 100);
+
+    now += 0.5;
+    frame();
+    EXPECT_NEAR(player->progress(), 50.0f / float(moves), 1e-4f);
+
+    chooseItem("GCODEController", 5);
+    EXPECT_EQ(player->moveSpeed(), 200);
+    struct Case
+    {
+        float from;
+        int to;
+    };
+    for (const Case c : {Case{200.0f, 100}, Case{150.0f, 100}, Case{1000.0f, 500}}) {
+        player->setMoveSpeed(c.from);
+        chooseItem("GCODEController", 6);
+        EXPECT_EQ(player->moveSpeed(), c.to) << "slower from " << c.from;
+    }
+
+    chooseItem("GCODEController", 4);
+    EXPECT_FLOAT_EQ(player->progress(), 1.0f);
+    chooseItem("GCODEController", 3);
+    EXPECT_FLOAT_EQ(player->progress(), 0.0f);
+    chooseItem("GCODEController", 7);
+    const glm::vec3 grid = widget->app()->gridBoundingBox().size();
+    ASSERT_NE(player->drawing().renderer(), nullptr);
+    EXPECT_EQ(player->drawing().renderer()->offset, grid * glm::vec3(-0.5f, -0.5f, 0.5f));
+    chooseItem("GCODEController", 2);
+    now += 0.25;
+    frame();
+    EXPECT_NEAR(player->progress(), 125.0f / float(moves), 1e-4f);
+    shot(frame(), "workbench-gcode-playing");
+
+    now += 1000.0;
+    frame();
+    EXPECT_FLOAT_EQ(player->progress(), 1.0f);
+    EXPECT_FALSE(player->isPlaying()) << "the player stops at the last move";
+
+    // A fixture that is not there leaves nothing loaded and nothing running.
+    chooseItem("GCODEController", 1);
+    EXPECT_FALSE(player->loaded());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->moveSpeed(), 0);
+    QFile::remove(fixture.fileName());
 }
 
 } // namespace
