@@ -1,6 +1,7 @@
 #include "DiagnosticWorkbench.h"
 
 #include "DiagnosticActionQueue.h"
+#include "ImageTests.h"
 #include "ToolpathTestActions.h"
 #include "Toolpath4DPanel.h"
 #include "TriDexelPanel.h"
@@ -779,8 +780,8 @@ void imageMenu(DiagnosticActionQueue &queue)
     if (ImGui::MenuItem("change image gray"))
         greyImageCommand();
     queued(queue, "generate image contour", nullptr, [] { imageContourCommand(); });
-    for (const char *label : {"test image contour", "test potrace"})
-        unavailable(label);
+    queued(queue, "test image contour", nullptr, [] { runSmoothContourTest(); });
+    queued(queue, "test potrace", nullptr, [] { runTraceTest(); });
     if (ImGui::MenuItem("test slice x"))
         sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
     if (ImGui::MenuItem("test slice y"))

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Application;
+class QImage;
 class DiagnosticActionQueue;
 class GCodeGeometry;
 class Scene;
@@ -32,6 +33,12 @@ struct WorkbenchSettings
     // switches it on (null: the item is disabled); drawn in every workbench frame.
     std::function<void()> showSimulationControls;
     std::function<void()> drawSimulationControls;
+    // The open dialog (title, start path, filter) -> chosen path, empty when cancelled. Null:
+    // the platform's dialog.
+    std::function<std::string(const std::string &, const std::string &, const std::string &)>
+        openFileName;
+    // Shows a picture in a window of that title. Null: a window that closes at a key.
+    std::function<void(const std::string &, const QImage &)> showPicture;
 };
 WorkbenchSettings &settings();
 

@@ -36,7 +36,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -903,6 +905,40 @@ TEST_F(WorkbenchGlTest, GcodeControllerLoadsPlaysAndPacesTheFixtureProgram)
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->moveSpeed(), 0);
     QFile::remove(fixture.fileName());
+}
+
+// "test image contour" from the menu: the workbench folder's fixture through the contour
+// detector, in a window "contour" that a key closes and that does not hold the view up.
+TEST_F(WorkbenchGlTest, ImageContourTestShowsItsPictureUntilAKey)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPoint(80, 60), 40, 30);
+    }
+    ASSERT_TRUE(picture.save(QString::fromStdString(workbench::outputPath("test.png"))));
+    chooseItem("Image", 2);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(fenrik::test::waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("contour"))
+                window = top;
+        return window != nullptr;
+    }));
+    const QImage shown = window->grab().toImage();
+    shot(shown, "workbench-image-contour");
+    EXPECT_EQ(shown.size(), QSize(160, 120));
+    frame();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(window, &key);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("contour"))
+                return false;
+        return true;
+    }));
 }
 
 } // namespace
