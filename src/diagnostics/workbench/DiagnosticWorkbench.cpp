@@ -773,6 +773,26 @@ void sliceSelectionCommand(const glm::vec3 &normal, const char *name)
     }
 }
 
+} // namespace
+
+std::vector<glm::vec3> selectionCentreLine(const std::vector<Mesh *> &meshes)
+{
+    std::vector<MeshData> soups;
+    soups.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        if (mesh)
+            soups.push_back(worldTriangleSoup({mesh}));
+    std::vector<SliceMesh> slices;
+    for (const MeshData &soup : soups)
+        if (!soup.positions.empty())
+            slices.push_back(SliceMesh{&soup, glm::mat4(1.0f), 0});
+    MeshSlicer slicer;
+    slicer.setMeshes(std::move(slices));
+    return slicer.sliceCentres(glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+namespace {
+
 void imageMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Image"))
@@ -786,8 +806,15 @@ void imageMenu(DiagnosticActionQueue &queue)
         sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
     if (ImGui::MenuItem("test slice y"))
         sliceSelectionCommand(glm::vec3(0.0f, 1.0f, 0.0f), "test_slice_y");
-    for (const char *label : {"test slice z", "get centerline"})
-        unavailable(label);
+    // Needs the export panel's toolpaths and the dexel simulation, which this build lacks.
+    unavailable("test slice z");
+    if (ImGui::MenuItem("get centerline") && !selectedMeshes().empty()) {
+        try {
+            selectionCentreLine(selectedMeshes());
+        } catch (const std::exception &error) {
+            std::printf("get centerline failed: %s\n", error.what());
+        }
+    }
     queued(queue, "test BVHZigzag", nullptr, [] {
         if (Scene *s = scene())
             preview::runBvhZigzagTest(*s, selectedMeshes(), gridBox());

@@ -2,6 +2,8 @@
 
 #include "VoxelSimulationGrid.h"
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@ class Application;
 class QImage;
 class DiagnosticActionQueue;
 class GCodeGeometry;
+class Mesh;
 class Scene;
 
 // The diagnostics workbench over the 3D view: a menu bar of settings and
@@ -77,6 +80,10 @@ std::string outputPath(const std::string &fileName);
 std::string pathDumpText(const std::vector<GCodeGeometry *> &paths);
 // The toolpath meshes of the project's current design item, in its path order.
 std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene);
+
+// "get centerline": the centre of each 1 mm cut of the meshes across X, in world coordinates,
+// in ascending X; empty without meshes.
+std::vector<glm::vec3> selectionCentreLine(const std::vector<Mesh *> &meshes);
 
 // The C atoi rules the slice field uses: leading digits, 0 without any.
 int sliceNumberOf(const char *text);

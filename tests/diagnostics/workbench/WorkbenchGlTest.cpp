@@ -941,4 +941,31 @@ TEST_F(WorkbenchGlTest, ImageContourTestShowsItsPictureUntilAKey)
     }));
 }
 
+// "get centerline" cuts the selection across X: the cube's centre line runs along X through
+// the middle of its Y-Z extent, in world place.
+TEST_F(WorkbenchGlTest, CentreLineRunsThroughTheSelectionAlongX)
+{
+    Mesh *cube = setUpCube();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_TRUE(workbench::selectionCentreLine({}).empty());
+    const Box3 box = cube->worldBoundingBox();
+    const std::vector<glm::vec3> centres = workbench::selectionCentreLine({cube});
+    ASSERT_GE(centres.size(), std::size_t(box.size().x) - 2);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        EXPECT_GE(centres[i].x, box.min.x - 1e-3f);
+        EXPECT_LE(centres[i].x, box.max.x + 1e-3f);
+        EXPECT_NEAR(centres[i].y, box.center().y, 1e-3f);
+        EXPECT_NEAR(centres[i].z, box.center().z, 1e-3f);
+        if (i > 0) {
+            EXPECT_GT(centres[i].x, centres[i - 1].x);
+        }
+    }
+    // The item itself, with and without a selection, leaves the scene as it was.
+    const std::size_t meshes = allMeshes().size();
+    chooseItem("Image", 7);
+    scene()->selectMesh(cube, true);
+    chooseItem("Image", 7);
+    EXPECT_EQ(allMeshes().size(), meshes);
+}
+
 } // namespace
