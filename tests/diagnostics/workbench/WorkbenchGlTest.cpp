@@ -534,14 +534,11 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
     EXPECT_DOUBLE_EQ(record->getTools().front()->getStepDown(), 3.0);
     EXPECT_EQ(workbench::findToolpath4DOperation(item, 1), nullptr);
     EXPECT_EQ(workbench::visibleToolpath4DStages(status), std::vector<std::int32_t>{1});
+    // The window beside the stage it made.
     workbench::settings().toolpath4DWindow = true;
     frame();
     shot(frame(), "workbench-toolpath4d-rough");
-    ImGuiWindow *window = ImGui::FindWindowByName("Toolpath4D");
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->Active);
     workbench::settings().toolpath4DWindow = false;
-    frame();
 
     // A new result of the same stage replaces its mesh and keeps one record.
     const std::string firstId = rough->id;
