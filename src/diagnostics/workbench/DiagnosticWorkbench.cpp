@@ -69,6 +69,12 @@ constexpr char kThreeAxisProgram[] = "vase.gcode";
 constexpr char kFourAxisProgram[] = "gcode34.nc";
 // The slowest speed "increase movespeed" halves down to, lines per second.
 constexpr std::int32_t kSlowestMoveSpeed = 100;
+// Fonts with the CJK glyphs of the workbench's texts, as Debian installs them; the default
+// font has Latin letters only.
+constexpr const char *kCjkFontFiles[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                         "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"};
+// The default font's size.
+constexpr float kOverlayFontPixels = 13.0f;
 // The view's placement mode whose grid picks go to Application::placementCallbacks1.
 constexpr int kGridPickMode = 1;
 
@@ -1127,8 +1133,45 @@ void drawDiagnosticStatusBar(DiagnosticActionQueue &queue)
 
 bool isDiagnosticUiHovered() { return ImGui::GetCurrentContext() && ImGui::IsAnyItemHovered(); }
 
+void addOverlayGlyphs()
+{
+    if (!ImGui::GetCurrentContext())
+        return;
+    QString font;
+    for (const char *path : kCjkFontFiles)
+        if (QFile::exists(QString::fromLatin1(path))) {
+            font = QString::fromLatin1(path);
+            break;
+        }
+    if (font.isEmpty())
+        return;
+    // Only the glyphs the workbench shows: the whole CJK range would bloat every atlas.
+    static const ImVector<ImWchar> ranges = [] {
+        ImFontGlyphRangesBuilder builder;
+        builder.AddText(kTriDexelButtonLabel);
+        ImVector<ImWchar> built;
+        builder.BuildRanges(&built);
+        return built;
+    }();
+    ImFontAtlas &atlas = *ImGui::GetIO().Fonts;
+    if (atlas.Locked)
+        return;
+    if (atlas.Fonts.empty())
+        atlas.AddFontDefault();
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.PixelSnapH = true;
+    if (!atlas.AddFontFromFileTTF(font.toLocal8Bit().constData(), kOverlayFontPixels, &merge,
+                                  ranges.Data))
+        return;
+    // Uploaded again at the next frame start, with the merged glyphs.
+    atlas.ClearTexData();
+    atlas.SetTexID(nullptr);
+}
+
 void installDiagnosticWorkbench(Application &application)
 {
+    addOverlayGlyphs();
     application.workbenchFrame = [] {
         if (!ImGui::GetCurrentContext())
             return;

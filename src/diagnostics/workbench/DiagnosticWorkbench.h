@@ -67,7 +67,11 @@ void drawDiagnosticStatusBar(DiagnosticActionQueue &queue);
 // Whether a workbench item is under the mouse.
 bool isDiagnosticUiHovered();
 
-// Hooks the workbench into the application's frame and mouse handler.
+// Merges the CJK glyphs of the workbench's texts into the current Dear ImGui font atlas, from
+// a system font when one is installed; the atlas is uploaded again at the next frame start.
+void addOverlayGlyphs();
+
+// Hooks the workbench into the application's frame and mouse handler (and adds its glyphs).
 void installDiagnosticWorkbench(Application &application);
 
 // Where the workbench writes its files: the per-user folder

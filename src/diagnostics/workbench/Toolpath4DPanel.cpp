@@ -435,7 +435,7 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
                 ImGui::SliderFloat("TriDexel cell (mm)", &cell, kTriDexelMinCell, kTriDexelMaxCell, "%.1f");
                 cell = std::clamp(cell, kTriDexelMinCell, kTriDexelMaxCell);
                 const float chosen = cell;
-                if (ImGui::Button("tridexel模拟", ImVec2(fullWidth, 0.0f)))
+                if (ImGui::Button(kTriDexelButtonLabel, ImVec2(fullWidth, 0.0f)))
                     queue.append([visible, chosen] { launchToolpath4DTriDexel(visible, chosen); });
             }
         }

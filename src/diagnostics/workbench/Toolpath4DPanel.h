@@ -21,6 +21,10 @@ constexpr int kToolpath4DStages = 3;
 inline constexpr std::array<const char *, kToolpath4DStages> kToolpath4DStageNames{"Rough", "Middle",
                                                                                    "Finish"};
 
+// The button that hands the shown stages to the tri-dexel window; the one workbench text
+// beyond Latin letters.
+inline constexpr char kTriDexelButtonLabel[] = "tridexel\xe6\xa8\xa1\xe6\x8b\x9f";
+
 // The window's job service, over the rotary passes pipeline; lives for the process.
 ToolpathExport &toolpath4DJobs();
 

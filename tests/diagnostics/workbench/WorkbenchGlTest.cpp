@@ -973,4 +973,19 @@ TEST_F(WorkbenchGlTest, CentreLineRunsThroughTheSelectionAlongX)
     EXPECT_EQ(allMeshes().size(), meshes);
 }
 
+// The tri-dexel button's Chinese letters came out as "??": the overlay's font had Latin
+// letters only.
+TEST_F(WorkbenchGlTest, TheWorkbenchFontDrawsItsChineseLabel)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")))
+        GTEST_SKIP() << "no CJK system font";
+    frame();
+    ImFont *font = ImGui::GetFont();
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar letter : {ImWchar(0x6A21), ImWchar(0x62DF)})
+        EXPECT_NE(font->FindGlyphNoFallback(letter), nullptr) << std::hex << letter;
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar('A')), nullptr);
+    EXPECT_NE(ImGui::GetIO().Fonts->TexID, nullptr) << "the merged atlas was uploaded";
+}
+
 } // namespace
