@@ -13,6 +13,7 @@
 #include <render/scene/Sigs.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/BatchVisitors.h>
 #include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -700,8 +702,8 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     // Holes of one size on both models, then an extending click on one takes them all out.
     state.resetForHoles(true, true, true, false, false);
     const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
-    const auto through = std::find_if(holes.begin(), holes.end(),
-                                      [](const HoleFeature &h) { return h.isThrough; });
+    const auto through =
+        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
     affected.clear();
     a->pickedFace = through->faceIds.front();
@@ -716,4 +718,57 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     EXPECT_TRUE(b->selectedFaces.empty());
     EXPECT_EQ(a->pickedFace, -1);
     EXPECT_TRUE(affected.empty());
+}
+
+// Each visitor handles a mesh once however often the walk meets it, and the model meshes it
+// examines are the visible ones: the root holding the model is passed over.
+TEST_F(HoleFeaturesStep, BatchVisitorsHandleEachMeshOnce)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    Mesh *root = faces->parent;
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    ASSERT_FALSE(holes.empty());
+    auto twice = [&](const std::function<void(Mesh *)> &visit) {
+        root->traverse(visit);
+        root->traverse(visit);
+        visit(faces);
+    };
+
+    batchvisit::HandledMeshes handled;
+    std::vector<PocketFloor> floors;
+    twice(batchvisit::PocketFloorVisitor{&scene, handled, true, floors});
+    EXPECT_EQ(floors.size(), 1u);
+
+    handled.clear();
+    std::vector<SelectableHoleRecord> records;
+    twice(batchvisit::HoleRecordVisitor{&scene, handled, 0.1, records});
+    EXPECT_EQ(records.size(), holes.size());
+
+    handled.clear();
+    WallCollectOptions options;
+    std::vector<SceneWallFeature> walls;
+    twice(batchvisit::WallVisitor{&scene, handled, options, walls});
+    EXPECT_EQ(walls.size(), collectAllWalls(faces, &scene, options).size());
+    EXPECT_FALSE(walls.empty());
+
+    handled.clear();
+    std::vector<Mesh *> meshes;
+    twice(batchvisit::VisibleMeshVisitor{&scene, handled, meshes});
+    EXPECT_EQ(meshes, std::vector<Mesh *>{faces});
+
+    handled.clear();
+    bool found = false;
+    std::uint64_t examined = 0;
+    twice(batchvisit::TopViewHoleVisitor{&scene, found, handled, examined});
+    EXPECT_TRUE(found);
+    EXPECT_EQ(examined, 1u);
+
+    // A hidden model takes no part.
+    faces->visible = false;
+    handled.clear();
+    meshes.clear();
+    twice(batchvisit::VisibleMeshVisitor{&scene, handled, meshes});
+    EXPECT_TRUE(meshes.empty());
+    faces->visible = true;
 }
