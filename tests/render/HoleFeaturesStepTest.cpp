@@ -3,6 +3,7 @@
 // apart, the counts the choosers show, and two imports of one part kept apart.
 
 #include "HolePlateStep.h"
+#include "../toolrec/StepPlate.h"
 
 #include <import/step/StepReader.h>
 
@@ -771,4 +772,36 @@ TEST_F(HoleFeaturesStep, BatchVisitorsHandleEachMeshOnce)
     twice(batchvisit::VisibleMeshVisitor{&scene, handled, meshes});
     EXPECT_TRUE(meshes.empty());
     faces->visible = true;
+}
+
+// The size limits of the two hole questions over named objects, on plates with one through
+// hole each: a small hole is under 3.2 with a 0.01 margin and not yet known by its key; a
+// top-view pick takes holes up to 6.75 wide. (3.19 itself sits on the margin: the records
+// hold it as 3.1899999.)
+TEST_F(HoleFeaturesStep, SmallAndTopViewHoleLimits)
+{
+    struct Row
+    {
+        double diameter;
+        bool small;
+        bool topView;
+    };
+    const std::vector<Row> rows{
+        {3.0, true, true},   {3.18, true, true},   {3.195, false, true},
+        {6.75, false, true}, {6.76, false, false},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir own;
+        Mesh *faces = import(writePlate(own, {{row.diameter, 0}}));
+        ASSERT_NE(faces, nullptr) << row.diameter;
+        const std::vector<std::string> names{faces->parent->id};
+        EXPECT_EQ(hasOtherSmallHoles(&scene, names, {}), row.small) << row.diameter;
+        EXPECT_EQ(anyTopViewSelectableHole(&scene, names), row.topView) << row.diameter;
+        const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+        ASSERT_EQ(holes.size(), 1u) << row.diameter;
+        // A hole already known by its key is no other small hole.
+        EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {{faces->id, holes.front().holeGroup}}))
+            << row.diameter;
+        faces->parent->visible = false;
+    }
 }
