@@ -442,10 +442,18 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     Sigs::instance()->selectMeshes.connect(
         [heardList](const Sigs::MeshList &m) { heardList->push_back(m.size()); });
     const std::vector<std::size_t> &heard = *heardList;
+    b->secondFaces = {7};
+    b->secondFace = 7;
     EXPECT_EQ(applyToScene(&scene, {{a->id, {5, 3, 5}}, {b->id, {0, -1}}}), 2);
     EXPECT_EQ(a->selectedFaces, (std::vector<int>{5, 3}));
     EXPECT_EQ(a->pickedFace, 3);
+    // The highlighted faces are the chosen ones, and an emptied choice highlights nothing.
+    EXPECT_EQ(a->secondFaces, (std::vector<int>{5, 3}));
+    EXPECT_EQ(a->secondFace, 3);
     EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_TRUE(b->secondFaces.empty());
+    EXPECT_EQ(b->secondFace, -1);
+    EXPECT_EQ(b->pickedFace, -1);
     EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
     EXPECT_EQ(heard, std::vector<std::size_t>{1});
     EXPECT_EQ(applyToScene(&scene, {{a->id, {0, -1}}}), 0);

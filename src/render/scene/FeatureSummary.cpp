@@ -178,11 +178,15 @@ std::int32_t applyToScene(Scene *scene, const features::FaceIdSet &set)
             if (id > 0 && std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) ==
                               mesh->selectedFaces.end())
                 mesh->selectedFaces.push_back(id);
+        // The highlighted set follows, or the view would hover the chosen faces as unchosen.
+        mesh->secondFaces = mesh->selectedFaces;
         if (mesh->selectedFaces.empty()) {
             mesh->pickedFace = -1;
+            mesh->secondFace = -1;
             continue;
         }
         mesh->pickedFace = mesh->selectedFaces.back();
+        mesh->secondFace = mesh->pickedFace;
         meshes.push_back(mesh);
         count += static_cast<std::int32_t>(mesh->selectedFaces.size());
     }
