@@ -813,3 +813,103 @@ TEST_F(HoleFeaturesStep, SmallAndTopViewHoleLimits)
         faces->parent->visible = false;
     }
 }
+
+// Pocket floors of a plate with a pocket, two slots either side of 6 mm and two flat-bottomed
+// holes either side of 3.2 mm, and what the face-list filters and the faces-by-kind query
+// take away from its faces.
+TEST_F(HoleFeaturesStep, PocketFloorWidthsAndSmallHoleBottoms)
+{
+    using P = PocketPlate;
+    const std::string path = dir.filePath("pockets.step").toStdString();
+    ASSERT_TRUE(writePocketPlateStep(path));
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    std::vector<std::int32_t> all;
+    for (const FaceRecord &r : faces->ucsFaceRecords)
+        all.push_back(r.faceId);
+    std::reverse(all.begin(), all.end());
+
+    const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
+    ASSERT_EQ(floors.size(), 5u);
+    for (std::size_t k = 1; k < floors.size(); ++k)
+        EXPECT_LT(floors[k - 1].firstFaceId, floors[k].firstFaceId);
+    struct Row
+    {
+        const char *what;
+        double minX, width, depth;
+        bool holeBottom;
+    };
+    // Round floors' boxes come from their triangles, a little inside the circle.
+    const std::vector<Row> rows{
+        {"pocket", 5.0, 10.0, P::kPocketDepth, false},
+        {"narrow slot", 35.0, P::kNarrowSlot, P::kSlotDepth, false},
+        {"wide slot", 50.0, P::kWideSlot, P::kSlotDepth, false},
+        {"small hole", 70.0 - P::kSmallHole / 2, P::kSmallHole, P::kHoleDepth, true},
+        {"large hole", 85.0 - P::kLargeHole / 2, P::kLargeHole, P::kHoleDepth, true},
+    };
+    std::map<std::string, const PocketFloor *> byName;
+    for (const Row &row : rows) {
+        const auto f = std::find_if(floors.begin(), floors.end(), [&](const PocketFloor &g) {
+            return std::fabs(g.minX - row.minX) < 0.01;
+        });
+        ASSERT_NE(f, floors.end()) << row.what;
+        byName[row.what] = &*f;
+        EXPECT_NEAR(f->width, row.width, row.holeBottom ? 0.01 : 1e-4) << row.what;
+        EXPECT_NEAR(f->depth, row.depth, 1e-4) << row.what;
+        EXPECT_NEAR(f->floorZ, P::kThickness - row.depth, 1e-4) << row.what;
+        EXPECT_EQ(f->isHoleBottom, row.holeBottom) << row.what;
+        EXPECT_EQ(f->holeGroup > 0, row.holeBottom) << row.what;
+        if (!row.holeBottom) {
+            EXPECT_EQ(f->wallFaceIds.size(), 4u) << row.what;
+        }
+    }
+
+    // The faces that stay of every floor, by name, after a filter.
+    auto kept = [&](const std::vector<std::int32_t> &ids) {
+        std::vector<std::string> names;
+        for (const auto &[name, f] : byName)
+            if (std::find(ids.begin(), ids.end(), f->firstFaceId) != ids.end())
+                names.push_back(name);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    const Names every{"large hole", "narrow slot", "pocket", "small hole", "wide slot"};
+    struct Narrow
+    {
+        double minWidth, allowance;
+        Names left;
+    };
+    for (const Narrow &n : std::vector<Narrow>{
+             {6.0, 0.001, {"pocket", "wide slot"}},
+             {0.01, 0.001, every},
+             {3.5, 0.0, {"large hole", "narrow slot", "pocket", "wide slot"}},
+             {6.0, NAN, {"pocket", "wide slot"}},
+         }) {
+        std::vector<std::int32_t> ids = all;
+        removeNarrowFloorFaces(faces, &scene, ids, n.minWidth, n.allowance);
+        EXPECT_EQ(kept(ids), n.left) << n.minWidth;
+        EXPECT_EQ(all.size() - ids.size(), every.size() - n.left.size()) << n.minWidth;
+    }
+    std::vector<std::int32_t> ids = all;
+    removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+    EXPECT_EQ(ids.size(), all.size() - 1);
+    EXPECT_EQ(kept(ids), (Names{"large hole", "narrow slot", "pocket", "wide slot"}));
+
+    // Horizontal planes: the small hole's floor never; the underside only without shading,
+    // and with shading asked for but switched off in the settings.
+    const std::vector<std::string> object{faces->parent->id};
+    auto horizontal = [&](bool shading) {
+        const features::FaceIdSet found =
+            selectObjectFacesByKind(&scene, object, FaceKindFilter::HorizontalPlanes, shading);
+        return found.count(faces->id) ? found.at(faces->id) : std::vector<std::int32_t>{};
+    };
+    const std::vector<std::int32_t> unshaded = horizontal(false);
+    EXPECT_EQ(kept(unshaded), (Names{"large hole", "narrow slot", "pocket", "wide slot"}));
+    // Top, underside and four kept floors.
+    EXPECT_EQ(unshaded.size(), 6u);
+    EXPECT_EQ(horizontal(true).size(), 5u);
+    features::FaceMatchSettings &settings = *features::FeatureCache::instance().settings;
+    settings.useTopShading = false;
+    EXPECT_EQ(horizontal(true), unshaded);
+    settings.useTopShading = true;
+}

@@ -12,6 +12,7 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,29 @@ bool writeHolePlateStep(const std::string &path)
         return false;
     STEPControl_Writer writer;
     if (writer.Transfer(boss.Shape(), STEPControl_AsIs) != IFSelect_RetDone)
+        return false;
+    return writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+bool writePocketPlateStep(const std::string &path)
+{
+    using P = PocketPlate;
+    const double t = P::kThickness;
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 40, t).Shape();
+    auto recess = [&](double x, double y, double dx, double dy, double depth) {
+        plate = cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(x, y, t - depth), dx, dy, depth + 1).Shape());
+    };
+    recess(5, 5, 20, 10, P::kPocketDepth);
+    recess(35, 5, P::kNarrowSlot, 12, P::kSlotDepth);
+    recess(50, 5, P::kWideSlot, 12, P::kSlotDepth);
+    for (const auto &[x, d] : {std::pair{70.0, P::kSmallHole}, std::pair{85.0, P::kLargeHole}})
+        plate = cut(plate, BRepPrimAPI_MakeCylinder(upAt(x, 20, t - P::kHoleDepth), d / 2,
+                                                    P::kHoleDepth + 1)
+                               .Shape());
+    if (plate.IsNull())
+        return false;
+    STEPControl_Writer writer;
+    if (writer.Transfer(plate, STEPControl_AsIs) != IFSelect_RetDone)
         return false;
     return writer.Write(path.c_str()) == IFSelect_RetDone;
 }
