@@ -13,6 +13,7 @@
 #include <render/scene/PocketFloors.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -431,4 +432,97 @@ TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
     EXPECT_DOUBLE_EQ(floors[0].width, 10.0);
     EXPECT_DOUBLE_EQ(floors[0].depth, 5.0);
     EXPECT_FALSE(floors[0].isHoleBottom);
+}
+
+// What the wall options keep, on hand-made faces whose triangles give their heights: merging
+// across kinds, closure, the 3.2 hole size rule, heights and the full-height rule.
+TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
+{
+    const std::vector<WallFace> faces{
+        {SurfaceKind::Plane, false, 0, 0, 10, 0, {}, -1, {1, 0, 0}},        // 1: a side
+        {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn, {20, 0, 0}},  // 2: half round, on 1
+        {SurfaceKind::Cylinder, true, 1.5975, 2, 10, 2 * kHalfTurn, {}, 1}, // 3: 3.195 hole
+        {SurfaceKind::Cylinder, true, 1.59, 2, 10, 2 * kHalfTurn, {}, 2},   // 4: 3.18 hole
+        {SurfaceKind::Cylinder, true, 1.645, 2, 10, 2 * kHalfTurn, {}, 3},  // 5: 3.29 hole
+        {SurfaceKind::Cylinder, false, 5.0, 0, 10, 6.24, {40, 0, 0}},       // 6: a closed boss
+        {SurfaceKind::Cylinder, true, 3.0, 0, 10, 2 * kHalfTurn, {}, 4},    // 7: 6 through hole
+        {SurfaceKind::Plane, false, 0, 3, 3, 0, {}, -1, {0, 1, 0}},         // 8: no height
+    };
+    Mesh *m = addModel(faces, {{2}, {1}});
+    std::vector<glm::vec3> corners;
+    std::vector<float> ids;
+    for (std::size_t k = 0; k < faces.size(); ++k)
+        for (const glm::vec3 &p :
+             {glm::vec3(0, 0, float(faces[k].lo)), glm::vec3(1, 0, float(faces[k].lo)),
+              glm::vec3(0, 0, float(faces[k].hi))}) {
+            corners.push_back(p);
+            ids.push_back(float(k + 1));
+        }
+    auto *g = new Geometry();
+    g->position.setData(corners);
+    g->face_id.setData(ids);
+    g->face_id.enabled = true;
+    m->setGeometry(g);
+    m->faceCount = int(faces.size());
+
+    struct Row
+    {
+        const char *what;
+        std::function<void(WallCollectOptions &)> change;
+        std::vector<std::int32_t> firstFaces;
+    };
+    const std::vector<Row> rows{
+        {"defaults", [](WallCollectOptions &) {}, {1, 3, 5, 6, 7, 8}},
+        {"holes from 3.3", [](WallCollectOptions &o) { o.minHoleDiameter = 3.3; }, {1, 6, 7, 8}},
+        {"no hole size rule",
+         [](WallCollectOptions &o) { o.filterHoleDiameter = false; },
+         {1, 3, 4, 5, 6, 7, 8}},
+        {"any height, but measured",
+         [](WallCollectOptions &o) {
+             o.filterHeight = true;
+             o.maxHeight = -1.0;
+         },
+         {1, 3, 5, 6, 7}},
+        {"not the full height",
+         [](WallCollectOptions &o) { o.excludeFullHeight = true; },
+         {3, 5, 7, 8}},
+        {"closed only", [](WallCollectOptions &o) { o.allowOpen = false; }, {3, 5, 6, 7}},
+        {"open only", [](WallCollectOptions &o) { o.allowClosed = false; }, {1, 8}},
+        {"no hole walls", [](WallCollectOptions &o) { o.allowHoleWall = false; }, {1, 6, 8}},
+        {"side left out",
+         [this, m](WallCollectOptions &o) { o.excludedFaces[m->id] = {1}; },
+         {2, 3, 5, 6, 7, 8}},
+    };
+    for (const Row &row : rows) {
+        WallCollectOptions options;
+        options.useTopShading = false;
+        options.dropShaded = false;
+        row.change(options);
+        std::vector<std::int32_t> first;
+        for (const WallFeature &w : collectAllWalls(m, scene.get(), options))
+            first.push_back(w.faceId);
+        EXPECT_EQ(first, row.firstFaces) << row.what;
+    }
+
+    WallCollectOptions plain;
+    plain.useTopShading = false;
+    plain.dropShaded = false;
+    const std::vector<WallFeature> walls = collectAllWalls(m, scene.get(), plain);
+    ASSERT_EQ(walls.size(), 6u);
+    // The side and the half round merge and keep the side's kind; the boss closes round.
+    EXPECT_EQ(walls[0].faceIds, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(walls[0].kind, WallKind::PlanarWall);
+    EXPECT_DOUBLE_EQ(walls[0].height, 10.0);
+    EXPECT_EQ(walls[3].kind, WallKind::CylinderWall);
+    EXPECT_TRUE(walls[3].isClosed);
+    EXPECT_FALSE(walls[5].hasHeightRange);
+    ASSERT_TRUE(walls[1].hasDiameter);
+    EXPECT_NEAR(walls[1].diameter, 3.195, 1e-5);
+    // Alone, the half round is an open outer cylinder.
+    WallCollectOptions without = plain;
+    without.excludedFaces[m->id] = {1};
+    const std::vector<WallFeature> half = collectAllWalls(m, scene.get(), without);
+    ASSERT_FALSE(half.empty());
+    EXPECT_EQ(half[0].kind, WallKind::CylinderWall);
+    EXPECT_FALSE(half[0].isClosed);
 }
