@@ -913,3 +913,65 @@ TEST_F(HoleFeaturesStep, PocketFloorWidthsAndSmallHoleBottoms)
     EXPECT_EQ(horizontal(true), unshaded);
     settings.useTopShading = true;
 }
+
+// The shells of installed parts are OpenCASCADE's shells of the same file, and a part of one
+// body is no multi-shell object.
+TEST_F(HoleFeaturesStep, InstalledPartShellsMatchOpenCascade)
+{
+    for (const char *name : {"screw.step", "linkrods.step"}) {
+        const std::string path = std::string("/usr/share/opencascade/data/step/") + name;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << path << " is not installed (package occt-misc)";
+        STEPControl_Reader reader;
+        ASSERT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone) << name;
+        reader.TransferRoots();
+        TopTools_IndexedMapOfShape shells;
+        TopExp::MapShapes(reader.OneShape(), TopAbs_SHELL, shells);
+        ASSERT_GT(shells.Extent(), 0) << name;
+
+        Mesh *faces = import(path);
+        ASSERT_NE(faces, nullptr) << name;
+        const FeatureSummary summary = buildFeatureSummary(&scene, {faces->parent->id});
+        ASSERT_TRUE(summary.valid) << name;
+        EXPECT_EQ(summary.shellCount, shells.Extent()) << name;
+        EXPECT_EQ(summary.hasMultiShell, shells.Extent() > 1) << name;
+        ASSERT_EQ(summary.objects.size(), 1u) << name;
+        std::size_t faceCount = 0;
+        for (const SummaryShell &s : summary.objects[0].shells) {
+            EXPECT_EQ(s.meshName, faces->id) << name;
+            EXPECT_EQ(s.firstFaceId, s.faceIds.front()) << name;
+            faceCount += s.faceIds.size();
+        }
+        EXPECT_EQ(faceCount, faces->ucsFaceRecords.size()) << name;
+    }
+}
+
+// Two bodies in one model are two shells of one object; with the plate beside them the
+// summary counts three.
+TEST_F(HoleFeaturesStep, TwoBodiesOfOneModelAreTwoShells)
+{
+    const std::string path = dir.filePath("blocks.step").toStdString();
+    ASSERT_TRUE(writeTwoBlocksStep(path));
+    Mesh *blocks = import(path);
+    Mesh *plate = import(platePath());
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_NE(plate, nullptr);
+
+    const FeatureSummary one = buildFeatureSummary(&scene, {blocks->parent->id});
+    ASSERT_TRUE(one.valid);
+    EXPECT_TRUE(one.hasMultiShell);
+    EXPECT_EQ(one.shellCount, 2);
+    ASSERT_EQ(one.objects.size(), 1u);
+    ASSERT_EQ(one.objects[0].shells.size(), 2u);
+    for (const SummaryShell &s : one.objects[0].shells)
+        EXPECT_EQ(s.faceIds.size(), 6u);
+    EXPECT_EQ(one.objects[0].shells[0].firstFaceId, 1);
+
+    const FeatureSummary both =
+        buildFeatureSummary(&scene, {plate->parent->id, blocks->parent->id, plate->parent->id});
+    ASSERT_TRUE(both.valid);
+    EXPECT_TRUE(both.hasMultiShell);
+    EXPECT_EQ(both.shellCount, 3);
+    ASSERT_EQ(both.objects.size(), 2u);
+    EXPECT_EQ(both.objects[0].objectName, plate->parent->id);
+}

@@ -4,6 +4,8 @@
 #include <render/scene/ModelFaceRecords.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -79,6 +81,19 @@ bool writePocketPlateStep(const std::string &path)
         return false;
     STEPControl_Writer writer;
     if (writer.Transfer(plate, STEPControl_AsIs) != IFSelect_RetDone)
+        return false;
+    return writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+bool writeTwoBlocksStep(const std::string &path)
+{
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape());
+    builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(15, 0, 0), 10, 10, 10).Shape());
+    STEPControl_Writer writer;
+    if (writer.Transfer(both, STEPControl_AsIs) != IFSelect_RetDone)
         return false;
     return writer.Write(path.c_str()) == IFSelect_RetDone;
 }

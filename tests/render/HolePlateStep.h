@@ -39,6 +39,9 @@ struct PocketPlate
 
 bool writePocketPlateStep(const std::string &path);
 
+// Two separate 10 mm cubes, 5 mm apart, as one STEP shape.
+bool writeTwoBlocksStep(const std::string &path);
+
 class Mesh;
 
 // Reads the mesh's face records again from its STEP file, as the work area's scene does.
