@@ -975,3 +975,32 @@ TEST_F(HoleFeaturesStep, TwoBodiesOfOneModelAreTwoShells)
     ASSERT_EQ(both.objects.size(), 2u);
     EXPECT_EQ(both.objects[0].objectName, plate->parent->id);
 }
+
+// A scaled model's holes are as wide as they are in the scene: doubled, the 3 mm hole's floor
+// is no small hole bottom any more; halved, the 4 mm one's is.
+TEST_F(HoleFeaturesStep, SmallHoleBottomsOfAScaledModel)
+{
+    const std::string path = dir.filePath("pockets.step").toStdString();
+    ASSERT_TRUE(writePocketPlateStep(path));
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    auto bottomsLeft = [&](float scale) {
+        faces->parent->setScale(glm::vec3(scale), false);
+        faces->parent->updateMatrixWorld();
+        faces->updateMatrixWorld();
+        std::vector<std::int32_t> all;
+        for (const FaceRecord &r : faces->faceRecords)
+            all.push_back(r.faceId);
+        std::vector<std::int32_t> ids = all;
+        removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+        return all.size() - ids.size();
+    };
+    // The floors removed, and whether the small hole's floor is among them.
+    struct Row
+    {
+        float scale;
+        std::size_t removed;
+    };
+    for (const Row &row : std::vector<Row>{{1.0f, 1}, {2.0f, 0}, {0.5f, 2}})
+        EXPECT_EQ(bottomsLeft(row.scale), row.removed) << row.scale;
+}
