@@ -82,6 +82,15 @@ std::map<int, OcctCylinder> occtCylinders(const std::string &path)
     return cylinders;
 }
 
+// The ids of the mesh's user records, in record order.
+std::vector<std::int32_t> faceIdsOf(const Mesh *mesh)
+{
+    std::vector<std::int32_t> ids;
+    for (const FaceRecord &r : mesh->ucsFaceRecords)
+        ids.push_back(r.faceId);
+    return ids;
+}
+
 double distanceToLine(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &dir)
 {
     return glm::length(glm::cross(p - a, glm::normalize(dir)));
@@ -399,9 +408,7 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
     ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
 
-    features::FaceIdSet all;
-    for (const FaceRecord &r : a->ucsFaceRecords)
-        all[a->id].push_back(r.faceId);
+    const features::FaceIdSet all{{a->id, faceIdsOf(a)}};
     const std::vector<RecognisedHoleOutline> outlines = recognizedFeatureList(&scene, all);
     ASSERT_EQ(outlines.size(), holes.size());
     for (const RecognisedHoleOutline &o : outlines) {
@@ -548,9 +555,7 @@ TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
 {
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
-    std::vector<std::int32_t> all;
-    for (const FaceRecord &r : faces->ucsFaceRecords)
-        all.push_back(r.faceId);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
     std::reverse(all.begin(), all.end());
     const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
     ASSERT_EQ(floors.size(), 1u);
@@ -627,9 +632,7 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
         collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5).empty());
 
     // The face-list filters: the 8 mm floor goes below a 9 mm limit only.
-    std::vector<std::int32_t> all;
-    for (const FaceRecord &r : faces->ucsFaceRecords)
-        all.push_back(r.faceId);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
     std::vector<std::int32_t> ids = all;
     removeNarrowFloorFaces(faces, &scene, ids, 0.01, 0.001);
     EXPECT_EQ(ids, all);
@@ -824,9 +827,7 @@ TEST_F(HoleFeaturesStep, PocketFloorWidthsAndSmallHoleBottoms)
     ASSERT_TRUE(writePocketPlateStep(path));
     Mesh *faces = import(path);
     ASSERT_NE(faces, nullptr);
-    std::vector<std::int32_t> all;
-    for (const FaceRecord &r : faces->ucsFaceRecords)
-        all.push_back(r.faceId);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
     std::reverse(all.begin(), all.end());
 
     const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
@@ -988,9 +989,7 @@ TEST_F(HoleFeaturesStep, SmallHoleBottomsOfAScaledModel)
         faces->parent->setScale(glm::vec3(scale), false);
         faces->parent->updateMatrixWorld();
         faces->updateMatrixWorld();
-        std::vector<std::int32_t> all;
-        for (const FaceRecord &r : faces->faceRecords)
-            all.push_back(r.faceId);
+        const std::vector<std::int32_t> all = faceIdsOf(faces);
         std::vector<std::int32_t> ids = all;
         removeSmallHoleBottoms(faces, &scene, ids, 3.2);
         return all.size() - ids.size();
