@@ -10,6 +10,7 @@
 #include <render/scene/FeaturePicking.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/FeatureSummary.h>
 #include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
@@ -236,5 +237,21 @@ void BM_TallestObjectWall(benchmark::State &state)
     state.counters["height"] = height;
 }
 BENCHMARK(BM_TallestObjectWall);
+
+// The bottom outlines of every hole of the part, all its faces chosen.
+void BM_HoleOutlines(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    features::FaceIdSet all;
+    for (const FaceRecord &r : p.faces->ucsFaceRecords)
+        all[p.faces->id].push_back(r.faceId);
+    std::size_t outlines = 0;
+    for (auto _ : state)
+        outlines = recognizedFeatureList(p.scene.get(), all).size();
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_HoleOutlines);
 
 } // namespace
