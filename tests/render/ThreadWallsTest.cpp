@@ -85,6 +85,17 @@ protected:
         return mesh;
     }
 
+    // Gives the model triangles without an index list, corner k on face ids[k].
+    static void giveTriangles(Mesh *m, const std::vector<glm::vec3> &corners,
+                              const std::vector<float> &ids)
+    {
+        auto *g = new Geometry();
+        g->position.setData(corners);
+        g->face_id.setData(ids);
+        g->face_id.enabled = true;
+        m->setGeometry(g);
+    }
+
     static void setBox(Mesh *m, std::int32_t id, glm::dvec3 lo, glm::dvec3 hi)
     {
         FaceRecord &r = m->ucsFaceRecords[static_cast<std::size_t>(id - 1)];
@@ -458,11 +469,7 @@ TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
             corners.push_back(p);
             ids.push_back(float(k + 1));
         }
-    auto *g = new Geometry();
-    g->position.setData(corners);
-    g->face_id.setData(ids);
-    g->face_id.enabled = true;
-    m->setGeometry(g);
+    giveTriangles(m, corners, ids);
     m->faceCount = int(faces.size());
 
     struct Row
@@ -525,4 +532,32 @@ TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
     ASSERT_FALSE(half.empty());
     EXPECT_EQ(half[0].kind, WallKind::CylinderWall);
     EXPECT_FALSE(half[0].isClosed);
+}
+
+// A hole's bottom outline: corners closer than 0.0001 in plan are one point, the points run
+// counter-clockwise round their centre, and points on one line make no outline.
+TEST_F(ThreadWallsTest, HoleOutlinePointsMergeAndCollinearOnesMakeNone)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 2.0, 0, 5, 2 * kHalfTurn, {}, 1}}, {{}});
+    m->faceCount = 1;
+    const glm::vec3 top(0, 0, 5);
+    giveTriangles(
+        m, {{2, 0, 0}, {0, 2, 0}, top, {-2, 0, 0}, {0, -2, 0}, top, {2.00004f, 0, 0}, top, top},
+        std::vector<float>(9, 1.0f));
+    const std::vector<RecognisedHoleOutline> outlines =
+        recognizedFeatureList(scene.get(), {{m->id, {1, 1}}});
+    ASSERT_EQ(outlines.size(), 1u);
+    const RecognisedHoleOutline &o = outlines[0];
+    EXPECT_EQ(o.holeGroup, 1);
+    EXPECT_DOUBLE_EQ(o.bottomZ, 0.0);
+    ASSERT_EQ(o.points.size(), 4u);
+    const std::vector<glm::vec2> expected{{0, -2}, {2.00004f, 0}, {0, 2}, {-2, 0}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_FLOAT_EQ(o.points[k].x, expected[k].x) << k;
+        EXPECT_FLOAT_EQ(o.points[k].y, expected[k].y) << k;
+        EXPECT_FLOAT_EQ(o.points[k].z, 0.0f) << k;
+    }
+
+    giveTriangles(m, {{1, 0, 0}, {2, 0, 0}, top, {3, 0, 0}, top, top}, std::vector<float>(6, 1.0f));
+    EXPECT_TRUE(recognizedFeatureList(scene.get(), {{m->id, {1}}}).empty());
 }
