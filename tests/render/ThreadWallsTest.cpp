@@ -446,7 +446,8 @@ TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
 }
 
 // What the wall options keep, on hand-made faces whose triangles give their heights: merging
-// across kinds, closure, the 3.2 hole size rule, heights and the full-height rule.
+// across kinds, closure, the 3.2 hole size rule, heights and the full-height rule; and the
+// tallest wall of a choice of them.
 TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
 {
     const std::vector<WallFace> faces{
@@ -532,6 +533,31 @@ TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
     ASSERT_FALSE(half.empty());
     EXPECT_EQ(half[0].kind, WallKind::CylinderWall);
     EXPECT_FALSE(half[0].isClosed);
+
+    // The tallest wall of a selection: ties keep the first; only a closed hole wall gives
+    // its diameter.
+    struct Tallest
+    {
+        std::vector<std::int32_t> chosen;
+        std::int32_t faceId;
+        double height, holeDiameter;
+    };
+    for (const Tallest &t : std::vector<Tallest>{
+             {{8, 7, 6, 5, 4, 3, 2, 1}, 1, 10.0, 0.0},
+             {{3, 7}, 7, 10.0, 6.0},
+             {{5, 3}, 3, 8.0, 3.195},
+         }) {
+        const features::FaceIdSet set{{m->id, t.chosen}};
+        const TallestWallPick pick = pickTallestWall(scene.get(), set, plain);
+        ASSERT_TRUE(pick.found) << t.faceId;
+        EXPECT_EQ(pick.wall.faceId, t.faceId);
+        EXPECT_EQ(pick.mesh, m);
+        const TallestWall measured = measureTallestWallWith(scene.get(), set, plain);
+        EXPECT_DOUBLE_EQ(measured.height, t.height) << t.faceId;
+        EXPECT_NEAR(measured.holeDiameter, t.holeDiameter, 1e-5) << t.faceId;
+    }
+    EXPECT_FALSE(measureTallestWallWith(scene.get(), {{m->id, {8}}}, plain).found);
+    EXPECT_FALSE(measureTallestWallWith(scene.get(), {}, plain).found);
 }
 
 // A hole's bottom outline: corners closer than 0.0001 in plan are one point, the points run
