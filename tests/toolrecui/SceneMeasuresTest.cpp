@@ -2,8 +2,12 @@
 // recognition finds in the user coordinate system, and the selection's world box.
 
 #include "../toolrec/StepPlate.h"
+#include "../toolrec/ToolrecFakes.h"
 
 #include <toolrec/HoleFeatureAnalysis.h>
+#include <toolrec/OperationToolChoice.h>
+#include <toolrec/ToolFilter.h>
+#include <toolrec/ToolRecommendationAPI.h>
 #include <toolrecui/SceneMeasures.h>
 
 #include <import/step/StepReader.h>
@@ -132,4 +136,30 @@ TEST(SceneMeasures, TallestVerticalWallOfTheSelection)
     EXPECT_NEAR(height, 3.0, 1e-3);
     ASSERT_TRUE(SceneSelection(&scene).verticalFaceHeight({}, {id}, false, height));
     EXPECT_NEAR(height, 5.0, 1e-3);
+}
+
+// A 3D pocket's roughing tool chosen over the real scene: its depth is the plate's tallest wall,
+// where it was refused for want of a vertical face before the scene measured walls.
+TEST(SceneMeasures, PocketRoughingTakesItsDepthFromTheSceneWalls)
+{
+    QTemporaryDir dir;
+    Scene scene;
+    Mesh *mesh = addPlate(scene, writePlate(dir, {{8.0, 3.0}}));
+    ASSERT_NE(mesh, nullptr);
+    ToolFilter::clearCache();
+    ToolRecommendationAPI::resetEngines();
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F6", 1, 6, 6, 1, 30),
+                           toolrec_test::makeTool("F2", 1, 2, 6, 1, 8)};
+    SceneSelection selection(&scene);
+    RecommendationServices::setSelection(&selection);
+
+    RecommendationRequest request;
+    request.name = "Step";
+    request.stage = QStringLiteral("roughing");
+    request.meshIds = {QByteArray::fromStdString(mesh->id)};
+    const RecommendationResult result = OperationToolChoice::recommendPocket3D(request);
+    EXPECT_NE(result.error.message, "No valid vertical face found for the current selection.");
+    EXPECT_NEAR(request.machiningEndDepth, 5.0, 1e-3);
+    ToolFilter::clearCache();
 }
