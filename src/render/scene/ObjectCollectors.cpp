@@ -2,22 +2,15 @@
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"
-#include "TopShadingCache.h"
 
 #include "internal/FeatureRecords.h"
 
-#include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
-
-#include <geometry/features/FaceSets.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
-#include <map>
 #include <set>
-#include <unordered_set>
 
 namespace {
 
