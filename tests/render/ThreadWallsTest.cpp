@@ -10,6 +10,7 @@
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
 #include <render/scene/FeatureSummary.h>
+#include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 
 #include <cmath>
@@ -409,7 +410,7 @@ TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
 }
 
 // A pocket 20 x 10 x 5 of a mesh without an index list (its vertices taken in threes): one
-// floor with its four walls.
+// floor with its four walls, which also lie along its outline.
 TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
 {
     std::vector<glm::vec3> p;
@@ -443,6 +444,15 @@ TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
     EXPECT_DOUBLE_EQ(floors[0].width, 10.0);
     EXPECT_DOUBLE_EQ(floors[0].depth, 5.0);
     EXPECT_FALSE(floors[0].isHoleBottom);
+
+    // The walls along the pocket's outline, read the same way; a hidden model has none.
+    const std::vector<glm::dvec2> outline{{0, 0}, {20, 0}, {20, 10}, {0, 10}};
+    const features::FaceIdSet along =
+        collectWallFacesNearContour(scene.get(), mesh->id, outline, 0.5);
+    ASSERT_EQ(along.count(mesh->id), 1u);
+    EXPECT_EQ(along.at(mesh->id), (std::vector<std::int32_t>{2, 3, 4, 5}));
+    mesh->visible = false;
+    EXPECT_TRUE(collectWallFacesNearContour(scene.get(), mesh->id, outline, 0.5).empty());
 }
 
 // What the wall options keep, on hand-made faces whose triangles give their heights: merging
