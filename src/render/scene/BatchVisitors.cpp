@@ -14,7 +14,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 #include <set>
 
 namespace {
@@ -226,14 +225,26 @@ void ContourWallVisitor::operator()(Mesh *mesh) const
     if (!mesh || !handled.insert(mesh).second || !isModelMesh(mesh) ||
         !insideVisibleObject(mesh, object) || !mesh->geometry || !updateMeshUcsFaces(mesh, scene))
         return;
-    std::set<std::int32_t> walls;
+    // Faces by id: whether each is a wall, its box and whether an edge lies on the contour.
+    struct Wall
+    {
+        bool wall = false;
+        bool marked = false;
+        glm::dvec3 lo{INFINITY}, hi{-INFINITY};
+    };
+    std::vector<Wall> faces;
+    bool anyWall = false;
     for (const FaceRecord &r : mesh->ucsFaceRecords)
-        if (r.faceId > 0 && Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::VERT)
-            walls.insert(r.faceId);
+        if (r.faceId > 0 && Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::VERT) {
+            if (static_cast<std::size_t>(r.faceId) >= faces.size())
+                faces.resize(static_cast<std::size_t>(r.faceId) + 1);
+            faces[static_cast<std::size_t>(r.faceId)].wall = true;
+            anyWall = true;
+        }
     const auto &indices = mesh->geometry->indices.values;
     const auto &positions = mesh->geometry->position.values;
     const auto &stored = mesh->geometry->face_id.values;
-    if (walls.empty() || positions.empty() || stored.empty())
+    if (!anyWall || positions.empty() || stored.empty())
         return;
     const double shortEdge = distance * 0.25;
     // A mesh without an index list takes its vertices in threes.
@@ -242,12 +253,6 @@ void ContourWallVisitor::operator()(Mesh *mesh) const
         return indices.empty() ? k : static_cast<std::size_t>(indices[k]);
     };
     const glm::mat4 m = currentUcsTransform(mesh, scene).modelToUcs;
-    struct Box
-    {
-        glm::dvec3 lo{INFINITY}, hi{-INFINITY};
-    };
-    std::map<std::int32_t, Box> boxes;
-    std::set<std::int32_t> marked;
     const std::size_t count = std::min(positions.size(), stored.size());
     for (std::size_t k = 0; k + 2 < corners; k += 3) {
         glm::dvec3 p[3];
@@ -257,29 +262,31 @@ void ContourWallVisitor::operator()(Mesh *mesh) const
             if (index >= count)
                 continue;
             const std::int32_t id = storedFaceId(stored[index]);
-            if (!walls.count(id))
+            if (id <= 0 || static_cast<std::size_t>(id) >= faces.size() ||
+                !faces[static_cast<std::size_t>(id)].wall)
                 continue;
             p[c] = glm::dvec3(m * glm::vec4(positions[index], 1.0f));
             f[c] = id;
-            Box &b = boxes[id];
-            b.lo = glm::min(b.lo, p[c]);
-            b.hi = glm::max(b.hi, p[c]);
+            Wall &w = faces[static_cast<std::size_t>(id)];
+            w.lo = glm::min(w.lo, p[c]);
+            w.hi = glm::max(w.hi, p[c]);
         }
         for (int c = 0; c < 3; ++c) {
             const int e = (c + 1) % 3;
-            if (f[c] == 0 || f[c] != f[e])
+            if (f[c] == 0 || f[c] != f[e] || faces[static_cast<std::size_t>(f[c])].marked)
                 continue;
             if (std::hypot(p[c].x - p[e].x, p[c].y - p[e].y) > shortEdge &&
                 squaredDistanceToContour({p[c].x, p[c].y}, contour) <= distanceSquared &&
                 squaredDistanceToContour({p[e].x, p[e].y}, contour) <= distanceSquared)
-                marked.insert(f[c]);
+                faces[static_cast<std::size_t>(f[c])].marked = true;
         }
     }
     std::vector<std::int32_t> ids;
-    for (std::int32_t id : marked) {
-        const Box &b = boxes[id];
-        if (b.hi.z - b.lo.z > 0.01 && std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) > shortEdge)
-            ids.push_back(id);
+    for (std::size_t id = 1; id < faces.size(); ++id) {
+        const Wall &w = faces[id];
+        if (w.marked && w.hi.z - w.lo.z > 0.01 &&
+            std::max(w.hi.x - w.lo.x, w.hi.y - w.lo.y) > shortEdge)
+            ids.push_back(static_cast<std::int32_t>(id));
     }
     if (!ids.empty())
         output[mesh->id] = std::move(ids);
