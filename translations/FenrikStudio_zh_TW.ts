@@ -730,7 +730,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+38"/>
+        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+36"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1089,7 +1089,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+57"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1236,7 +1236,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+82"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -4753,7 +4753,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+199"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+203"/>
         <source>G-Code</source>
         <translation>G 代碼</translation>
     </message>
@@ -4788,9 +4788,29 @@ The network configuration operation was just performed and may take some time. P
         <translation>命令中含有機器無法識別的字元。</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+43"/>
         <source>Not connected to machine!</source>
         <translation>未連接到機器！</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>The move leaves the machine&apos;s travel on %1.</source>
+        <translation>該移動超出機器 %1 軸的行程。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Read in one of the two distance modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
+        <translation>按兩種距離模式之一解讀時，該移動超出機器 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The machine&apos;s travel on %1 is not known, so the move cannot be checked.</source>
+        <translation>機器 %1 軸的行程未知，無法檢查該移動。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The machine has not reported its position yet, so the move cannot be checked.</source>
+        <translation>機器尚未回報其位置，無法檢查該移動。</translation>
     </message>
 </context>
 <context>
@@ -4804,7 +4824,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+37"/>
         <source>Drill</source>
         <translation>鑽孔</translation>
     </message>
@@ -4868,7 +4888,7 @@ Switched to milling.</source>
         <translation>銑削</translation>
     </message>
     <message>
-        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+57"/>
         <source>Form</source>
         <translation>視窗</translation>
     </message>
@@ -5763,7 +5783,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+84"/>
+        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80"/>
         <source>Speed</source>
         <translation>速度</translation>
     </message>
@@ -9288,7 +9308,7 @@ attached to the tool</source>
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+56"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -9334,7 +9354,7 @@ attached to the tool</source>
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+68"/>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+70"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -9359,7 +9379,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+163"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -9369,7 +9389,12 @@ attached to the tool</source>
         <translation>請選擇物件</translation>
     </message>
     <message>
-        <location line="+121"/>
+        <location line="+60"/>
+        <source>Missing tool (%1)</source>
+        <translation>缺失的刀具（%1）</translation>
+    </message>
+    <message>
+        <location line="+70"/>
         <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
         <translation>未選擇的小於 3.2 mm 的孔需要小孔刀具。請點擊「推薦刀具」並選擇小孔刀具。</translation>
     </message>
@@ -9907,7 +9932,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>實驗性結果</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Height touches the search boundary</source>
         <translation>高度觸及搜尋邊界</translation>
     </message>
@@ -9917,23 +9942,23 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>機器座標僅供示範</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Points are located on the surrounding top rim.</source>
         <translation>點位於周邊頂部邊沿上。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Center derived from the rectangle corners.</source>
         <translation>中心由矩形角點推算得出。</translation>
     </message>
     <message>
-        <location line="+11"/>
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <location line="+10"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+124"/>
         <source>Machine Recognition</source>
         <translation>機器辨識</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Recognition Points</source>
         <translation>辨識點</translation>
     </message>
@@ -9943,28 +9968,28 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
         <source>Confirm</source>
         <translation>確認</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>No recognition points</source>
         <translation>無辨識點</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Recognizing workpieces...</source>
         <translation>正在辨識工件...</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Waiting for recognition image</source>
         <translation>等待辨識影像</translation>
     </message>
@@ -12071,7 +12096,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -12126,7 +12151,7 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>Slow</source>
         <translation>慢</translation>
     </message>
@@ -12151,7 +12176,7 @@ Upload and verify?</source>
         <translation>最快</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-42"/>
         <source>File selected</source>
         <translation>已選擇檔案</translation>
     </message>
@@ -12171,7 +12196,7 @@ Upload and verify?</source>
         <translation>該 NC 檔案過大</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Global Light Dir X</source>
         <translation>主光方向 X</translation>
     </message>
@@ -12206,7 +12231,7 @@ Upload and verify?</source>
         <translation>包覆漫反射</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+28"/>
         <source>Milling Simulation</source>
         <translation>銑削模擬</translation>
     </message>
@@ -12241,7 +12266,7 @@ Upload and verify?</source>
         <translation>關閉</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+30"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -12251,7 +12276,7 @@ Upload and verify?</source>
         <translation>無</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+20"/>
         <source>Only traversed toolpath</source>
         <translation>僅顯示已走過的刀路</translation>
     </message>
@@ -12271,7 +12296,7 @@ Upload and verify?</source>
         <translation>G 代碼檔案 (%1)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+159"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未載入刀具</translation>
     </message>
@@ -12301,7 +12326,7 @@ Upload and verify?</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>1. Select NC File</source>
         <translation>1. 選擇 NC 檔案</translation>
     </message>
@@ -12336,7 +12361,7 @@ Upload and verify?</source>
         <translation>繼續銑削</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Pause Milling</source>
         <translation>暫停銑削</translation>
     </message>
@@ -12351,7 +12376,7 @@ Upload and verify?</source>
         <translation>&lt;無&gt;</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-20"/>
         <source>Status: %1</source>
         <translation>狀態：%1</translation>
     </message>
@@ -12361,7 +12386,7 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-396"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
@@ -12594,7 +12619,7 @@ Upload and verify?</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+53"/>
         <source>Thread start depth</source>
         <translation>螺紋起始深度</translation>
     </message>
@@ -12745,7 +12770,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53"/>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+51"/>
         <source>Form</source>
         <translation>視窗</translation>
     </message>
@@ -12791,7 +12816,7 @@ Switched to milling pocket opening.</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+481"/>
+        <location line="+498"/>
         <location line="+6"/>
         <source>Warning</source>
         <translation>警告</translation>

@@ -1,6 +1,8 @@
 // Query-time cost of feature recognition on an installed STEP part (linkrods.step, package
-// occt-misc): the walls of a model, a hole pick in a hole choice, the thread walls and the
-// hole list, beside a plain pass over the same user records (the floor every query pays).
+// occt-misc): the walls of a model, a hole pick in a hole choice, the thread walls, the hole
+// list and the questions about whole objects (pocket floors, hole records, walls along a
+// contour, faces by kind, the tallest wall), beside a plain pass over the same user records
+// (the floor every query pays).
 
 #include <import/step/StepReader.h>
 #include <render/primitives/Geometry.h>
@@ -8,6 +10,9 @@
 #include <render/scene/FeaturePicking.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/FeatureSummary.h>
+#include <render/scene/ObjectCollectors.h>
+#include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/TopShadingCache.h>
@@ -151,5 +156,102 @@ void BM_HolePick(benchmark::State &state)
 }
 BENCHMARK(BM_HolePick);
 
-} // namespace
+// The named-object questions, asked of the part's root as the choosers and tool choice do.
+std::vector<std::string> partObject()
+{
+    Part &p = part();
+    return {p.faces->parent ? p.faces->parent->id : p.faces->id};
+}
 
+void BM_ObjectPocketFloors(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    std::size_t floors = 0;
+    for (auto _ : state)
+        floors = collectPocketFloors(p.scene.get(), partObject(), true).size();
+    state.counters["floors"] = static_cast<double>(floors);
+}
+BENCHMARK(BM_ObjectPocketFloors);
+
+void BM_ObjectHoleRecords(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    std::size_t holes = 0;
+    for (auto _ : state)
+        holes = collectHoleGroupRecords(p.scene.get(), partObject(), 0.1).size();
+    state.counters["holes"] = static_cast<double>(holes);
+}
+BENCHMARK(BM_ObjectHoleRecords);
+
+// The walls along the part's plan box.
+void BM_ContourWalls(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    updateMeshUcsFaces(p.faces, p.scene.get());
+    glm::dvec2 lo(INFINITY), hi(-INFINITY);
+    for (const FaceRecord &r : p.faces->ucsFaceRecords)
+        if (r.boxValid) {
+            lo = glm::min(lo, glm::dvec2(r.boxMin));
+            hi = glm::max(hi, glm::dvec2(r.boxMax));
+        }
+    const std::vector<glm::dvec2> contour{lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        const features::FaceIdSet found =
+            collectWallFacesNearContour(p.scene.get(), partObject().front(), contour, 0.5);
+        faces = found.empty() ? 0 : found.begin()->second.size();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_ContourWalls);
+
+void BM_NonVerticalFaces(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        const features::FaceIdSet found =
+            selectObjectFacesByKind(p.scene.get(), partObject(), FaceKindFilter::NonVertical, true);
+        faces = found.empty() ? 0 : found.begin()->second.size();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_NonVerticalFaces);
+
+void BM_TallestObjectWall(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    double height = 0.0;
+    for (auto _ : state)
+        height = measureTallestObjectWall(p.scene.get(), partObject(), 3.2).height;
+    state.counters["height"] = height;
+}
+BENCHMARK(BM_TallestObjectWall);
+
+// The bottom outlines of every hole of the part, all its faces chosen.
+void BM_HoleOutlines(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Part &p = part();
+    features::FaceIdSet all;
+    for (const FaceRecord &r : p.faces->ucsFaceRecords)
+        all[p.faces->id].push_back(r.faceId);
+    std::size_t outlines = 0;
+    for (auto _ : state)
+        outlines = recognizedFeatureList(p.scene.get(), all).size();
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_HoleOutlines);
+
+} // namespace

@@ -4,7 +4,9 @@
 
 #include <job/MdiCommand.h>
 #include <machine/ConnectionManager.h>
+#include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
+#include <machine/session/SafetyManager.h>
 
 #include <QEvent>
 #include <QFile>
@@ -21,6 +23,8 @@
 #include <QTextCursor>
 #include <QTime>
 #include <QTimer>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -497,11 +501,54 @@ void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
         addConsoleLine(m_refusal, kErrorKind);
         return;
     }
+    if (m_controller->isConnected()) {
+        m_refusal = motionRefusal(line);
+        if (!m_refusal.isEmpty()) {
+            addConsoleLine(m_refusal, kErrorKind);
+            return;
+        }
+    }
     lineEdit_MDI_EnterCmd->clear();
     if (m_controller->isConnected())
         m_controller->sendCommand(line, false);
     else
         addConsoleLine(tr("Not connected to machine!"), kErrorKind);
+}
+
+QString DisplayGCodeMDIWdg::motionRefusal(const QString &line) const
+{
+    // The same travel the panel holds its own moves to.
+    job::MdiMachine machine;
+    const CNCStatus status = CNCStateManager::instance().machineStatus();
+    machine.positionKnown = status.state != CNCState::Unknown;
+    machine.machine = {status.machinePos.x, status.machinePos.y, status.machinePos.z, status.machinePos.a};
+    machine.work = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
+    if (const SafetyManager *safety = m_controller ? m_controller->safetyManager() : nullptr) {
+        static const char *const axes[4] = {"X", "Y", "Z", "A"};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double lo = safety->getAxisMin(axes[k]);
+            const double hi = safety->getAxisMax(axes[k]);
+            if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi)
+                machine.travel[k] = job::MdiMachine::Range{lo, hi};
+        }
+    }
+    char axis = 0;
+    switch (job::checkMdiMotion(line, machine, &axis)) {
+    case job::MdiMotion::Accepted:
+        return QString();
+    case job::MdiMotion::OutsideTravel:
+        return tr("The move leaves the machine's travel on %1.").arg(QLatin1Char(axis));
+    case job::MdiMotion::OutsideTravelInOneMode:
+        return tr("Read in one of the two distance modes, the move leaves the machine's travel "
+                  "on %1: add G90 or G91 to the command.")
+            .arg(QLatin1Char(axis));
+    case job::MdiMotion::NoTravel:
+        return tr("The machine's travel on %1 is not known, so the move cannot be checked.")
+            .arg(QLatin1Char(axis));
+    case job::MdiMotion::PositionUnknown:
+        return tr("The machine has not reported its position yet, so the move cannot be checked.");
+    }
+    return QString();
 }
 
 bool DisplayGCodeMDIWdg::eventFilter(QObject *watched, QEvent *event)

@@ -91,6 +91,8 @@ protected:
 private:
     void buildForm();
     static QString refusalText(int check);
+    // Why a motion line may not go to the machine; empty when it may.
+    QString motionRefusal(const QString &line) const;
     void retranslate();
     void indexFile();
     void showPage();

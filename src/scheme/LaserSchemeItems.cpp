@@ -1,6 +1,7 @@
 #include "LaserSchemeItems.h"
 
 #include "ObjectChooserRow.h"
+#include "internal/SchemeItemParts.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,13 +60,9 @@ QVBoxLayout *laserRateRows(UnitDoubleSpinBox *&speed, UnitDoubleSpinBox *&power,
     return values;
 }
 
-void clearSizeLimits(QWidget *widget)
-{
-    widget->setMinimumSize(0, 0);
-    widget->setMaximumSize(kUnlimited, kUnlimited);
-}
-
 } // namespace
+
+using scheme_internal::clearSizeLimits;
 
 LaserImageSchemeItemWgt::LaserImageSchemeItemWgt(const QString &title, const int &count,
                                                  const std::vector<std::string> &ids,
@@ -269,10 +265,8 @@ void LaserVectorSchemeItemWgt::scheduleUpdateHeight()
 
 int LaserVectorSchemeItemWgt::availableHeight() const
 {
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto *list = qobject_cast<QListWidget *>(up))
-            return std::max(0, list->viewport()->height() - header()->height());
-    }
+    if (QWidget *viewport = scheme_internal::enclosingListViewport(this))
+        return std::max(0, viewport->height() - header()->height());
     return kSettingsCap;
 }
 
@@ -346,13 +340,9 @@ void LaserVectorSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
     if (!m_viewport) {
-        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-            if (auto *list = qobject_cast<QListWidget *>(up)) {
-                m_viewport = list->viewport();
-                m_viewport->installEventFilter(this);
-                break;
-            }
-        }
+        m_viewport = scheme_internal::enclosingListViewport(this);
+        if (m_viewport)
+            m_viewport->installEventFilter(this);
     }
     scheduleUpdateHeight();
 }

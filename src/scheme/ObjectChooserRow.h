@@ -38,6 +38,8 @@ public:
     int chooseMode() const { return m_mode; }
     // Starts a choice of the row's objects.
     virtual void startChoose() { emit sigStartChooseObj(m_ids, this, m_mode); }
+    // Ends a choice under way, keeping what was picked; nothing when none is.
+    virtual void commitChoose() {}
     // The same-size (same-diameter) option of the choice.
     virtual void setSameDiameter(bool on) { m_sameDiameter = on; }
     virtual bool sameDiameterChecked() const { return m_sameDiameter; }

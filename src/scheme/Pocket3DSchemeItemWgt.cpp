@@ -29,6 +29,8 @@ constexpr int kRoughingChooseMode = 7;
 constexpr int kFinishingChooseMode = 8;
 constexpr int kPocket3DObjectPicking = 0;
 constexpr int kPocket3DFacePicking = 1;
+// Ids come from project files; the row shows no more of one than this.
+constexpr int kShownMissingIdLength = 40;
 
 // The library tool of a stored id; empty when the library has none.
 Tool pocket3DLibraryTool(const QString &id)
@@ -141,6 +143,10 @@ void Pocket3DSchemeItemWgt::setupItemConnections()
             });
     handleChoiceEvents([this](bool contour) { onChooseEnded(contour); },
                        [this] { onChooseCleared(); });
+    connect(chooser(), &ObjectChooserRow::sigChooseResultCommitted, this,
+            [this](std::vector<std::string> ids, int count) { onChoiceCommitted(ids, count); });
+    connect(chooser(), &ObjectChooserRow::sigSelectionExplicitlyConfirmed, this,
+            [this](std::vector<std::string>, int) { recommendTools(); });
     connect(btnTxtGenerateCutter, &QPushButton::clicked, this,
             &Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked);
     connect(lwCutter, &CutterCmbWgt::sigCutterChanged, this,
@@ -205,6 +211,10 @@ Pocket3DScheme Pocket3DSchemeItemWgt::schemeInfo() const
 void Pocket3DSchemeItemWgt::setSchemeInfo(const Pocket3DScheme &info)
 {
     initialise(info.nSelectObjCount, info.lstSelectMashID, pocket3DLibraryTool(info.cutterID));
+    // A tool gone from the library stays the record's tool until the user picks another, so
+    // saving again does not drop it.
+    if (!toolHasName(m_tool) && !info.cutterID.isEmpty())
+        showMissingMainTool(info.cutterID);
     m_smallHoleToolId = info.smallHoleCutterID;
     m_smallHoleTool = pocket3DLibraryTool(m_smallHoleToolId);
     m_smallHole = strMode == QLatin1String(kPocket3DRoughing) && !m_smallHoleToolId.isEmpty();
@@ -302,6 +312,15 @@ void Pocket3DSchemeItemWgt::refreshRecommendations()
         refreshSmallHoleState();
 }
 
+void Pocket3DSchemeItemWgt::showMissingMainTool(const QString &id)
+{
+    m_toolId = id;
+    Tool missing = emptyTool();
+    missing.setId(id);
+    missing.setToolName(tr("Missing tool (%1)").arg(id.left(kShownMissingIdLength)));
+    lwCutter->resetCutterList(missing, {});
+}
+
 void Pocket3DSchemeItemWgt::applyMainToolResult(const RecommendationResult &result)
 {
     fillToolComboFromResult(lwCutter, result, m_tool);
@@ -375,6 +394,8 @@ bool Pocket3DSchemeItemWgt::checkSmallHoleTool(QString *message, bool *ignorable
 
 void Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
+    // A choice still open is taken as it stands before its objects are looked at.
+    chooser()->commitChoose();
     recommendTools();
 }
 
@@ -392,33 +413,68 @@ void Pocket3DSchemeItemWgt::sltCurSmallHoleCutterChanged(Tool cutterInfo)
 
 void Pocket3DSchemeItemWgt::onChooseEnded(bool contour)
 {
+    SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
     if (isFinishing()) {
-        SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
         const FaceSelectionMap faces = advisor.sceneFaceSelection();
         // No faces in the view keeps the earlier choice unless face choice was really on.
-        if (!faces.empty() || advisor.facePickingEnabled()) {
+        if (!faces.empty() || advisor.facePickingEnabled())
             m_faceMap = faces;
-            const int count = m_faceMap.empty() ? chooser()->chosenCount()
-                                                : advisor.countChosenFeatures(m_faceMap);
-            std::vector<std::string> ids = chooser()->selectedObjectIds();
-            if (ids.empty())
-                for (const auto &entry : m_faceMap)
-                    ids.push_back(entry.first);
-            chooser()->setChooseObjList(ids, count, true);
-        }
-        emit sigEndChooseObj(contour);
+    } else {
+        m_faceMap.clear();
+    }
+    m_commitPending = true;
+    const std::vector<std::string> chosen = chooser()->selectedObjectIds();
+    emit sigEndChooseObj(contour);
+    if (isFinishing())
         advisor.endFacePicking();
+    // A choice ended without handing over its result (the row's own confirm button) still
+    // counts its faces, and the small-hole row still follows its objects.
+    QTimer::singleShot(0, this, [this, chosen] {
+        if (!m_commitPending)
+            return;
+        m_commitPending = false;
+        if (isFinishing())
+            onChoiceCommitted(chooser()->selectedObjectIds(), chooser()->chosenCount());
+        else if (canRefreshSmallHoleState(chosen))
+            refreshSmallHoleState();
+    });
+}
+
+void Pocket3DSchemeItemWgt::onChoiceCommitted(const std::vector<std::string> &ids, int count)
+{
+    m_commitPending = false;
+    if (isFinishing()) {
+        const FaceSelectionMap faces = SchemeToolAdvisor::instance().sceneFaceSelection();
+        if (!faces.empty())
+            m_faceMap = faces;
+        int shown =
+            m_faceMap.empty() ? 0 : SchemeToolAdvisor::instance().countChosenFeatures(m_faceMap);
+        if (shown <= 0)
+            shown = chooser()->chosenCount() > 0 ? chooser()->chosenCount() : count;
+        std::vector<std::string> objects = ids;
+        if (objects.empty())
+            for (const auto &entry : m_faceMap)
+                objects.push_back(entry.first);
+        chooser()->setChooseObjList(objects, shown, true);
         return;
     }
     m_faceMap.clear();
-    // The small-hole row follows the objects once the choice has settled.
-    const std::vector<std::string> chosen = chooser()->selectedObjectIds();
+    chooser()->setChooseObjList(ids, count, true);
+    refreshSmallHoleStateLater(chooser()->selectedObjectIds());
+}
+
+bool Pocket3DSchemeItemWgt::canRefreshSmallHoleState(const std::vector<std::string> &chosen) const
+{
+    return !m_recommending && !SchemeRecommendationGuard::active() &&
+           chooser()->selectedObjectIds() == chosen;
+}
+
+void Pocket3DSchemeItemWgt::refreshSmallHoleStateLater(const std::vector<std::string> &chosen)
+{
     QTimer::singleShot(0, this, [this, chosen] {
-        if (!m_recommending && !SchemeRecommendationGuard::active() &&
-            chooser()->selectedObjectIds() == chosen)
+        if (canRefreshSmallHoleState(chosen))
             refreshSmallHoleState();
     });
-    emit sigEndChooseObj(contour);
 }
 
 void Pocket3DSchemeItemWgt::onChooseCleared()

@@ -53,6 +53,12 @@ private:
     void initialise(const int &count, const std::vector<std::string> &ids, const Tool &tool);
     void setupItemConnections();
     void onChooseEnded(bool contour);
+    // The chooser handed over the result of a choice.
+    void onChoiceCommitted(const std::vector<std::string> &ids, int count);
+    // The small-hole row follows `chosen` on the next turn of the event loop, when the
+    // chooser still holds them then and no recommendation runs.
+    void refreshSmallHoleStateLater(const std::vector<std::string> &chosen);
+    bool canRefreshSmallHoleState(const std::vector<std::string> &chosen) const;
     void onChooseCleared();
     void clearTools();
     void clearSmallHoleTool();
@@ -60,6 +66,8 @@ private:
     void refreshSmallHoleState();
     void setSmallHoleRowVisible(bool show);
     void applyMainToolResult(const RecommendationResult &result);
+    // The main row names a stored tool the library lacks; the record keeps its id.
+    void showMissingMainTool(const QString &id);
 
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
@@ -80,6 +88,8 @@ private:
     std::string m_selectionDigest;
     bool m_cachedSmallHoles = false;
     bool m_recommending = false;
+    // A choice ended and its result has not been handed over yet.
+    bool m_commitPending = false;
     FaceSelectionMap m_faceMap;
     float m_minCornerRadius = kSchemeNoValue;
 };

@@ -23,6 +23,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/TopClearancePlan.h>
+#include <workarea/SchemeContourPreviewScene.h>
 
 #include <map>
 #include <memory>
@@ -127,6 +128,70 @@ int countFaceGroups(const FaceSelectionMap &faces)
 const HoleFeatureAnalysis *analysisOf(const HoleClassificationView &view)
 {
     return static_cast<const HoleFeatureAnalysis *>(view.detail.get());
+}
+
+// Line meshes in the scene of the analysis' outlines at `indices`, each at its hole's bottom.
+std::vector<Mesh *> outlineRings(const HoleFeatureAnalysis &analysis,
+                                 const std::vector<int> &indices)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    std::vector<Mesh *> made;
+    if (!scene || !builder)
+        return made;
+    std::map<QString, std::map<int, const HoleOutline *>> wanted;
+    for (int j : indices)
+        if (j >= 0 && std::size_t(j) < analysis.outlines.size()) {
+            const HoleOutline &o = analysis.outlines[std::size_t(j)];
+            wanted[o.objectName][o.outlineIndex] = &o;
+        }
+    for (const auto &[model, chosen] : wanted) {
+        Mesh *root = scene->findMesh(model.toStdString());
+        if (!root)
+            root = scene->findMeshRecursive(model.toStdString());
+        if (!root)
+            continue;
+        toolpath::HoleContourRequest request;
+        request.createMeshes = true;
+        request.acceptOutline = [&chosen = chosen](int j, const toolpath::ProjectedOutline &) {
+            return chosen.count(j) > 0;
+        };
+        request.outlineHeight = [&chosen = chosen](int j, const toolpath::ProjectedOutline &,
+                                                   double &z) {
+            const auto it = chosen.find(j);
+            if (it == chosen.end() || !it->second->levelKnown)
+                return false;
+            z = it->second->level;
+            return true;
+        };
+        for (Mesh *mesh : builder->buildHoleContourMeshes(root, request)) {
+            if (!mesh)
+                continue;
+            // The depth checks read the cached world box, which a new mesh has not made.
+            mesh->updateMatrixWorld();
+            mesh->worldBoundingBox();
+            made.push_back(mesh);
+        }
+    }
+    return made;
+}
+
+// The rings of a contour preview's inner option: the large holes' outlines, or the small
+// ones' when the analysis can tell them all.
+std::vector<Mesh *> previewHoleRings(const std::vector<Mesh *> &chosen, bool small)
+{
+    std::vector<std::string> ids;
+    for (const Mesh *mesh : chosen)
+        if (mesh)
+            ids.push_back(mesh->id);
+    if (ids.empty())
+        return {};
+    const HoleFeatureAnalysis analysis = scheme_internal::sceneHoleAnalysis(ids);
+    if (small && !(analysis.reliable && analysis.smallCountsMatch))
+        return {};
+    return outlineRings(analysis,
+                        small ? analysis.smallOutlineIndices : analysis.largeOutlineIndices);
 }
 
 // The holes feature recognition found on the scene's solids and the program's tool library.
@@ -246,45 +311,15 @@ public:
     std::vector<std::string> smallHoleContours(const std::vector<std::string> &ids) override
     {
         DesignAreaController *controller = DesignAreaController::instance();
-        Scene *scene = controller->scene();
-        toolpath::ToolpathBuilder *builder = controller->pathBuilder();
-        if (!scene || !builder || ids.empty())
+        if (ids.empty())
             return {};
         const HoleFeatureAnalysis analysis = scheme_internal::sceneHoleAnalysis(ids);
         if (!analysis.smallCountsMatch || analysis.smallOutlineIndices.empty())
             return {};
-        std::map<QString, std::map<int, const HoleOutline *>> wanted;
-        for (int j : analysis.smallOutlineIndices) {
-            const HoleOutline &o = analysis.outlines[std::size_t(j)];
-            wanted[o.objectName][o.outlineIndex] = &o;
-        }
         std::vector<std::string> made;
-        for (const auto &[model, outlines] : wanted) {
-            Mesh *root = scene->findMesh(model.toStdString());
-            if (!root)
-                root = scene->findMeshRecursive(model.toStdString());
-            if (!root)
-                continue;
-            const std::map<int, const HoleOutline *> &chosen = outlines;
-            toolpath::HoleContourRequest request;
-            request.createMeshes = true;
-            request.acceptOutline = [&](int j, const toolpath::ProjectedOutline &) {
-                return chosen.count(j) > 0;
-            };
-            request.outlineHeight = [&](int j, const toolpath::ProjectedOutline &, double &z) {
-                const auto it = chosen.find(j);
-                if (it == chosen.end() || !it->second->levelKnown)
-                    return false;
-                z = it->second->level;
-                return true;
-            };
-            for (Mesh *mesh : builder->buildHoleContourMeshes(root, request)) {
-                // The depth checks read the cached world box, which a new mesh has not made.
-                mesh->updateMatrixWorld();
-                mesh->worldBoundingBox();
-                controller->setMeshDisplayMode(mesh->id, false, 0);
-                made.push_back(mesh->id);
-            }
+        for (Mesh *mesh : outlineRings(analysis, analysis.smallOutlineIndices)) {
+            controller->setMeshDisplayMode(mesh->id, false, 0);
+            made.push_back(mesh->id);
         }
         if (made.size() != analysis.smallOutlineIndices.size()) {
             controller->removeMeshesByUuid(made);
@@ -341,4 +376,5 @@ public:
 void installProgramCNC3DSchemeServices()
 {
     CNC3DSchemeServices::install(std::make_shared<ProgramCNC3DSchemeServices>());
+    SchemeContourPreview::holeRingSource() = previewHoleRings;
 }

@@ -66,11 +66,13 @@ protected:
     QVBoxLayout *outerLayout() const { return m_outer; }
     // Hidden while collapsed: the body or the scroll area holding it.
     QWidget *bodyHolder() const { return m_bodyHolder; }
+    // For an item that collapses its own way.
+    void setCollapsedState(bool collapsed) { m_collapsed = collapsed; }
 
 protected slots:
     void sltDeleteClicked();
     void sltRenameFinished(QString cleanName);
-    void sltCollapsedToggled(bool isCollapsed);
+    virtual void sltCollapsedToggled(bool isCollapsed);
 
 private:
     QVBoxLayout *m_outer = nullptr;

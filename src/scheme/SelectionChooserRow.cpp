@@ -63,6 +63,11 @@ public:
     void setSameDepth(bool on) override { m_chooser->setSameDepth(on); }
     bool sameDepthChecked() const override { return m_chooser->sameDepthChecked(); }
     void startChoose() override { m_chooser->startChoose(); }
+    void commitChoose() override
+    {
+        if (!m_chooser->isChooseEnded())
+            m_chooser->commitChoose(false);
+    }
     void bindPath(Paths *record) override
     {
         ObjectChooserRow::bindPath(record);

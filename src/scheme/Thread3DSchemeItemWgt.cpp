@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,7 +117,20 @@ Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(const QString &title, const int &co
     lwDrill->setMinimumHeight(32);
     drillLayout->addWidget(lwDrill);
     m_bodyLayout->addWidget(widgetEnableDrilling);
-    buildFrame(m_body, m_bodyLayout);
+    outerLayout()->setObjectName(QStringLiteral("verticalLayout_6"));
+    scrollArea = new QScrollArea;
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollAreaWidgetContents_2 = new QWidget;
+    scrollAreaWidgetContents_2->setObjectName(QStringLiteral("scrollAreaWidgetContents_2"));
+    auto *contentsLayout = new QVBoxLayout(scrollAreaWidgetContents_2);
+    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
+    contentsLayout->setSpacing(0);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    contentsLayout->addWidget(m_body);
+    scrollArea->setWidget(scrollAreaWidgetContents_2);
+    buildFrame(scrollArea, m_bodyLayout);
     // The chooser goes right under its label.
     m_bodyLayout->removeWidget(chooser());
     m_bodyLayout->insertWidget(1, chooser());
@@ -131,7 +146,11 @@ Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(const QString &title, const int &co
     initialise(count, ids, threadToolId, pilotToolId, true, false);
 }
 
-Thread3DSchemeItemWgt::~Thread3DSchemeItemWgt() = default;
+Thread3DSchemeItemWgt::~Thread3DSchemeItemWgt()
+{
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+}
 
 void Thread3DSchemeItemWgt::setupItemConnections()
 {
@@ -597,6 +616,11 @@ void Thread3DSchemeItemWgt::on_btnTxtGenerateDrillCutter_clicked()
 void Thread3DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
+    if (!m_viewport) {
+        m_viewport = scheme_internal::enclosingListViewport(this);
+        if (m_viewport)
+            m_viewport->installEventFilter(this);
+    }
     if (!m_loading && m_pendingRefresh) {
         updateThreadTool(kThread3DKeep, SchemeToolAdvisor::kNotifySilent);
         if (drillingOn())
@@ -606,12 +630,90 @@ void Thread3DSchemeItemWgt::showEvent(QShowEvent *event)
     updateHeightLater();
 }
 
+bool Thread3DSchemeItemWgt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize)
+        updateHeightLater();
+    return SchemeItemFrame::eventFilter(watched, event);
+}
+
 void Thread3DSchemeItemWgt::updateHeightLater()
 {
     QTimer::singleShot(0, this, &Thread3DSchemeItemWgt::updateHeight);
 }
 
+int Thread3DSchemeItemWgt::reportedWidth() const
+{
+    return width() >= 1 ? width() : minimumWidth();
+}
+
+void Thread3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
+{
+    const int w = reportedWidth();
+    const int headerHeight = header()->height();
+    if (!isCollapsed) {
+        setCollapsedState(false);
+        scrollArea->show();
+        if (m_savedScrollHeight > 0 && headerHeight < m_savedItemHeight) {
+            scrollArea->setFixedHeight(m_savedScrollHeight);
+            setFixedHeight(m_savedItemHeight);
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            updateGeometry();
+            emit sigHeightChanged(QSize(w, m_savedItemHeight));
+        }
+        updateHeightLater();
+        return;
+    }
+    if (!this->isCollapsed() && headerHeight < height()) {
+        m_savedItemHeight = height();
+        m_savedScrollHeight = scrollArea->height();
+    }
+    setCollapsedState(true);
+    scrollArea->hide();
+    setFixedHeight(headerHeight);
+    emit sigHeightChanged(QSize(w, headerHeight));
+}
+
 void Thread3DSchemeItemWgt::updateHeight()
 {
-    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
+    const int w = reportedWidth();
+    const int headerHeight = header()->height();
+    if (isCollapsed()) {
+        setFixedHeight(headerHeight);
+        emit sigHeightChanged(QSize(w, headerHeight));
+        return;
+    }
+    widgetEnableDrilling->setVisible(chkSwitch_enableDrilling->isChecked());
+    using scheme_internal::clearSizeLimits;
+    clearSizeLimits(scrollAreaWidgetContents_2);
+    clearSizeLimits(m_body);
+    scrollArea->setWidgetResizable(false);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->updateGeometry();
+    const int content = scheme_internal::columnContentHeight(m_bodyLayout, this);
+
+    QWidget *viewport = scheme_internal::enclosingListViewport(this);
+    const int available = viewport ? std::max(0, viewport->height() - headerHeight) : 0;
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    scrollArea->setVerticalScrollBarPolicy(available >= content ? Qt::ScrollBarAlwaysOff
+                                                                : Qt::ScrollBarAsNeeded);
+    const int scrollHeight = available < content ? std::max(available, 1) : content;
+    const int previousScroll = scrollArea->height();
+    scrollArea->setFixedHeight(scrollHeight);
+
+    const int itemHeight = headerHeight + scrollHeight;
+    if (itemHeight != height()) {
+        setFixedHeight(itemHeight);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        updateGeometry();
+        emit sigHeightChanged(QSize(w, itemHeight));
+    } else if (scrollHeight != previousScroll) {
+        emit sigHeightChanged(QSize(w, itemHeight));
+    }
+    clearSizeLimits(scrollAreaWidgetContents_2);
+    clearSizeLimits(m_body);
+    scrollArea->setWidgetResizable(true);
+    m_savedItemHeight = itemHeight;
+    m_savedScrollHeight = scrollHeight;
 }

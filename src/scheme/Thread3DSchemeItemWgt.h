@@ -6,11 +6,14 @@
 #include <project/scheme/Thread3DScheme.h>
 #include <toolrec/ThreadToolChoice.h>
 
+#include <QPointer>
+
 class CutterCmbWgt;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 // One thread-milling operation on holes of 3D models: the hole faces grouped into diameters
 // and depths, the thread tool the rules offer for all of them, the pilot-hole diameter it
@@ -46,6 +49,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Resizes of the enclosing list's viewport lay the item out again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected slots:
+    // Collapsing keeps the expanded heights, so expanding shows them again at once.
+    void sltCollapsedToggled(bool isCollapsed) override;
 
 private slots:
     void on_btnTxtGenerateCutter_clicked();
@@ -76,7 +85,11 @@ private:
     void apply(CutterCmbWgt *row, const RecommendationResult &result, Tool &tool, bool keep);
     bool drillingOn() const;
     void updateHeightLater();
+    // The item's width, or its minimum width before it has one.
+    int reportedWidth() const;
 
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents_2 = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPushButton *btnTxtGenerateCutter = nullptr;
@@ -103,4 +116,7 @@ private:
     QList<double> m_diameters;
     bool m_noValidHole = false;
     FaceSelectionMap m_faceSet;
+    QPointer<QWidget> m_viewport;
+    int m_savedItemHeight = 0;
+    int m_savedScrollHeight = 0;
 };

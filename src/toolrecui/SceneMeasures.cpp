@@ -4,6 +4,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
+#include <render/scene/VerticalWalls.h>
 #include <render/view/Application.h>
 
 namespace {
@@ -44,6 +45,39 @@ bool SceneSelection::meshesBoundingBox(const QList<QByteArray> &ids, double min[
     return true;
 }
 
+bool SceneSelection::verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                                        const QList<QByteArray> &meshIds, bool finishing,
+                                        double &height) const
+{
+    // The smallest hole wall that bounds a tool's cutting length, as the scheme items measure.
+    constexpr double kSmallestHoleWall = 3.2;
+    Scene *scene = sceneOr(m_scene);
+    if (!scene)
+        return false;
+    features::FaceIdSet set;
+    for (auto it = faces.cbegin(); it != faces.cend(); ++it)
+        if (!it.key().isEmpty() && !it.value().isEmpty())
+            set[it.key().toStdString()].assign(it.value().cbegin(), it.value().cend());
+    if (finishing) {
+        features::FaceIdSet chosen = collectSceneFaceIds(scene);
+        if (!chosen.empty())
+            set = std::move(chosen);
+    }
+    TallestWall tallest;
+    if (!set.empty()) {
+        tallest = measureTallestWall(scene, set, kSmallestHoleWall);
+    } else if (!meshIds.isEmpty()) {
+        std::vector<std::string> names;
+        for (const QByteArray &id : meshIds)
+            names.push_back(id.toStdString());
+        tallest = measureTallestObjectWall(scene, names, kSmallestHoleWall);
+    }
+    if (!tallest.found)
+        return false;
+    height = tallest.height;
+    return true;
+}
+
 std::vector<MeasuredHole> SceneHoleSource::holes(const QList<QByteArray> &meshIds) const
 {
     std::vector<MeasuredHole> out;
@@ -54,8 +88,8 @@ std::vector<MeasuredHole> SceneHoleSource::holes(const QList<QByteArray> &meshId
         Mesh *m = meshOf(scene, id);
         if (!m || !ensureFaceRecords(m, scene) || !updateMeshUcsFaces(m, scene))
             continue;
-        const std::vector<MeasuredHole> found = HoleFeatureAnalysis::holesOfRecords(
-            QString::fromStdString(m->id), m->ucsFaceRecords);
+        const std::vector<MeasuredHole> found =
+            HoleFeatureAnalysis::holesOfRecords(QString::fromStdString(m->id), m->ucsFaceRecords);
         out.insert(out.end(), found.begin(), found.end());
     }
     return out;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The recommendation's view of the application's scene: the world boxes of selected meshes
-// and the holes feature recognition found on them. GUI thread.
+// The recommendation's view of the application's scene: the world boxes of selected meshes,
+// the tallest wall of a selection and the holes feature recognition found on them. GUI thread.
 
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/RecommendationServices.h>
@@ -15,6 +15,11 @@ public:
     explicit SceneSelection(Scene *scene = nullptr) : m_scene(scene) {}
     bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
                            double max[3]) const override;
+    // The tallest vertical wall of the chosen faces (for finishing, the scene's selected faces
+    // when there are any), else of the meshes; hole walls under 3.2 mm take no part.
+    bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,
+                            const QList<QByteArray> &meshIds, bool finishing,
+                            double &height) const override;
 
 private:
     Scene *m_scene;

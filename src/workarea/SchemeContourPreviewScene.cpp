@@ -5,6 +5,7 @@
 
 #include <preview/MeshNesting.h>
 #include <preview/SchemeContourPreview.h>
+#include <preview/ToolpathBuilder.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/ProjectManager.h>
@@ -12,6 +13,7 @@
 #include <project/operation/Contour3DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/SchemeContourLineMaterial.h>
+#include <render/scene/FeatureSummary.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <selection/ChooseObjBtnWgt.h>
@@ -26,6 +28,10 @@ namespace {
 
 // Dashed, two pixels wide: the line material's look of a chosen ring.
 constexpr int kChosenRingState = 2;
+// The builders' selection modes: every ring, the largest one alone.
+constexpr std::int32_t kEveryRing = 0;
+constexpr std::int32_t kLargestRing = 1;
+const glm::vec3 kRingColour(1.0f, 0.0f, 0.0f);
 
 Scene *sceneOf()
 {
@@ -49,6 +55,45 @@ std::vector<Mesh *> projectedRings(DesignAreaController *controller,
     return controller->previewSelectionProjectedContour();
 }
 
+// The largest ring of every body of the models, by the body's faces, when some model holds
+// several bodies. False, with nothing left in the scene, when the bodies cannot all be told
+// apart or one of them gives no ring.
+bool faceRingsOfBodies(DesignAreaController *controller, const std::vector<std::string> &models,
+                       std::vector<Mesh *> &rings)
+{
+    Scene *scene = controller->scene();
+    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    if (!scene || !builder)
+        return false;
+    const FeatureSummary summary = buildFeatureSummary(scene, models);
+    if (!summary.valid || !summary.hasMultiShell)
+        return false;
+    std::vector<std::pair<Mesh *, const SummaryShell *>> bodies;
+    for (const SummaryObject &object : summary.objects)
+        for (const SummaryShell &shell : object.shells) {
+            Mesh *mesh = scene->findMeshRecursive(shell.meshName);
+            if (!mesh || shell.faceIds.empty())
+                return false;
+            bodies.emplace_back(mesh, &shell);
+        }
+    if (bodies.size() != std::size_t(std::max(summary.shellCount, 0)))
+        return false;
+    std::vector<Mesh *> made;
+    for (const auto &[mesh, shell] : bodies) {
+        std::vector<int> faces(shell->faceIds.begin(), shell->faceIds.end());
+        std::vector<Mesh *> body = builder->buildProjectedContourMeshForFaces(
+            mesh, faces, kRingColour, false, kLargestRing);
+        body.erase(std::remove(body.begin(), body.end(), nullptr), body.end());
+        if (body.empty()) {
+            controller->removeMeshesByUuid(uuidsOf(made));
+            return false;
+        }
+        made.insert(made.end(), body.begin(), body.end());
+    }
+    rings.insert(rings.end(), made.begin(), made.end());
+    return true;
+}
+
 Mesh *largestRing(const std::vector<Mesh *> &rings)
 {
     Mesh *best = nullptr;
@@ -68,6 +113,12 @@ Mesh *largestRing(const std::vector<Mesh *> &rings)
 
 } // namespace
 
+HoleRingSource &holeRingSource()
+{
+    static HoleRingSource source;
+    return source;
+}
+
 std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &ids)
 {
     std::vector<Mesh *> meshes;
@@ -86,6 +137,7 @@ void resetMeshSelectionState(const std::vector<std::string> &ids)
         mesh->traverse([](Mesh *node) {
             node->setState(0, true);
             node->selected = false;
+            node->showBoundingBox(false);
             if (node->kind == MeshKind::FaceSelectable) {
                 node->pickedFace = -1;
                 node->hoveredFace = -1;
@@ -169,10 +221,15 @@ bool generateContourPreview(Contour3DPath *record, DesignAreaController *control
         return false;
     const std::vector<std::string> models = record->getModelMeshIds();
     std::vector<Mesh *> rings;
-    if (record->outerContourOnly && !record->innerContourOnly) {
-        for (const std::vector<Mesh *> &body : groupMeshesByBody(chosen))
-            for (Mesh *ring : buildOuterContoursForBody(controller, body))
-                rings.push_back(ring);
+    if (record->innerContourOnly) {
+        // The inner option wins over the outer one.
+        if (holeRingSource())
+            rings = holeRingSource()(chosen, record->smallHoleInnerContourOnly);
+    } else if (record->outerContourOnly) {
+        if (!faceRingsOfBodies(controller, models, rings))
+            for (const std::vector<Mesh *> &body : groupMeshesByBody(chosen))
+                for (Mesh *ring : buildOuterContoursForBody(controller, body))
+                    rings.push_back(ring);
     } else {
         rings = projectedRings(controller, chosen);
     }
@@ -238,6 +295,7 @@ void clearSchemeContourPreviews(QWidget *pageStack, DesignAreaController *contro
     controller->clearChooseCandidates();
     savedSelection.clear();
     choosing = false;
+    controller->setRenderOption(0);
     secondChoose = false;
     Sigs::instance()->selectionModified({}, false);
 }

@@ -5,6 +5,7 @@
 // taken down again when the user leaves a scheme page or ends a choice. GUI thread only;
 // meshes belong to the scene.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ class Paths;
 class QWidget;
 
 namespace SchemeContourPreview {
+
+// The outline rings, made in the scene, of the large holes (small false) or the small holes
+// (small true) of the chosen meshes. The hole analysis sits above the work area and installs
+// it; unset, the inner-contour option shows no rings.
+using HoleRingSource =
+    std::function<std::vector<Mesh *>(const std::vector<Mesh *> &chosen, bool small)>;
+HoleRingSource &holeRingSource();
 
 // The scene's meshes of the ids, in order; ids that do not resolve are skipped.
 std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &ids);
@@ -30,7 +38,9 @@ void scheduleContourPreviewSelection(const std::vector<std::string> &models,
 std::vector<Mesh *> buildOuterContoursForBody(DesignAreaController *controller,
                                               const std::vector<Mesh *> &body);
 // Makes the rings of the chosen meshes by the record's options, appends their uuids to
-// `uuids` and stores them in the record; true when at least one ring was made.
+// `uuids` and stores them in the record; true when at least one ring was made. The inner
+// option shows the holes' rings; the outer one the largest ring of each body by its faces
+// when a model holds several bodies, else the outer rings of each body group.
 bool generateContourPreview(Contour3DPath *record, DesignAreaController *controller,
                             const std::vector<Mesh *> &chosen, std::vector<std::string> &uuids);
 // Hides the rings of a 3D contour or 3D chamfer record; other records are left alone.

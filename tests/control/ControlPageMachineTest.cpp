@@ -17,6 +17,7 @@
 #include <job/OperationRunConfig.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
+#include <machine/session/SafetyManager.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
 
@@ -820,11 +821,27 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     ASSERT_TRUE(entry);
     entry->setText(QStringLiteral("G0 X1\rG0 X900"));
     QTest::keyClick(entry, Qt::Key_Return);
+    // A motion line leaving the travel is held back like the panel's own moves; the text stays
+    // for the user to mend.
+    SafetyManager *safety = page->machineController()->safetyManager();
+    ASSERT_TRUE(safety);
+    const double oldMin = safety->getAxisMin("X"), oldMax = safety->getAxisMax("X");
+    safety->setAxisLimits("X", -10, 300);
+    entry->setText(QStringLiteral("G90 G0 X800"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(entry->text(), QStringLiteral("G90 G0 X800"));
+    EXPECT_TRUE(mdi->lastRefusal().contains(QLatin1Char('X'))) << mdi->lastRefusal().toStdString();
+    entry->setText(QStringLiteral("G90 G0 X12"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return sawLine("G90 G0 X12"); }, 5000));
+    safety->setAxisLimits("X", oldMin, oldMax);
     entry->setText(QStringLiteral("M8"));
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return sawLine("M8"); }, 5000));
-    for (const QByteArray &line : consoleLines())
+    for (const QByteArray &line : consoleLines()) {
         EXPECT_FALSE(line.contains("X900")) << line.toStdString();
+        EXPECT_FALSE(line.contains("X800")) << line.toStdString();
+    }
 
     const QString path = writeProgram(QStringLiteral("probed.nc"), "M6 T2\n" + program(30));
     page->loadProgram(path);

@@ -86,16 +86,12 @@ FourAxisPipelineResult programs(const std::string &rough, const std::string &mid
 }
 
 // The job's end, seen through the status as the user interface sees it.
-FourAxisJobStatus finished(const ToolpathExport &service)
+FourAxisJobStatus finished(ToolpathExport &service)
 {
-    for (int i = 0; i < 200000; ++i) {
-        const FourAxisJobStatus status = service.status();
-        if (!status.running)
-            return status;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    ADD_FAILURE() << "the job did not end";
-    return service.status();
+    service.waitForJob();
+    const FourAxisJobStatus status = service.status();
+    EXPECT_FALSE(status.running) << "the job did not end";
+    return status;
 }
 
 class ToolpathExportTest : public ::testing::Test

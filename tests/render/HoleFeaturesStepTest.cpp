@@ -3,6 +3,7 @@
 // apart, the counts the choosers show, and two imports of one part kept apart.
 
 #include "HolePlateStep.h"
+#include "../toolrec/StepPlate.h"
 
 #include <import/step/StepReader.h>
 
@@ -13,6 +14,7 @@
 #include <render/scene/Sigs.h>
 #include <render/scene/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/BatchVisitors.h>
 #include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +80,15 @@ std::map<int, OcctCylinder> occtCylinders(const std::string &path)
         cylinders[k] = o;
     }
     return cylinders;
+}
+
+// The ids of the mesh's user records, in record order.
+std::vector<std::int32_t> faceIdsOf(const Mesh *mesh)
+{
+    std::vector<std::int32_t> ids;
+    for (const FaceRecord &r : mesh->ucsFaceRecords)
+        ids.push_back(r.faceId);
+    return ids;
 }
 
 double distanceToLine(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &dir)
@@ -396,9 +408,7 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
     ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
 
-    features::FaceIdSet all;
-    for (const FaceRecord &r : a->ucsFaceRecords)
-        all[a->id].push_back(r.faceId);
+    const features::FaceIdSet all{{a->id, faceIdsOf(a)}};
     const std::vector<RecognisedHoleOutline> outlines = recognizedFeatureList(&scene, all);
     ASSERT_EQ(outlines.size(), holes.size());
     for (const RecognisedHoleOutline &o : outlines) {
@@ -439,10 +449,18 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     Sigs::instance()->selectMeshes.connect(
         [heardList](const Sigs::MeshList &m) { heardList->push_back(m.size()); });
     const std::vector<std::size_t> &heard = *heardList;
+    b->secondFaces = {7};
+    b->secondFace = 7;
     EXPECT_EQ(applyToScene(&scene, {{a->id, {5, 3, 5}}, {b->id, {0, -1}}}), 2);
     EXPECT_EQ(a->selectedFaces, (std::vector<int>{5, 3}));
     EXPECT_EQ(a->pickedFace, 3);
+    // The highlighted faces are the chosen ones, and an emptied choice highlights nothing.
+    EXPECT_EQ(a->secondFaces, (std::vector<int>{5, 3}));
+    EXPECT_EQ(a->secondFace, 3);
     EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_TRUE(b->secondFaces.empty());
+    EXPECT_EQ(b->secondFace, -1);
+    EXPECT_EQ(b->pickedFace, -1);
     EXPECT_EQ(scene.selection, std::vector<Mesh *>{a});
     EXPECT_EQ(heard, std::vector<std::size_t>{1});
     EXPECT_EQ(applyToScene(&scene, {{a->id, {0, -1}}}), 0);
@@ -537,9 +555,7 @@ TEST_F(HoleFeaturesStep, PocketFloorsAndFacesByKind)
 {
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
-    std::vector<std::int32_t> all;
-    for (const FaceRecord &r : faces->ucsFaceRecords)
-        all.push_back(r.faceId);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
     std::reverse(all.begin(), all.end());
     const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
     ASSERT_EQ(floors.size(), 1u);
@@ -616,9 +632,7 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
         collectWallFacesNearContour(&scene, faces->parent->id, {{0, 0}, {60, 0}}, 0.5).empty());
 
     // The face-list filters: the 8 mm floor goes below a 9 mm limit only.
-    std::vector<std::int32_t> all;
-    for (const FaceRecord &r : faces->ucsFaceRecords)
-        all.push_back(r.faceId);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
     std::vector<std::int32_t> ids = all;
     removeNarrowFloorFaces(faces, &scene, ids, 0.01, 0.001);
     EXPECT_EQ(ids, all);
@@ -700,8 +714,8 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     // Holes of one size on both models, then an extending click on one takes them all out.
     state.resetForHoles(true, true, true, false, false);
     const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
-    const auto through = std::find_if(holes.begin(), holes.end(),
-                                      [](const HoleFeature &h) { return h.isThrough; });
+    const auto through =
+        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
     affected.clear();
     a->pickedFace = through->faceIds.front();
@@ -716,4 +730,276 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     EXPECT_TRUE(b->selectedFaces.empty());
     EXPECT_EQ(a->pickedFace, -1);
     EXPECT_TRUE(affected.empty());
+}
+
+// Each visitor handles a mesh once however often the walk meets it, and the model meshes it
+// examines are the visible ones: the root holding the model is passed over.
+TEST_F(HoleFeaturesStep, BatchVisitorsHandleEachMeshOnce)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    Mesh *root = faces->parent;
+    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    ASSERT_FALSE(holes.empty());
+    auto twice = [&](const std::function<void(Mesh *)> &visit) {
+        root->traverse(visit);
+        root->traverse(visit);
+        visit(faces);
+    };
+
+    batchvisit::HandledMeshes handled;
+    std::vector<PocketFloor> floors;
+    twice(batchvisit::PocketFloorVisitor{&scene, handled, true, floors});
+    EXPECT_EQ(floors.size(), 1u);
+
+    handled.clear();
+    std::vector<SelectableHoleRecord> records;
+    twice(batchvisit::HoleRecordVisitor{&scene, handled, 0.1, records});
+    EXPECT_EQ(records.size(), holes.size());
+
+    handled.clear();
+    WallCollectOptions options;
+    std::vector<SceneWallFeature> walls;
+    twice(batchvisit::WallVisitor{&scene, handled, options, walls});
+    EXPECT_EQ(walls.size(), collectAllWalls(faces, &scene, options).size());
+    EXPECT_FALSE(walls.empty());
+
+    handled.clear();
+    std::vector<Mesh *> meshes;
+    twice(batchvisit::VisibleMeshVisitor{&scene, handled, meshes});
+    EXPECT_EQ(meshes, std::vector<Mesh *>{faces});
+
+    handled.clear();
+    bool found = false;
+    std::uint64_t examined = 0;
+    twice(batchvisit::TopViewHoleVisitor{&scene, found, handled, examined});
+    EXPECT_TRUE(found);
+    EXPECT_EQ(examined, 1u);
+
+    // A hidden model takes no part.
+    faces->visible = false;
+    handled.clear();
+    meshes.clear();
+    twice(batchvisit::VisibleMeshVisitor{&scene, handled, meshes});
+    EXPECT_TRUE(meshes.empty());
+    faces->visible = true;
+}
+
+// The size limits of the two hole questions over named objects, on plates with one through
+// hole each: a small hole is under 3.2 with a 0.01 margin and not yet known by its key; a
+// top-view pick takes holes up to 6.75 wide. (3.19 itself sits on the margin: the records
+// hold it as 3.1899999.)
+TEST_F(HoleFeaturesStep, SmallAndTopViewHoleLimits)
+{
+    struct Row
+    {
+        double diameter;
+        bool small;
+        bool topView;
+    };
+    const std::vector<Row> rows{
+        {3.0, true, true},   {3.18, true, true},   {3.195, false, true},
+        {6.75, false, true}, {6.76, false, false},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir own;
+        Mesh *faces = import(writePlate(own, {{row.diameter, 0}}));
+        ASSERT_NE(faces, nullptr) << row.diameter;
+        const std::vector<std::string> names{faces->parent->id};
+        EXPECT_EQ(hasOtherSmallHoles(&scene, names, {}), row.small) << row.diameter;
+        EXPECT_EQ(anyTopViewSelectableHole(&scene, names), row.topView) << row.diameter;
+        const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+        ASSERT_EQ(holes.size(), 1u) << row.diameter;
+        // A hole already known by its key is no other small hole.
+        EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {{faces->id, holes.front().holeGroup}}))
+            << row.diameter;
+        faces->parent->visible = false;
+    }
+}
+
+// Pocket floors of a plate with a pocket, two slots either side of 6 mm and two flat-bottomed
+// holes either side of 3.2 mm, and what the face-list filters and the faces-by-kind query
+// take away from its faces.
+TEST_F(HoleFeaturesStep, PocketFloorWidthsAndSmallHoleBottoms)
+{
+    using P = PocketPlate;
+    const std::string path = dir.filePath("pockets.step").toStdString();
+    ASSERT_TRUE(writePocketPlateStep(path));
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    std::vector<std::int32_t> all = faceIdsOf(faces);
+    std::reverse(all.begin(), all.end());
+
+    const std::vector<PocketFloor> floors = pocketFloors(faces, &scene, all, true);
+    ASSERT_EQ(floors.size(), 5u);
+    for (std::size_t k = 1; k < floors.size(); ++k)
+        EXPECT_LT(floors[k - 1].firstFaceId, floors[k].firstFaceId);
+    struct Row
+    {
+        const char *what;
+        double minX, width, depth;
+        bool holeBottom;
+    };
+    // Round floors' boxes come from their triangles, a little inside the circle.
+    const std::vector<Row> rows{
+        {"pocket", 5.0, 10.0, P::kPocketDepth, false},
+        {"narrow slot", 35.0, P::kNarrowSlot, P::kSlotDepth, false},
+        {"wide slot", 50.0, P::kWideSlot, P::kSlotDepth, false},
+        {"small hole", 70.0 - P::kSmallHole / 2, P::kSmallHole, P::kHoleDepth, true},
+        {"large hole", 85.0 - P::kLargeHole / 2, P::kLargeHole, P::kHoleDepth, true},
+    };
+    std::map<std::string, const PocketFloor *> byName;
+    for (const Row &row : rows) {
+        const auto f = std::find_if(floors.begin(), floors.end(), [&](const PocketFloor &g) {
+            return std::fabs(g.minX - row.minX) < 0.01;
+        });
+        ASSERT_NE(f, floors.end()) << row.what;
+        byName[row.what] = &*f;
+        EXPECT_NEAR(f->width, row.width, row.holeBottom ? 0.01 : 1e-4) << row.what;
+        EXPECT_NEAR(f->depth, row.depth, 1e-4) << row.what;
+        EXPECT_NEAR(f->floorZ, P::kThickness - row.depth, 1e-4) << row.what;
+        EXPECT_EQ(f->isHoleBottom, row.holeBottom) << row.what;
+        EXPECT_EQ(f->holeGroup > 0, row.holeBottom) << row.what;
+        if (!row.holeBottom) {
+            EXPECT_EQ(f->wallFaceIds.size(), 4u) << row.what;
+        }
+    }
+
+    // The faces that stay of every floor, by name, after a filter.
+    auto kept = [&](const std::vector<std::int32_t> &ids) {
+        std::vector<std::string> names;
+        for (const auto &[name, f] : byName)
+            if (std::find(ids.begin(), ids.end(), f->firstFaceId) != ids.end())
+                names.push_back(name);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    const Names every{"large hole", "narrow slot", "pocket", "small hole", "wide slot"};
+    struct Narrow
+    {
+        double minWidth, allowance;
+        Names left;
+    };
+    for (const Narrow &n : std::vector<Narrow>{
+             {6.0, 0.001, {"pocket", "wide slot"}},
+             {0.01, 0.001, every},
+             {3.5, 0.0, {"large hole", "narrow slot", "pocket", "wide slot"}},
+             {6.0, NAN, {"pocket", "wide slot"}},
+         }) {
+        std::vector<std::int32_t> ids = all;
+        removeNarrowFloorFaces(faces, &scene, ids, n.minWidth, n.allowance);
+        EXPECT_EQ(kept(ids), n.left) << n.minWidth;
+        EXPECT_EQ(all.size() - ids.size(), every.size() - n.left.size()) << n.minWidth;
+    }
+    std::vector<std::int32_t> ids = all;
+    removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+    EXPECT_EQ(ids.size(), all.size() - 1);
+    EXPECT_EQ(kept(ids), (Names{"large hole", "narrow slot", "pocket", "wide slot"}));
+
+    // Horizontal planes: the small hole's floor never; the underside only without shading,
+    // and with shading asked for but switched off in the settings.
+    const std::vector<std::string> object{faces->parent->id};
+    auto horizontal = [&](bool shading) {
+        const features::FaceIdSet found =
+            selectObjectFacesByKind(&scene, object, FaceKindFilter::HorizontalPlanes, shading);
+        return found.count(faces->id) ? found.at(faces->id) : std::vector<std::int32_t>{};
+    };
+    const std::vector<std::int32_t> unshaded = horizontal(false);
+    EXPECT_EQ(kept(unshaded), (Names{"large hole", "narrow slot", "pocket", "wide slot"}));
+    // Top, underside and four kept floors.
+    EXPECT_EQ(unshaded.size(), 6u);
+    EXPECT_EQ(horizontal(true).size(), 5u);
+    features::FaceMatchSettings &settings = *features::FeatureCache::instance().settings;
+    settings.useTopShading = false;
+    EXPECT_EQ(horizontal(true), unshaded);
+    settings.useTopShading = true;
+}
+
+// The shells of installed parts are OpenCASCADE's shells of the same file, and a part of one
+// body is no multi-shell object.
+TEST_F(HoleFeaturesStep, InstalledPartShellsMatchOpenCascade)
+{
+    for (const char *name : {"screw.step", "linkrods.step"}) {
+        const std::string path = std::string("/usr/share/opencascade/data/step/") + name;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << path << " is not installed (package occt-misc)";
+        STEPControl_Reader reader;
+        ASSERT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone) << name;
+        reader.TransferRoots();
+        TopTools_IndexedMapOfShape shells;
+        TopExp::MapShapes(reader.OneShape(), TopAbs_SHELL, shells);
+        ASSERT_GT(shells.Extent(), 0) << name;
+
+        Mesh *faces = import(path);
+        ASSERT_NE(faces, nullptr) << name;
+        const FeatureSummary summary = buildFeatureSummary(&scene, {faces->parent->id});
+        ASSERT_TRUE(summary.valid) << name;
+        EXPECT_EQ(summary.shellCount, shells.Extent()) << name;
+        EXPECT_EQ(summary.hasMultiShell, shells.Extent() > 1) << name;
+        ASSERT_EQ(summary.objects.size(), 1u) << name;
+        std::size_t faceCount = 0;
+        for (const SummaryShell &s : summary.objects[0].shells) {
+            EXPECT_EQ(s.meshName, faces->id) << name;
+            EXPECT_EQ(s.firstFaceId, s.faceIds.front()) << name;
+            faceCount += s.faceIds.size();
+        }
+        EXPECT_EQ(faceCount, faces->ucsFaceRecords.size()) << name;
+    }
+}
+
+// Two bodies in one model are two shells of one object; with the plate beside them the
+// summary counts three.
+TEST_F(HoleFeaturesStep, TwoBodiesOfOneModelAreTwoShells)
+{
+    const std::string path = dir.filePath("blocks.step").toStdString();
+    ASSERT_TRUE(writeTwoBlocksStep(path));
+    Mesh *blocks = import(path);
+    Mesh *plate = import(platePath());
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_NE(plate, nullptr);
+
+    const FeatureSummary one = buildFeatureSummary(&scene, {blocks->parent->id});
+    ASSERT_TRUE(one.valid);
+    EXPECT_TRUE(one.hasMultiShell);
+    EXPECT_EQ(one.shellCount, 2);
+    ASSERT_EQ(one.objects.size(), 1u);
+    ASSERT_EQ(one.objects[0].shells.size(), 2u);
+    for (const SummaryShell &s : one.objects[0].shells)
+        EXPECT_EQ(s.faceIds.size(), 6u);
+    EXPECT_EQ(one.objects[0].shells[0].firstFaceId, 1);
+
+    const FeatureSummary both =
+        buildFeatureSummary(&scene, {plate->parent->id, blocks->parent->id, plate->parent->id});
+    ASSERT_TRUE(both.valid);
+    EXPECT_TRUE(both.hasMultiShell);
+    EXPECT_EQ(both.shellCount, 3);
+    ASSERT_EQ(both.objects.size(), 2u);
+    EXPECT_EQ(both.objects[0].objectName, plate->parent->id);
+}
+
+// A scaled model's holes are as wide as they are in the scene: doubled, the 3 mm hole's floor
+// is no small hole bottom any more; halved, the 4 mm one's is.
+TEST_F(HoleFeaturesStep, SmallHoleBottomsOfAScaledModel)
+{
+    const std::string path = dir.filePath("pockets.step").toStdString();
+    ASSERT_TRUE(writePocketPlateStep(path));
+    Mesh *faces = import(path);
+    ASSERT_NE(faces, nullptr);
+    auto bottomsLeft = [&](float scale) {
+        faces->parent->setScale(glm::vec3(scale), false);
+        faces->parent->updateMatrixWorld();
+        faces->updateMatrixWorld();
+        const std::vector<std::int32_t> all = faceIdsOf(faces);
+        std::vector<std::int32_t> ids = all;
+        removeSmallHoleBottoms(faces, &scene, ids, 3.2);
+        return all.size() - ids.size();
+    };
+    // The floors removed, and whether the small hole's floor is among them.
+    struct Row
+    {
+        float scale;
+        std::size_t removed;
+    };
+    for (const Row &row : std::vector<Row>{{1.0f, 1}, {2.0f, 0}, {0.5f, 2}})
+        EXPECT_EQ(bottomsLeft(row.scale), row.removed) << row.scale;
 }

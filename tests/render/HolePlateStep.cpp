@@ -4,6 +4,8 @@
 #include <render/scene/ModelFaceRecords.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -12,6 +14,7 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -55,6 +58,42 @@ bool writeHolePlateStep(const std::string &path)
         return false;
     STEPControl_Writer writer;
     if (writer.Transfer(boss.Shape(), STEPControl_AsIs) != IFSelect_RetDone)
+        return false;
+    return writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+bool writePocketPlateStep(const std::string &path)
+{
+    using P = PocketPlate;
+    const double t = P::kThickness;
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 40, t).Shape();
+    auto recess = [&](double x, double y, double dx, double dy, double depth) {
+        plate = cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(x, y, t - depth), dx, dy, depth + 1).Shape());
+    };
+    recess(5, 5, 20, 10, P::kPocketDepth);
+    recess(35, 5, P::kNarrowSlot, 12, P::kSlotDepth);
+    recess(50, 5, P::kWideSlot, 12, P::kSlotDepth);
+    for (const auto &[x, d] : {std::pair{70.0, P::kSmallHole}, std::pair{85.0, P::kLargeHole}})
+        plate = cut(plate, BRepPrimAPI_MakeCylinder(upAt(x, 20, t - P::kHoleDepth), d / 2,
+                                                    P::kHoleDepth + 1)
+                               .Shape());
+    if (plate.IsNull())
+        return false;
+    STEPControl_Writer writer;
+    if (writer.Transfer(plate, STEPControl_AsIs) != IFSelect_RetDone)
+        return false;
+    return writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+bool writeTwoBlocksStep(const std::string &path)
+{
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape());
+    builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(15, 0, 0), 10, 10, 10).Shape());
+    STEPControl_Writer writer;
+    if (writer.Transfer(both, STEPControl_AsIs) != IFSelect_RetDone)
         return false;
     return writer.Write(path.c_str()) == IFSelect_RetDone;
 }

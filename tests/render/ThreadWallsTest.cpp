@@ -10,9 +10,11 @@
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
 #include <render/scene/FeatureSummary.h>
+#include <render/scene/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -82,6 +84,17 @@ protected:
             u.centroid.z = static_cast<float>((faces[k].lo + faces[k].hi) / 2);
         }
         return mesh;
+    }
+
+    // Gives the model triangles without an index list, corner k on face ids[k].
+    static void giveTriangles(Mesh *m, const std::vector<glm::vec3> &corners,
+                              const std::vector<float> &ids)
+    {
+        auto *g = new Geometry();
+        g->position.setData(corners);
+        g->face_id.setData(ids);
+        g->face_id.enabled = true;
+        m->setGeometry(g);
     }
 
     static void setBox(Mesh *m, std::int32_t id, glm::dvec3 lo, glm::dvec3 hi)
@@ -397,7 +410,7 @@ TEST_F(ThreadWallsTest, StoredFaceIdsThatAreNoWholeNumbersNameNoFace)
 }
 
 // A pocket 20 x 10 x 5 of a mesh without an index list (its vertices taken in threes): one
-// floor with its four walls.
+// floor with its four walls, which also lie along its outline.
 TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
 {
     std::vector<glm::vec3> p;
@@ -431,4 +444,156 @@ TEST_F(ThreadWallsTest, PocketFloorOfAMeshWithoutIndices)
     EXPECT_DOUBLE_EQ(floors[0].width, 10.0);
     EXPECT_DOUBLE_EQ(floors[0].depth, 5.0);
     EXPECT_FALSE(floors[0].isHoleBottom);
+
+    // The walls along the pocket's outline, read the same way; a hidden model has none.
+    const std::vector<glm::dvec2> outline{{0, 0}, {20, 0}, {20, 10}, {0, 10}};
+    const features::FaceIdSet along =
+        collectWallFacesNearContour(scene.get(), mesh->id, outline, 0.5);
+    ASSERT_EQ(along.count(mesh->id), 1u);
+    EXPECT_EQ(along.at(mesh->id), (std::vector<std::int32_t>{2, 3, 4, 5}));
+    mesh->visible = false;
+    EXPECT_TRUE(collectWallFacesNearContour(scene.get(), mesh->id, outline, 0.5).empty());
+}
+
+// What the wall options keep, on hand-made faces whose triangles give their heights: merging
+// across kinds, closure, the 3.2 hole size rule, heights and the full-height rule; and the
+// tallest wall of a choice of them.
+TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
+{
+    const std::vector<WallFace> faces{
+        {SurfaceKind::Plane, false, 0, 0, 10, 0, {}, -1, {1, 0, 0}},        // 1: a side
+        {SurfaceKind::Cylinder, false, 5.0, 0, 10, kHalfTurn, {20, 0, 0}},  // 2: half round, on 1
+        {SurfaceKind::Cylinder, true, 1.5975, 2, 10, 2 * kHalfTurn, {}, 1}, // 3: 3.195 hole
+        {SurfaceKind::Cylinder, true, 1.59, 2, 10, 2 * kHalfTurn, {}, 2},   // 4: 3.18 hole
+        {SurfaceKind::Cylinder, true, 1.645, 2, 10, 2 * kHalfTurn, {}, 3},  // 5: 3.29 hole
+        {SurfaceKind::Cylinder, false, 5.0, 0, 10, 6.24, {40, 0, 0}},       // 6: a closed boss
+        {SurfaceKind::Cylinder, true, 3.0, 0, 10, 2 * kHalfTurn, {}, 4},    // 7: 6 through hole
+        {SurfaceKind::Plane, false, 0, 3, 3, 0, {}, -1, {0, 1, 0}},         // 8: no height
+    };
+    Mesh *m = addModel(faces, {{2}, {1}});
+    std::vector<glm::vec3> corners;
+    std::vector<float> ids;
+    for (std::size_t k = 0; k < faces.size(); ++k)
+        for (const glm::vec3 &p :
+             {glm::vec3(0, 0, float(faces[k].lo)), glm::vec3(1, 0, float(faces[k].lo)),
+              glm::vec3(0, 0, float(faces[k].hi))}) {
+            corners.push_back(p);
+            ids.push_back(float(k + 1));
+        }
+    giveTriangles(m, corners, ids);
+    m->faceCount = int(faces.size());
+
+    struct Row
+    {
+        const char *what;
+        std::function<void(WallCollectOptions &)> change;
+        std::vector<std::int32_t> firstFaces;
+    };
+    const std::vector<Row> rows{
+        {"defaults", [](WallCollectOptions &) {}, {1, 3, 5, 6, 7, 8}},
+        {"holes from 3.3", [](WallCollectOptions &o) { o.minHoleDiameter = 3.3; }, {1, 6, 7, 8}},
+        {"no hole size rule",
+         [](WallCollectOptions &o) { o.filterHoleDiameter = false; },
+         {1, 3, 4, 5, 6, 7, 8}},
+        {"any height, but measured",
+         [](WallCollectOptions &o) {
+             o.filterHeight = true;
+             o.maxHeight = -1.0;
+         },
+         {1, 3, 5, 6, 7}},
+        {"not the full height",
+         [](WallCollectOptions &o) { o.excludeFullHeight = true; },
+         {3, 5, 7, 8}},
+        {"closed only", [](WallCollectOptions &o) { o.allowOpen = false; }, {3, 5, 6, 7}},
+        {"open only", [](WallCollectOptions &o) { o.allowClosed = false; }, {1, 8}},
+        {"no hole walls", [](WallCollectOptions &o) { o.allowHoleWall = false; }, {1, 6, 8}},
+        {"side left out",
+         [this, m](WallCollectOptions &o) { o.excludedFaces[m->id] = {1}; },
+         {2, 3, 5, 6, 7, 8}},
+    };
+    for (const Row &row : rows) {
+        WallCollectOptions options;
+        options.useTopShading = false;
+        options.dropShaded = false;
+        row.change(options);
+        std::vector<std::int32_t> first;
+        for (const WallFeature &w : collectAllWalls(m, scene.get(), options))
+            first.push_back(w.faceId);
+        EXPECT_EQ(first, row.firstFaces) << row.what;
+    }
+
+    WallCollectOptions plain;
+    plain.useTopShading = false;
+    plain.dropShaded = false;
+    const std::vector<WallFeature> walls = collectAllWalls(m, scene.get(), plain);
+    ASSERT_EQ(walls.size(), 6u);
+    // The side and the half round merge and keep the side's kind; the boss closes round.
+    EXPECT_EQ(walls[0].faceIds, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(walls[0].kind, WallKind::PlanarWall);
+    EXPECT_DOUBLE_EQ(walls[0].height, 10.0);
+    EXPECT_EQ(walls[3].kind, WallKind::CylinderWall);
+    EXPECT_TRUE(walls[3].isClosed);
+    EXPECT_FALSE(walls[5].hasHeightRange);
+    ASSERT_TRUE(walls[1].hasDiameter);
+    EXPECT_NEAR(walls[1].diameter, 3.195, 1e-5);
+    // Alone, the half round is an open outer cylinder.
+    WallCollectOptions without = plain;
+    without.excludedFaces[m->id] = {1};
+    const std::vector<WallFeature> half = collectAllWalls(m, scene.get(), without);
+    ASSERT_FALSE(half.empty());
+    EXPECT_EQ(half[0].kind, WallKind::CylinderWall);
+    EXPECT_FALSE(half[0].isClosed);
+
+    // The tallest wall of a selection: ties keep the first; only a closed hole wall gives
+    // its diameter.
+    struct Tallest
+    {
+        std::vector<std::int32_t> chosen;
+        std::int32_t faceId;
+        double height, holeDiameter;
+    };
+    for (const Tallest &t : std::vector<Tallest>{
+             {{8, 7, 6, 5, 4, 3, 2, 1}, 1, 10.0, 0.0},
+             {{3, 7}, 7, 10.0, 6.0},
+             {{5, 3}, 3, 8.0, 3.195},
+         }) {
+        const features::FaceIdSet set{{m->id, t.chosen}};
+        const TallestWallPick pick = pickTallestWall(scene.get(), set, plain);
+        ASSERT_TRUE(pick.found) << t.faceId;
+        EXPECT_EQ(pick.wall.faceId, t.faceId);
+        EXPECT_EQ(pick.mesh, m);
+        const TallestWall measured = measureTallestWallWith(scene.get(), set, plain);
+        EXPECT_DOUBLE_EQ(measured.height, t.height) << t.faceId;
+        EXPECT_NEAR(measured.holeDiameter, t.holeDiameter, 1e-5) << t.faceId;
+    }
+    EXPECT_FALSE(measureTallestWallWith(scene.get(), {{m->id, {8}}}, plain).found);
+    EXPECT_FALSE(measureTallestWallWith(scene.get(), {}, plain).found);
+}
+
+// A hole's bottom outline: corners closer than 0.0001 in plan are one point, the points run
+// counter-clockwise round their centre, and points on one line make no outline.
+TEST_F(ThreadWallsTest, HoleOutlinePointsMergeAndCollinearOnesMakeNone)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 2.0, 0, 5, 2 * kHalfTurn, {}, 1}}, {{}});
+    m->faceCount = 1;
+    const glm::vec3 top(0, 0, 5);
+    giveTriangles(
+        m, {{2, 0, 0}, {0, 2, 0}, top, {-2, 0, 0}, {0, -2, 0}, top, {2.00004f, 0, 0}, top, top},
+        std::vector<float>(9, 1.0f));
+    const std::vector<RecognisedHoleOutline> outlines =
+        recognizedFeatureList(scene.get(), {{m->id, {1, 1}}});
+    ASSERT_EQ(outlines.size(), 1u);
+    const RecognisedHoleOutline &o = outlines[0];
+    EXPECT_EQ(o.holeGroup, 1);
+    EXPECT_DOUBLE_EQ(o.bottomZ, 0.0);
+    ASSERT_EQ(o.points.size(), 4u);
+    const std::vector<glm::vec2> expected{{0, -2}, {2.00004f, 0}, {0, 2}, {-2, 0}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_FLOAT_EQ(o.points[k].x, expected[k].x) << k;
+        EXPECT_FLOAT_EQ(o.points[k].y, expected[k].y) << k;
+        EXPECT_FLOAT_EQ(o.points[k].z, 0.0f) << k;
+    }
+
+    giveTriangles(m, {{1, 0, 0}, {2, 0, 0}, top, {3, 0, 0}, top, top}, std::vector<float>(6, 1.0f));
+    EXPECT_TRUE(recognizedFeatureList(scene.get(), {{m->id, {1}}}).empty());
 }

@@ -197,7 +197,9 @@ TEST_F(Pocket3DItem, FinishingNeverShowsOrReportsTheSmallHoleTool)
     EXPECT_EQ(advisor->analyses, 0);
 }
 
-TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryLoseTheMainIdButKeepTheSmallHoleId)
+// Restoring used to drop a main tool the library no longer held, so saving again lost it
+// and generation built the pocket without a tool.
+TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryKeepTheirIdsAndTheMainRowNamesItMissing)
 {
     library->tools.clear();
     Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
@@ -209,9 +211,18 @@ TEST_F(Pocket3DItem, ToolsMissingFromTheLibraryLoseTheMainIdButKeepTheSmallHoleI
     stored.smallHoleCutterID = "{gone-small}";
     item.setSchemeInfo(stored);
     const Pocket3DScheme info = item.schemeInfo();
-    EXPECT_TRUE(info.cutterID.isEmpty());
+    EXPECT_EQ(info.cutterID, "{gone}");
     EXPECT_EQ(info.smallHoleCutterID, "{gone-small}");
     EXPECT_TRUE(item.smallHoleRowShown());
+    EXPECT_EQ(item.mainToolRow()->currentCutter().getToolName(), "Missing tool ({gone})");
+    // A missing small-hole tool still stops generation when the objects have small holes.
+    advisor->smallHoles = true;
+    EXPECT_FALSE(item.checkSmallHoleTool(nullptr, nullptr));
+
+    // The user's own choice replaces the missing tool.
+    library->tools = {mainTool};
+    item.recommendTools();
+    EXPECT_EQ(item.schemeInfo().cutterID, "{m6}");
 }
 
 TEST_F(Pocket3DItem, RecommendingWithoutObjectsWarnsAndClearsBothRows)
@@ -456,10 +467,12 @@ TEST_F(Pocket3DItem, FinishingChoosesFacesInTheViewAndKeepsThemUntilNewOnesArePi
     EXPECT_EQ(item.faceMap(), stored.stepmesh_face_selection_map);
     EXPECT_EQ(advisor->events, (QStringList{"end faces"}));
 
-    // Faces picked in the view replace them and count as features.
+    // Faces picked in the view replace them and count as features once the chooser hands
+    // the choice over.
     advisor->sceneFaces = {{"solid", {7}}, {"other", {2, 3}}};
     emit item.chooser()->sigEndChooseObj(false);
     EXPECT_EQ(item.faceMap(), advisor->sceneFaces);
+    emit item.chooser()->sigChooseResultCommitted({"other", "solid"}, 3);
     EXPECT_EQ(item.chooser()->chosenCount(), 20);
     EXPECT_EQ(item.chooser()->selectedObjectIds(), (std::vector<std::string>{"other", "solid"}));
     EXPECT_EQ(item.schemeInfo().stepmesh_face_selection_map, advisor->sceneFaces);
@@ -502,4 +515,101 @@ TEST_F(Pocket3DItem, NoOtherItemRecommendsOrAnalysesWhileARecommendationShowsIts
     EXPECT_EQ(advisor->requests.size(), 1u) << "only the first item asked for a tool";
     EXPECT_EQ(advisor->analyses, 1) << "only the first item analysed its holes";
     EXPECT_FALSE(second.smallHoleRowShown());
+}
+
+namespace pocket3d_test {
+
+// A chooser row with a choice open: committing it ends the choice, as the real row does.
+class OpenChoiceRow : public ObjectChooserRow
+{
+public:
+    explicit OpenChoiceRow(QWidget *parent) : ObjectChooserRow(parent) {}
+    void commitChoose() override
+    {
+        ++commits;
+        emit sigEndChooseObj(false);
+    }
+    int commits = 0;
+};
+
+} // namespace pocket3d_test
+
+TEST_F(Pocket3DItem, FinishingCountsTheHandedOverFacesAsFeatures)
+{
+    struct Case
+    {
+        const char *what;
+        bool ends;
+        bool commits;
+        std::vector<std::string> committedIds;
+        int shownCount;
+        std::vector<std::string> shownIds;
+    } cases[] = {
+        {"ended, then handed over", true, true, {"other", "solid"}, 20, {"other", "solid"}},
+        {"handed over without ids", false, true, {}, 20, {"other", "solid"}},
+        {"ended by the row's own confirm", true, false, {}, 20, {"other", "solid"}},
+    };
+    for (const Case &c : cases) {
+        Pocket3DSchemeItemWgt item("3D Finishing-1", 0, {}, QString());
+        item.setMode("finishing");
+        advisor->sceneFaces = {{"solid", {7}}, {"other", {2, 3}}};
+        if (c.ends)
+            emit item.chooser()->sigEndChooseObj(false);
+        if (c.commits) {
+            emit item.chooser()->sigChooseResultCommitted(c.committedIds, 3);
+            // At once, not on a later turn.
+            EXPECT_EQ(item.chooser()->chosenCount(), c.shownCount) << c.what;
+        }
+        settle();
+        EXPECT_EQ(item.faceMap(), advisor->sceneFaces) << c.what;
+        EXPECT_EQ(item.chooser()->chosenCount(), c.shownCount) << c.what;
+        EXPECT_EQ(item.chooser()->selectedObjectIds(), c.shownIds) << c.what;
+    }
+}
+
+TEST_F(Pocket3DItem, AHandedOverRoughingChoiceShowsItsObjectsAndThenItsSmallHoles)
+{
+    advisor->smallHoles = true;
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 0, {}, QString());
+    item.setMode("roughing");
+    Pocket3DScheme stored;
+    stored.stepmesh_face_selection_map = {{"solid", {4}}};
+    item.setSchemeInfo(stored);
+    emit item.chooser()->sigEndChooseObj(false);
+    emit item.chooser()->sigChooseResultCommitted({"a", "b"}, 2);
+    EXPECT_EQ(item.chooser()->selectedObjectIds(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(item.chooser()->chosenCount(), 2);
+    EXPECT_TRUE(item.faceMap().empty());
+    EXPECT_EQ(advisor->analyses, 0) << "the holes are looked at once the choice has settled";
+    settle();
+    EXPECT_EQ(advisor->analyses, 1) << "once for the end and the hand-over together";
+    EXPECT_TRUE(item.smallHoleRowShown());
+    EXPECT_TRUE(advisor->requests.empty()) << "a plain hand-over recommends nothing";
+}
+
+TEST_F(Pocket3DItem, AnExplicitlyConfirmedChoiceRecommendsTools)
+{
+    Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+    item.setMode("roughing");
+    emit item.chooser()->sigSelectionExplicitlyConfirmed({"a"}, 1);
+    ASSERT_EQ(advisor->requests.size(), 1u);
+    EXPECT_EQ(item.schemeInfo().cutterID, "{m6}");
+}
+
+TEST_F(Pocket3DItem, TheRecommendButtonTakesAnOpenChoiceFirst)
+{
+    using pocket3d_test::OpenChoiceRow;
+    const ObjectChooserRow::Factory previous = ObjectChooserRow::factory();
+    ObjectChooserRow::factory() = [](QWidget *parent) -> ObjectChooserRow * {
+        return new OpenChoiceRow(parent);
+    };
+    Pocket3DSchemeItemWgt item("3D Finishing-1", 1, {"solid"}, QString());
+    ObjectChooserRow::factory() = previous;
+    item.setMode("finishing");
+    advisor->sceneFaces = {{"solid", {7, 8}}};
+    item.findChild<QPushButton *>("btnTxtGenerateCutter")->click();
+    EXPECT_EQ(static_cast<OpenChoiceRow *>(item.chooser())->commits, 1);
+    ASSERT_EQ(advisor->requests.size(), 1u);
+    EXPECT_EQ(advisor->requests[0].faceSelection.value("solid"), (QList<std::int32_t>{7, 8}))
+        << "the faces picked so far reach the recommendation";
 }

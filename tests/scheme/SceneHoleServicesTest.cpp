@@ -24,6 +24,7 @@
 #include <toolrecui/SceneSelectionDigest.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/TopClearancePlan.h>
+#include <workarea/SchemeContourPreviewScene.h>
 
 #include <QFileInfo>
 
@@ -55,6 +56,7 @@ protected:
     {
         qDeleteAll(paths);
         CNC3DSchemeServices::install(nullptr);
+        SchemeContourPreview::holeRingSource() = nullptr;
         HoleAnalysisCache::clear();
         controller->resetScene();
     }
@@ -703,5 +705,44 @@ TEST_F(SceneHoleTest, PlatesAtTwoHeightsAreClearedOneAfterTheOther)
         EXPECT_NEAR(ring.min.x, plate.min.x, 0.02);
         EXPECT_NEAR(ring.max.x, plate.max.x, 0.02);
         controller->removeMeshesByUuid(rings);
+    }
+}
+
+TEST_F(SceneHoleTest, TheContourPreviewsInnerOptionShowsTheLargeOrTheSmallHolesRings)
+{
+    Mesh *part = load(writePlate(dir, {{1.5, 0}, {5.0, 0}, {1.0, 0}, {2.0, 3}}));
+    ASSERT_NE(part, nullptr);
+    Contour3DPath record;
+    record.setModelMeshIds({part->id});
+    record.innerContourOnly = true;
+    struct Case
+    {
+        bool small;
+        std::vector<std::pair<double, double>> centresAndSizes; // by x
+    } cases[] = {
+        {false, {{20.0, 5.0}}},
+        {true, {{10.0, 1.5}, {30.0, 1.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.small ? "small holes" : "large holes");
+        record.smallHoleInnerContourOnly = c.small;
+        std::vector<std::string> uuids;
+        ASSERT_TRUE(
+            SchemeContourPreview::generateContourPreview(&record, controller, {part}, uuids));
+        EXPECT_EQ(record.getContourMeshIds(), uuids);
+        std::vector<std::pair<double, double>> found;
+        for (Mesh *ring : SchemeContourPreview::findMeshesByUuid(uuids)) {
+            EXPECT_TRUE(ring->isVisible());
+            const Box3 box = ring->worldBoundingBox();
+            EXPECT_NEAR(box.min.z, 0.0, 0.02); // the plate's bottom
+            found.emplace_back((box.min.x + box.max.x) / 2, box.max.x - box.min.x);
+        }
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found.size(), c.centresAndSizes.size());
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            EXPECT_NEAR(found[k].first, c.centresAndSizes[k].first, 0.02);
+            EXPECT_NEAR(found[k].second, c.centresAndSizes[k].second, 0.02);
+        }
+        controller->removeMeshesByUuid(uuids);
     }
 }

@@ -4,6 +4,7 @@
 #include <scheme/Thread3DSchemeItemWgt.h>
 
 #include <operations/CutterCmbWgt.h>
+#include <operations/PathControlHeaderWgt.h>
 #include <toolrecui/ToolComboFill.h>
 
 #include <support/QtPrinters.h>
@@ -11,8 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -274,6 +277,93 @@ TEST_F(Thread3DItem, StartOfChoosingAlwaysAsksForHoleFaces)
                      [&](std::vector<std::string>, QWidget *, int type) { types.push_back(type); });
     emit item.chooser()->sigStartChooseObj({}, item.chooser(), 0);
     EXPECT_EQ(types, std::vector<int>{1});
+}
+
+// The item in a list of the given height, shown and laid out.
+class Thread3DItemInList : public Thread3DItem
+{
+protected:
+    Thread3DItemInList()
+    {
+        list.resize(320, 900);
+        row = new QListWidgetItem(&list);
+        item =
+            new Thread3DSchemeItemWgt(QStringLiteral("3D Thread-1"), 0, {}, QString(), QString());
+        list.setItemWidget(row, item);
+        list.show();
+        settle();
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QScrollArea *scroll() { return child<QScrollArea>(*item, "scrollArea"); }
+
+    QListWidget list;
+    QListWidgetItem *row = nullptr;
+    Thread3DSchemeItemWgt *item = nullptr;
+};
+
+TEST_F(Thread3DItemInList, SettingsFitATallListAndScrollInAShortOne)
+{
+    ASSERT_NE(scroll(), nullptr);
+    const int header = item->header()->height();
+    EXPECT_EQ(scroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const int full = scroll()->height();
+    EXPECT_GT(full, 200) << "the drilling panel is laid out too";
+    EXPECT_EQ(item->height(), header + full);
+
+    // The viewport's resize alone lays the item out again.
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    list.resize(320, 200);
+    settle();
+    EXPECT_EQ(scroll()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(scroll()->height(), list.viewport()->height() - header);
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_EQ(heights.last().at(0).toSize().height(), list.viewport()->height());
+
+    list.resize(320, 900);
+    settle();
+    EXPECT_EQ(scroll()->height(), full);
+    heights.clear();
+    item->updateHeight();
+    EXPECT_TRUE(heights.isEmpty()) << "an unchanged height is not reported";
+
+    // Without drilling its panel no longer counts.
+    child<QCheckBox>(*item, "chkSwitch_enableDrilling")->setChecked(false);
+    settle();
+    EXPECT_LT(scroll()->height(), full - 60);
+    EXPECT_EQ(scroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(Thread3DItemInList, ExpandingShowsTheHeightsItHadBeforeCollapsing)
+{
+    ASSERT_NE(scroll(), nullptr);
+    const int header = item->header()->height();
+    const int expanded = item->height();
+    const int body = scroll()->height();
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    emit item->header()->sigCollapsedToggled(true);
+    EXPECT_TRUE(item->isCollapsed());
+    EXPECT_FALSE(scroll()->isVisible());
+    EXPECT_EQ(item->height(), header);
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights.at(0).at(0).toSize().height(), header);
+
+    // Still collapsed on the next layout pass.
+    settle();
+    EXPECT_EQ(item->height(), header);
+
+    heights.clear();
+    emit item->header()->sigCollapsedToggled(false);
+    // At once, before the deferred layout.
+    EXPECT_EQ(item->height(), expanded);
+    EXPECT_EQ(scroll()->height(), body);
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights.at(0).at(0).toSize().height(), expanded);
+    settle();
+    EXPECT_EQ(item->height(), expanded);
 }
 
 } // namespace thread3d_test

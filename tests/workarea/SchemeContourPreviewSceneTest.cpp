@@ -128,4 +128,143 @@ TEST_F(ContourPreviewScene, NoChosenMeshLeavesTheRecordAlone)
     EXPECT_FALSE(SchemeContourPreview::generateContourPreview(nullptr, nullptr, {}, uuids));
 }
 
+// Stands in for the hole analysis above the work area: the rings it makes and what it was
+// asked for.
+struct FakeHoleRings
+{
+    std::vector<std::string> made;
+    std::vector<bool> asked;
+};
+
+class ContourPreviewOptions : public ContourPreviewScene
+{
+protected:
+    void SetUp() override
+    {
+        ContourPreviewScene::SetUp();
+        solid = addFaceSquares();
+        SchemeContourPreview::holeRingSource() = [this](const std::vector<Mesh *> &chosen,
+                                                        bool small) {
+            holes.asked.push_back(small);
+            EXPECT_EQ(chosen, std::vector<Mesh *>{solid});
+            std::vector<Mesh *> rings{ringAt(100.0f), ringAt(110.0f)};
+            for (Mesh *ring : rings)
+                holes.made.push_back(ring->id);
+            return rings;
+        };
+    }
+    // A one-by-one square ring in the scene at (x, 0).
+    Mesh *ringAt(float x)
+    {
+        return addOutline({{x, 0.0f}, {x + 1.0f, 0.0f}, {x + 1.0f, 1.0f}, {x, 1.0f}});
+    }
+    void TearDown() override
+    {
+        SchemeContourPreview::holeRingSource() = nullptr;
+        ContourPreviewScene::TearDown();
+    }
+    std::vector<std::string> generate(bool inner, bool outer, bool small)
+    {
+        record.setModelMeshIds({solid->id});
+        record.innerContourOnly = inner;
+        record.outerContourOnly = outer;
+        record.smallHoleInnerContourOnly = small;
+        std::vector<std::string> uuids;
+        SchemeContourPreview::generateContourPreview(&record, DesignAreaController::instance(),
+                                                     {solid}, uuids);
+        EXPECT_EQ(record.getContourMeshIds(), uuids);
+        return uuids;
+    }
+    // Line meshes left in the scene besides the model.
+    int ringsInScene() const
+    {
+        int n = 0;
+        scene->currentAxisNode()->traverse([&n, this](Mesh *mesh) {
+            if (mesh != solid && mesh->geometry && mesh->kind != MeshKind::FaceSelectable &&
+                mesh->geometry->drawMode == kDrawLines)
+                ++n;
+        });
+        return n;
+    }
+
+    Mesh *solid = nullptr;
+    Contour3DPath record;
+    FakeHoleRings holes;
+};
+
+TEST_F(ContourPreviewOptions, TheInnerOptionShowsTheHoleRingsOfTheChosenSize)
+{
+    struct Case
+    {
+        const char *what;
+        bool inner, outer, small;
+        std::vector<bool> asked;
+    } cases[] = {
+        {"large holes", true, false, false, {false}},
+        {"small holes", true, false, true, {true}},
+        {"inner wins over outer", true, true, false, {false}},
+        {"small alone is no option", false, false, true, {}},
+    };
+    for (const Case &c : cases) {
+        holes = FakeHoleRings{};
+        const std::vector<std::string> uuids = generate(c.inner, c.outer, c.small);
+        EXPECT_EQ(holes.asked, c.asked) << c.what;
+        if (c.inner) {
+            EXPECT_EQ(uuids, holes.made) << c.what;
+        } else {
+            EXPECT_FALSE(uuids.empty()) << c.what;
+            EXPECT_TRUE(std::none_of(uuids.begin(), uuids.end(), [&](const std::string &id) {
+                return std::find(holes.made.begin(), holes.made.end(), id) != holes.made.end();
+            })) << c.what;
+        }
+        for (Mesh *ring : SchemeContourPreview::findMeshesByUuid(uuids))
+            EXPECT_TRUE(dynamic_cast<SchemeContourLineMaterial *>(ring->material)) << c.what;
+        DesignAreaController::instance()->removeMeshesByUuid(uuids);
+    }
+}
+
+TEST_F(ContourPreviewOptions, WithoutTheHoleAnalysisTheInnerOptionShowsNothing)
+{
+    SchemeContourPreview::holeRingSource() = nullptr;
+    record.setSelectedMeshes({"before"});
+    EXPECT_TRUE(generate(true, false, false).empty());
+    EXPECT_TRUE(record.getContourMeshIds().empty());
+    EXPECT_EQ(record.getSelectedMeshes(), (std::vector<std::string>{"before"}));
+}
+
+TEST_F(ContourPreviewOptions, AModelOfSeveralBodiesShowsTheLargestRingOfEach)
+{
+    // Without face neighbours the bodies cannot be told apart: every outer ring of the model.
+    const std::vector<std::string> byGroup = generate(false, true, false);
+    EXPECT_EQ(byGroup.size(), 9u);
+    DesignAreaController::instance()->removeMeshesByUuid(byGroup);
+
+    // Faces 1-4 and 5-9 touch each other: two bodies, one ring each.
+    solid->faceAdjacency = {{2}, {1, 3}, {2, 4}, {3}, {6}, {5, 7}, {6, 8}, {7, 9}, {8}};
+    solid->faceCount = 9;
+    const std::vector<std::string> byFaces = generate(false, true, false);
+    EXPECT_EQ(byFaces.size(), 2u);
+    EXPECT_EQ(ringsInScene(), 2);
+    DesignAreaController::instance()->removeMeshesByUuid(byFaces);
+
+    // A third body without a ring of its own: the rings already made leave the scene and
+    // the body groups answer.
+    solid->faceAdjacency.push_back({});
+    const std::vector<std::string> fallback = generate(false, true, false);
+    EXPECT_EQ(fallback.size(), 9u);
+    EXPECT_EQ(ringsInScene(), 9) << "no ring of the abandoned face path is left behind";
+}
+
+TEST_F(ContourPreviewScene, ResettingModelsHidesTheirBoxOutlinesEvenWhenDimmed)
+{
+    Mesh *solid = addFaceSquares();
+    solid->rebuildBoxOutline(true);
+    ASSERT_NE(solid->boxOutline, nullptr);
+    solid->dimmed = true;
+    solid->selectedFaces = {3};
+    SchemeContourPreview::resetMeshSelectionState({solid->id});
+    EXPECT_FALSE(solid->boxOutline->visible);
+    EXPECT_TRUE(solid->selectedFaces.empty());
+}
+
 } // namespace

@@ -167,6 +167,19 @@ TEST_F(WorkAreaChoice, ClicksDuringAChoiceAddToTheObjectsTheChooserGets)
     EXPECT_EQ(selected.front(), models[1]);
 }
 
+// Leaving a scheme page takes its contour previews down and ends a choice on the way: the
+// view's clicks stop adding to the selection.
+TEST_F(WorkAreaChoice, TakingSchemePreviewsDownEndsTheViewsChoice)
+{
+    ChooseObjBtnWgt chooser;
+    area->sltStartChooseObj({}, &chooser, 0);
+    ASSERT_TRUE(area->isChoosingObj());
+    ASSERT_TRUE(view->app()->addToSelection);
+    area->clearSchemeContourPreviews();
+    EXPECT_FALSE(area->isChoosingObj());
+    EXPECT_FALSE(view->app()->addToSelection);
+}
+
 class WorkAreaScreens : public WorkAreaChoice, public ::testing::WithParamInterface<QString>
 {
 protected:

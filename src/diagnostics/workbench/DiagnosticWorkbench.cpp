@@ -1,10 +1,12 @@
 #include "DiagnosticWorkbench.h"
 
 #include "DiagnosticActionQueue.h"
+#include "ImageTests.h"
 #include "ToolpathTestActions.h"
 #include "Toolpath4DPanel.h"
 #include "TriDexelPanel.h"
 #include "VoxelSimulationGrid.h"
+#include "WorkbenchGcodePlayer.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -50,6 +52,7 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,6 +64,17 @@ constexpr char kOutputFolder[] = "workbench";
 constexpr char kSceneFile[] = "test.bin";
 constexpr char kCylinderHeightmapFile[] = "cylinder_heightmap.bin";
 constexpr char kPathDumpFile[] = "FksPaths.txt";
+// G-code fixtures the program does not ship: a developer drops them into the workbench folder.
+constexpr char kThreeAxisProgram[] = "vase.gcode";
+constexpr char kFourAxisProgram[] = "gcode34.nc";
+// The slowest speed "increase movespeed" halves down to, lines per second.
+constexpr std::int32_t kSlowestMoveSpeed = 100;
+// Fonts with the CJK glyphs of the workbench's texts, as Debian installs them; the default
+// font has Latin letters only.
+constexpr const char *kCjkFontFiles[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                         "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"};
+// The default font's size.
+constexpr float kOverlayFontPixels = 13.0f;
 // The view's placement mode whose grid picks go to Application::placementCallbacks1.
 constexpr int kGridPickMode = 1;
 
@@ -765,6 +779,26 @@ void sliceSelectionCommand(const glm::vec3 &normal, const char *name)
     }
 }
 
+} // namespace
+
+std::vector<glm::vec3> selectionCentreLine(const std::vector<Mesh *> &meshes)
+{
+    std::vector<MeshData> soups;
+    soups.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        if (mesh)
+            soups.push_back(worldTriangleSoup({mesh}));
+    std::vector<SliceMesh> slices;
+    for (const MeshData &soup : soups)
+        if (!soup.positions.empty())
+            slices.push_back(SliceMesh{&soup, glm::mat4(1.0f), 0});
+    MeshSlicer slicer;
+    slicer.setMeshes(std::move(slices));
+    return slicer.sliceCentres(glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+namespace {
+
 void imageMenu(DiagnosticActionQueue &queue)
 {
     if (!ImGui::BeginMenu("Image"))
@@ -772,14 +806,21 @@ void imageMenu(DiagnosticActionQueue &queue)
     if (ImGui::MenuItem("change image gray"))
         greyImageCommand();
     queued(queue, "generate image contour", nullptr, [] { imageContourCommand(); });
-    for (const char *label : {"test image contour", "test potrace"})
-        unavailable(label);
+    queued(queue, "test image contour", nullptr, [] { runSmoothContourTest(); });
+    queued(queue, "test potrace", nullptr, [] { runTraceTest(); });
     if (ImGui::MenuItem("test slice x"))
         sliceSelectionCommand(glm::vec3(1.0f, 0.0f, 0.0f), "test_slice_x");
     if (ImGui::MenuItem("test slice y"))
         sliceSelectionCommand(glm::vec3(0.0f, 1.0f, 0.0f), "test_slice_y");
-    for (const char *label : {"test slice z", "get centerline"})
-        unavailable(label);
+    // Needs the export panel's toolpaths and the dexel simulation, which this build lacks.
+    unavailable("test slice z");
+    if (ImGui::MenuItem("get centerline") && !selectedMeshes().empty()) {
+        try {
+            selectionCentreLine(selectedMeshes());
+        } catch (const std::exception &error) {
+            std::printf("get centerline failed: %s\n", error.what());
+        }
+    }
     queued(queue, "test BVHZigzag", nullptr, [] {
         if (Scene *s = scene())
             preview::runBvhZigzagTest(*s, selectedMeshes(), gridBox());
@@ -947,13 +988,43 @@ void voxelMenu(DiagnosticActionQueue &queue)
     ImGui::EndMenu();
 }
 
+// The view's G-code viewer when it is the workbench's player, else null.
+WorkbenchGcodePlayer *gcodePlayer()
+{
+    Application *a = app();
+    return a ? dynamic_cast<WorkbenchGcodePlayer *>(a->gcodeViewer.get()) : nullptr;
+}
+
+void loadFixtureProgram(WorkbenchGcodePlayer &player, const char *fileName)
+{
+    // The viewer reads the A axis of a four-axis program by itself.
+    if (const std::string path = outputPath(fileName); !path.empty() && player.load(path))
+        player.play();
+}
+
 void gcodeMenu()
 {
     if (!ImGui::BeginMenu("GCODEController"))
         return;
-    for (const char *label : {"Load GCode 3axis", "Load GCode 4 axis", "Play", "Reset", "ShowAll",
-                              "increase movespeed", "increase movespeed", "offset to origin"})
-        unavailable(label);
+    WorkbenchGcodePlayer *player = gcodePlayer();
+    const bool ready = player != nullptr;
+    if (ImGui::MenuItem("Load GCode 3axis", nullptr, false, ready))
+        loadFixtureProgram(*player, kThreeAxisProgram);
+    if (ImGui::MenuItem("Load GCode 4 axis", nullptr, false, ready))
+        loadFixtureProgram(*player, kFourAxisProgram);
+    if (ImGui::MenuItem("Play", nullptr, false, ready))
+        player->play();
+    if (ImGui::MenuItem("Reset", nullptr, false, ready))
+        player->reset();
+    if (ImGui::MenuItem("ShowAll", nullptr, false, ready))
+        player->showUpTo(player->moveCount());
+    if (ImGui::MenuItem("increase movespeed", nullptr, false, ready))
+        player->setMoveSpeed(2.0f * float(player->moveSpeed()));
+    // The label is the first item's; this one halves the speed.
+    if (ImGui::MenuItem("increase movespeed##slower", nullptr, false, ready))
+        player->setMoveSpeed(float(std::max(player->moveSpeed() / 2, kSlowestMoveSpeed)));
+    if (ImGui::MenuItem("offset to origin", nullptr, false, ready))
+        player->setOriginOffset(gridBox().size() * glm::vec3(-0.5f, -0.5f, 0.5f));
     const std::function<void()> &show = settings().showSimulationControls;
     if (ImGui::MenuItem("showSimulationControls", nullptr, false, static_cast<bool>(show)))
         show();
@@ -1062,8 +1133,45 @@ void drawDiagnosticStatusBar(DiagnosticActionQueue &queue)
 
 bool isDiagnosticUiHovered() { return ImGui::GetCurrentContext() && ImGui::IsAnyItemHovered(); }
 
+void addOverlayGlyphs()
+{
+    if (!ImGui::GetCurrentContext())
+        return;
+    QString font;
+    for (const char *path : kCjkFontFiles)
+        if (QFile::exists(QString::fromLatin1(path))) {
+            font = QString::fromLatin1(path);
+            break;
+        }
+    if (font.isEmpty())
+        return;
+    // Only the glyphs the workbench shows: the whole CJK range would bloat every atlas.
+    static const ImVector<ImWchar> ranges = [] {
+        ImFontGlyphRangesBuilder builder;
+        builder.AddText(kTriDexelButtonLabel);
+        ImVector<ImWchar> built;
+        builder.BuildRanges(&built);
+        return built;
+    }();
+    ImFontAtlas &atlas = *ImGui::GetIO().Fonts;
+    if (atlas.Locked)
+        return;
+    if (atlas.Fonts.empty())
+        atlas.AddFontDefault();
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.PixelSnapH = true;
+    if (!atlas.AddFontFromFileTTF(font.toLocal8Bit().constData(), kOverlayFontPixels, &merge,
+                                  ranges.Data))
+        return;
+    // Uploaded again at the next frame start, with the merged glyphs.
+    atlas.ClearTexData();
+    atlas.SetTexID(nullptr);
+}
+
 void installDiagnosticWorkbench(Application &application)
 {
+    addOverlayGlyphs();
     application.workbenchFrame = [] {
         if (!ImGui::GetCurrentContext())
             return;
@@ -1081,6 +1189,9 @@ void installDiagnosticWorkbench(Application &application)
         }
     };
     application.workbenchHovered = [] { return isDiagnosticUiHovered(); };
+    // The view's G-code viewer, unless a real one is plugged in already.
+    if (!application.gcodeViewer || typeid(*application.gcodeViewer) == typeid(GcodeLayer))
+        application.gcodeViewer = std::make_unique<WorkbenchGcodePlayer>();
 }
 
 std::string outputPath(const std::string &fileName)

@@ -2,14 +2,18 @@
 
 #include "VoxelSimulationGrid.h"
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Application;
+class QImage;
 class DiagnosticActionQueue;
 class GCodeGeometry;
+class Mesh;
 class Scene;
 
 // The diagnostics workbench over the 3D view: a menu bar of settings and
@@ -32,6 +36,12 @@ struct WorkbenchSettings
     // switches it on (null: the item is disabled); drawn in every workbench frame.
     std::function<void()> showSimulationControls;
     std::function<void()> drawSimulationControls;
+    // The open dialog (title, start path, filter) -> chosen path, empty when cancelled. Null:
+    // the platform's dialog.
+    std::function<std::string(const std::string &, const std::string &, const std::string &)>
+        openFileName;
+    // Shows a picture in a window of that title. Null: a window that closes at a key.
+    std::function<void(const std::string &, const QImage &)> showPicture;
 };
 WorkbenchSettings &settings();
 
@@ -57,7 +67,11 @@ void drawDiagnosticStatusBar(DiagnosticActionQueue &queue);
 // Whether a workbench item is under the mouse.
 bool isDiagnosticUiHovered();
 
-// Hooks the workbench into the application's frame and mouse handler.
+// Merges the CJK glyphs of the workbench's texts into the current Dear ImGui font atlas, from
+// a system font when one is installed; the atlas is uploaded again at the next frame start.
+void addOverlayGlyphs();
+
+// Hooks the workbench into the application's frame and mouse handler (and adds its glyphs).
 void installDiagnosticWorkbench(Application &application);
 
 // Where the workbench writes its files: the per-user folder
@@ -70,6 +84,10 @@ std::string outputPath(const std::string &fileName);
 std::string pathDumpText(const std::vector<GCodeGeometry *> &paths);
 // The toolpath meshes of the project's current design item, in its path order.
 std::vector<GCodeGeometry *> currentDesignItemPaths(Scene &scene);
+
+// "get centerline": the centre of each 1 mm cut of the meshes across X, in world coordinates,
+// in ascending X; empty without meshes.
+std::vector<glm::vec3> selectionCentreLine(const std::vector<Mesh *> &meshes);
 
 // The C atoi rules the slice field uses: leading digits, 0 without any.
 int sliceNumberOf(const char *text);

@@ -2,6 +2,7 @@
 
 #include "DiagnosticActionQueue.h"
 #include "DiagnosticWorkbench.h"
+#include "RotaryPassPipeline.h"
 #include "TriDexelPanel.h"
 
 #include <preview/HeightMapDiagnostics.h>
@@ -82,6 +83,12 @@ std::string chooseExportPath()
 
 } // namespace
 
+ToolpathExport &toolpath4DJobs()
+{
+    static ToolpathExport service(std::make_unique<RotaryPassPipeline>());
+    return service;
+}
+
 Toolpath4DPanelState &toolpath4DPanel()
 {
     static Toolpath4DPanelState state;
@@ -110,10 +117,10 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage)
            kToolpath4DStageNames[std::size_t(stage)];
 }
 
-Toolpath4DRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
-                                    std::vector<glm::vec3> positions)
+FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
+                                     const std::vector<glm::vec3> &positions)
 {
-    Toolpath4DRequest r;
+    FourAxisJobRequest r;
     r.mode = mode;
     r.roughToolType = s.roughToolType;
     r.middleToolType = s.middleToolType;
@@ -121,9 +128,11 @@ Toolpath4DRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
     r.roughDiameter = s.roughDiameter;
     r.middleDiameter = s.middleDiameter;
     r.finishTipDiameter = s.finishTipDiameter;
-    r.shankDiameter = s.finishShankDiameter;
-    r.includedAngle = s.finishIncludedAngle;
-    r.positions = std::move(positions);
+    r.finishShankDiameter = s.finishShankDiameter;
+    r.finishIncludedAngle = s.finishIncludedAngle;
+    r.triangles.reserve(positions.size());
+    for (const glm::vec3 &p : positions)
+        r.triangles.push_back({p.x, p.y, p.z});
     return r;
 }
 
@@ -142,27 +151,28 @@ void startToolpath4DGeneration(int mode)
     for (Mesh *mesh : selected)
         if (mesh)
             ids.push_back(mesh->id);
-    if (!startToolpath4DJob(toolpath4DRequest(s, mode, std::move(positions))))
+    if (!toolpath4DJobs().startJob(toolpath4DRequest(s, mode, positions)))
         return;
     s.sourceMeshIds = std::move(ids);
     setMessage(std::string(), false);
 }
 
-void applyToolpath4DResult(const std::vector<Toolpath4DSegment> &segments)
+void applyToolpath4DResult(const std::vector<FourAxisPreviewSegment> &segments)
 {
     Scene *sc = workbenchScene();
     if (!sc || segments.empty())
         return;
     Toolpath4DPanelState &s = toolpath4DPanel();
     std::array<std::vector<glm::vec3>, kToolpath4DStages> positions, colours;
-    for (const Toolpath4DSegment &seg : segments) {
-        if (seg.stageKind < 1 || seg.stageKind > kToolpath4DStages)
+    for (const FourAxisPreviewSegment &seg : segments) {
+        if (seg.toolNumber < 1 || seg.toolNumber > kToolpath4DStages)
             continue;
-        const std::size_t k = std::size_t(seg.stageKind - 1);
-        positions[k].push_back(seg.start);
-        positions[k].push_back(seg.end);
-        colours[k].push_back(seg.colour);
-        colours[k].push_back(seg.colour);
+        const std::size_t k = std::size_t(seg.toolNumber - 1);
+        const glm::vec3 colour(seg.colour[0], seg.colour[1], seg.colour[2]);
+        positions[k].emplace_back(seg.start[0], seg.start[1], seg.start[2]);
+        positions[k].emplace_back(seg.end[0], seg.end[1], seg.end[2]);
+        colours[k].push_back(colour);
+        colours[k].push_back(colour);
     }
     for (int stage = 0; stage < kToolpath4DStages; ++stage) {
         const std::size_t k = std::size_t(stage);
@@ -289,21 +299,22 @@ void setToolpath4DStageVisible(int stage, bool visible)
         record->setShowState(visible);
 }
 
-std::vector<int> visibleToolpath4DStages(const Toolpath4DStatus &status)
+std::vector<std::int32_t> visibleToolpath4DStages(const FourAxisJobStatus &status)
 {
     const Toolpath4DPanelState &s = toolpath4DPanel();
     Scene *sc = workbenchScene();
-    std::vector<int> kinds;
+    const bool kept[kToolpath4DStages] = {status.hasRough, status.hasMiddle, status.hasFinish};
+    std::vector<std::int32_t> kinds;
     for (int stage = 0; stage < kToolpath4DStages; ++stage) {
         const std::size_t k = std::size_t(stage);
         if (s.stageVisible[k] && !s.stageMeshIds[k].empty() && sc &&
-            sc->findMeshRecursive(s.stageMeshIds[k]) && status.stageProgram[k])
+            sc->findMeshRecursive(s.stageMeshIds[k]) && kept[k])
             kinds.push_back(stage + 1);
     }
     return kinds;
 }
 
-void exportToolpath4DGcode(const std::vector<int> &stageKinds)
+void exportToolpath4DGcode(const std::vector<std::int32_t> &stageKinds)
 {
     // The dialog opens from the event loop, not inside the frame.
     QTimer::singleShot(0, [stageKinds] {
@@ -312,7 +323,7 @@ void exportToolpath4DGcode(const std::vector<int> &stageKinds)
             const std::string path = chooseExportPath();
             if (!path.empty()) {
                 std::string error;
-                if (ToolpathExport::exportToFile(path, header(), stageKinds, error))
+                if (toolpath4DJobs().exportToFile(path, header(), stageKinds, error))
                     setMessage("Exported: " + path, false);
                 else
                     setMessage("Export failed: " + error, true);
@@ -326,10 +337,10 @@ void exportToolpath4DGcode(const std::vector<int> &stageKinds)
     });
 }
 
-void launchToolpath4DTriDexel(const std::vector<int> &stageKinds, float cellSize)
+void launchToolpath4DTriDexel(const std::vector<std::int32_t> &stageKinds, float cellSize)
 {
     std::string program, error;
-    if (!ToolpathExport::collectVisibleToolpaths(header(), stageKinds, program, error)) {
+    if (!toolpath4DJobs().collectVisibleToolpaths(header(), stageKinds, program, error)) {
         setMessage("TriDexel: " + error, true);
         return;
     }
@@ -357,10 +368,11 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
     bool &open = settings().toolpath4DWindow;
     if (!open)
         return;
-    std::vector<Toolpath4DSegment> finished;
-    if (takeToolpath4DResult(finished))
+    ToolpathExport &jobs = toolpath4DJobs();
+    std::vector<FourAxisPreviewSegment> finished;
+    if (jobs.takePreview(finished))
         queue.append([finished] { applyToolpath4DResult(finished); });
-    const Toolpath4DStatus status = getToolpath4DStatus();
+    const FourAxisJobStatus status = jobs.status();
     Toolpath4DPanelState &s = toolpath4DPanel();
     ImGui::SetNextWindowSize(ImVec2(560.0f, 360.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Toolpath4D", &open)) {
@@ -408,7 +420,7 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
         } else {
             ImGui::TextColored(kErrorColour, "Check tool diameters and tapered-tool angle.");
         }
-        const std::vector<int> visible = visibleToolpath4DStages(status);
+        const std::vector<std::int32_t> visible = visibleToolpath4DStages(status);
         if (!status.running) {
             if (!s.exportPending && ImGui::Button("Export GCode...", ImVec2(fullWidth, 0.0f))) {
                 if (visible.empty()) {
@@ -423,7 +435,7 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
                 ImGui::SliderFloat("TriDexel cell (mm)", &cell, kTriDexelMinCell, kTriDexelMaxCell, "%.1f");
                 cell = std::clamp(cell, kTriDexelMinCell, kTriDexelMaxCell);
                 const float chosen = cell;
-                if (ImGui::Button("tridexel模拟", ImVec2(fullWidth, 0.0f)))
+                if (ImGui::Button(kTriDexelButtonLabel, ImVec2(fullWidth, 0.0f)))
                     queue.append([visible, chosen] { launchToolpath4DTriDexel(visible, chosen); });
             }
         }
@@ -431,10 +443,10 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
             ImGui::TextColored(s.messageIsError ? kErrorColour : kNormalColour, "%s", s.message.c_str());
         ImGui::Separator();
         ImGui::TextWrapped("Status: %s", status.statusText.c_str());
-        if (status.total > 0)
-            ImGui::ProgressBar(float(status.progress) / float(status.total), ImVec2(fullWidth, 0.0f));
-        ImGui::Text("Triangles: %zu", status.triangleCount);
-        ImGui::Text("Moves: %zu", status.moveCount);
+        if (status.stageCount > 0)
+            ImGui::ProgressBar(float(status.stageIndex) / float(status.stageCount), ImVec2(fullWidth, 0.0f));
+        ImGui::Text("Triangles: %zu", std::size_t(status.triangleCount));
+        ImGui::Text("Moves: %zu", std::size_t(status.moveCount));
         ImGui::Text("Elapsed Seconds: %.3f", status.elapsedSeconds);
         if (!status.running)
             ImGui::Text("Total Seconds: %.3f", status.totalSeconds);

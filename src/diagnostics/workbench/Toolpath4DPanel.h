@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Toolpath4DJob.h"
+#include <gcode/fouraxis/ToolpathExport.h>
+
+#include <glm/vec3.hpp>
 
 #include <array>
 #include <string>
@@ -15,6 +17,16 @@ class RotationVReliefPath;
 namespace workbench {
 
 constexpr int kToolpath4DStages = 3;
+// Stage index 0, 1, 2; the job's stage numbers and tool numbers are the index plus one.
+inline constexpr std::array<const char *, kToolpath4DStages> kToolpath4DStageNames{"Rough", "Middle",
+                                                                                   "Finish"};
+
+// The button that hands the shown stages to the tri-dexel window; the one workbench text
+// beyond Latin letters.
+inline constexpr char kTriDexelButtonLabel[] = "tridexel\xe6\xa8\xa1\xe6\x8b\x9f";
+
+// The window's job service, over the rotary passes pipeline; lives for the process.
+ToolpathExport &toolpath4DJobs();
 
 struct Toolpath4DPanelState
 {
@@ -44,23 +56,25 @@ bool toolpath4DInputsValid(const Toolpath4DPanelState &state);
 // name; empty without an item or for a stage above 2.
 std::string toolpath4DOperationId(const DesignItem *item, int stage);
 
-// The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all).
-Toolpath4DRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
-                                    std::vector<glm::vec3> positions);
+// The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all); the
+// other fields keep the request's defaults.
+FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
+                                     const std::vector<glm::vec3> &positions);
 // Starts the job on the selected models; a message when there is no triangle to machine.
 void startToolpath4DGeneration(int mode);
-// One stage mesh per stage of the result, each replacing the stage's last, and its record.
-void applyToolpath4DResult(const std::vector<Toolpath4DSegment> &segments);
+// One stage mesh per stage of the preview (segments grouped by their tool numbers 1 to 3),
+// each replacing the stage's last, and its record.
+void applyToolpath4DResult(const std::vector<FourAxisPreviewSegment> &segments);
 // Creates or refreshes the stage's record in the current design item.
 void updateToolpath4DOperation(int stage, float diameter, const std::string &meshId);
 RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage);
 void setToolpath4DStageVisible(int stage, bool visible);
-// Stage kinds whose meshes are shown, still in the scene and backed by a stored program.
-std::vector<int> visibleToolpath4DStages(const Toolpath4DStatus &status);
+// Stage numbers whose meshes are shown, still in the scene and backed by a kept program.
+std::vector<std::int32_t> visibleToolpath4DStages(const FourAxisJobStatus &status);
 // Asks for a file (through the workbench's save-dialog seam) and writes the stages there.
-void exportToolpath4DGcode(const std::vector<int> &stageKinds);
+void exportToolpath4DGcode(const std::vector<std::int32_t> &stageKinds);
 // Hands the stages' program to the tri-dexel window and hides the models and stage meshes.
-void launchToolpath4DTriDexel(const std::vector<int> &stageKinds, float cellSize);
+void launchToolpath4DTriDexel(const std::vector<std::int32_t> &stageKinds, float cellSize);
 
 // Draws the "Toolpath4D" window while the workbench's window flag is set.
 void drawToolpath4DPanel(DiagnosticActionQueue &queue);

@@ -258,6 +258,17 @@ void ToolpathExport::refreshStageFlags()
     m_status.hasProgram = m_status.hasRough || m_status.hasMiddle || m_status.hasFinish;
 }
 
+void ToolpathExport::waitForJob()
+{
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        worker = std::move(m_worker);
+    }
+    if (worker.joinable())
+        worker.join();
+}
+
 FourAxisJobStatus ToolpathExport::status() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -105,6 +105,8 @@ public:
     // file that was there.
     bool exportToFile(const std::string &path, const std::string &header,
                       const std::vector<std::int32_t> &stages, std::string &error) const;
+    // Returns once the job queued last has published (tests, shutdown); at once when none.
+    void waitForJob();
     // Runs the pipeline in the calling thread; its errors propagate as exceptions.
     FourAxisSyncResult runJobSync(const FourAxisJobRequest &request) const;
 

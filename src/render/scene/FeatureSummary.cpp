@@ -16,6 +16,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -91,59 +92,75 @@ std::vector<RecognisedHoleOutline> recognizedFeatureList(Scene *scene,
             continue;
         const auto &positions = mesh->geometry->position.values;
         const auto &faceIds = mesh->geometry->face_id.values;
-        std::vector<std::uint32_t> indices = mesh->geometry->indices.values;
+        const auto &indices = mesh->geometry->indices.values;
         if (positions.empty() || faceIds.empty())
             continue;
-        // A mesh without an index list takes its vertices in order.
-        if (indices.empty()) {
-            indices.resize(positions.size());
-            std::iota(indices.begin(), indices.end(), 0u);
-        }
         const glm::mat4 toUcs = currentUcsTransform(mesh, scene).modelToUcs;
+        // The hole groups in the order the chosen faces reach them, each with its bottom.
+        struct Hole
+        {
+            std::int32_t group = -1;
+            bool hasFlatBottom = false;
+            double bottom = INFINITY;
+            std::map<std::pair<long long, long long>, OutlinePoint> points;
+        };
+        std::vector<Hole> holes;
         std::set<std::int32_t> done;
+        std::unordered_map<std::int32_t, std::size_t> holeOfFace;
         for (std::int32_t id : ids) {
             const FaceRecord *r = id > 0 ? findFaceRecord(mesh->ucsFaceRecords, id) : nullptr;
             if (!r || !r->isHoleFace || r->holeGroup <= 0 || !done.insert(r->holeGroup).second)
                 continue;
             const std::vector<std::int32_t> group = holeGroupFaceIds(mesh, r->holeGroup);
-            if (group.empty())
-                continue;
-            double bottom = INFINITY;
+            Hole hole;
+            hole.group = r->holeGroup;
+            hole.hasFlatBottom = r->hasFlatBottom;
             for (std::int32_t f : group)
                 if (const FaceRecord *g = findFaceRecord(mesh->ucsFaceRecords, f))
-                    bottom = std::min(bottom, g->axialMin);
-            if (!std::isfinite(bottom))
+                    hole.bottom = std::min(hole.bottom, g->axialMin);
+            if (group.empty() || !std::isfinite(hole.bottom))
                 continue;
-            std::map<std::pair<long long, long long>, OutlinePoint> points;
-            const std::size_t count = std::min(positions.size(), faceIds.size());
-            for (std::uint32_t index : indices) {
-                if (index >= count)
-                    continue;
-                const std::int32_t f = featurerecords::storedFaceId(faceIds[index]);
-                if (f == 0 || !std::binary_search(group.begin(), group.end(), f))
-                    continue;
-                const glm::vec4 p = toUcs * glm::vec4(positions[index], 1.0f);
-                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
-                    std::fabs(p.z - bottom) > 0.01)
-                    continue;
-                points[{std::llround(p.x / 0.0001), std::llround(p.y / 0.0001)}] =
-                    OutlinePoint{p.x, p.y, static_cast<float>(bottom)};
-            }
-            if (points.size() < 3)
+            for (std::int32_t f : group)
+                holeOfFace.emplace(f, holes.size());
+            holes.push_back(std::move(hole));
+        }
+        if (holes.empty())
+            continue;
+        // One pass over the corners for all the holes: each hole's points at its bottom.
+        const std::size_t count = std::min(positions.size(), faceIds.size());
+        // A mesh without an index list takes its vertices in order.
+        const std::size_t corners = indices.empty() ? positions.size() : indices.size();
+        for (std::size_t k = 0; k < corners; ++k) {
+            const std::size_t index = indices.empty() ? k : std::size_t(indices[k]);
+            if (index >= count)
+                continue;
+            const auto at = holeOfFace.find(featurerecords::storedFaceId(faceIds[index]));
+            if (at == holeOfFace.end())
+                continue;
+            Hole &hole = holes[at->second];
+            const glm::vec4 p = toUcs * glm::vec4(positions[index], 1.0f);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+                std::fabs(p.z - hole.bottom) > 0.01)
+                continue;
+            hole.points[{std::llround(p.x / 0.0001), std::llround(p.y / 0.0001)}] =
+                OutlinePoint{p.x, p.y, static_cast<float>(hole.bottom)};
+        }
+        for (const Hole &hole : holes) {
+            if (hole.points.size() < 3)
                 continue;
             RecognisedHoleOutline outline;
             outline.meshName = key;
-            outline.holeGroup = r->holeGroup;
-            outline.hasFlatBottom = r->hasFlatBottom;
-            outline.bottomZ = bottom;
+            outline.holeGroup = hole.group;
+            outline.hasFlatBottom = hole.hasFlatBottom;
+            outline.bottomZ = hole.bottom;
             double cx = 0, cy = 0;
-            for (const auto &[k, p] : points) {
+            for (const auto &[k, p] : hole.points) {
                 outline.points.push_back(p);
                 cx += p.x;
                 cy += p.y;
             }
-            cx /= static_cast<double>(points.size());
-            cy /= static_cast<double>(points.size());
+            cx /= static_cast<double>(hole.points.size());
+            cy /= static_cast<double>(hole.points.size());
             std::stable_sort(outline.points.begin(), outline.points.end(),
                              [&](const OutlinePoint &a, const OutlinePoint &b) {
                                  return std::atan2(a.y - cy, a.x - cx) <
@@ -178,11 +195,15 @@ std::int32_t applyToScene(Scene *scene, const features::FaceIdSet &set)
             if (id > 0 && std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) ==
                               mesh->selectedFaces.end())
                 mesh->selectedFaces.push_back(id);
+        // The highlighted set follows, or the view would hover the chosen faces as unchosen.
+        mesh->secondFaces = mesh->selectedFaces;
         if (mesh->selectedFaces.empty()) {
             mesh->pickedFace = -1;
+            mesh->secondFace = -1;
             continue;
         }
         mesh->pickedFace = mesh->selectedFaces.back();
+        mesh->secondFace = mesh->pickedFace;
         meshes.push_back(mesh);
         count += static_cast<std::int32_t>(mesh->selectedFaces.size());
     }

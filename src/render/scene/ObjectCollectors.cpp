@@ -2,30 +2,19 @@
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"
-#include "TopShadingCache.h"
 
 #include "internal/FeatureRecords.h"
 
-#include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
-
-#include <geometry/features/FaceSets.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
-#include <map>
 #include <set>
-#include <unordered_set>
 
 namespace {
 
 using featurerecords::isModelMesh;
-using featurerecords::matchSettings;
-using featurerecords::storedFaceId;
-
-using MeshSet = std::unordered_set<const Mesh *>;
 
 // Finds each named object once and hands every mesh of its subtree to the visitor, which
 // keeps its own record of handled meshes; stops once `done` says so.
@@ -46,135 +35,15 @@ void forEachNamedMesh(Scene *scene, const std::vector<std::string> &names,
     }
 }
 
-// A model mesh not met before, visible, with records and a current user copy.
-bool startVisit(Mesh *mesh, Scene *scene, MeshSet &handled)
-{
-    if (!mesh || !handled.insert(mesh).second || !isModelMesh(mesh) || !mesh->isVisible())
-        return false;
-    return featurerecords::ensureRecordsOf(mesh, scene) && updateMeshUcsFaces(mesh, scene);
-}
-
-struct HoleEntry
-{
-    std::int32_t group = -1;
-    double diameter = 0.0;
-    std::vector<std::int32_t> ids;
-};
-
-// The mesh's hole groups at least 0.1 wide (and at most maxDiameter), with all their ids.
-std::vector<HoleEntry> holeEntries(const Mesh *mesh, double maxDiameter,
-                                   std::vector<std::int32_t> &allIds)
-{
-    std::vector<HoleEntry> entries;
-    std::set<std::int32_t> seen;
-    for (const FaceRecord &r : mesh->ucsFaceRecords) {
-        if (!r.isHoleFace || r.holeGroup <= 0 || !seen.insert(r.holeGroup).second)
-            continue;
-        HoleEntry e;
-        e.group = r.holeGroup;
-        bool flat = false;
-        if (!collectHoleGroupFaces(mesh, r.holeGroup, e.ids, &e.diameter, &flat, 0.1, false) ||
-            e.diameter > maxDiameter)
-            continue;
-        allIds.insert(allIds.end(), e.ids.begin(), e.ids.end());
-        entries.push_back(std::move(e));
-    }
-    return entries;
-}
-
-// Whether the hole is wholly seen from the top: by the cached shading of the mesh, or by
-// the flags of its faces.
-bool holeUnshaded(const Mesh *mesh, const HoleEntry &e, bool cached,
-                  const std::vector<std::uint8_t> &flags)
-{
-    if (cached) {
-        int faces = 0;
-        for (const FaceRecord &r : mesh->ucsFaceRecords)
-            if (r.holeGroup == e.group) {
-                if (r.topShaded)
-                    return false;
-                ++faces;
-            }
-        return faces > 0;
-    }
-    for (std::int32_t id : e.ids)
-        if (id < 1 || static_cast<std::size_t>(id) > flags.size() ||
-            flags[static_cast<std::size_t>(id) - 1])
-            return false;
-    return true;
-}
-
-// Runs the hole test over the mesh's entries: the first entry that `wanted` takes and that
-// is seen from the top answers true.
-bool anyUnshadedHole(Mesh *mesh, Scene *scene, double maxDiameter, const char *tag,
-                     const std::function<bool(const HoleEntry &)> &wanted)
-{
-    std::vector<std::int32_t> all;
-    const std::vector<HoleEntry> entries = holeEntries(mesh, maxDiameter, all);
-    if (entries.empty())
-        return false;
-    const bool cached = updateTopShading(mesh, scene, 1.0, 1.0, 1, tag, false);
-    std::vector<std::uint8_t> flags;
-    if (!cached && !topShadingForFaces(mesh, scene, all, flags))
-        return false;
-    for (const HoleEntry &e : entries)
-        if (wanted(e) && holeUnshaded(mesh, e, cached, flags))
-            return true;
-    return false;
-}
-
-double squaredDistanceToContour(const glm::dvec2 &p, const std::vector<glm::dvec2> &contour)
-{
-    double best = std::numeric_limits<double>::max();
-    for (std::size_t k = 0; k < contour.size(); ++k) {
-        const glm::dvec2 a = contour[k];
-        const glm::dvec2 b = contour[(k + 1) % contour.size()];
-        const glm::dvec2 ab = b - a;
-        const double len2 = ab.x * ab.x + ab.y * ab.y;
-        double t = 0.0;
-        if (len2 > 1e-18)
-            t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0);
-        const glm::dvec2 q = a + ab * t;
-        best = std::min(best, (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
-    }
-    return best;
-}
-
-bool insideVisibleObject(const Mesh *mesh, const Mesh *object)
-{
-    for (const Mesh *m = mesh; m; m = m->parent) {
-        if (!m->isVisible())
-            return false;
-        if (m == object)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 std::vector<PocketFloor> collectPocketFloors(Scene *scene, const std::vector<std::string> &names,
                                              bool dropShaded)
 {
     std::vector<PocketFloor> floors;
-    MeshSet handled;
-    const features::FaceMatchSettings &s = matchSettings();
-    forEachNamedMesh(scene, names, [&](Mesh *mesh) {
-        if (!startVisit(mesh, scene, handled))
-            return;
-        std::vector<std::int32_t> ids;
-        for (const FaceRecord &r : mesh->ucsFaceRecords)
-            if (isUpwardFlatFace(r, s))
-                ids.push_back(r.faceId);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        if (ids.empty())
-            return;
-        if (dropShaded)
-            dropShadedFaces(mesh, scene, ids);
-        for (PocketFloor &f : pocketFloors(mesh, scene, ids, true))
-            floors.push_back(std::move(f));
-    });
+    batchvisit::HandledMeshes handled;
+    forEachNamedMesh(scene, names,
+                     batchvisit::PocketFloorVisitor{scene, handled, dropShaded, floors});
     std::stable_sort(floors.begin(), floors.end(), [](const PocketFloor &a, const PocketFloor &b) {
         return a.meshName != b.meshName ? a.meshName < b.meshName : a.firstFaceId < b.firstFaceId;
     });
@@ -185,43 +54,8 @@ std::vector<SelectableHoleRecord>
 collectHoleGroupRecords(Scene *scene, const std::vector<std::string> &names, double tolerance)
 {
     std::vector<SelectableHoleRecord> holes;
-    MeshSet handled;
-    forEachNamedMesh(scene, names, [&](Mesh *mesh) {
-        if (!mesh || !handled.insert(mesh).second || !ensureFeatureTopShading(mesh, scene))
-            return;
-        const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
-        std::set<std::int32_t> seen;
-        for (const FaceRecord &opener : records) {
-            const std::int32_t g = opener.holeGroup;
-            if (!opener.isHoleFace || g <= 0 || !seen.insert(g).second)
-                continue;
-            SelectableHoleRecord h;
-            if (!collectHoleGroupFaces(mesh, g, h.faceIds, &h.diameter, &h.hasFlatBottom, tolerance,
-                                       true))
-                continue;
-            double bottom = INFINITY, top = -INFINITY;
-            for (const FaceRecord &r : records)
-                if (r.isHoleFace && r.holeGroup == g && std::isfinite(r.axialMin) &&
-                    std::isfinite(r.axialMax)) {
-                    bottom = std::min(bottom, r.axialMin);
-                    top = std::max(top, r.axialMax);
-                }
-            if (!std::isfinite(bottom) || !std::isfinite(top) || top < bottom)
-                continue;
-            h.meshName = mesh->id;
-            h.holeGroup = g;
-            h.top = top;
-            h.bottom = bottom;
-            h.depth = top - bottom;
-            h.centerX = opener.axisPoint.x;
-            h.centerY = opener.axisPoint.y;
-            h.centerValid = std::isfinite(h.centerX) && std::isfinite(h.centerY);
-            if (h.hasFlatBottom)
-                h.bottomFaceIds = features::holeFloorFaces(records, mesh->faceAdjacency, h.faceIds,
-                                                           bottom, matchSettings());
-            holes.push_back(std::move(h));
-        }
-    });
+    batchvisit::HandledMeshes handled;
+    forEachNamedMesh(scene, names, batchvisit::HoleRecordVisitor{scene, handled, tolerance, holes});
     std::stable_sort(holes.begin(), holes.end(),
                      [](const SelectableHoleRecord &a, const SelectableHoleRecord &b) {
                          return a.meshName != b.meshName ? a.meshName < b.meshName
@@ -237,72 +71,11 @@ features::FaceIdSet collectWallFacesNearContour(Scene *scene, const std::string 
     features::FaceIdSet result;
     if (!scene || name.empty() || contour.size() < 3 || !std::isfinite(distance) || !(distance > 0))
         return result;
-    Mesh *object = scene->findMeshRecursive(name);
-    const double d2 = distance * distance;
-    const double shortEdge = distance * 0.25;
-    MeshSet handled;
-    forEachNamedMesh(scene, {name}, [&](Mesh *mesh) {
-        if (!mesh || !handled.insert(mesh).second || !isModelMesh(mesh) ||
-            !insideVisibleObject(mesh, object) || !mesh->geometry ||
-            !updateMeshUcsFaces(mesh, scene))
-            return;
-        std::set<std::int32_t> walls;
-        for (const FaceRecord &r : mesh->ucsFaceRecords)
-            if (r.faceId > 0 && Face::isInclinedBy(r, matchSettings().verticalAngle) == Face::VERT)
-                walls.insert(r.faceId);
-        const auto &indices = mesh->geometry->indices.values;
-        const auto &positions = mesh->geometry->position.values;
-        const auto &stored = mesh->geometry->face_id.values;
-        if (walls.empty() || positions.empty() || stored.empty())
-            return;
-        // A mesh without an index list takes its vertices in threes.
-        const std::size_t corners = indices.empty() ? positions.size() : indices.size();
-        auto corner = [&](std::size_t k) {
-            return indices.empty() ? k : static_cast<std::size_t>(indices[k]);
-        };
-        const glm::mat4 m = currentUcsTransform(mesh, scene).modelToUcs;
-        struct Box
-        {
-            glm::dvec3 lo{INFINITY}, hi{-INFINITY};
-        };
-        std::map<std::int32_t, Box> boxes;
-        std::set<std::int32_t> marked;
-        const std::size_t count = std::min(positions.size(), stored.size());
-        for (std::size_t k = 0; k + 2 < corners; k += 3) {
-            glm::dvec3 p[3];
-            std::int32_t f[3] = {0, 0, 0};
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t index = corner(k + static_cast<std::size_t>(c));
-                if (index >= count)
-                    continue;
-                const std::int32_t id = storedFaceId(stored[index]);
-                if (!walls.count(id))
-                    continue;
-                p[c] = glm::dvec3(m * glm::vec4(positions[index], 1.0f));
-                f[c] = id;
-                Box &b = boxes[id];
-                b.lo = glm::min(b.lo, p[c]);
-                b.hi = glm::max(b.hi, p[c]);
-            }
-            for (int c = 0; c < 3; ++c) {
-                const int e = (c + 1) % 3;
-                if (f[c] == 0 || f[c] != f[e])
-                    continue;
-                if (std::hypot(p[c].x - p[e].x, p[c].y - p[e].y) > shortEdge &&
-                    squaredDistanceToContour({p[c].x, p[c].y}, contour) <= d2 &&
-                    squaredDistanceToContour({p[e].x, p[e].y}, contour) <= d2)
-                    marked.insert(f[c]);
-            }
-        }
-        std::vector<std::int32_t> ids;
-        for (std::int32_t id : marked) {
-            const Box &b = boxes[id];
-            if (b.hi.z - b.lo.z > 0.01 && std::max(b.hi.x - b.lo.x, b.hi.y - b.lo.y) > shortEdge)
-                ids.push_back(id);
-        }
-        if (!ids.empty())
-            result[mesh->id] = std::move(ids);
-    });
+    batchvisit::HandledMeshes handled;
+    const batchvisit::ContourWallVisitor visit{scene,    handled, scene->findMeshRecursive(name),
+                                               distance, contour, distance * distance,
+                                               result};
+    forEachNamedMesh(scene, {name}, visit);
     return result;
 }
 
@@ -312,56 +85,10 @@ features::FaceIdSet expandToHoleGroups(Scene *scene, const features::FaceIdSet &
     features::FaceIdSet result;
     if (set.empty() || names.empty())
         return result;
-    MeshSet handled;
-    forEachNamedMesh(scene, names, [&](Mesh *mesh) {
-        if (!mesh || !handled.insert(mesh).second)
-            return;
-        const auto entry = set.find(mesh->id);
-        if (entry == set.end() || entry->second.empty() || !ensureFeatureTopShading(mesh, scene))
-            return;
-        std::vector<std::int32_t> groups;
-        for (std::int32_t id : entry->second) {
-            const FaceRecord *r = featurerecords::groupedHoleFace(*mesh, id);
-            if (r && std::find(groups.begin(), groups.end(), r->holeGroup) == groups.end())
-                groups.push_back(r->holeGroup);
-        }
-        std::vector<std::int32_t> ids;
-        for (std::int32_t g : groups) {
-            std::vector<std::int32_t> faces;
-            if (collectHoleGroupFaces(mesh, g, faces, nullptr, nullptr, 0.1, true))
-                ids.insert(ids.end(), faces.begin(), faces.end());
-        }
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        if (!ids.empty())
-            result[mesh->id] = std::move(ids);
-    });
+    batchvisit::HandledMeshes handled;
+    forEachNamedMesh(scene, names, batchvisit::HoleExpansionVisitor{scene, handled, set, result});
     return result;
 }
-
-namespace {
-
-// Whether a mesh of the named objects holds a hole the test takes that is seen from the top;
-// the walk stops at the first.
-bool anyNamedUnshadedHole(Scene *scene, const std::vector<std::string> &names, double maxDiameter,
-                          const char *tag,
-                          const std::function<bool(const Mesh *, const HoleEntry &)> &wanted)
-{
-    bool found = false;
-    MeshSet handled;
-    forEachNamedMesh(
-        scene, names,
-        [&](Mesh *mesh) {
-            if (found || !startVisit(mesh, scene, handled))
-                return;
-            found = anyUnshadedHole(mesh, scene, maxDiameter, tag,
-                                    [&](const HoleEntry &e) { return wanted(mesh, e); });
-        },
-        [&] { return found; });
-    return found;
-}
-
-} // namespace
 
 bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
                         const std::vector<features::HoleGroupKey> &known)
@@ -371,21 +98,21 @@ bool hasOtherSmallHoles(Scene *scene, const std::vector<std::string> &names,
         if (!k.meshName.empty() && k.holeGroup > 0)
             keys.push_back(k);
     std::sort(keys.begin(), keys.end(), features::compareNameKey);
-    return anyNamedUnshadedHole(
-        scene, names, std::numeric_limits<double>::max(),
-        topshading::kTagSmallCircularHoleCacheCheck, [&](const Mesh *mesh, const HoleEntry &e) {
-            const bool small =
-                std::isfinite(e.diameter) && e.diameter >= 0 && e.diameter + 0.01 < 3.2;
-            return small && !std::binary_search(keys.begin(), keys.end(),
-                                                features::HoleGroupKey{mesh->id, e.group},
-                                                features::compareNameKey);
-        });
+    bool found = false;
+    batchvisit::HandledMeshes handled;
+    forEachNamedMesh(scene, names, batchvisit::SmallHoleVisitor{scene, found, handled, keys},
+                     [&] { return found; });
+    return found;
 }
 
 bool anyTopViewSelectableHole(Scene *scene, const std::vector<std::string> &names)
 {
-    return anyNamedUnshadedHole(scene, names, 6.75, topshading::kTagTopViewSelectableHoleCacheCheck,
-                                [](const Mesh *, const HoleEntry &) { return true; });
+    bool found = false;
+    std::uint64_t meshes = 0;
+    batchvisit::HandledMeshes handled;
+    forEachNamedMesh(scene, names, batchvisit::TopViewHoleVisitor{scene, found, handled, meshes},
+                     [&] { return found; });
+    return found;
 }
 
 void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids, double limit)

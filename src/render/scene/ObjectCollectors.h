@@ -5,6 +5,7 @@
 // any hole a user could pick from the top. Each object is found once and every mesh of its
 // subtree handled once. Also two filters of face lists. GUI thread.
 
+#include "BatchVisitors.h"
 #include "PocketFloors.h"
 
 #include <geometry/features/FaceChoice.h>
@@ -17,23 +18,6 @@
 
 class Mesh;
 class Scene;
-
-// One hole group of a model, measured in the user coordinate system.
-struct SelectableHoleRecord
-{
-    std::string meshName; // Mesh::id, by which the scene finds the mesh
-    std::int32_t holeGroup = -1;
-    double diameter = 0.0;
-    double depth = 0.0; // top - bottom
-    bool hasFlatBottom = false;
-    std::vector<std::int32_t> faceIds;       // ascending
-    std::vector<std::int32_t> bottomFaceIds; // flat-bottomed holes only
-    double top = 0.0;
-    double bottom = 0.0;
-    double centerX = 0.0;
-    double centerY = 0.0;
-    bool centerValid = false;
-};
 
 // Upward pocket floors of the objects, by mesh, then smallest face.
 std::vector<PocketFloor> collectPocketFloors(Scene *scene, const std::vector<std::string> &names,

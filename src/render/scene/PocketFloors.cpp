@@ -218,7 +218,17 @@ bool isSmallHoleBottom(const Mesh *mesh, const FaceRecord &face, double limit)
             std::fabs(h - s->axialMin) > 0.15)
             continue;
         const double r = s->holeRadius > 0.01 ? s->holeRadius : s->radius;
-        if (std::isfinite(r) && r > 0.01 && 2 * r > 0.01 && 2 * r < limit)
+        if (!std::isfinite(r) || !(r > 0.01))
+            continue;
+        // Radii are kept in model units; a scaled model's hole is as wide as it is in the
+        // user frame, which the heights above are measured in.
+        double d = 2 * r;
+        const FaceRecord *model = findFaceRecord(mesh->faceRecords, n);
+        double projected = 0.0;
+        if (model && mesh->ucsFacesValid &&
+            features::projectedHoleDiameter(mesh->ucsMatrix, *model, r, projected))
+            d = projected;
+        if (std::isfinite(d) && d > 0.01 && d < limit)
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "VerticalWalls.h"
 
+#include "BatchVisitors.h"
+
 #include "ModelFaceRecords.h"
 #include "Scene.h"
 #include "TopShadingCache.h"
@@ -496,23 +498,13 @@ std::vector<SceneWallFeature> collectObjectWalls(Scene *scene,
     if (!scene || names.empty())
         return walls;
     std::set<std::string> seenNames;
-    std::set<const Mesh *> visited;
+    batchvisit::HandledMeshes handled;
+    const batchvisit::WallVisitor visit{scene, handled, options, walls};
     for (const std::string &name : names) {
         if (name.empty() || !seenNames.insert(name).second)
             continue;
-        Mesh *top = scene->findMeshRecursive(name);
-        if (!top)
-            continue;
-        top->traverse([&](Mesh *m) {
-            if (!m || !visited.insert(m).second || !isModelMesh(m) || !m->isVisible())
-                return;
-            if (m->ucsFaceRecords.empty())
-                ensureFaceRecords(m, scene);
-            if (m->ucsFaceRecords.empty() && m->faceRecords.empty())
-                return;
-            for (WallFeature &w : collectWalls(m, scene, options, nullptr))
-                walls.push_back(SceneWallFeature{m, m->id, std::move(w)});
-        });
+        if (Mesh *top = scene->findMeshRecursive(name))
+            top->traverse(visit);
     }
     return walls;
 }

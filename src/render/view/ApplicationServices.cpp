@@ -269,5 +269,6 @@ bool Application::isAnimating() const
 {
     return (camera && camera->animating) || isSimulationPreviewActive() ||
            isSimulationPreviewRunning() || (heightMapPreview && heightMapPreview->isPlaying()) ||
-           (dexelSimulator && dexelSimulator->isPlaying());
+           (dexelSimulator && dexelSimulator->isPlaying()) ||
+           (gcodeViewer && gcodeViewer->isPlaying());
 }

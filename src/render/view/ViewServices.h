@@ -31,6 +31,8 @@ class GcodeLayer
 public:
     virtual ~GcodeLayer() = default;
     virtual void draw(const glm::mat4 &view, const glm::mat4 &projection) {}
+    // Whether a playback runs: the view then keeps drawing frames.
+    virtual bool isPlaying() const { return false; }
 };
 
 class HeightMapLayer

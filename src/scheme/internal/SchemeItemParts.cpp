@@ -11,6 +11,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -154,6 +155,53 @@ void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
         item->setFixedHeight(h + item->header()->height());
     }
     emit item->sigHeightChanged(item->size());
+}
+
+void clearSizeLimits(QWidget *widget)
+{
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QWidget *enclosingListViewport(const QWidget *widget)
+{
+    for (QWidget *up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto *list = qobject_cast<QListWidget *>(up))
+            return list->viewport();
+    return nullptr;
+}
+
+int columnContentHeight(QVBoxLayout *column, const QWidget *owner)
+{
+    column->invalidate();
+    column->activate();
+    const QMargins margins = column->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    int counted = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *entry = column->itemAt(i);
+        if (entry->spacerItem())
+            continue;
+        int h = 0;
+        if (QWidget *w = entry->widget()) {
+            if (!w->isVisibleTo(owner))
+                continue;
+            w->updateGeometry();
+            h = std::max(
+                {w->minimumHeight(), w->minimumSizeHint().height(), w->sizeHint().height()});
+        } else if (QLayout *nested = entry->layout()) {
+            nested->invalidate();
+            nested->activate();
+            h = std::max(nested->minimumSize().height(), nested->sizeHint().height());
+        } else {
+            h = entry->sizeHint().height();
+        }
+        height += h;
+        ++counted;
+    }
+    if (counted > 1)
+        height += column->spacing() * (counted - 1);
+    return std::max(height, column->minimumSize().height());
 }
 
 Tool libraryToolOr(const QString &id, const Tool &fallback)

@@ -53,6 +53,15 @@ RecommendedTool offeredRow(const RecommendedTool &entry);
 RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept);
 // Collapsed: the header alone; otherwise the body's laid-out height under it.
 void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout);
+// Back to no size limits: 0 to 16777215 both ways.
+void clearSizeLimits(QWidget *widget);
+// The viewport of the nearest list widget around `widget`; null outside one.
+QWidget *enclosingListViewport(const QWidget *widget);
+// The height a column needs, laid out afresh: its margins, the spacing between the items it
+// shows, for a widget the largest of its minimum, minimum-hint and hint heights, for a nested
+// layout the larger of its minimum and hint heights. Spacers and widgets hidden inside `owner`
+// do not count; never below the column's minimum height.
+int columnContentHeight(QVBoxLayout *column, const QWidget *owner);
 
 // The hole items (3D drilling and thread):
 // the library tool of a stored id, else `fallback`; overlong ids are not looked up.

@@ -4,9 +4,10 @@
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
-#include <diagnostics/workbench/Toolpath4DJob.h>
 #include <diagnostics/workbench/Toolpath4DPanel.h>
 #include <diagnostics/workbench/TriDexelPanel.h>
+#include <diagnostics/workbench/WorkbenchGcodePlayer.h>
+#include <render/gcode/GcodeRenderer.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
@@ -35,7 +36,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -43,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -506,11 +510,12 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
 
     workbench::startToolpath4DGeneration(0);
     ASSERT_TRUE(panel.message.empty()) << panel.message;
-    workbench::waitForToolpath4DJob();
-    const workbench::Toolpath4DStatus status = workbench::getToolpath4DStatus();
-    ASSERT_TRUE(status.errorText.empty()) << status.errorText;
-    std::vector<workbench::Toolpath4DSegment> segments;
-    ASSERT_TRUE(workbench::takeToolpath4DResult(segments));
+    ToolpathExport &jobs = workbench::toolpath4DJobs();
+    jobs.waitForJob();
+    const FourAxisJobStatus status = jobs.status();
+    ASSERT_TRUE(status.succeeded) << status.statusText;
+    std::vector<FourAxisPreviewSegment> segments;
+    ASSERT_TRUE(jobs.takePreview(segments));
     workbench::applyToolpath4DResult(segments);
 
     ASSERT_FALSE(panel.stageMeshIds[0].empty());
@@ -528,7 +533,12 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
     EXPECT_EQ(record->getTools().front()->getToolType(), 1);
     EXPECT_DOUBLE_EQ(record->getTools().front()->getStepDown(), 3.0);
     EXPECT_EQ(workbench::findToolpath4DOperation(item, 1), nullptr);
-    EXPECT_EQ(workbench::visibleToolpath4DStages(status), std::vector<int>{1});
+    EXPECT_EQ(workbench::visibleToolpath4DStages(status), std::vector<std::int32_t>{1});
+    // The window beside the stage it made.
+    workbench::settings().toolpath4DWindow = true;
+    frame();
+    shot(frame(), "workbench-toolpath4d-rough");
+    workbench::settings().toolpath4DWindow = false;
 
     // A new result of the same stage replaces its mesh and keeps one record.
     const std::string firstId = rough->id;
@@ -822,6 +832,160 @@ TEST_F(WorkbenchGlTest, TogglePickStopsAndRestoresPickingInTheView)
     chooseItem("Scene", 0);
     EXPECT_TRUE(scene()->pickingEnabled);
     EXPECT_TRUE(regionHasPart()) << "not picked with picking back on";
+}
+
+// The GCODEController items on the workbench's player with a clock the test moves: a fixture
+// program from the workbench folder is loaded and played, paced by the speed items, shown
+// whole, rewound and run to its end.
+TEST_F(WorkbenchGlTest, GcodeControllerLoadsPlaysAndPacesTheFixtureProgram)
+{
+    double now = 0.0;
+    auto owned = std::make_unique<workbench::WorkbenchGcodePlayer>([&now] { return now; });
+    workbench::WorkbenchGcodePlayer *player = owned.get();
+    ASSERT_NE(dynamic_cast<workbench::WorkbenchGcodePlayer *>(widget->app()->gcodeViewer.get()), nullptr)
+        << "the workbench plugs its player into a view without a G-code viewer";
+    widget->app()->gcodeViewer = std::move(owned);
+
+    QFile fixture(QString::fromStdString(workbench::outputPath("vase.gcode")));
+    ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
+    fixture.write("G21\nG90\nT1 M6\nG0 X0 Y0 Z5\n");
+    for (int i = 0; i < 200; ++i)
+        fixture.write(QStringLiteral("G1 X%1 Y%2 Z%3 F600\n")
+                          .arg(20.0 * std::cos(i * 0.2))
+                          .arg(20.0 * std::sin(i * 0.2))
+                          .arg(i * 0.1)
+                          .toUtf8());
+    fixture.write("M30\n");
+    fixture.close();
+
+    // Load GCode 3axis, Load GCode 4 axis, Play, Reset, ShowAll, faster, slower, offset to origin.
+    chooseItem("GCODEController", 0);
+    ASSERT_TRUE(player->loaded());
+    const int moves = player->moveCount();
+    EXPECT_GE(moves, 200);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(widget->app()->isAnimating()) << "a running player keeps the view drawing";
+    EXPECT_FLOAT_EQ(player->progress(), 0.0f);
+    EXPECT_EQ(player->moveSpeed(), 100);
+
+    now += 0.5;
+    frame();
+    EXPECT_NEAR(player->progress(), 50.0f / float(moves), 1e-4f);
+
+    chooseItem("GCODEController", 5);
+    EXPECT_EQ(player->moveSpeed(), 200);
+    struct Case
+    {
+        float from;
+        int to;
+    };
+    for (const Case c : {Case{200.0f, 100}, Case{150.0f, 100}, Case{1000.0f, 500}}) {
+        player->setMoveSpeed(c.from);
+        chooseItem("GCODEController", 6);
+        EXPECT_EQ(player->moveSpeed(), c.to) << "slower from " << c.from;
+    }
+
+    chooseItem("GCODEController", 4);
+    EXPECT_FLOAT_EQ(player->progress(), 1.0f);
+    chooseItem("GCODEController", 3);
+    EXPECT_FLOAT_EQ(player->progress(), 0.0f);
+    chooseItem("GCODEController", 7);
+    const glm::vec3 grid = widget->app()->gridBoundingBox().size();
+    ASSERT_NE(player->drawing().renderer(), nullptr);
+    EXPECT_EQ(player->drawing().renderer()->offset, grid * glm::vec3(-0.5f, -0.5f, 0.5f));
+    chooseItem("GCODEController", 2);
+    now += 0.25;
+    frame();
+    EXPECT_NEAR(player->progress(), 125.0f / float(moves), 1e-4f);
+    shot(frame(), "workbench-gcode-playing");
+
+    now += 1000.0;
+    frame();
+    EXPECT_FLOAT_EQ(player->progress(), 1.0f);
+    EXPECT_FALSE(player->isPlaying()) << "the player stops at the last move";
+
+    // A fixture that is not there leaves nothing loaded and nothing running.
+    chooseItem("GCODEController", 1);
+    EXPECT_FALSE(player->loaded());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->moveSpeed(), 0);
+    QFile::remove(fixture.fileName());
+}
+
+// "test image contour" from the menu: the workbench folder's fixture through the contour
+// detector, in a window "contour" that a key closes and that does not hold the view up.
+TEST_F(WorkbenchGlTest, ImageContourTestShowsItsPictureUntilAKey)
+{
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPoint(80, 60), 40, 30);
+    }
+    ASSERT_TRUE(picture.save(QString::fromStdString(workbench::outputPath("test.png"))));
+    chooseItem("Image", 2);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(fenrik::test::waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("contour"))
+                window = top;
+        return window != nullptr;
+    }));
+    const QImage shown = window->grab().toImage();
+    shot(shown, "workbench-image-contour");
+    EXPECT_EQ(shown.size(), QSize(160, 120));
+    frame();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(window, &key);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("contour"))
+                return false;
+        return true;
+    }));
+}
+
+// "get centerline" cuts the selection across X: the cube's centre line runs along X through
+// the middle of its Y-Z extent, in world place.
+TEST_F(WorkbenchGlTest, CentreLineRunsThroughTheSelectionAlongX)
+{
+    Mesh *cube = setUpCube();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_TRUE(workbench::selectionCentreLine({}).empty());
+    const Box3 box = cube->worldBoundingBox();
+    const std::vector<glm::vec3> centres = workbench::selectionCentreLine({cube});
+    ASSERT_GE(centres.size(), std::size_t(box.size().x) - 2);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        EXPECT_GE(centres[i].x, box.min.x - 1e-3f);
+        EXPECT_LE(centres[i].x, box.max.x + 1e-3f);
+        EXPECT_NEAR(centres[i].y, box.center().y, 1e-3f);
+        EXPECT_NEAR(centres[i].z, box.center().z, 1e-3f);
+        if (i > 0) {
+            EXPECT_GT(centres[i].x, centres[i - 1].x);
+        }
+    }
+    // The item itself, with and without a selection, leaves the scene as it was.
+    const std::size_t meshes = allMeshes().size();
+    chooseItem("Image", 7);
+    scene()->selectMesh(cube, true);
+    chooseItem("Image", 7);
+    EXPECT_EQ(allMeshes().size(), meshes);
+}
+
+// The tri-dexel button's Chinese letters came out as "??": the overlay's font had Latin
+// letters only.
+TEST_F(WorkbenchGlTest, TheWorkbenchFontDrawsItsChineseLabel)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")))
+        GTEST_SKIP() << "no CJK system font";
+    frame();
+    ImFont *font = ImGui::GetFont();
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar letter : {ImWchar(0x6A21), ImWchar(0x62DF)})
+        EXPECT_NE(font->FindGlyphNoFallback(letter), nullptr) << std::hex << letter;
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar('A')), nullptr);
+    EXPECT_NE(ImGui::GetIO().Fonts->TexID, nullptr) << "the merged atlas was uploaded";
 }
 
 } // namespace
