@@ -85,6 +85,19 @@ protected:
         return entry;
     }
 
+    // The plate with one 5 mm through hole, its bottom at z (mm) about the work origin, under
+    // a 14 mm stock centred on the origin; null when the file cannot be read.
+    Mesh *plateUnderStock(const QTemporaryDir &in, float z)
+    {
+        Mesh *part = load(writePlate(in, {{5.0, 0}}));
+        if (!part)
+            return nullptr;
+        part->translate(glm::vec3(0.0f, 0.0f, z));
+        part->updateMatrixWorld();
+        setStock(14.0);
+        return part;
+    }
+
     // A 200 x 200 mm stock of the height, centred on the work origin.
     void setStock(double height)
     {
@@ -528,11 +541,8 @@ TEST_F(SceneHoleTest, TopClearancePlanEndsJustAboveThePartBelowTheWorkOrigin)
 // and named as the run's; limiting the plan to the faces of its outlines changes nothing.
 TEST_F(SceneHoleTest, TopClearanceContoursRingThePlateAboveItsTop)
 {
-    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    Mesh *part = plateUnderStock(dir, -7.0f);
     ASSERT_NE(part, nullptr);
-    part->translate(glm::vec3(0.0f, 0.0f, -7.0f));
-    part->updateMatrixWorld();
-    setStock(14.0);
     const TopClearancePlan plan = scheme_internal::sceneTopClearancePlan({part->id}, {});
     ASSERT_TRUE(plan.ok);
     ASSERT_FALSE(plan.outlines.empty());
@@ -594,11 +604,8 @@ TEST_F(SceneHoleTest, BodiesOfMeshesAreTheirModels)
 // is the plate's top-clearance contour, made of the program's regions on the scene.
 TEST_F(SceneHoleTest, RoughingOfAPlateUnderATallerStockStartsWithItsTopClearance)
 {
-    Mesh *part = load(writePlate(dir, {{5.0, 0}}));
+    Mesh *part = plateUnderStock(dir, -7.0f);
     ASSERT_NE(part, nullptr);
-    part->translate(glm::vec3(0.0f, 0.0f, -7.0f));
-    part->updateMatrixWorld();
-    setStock(14.0);
     fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {roughEntry(part)};
     CNC3DStrategy strategy;
     paths = strategy.buildPaths(nullptr);
