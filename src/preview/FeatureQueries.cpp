@@ -1,6 +1,7 @@
 #include "FeatureQueries.h"
 
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
 #include <render/scene/ModelFaceRecords.h>
 
 #include <cmath>
@@ -52,6 +53,27 @@ bool RecognisedFeatureQueries::updateMeshWorldTriangles(Mesh &model)
     const bool triangles = FeatureQueries::updateMeshWorldTriangles(model);
     updateMeshUcsFaces(&model, scene);
     return triangles;
+}
+
+std::vector<FaceFeature>
+RecognisedFeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
+{
+    std::vector<FaceFeature> features;
+    std::vector<Mesh *> seen;
+    for (Mesh *model : models) {
+        if (!model || std::find(seen.begin(), seen.end(), model) != seen.end())
+            continue;
+        seen.push_back(model);
+        if (model->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(model, scene)) {
+            std::vector<FaceFeature> own = FeatureQueries::threadFeatureList({model});
+            features.insert(features.end(), own.begin(), own.end());
+            continue;
+        }
+        for (SelectedObject &object : buildFeatureObjectList(scene, {model}))
+            if (!object.faceIds.empty())
+                features.push_back({model, std::move(object.faceIds)});
+    }
+    return features;
 }
 
 std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)

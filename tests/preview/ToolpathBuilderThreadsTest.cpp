@@ -993,3 +993,38 @@ TEST_F(Thread3DMilling, RecognisedFaceRecordsTellABossFromAHole)
 } // namespace
 } // namespace threadstest
 } // namespace toolpath
+
+namespace toolpath {
+namespace threadstest {
+namespace {
+
+// The recognised walls of a selection: a fully selected outward wall with its axis and
+// radius in the mesh's own frame, single faces outside any wall, and the selection's
+// connected pieces for a model without records.
+TEST_F(Thread3DMilling, RecognisedSourceGivesWholeWallsWithTheirAxis)
+{
+    Mesh *solid = addSolid({4, -2}, 5.0f, -6.0f, 0.0f, false, false);
+    const RecognisedHoleFeatureSource source(&scene);
+    solid->selectedFaces = {1};
+    std::vector<HoleFeature> features = source.holeFeatureList({solid});
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_FALSE(features[0].axisValid);
+
+    ASSERT_TRUE(buildFaceRecordsFromMesh(solid, &scene));
+    features = source.holeFeatureList({solid, solid});
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].faceIds, std::vector<std::int32_t>{1});
+    ASSERT_TRUE(features[0].axisValid);
+    EXPECT_NEAR(features[0].radius, 5.0, 0.01);
+    EXPECT_NEAR(std::fabs(features[0].axisDirection.z), 1.0, 1e-4);
+    EXPECT_NEAR(features[0].axisPoint.x, 4.0, 0.01);
+    EXPECT_NEAR(features[0].axisPoint.y, -2.0, 0.01);
+
+    solid->selectedFaces.clear();
+    solid->pickedFace = -1;
+    EXPECT_TRUE(source.holeFeatureList({solid}).empty());
+}
+
+} // namespace
+} // namespace threadstest
+} // namespace toolpath
