@@ -666,3 +666,99 @@ TEST_F(ThreadWallsTest, CountsFallBackInTheirOrder)
     EXPECT_EQ(count(4, 6), 6);
     EXPECT_EQ(count(4, 0), 4);
 }
+
+// How far a chain from a picked face runs, per switch: the same height band, the finishing
+// wall filter, and a cone steeper than the vertical angle, which is no vertical face.
+TEST_F(ThreadWallsTest, ChainsStopWhereTheirSwitchesSay)
+{
+    const glm::vec3 up(0, 0, 1);
+    const auto wall = [](double lo, double hi, glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, lo, hi, 0, {}, -1, n};
+    };
+    const auto cone = [](double semiAngleDegrees) {
+        WallFace f{SurfaceKind::Cone, true, 3.0, 0, 10, 2 * kHalfTurn, {40, 0, 0}};
+        f.span = semiAngleDegrees; // semi-angle, set below
+        return f;
+    };
+    // Walls 1-2-3-4 in a row round floor 5; wall 3 is taller; face 6, a cone beside wall 4,
+    // leans 2 degrees, face 7 half a degree.
+    const std::vector<WallFace> faces{wall(0, 10, {1, 0, 0}),  wall(0, 10, {0, 1, 0}),
+                                      wall(0, 12, {-1, 0, 0}), wall(0, 10, {0, -1, 0}),
+                                      wall(0, 0, up),          cone(2.0),
+                                      cone(0.5)};
+    const std::vector<std::vector<std::int32_t>> neighbours{{2, 5}, {1, 3, 5}, {2, 4, 5},
+                                                            {3, 5, 6, 7}, {1, 2, 3, 4}, {4},
+                                                            {4}};
+    struct Row
+    {
+        const char *name;
+        bool sameHeight;
+        bool finishing;
+        int picked;
+        std::vector<int> selected;
+    };
+    const Row rows[] = {
+        {"walls, the half-degree cone too", false, false, 1, {1, 2, 3, 4, 7}},
+        {"the same height band: the taller wall stops it", true, false, 1, {1, 2}},
+        {"a picked floor", false, false, 5, {5}},
+        {"finishing walls: a picked wall grows no chain", false, true, 1, {1}},
+        {"finishing walls: no wall joins a floor", false, true, 5, {5}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh *m = addModel(faces, neighbours);
+        for (std::size_t k : {5u, 6u}) {
+            m->ucsFaceRecords[k].semiAngle = faces[k].span * 0.017453292519943295;
+            m->ucsFaceRecords[k].angularSpan = 2 * kHalfTurn;
+        }
+        features::FeatureCache &state = features::FeatureCache::instance();
+        state.resetKeep(true);
+        state.setFinishing(row.finishing);
+        matching.chainSelection = true;
+        matching.featureSelection = false;
+        matching.chainSameHeight = row.sameHeight;
+        matching.verticalAngle = 1.0;
+        SceneFeatureRecognition recognition([this] { return scene.get(); });
+        std::vector<Mesh *> affected;
+        m->pickedFace = row.picked;
+        ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+        EXPECT_EQ(m->selectedFaces, row.selected);
+        EXPECT_EQ(m->pickedFace, row.picked);
+        scene->removeMesh(m);
+    }
+}
+
+// Feature selection from a picked wall: hole walls match by radius and depth within their
+// tolerances wherever they stand, boss walls by height alone.
+TEST_F(ThreadWallsTest, FeatureSelectionMatchesHolesBySizeAndBossesByHeight)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {}, 1},
+                        {SurfaceKind::Cylinder, true, 3.5, 20, 25.5, 2 * kHalfTurn, {9, 0, 0}, 2},
+                        {SurfaceKind::Cylinder, true, 4.5, 0, 5, 2 * kHalfTurn, {18, 0, 0}, 3},
+                        {SurfaceKind::Cylinder, true, 3.0, 0, 7, 2 * kHalfTurn, {27, 0, 0}, 4},
+                        {SurfaceKind::Cylinder, false, 5.0, 0, 5, 2 * kHalfTurn, {40, 0, 0}},
+                        {SurfaceKind::Cylinder, false, 9.0, 1, 6, 2 * kHalfTurn, {60, 0, 0}},
+                        {SurfaceKind::Cylinder, false, 5.0, 30, 35, 2 * kHalfTurn, {80, 0, 0}}},
+                       {});
+    features::FeatureCache::instance().resetKeep(true);
+    matching.featureSelection = true;
+    matching.holeRadiusTolerance = 1.0;
+    matching.holeDepthTolerance = 1.0;
+    matching.featureHeightTolerance = 2.0;
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+    struct Row
+    {
+        int picked;
+        std::vector<int> selected;
+    };
+    const Row rows[] = {
+        {1, {1, 2}}, // 3: radius 1.5 off; 4: depth 2 off; 2 stands elsewhere but matches
+        {5, {5, 6}}, // bosses at its height, whatever their radius
+    };
+    for (const Row &row : rows) {
+        std::vector<Mesh *> affected;
+        m->pickedFace = row.picked;
+        ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+        EXPECT_EQ(m->selectedFaces, row.selected) << row.picked;
+    }
+}
