@@ -2,6 +2,7 @@
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
+#include <render/scene/FeatureSelection.h>
 #include <render/scene/ModelFaceRecords.h>
 
 #include <cmath>
@@ -59,11 +60,9 @@ std::vector<FaceFeature>
 RecognisedFeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
 {
     std::vector<FaceFeature> features;
-    std::vector<Mesh *> seen;
-    for (Mesh *model : models) {
-        if (!model || std::find(seen.begin(), seen.end(), model) != seen.end())
-            continue;
-        seen.push_back(model);
+    std::vector<Mesh *> distinct = models;
+    uniqueMeshes(distinct);
+    for (Mesh *model : distinct) {
         if (model->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(model, scene)) {
             std::vector<FaceFeature> own = FeatureQueries::threadFeatureList({model});
             features.insert(features.end(), own.begin(), own.end());

@@ -4,6 +4,7 @@
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
+#include <render/scene/FeatureSelection.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
 #include <toolpath/fitting/CircleFit.h>
@@ -47,11 +48,9 @@ std::vector<HoleFeature>
 RecognisedHoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) const
 {
     std::vector<HoleFeature> features;
-    std::vector<Mesh *> seen;
-    for (Mesh *mesh : meshes) {
-        if (!mesh || std::find(seen.begin(), seen.end(), mesh) != seen.end())
-            continue;
-        seen.push_back(mesh);
+    std::vector<Mesh *> distinct = meshes;
+    uniqueMeshes(distinct);
+    for (Mesh *mesh : distinct) {
         if (mesh->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(mesh, scene)) {
             std::vector<HoleFeature> own = HoleFeatureSource::holeFeatureList({mesh});
             features.insert(features.end(), own.begin(), own.end());

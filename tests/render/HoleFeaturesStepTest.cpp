@@ -57,21 +57,28 @@ struct OcctCylinder
     double vMin = 0.0, vMax = 0.0; // along the axis from point
 };
 
-std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+// Calls visit(id, face, cylinder) for each cylinder face of the file, numbered as import
+// numbers faces; nothing when the file cannot be read.
+template <typename Visit> void forEachStepCylinder(const std::string &path, Visit visit)
 {
-    std::map<int, OcctCylinder> cylinders;
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
-        return cylinders;
+        return;
     reader.TransferRoots();
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, map);
     for (int k = 1; k <= map.Extent(); ++k) {
         const TopoDS_Face &face = TopoDS::Face(map(k));
         BRepAdaptor_Surface s(face);
-        if (s.GetType() != GeomAbs_Cylinder)
-            continue;
-        const gp_Cylinder c = s.Cylinder();
+        if (s.GetType() == GeomAbs_Cylinder)
+            visit(k, face, s.Cylinder());
+    }
+}
+
+std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+{
+    std::map<int, OcctCylinder> cylinders;
+    forEachStepCylinder(path, [&](int k, const TopoDS_Face &face, const gp_Cylinder &c) {
         OcctCylinder o;
         o.radius = c.Radius();
         o.point = {c.Location().X(), c.Location().Y(), c.Location().Z()};
@@ -79,7 +86,7 @@ std::map<int, OcctCylinder> occtCylinders(const std::string &path)
         double u0, u1;
         BRepTools::UVBounds(face, u0, u1, o.vMin, o.vMax);
         cylinders[k] = o;
-    }
+    });
     return cylinders;
 }
 
@@ -704,8 +711,8 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     // Holes of one size on both models, then an extending click on one takes them all out.
     state.resetForHoles(true, true, true, false, false);
     const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
-    const auto through = std::find_if(holes.begin(), holes.end(),
-                                      [](const HoleFeature &h) { return h.isThrough; });
+    const auto through =
+        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
     affected.clear();
     a->pickedFace = through->faceIds.front();
@@ -736,12 +743,6 @@ struct OcctWalls
 OcctWalls occtVerticalWalls(const std::string &path)
 {
     OcctWalls walls;
-    STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
-        return walls;
-    reader.TransferRoots();
-    TopTools_IndexedMapOfShape map;
-    TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, map);
     struct Group
     {
         bool inward;
@@ -750,14 +751,9 @@ OcctWalls occtVerticalWalls(const std::string &path)
         std::vector<std::int32_t> faces;
     };
     std::vector<Group> groups;
-    for (int k = 1; k <= map.Extent(); ++k) {
-        const TopoDS_Face &face = TopoDS::Face(map(k));
-        BRepAdaptor_Surface s(face);
-        if (s.GetType() != GeomAbs_Cylinder)
-            continue;
-        const gp_Cylinder c = s.Cylinder();
+    forEachStepCylinder(path, [&](int k, const TopoDS_Face &face, const gp_Cylinder &c) {
         if (std::fabs(c.Axis().Direction().Z()) < 0.99985) // within 1 degree of the tool axis
-            continue;
+            return;
         // A cylinder's own normal points away from its axis; a reversed face, or a frame of the
         // other hand, turns it round.
         const bool inward = (face.Orientation() == TopAbs_REVERSED) == c.Position().Direct();
@@ -771,7 +767,7 @@ OcctWalls occtVerticalWalls(const std::string &path)
             }
         if (!placed)
             groups.push_back({inward, c.Radius(), c.Axis(), {k}});
-    }
+    });
     for (Group &g : groups)
         (g.inward ? walls.holes : walls.outward).push_back(g.faces);
     return walls;
@@ -865,12 +861,13 @@ TEST_F(HoleFeaturesStep, RealPartsCountTheirHolesAndWallsPerKind)
         std::size_t drilled = 0;
         for (const SelectedObject &o : buildFeatureObjectList(&scene, {faces}))
             drilled += o.faceIds.size() > 0 ? 1 : 0;
-        EXPECT_EQ(drilled, occt.holes.size() + [&] {
-            std::size_t n = 0;
-            for (const auto &g : occt.outward)
-                n += g.size();
-            return n;
-        }());
+        EXPECT_EQ(
+            drilled, occt.holes.size() + [&] {
+                std::size_t n = 0;
+                for (const auto &g : occt.outward)
+                    n += g.size();
+                return n;
+            }());
         const std::vector<SelectedObject> threads = buildThreadObjectList(&scene, {faces});
         EXPECT_EQ(threads.size(), occt.holes.size() + occt.outward.size());
         for (const SelectedObject &o : threads)

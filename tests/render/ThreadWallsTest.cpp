@@ -586,9 +586,9 @@ TEST_F(ThreadWallsTest, HoleChoiceSpansTheVisibleModels)
     EXPECT_EQ(hidden->selectedFaces, std::vector<int>{4}) << "a hidden model keeps its choice";
     EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
     EXPECT_TRUE(state.isSelectionChanged());
-    EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, affected, {},
-                                    0, 0),
-              2);
+    EXPECT_EQ(
+        countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, affected, {}, 0, 0),
+        2);
 
     // The small hole joins by an extending click.
     a->selectedFaces.push_back(3);
@@ -682,13 +682,15 @@ TEST_F(ThreadWallsTest, ChainsStopWhereTheirSwitchesSay)
     };
     // Walls 1-2-3-4 in a row round floor 5; wall 3 is taller; face 6, a cone beside wall 4,
     // leans 2 degrees, face 7 half a degree.
-    const std::vector<WallFace> faces{wall(0, 10, {1, 0, 0}),  wall(0, 10, {0, 1, 0}),
-                                      wall(0, 12, {-1, 0, 0}), wall(0, 10, {0, -1, 0}),
-                                      wall(0, 0, up),          cone(2.0),
+    const std::vector<WallFace> faces{wall(0, 10, {1, 0, 0}),
+                                      wall(0, 10, {0, 1, 0}),
+                                      wall(0, 12, {-1, 0, 0}),
+                                      wall(0, 10, {0, -1, 0}),
+                                      wall(0, 0, up),
+                                      cone(2.0),
                                       cone(0.5)};
-    const std::vector<std::vector<std::int32_t>> neighbours{{2, 5}, {1, 3, 5}, {2, 4, 5},
-                                                            {3, 5, 6, 7}, {1, 2, 3, 4}, {4},
-                                                            {4}};
+    const std::vector<std::vector<std::int32_t>> neighbours{
+        {2, 5}, {1, 3, 5}, {2, 4, 5}, {3, 5, 6, 7}, {1, 2, 3, 4}, {4}, {4}};
     struct Row
     {
         const char *name;

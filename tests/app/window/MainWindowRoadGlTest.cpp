@@ -314,6 +314,26 @@ protected:
         return area->pathDialog();
     }
 
+    // Adds the first operation, of `type`, from the list's Add button and starts the choice of
+    // its objects from its card, in the program's look; its chooser, or null.
+    ChooseObjBtnWgt *startFirstChoice(int type)
+    {
+        KnifePathControl *list = area->pathControl();
+        list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        if (!area->addPathDialog()->isVisible())
+            return nullptr;
+        area->addPathDialog()->typeButton(type)->click();
+        if (list->cards().size() != 1)
+            return nullptr;
+        ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+        // The selection card stands over the window it is chosen in: the window a click is in.
+        QApplication::setActiveWindow(window);
+        // The program's look, as its start-up gives it, for the pictures.
+        qApp->setStyleSheet(programStyleSheet());
+        chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+        return chooser;
+    }
+
     // The end depth box of the dialog's depth section, as the user types into it.
     static void setEndDepth(BasePathWgt *dialog, double endDepth)
     {
@@ -713,18 +733,10 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
     closed.resize(2);
 
     KnifePathControl *list = area->pathControl();
-    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
-    ASSERT_TRUE(area->addPathDialog()->isVisible());
-    area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
-    ASSERT_EQ(list->cards().size(), 1);
-    Paths *record = list->cards().first()->pathInfo();
-    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
-    // The selection card stands over the window it is chosen in: the window a click is in.
-    QApplication::setActiveWindow(window);
-    // The program's look, as its start-up gives it, for the pictures.
-    qApp->setStyleSheet(programStyleSheet());
     const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kPocket2D);
+    ASSERT_NE(chooser, nullptr);
+    Paths *record = list->cards().first()->pathInfo();
     ASSERT_TRUE(area->isChoosingObj());
     EXPECT_TRUE(area->isMenuLocked());
     ASSERT_NE(chooser->popup(), nullptr);
@@ -778,16 +790,9 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
     });
     ASSERT_NE(part, nullptr);
     ASSERT_TRUE(updateMeshUcsFaces(part, scene()));
-    KnifePathControl *list = area->pathControl();
-    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
-    ASSERT_TRUE(area->addPathDialog()->isVisible());
-    area->addPathDialog()->typeButton(PathType::kDrill3D)->click();
-    ASSERT_EQ(list->cards().size(), 1);
-    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
-    QApplication::setActiveWindow(window);
-    qApp->setStyleSheet(programStyleSheet());
     const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kDrill3D);
+    ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(area->isChoosingObj());
     ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::Hole);
 
@@ -898,8 +903,8 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
     ASSERT_GT(alikeGroups.size(), 1u);
     EXPECT_EQ(selectedFaceIdsOf(part), alike);
     EXPECT_EQ(row->chosenCount(), int(alikeGroups.size()));
-    grabWindow(QStringLiteral("road_hole_pick_same_diameter%1.png")
-                   .arg(QLatin1String(GetParam().suffix)));
+    grabWindow(
+        QStringLiteral("road_hole_pick_same_diameter%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
