@@ -32,6 +32,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ThreadWalls.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/Application.h>
@@ -312,6 +313,75 @@ protected:
             return nullptr;
         card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
         return area->pathDialog();
+    }
+
+    // Two plates drilled alike and joined, imported: every hole wall is two faces, one above the
+    // other. The part's face model with its user records, or null.
+    Mesh *importStackedHolePlate()
+    {
+        importFile(testDataPath(QStringLiteral("render/stacked_hole_plate.step")));
+        Mesh *part = nullptr;
+        scene()->currentAxisNode()->traverse([&part](Mesh *m) {
+            if (!part && m->kind == MeshKind::FaceSelectable && m->geometry)
+                part = m;
+        });
+        return part && updateMeshUcsFaces(part, scene()) ? part : nullptr;
+    }
+
+    // Moves the mouse over the view, as the user looks for it, until a hole wall of the part is
+    // under it; that face, with its pixel, or -1.
+    std::int32_t hoverHoleWall(Mesh *part, QPoint &pixel)
+    {
+        Application *app = view->app();
+        const glm::mat4 toClip = app->camera->projectionMatrix() * app->camera->viewMatrix();
+        const std::vector<glm::vec3> &at = part->geometry->position.values;
+        const std::vector<float> &ids = part->geometry->face_id.values;
+        std::vector<std::uint32_t> corners = part->geometry->indices.values;
+        if (corners.empty())
+            for (std::uint32_t k = 0; k < at.size(); ++k)
+                corners.push_back(k);
+        if (at.size() != ids.size())
+            return -1;
+        // Seen from above at a slant, a hole shows the inside of its far wall: the wall
+        // triangles facing away from the camera first.
+        const glm::vec3 camera = glm::vec3(glm::inverse(part->worldMatrix) *
+                                           glm::inverse(app->camera->viewMatrix())[3]);
+        struct Spot
+        {
+            QPoint pixel;
+            float farSide;
+        };
+        std::vector<Spot> spots;
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+            const auto id = std::int32_t(ids[corners[t]]);
+            const FaceRecord *r = findFaceRecord(part->faceRecords, id);
+            const FaceRecord *u = findFaceRecord(part->ucsFaceRecords, id);
+            if (!r || !u || !u->isHoleFace)
+                continue;
+            // The middle of a wall triangle: its corners lie on the rims, beside other faces.
+            const glm::vec3 middle =
+                (at[corners[t]] + at[corners[t + 1]] + at[corners[t + 2]]) / 3.0f;
+            const glm::vec4 clip = toClip * part->worldMatrix * glm::vec4(middle, 1.0f);
+            const QPoint p(int((clip.x / clip.w + 1.0f) * 0.5f * float(view->width())),
+                           int((1.0f - clip.y / clip.w) * 0.5f * float(view->height())));
+            const glm::vec2 out = glm::vec2(middle - r->axisPoint);
+            const glm::vec2 toCamera = glm::vec2(camera - r->axisPoint);
+            if (view->rect().contains(p))
+                spots.push_back({p, glm::dot(out, glm::normalize(toCamera))});
+        }
+        std::sort(spots.begin(), spots.end(),
+                  [](const Spot &a, const Spot &b) { return a.farSide < b.farSide; });
+        for (std::size_t k = 0; k < spots.size() && k < 100; ++k) {
+            QTest::mouseMove(view, spots[k].pixel);
+            view->grabFramebuffer();
+            view->grabFramebuffer();
+            const FaceRecord *under = findFaceRecord(part->ucsFaceRecords, part->hoveredFace);
+            if (under && under->isHoleFace) {
+                pixel = spots[k].pixel;
+                return part->hoveredFace;
+            }
+        }
+        return -1;
     }
 
     // Adds the first operation, of `type`, from the list's Add button and starts the choice of
@@ -781,71 +851,16 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
 // the whole hole, with the holes like it, and the chooser counts holes, not faces.
 TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
 {
-    // Two plates drilled alike and joined: every hole wall is two faces, one above the other.
-    importFile(testDataPath(QStringLiteral("render/stacked_hole_plate.step")));
-    Mesh *part = nullptr;
-    scene()->currentAxisNode()->traverse([&part](Mesh *m) {
-        if (!part && m->kind == MeshKind::FaceSelectable && m->geometry)
-            part = m;
-    });
+    Mesh *part = importStackedHolePlate();
     ASSERT_NE(part, nullptr);
-    ASSERT_TRUE(updateMeshUcsFaces(part, scene()));
     const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kDrill3D);
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(area->isChoosingObj());
     ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::Hole);
 
-    // A pixel of the view over a hole wall, found as the user finds it: moving the mouse until
-    // the face under it is one.
-    Application *app = view->app();
-    const glm::mat4 toClip = app->camera->projectionMatrix() * app->camera->viewMatrix();
-    const std::vector<glm::vec3> &at = part->geometry->position.values;
-    const std::vector<float> &ids = part->geometry->face_id.values;
-    std::vector<std::uint32_t> corners = part->geometry->indices.values;
-    if (corners.empty())
-        for (std::uint32_t k = 0; k < at.size(); ++k)
-            corners.push_back(k);
-    ASSERT_EQ(at.size(), ids.size());
-    // Seen from above at a slant, a hole shows the inside of its far wall: the wall triangles
-    // facing away from the camera first.
-    const glm::vec3 camera =
-        glm::vec3(glm::inverse(part->worldMatrix) * glm::inverse(app->camera->viewMatrix())[3]);
-    struct Spot
-    {
-        QPoint pixel;
-        float farSide;
-    };
-    std::vector<Spot> spots;
-    for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
-        const FaceRecord *r = findFaceRecord(part->faceRecords, std::int32_t(ids[corners[t]]));
-        const FaceRecord *u = findFaceRecord(part->ucsFaceRecords, std::int32_t(ids[corners[t]]));
-        if (!r || !u || !u->isHoleFace)
-            continue;
-        // The middle of a wall triangle: its corners lie on the rims, beside other faces.
-        const glm::vec3 middle = (at[corners[t]] + at[corners[t + 1]] + at[corners[t + 2]]) / 3.0f;
-        const glm::vec4 clip = toClip * part->worldMatrix * glm::vec4(middle, 1.0f);
-        const QPoint p(int((clip.x / clip.w + 1.0f) * 0.5f * float(view->width())),
-                       int((1.0f - clip.y / clip.w) * 0.5f * float(view->height())));
-        const glm::vec2 out = glm::vec2(middle - r->axisPoint);
-        const glm::vec2 toCamera = glm::vec2(camera - r->axisPoint);
-        if (view->rect().contains(p))
-            spots.push_back({p, glm::dot(out, glm::normalize(toCamera))});
-    }
-    std::sort(spots.begin(), spots.end(),
-              [](const Spot &a, const Spot &b) { return a.farSide < b.farSide; });
     QPoint pixel;
-    std::int32_t hovered = -1;
-    for (std::size_t k = 0; k < spots.size() && k < 100 && hovered < 0; ++k) {
-        QTest::mouseMove(view, spots[k].pixel);
-        view->grabFramebuffer();
-        view->grabFramebuffer();
-        const FaceRecord *under = findFaceRecord(part->ucsFaceRecords, part->hoveredFace);
-        if (under && under->isHoleFace) {
-            pixel = spots[k].pixel;
-            hovered = part->hoveredFace;
-        }
-    }
+    const std::int32_t hovered = hoverHoleWall(part, pixel);
     ASSERT_GT(hovered, 0) << "no hole wall under the mouse";
     const std::int32_t group = findFaceRecord(part->ucsFaceRecords, hovered)->holeGroup;
 
@@ -905,6 +920,35 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
     EXPECT_EQ(row->chosenCount(), int(alikeGroups.size()));
     grabWindow(
         QStringLiteral("road_hole_pick_same_diameter%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// A 3D thread's walls are chosen in the view: the click on one face of a hole's wall takes the
+// wall it belongs to, both faces, and the chooser counts thread walls.
+TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesItsThreadWallForA3DThread)
+{
+    Mesh *part = importStackedHolePlate();
+    ASSERT_NE(part, nullptr);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kThread3D);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(area->isChoosingObj());
+    ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::ThreadWall);
+
+    QPoint pixel;
+    const std::int32_t hovered = hoverHoleWall(part, pixel);
+    ASSERT_GT(hovered, 0) << "no hole wall under the mouse";
+    ThreadWallGroup wall;
+    ASSERT_TRUE(findThreadWallGroup(buildThreadWallGroups(part, scene()), hovered, wall));
+    ASSERT_EQ(wall.faces.size(), 2u);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pixel);
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedFaceIdsOf(part), wall.faces);
+    auto *row = chooser->popup()->findChild<ChooseObjBtnWgt *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->chosenCount(), 1);
+    grabWindow(QStringLiteral("road_thread_wall_pick%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
