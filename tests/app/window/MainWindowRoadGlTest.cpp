@@ -344,8 +344,8 @@ protected:
             return -1;
         // Seen from above at a slant, a hole shows the inside of its far wall: the wall
         // triangles facing away from the camera first.
-        const glm::vec3 camera = glm::vec3(glm::inverse(part->worldMatrix) *
-                                           glm::inverse(app->camera->viewMatrix())[3]);
+        const glm::vec3 camera =
+            glm::vec3(glm::inverse(part->worldMatrix) * glm::inverse(app->camera->viewMatrix())[3]);
         struct Spot
         {
             QPoint pixel;
