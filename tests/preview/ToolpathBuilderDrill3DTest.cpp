@@ -540,8 +540,7 @@ TEST(FeatureQueries, RecognisedHoleWallsGiveTheirAxisInTheUserFrame)
 namespace toolpath {
 namespace {
 
-// Two through holes of a model and a plain face, with the model's records built from its
-// triangles.
+// A blind hole, a through hole and a plain face of a model.
 struct TwoHoles
 {
     Scene scene;
@@ -552,7 +551,7 @@ struct TwoHoles
     TwoHoles()
     {
         FaceModelBuilder builder;
-        a = addHole(builder, {0, 0}, 3.0f, 6.0f, 32, false);
+        a = addHole(builder, {0, 0}, 3.0f, 6.0f, 32, true);
         b = addHole(builder, {20, 0}, 3.0f, 6.0f, 32, false);
         plain = builder.addQuad({-10, -10, -8}, {30, -10, -8}, {30, 10, -8}, {-10, 10, -8});
         model = builder.build().release();
@@ -583,8 +582,14 @@ TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndSingleFaces)
     // A hole's one selected half brings the whole hole; a model listed twice counts once.
     EXPECT_EQ(facesOf(queries.threadFeatureList({part.model, part.model})),
               (std::vector<std::vector<std::int32_t>>{{part.a.firstHalf, part.a.secondHalf},
-                                                      {part.plain},
-                                                      {part.b.firstHalf, part.b.secondHalf}}));
+                                                      {part.b.firstHalf, part.b.secondHalf},
+                                                      {part.plain}}));
+    // A blind hole's floor chosen with it is drilled with it; holes come in selection order.
+    part.model->selectedFaces = {part.a.bottom, part.b.firstHalf, part.a.firstHalf};
+    EXPECT_EQ(facesOf(queries.threadFeatureList({part.model})),
+              (std::vector<std::vector<std::int32_t>>{
+                  {part.b.firstHalf, part.b.secondHalf},
+                  {part.a.firstHalf, part.a.secondHalf, part.a.bottom}}));
     part.model->selectedFaces.clear();
     part.model->pickedFace = -1;
     EXPECT_TRUE(queries.threadFeatureList({part.model}).empty());
