@@ -1020,6 +1020,25 @@ TEST_F(Thread3DMilling, RecognisedSourceGivesWholeWallsWithTheirAxis)
     EXPECT_NEAR(features[0].axisPoint.x, 4.0, 0.01);
     EXPECT_NEAR(features[0].axisPoint.y, -2.0, 0.01);
 
+    // The run the builder makes by default cuts round that axis.
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({solid});
+    Thread3DPathRequest request = m10Request3D();
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath boss = previewOf(builder);
+    ASSERT_FALSE(boss.positions.empty());
+    // Round the boss's own axis: the approach at 8 from it, every pass no nearer than the
+    // thread's root; about any other centre the distances would swing.
+    float nearest = INFINITY, farthest = 0.0f;
+    for (const glm::vec3 &p : boss.positions) {
+        const float d = glm::length(glm::vec2(p) - glm::vec2(4, -2));
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+    }
+    EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front()) - glm::vec2(4, -2)), 8.0f, 1e-3f);
+    EXPECT_NEAR(farthest, 8.0f, 1e-3f);
+    EXPECT_GT(nearest, 7.0f);
+
     solid->selectedFaces.clear();
     solid->pickedFace = -1;
     EXPECT_TRUE(source.holeFeatureList({solid}).empty());
