@@ -773,6 +773,16 @@ protected:
         static_cast<ThreadPathRequestBase &>(request) = m10Request(1.0);
         return request;
     }
+
+    // The preview of an M10 run on the solid alone, by the builder's own feature source.
+    PreviewPath m10Run3D(Mesh *solid)
+    {
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes({solid});
+        Thread3DPathRequest request = m10Request3D();
+        EXPECT_EQ(builder.generateThread3D(request), kThreadDone);
+        return previewOf(builder);
+    }
 };
 
 struct SolidCase
@@ -895,11 +905,7 @@ TEST_F(Thread3DMilling, SideHoleIsCutAboutItsCentreInTheXzPlane)
     scene.add(solid);
     solid->updateMatrixWorld();
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({solid});
-    Thread3DPathRequest request = m10Request3D();
-    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
-    const PreviewPath boss = previewOf(builder);
+    const PreviewPath boss = m10Run3D(solid);
     ASSERT_FALSE(boss.positions.empty());
     // The tool starts a tool radius off the wall of the 10 mm circle about (5, 0).
     EXPECT_NEAR(glm::distance(glm::vec2(boss.positions.front()), glm::vec2(5.0f, 0.0f)), 8.0f,
@@ -981,11 +987,7 @@ TEST_F(Thread3DMilling, RecognisedFaceRecordsTellABossFromAHole)
     EXPECT_FALSE(records[0].internal);
     EXPECT_EQ(records[0].reserved, 0);
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({solid});
-    Thread3DPathRequest request = m10Request3D();
-    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
-    const PreviewPath boss = previewOf(builder);
+    const PreviewPath boss = m10Run3D(solid);
     ASSERT_FALSE(boss.positions.empty());
     EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
 }
@@ -1021,11 +1023,7 @@ TEST_F(Thread3DMilling, RecognisedSourceGivesWholeWallsWithTheirAxis)
     EXPECT_NEAR(features[0].axisPoint.y, -2.0, 0.01);
 
     // The run the builder makes by default cuts round that axis.
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({solid});
-    Thread3DPathRequest request = m10Request3D();
-    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
-    const PreviewPath boss = previewOf(builder);
+    const PreviewPath boss = m10Run3D(solid);
     ASSERT_FALSE(boss.positions.empty());
     // Round the boss's own axis: the approach at 8 from it, every pass no nearer than the
     // thread's root; about any other centre the distances would swing.
