@@ -1,6 +1,9 @@
 #include "FeatureQueries.h"
 
+#include <geometry/mesh/FaceRecord.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/FeatureSelection.h>
 #include <render/scene/ModelFaceRecords.h>
 
 #include <cmath>
@@ -10,6 +13,24 @@
 #include <unordered_set>
 
 namespace toolpath {
+
+namespace {
+
+bool isHoleFaceOf(const Mesh &model, std::int32_t id)
+{
+    const FaceRecord *r = findFaceRecord(model.ucsFaceRecords, id);
+    return r && r->isHoleFace && r->holeGroup > 0;
+}
+
+bool areNeighbours(const Mesh &model, std::int32_t a, std::int32_t b)
+{
+    if (a < 1 || static_cast<std::size_t>(a) > model.faceAdjacency.size())
+        return false;
+    const std::vector<std::int32_t> &next = model.faceAdjacency[static_cast<std::size_t>(a) - 1];
+    return std::find(next.begin(), next.end(), b) != next.end();
+}
+
+} // namespace
 
 std::vector<FaceFeature> FeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
 {
@@ -52,6 +73,46 @@ bool RecognisedFeatureQueries::updateMeshWorldTriangles(Mesh &model)
     const bool triangles = FeatureQueries::updateMeshWorldTriangles(model);
     updateMeshUcsFaces(&model, scene);
     return triangles;
+}
+
+std::vector<FaceFeature>
+RecognisedFeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
+{
+    std::vector<FaceFeature> features;
+    std::vector<Mesh *> distinct = models;
+    uniqueMeshes(distinct);
+    for (Mesh *model : distinct) {
+        if (model->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(model, scene)) {
+            std::vector<FaceFeature> own = FeatureQueries::threadFeatureList({model});
+            features.insert(features.end(), own.begin(), own.end());
+            continue;
+        }
+        const std::size_t first = features.size();
+        std::vector<std::int32_t> others;
+        for (SelectedObject &object : buildFeatureObjectList(scene, {model})) {
+            if (object.faceIds.size() == 1 && !isHoleFaceOf(*model, object.faceIds.front()))
+                others.push_back(object.faceIds.front());
+            else if (!object.faceIds.empty())
+                features.push_back({model, std::move(object.faceIds)});
+        }
+        // A selected face beside a selected hole, such as a blind hole's floor, is drilled with
+        // that hole, not as a hole of its own.
+        for (std::int32_t id : others) {
+            const auto hole = std::find_if(
+                features.begin() + static_cast<std::ptrdiff_t>(first), features.end(),
+                [&](const FaceFeature &f) {
+                    return std::any_of(f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
+                        return isHoleFaceOf(*model, h) && areNeighbours(*model, id, h);
+                    });
+                });
+            if (hole == features.end()) {
+                features.push_back({model, {id}});
+                continue;
+            }
+            hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);
+        }
+    }
+    return features;
 }
 
 std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)

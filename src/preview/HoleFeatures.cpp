@@ -3,6 +3,10 @@
 #include "FeatureQueries.h"
 
 #include <render/primitives/Mesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/FeatureSelection.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ThreadWalls.h>
 #include <toolpath/fitting/CircleFit.h>
 #include <toolpath/fitting/PointSetShapes.h>
 
@@ -34,6 +38,41 @@ std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Me
             HoleFeature feature;
             feature.mesh = mesh;
             feature.faceIds = std::move(piece);
+            features.push_back(std::move(feature));
+        }
+    }
+    return features;
+}
+
+std::vector<HoleFeature>
+RecognisedHoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) const
+{
+    std::vector<HoleFeature> features;
+    std::vector<Mesh *> distinct = meshes;
+    uniqueMeshes(distinct);
+    for (Mesh *mesh : distinct) {
+        if (mesh->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(mesh, scene)) {
+            std::vector<HoleFeature> own = HoleFeatureSource::holeFeatureList({mesh});
+            features.insert(features.end(), own.begin(), own.end());
+            continue;
+        }
+        // The objects carry the axis in the user frame; the builder wants it in the mesh's
+        // own, which the wall keeps.
+        const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(mesh, scene);
+        for (SelectedObject &object : buildThreadObjectList(scene, {mesh})) {
+            if (object.faceIds.empty())
+                continue;
+            HoleFeature feature;
+            feature.mesh = mesh;
+            feature.faceIds = std::move(object.faceIds);
+            ThreadWallGroup wall;
+            if (object.isThreadWall && object.hasAxis &&
+                findThreadWallGroup(walls, feature.faceIds.front(), wall) && wall.hasAxis) {
+                feature.axisValid = true;
+                feature.axisPoint = glm::dvec3(wall.axisPoint);
+                feature.axisDirection = glm::dvec3(wall.axis);
+                feature.radius = wall.radius;
+            }
             features.push_back(std::move(feature));
         }
     }

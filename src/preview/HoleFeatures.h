@@ -11,6 +11,7 @@
 #include <vector>
 
 class Mesh;
+class Scene;
 
 namespace toolpath {
 
@@ -53,6 +54,20 @@ public:
     // The records of the mesh's faces, from its recognised face records (none while it has
     // none): cylinders and cones looking toward their axis are internal.
     virtual std::vector<SolidFaceRecord> faceRecords(const Mesh &mesh) const;
+};
+
+// The recognised thread walls of the selection: one feature per selected thread wall (an
+// outward wall with its axis and radius), per connected part of a partly selected hole wall
+// and per other selected face. Models whose user-frame records cannot be made current answer
+// as the default source does. The scene is not owned.
+class RecognisedHoleFeatureSource : public HoleFeatureSource
+{
+public:
+    explicit RecognisedHoleFeatureSource(Scene *workScene) : scene(workScene) {}
+    std::vector<HoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const override;
+
+private:
+    Scene *scene;
 };
 
 // Whether the faces are all near-vertical cylinders (or cones under 1 degree) of one side:

@@ -446,12 +446,6 @@ enum class ThreadHoleClass
     External
 };
 
-const HoleFeatureSource &defaultThreadFeatureSource()
-{
-    static const HoleFeatureSource source;
-    return source;
-}
-
 } // namespace
 
 std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
@@ -567,8 +561,8 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     if (above.empty())
         return kThreadNoSolids;
 
-    const HoleFeatureSource &source =
-        holeFeatureSource ? *holeFeatureSource : defaultThreadFeatureSource();
+    const RecognisedHoleFeatureSource recognised(scene);
+    const HoleFeatureSource &source = holeFeatureSource ? *holeFeatureSource : recognised;
     const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
     // Asked once per mesh: a mesh holding several features has one set of records.
     std::unordered_map<const Mesh *, std::vector<SolidFaceRecord>> recordsOf;

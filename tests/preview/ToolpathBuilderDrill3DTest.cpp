@@ -536,3 +536,64 @@ TEST(FeatureQueries, RecognisedHoleWallsGiveTheirAxisInTheUserFrame)
 
 } // namespace
 } // namespace toolpath
+
+namespace toolpath {
+namespace {
+
+// A blind hole, a through hole and a plain face of a model.
+struct TwoHoles
+{
+    Scene scene;
+    Mesh *model = nullptr;
+    HoleFaces a, b;
+    std::int32_t plain = 0;
+
+    TwoHoles()
+    {
+        FaceModelBuilder builder;
+        a = addHole(builder, {0, 0}, 3.0f, 6.0f, 32, true);
+        b = addHole(builder, {20, 0}, 3.0f, 6.0f, 32, false);
+        plain = builder.addQuad({-10, -10, -8}, {30, -10, -8}, {30, 10, -8}, {-10, 10, -8});
+        model = builder.build().release();
+        scene.add(model);
+        model->updateMatrixWorld();
+    }
+};
+
+std::vector<std::vector<std::int32_t>> facesOf(const std::vector<FaceFeature> &features)
+{
+    std::vector<std::vector<std::int32_t>> faces;
+    for (const FaceFeature &f : features)
+        faces.push_back(f.faces);
+    return faces;
+}
+
+TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndSingleFaces)
+{
+    TwoHoles part;
+    RecognisedFeatureQueries queries(&part.scene);
+    part.model->selectedFaces = {part.a.firstHalf, part.plain, part.b.secondHalf};
+    // Without records the selection stands for one feature.
+    EXPECT_EQ(facesOf(queries.threadFeatureList({part.model})),
+              (std::vector<std::vector<std::int32_t>>{
+                  {part.a.firstHalf, part.plain, part.b.secondHalf}}));
+
+    ASSERT_TRUE(buildFaceRecordsFromMesh(part.model, &part.scene));
+    // A hole's one selected half brings the whole hole; a model listed twice counts once.
+    EXPECT_EQ(facesOf(queries.threadFeatureList({part.model, part.model})),
+              (std::vector<std::vector<std::int32_t>>{{part.a.firstHalf, part.a.secondHalf},
+                                                      {part.b.firstHalf, part.b.secondHalf},
+                                                      {part.plain}}));
+    // A blind hole's floor chosen with it is drilled with it; holes come in selection order.
+    part.model->selectedFaces = {part.a.bottom, part.b.firstHalf, part.a.firstHalf};
+    EXPECT_EQ(facesOf(queries.threadFeatureList({part.model})),
+              (std::vector<std::vector<std::int32_t>>{
+                  {part.b.firstHalf, part.b.secondHalf},
+                  {part.a.firstHalf, part.a.secondHalf, part.a.bottom}}));
+    part.model->selectedFaces.clear();
+    part.model->pickedFace = -1;
+    EXPECT_TRUE(queries.threadFeatureList({part.model}).empty());
+}
+
+} // namespace
+} // namespace toolpath

@@ -773,6 +773,16 @@ protected:
         static_cast<ThreadPathRequestBase &>(request) = m10Request(1.0);
         return request;
     }
+
+    // The preview of an M10 run on the solid alone, by the builder's own feature source.
+    PreviewPath m10Run3D(Mesh *solid)
+    {
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes({solid});
+        Thread3DPathRequest request = m10Request3D();
+        EXPECT_EQ(builder.generateThread3D(request), kThreadDone);
+        return previewOf(builder);
+    }
 };
 
 struct SolidCase
@@ -895,11 +905,7 @@ TEST_F(Thread3DMilling, SideHoleIsCutAboutItsCentreInTheXzPlane)
     scene.add(solid);
     solid->updateMatrixWorld();
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({solid});
-    Thread3DPathRequest request = m10Request3D();
-    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
-    const PreviewPath boss = previewOf(builder);
+    const PreviewPath boss = m10Run3D(solid);
     ASSERT_FALSE(boss.positions.empty());
     // The tool starts a tool radius off the wall of the 10 mm circle about (5, 0).
     EXPECT_NEAR(glm::distance(glm::vec2(boss.positions.front()), glm::vec2(5.0f, 0.0f)), 8.0f,
@@ -981,13 +987,59 @@ TEST_F(Thread3DMilling, RecognisedFaceRecordsTellABossFromAHole)
     EXPECT_FALSE(records[0].internal);
     EXPECT_EQ(records[0].reserved, 0);
 
-    ToolpathBuilder builder(&scene);
-    builder.setInputMeshes({solid});
-    Thread3DPathRequest request = m10Request3D();
-    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
-    const PreviewPath boss = previewOf(builder);
+    const PreviewPath boss = m10Run3D(solid);
     ASSERT_FALSE(boss.positions.empty());
     EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
+}
+
+} // namespace
+} // namespace threadstest
+} // namespace toolpath
+
+namespace toolpath {
+namespace threadstest {
+namespace {
+
+// The recognised walls of a selection: a fully selected outward wall with its axis and
+// radius in the mesh's own frame, single faces outside any wall, and the selection's
+// connected pieces for a model without records.
+TEST_F(Thread3DMilling, RecognisedSourceGivesWholeWallsWithTheirAxis)
+{
+    Mesh *solid = addSolid({4, -2}, 5.0f, -6.0f, 0.0f, false, false);
+    const RecognisedHoleFeatureSource source(&scene);
+    solid->selectedFaces = {1};
+    std::vector<HoleFeature> features = source.holeFeatureList({solid});
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_FALSE(features[0].axisValid);
+
+    ASSERT_TRUE(buildFaceRecordsFromMesh(solid, &scene));
+    features = source.holeFeatureList({solid, solid});
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].faceIds, std::vector<std::int32_t>{1});
+    ASSERT_TRUE(features[0].axisValid);
+    EXPECT_NEAR(features[0].radius, 5.0, 0.01);
+    EXPECT_NEAR(std::fabs(features[0].axisDirection.z), 1.0, 1e-4);
+    EXPECT_NEAR(features[0].axisPoint.x, 4.0, 0.01);
+    EXPECT_NEAR(features[0].axisPoint.y, -2.0, 0.01);
+
+    // The run the builder makes by default cuts round that axis.
+    const PreviewPath boss = m10Run3D(solid);
+    ASSERT_FALSE(boss.positions.empty());
+    // Round the boss's own axis: the approach at 8 from it, every pass no nearer than the
+    // thread's root; about any other centre the distances would swing.
+    float nearest = INFINITY, farthest = 0.0f;
+    for (const glm::vec3 &p : boss.positions) {
+        const float d = glm::length(glm::vec2(p) - glm::vec2(4, -2));
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+    }
+    EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front()) - glm::vec2(4, -2)), 8.0f, 1e-3f);
+    EXPECT_NEAR(farthest, 8.0f, 1e-3f);
+    EXPECT_GT(nearest, 7.0f);
+
+    solid->selectedFaces.clear();
+    solid->pickedFace = -1;
+    EXPECT_TRUE(source.holeFeatureList({solid}).empty());
 }
 
 } // namespace

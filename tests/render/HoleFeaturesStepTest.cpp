@@ -23,9 +23,12 @@
 #include <render/scene/TopShadingCache.h>
 #include <render/view/ModelLoader.h>
 
+#include <support/TestData.h>
+
 #include <QTemporaryDir>
 
 #include <BRepAdaptor_Surface.hxx>
+#include <gp_Lin.hxx>
 #include <BRepTools.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp.hxx>
@@ -42,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,21 +60,28 @@ struct OcctCylinder
     double vMin = 0.0, vMax = 0.0; // along the axis from point
 };
 
-std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+// Calls visit(id, face, cylinder) for each cylinder face of the file, numbered as import
+// numbers faces; nothing when the file cannot be read.
+template <typename Visit> void forEachStepCylinder(const std::string &path, Visit visit)
 {
-    std::map<int, OcctCylinder> cylinders;
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
-        return cylinders;
+        return;
     reader.TransferRoots();
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, map);
     for (int k = 1; k <= map.Extent(); ++k) {
         const TopoDS_Face &face = TopoDS::Face(map(k));
         BRepAdaptor_Surface s(face);
-        if (s.GetType() != GeomAbs_Cylinder)
-            continue;
-        const gp_Cylinder c = s.Cylinder();
+        if (s.GetType() == GeomAbs_Cylinder)
+            visit(k, face, s.Cylinder());
+    }
+}
+
+std::map<int, OcctCylinder> occtCylinders(const std::string &path)
+{
+    std::map<int, OcctCylinder> cylinders;
+    forEachStepCylinder(path, [&](int k, const TopoDS_Face &face, const gp_Cylinder &c) {
         OcctCylinder o;
         o.radius = c.Radius();
         o.point = {c.Location().X(), c.Location().Y(), c.Location().Z()};
@@ -78,7 +89,7 @@ std::map<int, OcctCylinder> occtCylinders(const std::string &path)
         double u0, u1;
         BRepTools::UVBounds(face, u0, u1, o.vMin, o.vMax);
         cylinders[k] = o;
-    }
+    });
     return cylinders;
 }
 
@@ -1002,4 +1013,150 @@ TEST_F(HoleFeaturesStep, SmallHoleBottomsOfAScaledModel)
     };
     for (const Row &row : std::vector<Row>{{1.0f, 1}, {2.0f, 0}, {0.5f, 2}})
         EXPECT_EQ(bottomsLeft(row.scale), row.removed) << row.scale;
+}
+
+namespace {
+
+// The vertical cylinders of a STEP file as OpenCASCADE gives them, grouped by axis line and
+// radius (within 0.1): a hole's walls, or an outward wall's, share both. Inward when the face
+// turns its normal toward the axis.
+struct OcctWalls
+{
+    std::vector<std::vector<std::int32_t>> holes;   // inward groups, face ids ascending
+    std::vector<std::vector<std::int32_t>> outward; // outward groups
+};
+
+OcctWalls occtVerticalWalls(const std::string &path)
+{
+    OcctWalls walls;
+    struct Group
+    {
+        bool inward;
+        double radius;
+        gp_Ax1 axis;
+        std::vector<std::int32_t> faces;
+    };
+    std::vector<Group> groups;
+    forEachStepCylinder(path, [&](int k, const TopoDS_Face &face, const gp_Cylinder &c) {
+        if (std::fabs(c.Axis().Direction().Z()) < 0.99985) // within 1 degree of the tool axis
+            return;
+        // A cylinder's own normal points away from its axis; a reversed face, or a frame of the
+        // other hand, turns it round.
+        const bool inward = (face.Orientation() == TopAbs_REVERSED) == c.Position().Direct();
+        bool placed = false;
+        for (Group &g : groups)
+            if (g.inward == inward && std::fabs(g.radius - c.Radius()) <= 0.1 &&
+                gp_Lin(g.axis).Distance(c.Location()) <= 0.1) {
+                g.faces.push_back(k);
+                placed = true;
+                break;
+            }
+        if (!placed)
+            groups.push_back({inward, c.Radius(), c.Axis(), {k}});
+    });
+    for (Group &g : groups)
+        (g.inward ? walls.holes : walls.outward).push_back(g.faces);
+    return walls;
+}
+
+features::FaceIdSet choiceOf(const Mesh *mesh, const std::vector<std::vector<std::int32_t>> &groups)
+{
+    features::FaceIdSet set;
+    for (const auto &g : groups)
+        set[mesh->id].insert(set[mesh->id].end(), g.begin(), g.end());
+    return set;
+}
+
+} // namespace
+
+// Holes and thread walls of real parts against OpenCASCADE's vertical cylinders: choosing
+// every inward one counts one object per hole for drilling and thread milling, choosing every
+// outward one counts one per shaft or boss, and the faces count as faces.
+TEST_F(HoleFeaturesStep, RealPartsCountTheirHolesAndWallsPerKind)
+{
+    struct Part
+    {
+        std::string path;
+        const char *package;
+        std::size_t minimumHoles;
+        std::size_t minimumOutward;
+    };
+    const Part parts[] = {
+        {"/usr/share/opencascade/data/step/linkrods.step", "occt-misc", 1, 0},
+        {"/usr/share/opencascade/data/step/screw.step", "occt-misc", 0, 1},
+        // An insert whose small cylinders are all blends: no wall to thread.
+        {"/usr/share/freecad/Mod/Idf/Idflibs/TCMT1107_4.stp", "freecad-common", 0, 0},
+        {fenrik::test::testDataPath(QStringLiteral("render/stacked_hole_plate.step")).toStdString(),
+         "", 4, 0},
+    };
+    for (const Part &part : parts) {
+        SCOPED_TRACE(part.path);
+        if (!std::filesystem::exists(part.path)) {
+            RecordProperty(part.path, std::string("skipped: install ") + part.package);
+            continue;
+        }
+        Mesh *faces = import(part.path);
+        ASSERT_NE(faces, nullptr);
+        const OcctWalls occt = occtVerticalWalls(part.path);
+        EXPECT_GE(occt.holes.size(), part.minimumHoles);
+        EXPECT_GE(occt.outward.size(), part.minimumOutward);
+        // The walls to thread are exactly those groups, holes from the hole groups.
+        std::set<std::pair<bool, std::vector<std::int32_t>>> found, expected;
+        for (const ThreadWallGroup &w : buildThreadWallGroups(faces, &scene))
+            found.insert({w.fromHole, w.faces});
+        for (const auto &g : occt.holes)
+            expected.insert({true, g});
+        for (const auto &g : occt.outward)
+            expected.insert({false, g});
+        EXPECT_EQ(found, expected);
+
+        const features::FaceIdSet holes = choiceOf(faces, occt.holes);
+        const features::FaceIdSet outward = choiceOf(faces, occt.outward);
+        std::size_t holeFaces = 0;
+        for (const auto &g : occt.holes)
+            holeFaces += g.size();
+        struct Row
+        {
+            const char *what;
+            ChooserCountKind kind;
+            const features::FaceIdSet &set;
+            std::size_t expected;
+        };
+        const Row rows[] = {
+            {"hole faces", ChooserCountKind::FaceCount, holes, holeFaces},
+            {"holes to drill", ChooserCountKind::HoleFeatureCount, holes, occt.holes.size()},
+            {"holes to thread", ChooserCountKind::ThreadFeatureCount, holes, occt.holes.size()},
+            {"shafts to thread", ChooserCountKind::ThreadFeatureCount, outward,
+             occt.outward.size()},
+        };
+        for (const Row &row : rows) {
+            if (row.set.empty())
+                continue;
+            EXPECT_EQ(countSelectedFeatures(&scene, row.kind, {}, row.set, 0, 0),
+                      static_cast<std::int32_t>(row.expected))
+                << row.what;
+        }
+        // The machining objects of every wall chosen: one per hole to drill, one whole thread
+        // wall per hole and shaft to mill.
+        faces->selectedFaces.clear();
+        for (const auto *groups : {&occt.holes, &occt.outward})
+            for (const auto &g : *groups)
+                faces->selectedFaces.insert(faces->selectedFaces.end(), g.begin(), g.end());
+        if (faces->selectedFaces.empty())
+            continue;
+        std::size_t drilled = 0;
+        for (const SelectedObject &o : buildFeatureObjectList(&scene, {faces}))
+            drilled += o.faceIds.size() > 0 ? 1 : 0;
+        EXPECT_EQ(
+            drilled, occt.holes.size() + [&] {
+                std::size_t n = 0;
+                for (const auto &g : occt.outward)
+                    n += g.size();
+                return n;
+            }());
+        const std::vector<SelectedObject> threads = buildThreadObjectList(&scene, {faces});
+        EXPECT_EQ(threads.size(), occt.holes.size() + occt.outward.size());
+        for (const SelectedObject &o : threads)
+            EXPECT_TRUE(o.isThreadWall);
+    }
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -44,6 +45,16 @@ protected:
         features::FeatureCache::instance().settings = &matching;
         matching.useTopShading = false;
         matching.active = true;
+        // The models stand for STEP parts whose exact shading covers the faces in `shaded`.
+        scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
+        scene->faceFeatureSources.shadeFromStep =
+            [this](const std::string &, std::vector<FaceRecord> &records,
+                   const std::vector<std::vector<std::int32_t>> &, const features::UcsTransform &,
+                   double, double, const std::vector<std::int32_t> &) {
+                for (FaceRecord &r : records)
+                    r.topShaded = shaded.count(r.faceId) > 0;
+                return true;
+            };
     }
     void TearDown() override
     {
@@ -57,7 +68,7 @@ protected:
     Mesh *addModel(const std::vector<WallFace> &faces,
                    const std::vector<std::vector<std::int32_t>> &neighbours)
     {
-        auto *mesh = new Mesh("Faces", nullptr, MeshKind::FaceSelectable);
+        auto *mesh = new Mesh("part.step", nullptr, MeshKind::FaceSelectable);
         for (std::size_t k = 0; k < faces.size(); ++k) {
             FaceRecord r;
             r.faceId = static_cast<std::int32_t>(k + 1);
@@ -106,6 +117,7 @@ protected:
     }
 
     features::FaceMatchSettings matching;
+    std::set<std::int32_t> shaded;
 };
 
 TEST_F(ThreadWallsTest, OutwardWallsCloseRoundTheirAxisAndJoinOnlyTouchingEqualFaces)
@@ -596,4 +608,324 @@ TEST_F(ThreadWallsTest, HoleOutlinePointsMergeAndCollinearOnesMakeNone)
 
     giveTriangles(m, {{1, 0, 0}, {2, 0, 0}, top, {3, 0, 0}, top, top}, std::vector<float>(6, 1.0f));
     EXPECT_TRUE(recognizedFeatureList(scene.get(), {{m->id, {1}}}).empty());
+}
+
+// A hole group is a wall to thread only when every face of it stands: a countersink's cone
+// keeps its hole from being one; a near-vertical cone does not.
+TEST_F(ThreadWallsTest, HoleWallsNeedEveryFaceOfTheHoleToStand)
+{
+    struct Row
+    {
+        const char *name;
+        SurfaceKind secondKind;
+        double semiAngleDegrees;
+        bool wall;
+    };
+    const Row rows[] = {
+        {"two cylinders", SurfaceKind::Cylinder, 0.0, true},
+        {"near-vertical cone", SurfaceKind::Cone, 0.5, true},
+        {"cone at the limit", SurfaceKind::Cone, 1.0, false},
+        {"countersink", SurfaceKind::Cone, 45.0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {}, 1},
+                            {row.secondKind, true, 3.0, 5, 8, 2 * kHalfTurn, {}, 1}},
+                           {{2}, {1}});
+        m->ucsFaceRecords[1].semiAngle = row.semiAngleDegrees * 0.017453292519943295;
+        // The hole's radius, not the faces' mean, is the wall's.
+        m->ucsFaceRecords[0].holeRadius = 3.05;
+        const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(m, scene.get());
+        ASSERT_EQ(walls.size(), row.wall ? 1u : 0u);
+        if (row.wall) {
+            EXPECT_EQ(walls[0].faces, (std::vector<std::int32_t>{1, 2}));
+            EXPECT_TRUE(walls[0].fromHole);
+            EXPECT_DOUBLE_EQ(walls[0].radius, 3.05);
+            EXPECT_DOUBLE_EQ(walls[0].axialMax, 8.0);
+        }
+    }
+}
+
+// Which holes of a model are like a picked one, per match switch: by diameter (within 0.1
+// of the diameter), by depth (within 0.1), both, all, or none, where only the picked hole of
+// the picked model matches.
+TEST_F(ThreadWallsTest, SimilarHolesFollowTheMatchSwitches)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {}, 1},
+                        {SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+                        {SurfaceKind::Cylinder, true, 3.04, 0, 8, 2 * kHalfTurn, {20, 0, 0}, 3},
+                        {SurfaceKind::Cylinder, true, 4.0, 0, 5, 2 * kHalfTurn, {30, 0, 0}, 4},
+                        {SurfaceKind::Cylinder, true, 3.06, 0, 5, 2 * kHalfTurn, {40, 0, 0}, 5}},
+                       {});
+    for (FaceRecord &r : m->ucsFaceRecords)
+        r.holeDepth = r.height;
+    const FaceRecord reference = m->ucsFaceRecords[0];
+    struct Row
+    {
+        bool diameter, depth, all, sameMesh;
+        std::vector<std::int32_t> faces;
+    };
+    const Row rows[] = {
+        {false, false, false, true, {1}},
+        {false, false, false, false, {}},
+        {true, false, false, true, {1, 2, 3}},
+        {false, true, false, true, {1, 2, 4, 5}},
+        {true, true, false, true, {1, 2}},
+        {false, false, true, false, {1, 2, 3, 4, 5}},
+        // The switches of size outrank "all similar".
+        {true, false, true, true, {1, 2, 3}},
+    };
+    features::FeatureCache &state = features::FeatureCache::instance();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.diameter) + std::to_string(row.depth) +
+                     std::to_string(row.all) + std::to_string(row.sameMesh));
+        state.setMatchSwitches(row.diameter, row.depth, row.all);
+        EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, row.sameMesh, true),
+                  row.faces);
+    }
+
+    // A hole the choice excludes is matched only when exclusions are not asked for; a hidden
+    // model matches nothing.
+    state.setMatchSwitches(false, false, true);
+    state.setExcludedHoles({{m->id, 2}});
+    EXPECT_TRUE(isHoleGroupExcluded(m->id, 2));
+    EXPECT_FALSE(isHoleGroupExcluded(m->id, 3));
+    EXPECT_FALSE(isHoleGroupExcluded("", 2));
+    EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, true),
+              (std::vector<std::int32_t>{1, 3, 4, 5}));
+    EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, false),
+              (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(isSelectableThreadHole(m, scene.get(), 2));
+    EXPECT_TRUE(isSelectableThreadHole(m, scene.get(), 3));
+    EXPECT_TRUE(isSelectableThreadWall(m, scene.get(), 3));
+
+    // A hole covered from above is neither taken nor matched, as a hole or as a thread wall.
+    shaded = {3};
+    clearFaceDerivedCaches(m);
+    EXPECT_FALSE(isSelectableThreadHole(m, scene.get(), 3));
+    EXPECT_FALSE(isSelectableThreadWall(m, scene.get(), 3));
+    EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, false),
+              (std::vector<std::int32_t>{1, 2, 4, 5}));
+    ThreadWallGroup wall;
+    ASSERT_TRUE(findThreadWallGroup(buildThreadWallGroups(m, scene.get()), 1, wall));
+    EXPECT_EQ(findSimilarThreadWallFaces(m, scene.get(), wall, 1, true),
+              (std::vector<std::int32_t>{1, 2, 4, 5}));
+    m->visible = false;
+    EXPECT_TRUE(findSimilarThreadHoleFaces(m, scene.get(), reference, true, false).empty());
+}
+
+// The hole choice across models: a plain click takes the like holes of every visible model
+// and clears the other choices; an extending click on a chosen hole takes them out of every
+// model, and where nothing goes the clicked face alone leaves. The picked face of each model
+// stays one of its chosen faces, or -1.
+TEST_F(ThreadWallsTest, HoleChoiceSpansTheVisibleModels)
+{
+    const std::vector<WallFace> part{
+        {SurfaceKind::Cylinder, true, 3.0, 0, 5, kHalfTurn, {}, 1},
+        {SurfaceKind::Cylinder, true, 3.0, 0, 5, kHalfTurn, {}, 1},
+        {SurfaceKind::Cylinder, true, 2.0, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+        {SurfaceKind::Plane, false, 0, 0, 0, 0},
+    };
+    Mesh *a = addModel(part, {{2}, {1}});
+    Mesh *b = addModel(part, {{2}, {1}});
+    Mesh *hidden = addModel(part, {{2}, {1}});
+    hidden->visible = false;
+    hidden->selectedFaces = {4};
+    hidden->pickedFace = 4;
+    b->selectedFaces = {4};
+    b->pickedFace = 4;
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+    features::FeatureCache &state = features::FeatureCache::instance();
+    state.resetForHoles(true, true, false, false, false);
+    auto pickedIsChosen = [](const Mesh *m) {
+        return m->pickedFace == -1 ? m->selectedFaces.empty()
+                                   : std::count(m->selectedFaces.begin(), m->selectedFaces.end(),
+                                                m->pickedFace) == 1;
+    };
+
+    std::vector<Mesh *> affected;
+    a->pickedFace = 2;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{1, 2}));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1, 2}));
+    EXPECT_EQ(hidden->selectedFaces, std::vector<int>{4}) << "a hidden model keeps its choice";
+    EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
+    EXPECT_TRUE(state.isSelectionChanged());
+    EXPECT_EQ(
+        countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, affected, {}, 0, 0),
+        2);
+
+    // The small hole joins by an extending click.
+    a->selectedFaces.push_back(3);
+    a->pickedFace = 3;
+    ASSERT_TRUE(recognition.addPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(b->selectedFaces, (std::vector<int>{1, 2, 3}));
+    for (Mesh *m : {a, b})
+        EXPECT_TRUE(pickedIsChosen(m)) << m->pickedFace;
+
+    // An extending click on a chosen hole face takes that hole out of both models.
+    a->pickedFace = 1;
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, std::vector<int>{3});
+    EXPECT_EQ(b->selectedFaces, std::vector<int>{3});
+    for (Mesh *m : {a, b})
+        EXPECT_TRUE(pickedIsChosen(m)) << m->pickedFace;
+
+    // A plain face in a hole choice: refused and left out, unless plain faces are allowed.
+    affected = {a, b};
+    a->pickedFace = 4;
+    EXPECT_FALSE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, std::vector<int>{3});
+    state.resetForHoles(true, true, false, false, true);
+    a->pickedFace = 4;
+    ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
+    EXPECT_EQ(a->selectedFaces, std::vector<int>{4});
+    EXPECT_TRUE(b->selectedFaces.empty());
+    EXPECT_EQ(affected, std::vector<Mesh *>{a});
+    // Removing it again: nothing like it anywhere, so it alone goes, and the model leaves the list.
+    a->pickedFace = 4;
+    ASSERT_TRUE(recognition.removePickedFeature(a, affected));
+    EXPECT_TRUE(a->selectedFaces.empty());
+    EXPECT_EQ(a->pickedFace, -1);
+    EXPECT_TRUE(affected.empty());
+}
+
+// Where the count comes from when the face set says nothing: a changed selection counts
+// even when it counts nothing, a hole choice counts its holes (faces outside holes one each),
+// and a stored choice counts its faces, else its stored count.
+TEST_F(ThreadWallsTest, CountsFallBackInTheirOrder)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, kHalfTurn, {}, 1},
+                        {SurfaceKind::Cylinder, true, 3.0, 0, 5, kHalfTurn, {}, 1},
+                        {SurfaceKind::Plane, false, 0, 0, 0, 0},
+                        {SurfaceKind::Plane, false, 0, 0, 0, 0}},
+                       {{2}, {1}});
+    features::FeatureCache &state = features::FeatureCache::instance();
+    const auto count = [&](std::int32_t objects, std::int32_t record) {
+        return countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, objects,
+                                     record);
+    };
+
+    state.resetKeep(true);
+    state.markSelectionChanged();
+    EXPECT_EQ(count(4, 6), 0) << "a changed, empty selection is what the chooser shows";
+    m->selectedFaces = {1, 2, 3};
+    EXPECT_EQ(count(4, 6), 3);
+
+    state.resetForHoles(true, false, false, false, false);
+    state.selectionChanged = false;
+    EXPECT_EQ(count(4, 6), 2) << "one hole and one face";
+    m->selectedFaces = {3, 4};
+    EXPECT_EQ(count(4, 6), 2) << "no hole among them: the faces";
+
+    m->selectedFaces.clear();
+    state.resetKeep(true);
+    state.selectionChanged = false;
+    state.setFaceMap({{m->id, {3, 4, 4, 0}}}, 9);
+    EXPECT_EQ(count(4, 6), 2);
+    state.setFaceMap({}, 9);
+    EXPECT_EQ(count(4, 6), 9);
+    EXPECT_EQ(state.clearFaceMap(), 0);
+    EXPECT_FALSE(state.hasStoredChoice);
+    EXPECT_EQ(count(4, 6), 6);
+    EXPECT_EQ(count(4, 0), 4);
+}
+
+// How far a chain from a picked face runs, per switch: the same height band, the finishing
+// wall filter, and a cone steeper than the vertical angle, which is no vertical face.
+TEST_F(ThreadWallsTest, ChainsStopWhereTheirSwitchesSay)
+{
+    const glm::vec3 up(0, 0, 1);
+    const auto wall = [](double lo, double hi, glm::vec3 n) {
+        return WallFace{SurfaceKind::Plane, false, 0, lo, hi, 0, {}, -1, n};
+    };
+    const auto cone = [](double semiAngleDegrees) {
+        WallFace f{SurfaceKind::Cone, true, 3.0, 0, 10, 2 * kHalfTurn, {40, 0, 0}};
+        f.span = semiAngleDegrees; // semi-angle, set below
+        return f;
+    };
+    // Walls 1-2-3-4 in a row round floor 5; wall 3 is taller; face 6, a cone beside wall 4,
+    // leans 2 degrees, face 7 half a degree.
+    const std::vector<WallFace> faces{wall(0, 10, {1, 0, 0}),
+                                      wall(0, 10, {0, 1, 0}),
+                                      wall(0, 12, {-1, 0, 0}),
+                                      wall(0, 10, {0, -1, 0}),
+                                      wall(0, 0, up),
+                                      cone(2.0),
+                                      cone(0.5)};
+    const std::vector<std::vector<std::int32_t>> neighbours{
+        {2, 5}, {1, 3, 5}, {2, 4, 5}, {3, 5, 6, 7}, {1, 2, 3, 4}, {4}, {4}};
+    struct Row
+    {
+        const char *name;
+        bool sameHeight;
+        bool finishing;
+        int picked;
+        std::vector<int> selected;
+    };
+    const Row rows[] = {
+        {"walls, the half-degree cone too", false, false, 1, {1, 2, 3, 4, 7}},
+        {"the same height band: the taller wall stops it", true, false, 1, {1, 2}},
+        {"a picked floor", false, false, 5, {5}},
+        {"finishing walls: a picked wall grows no chain", false, true, 1, {1}},
+        {"finishing walls: no wall joins a floor", false, true, 5, {5}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh *m = addModel(faces, neighbours);
+        for (std::size_t k : {5u, 6u}) {
+            m->ucsFaceRecords[k].semiAngle = faces[k].span * 0.017453292519943295;
+            m->ucsFaceRecords[k].angularSpan = 2 * kHalfTurn;
+        }
+        features::FeatureCache &state = features::FeatureCache::instance();
+        state.resetKeep(true);
+        state.setFinishing(row.finishing);
+        matching.chainSelection = true;
+        matching.featureSelection = false;
+        matching.chainSameHeight = row.sameHeight;
+        matching.verticalAngle = 1.0;
+        SceneFeatureRecognition recognition([this] { return scene.get(); });
+        std::vector<Mesh *> affected;
+        m->pickedFace = row.picked;
+        ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+        EXPECT_EQ(m->selectedFaces, row.selected);
+        EXPECT_EQ(m->pickedFace, row.picked);
+        scene->removeMesh(m);
+    }
+}
+
+// Feature selection from a picked wall: hole walls match by radius and depth within their
+// tolerances wherever they stand, boss walls by height alone.
+TEST_F(ThreadWallsTest, FeatureSelectionMatchesHolesBySizeAndBossesByHeight)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {}, 1},
+                        {SurfaceKind::Cylinder, true, 3.5, 20, 25.5, 2 * kHalfTurn, {9, 0, 0}, 2},
+                        {SurfaceKind::Cylinder, true, 4.5, 0, 5, 2 * kHalfTurn, {18, 0, 0}, 3},
+                        {SurfaceKind::Cylinder, true, 3.0, 0, 7, 2 * kHalfTurn, {27, 0, 0}, 4},
+                        {SurfaceKind::Cylinder, false, 5.0, 0, 5, 2 * kHalfTurn, {40, 0, 0}},
+                        {SurfaceKind::Cylinder, false, 9.0, 1, 6, 2 * kHalfTurn, {60, 0, 0}},
+                        {SurfaceKind::Cylinder, false, 5.0, 30, 35, 2 * kHalfTurn, {80, 0, 0}}},
+                       {});
+    features::FeatureCache::instance().resetKeep(true);
+    matching.featureSelection = true;
+    matching.holeRadiusTolerance = 1.0;
+    matching.holeDepthTolerance = 1.0;
+    matching.featureHeightTolerance = 2.0;
+    SceneFeatureRecognition recognition([this] { return scene.get(); });
+    struct Row
+    {
+        int picked;
+        std::vector<int> selected;
+    };
+    const Row rows[] = {
+        {1, {1, 2}}, // 3: radius 1.5 off; 4: depth 2 off; 2 stands elsewhere but matches
+        {5, {5, 6}}, // bosses at its height, whatever their radius
+    };
+    for (const Row &row : rows) {
+        std::vector<Mesh *> affected;
+        m->pickedFace = row.picked;
+        ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
+        EXPECT_EQ(m->selectedFaces, row.selected) << row.picked;
+    }
 }

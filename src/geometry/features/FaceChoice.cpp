@@ -91,9 +91,7 @@ void FeatureCache::reset()
     mode = FaceSelectionMode::Off;
     matchSameDiameter = matchSameDepth = matchAllSimilar = false;
     allowPlainFaces = false;
-    hasStoredChoice = false;
-    storedChoice.clear();
-    storedChoiceCount = 0;
+    clearFaceMap();
 }
 
 void FeatureCache::setMatchSwitches(bool sameDiameter, bool sameDepth, bool allSimilar)
@@ -129,6 +127,14 @@ void FeatureCache::setExcludedHoles(const std::vector<HoleGroupKey> &keys)
                              }),
                  sorted.end());
     excludedHoles = std::move(sorted);
+}
+
+std::int32_t FeatureCache::clearFaceMap()
+{
+    storedChoice.clear();
+    hasStoredChoice = false;
+    storedChoiceCount = 0;
+    return 0;
 }
 
 void FeatureCache::setFaceMap(const FaceIdSet &choice, std::int32_t count)

@@ -89,6 +89,8 @@ public:
     // Sorted by compareNameKey, repeats dropped.
     void setExcludedHoles(const std::vector<HoleGroupKey> &keys);
     void setFaceMap(const FaceIdSet &choice, std::int32_t count);
+    // Forgets the stored choice and its count; answers 0, the count it leaves.
+    std::int32_t clearFaceMap();
     // Only while a choice mode is on.
     void markSelectionChanged();
     bool isSelectionChanged() const { return selectionChanged; }

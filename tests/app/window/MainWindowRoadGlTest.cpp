@@ -30,8 +30,12 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/FeatureCounts.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/ThreadWalls.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
@@ -42,6 +46,8 @@
 #include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewSimulation.h>
+
+#include <geometry/features/FaceChoice.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,6 +76,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace fenrik::test {
 namespace {
@@ -306,6 +313,95 @@ protected:
             return nullptr;
         card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
         return area->pathDialog();
+    }
+
+    // Two plates drilled alike and joined, imported: every hole wall is two faces, one above the
+    // other. The part's face model with its user records, or null.
+    Mesh *importStackedHolePlate()
+    {
+        importFile(testDataPath(QStringLiteral("render/stacked_hole_plate.step")));
+        Mesh *part = nullptr;
+        scene()->currentAxisNode()->traverse([&part](Mesh *m) {
+            if (!part && m->kind == MeshKind::FaceSelectable && m->geometry)
+                part = m;
+        });
+        return part && updateMeshUcsFaces(part, scene()) ? part : nullptr;
+    }
+
+    // Moves the mouse over the view, as the user looks for it, until a hole wall of the part is
+    // under it; that face, with its pixel, or -1.
+    std::int32_t hoverHoleWall(Mesh *part, QPoint &pixel)
+    {
+        Application *app = view->app();
+        const glm::mat4 toClip = app->camera->projectionMatrix() * app->camera->viewMatrix();
+        const std::vector<glm::vec3> &at = part->geometry->position.values;
+        const std::vector<float> &ids = part->geometry->face_id.values;
+        std::vector<std::uint32_t> corners = part->geometry->indices.values;
+        if (corners.empty())
+            for (std::uint32_t k = 0; k < at.size(); ++k)
+                corners.push_back(k);
+        if (at.size() != ids.size())
+            return -1;
+        // Seen from above at a slant, a hole shows the inside of its far wall: the wall
+        // triangles facing away from the camera first.
+        const glm::vec3 camera =
+            glm::vec3(glm::inverse(part->worldMatrix) * glm::inverse(app->camera->viewMatrix())[3]);
+        struct Spot
+        {
+            QPoint pixel;
+            float farSide;
+        };
+        std::vector<Spot> spots;
+        for (std::size_t t = 0; t + 2 < corners.size(); t += 3) {
+            const auto id = std::int32_t(ids[corners[t]]);
+            const FaceRecord *r = findFaceRecord(part->faceRecords, id);
+            const FaceRecord *u = findFaceRecord(part->ucsFaceRecords, id);
+            if (!r || !u || !u->isHoleFace)
+                continue;
+            // The middle of a wall triangle: its corners lie on the rims, beside other faces.
+            const glm::vec3 middle =
+                (at[corners[t]] + at[corners[t + 1]] + at[corners[t + 2]]) / 3.0f;
+            const glm::vec4 clip = toClip * part->worldMatrix * glm::vec4(middle, 1.0f);
+            const QPoint p(int((clip.x / clip.w + 1.0f) * 0.5f * float(view->width())),
+                           int((1.0f - clip.y / clip.w) * 0.5f * float(view->height())));
+            const glm::vec2 out = glm::vec2(middle - r->axisPoint);
+            const glm::vec2 toCamera = glm::vec2(camera - r->axisPoint);
+            if (view->rect().contains(p))
+                spots.push_back({p, glm::dot(out, glm::normalize(toCamera))});
+        }
+        std::sort(spots.begin(), spots.end(),
+                  [](const Spot &a, const Spot &b) { return a.farSide < b.farSide; });
+        for (std::size_t k = 0; k < spots.size() && k < 100; ++k) {
+            QTest::mouseMove(view, spots[k].pixel);
+            view->grabFramebuffer();
+            view->grabFramebuffer();
+            const FaceRecord *under = findFaceRecord(part->ucsFaceRecords, part->hoveredFace);
+            if (under && under->isHoleFace) {
+                pixel = spots[k].pixel;
+                return part->hoveredFace;
+            }
+        }
+        return -1;
+    }
+
+    // Adds the first operation, of `type`, from the list's Add button and starts the choice of
+    // its objects from its card, in the program's look; its chooser, or null.
+    ChooseObjBtnWgt *startFirstChoice(int type)
+    {
+        KnifePathControl *list = area->pathControl();
+        list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        if (!area->addPathDialog()->isVisible())
+            return nullptr;
+        area->addPathDialog()->typeButton(type)->click();
+        if (list->cards().size() != 1)
+            return nullptr;
+        ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
+        // The selection card stands over the window it is chosen in: the window a click is in.
+        QApplication::setActiveWindow(window);
+        // The program's look, as its start-up gives it, for the pictures.
+        qApp->setStyleSheet(programStyleSheet());
+        chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+        return chooser;
     }
 
     // The end depth box of the dialog's depth section, as the user types into it.
@@ -707,18 +803,10 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
     closed.resize(2);
 
     KnifePathControl *list = area->pathControl();
-    list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
-    ASSERT_TRUE(area->addPathDialog()->isVisible());
-    area->addPathDialog()->typeButton(PathType::kPocket2D)->click();
-    ASSERT_EQ(list->cards().size(), 1);
-    Paths *record = list->cards().first()->pathInfo();
-    ChooseObjBtnWgt *chooser = list->cards().first()->chooser();
-    // The selection card stands over the window it is chosen in: the window a click is in.
-    QApplication::setActiveWindow(window);
-    // The program's look, as its start-up gives it, for the pictures.
-    qApp->setStyleSheet(programStyleSheet());
     const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kPocket2D);
+    ASSERT_NE(chooser, nullptr);
+    Paths *record = list->cards().first()->pathInfo();
     ASSERT_TRUE(area->isChoosingObj());
     EXPECT_TRUE(area->isMenuLocked());
     ASSERT_NE(chooser->popup(), nullptr);
@@ -757,6 +845,110 @@ TEST_P(MainWindowRoad, AnOperationsObjectsAreChosenFromItsCard)
     EXPECT_FALSE(area->isMenuLocked());
     EXPECT_FALSE(chooser->popup()->isPopupShown());
     EXPECT_EQ(record->getSelectObjCount(), 2);
+}
+
+// A 3D drilling's holes are chosen in the view: the click on one face of a hole's wall takes
+// the whole hole, with the holes like it, and the chooser counts holes, not faces.
+TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
+{
+    Mesh *part = importStackedHolePlate();
+    ASSERT_NE(part, nullptr);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kDrill3D);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(area->isChoosingObj());
+    ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::Hole);
+
+    QPoint pixel;
+    const std::int32_t hovered = hoverHoleWall(part, pixel);
+    ASSERT_GT(hovered, 0) << "no hole wall under the mouse";
+    const std::int32_t group = findFaceRecord(part->ucsFaceRecords, hovered)->holeGroup;
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pixel);
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    const std::vector<std::int32_t> chosen = selectedFaceIdsOf(part);
+    std::vector<std::int32_t> hole;
+    for (const FaceRecord &r : part->ucsFaceRecords)
+        if (r.isHoleFace && r.holeGroup == group)
+            hole.push_back(r.faceId);
+    ASSERT_GT(hole.size(), 1u) << "a hole of one face shows nothing";
+    for (std::int32_t f : hole)
+        EXPECT_TRUE(std::count(chosen.begin(), chosen.end(), f)) << "face " << f << " left out";
+    std::set<std::int32_t> groups;
+    for (std::int32_t f : chosen) {
+        const FaceRecord *r = findFaceRecord(part->ucsFaceRecords, f);
+        ASSERT_TRUE(r && r->isHoleFace) << "face " << f << " is no hole face";
+        groups.insert(r->holeGroup);
+    }
+    auto *row = chooser->popup()->findChild<ChooseObjBtnWgt *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(chosen, hole) << "nothing but the hole, with its matching switches off";
+    EXPECT_EQ(row->chosenCount(), 1);
+    grabWindow(QStringLiteral("road_hole_pick%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // With Same Diameter switched on in the card, a click on the same hole takes every hole of
+    // its diameter: the chooser counts holes.
+    auto *sameDiameter =
+        chooser->popup()->findChild<QCheckBox *>(QStringLiteral("chkSwitch_3DDrill_Diameter"));
+    ASSERT_NE(sameDiameter, nullptr);
+    ASSERT_TRUE(sameDiameter->isVisible());
+    QTest::mouseClick(sameDiameter, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_TRUE(sameDiameter->isChecked());
+    ASSERT_TRUE(features::FeatureCache::instance().matchSameDiameter);
+    for (Mesh *m : std::vector<Mesh *>(scene()->selection)) {
+        m->selectedFaces.clear();
+        m->pickedFace = -1;
+    }
+    scene()->selectMeshes({}, true);
+    QTest::mouseMove(view, pixel);
+    view->grabFramebuffer();
+    view->grabFramebuffer();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pixel);
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    const double radius = findFaceRecord(part->ucsFaceRecords, hovered)->holeRadius;
+    std::vector<std::int32_t> alike;
+    std::set<std::int32_t> alikeGroups;
+    for (const FaceRecord &r : part->ucsFaceRecords)
+        if (r.isHoleFace && std::fabs(r.holeRadius - radius) < 0.05) {
+            alike.push_back(r.faceId);
+            alikeGroups.insert(r.holeGroup);
+        }
+    ASSERT_GT(alikeGroups.size(), 1u);
+    EXPECT_EQ(selectedFaceIdsOf(part), alike);
+    EXPECT_EQ(row->chosenCount(), int(alikeGroups.size()));
+    grabWindow(
+        QStringLiteral("road_hole_pick_same_diameter%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// A 3D thread's walls are chosen in the view: the click on one face of a hole's wall takes the
+// wall it belongs to, both faces, and the chooser counts thread walls.
+TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesItsThreadWallForA3DThread)
+{
+    Mesh *part = importStackedHolePlate();
+    ASSERT_NE(part, nullptr);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kThread3D);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(area->isChoosingObj());
+    ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::ThreadWall);
+
+    QPoint pixel;
+    const std::int32_t hovered = hoverHoleWall(part, pixel);
+    ASSERT_GT(hovered, 0) << "no hole wall under the mouse";
+    ThreadWallGroup wall;
+    ASSERT_TRUE(findThreadWallGroup(buildThreadWallGroups(part, scene()), hovered, wall));
+    ASSERT_EQ(wall.faces.size(), 2u);
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pixel);
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedFaceIdsOf(part), wall.faces);
+    auto *row = chooser->popup()->findChild<ChooseObjBtnWgt *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->chosenCount(), 1);
+    grabWindow(QStringLiteral("road_thread_wall_pick%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
