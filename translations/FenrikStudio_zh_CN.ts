@@ -730,7 +730,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+38"/>
+        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+36"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1089,7 +1089,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+57"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1236,7 +1236,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+82"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -2917,7 +2917,7 @@ Then press Confirm to continue.</source>
         <translation>工件识别不可用。</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+125"/>
         <source>Failed to send the machine video resolution command.</source>
         <translation>发送机器视频分辨率命令失败。</translation>
     </message>
@@ -2984,12 +2984,33 @@ Then press Confirm to continue.</source>
         <translation>正在移动到第二个识别位置...</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelPointMove.cpp" line="+33"/>
+        <source>Machine Recognition</source>
+        <translation>机器识别</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+15"/>
         <source>Machine motion control is unavailable.</source>
         <translation>机器运动控制不可用。</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+7"/>
+        <source>The selected recognition point lies outside the machine travel.</source>
+        <translation>所选识别点超出机器行程。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Waiting for the 3D probe to be ready...</source>
+        <translation>正在等待 3D 探针就绪...</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Moving X/Y to the selected recognition position...</source>
+        <translation>正在将 X/Y 移动到所选识别位置...</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+60"/>
         <source>Waiting for the camera image...</source>
         <translation>正在等待相机图像...</translation>
     </message>
@@ -4779,7 +4800,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+37"/>
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -4843,7 +4864,7 @@ Switched to milling.</source>
         <translation>铣削</translation>
     </message>
     <message>
-        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+57"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -9263,7 +9284,7 @@ attached to the tool</source>
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+56"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -9568,7 +9589,7 @@ attached to the tool</source>
         <translation>Y 轴</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>Select a Setup Tool</source>
         <translation>选择设置工具</translation>
     </message>
@@ -9591,6 +9612,11 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Side Probing Depth:</source>
         <translation>侧面探测深度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recognize Workpiece</source>
+        <translation>识别工件</translation>
     </message>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+95"/>
@@ -9769,8 +9795,8 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+213"/>
-        <location line="+81"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+216"/>
+        <location line="+82"/>
         <source>Tool Confirmation</source>
         <translation>刀具确认</translation>
     </message>
@@ -9815,7 +9841,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 继续前请确认 3D 探针已正确放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-196"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-198"/>
         <source>Form</source>
         <translation>3D 探测</translation>
     </message>
@@ -9826,12 +9852,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+2"/>
-        <location line="+219"/>
+        <location line="+221"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-217"/>
+        <location line="-219"/>
         <location line="+64"/>
         <source>Next   &gt;</source>
         <translation>下一步   &gt;</translation>
@@ -9882,7 +9908,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>实验性结果</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Height touches the search boundary</source>
         <translation>高度触及搜索边界</translation>
     </message>
@@ -9892,23 +9918,23 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>机器坐标仅供演示</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Points are located on the surrounding top rim.</source>
         <translation>点位于周边顶部边沿上。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Center derived from the rectangle corners.</source>
         <translation>中心由矩形角点推算得出。</translation>
     </message>
     <message>
-        <location line="+11"/>
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <location line="+10"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+125"/>
         <source>Machine Recognition</source>
         <translation>机器识别</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Recognition Points</source>
         <translation>识别点</translation>
     </message>
@@ -9918,28 +9944,28 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
+        <location line="+6"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+91"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Waiting for recognition image</source>
         <translation>等待识别图像</translation>
     </message>
@@ -9949,7 +9975,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>使用 3D 探针杆探测时，底板必须是导电材料。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+75"/>
         <source>Confirmed</source>
         <translation>已确认</translation>
     </message>
@@ -9959,7 +9985,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>请确认当前主轴刀具为直径 3.175 mm 的硬质合金棒。确认无误后再点击下方按钮；如不是，请先安装硬质合金棒。</translation>
     </message>
     <message>
-        <location line="+235"/>
+        <location line="+240"/>
         <source>Start probing</source>
         <translation>开始探测</translation>
     </message>
@@ -12046,7 +12072,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -12101,7 +12127,7 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>Slow</source>
         <translation>慢</translation>
     </message>
@@ -12126,7 +12152,7 @@ Upload and verify?</source>
         <translation>最快</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-42"/>
         <source>File selected</source>
         <translation>已选择文件</translation>
     </message>
@@ -12146,7 +12172,7 @@ Upload and verify?</source>
         <translation>该 NC 文件过大</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Global Light Dir X</source>
         <translation>主光方向 X</translation>
     </message>
@@ -12181,7 +12207,7 @@ Upload and verify?</source>
         <translation>包裹漫反射</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+28"/>
         <source>Milling Simulation</source>
         <translation>铣削仿真</translation>
     </message>
@@ -12216,7 +12242,7 @@ Upload and verify?</source>
         <translation>关闭</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+30"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -12226,7 +12252,7 @@ Upload and verify?</source>
         <translation>无</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+20"/>
         <source>Only traversed toolpath</source>
         <translation>仅显示已走过的刀路</translation>
     </message>
@@ -12246,7 +12272,7 @@ Upload and verify?</source>
         <translation>G 代码文件 (%1)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+159"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未载入刀具</translation>
     </message>
@@ -12276,7 +12302,7 @@ Upload and verify?</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>1. Select NC File</source>
         <translation>1. 选择 NC 文件</translation>
     </message>
@@ -12311,7 +12337,7 @@ Upload and verify?</source>
         <translation>继续铣削</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Pause Milling</source>
         <translation>暂停铣削</translation>
     </message>
@@ -12326,7 +12352,7 @@ Upload and verify?</source>
         <translation>&lt;无&gt;</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-20"/>
         <source>Status: %1</source>
         <translation>状态：%1</translation>
     </message>
@@ -12336,7 +12362,7 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-396"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
@@ -12569,7 +12595,7 @@ Upload and verify?</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+53"/>
         <source>Thread start depth</source>
         <translation>螺纹起始深度</translation>
     </message>
@@ -12720,7 +12746,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53"/>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+51"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>

@@ -730,7 +730,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+38"/>
+        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+36"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1089,7 +1089,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+57"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1236,7 +1236,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+84"/>
+        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+82"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -2917,7 +2917,7 @@ Then press Confirm to continue.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+125"/>
         <source>Failed to send the machine video resolution command.</source>
         <translation>傳送機器視訊解析度命令失敗。</translation>
     </message>
@@ -2984,12 +2984,33 @@ Then press Confirm to continue.</source>
         <translation>正在移動到第二個辨識位置...</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelPointMove.cpp" line="+33"/>
+        <source>Machine Recognition</source>
+        <translation>機器辨識</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+15"/>
         <source>Machine motion control is unavailable.</source>
         <translation>機器運動控制無法使用。</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+7"/>
+        <source>The selected recognition point lies outside the machine travel.</source>
+        <translation>所選辨識點超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Waiting for the 3D probe to be ready...</source>
+        <translation>正在等待 3D 探針就緒...</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Moving X/Y to the selected recognition position...</source>
+        <translation>正在將 X/Y 移動到所選辨識位置...</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+60"/>
         <source>Waiting for the camera image...</source>
         <translation>正在等待相機影像...</translation>
     </message>
@@ -4779,7 +4800,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+39"/>
+        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+37"/>
         <source>Drill</source>
         <translation>鑽孔</translation>
     </message>
@@ -4843,7 +4864,7 @@ Switched to milling.</source>
         <translation>銑削</translation>
     </message>
     <message>
-        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+59"/>
+        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+57"/>
         <source>Form</source>
         <translation>視窗</translation>
     </message>
@@ -9263,7 +9284,7 @@ attached to the tool</source>
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+58"/>
+        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+56"/>
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -9568,7 +9589,7 @@ attached to the tool</source>
         <translation>Y 軸</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>Select a Setup Tool</source>
         <translation>選擇設定工具</translation>
     </message>
@@ -9591,6 +9612,11 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Side Probing Depth:</source>
         <translation>側面探測深度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recognize Workpiece</source>
+        <translation>辨識工件</translation>
     </message>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+95"/>
@@ -9769,8 +9795,8 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+213"/>
-        <location line="+81"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+216"/>
+        <location line="+82"/>
         <source>Tool Confirmation</source>
         <translation>刀具確認</translation>
     </message>
@@ -9815,7 +9841,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 繼續前請確認 3D 探針已正確放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-196"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-198"/>
         <source>Form</source>
         <translation>3D 探測</translation>
     </message>
@@ -9826,12 +9852,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+2"/>
-        <location line="+219"/>
+        <location line="+221"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-217"/>
+        <location line="-219"/>
         <location line="+64"/>
         <source>Next   &gt;</source>
         <translation>下一步   &gt;</translation>
@@ -9882,7 +9908,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>實驗性結果</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Height touches the search boundary</source>
         <translation>高度觸及搜尋邊界</translation>
     </message>
@@ -9892,23 +9918,23 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>機器座標僅供示範</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Points are located on the surrounding top rim.</source>
         <translation>點位於周邊頂部邊沿上。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>Center derived from the rectangle corners.</source>
         <translation>中心由矩形角點推算得出。</translation>
     </message>
     <message>
-        <location line="+11"/>
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+118"/>
+        <location line="+10"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+125"/>
         <source>Machine Recognition</source>
         <translation>機器辨識</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Recognition Points</source>
         <translation>辨識點</translation>
     </message>
@@ -9918,28 +9944,28 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
+        <location line="+6"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+91"/>
         <source>Confirm</source>
         <translation>確認</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+35"/>
         <source>No recognition points</source>
         <translation>無辨識點</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+29"/>
         <source>Recognizing workpieces...</source>
         <translation>正在辨識工件...</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+56"/>
         <source>Waiting for recognition image</source>
         <translation>等待辨識影像</translation>
     </message>
@@ -9949,7 +9975,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>使用 3D 探針桿探測時，底板必須是導電材料。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+75"/>
         <source>Confirmed</source>
         <translation>已確認</translation>
     </message>
@@ -9959,7 +9985,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>請確認目前主軸刀具為直徑 3.175 mm 的硬質合金棒。確認無誤後再點擊下方按鈕；如不是，請先安裝硬質合金棒。</translation>
     </message>
     <message>
-        <location line="+235"/>
+        <location line="+240"/>
         <source>Start probing</source>
         <translation>開始探測</translation>
     </message>
@@ -12046,7 +12072,7 @@ Upload and verify?</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+43"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -12101,7 +12127,7 @@ Upload and verify?</source>
         <translation>已停止</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>Slow</source>
         <translation>慢</translation>
     </message>
@@ -12126,7 +12152,7 @@ Upload and verify?</source>
         <translation>最快</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-42"/>
         <source>File selected</source>
         <translation>已選擇檔案</translation>
     </message>
@@ -12146,7 +12172,7 @@ Upload and verify?</source>
         <translation>該 NC 檔案過大</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>Global Light Dir X</source>
         <translation>主光方向 X</translation>
     </message>
@@ -12181,7 +12207,7 @@ Upload and verify?</source>
         <translation>包覆漫反射</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+28"/>
         <source>Milling Simulation</source>
         <translation>銑削模擬</translation>
     </message>
@@ -12216,7 +12242,7 @@ Upload and verify?</source>
         <translation>關閉</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+30"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -12226,7 +12252,7 @@ Upload and verify?</source>
         <translation>無</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+20"/>
         <source>Only traversed toolpath</source>
         <translation>僅顯示已走過的刀路</translation>
     </message>
@@ -12246,7 +12272,7 @@ Upload and verify?</source>
         <translation>G 代碼檔案 (%1)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+159"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未載入刀具</translation>
     </message>
@@ -12276,7 +12302,7 @@ Upload and verify?</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>1. Select NC File</source>
         <translation>1. 選擇 NC 檔案</translation>
     </message>
@@ -12311,7 +12337,7 @@ Upload and verify?</source>
         <translation>繼續銑削</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Pause Milling</source>
         <translation>暫停銑削</translation>
     </message>
@@ -12326,7 +12352,7 @@ Upload and verify?</source>
         <translation>&lt;無&gt;</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-20"/>
         <source>Status: %1</source>
         <translation>狀態：%1</translation>
     </message>
@@ -12336,7 +12362,7 @@ Upload and verify?</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-396"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
@@ -12569,7 +12595,7 @@ Upload and verify?</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+53"/>
         <source>Thread start depth</source>
         <translation>螺紋起始深度</translation>
     </message>
@@ -12720,7 +12746,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53"/>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+51"/>
         <source>Form</source>
         <translation>視窗</translation>
     </message>

@@ -227,6 +227,10 @@ public slots:
     void prepareMachineRecognition(int probeType);
     // Runs the recognition on a pool thread; the result reaches the wizard later.
     void requestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+    // Brings the 3D probe above a recognised point: waits for the probe at Idle, then Z up to
+    // the crossing height, X and Y across, and Z down at a feed. Refused unless the point and
+    // the crossing height lie on the machine's travel. Returns when done and tells the wizard.
+    void moveToMachineRecognitionPoint(MachineRecognitionPoint point, int probeTool);
 
 public:
     // Address of the active connection; its host part is where the camera is streamed from.

@@ -47,6 +47,9 @@
 #include <QFile>
 #include <QSlider>
 #include <QTest>
+#include <QRegularExpression>
+#include <QButtonGroup>
+#include <job/MachineRecognitionDialog.h>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QLineEdit>
@@ -1974,11 +1977,11 @@ TEST(WirelessPairingDialog, WithoutAControllerStartDoesNotCrash)
 }
 
 // The camera machine of the recognition tests, at work zero (20, 30, 0).
-QByteArray cameraAt(const char *state, double x, double y, double z)
+QByteArray cameraAt(const char *state, double x, double y, double z, const QByteArray &extra = {})
 {
     return QByteArray("<") + state
            + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f", x, y, z, x - 20, y - 30, z).toLatin1()
-           + "|C:5,0,0,0|FS:0,0>";
+           + "|C:5,0,0,0" + extra + "|FS:0,0>";
 }
 
 // The wizard's side of the recognition, recording what the panel hands it.
@@ -2003,7 +2006,9 @@ public:
         pointCount = points.size();
     }
     void setMachineRecognitionFailed(const QString &errorText) override { failures << errorText; }
+    void machineRecognitionPointMoveFinished(bool reached) override { moveOutcomes << reached; }
 
+    QList<bool> moveOutcomes;
     quint64 id = 7;
     double y[2] = {-70.0, -100.0};
     QList<QImage> frames;
@@ -2020,6 +2025,7 @@ class SignallingWizard : public RecordingWizard
 signals:
     void sigPrepareMachineRecognition(int probeType);
     void sigRequestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+    void sigMoveToMachineRecognitionPoint(MachineRecognitionPoint point, int probeTool);
 };
 
 constexpr char kCameraDocument[] = R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
@@ -2081,7 +2087,8 @@ protected:
                 result.error = QStringLiteral("refused");
             else
                 result.message = QStringLiteral("found one");
-            result.points << MachineRecognitionPoint();
+            result.points = resultPoints.isEmpty() ? QList<MachineRecognitionPoint>{MachineRecognitionPoint()}
+                                                   : resultPoints;
             result.image = QImage(480, 360, QImage::Format_RGB32);
             result.image.fill(QColor(90, 120, 150));
             result.diagnosticsRunId = QStringLiteral("run");
@@ -2114,7 +2121,7 @@ protected:
     void follow()
     {
         followMoves(machine, seen, at);
-        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2]));
+        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2], toolReport));
     }
 
     QImage cameraFrame() const
@@ -2145,7 +2152,38 @@ protected:
         return found;
     }
 
+    // A point of the first corner kind with verified machine coordinates, inside the travel.
+    static MachineRecognitionPoint cornerPoint(double x, double y, double z)
+    {
+        MachineRecognitionPoint point;
+        point.code = 0;
+        point.pixel = QPointF(100, 80);
+        point.machineValid = true;
+        point.machineX = x;
+        point.machineY = y;
+        point.measuredZ = z;
+        return point;
+    }
+
+    // A probe in the spindle, as the status reports it.
+    bool mountProbe(int tool = SpecialTool::WiredProbe)
+    {
+        toolReport = "|T:" + QByteArray::number(tool) + ",0";
+        follow();
+        return runUntil([tool] { return CNCStateManager::instance().machineStatus().tool.toolNumber == tool; });
+    }
+
+    // An axis word's value in a move line, NaN without one.
+    static double word(const QByteArray &line, char axis)
+    {
+        const QRegularExpression form(QStringLiteral("%1(-?[0-9.]+)").arg(QLatin1Char(axis)));
+        const QRegularExpressionMatch m = form.match(QString::fromLatin1(line));
+        return m.hasMatch() ? m.captured(1).toDouble() : std::numeric_limits<double>::quiet_NaN();
+    }
+
     VideoStreamManager *stream = nullptr;
+    QByteArray toolReport;
+    QList<MachineRecognitionPoint> resultPoints;
     RecordingWizard wizard;
     FakeMachine::Position seen;
     double at[3] = {50, 50, -10};
@@ -2544,6 +2582,174 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
         QCoreApplication::removeTranslator(&chinese);
         lookHook = nullptr;
     }
+}
+
+// The probe goes up to the crossing height under the top of Z, across to the point, then down
+// to it at the descent feed; the wizard hears that it is there.
+TEST_F(RecognitionPreparationTest, TheProbeCrossesHighAndComesDownOverTheChosenPoint)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    ASSERT_TRUE(mountProbe());
+    auto *asking = new SignallingWizard;
+    panel->setRecognitionWizard(asking);
+    const MachineRecognitionPoint point = cornerPoint(120, 90, -60);
+    QPointF xy;
+    double z = 0;
+    ASSERT_TRUE(point.machineTarget(&xy, &z, nullptr));
+    const int before = moves().size();
+    emit asking->sigMoveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asking->moveOutcomes, QList<bool>{true});
+    const QList<QByteArray> sent = moves().mid(before);
+    ASSERT_EQ(sent.size(), 3) << sent.join(" | ").constData();
+    // Work zero at machine (20, 30, 0).
+    EXPECT_TRUE(sent.at(0).startsWith("G90 G0 Z")) << sent.at(0).constData();
+    EXPECT_NEAR(word(sent.at(0), 'Z'), -2.0, 1e-6);
+    EXPECT_TRUE(std::isnan(word(sent.at(0), 'X')));
+    EXPECT_TRUE(sent.at(1).startsWith("G90 G0 X")) << sent.at(1).constData();
+    EXPECT_NEAR(word(sent.at(1), 'X'), xy.x() - 20, 1e-6);
+    EXPECT_NEAR(word(sent.at(1), 'Y'), xy.y() - 30, 1e-6);
+    EXPECT_TRUE(std::isnan(word(sent.at(1), 'Z')));
+    EXPECT_TRUE(sent.at(2).startsWith("G90 G1 Z")) << sent.at(2).constData();
+    EXPECT_NEAR(word(sent.at(2), 'Z'), z, 1e-6);
+    EXPECT_NEAR(word(sent.at(2), 'F'), 600.0, 1e-6);
+    delete asking;
+}
+
+// A point the probe cannot be brought to moves nothing: one box says why, and the wizard
+// hears that the point was not reached.
+TEST_F(RecognitionPreparationTest, APointOffTheTravelOrWithoutCoordinatesMovesNothing)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    ASSERT_TRUE(mountProbe());
+    panel->setRecognitionWizard(&wizard);
+    MachineRecognitionPoint unverified = cornerPoint(120, 90, -60);
+    unverified.machineValid = false;
+    struct Case
+    {
+        const char *name;
+        MachineRecognitionPoint point;
+        QString text;
+    };
+    const QString outside = QStringLiteral("The selected recognition point lies outside the machine travel.");
+    const Case cases[] = {
+        {"X beyond the travel", cornerPoint(400, 90, -60), outside},
+        {"Y beyond the travel", cornerPoint(120, -250, -60), outside},
+        {"Z above the travel", cornerPoint(120, 90, -10), outside},
+        {"no verified coordinates", unverified,
+         QStringLiteral("The selected recognition point has no verified machine X, Y and Z coordinates.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        wizard.moveOutcomes.clear();
+        const int before = moves().size();
+        panel->moveToMachineRecognitionPoint(c.point, SpecialTool::WiredProbe);
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + c.text});
+        EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+        EXPECT_EQ(moves().size(), before);
+    }
+}
+
+// The waits end on the stop conditions: no probe in time, a new request of the wizard, an alarm
+// on the way. Only the wizard that still waits is told.
+TEST_F(RecognitionPreparationTest, ThePointMoveEndsOnTimeOutNewRequestAndAlarm)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    panel->setRecognitionWizard(&wizard);
+    const MachineRecognitionPoint point = cornerPoint(120, 90, -60);
+
+    // No probe mounted: the wait for it times out and nothing moves.
+    lookMs = 30000;
+    int before = moves().size();
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::timedOutText()});
+    EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+    EXPECT_EQ(moves().size(), before);
+
+    // The wizard starts another request meanwhile: the flow ends and that wizard is not told.
+    lookMs = 100;
+    ASSERT_TRUE(mountProbe());
+    warnings.clear();
+    wizard.moveOutcomes.clear();
+    lookHook = [this] { ++wizard.id; };
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::cancelledText()});
+    EXPECT_TRUE(wizard.moveOutcomes.isEmpty());
+
+    // An alarm after the rise: no move across.
+    warnings.clear();
+    before = moves().size();
+    lookHook = [&] {
+        if (moves().size() > before)
+            state = "Alarm";
+    };
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::interruptedText()});
+    EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+    ASSERT_EQ(moves().size(), before + 1);
+    EXPECT_TRUE(moves().last().startsWith("G90 G0 Z"));
+}
+
+// The whole road from the probe wizard's own control: the position step of a camera machine
+// offers the recognition; its result dialog's confirmed point brings the probe over the point
+// and the wizard on to its preparation step.
+TEST_F(RecognitionPreparationTest, TheWizardsRecognitionControlLeadsToTheChosenPoint)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    // This camera model takes the touch probe, tool 0.
+    ASSERT_TRUE(mountProbe(SpecialTool::Probe));
+    resultPoints = {cornerPoint(120, 90, -60)};
+    press("btnTxt_3DProbe");
+    ASSERT_TRUE(panel->isProbePageShown()) << warnings.join(QLatin1Char('\n')).toStdString();
+    Probe3DTaskManager *probe = panel->probeWizard();
+    probe->setConfirmRunner([](ConfirmWidget &dialog) {
+        dialog.confirmButton->click();
+        return dialog.result();
+    });
+    QPushButton *recognize = probe->findChild<QPushButton *>(QStringLiteral("btnTxtRecognizeWorkpiece"));
+    ASSERT_NE(recognize, nullptr);
+    probe->sltWgt0Clicked(0);
+    EXPECT_FALSE(recognize->isVisible()) << "offered on the position step only";
+    probe->sltWgt1Clicked(3);
+    ASSERT_EQ(probe->currentStep(), 2);
+    ASSERT_TRUE(recognize->isVisible());
+    savePngEnAndZh(probe, QStringLiteral("monitor_recognition_wizard_position"));
+
+    int shownPoints = -1;
+    probe->setRecognitionDialogRunner([&](MachineRecognitionDialog &dialog) {
+        dialog.show();
+        EXPECT_TRUE(waitUntil([&] { return probe->recognitionPoints().size() == 1; }, 20000));
+        shownPoints = dialog.pointGroup() ? int(dialog.pointGroup()->buttons().size()) : 0;
+        dialog.selectPoint(0);
+        fenrik::test::savePng(&dialog, QStringLiteral("monitor_recognition_points_en.png"));
+        EXPECT_TRUE(dialog.confirmButton()->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    const int before = moves().size();
+    recognize->click();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shownPoints, 1);
+    EXPECT_EQ(probe->recognitionProbeType(), BossCorner);
+    // The two capture stops, then the rise, the move across and the descent to the point.
+    const QList<QByteArray> sent = moves().mid(before);
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_TRUE(sent.at(sent.size() - 3).startsWith("G90 G0 Z"));
+    EXPECT_NEAR(word(sent.at(sent.size() - 2), 'X'), 120 + 5 - 20, 1e-6);
+    EXPECT_TRUE(sent.last().startsWith("G90 G1 Z"));
+    EXPECT_EQ(probe->currentStep(), 3);
+    MachineRecognitionPoint chosen;
+    EXPECT_TRUE(probe->chosenRecognitionPoint(&chosen));
+    EXPECT_TRUE(probe->isRecognitionDriven());
+    EXPECT_FALSE(probe->isMovingToPoint());
+    fenrik::test::savePng(probe, QStringLiteral("monitor_recognition_wizard_after.png"));
+
+    // Back from there starts the choice again at the probe type.
+    probe->sltBtnBack();
+    EXPECT_EQ(probe->currentStep(), 1);
+    EXPECT_FALSE(probe->isRecognitionDriven());
 }
 
 } // namespace
