@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+231"/>
-        <location line="+931"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
+        <location line="+987"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-688"/>
+        <location line="-700"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,13 +2479,14 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+605"/>
-        <location line="+150"/>
+        <location line="+615"/>
+        <location line="+70"/>
+        <location line="+82"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-90"/>
+        <location line="-92"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2511,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+67"/>
+        <location line="+69"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-66"/>
+        <location line="-68"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2524,6 +2525,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Remaining</source>
         <translation>剩餘時間</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Number of lines:</source>
+        <translation>行數：</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -93,6 +93,11 @@ public:
     void setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut, bool antiStatic,
                              bool delayRecord);
     void handleDisconnect();
+    // Shows the auxiliary switches and the pairing button the machine model has; the panel
+    // calls it when a status reports another model.
+    void applyMachineModel(int model);
+    // The machine reports a program line above 0.
+    bool isJobExecuting() const;
     // Asks for a program file; an empty answer cancels. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
     void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
@@ -174,6 +179,12 @@ signals:
     void sig3DProbeProgress();
     // A tool change asked for by the 3D probe wizard: a HardwareManager tool text.
     void sigSetchangeTLO(std::string tool);
+    // Slices of every status, for the set-point drawers.
+    void sigUpdateZMaxDelta(double maxDelta);
+    void sigUpdateToolInfo(ToolInfo info);
+    void sigUpdateFeedState(FeedState state);
+    void sigUpdateLaserState(LaserState state);
+    void sigUpdateSpindleState(CNCStatus status);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -374,6 +385,17 @@ private:
     QLabel *labelFeed = nullptr;
     QLabel *labelSpindle = nullptr;
     QLabel *labelTool = nullptr;
+    QLabel *labelFeed2 = nullptr;
+    QLabel *labelSpindle2 = nullptr;
+    QLabel *labelLaser = nullptr;
+    QLabel *labelLaserScale = nullptr;
+    QLabel *labelToolLength = nullptr;
+    QLabel *captionLaser = nullptr;
+    QLabel *captionLines = nullptr;
+    QLabel *labelLines = nullptr;
+    QLabel *labelPercent = nullptr;
+    int appliedModel = -2;
+    void showDrawerValues(const CNCStatus &status);
     QLabel *labelFile = nullptr;
     QLabel *labelElapsed = nullptr;
     QLabel *labelRemaining = nullptr;

@@ -1201,6 +1201,168 @@ TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
     EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
 }
 
+// The second values of feed and spindle, the laser and the tool length offset are shown as
+// the machine reports them, and handed on to the set-point drawers.
+TEST_F(MonitorPanelTest, StatusShowsLaserToolLengthAndSecondValuesAndHandsThemOn)
+{
+    QSignalSpy zDelta(panel.get(), &ControlWidgetDisplayPanel::sigUpdateZMaxDelta);
+    QSignalSpy tools(panel.get(), &ControlWidgetDisplayPanel::sigUpdateToolInfo);
+    QSignalSpy lasers(panel.get(), &ControlWidgetDisplayPanel::sigUpdateLaserState);
+    CNCStatus status;
+    status.state = CNCState::Idle;
+    status.feed.feedRate = 1200;
+    status.feed.feedRate2 = 1187.25;
+    status.spindle.speed = 18000;
+    status.spindle.speed2 = 17950.5;
+    status.laser.value3 = 35.5;
+    status.laser.scalePercent = 80;
+    status.tool.toolNumber = SpecialTool::WiredProbe;
+    status.tool.toolLengthOffset = -12.3456789;
+    status.zMaxDelta = 0.25;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(child<QLabel>("label_Feedrate")->text(), QStringLiteral("1200"));
+    EXPECT_EQ(child<QLabel>("label_MachineFeedrate")->text(), QStringLiteral("1187.25"));
+    EXPECT_EQ(child<QLabel>("label_MachinePrincipalAxis")->text(), QStringLiteral("17950.5"));
+    EXPECT_EQ(child<QLabel>("label_WorkLaser")->text(), QStringLiteral("35.5"));
+    EXPECT_EQ(child<QLabel>("label_MachineLaser")->text(), QStringLiteral("80%"));
+    EXPECT_EQ(child<QLabel>("label_MachinePrincipalAxisTLO")->text(), QStringLiteral("TLO:-12.3457"));
+    ASSERT_EQ(zDelta.count(), 1);
+    EXPECT_DOUBLE_EQ(zDelta.at(0).at(0).toDouble(), 0.25);
+    ASSERT_EQ(tools.count(), 1);
+    EXPECT_EQ(tools.at(0).at(0).value<ToolInfo>().toolNumber, SpecialTool::WiredProbe);
+    ASSERT_EQ(lasers.count(), 1);
+    EXPECT_DOUBLE_EQ(lasers.at(0).at(0).value<LaserState>().scalePercent, 80.0);
+}
+
+// The line counter and percentage follow the reported line; a tool change and an A report
+// above 0 stop the elapsed clock like a pause.
+TEST_F(MonitorPanelTest, LinesPercentAndElapsedFollowTheRunningJob)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QLabel *lines = child<QLabel>("lblGCodePlayLines");
+    QLabel *percent = child<QLabel>("lblProgressValue");
+    QLabel *elapsed = child<QLabel>("label_ElapsedTime");
+    EXPECT_EQ(lines->text(), QStringLiteral("0/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("0%"));
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 7;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(lines->text(), QStringLiteral("7/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("%1%").arg(int(7.0 / kSquareLines * 100 + 0.5)));
+    nowMs += 4000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
+
+    struct Hold
+    {
+        const char *name;
+        bool toolChange;
+        int aValue;
+    };
+    for (const Hold &hold : {Hold{"tool change", true, 0}, Hold{"A report above 0", false, 1}}) {
+        SCOPED_TRACE(hold.name);
+        status.tool.toolChangePending = hold.toolChange;
+        status.aValue = hold.aValue;
+        panel->updateStatusDisplay(status);
+        nowMs += 30000;
+        panel->updateStatusDisplay(status);
+        EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
+        status.tool.toolChangePending = false;
+        status.aValue = 0;
+        panel->updateStatusDisplay(status);
+    }
+    status.playLine = kSquareLines;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(lines->text(), QStringLiteral("%1/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("100%"));
+}
+
+// Each model shows the auxiliary outputs it has and, where it takes a wireless probe, its
+// pairing.
+TEST_F(MonitorPanelTest, MachineModelDecidesTheSwitchesAndThePairing)
+{
+    struct Case
+    {
+        int model;
+        // Vacuum, ExtOut, Blow, Bed clean, Anti-static, Time-lapse.
+        bool switches[6];
+        bool pairing;
+    };
+    const Case cases[] = {
+        {0, {true, true, false, false, false, false}, true},
+        {1, {false, true, false, false, false, false}, false},
+        {2, {true, false, true, true, true, true}, false},
+        {3, {true, false, true, true, true, true}, false},
+        {4, {true, true, false, false, false, false}, true},
+        {5, {false, false, false, false, false, false}, true},
+        {6, {false, false, false, false, false, false}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        CNCStatus status;
+        status.state = CNCState::Idle;
+        status.info.modelCode = c.model;
+        panel->updateStatusDisplay(status);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(monitor::kAutoSwitches[i].objectName);
+            EXPECT_EQ(!child<QCheckBox>(monitor::kAutoSwitches[i].objectName)->isHidden(), c.switches[i]);
+        }
+        EXPECT_EQ(!child<QPushButton>("btnTxt_WpPairing")->isHidden(), c.pairing);
+    }
+}
+
+// Under the program's style sheet: the A and Z nudges show their axis colours, not another
+// page's "+" picture, and a disabled switch keeps the picture of its state.
+TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
+{
+    struct SheetScope
+    {
+        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
+        ~SheetScope() { qApp->setStyleSheet(QString()); }
+    } sheet;
+    panel->resize(1200, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    const auto pixelsNear = [](QWidget *widget, const QColor &colour) {
+        const QImage image = widget->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                         && std::abs(c.blue() - colour.blue()) < 30;
+            }
+        return count;
+    };
+    for (const char *name : {"btnAddA", "btnSubA"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0xFF, 0x91, 0x22)), 3);
+    }
+    for (const char *name : {"btnAddZ", "btnSubZ"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0x17, 0x77, 0xFC)), 3);
+    }
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_styled"));
+
+    QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
+    vacuum->show();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        vacuum->setChecked(on);
+        vacuum->setEnabled(true);
+        const QImage enabled = vacuum->grab().toImage();
+        vacuum->setEnabled(false);
+        EXPECT_EQ(vacuum->grab().toImage(), enabled);
+    }
+    // The two states do look different.
+    vacuum->setChecked(true);
+    const QImage checked = vacuum->grab().toImage();
+    vacuum->setChecked(false);
+    EXPECT_NE(vacuum->grab().toImage(), checked);
+}
+
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
 {
     // 1000 mm sides: minutes of cutting, so that the remaining time in whole minutes halves.
