@@ -3011,9 +3011,19 @@ Then press Confirm to continue.</source>
         <translation>正在等待 3D 探针就绪...</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+28"/>
+        <source>Raising Z to the crossing height...</source>
+        <translation>正在将 Z 抬升到越过高度...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Moving X/Y to the selected recognition position...</source>
         <translation>正在将 X/Y 移动到所选识别位置...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Moving Z above the selected recognition surface...</source>
+        <translation>正在将 Z 移动到所选识别表面上方...</translation>
     </message>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+60"/>

@@ -96,12 +96,18 @@ void ControlWidgetDisplayPanel::moveToMachineRecognitionPoint(MachineRecognition
     if (!self)
         return;
     if (reached && dialog) {
-        dialog->setStep(tr("Moving X/Y to the selected recognition position..."));
         qCDebug(lcPointMove) << "[Recognition] selected point move, machine target =" << xy.x() << xy.y() << z
                              << "crossing at Z" << crossingZ;
+        const QString legText[3] = {tr("Raising Z to the crossing height..."),
+                                    tr("Moving X/Y to the selected recognition position..."),
+                                    tr("Moving Z above the selected recognition surface...")};
         // Z up first, X and Y across, then down to the point.
-        reached = motion && monitor::moveAboveMachinePoint(context, *motion, xy.x(), xy.y(), z, crossingZ,
-                                                           kDescentFeed, kPointMoveWaitMs, waitClock());
+        reached = motion
+                  && monitor::moveAboveMachinePoint(context, *motion, xy.x(), xy.y(), z, crossingZ, kDescentFeed,
+                                                    kPointMoveWaitMs, waitClock(), [&](int leg) {
+                                                        if (dialog && leg >= 0 && leg < 3)
+                                                            dialog->setStep(legText[leg]);
+                                                    });
         if (!self)
             return;
     }

@@ -2759,9 +2759,22 @@ TEST_F(RecognitionPreparationTest, TheProbeCrossesHighAndComesDownOverTheChosenP
     double z = 0;
     ASSERT_TRUE(point.machineTarget(&xy, &z, nullptr));
     const int before = moves().size();
+    QStringList steps;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && (steps.isEmpty() || steps.last() != dialog->step()))
+            steps << dialog->step();
+    };
     emit asking->sigMoveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(asking->moveOutcomes, QList<bool>{true});
+    const QStringList expectedSteps = {QStringLiteral("Waiting for the 3D probe to be ready..."),
+                                       QStringLiteral("Raising Z to the crossing height..."),
+                                       QStringLiteral("Moving X/Y to the selected recognition position..."),
+                                       QStringLiteral("Moving Z above the selected recognition surface...")};
+    EXPECT_EQ(steps, expectedSteps);
     const QList<QByteArray> sent = moves().mid(before);
     ASSERT_EQ(sent.size(), 3) << sent.join(" | ").constData();
     // Work zero at machine (20, 30, 0).
