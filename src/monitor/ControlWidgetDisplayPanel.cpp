@@ -124,27 +124,27 @@ void ControlWidgetDisplayPanel::buildForm()
     labelTool = makeLabel("label_Tool");
     positions->addWidget(captions[2], 5, 0);
     positions->addWidget(labelState, 5, 1, 1, 2);
-    // The second column: the machine's second feed and spindle values, the laser scale and
-    // the tool length offset.
+    // The machine's second feed and spindle values, the laser power and scale and the tool
+    // length offset.
     labelFeed2 = makeLabel("label_MachineFeedrate");
     labelSpindle2 = makeLabel("label_MachinePrincipalAxis");
     labelLaser = makeLabel("label_WorkLaser");
     labelLaserScale = makeLabel("label_MachineLaser");
     labelToolLength = makeLabel("label_MachinePrincipalAxisTLO");
     captionLaser = makeLabel("label_caption");
+    // The commanded values under "Work", what the machine reports under "Machine".
     positions->addWidget(captions[3], 6, 0);
-    positions->addWidget(labelFeed, 6, 1);
-    positions->addWidget(labelFeed2, 6, 2);
+    positions->addWidget(labelFeed2, 6, 1);
+    positions->addWidget(labelFeed, 6, 2);
     positions->addWidget(captions[4], 7, 0);
-    positions->addWidget(labelSpindle, 7, 1);
-    positions->addWidget(labelSpindle2, 7, 2);
+    positions->addWidget(labelSpindle2, 7, 1);
+    positions->addWidget(labelSpindle, 7, 2);
     positions->addWidget(captionLaser, 8, 0);
-    positions->addWidget(labelLaser, 8, 1);
-    positions->addWidget(labelLaserScale, 8, 2);
+    positions->addWidget(labelLaserScale, 8, 1);
+    positions->addWidget(labelLaser, 8, 2);
     positions->addWidget(captions[5], 9, 0);
-    positions->addWidget(labelTool, 9, 1);
-    positions->addWidget(labelToolLength, 9, 2);
-    showDrawerValues(CNCStatus());
+    positions->addWidget(labelToolLength, 9, 1);
+    positions->addWidget(labelTool, 9, 2);
 
     jogPad = new CircularControlWidget(this);
     connect(jogPad, &CircularControlWidget::sigSetJog, this,
@@ -455,6 +455,7 @@ void ControlWidgetDisplayPanel::updateProgress()
 {
     if (!haveStatus || !jobSeen) {
         progressBar->setValue(0);
+        progressBar->setFormat(QStringLiteral("0%"));
         labelPercent->setText(QStringLiteral("0%"));
         labelLines->setText(QStringLiteral("0/%1").arg(programLines));
         labelElapsed->setText(formatDuration(0));
@@ -465,7 +466,10 @@ void ControlWidgetDisplayPanel::updateProgress()
     const int line = finished ? programLines : std::clamp(lastStatus.playLine, 0, programLines);
     const double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
     progressBar->setValue(int(std::lround(fraction * 1000)));
-    labelPercent->setText(QStringLiteral("%1%").arg(int(fraction * 100 + 0.5)));
+    // The bar says the same rounded percentage as the label beside it.
+    const QString percent = QStringLiteral("%1%").arg(int(fraction * 100 + 0.5));
+    progressBar->setFormat(percent);
+    labelPercent->setText(percent);
     labelLines->setText(QStringLiteral("%1/%2").arg(line).arg(programLines));
     diagram->setProgressLine(line);
     if (preview)

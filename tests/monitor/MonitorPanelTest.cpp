@@ -1251,6 +1251,7 @@ TEST_F(MonitorPanelTest, LinesPercentAndElapsedFollowTheRunningJob)
     panel->updateStatusDisplay(status);
     EXPECT_EQ(lines->text(), QStringLiteral("7/%1").arg(kSquareLines));
     EXPECT_EQ(percent->text(), QStringLiteral("%1%").arg(int(7.0 / kSquareLines * 100 + 0.5)));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->text(), percent->text());
     nowMs += 4000;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
