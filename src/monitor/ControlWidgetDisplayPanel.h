@@ -179,6 +179,14 @@ signals:
     void sig3DProbeProgress();
     // A tool change asked for by the 3D probe wizard: a HardwareManager tool text.
     void sigSetchangeTLO(std::string tool);
+    // The set-point drawers' machine requests, passed on only when the panel allows them.
+    void sigSetspindleSHVal(bool switchOn, int rpm);
+    void sigExtoutMode(bool mode);
+    void sigSetLaserVal(bool on);
+    void sigSetEnbleLaserVal(bool switchOn, int power);
+    void sigSetCalibrate();
+    void sigDropTool();
+    void sigSetTLO(std::string tool);
     // Slices of every status, for the set-point drawers.
     void sigUpdateZMaxDelta(double maxDelta);
     void sigUpdateToolInfo(ToolInfo info);
@@ -204,6 +212,16 @@ public slots:
     void sltGetControlSpeedValue(int vaule);
     void sltGetControlSpindleVal(int scale);
     void sltGetControlLaserScale(int val);
+    // Switching the spindle or the laser on, a tool command or a mode change only at Idle with
+    // no job; switching off whenever connected, so that a running output can always be stopped.
+    void sltGetControlSpindleSwitchVal(bool switchOn, int rpm);
+    void sltGetControlExtOutMode(bool mode);
+    void sltGetControlLaserVal(bool on);
+    void sltGetControlEnbleLaserVal(bool switchOn, int power);
+    void sltGetControlCalibrate();
+    void sltGetControlDropTool();
+    void sltGetControlSetTLO(std::string tool);
+    void sltGetControlChangeTLO(std::string tool);
     void on_btnTxt_Reset_clicked();
     void on_btnTxt_Unlock_clicked();
     // Replay of the loaded program in the preview, and the two filter pop-ups.
@@ -313,6 +331,8 @@ private:
     void onJogRequested(const std::string &direction, double step, bool rotary);
     void showMessage(const QString &text);
     bool isConnected() const;
+    // Connected, Idle and no job: when the panel lets commands other than the overrides out.
+    bool idleForCommands() const;
     bool jobActive() const;
     void updateProgress();
     static QString stateText(CNCState state);

@@ -1364,6 +1364,63 @@ TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
     EXPECT_NE(vacuum->grab().toImage(), checked);
 }
 
+// A drawer's request goes out only in a state that allows it: switching an output on and the
+// tool commands at Idle, switching off whenever connected, nothing without a link.
+TEST_F(MonitorPanelTest, DrawerRequestsFollowTheStateWhenTheyArrive)
+{
+    struct Case
+    {
+        const char *name;
+        const char *signal;
+        std::function<void()> request;
+        bool atIdle;
+        bool duringRun;
+    };
+    ControlWidgetDisplayPanel *p = panel.get();
+    const std::vector<Case> cases = {
+        {"spindle on", SIGNAL(sigSetspindleSHVal(bool, int)), [p] { p->sltGetControlSpindleSwitchVal(true, 12000); },
+         true, false},
+        {"spindle on at no speed", SIGNAL(sigSetspindleSHVal(bool, int)),
+         [p] { p->sltGetControlSpindleSwitchVal(true, 0); }, false, false},
+        {"spindle off", SIGNAL(sigSetspindleSHVal(bool, int)), [p] { p->sltGetControlSpindleSwitchVal(false, 0); },
+         true, true},
+        {"laser on", SIGNAL(sigSetEnbleLaserVal(bool, int)), [p] { p->sltGetControlEnbleLaserVal(true, 30); }, true,
+         false},
+        {"laser off", SIGNAL(sigSetEnbleLaserVal(bool, int)), [p] { p->sltGetControlEnbleLaserVal(false, 0); }, true,
+         true},
+        {"laser test on", SIGNAL(sigSetLaserVal(bool)), [p] { p->sltGetControlLaserVal(true); }, true, false},
+        {"laser test off", SIGNAL(sigSetLaserVal(bool)), [p] { p->sltGetControlLaserVal(false); }, true, true},
+        {"external output mode", SIGNAL(sigExtoutMode(bool)), [p] { p->sltGetControlExtOutMode(true); }, true,
+         false},
+        {"calibrate", SIGNAL(sigSetCalibrate()), [p] { p->sltGetControlCalibrate(); }, true, false},
+        {"drop tool", SIGNAL(sigDropTool()), [p] { p->sltGetControlDropTool(); }, true, false},
+        {"tool number", SIGNAL(sigSetTLO(std::string)), [p] { p->sltGetControlSetTLO("3"); }, true, false},
+        {"tool change", SIGNAL(sigSetchangeTLO(std::string)), [p] { p->sltGetControlChangeTLO("3"); }, true, false},
+    };
+    const auto count = [&](const Case &c) {
+        QSignalSpy spy(panel.get(), c.signal);
+        c.request();
+        return spy.count();
+    };
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(count(c), c.atIdle ? 1 : 0);
+    }
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " during a job");
+        EXPECT_EQ(count(c), c.duringRun ? 1 : 0);
+    }
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " without a link");
+        EXPECT_EQ(count(c), 0);
+    }
+}
+
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
 {
     // 1000 mm sides: minutes of cutting, so that the remaining time in whole minutes halves.
