@@ -351,6 +351,7 @@ std::optional<monitor::AxisRange> ControlWidgetDisplayPanel::axisTravel(char axi
 void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
 {
     const bool wasActive = jobActive();
+    const bool enteredAlarm = status.state == CNCState::Alarm && (!haveStatus || lastStatus.state != CNCState::Alarm);
     lastStatus = status;
     originApplier->onStatus(status);
     if (m_jobPage)
@@ -359,6 +360,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     machineState = int(status.state);
     if (status.state == CNCState::Alarm)
         handle3DProbeAlarm();
+    if (enteredAlarm)
+        setGCodeViewMode(1);
     if (m_probeWizard)
         m_probeWizard->updateRunButton();
     const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
@@ -444,6 +447,15 @@ void ControlWidgetDisplayPanel::applyMachineModel(int model)
         switchLabels[i]->setVisible(shown[i]);
         switches[i]->setVisible(shown[i]);
     }
+}
+
+void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)
+{
+    if (!gcodeView)
+        return;
+    gcodeView->showTab(mode == 1 ? 1 : 0);
+    if (mode == 1 && viewTabs->indexOf(gcodeView->widget()) >= 0)
+        viewTabs->setCurrentWidget(gcodeView->widget());
 }
 
 bool ControlWidgetDisplayPanel::isJobExecuting() const

@@ -98,6 +98,9 @@ public:
     void applyMachineModel(int model);
     // The machine reports a program line above 0.
     bool isJobExecuting() const;
+    // 1 shows the G-code view's console (the panel does so when the machine enters Alarm, so
+    // its messages are in sight), anything else the program text.
+    void setGCodeViewMode(int mode);
     // Asks for a program file; an empty answer cancels. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
     void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }

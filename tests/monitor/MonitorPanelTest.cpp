@@ -119,10 +119,12 @@ public:
     void setDisplayLine(int line) override { lines << line; }
     void setCurrentLine(int line) override { lines << line; }
     void clearProgram() override { shown << QString(); }
+    void showTab(int tab) override { tabs << tab; }
 
     QLabel label;
     QStringList shown;
     QList<int> lines;
+    QList<int> tabs;
 };
 
 // A preview with a replay: records what the panel asks of it and reports its playing state
@@ -1419,6 +1421,30 @@ TEST_F(MonitorPanelTest, DrawerRequestsFollowTheStateWhenTheyArrive)
         SCOPED_TRACE(std::string(c.name) + " without a link");
         EXPECT_EQ(count(c), 0);
     }
+}
+
+// Entering Alarm brings the G-code view's console, with the machine's messages, to the front;
+// staying in Alarm does not pull it there again.
+TEST_F(MonitorPanelTest, AnAlarmShowsTheConsoleOnceOnEntering)
+{
+    RecordingView text;
+    panel->setGCodeView(&text);
+    auto *tabs = child<QTabWidget>("tabWidget_view");
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    EXPECT_TRUE(text.tabs.isEmpty());
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    EXPECT_EQ(text.tabs, QList<int>{1});
+    EXPECT_EQ(tabs->currentWidget(), &text.label);
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(feedState("Alarm", 51, 50, -10));
+    EXPECT_EQ(text.tabs, QList<int>{1});
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    EXPECT_EQ(text.tabs, (QList<int>{1, 1}));
+    panel->setGCodeViewMode(0);
+    EXPECT_EQ(text.tabs, (QList<int>{1, 1, 0}));
+    panel->setGCodeView(nullptr);
 }
 
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
