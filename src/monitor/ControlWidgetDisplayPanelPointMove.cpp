@@ -39,7 +39,8 @@ void ControlWidgetDisplayPanel::moveToMachineRecognitionPoint(MachineRecognition
             wizard->machineRecognitionPointMoveFinished(reached);
     };
     QPointer<MachineController> controller = machineController;
-    MotionController *motion = controller ? controller->motionController() : nullptr;
+    // Gone with the controller, should that go during a wait.
+    QPointer<MotionController> motion = controller ? controller->motionController() : nullptr;
 
     QString failure;
     QPointF xy;
@@ -102,7 +103,7 @@ void ControlWidgetDisplayPanel::moveToMachineRecognitionPoint(MachineRecognition
                                     tr("Moving X/Y to the selected recognition position..."),
                                     tr("Moving Z above the selected recognition surface...")};
         // Z up first, X and Y across, then down to the point.
-        reached = motion
+        reached = motion && controller
                   && monitor::moveAboveMachinePoint(context, *motion, xy.x(), xy.y(), z, crossingZ, kDescentFeed,
                                                     kPointMoveWaitMs, waitClock(), [&](int leg) {
                                                         if (dialog && leg >= 0 && leg < 3)

@@ -137,10 +137,13 @@ bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion
     const double safeZ = std::max({currentZ, z, clearanceZ});
     bool ok = step(nan, nan, safeZ, true) && step(x, y, nan, true);
     if (ok) {
+        // The module goes with its controller, which may go during the descent's wait.
+        const QPointer<MotionController> alive(&motion);
         const double feed = motion.currentFeedrate();
         motion.setFeedrate(descentFeed);
         ok = step(nan, nan, z, false);
-        motion.setFeedrate(feed);
+        if (alive)
+            motion.setFeedrate(feed);
     }
     QObject::disconnect(watch);
     if (!ok && context.failure.isEmpty())
