@@ -204,6 +204,8 @@ void Probe3DTaskManager::sltWgt0Clicked(int id)
 {
     m_mapToolSelection.clear();
     m_mapToolSelection.insert(0, id);
+    // A new setup tool starts the choice of the probe type again.
+    m_selectedProbeType = -1;
     if (id == 0) {
         showStep(1);
         setStepTitles();
