@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+231"/>
-        <location line="+931"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
+        <location line="+1003"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-688"/>
+        <location line="-700"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,13 +2479,14 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+605"/>
-        <location line="+150"/>
+        <location line="+615"/>
+        <location line="+70"/>
+        <location line="+82"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-90"/>
+        <location line="-92"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2511,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+67"/>
+        <location line="+69"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-66"/>
+        <location line="-68"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2524,6 +2525,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Remaining</source>
         <translation>剩餘時間</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Number of lines:</source>
+        <translation>行數：</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2917,7 +2923,7 @@ Then press Confirm to continue.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+125"/>
         <source>Failed to send the machine video resolution command.</source>
         <translation>傳送機器視訊解析度命令失敗。</translation>
     </message>
@@ -2984,12 +2990,43 @@ Then press Confirm to continue.</source>
         <translation>正在移動到第二個辨識位置...</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelPointMove.cpp" line="+33"/>
+        <source>Machine Recognition</source>
+        <translation>機器辨識</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+15"/>
         <source>Machine motion control is unavailable.</source>
         <translation>機器運動控制無法使用。</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+7"/>
+        <source>The selected recognition point lies outside the machine travel.</source>
+        <translation>所選辨識點超出機器行程。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Waiting for the 3D probe to be ready...</source>
+        <translation>正在等待 3D 探針就緒...</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Raising Z to the crossing height...</source>
+        <translation>正在將 Z 抬升到越過高度...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Moving X/Y to the selected recognition position...</source>
+        <translation>正在將 X/Y 移動到所選辨識位置...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Moving Z above the selected recognition surface...</source>
+        <translation>正在將 Z 移動到所選辨識表面上方...</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+60"/>
         <source>Waiting for the camera image...</source>
         <translation>正在等待相機影像...</translation>
     </message>
@@ -9618,7 +9655,7 @@ attached to the tool</source>
         <translation>Y 軸</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>Select a Setup Tool</source>
         <translation>選擇設定工具</translation>
     </message>
@@ -9641,6 +9678,11 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Side Probing Depth:</source>
         <translation>側面探測深度：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recognize Workpiece</source>
+        <translation>辨識工件</translation>
     </message>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+95"/>
@@ -9819,8 +9861,8 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+34"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+213"/>
-        <location line="+81"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+218"/>
+        <location line="+82"/>
         <source>Tool Confirmation</source>
         <translation>刀具確認</translation>
     </message>
@@ -9865,7 +9907,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 繼續前請確認 3D 探針已正確放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-196"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="-200"/>
         <source>Form</source>
         <translation>3D 探測</translation>
     </message>
@@ -9876,12 +9918,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+2"/>
-        <location line="+219"/>
+        <location line="+223"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-217"/>
+        <location line="-221"/>
         <location line="+64"/>
         <source>Next   &gt;</source>
         <translation>下一步   &gt;</translation>
@@ -9953,7 +9995,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+10"/>
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+124"/>
+        <location filename="../src/job/Probe3DRecognition.cpp" line="+125"/>
         <source>Machine Recognition</source>
         <translation>機器辨識</translation>
     </message>
@@ -9969,7 +10011,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+6"/>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+90"/>
+        <location filename="../src/job/Probe3DTaskManager.cpp" line="+93"/>
         <source>Confirm</source>
         <translation>確認</translation>
     </message>
@@ -9999,7 +10041,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>使用 3D 探針桿探測時，底板必須是導電材料。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+75"/>
         <source>Confirmed</source>
         <translation>已確認</translation>
     </message>
@@ -10009,7 +10051,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>請確認目前主軸刀具為直徑 3.175 mm 的硬質合金棒。確認無誤後再點擊下方按鈕；如不是，請先安裝硬質合金棒。</translation>
     </message>
     <message>
-        <location line="+235"/>
+        <location line="+240"/>
         <source>Start probing</source>
         <translation>開始探測</translation>
     </message>
@@ -12770,7 +12812,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+51"/>
+        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53"/>
         <source>Form</source>
         <translation>視窗</translation>
     </message>

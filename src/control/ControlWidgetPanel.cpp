@@ -183,6 +183,29 @@ void ControlWidget::connectMonitorPanel()
                 refusedByMachine(callModule(hardware(), "probe tool change",
                                             [&](HardwareManager &m) { m.changeTool(tool); }));
             });
+    // The set-point drawers' requests, which the panel has already checked against the state.
+    connect(panel, &ControlWidgetDisplayPanel::sigSetspindleSHVal, this, [this, hardware](bool on, int rpm) {
+        refusedByMachine(callModule(hardware(), "spindle", [&](HardwareManager &m) { m.startSpindle(on, rpm); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigExtoutMode, this, [this, hardware](bool mode) {
+        refusedByMachine(
+            callModule(hardware(), "external output mode", [&](HardwareManager &m) { m.setExtOutAutoMode(mode); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetLaserVal, this, [this, hardware](bool on) {
+        refusedByMachine(callModule(hardware(), "laser test", [&](HardwareManager &m) { m.setLaserTestMode(on); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetEnbleLaserVal, this, [this, hardware](bool on, int power) {
+        refusedByMachine(callModule(hardware(), "laser", [&](HardwareManager &m) { m.startLaser(on, power); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetCalibrate, this, [this, hardware] {
+        refusedByMachine(callModule(hardware(), "tool calibration", [](HardwareManager &m) { m.calibrateTool(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigDropTool, this, [this, hardware] {
+        refusedByMachine(callModule(hardware(), "tool drop", [](HardwareManager &m) { m.dropTool(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigSetTLO, this, [this, hardware](const std::string &tool) {
+        refusedByMachine(callModule(hardware(), "tool number", [&](HardwareManager &m) { m.setToolNumber(tool); }));
+    });
     connect(panel, &ControlWidgetDisplayPanel::loadProgress, this, [this](double fraction) {
         m_pProgress->setValue(int(std::lround(fraction * 1000.0)));
     });

@@ -158,7 +158,9 @@ void GCodeGLWidget::fitToProgram()
         valid = valid && std::isfinite(low[a]) && std::isfinite(high[a]) && low[a] <= high[a];
     if (valid) {
         m_boundsCenter = 0.5f * (low + high) + renderer->offset;
-        m_radius = std::max(0.5f * glm::length(high - low), 1.0f);
+        m_radius = 0.5f * glm::length(high - low);
+        if (m_radius < 0.001f)
+            m_radius = 1.0f;
     } else {
         // Nothing drawable: a 100 mm box about the origin rather than a NaN camera.
         m_boundsCenter = glm::vec3(0.0f);
@@ -167,12 +169,24 @@ void GCodeGLWidget::fitToProgram()
     m_target = m_boundsCenter;
     m_zoom = 1.0f;
     m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    // The sphere round the box fills the narrower side of the view.
-    const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
-    const float half = glm::radians(kFieldOfViewDegrees) / 2.0f;
-    const float narrow = aspect < 1.0f ? std::atan(std::tan(half) * aspect) : half;
-    m_distance = 1.05f * m_radius / std::sin(narrow);
+    m_yaw = kDefaultYaw;
+    m_pitch = kDefaultPitch;
+    const QSize frame = framebufferSize();
+    m_distance = fittedViewDistance(m_radius, frame.width(), frame.height());
     update();
+}
+
+float GCodeGLWidget::fittedViewDistance(float radius, int framebufferWidth, int framebufferHeight)
+{
+    const float aspect = framebufferHeight > 0 ? float(framebufferWidth) / float(framebufferHeight) : 1.0f;
+    const float fitted = radius / std::tan(glm::radians(22.5f)) * 1.5f / std::min(1.0f, aspect);
+    return std::min(10.0f * radius, std::max(0.5f * radius, fitted));
+}
+
+QSize GCodeGLWidget::framebufferSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {std::max(1, int(width() * ratio)), std::max(1, int(height() * ratio))};
 }
 
 glm::mat4 GCodeGLWidget::viewMatrix() const
@@ -182,10 +196,10 @@ glm::mat4 GCodeGLWidget::viewMatrix() const
 
 glm::mat4 GCodeGLWidget::projectionMatrix() const
 {
-    const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
-    const float distance = viewDistance();
-    const float nearPlane = std::max(distance - 4.0f * m_radius, distance * 0.01f);
-    return glm::perspective(glm::radians(kFieldOfViewDegrees), aspect, nearPlane, distance + 4.0f * m_radius);
+    const QSize frame = framebufferSize();
+    const float halfHeight = m_distance / 2.0f;
+    const float halfWidth = halfHeight * float(frame.width()) / float(frame.height());
+    return glm::ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, kNearPlane, kFarPlane);
 }
 
 void GCodeGLWidget::initializeGL()
@@ -238,12 +252,12 @@ void GCodeGLWidget::mouseMoveEvent(QMouseEvent *event)
     if (m_panning && (event->buttons() & Qt::MiddleButton))
         pan(float(delta.x()), float(delta.y()));
     else if ((m_rotating && (event->buttons() & Qt::MiddleButton)) || (event->buttons() & Qt::LeftButton))
-        orbit(-0.4f * float(delta.x()), 0.4f * float(delta.y()));
+        orbit(kDragDegreesPerPixel * float(delta.x()), kDragDegreesPerPixel * float(delta.y()));
 }
 
 void GCodeGLWidget::wheelEvent(QWheelEvent *event)
 {
     const float steps = float(event->angleDelta().y()) / 120.0f;
     if (steps != 0.0f)
-        zoomBy(std::pow(1.0f / 0.85f, steps));
+        zoomBy(std::pow(kWheelZoomStep, steps));
 }

@@ -2,6 +2,7 @@
 
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <glm/gtc/quaternion.hpp>
@@ -107,9 +108,16 @@ public:
     bool loadGcodeText(const QString &text);
     void clearToolpath();
 
-    // Camera about the program: degrees and mm, Z up. The presets look from the front (-Y),
-    // the right (+X) and from above; resetView returns to the fitted view.
-    static constexpr float kFieldOfViewDegrees = 40.0f;
+    // Orthographic camera about the program: degrees and mm, Z up. The eye lies at yaw
+    // degrees from +Y towards +X and pitch degrees above the XY plane; the visible height is
+    // the view distance. The presets look from the front (-Y), the right (+X) and from above;
+    // resetView returns to the fitted view. Zoom scales the program about its centre.
+    static constexpr float kDefaultYaw = 225.0f;
+    static constexpr float kDefaultPitch = 35.0f;
+    static constexpr float kNearPlane = -1000.0f;
+    static constexpr float kFarPlane = 10000.0f;
+    static constexpr float kDragDegreesPerPixel = 0.8f;
+    static constexpr float kWheelZoomStep = 1.1f;
     static constexpr float kMinZoom = 0.01f;
     static constexpr float kMaxZoom = 100.0f;
     static constexpr float kMaxPitch = 89.0f;
@@ -123,7 +131,8 @@ public:
     void orbit(float dYaw, float dPitch);
     void setOrbitMode(bool orbitCamera);
     bool orbitMode() const { return m_orbitMode; }
-    // The program's turn about its centre; identity in orbit mode and after a load or reset.
+    // The program's turn and zoom about its centre; a turn only in orbit mode, identity after
+    // a load or reset.
     glm::mat4 modelMatrix() const;
     // Moves the view by a drag of (dx, dy) logical pixels.
     void pan(float dx, float dy);
@@ -135,6 +144,10 @@ public:
     glm::vec3 cameraRight() const;
     glm::vec3 boundsCenter() const { return m_boundsCenter; }
     float boundsRadius() const { return m_radius; }
+    float viewDistance() const { return m_distance; }
+    // The view distance that shows a sphere of that radius whole in a framebuffer of that
+    // size (device pixels), kept within 0.5 to 10 radii.
+    static float fittedViewDistance(float radius, int framebufferWidth, int framebufferHeight);
 
 signals:
     // Fraction 0..1 of the file read.
@@ -177,14 +190,15 @@ private:
     double m_playSpeed = 1.0;
     // Orbit camera about m_target: degrees, mm.
     glm::vec3 m_target{0.0f};
-    float m_yaw = -60.0f;
-    float m_pitch = 55.0f;
-    float m_distance = 200.0f;
+    float m_yaw = kDefaultYaw;
+    float m_pitch = kDefaultPitch;
+    float m_distance = 100.0f;
     float m_radius = 100.0f;
     QPoint m_lastMouse;
     float m_zoom = 1.0f;
     glm::vec3 m_boundsCenter{0.0f};
-    float viewDistance() const { return m_distance / m_zoom; }
+    // Framebuffer size in device pixels, each at least 1.
+    QSize framebufferSize() const;
     // Middle-button drags: pan, or orbit with Shift.
     bool m_panning = false;
     bool m_rotating = false;

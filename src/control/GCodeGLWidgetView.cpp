@@ -168,8 +168,8 @@ void GCodeGLWidget::clearToolpath()
 
 void GCodeGLWidget::resetView()
 {
-    m_yaw = -60.0f;
-    m_pitch = 55.0f;
+    m_yaw = kDefaultYaw;
+    m_pitch = kDefaultPitch;
     m_zoom = 1.0f;
     m_target = m_boundsCenter;
     m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -179,21 +179,21 @@ void GCodeGLWidget::resetView()
 
 void GCodeGLWidget::setFrontView()
 {
-    m_yaw = -90.0f;
+    m_yaw = 180.0f;
     m_pitch = 0.0f;
     update();
 }
 
 void GCodeGLWidget::setRightView()
 {
-    m_yaw = 0.0f;
+    m_yaw = 90.0f;
     m_pitch = 0.0f;
     update();
 }
 
 void GCodeGLWidget::setTopView()
 {
-    m_yaw = -90.0f;
+    m_yaw = 180.0f;
     m_pitch = kMaxPitch;
     update();
 }
@@ -231,21 +231,19 @@ void GCodeGLWidget::setOrbitMode(bool orbitCamera)
 glm::mat4 GCodeGLWidget::modelMatrix() const
 {
     const glm::mat4 toCentre = glm::translate(glm::mat4(1.0f), m_boundsCenter);
-    return toCentre * glm::mat4_cast(m_orientation) *
+    return toCentre * glm::mat4_cast(m_orientation) * glm::scale(glm::mat4(1.0f), glm::vec3(m_zoom)) *
            glm::translate(glm::mat4(1.0f), -m_boundsCenter);
 }
 
 void GCodeGLWidget::pan(float dx, float dy)
 {
-    if (height() <= 0 || !std::isfinite(dx) || !std::isfinite(dy))
+    if (width() <= 0 || height() <= 0 || !std::isfinite(dx) || !std::isfinite(dy))
         return;
-    // A pixel at the target's depth, so the program follows the cursor.
-    const float pixel = 2.0f * viewDistance() * std::tan(glm::radians(kFieldOfViewDegrees) / 2.0f) /
-                        float(height());
-    const glm::vec3 forward = glm::normalize(m_target - cameraPosition());
-    const glm::vec3 right = cameraRight();
-    const glm::vec3 up = glm::normalize(glm::cross(right, forward));
-    m_target += (-dx * pixel) * right + (dy * pixel) * up;
+    const float step = m_distance * 2.5f / float(framebufferSize().height());
+    const glm::mat4 view = viewMatrix();
+    const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
+    const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
+    m_target += (-dx * step) * right + (dy * step) * up;
     update();
 }
 
@@ -253,9 +251,9 @@ glm::vec3 GCodeGLWidget::cameraPosition() const
 {
     const float yaw = glm::radians(m_yaw);
     const float pitch = glm::radians(m_pitch);
-    const glm::vec3 direction(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+    const glm::vec3 direction(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch),
                               std::sin(pitch));
-    return m_target + viewDistance() * direction;
+    return m_target + m_distance * direction;
 }
 
 glm::vec3 GCodeGLWidget::cameraRight() const

@@ -194,4 +194,6 @@ public:
                                              const QList<MachineRecognitionOutline> &outlines)
         = 0;
     virtual void setMachineRecognitionFailed(const QString &errorText) = 0;
+    // The move to the chosen point has ended; a wizard that asked for none ignores it.
+    virtual void machineRecognitionPointMoveFinished(bool reached) { (void)reached; }
 };

@@ -8,6 +8,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
 
@@ -149,4 +150,58 @@ bool Probe3DTaskManager::chosenRecognitionPoint(MachineRecognitionPoint *point) 
         return false;
     *point = m_chosenPoint;
     return true;
+}
+
+void Probe3DTaskManager::machineRecognitionPointMoveFinished(bool reached)
+{
+    if (!m_movingToPoint)
+        return;
+    m_movingToPoint = false;
+    if (reached && m_pointChosen) {
+        showPreparationStep();
+        return;
+    }
+    m_recognitionDriven = false;
+    m_pointChosen = false;
+}
+
+bool Probe3DTaskManager::recognitionOffered() const
+{
+    const int model = status().info.modelCode;
+    return m_selectedProbeType >= 3 && m_selectedProbeType <= 6 && !manualFlow()
+           && (model == int(MachineModel::V3KATC) || model == int(MachineModel::V3K));
+}
+
+void Probe3DTaskManager::updateRecognitionButton()
+{
+    form->btnTxtRecognizeWorkpiece->setVisible(currentStep() == 2 && recognitionOffered());
+}
+
+void Probe3DTaskManager::startMachineRecognition()
+{
+    if (!recognitionOffered() || m_movingToPoint)
+        return;
+    const int probeType = m_selectedProbeType;
+    resetMachineRecognition();
+    m_recognitionProbeType = probeType;
+    const quint64 request = m_requestId;
+    QPointer<Probe3DTaskManager> self = this;
+    // The panel brings the machine to its capture positions and hands the frames back before
+    // it returns; a failure it has shown leaves no frames.
+    emit sigPrepareMachineRecognition(probeType);
+    if (!self || m_requestId != request || m_firstFrame.isNull() || m_secondFrame.isNull())
+        return;
+    QPointer<MachineRecognitionDialog> dialog = new MachineRecognitionDialog(this);
+    m_recognitionDialog = dialog;
+    dialog->showRecognizing();
+    emit sigRequestMachineRecognition(probeType, m_firstFrame, m_secondFrame);
+    const int answer = recognitionDialogRunner ? recognitionDialogRunner(*dialog) : dialog->exec();
+    if (!self || !dialog)
+        return;
+    m_recognitionDialog = nullptr;
+    MachineRecognitionPoint point;
+    const bool chosen = answer == QDialog::Accepted && dialog->selectedPoint(&point);
+    delete dialog;
+    if (chosen && m_requestId == request)
+        applyRecognitionPoint(point);
 }

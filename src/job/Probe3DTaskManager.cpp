@@ -63,6 +63,8 @@ Probe3DTaskManager::Probe3DTaskManager(QWidget *parent, StatusSource source)
         connect(form->cards[id], &CustomClickedLabels::sigClicked, this, &Probe3DTaskManager::sltWgt2Clicked);
     connect(form->btnTxtBack, &QPushButton::clicked, this, &Probe3DTaskManager::sltBtnBack);
     connect(form->btnMainNext, &QPushButton::clicked, this, &Probe3DTaskManager::sltBtnNext);
+    connect(form->btnTxtRecognizeWorkpiece, &QPushButton::clicked, this,
+            &Probe3DTaskManager::startMachineRecognition);
     m_pToolConfirm = new ConfirmWidget(this, QString());
     retranslate();
     resizeCards();
@@ -177,6 +179,7 @@ void Probe3DTaskManager::showStep(int step)
         break;
     }
     resizeCards(step);
+    updateRecognitionButton();
     setUpdatesEnabled(true);
 }
 
@@ -201,6 +204,8 @@ void Probe3DTaskManager::sltWgt0Clicked(int id)
 {
     m_mapToolSelection.clear();
     m_mapToolSelection.insert(0, id);
+    // A new setup tool starts the choice of the probe type again.
+    m_selectedProbeType = -1;
     if (id == 0) {
         showStep(1);
         setStepTitles();
@@ -227,6 +232,7 @@ void Probe3DTaskManager::sltWgt1Clicked(int id)
         return;
     m_mapProbeSelection.clear();
     m_mapProbeSelection.insert(1, id == 3 ? 0 : id == 4 ? 1 : 2);
+    m_selectedProbeType = id;
     // The chosen group is shown first, so the step lays out its cards and not an empty page.
     for (int g = 0; g < 4; ++g)
         form->groups[g]->setVisible(g == id - 3);
@@ -503,7 +509,12 @@ void Probe3DTaskManager::sltBtnBack()
         if (m_pMovie && m_pMovie->state() == QMovie::Running)
             m_pMovie->stop();
     }
-    if (manualFlow() && step == 2)
+    if (step == 3 && m_recognitionDriven) {
+        // Back from a recognised point: the choice of the point starts again at the probe type.
+        m_recognitionDriven = false;
+        m_pointChosen = false;
+        showStep(1);
+    } else if (manualFlow() && step == 2)
         showStep(0);
     else if (step > 0)
         showStep(step - 1);

@@ -92,6 +92,17 @@ public:
     QList<MachineRecognitionOutline> recognitionOutlines() const { return m_recognitionOutlines; }
     bool isRecognitionDriven() const { return m_recognitionDriven; }
     bool isMovingToPoint() const { return m_movingToPoint; }
+    // The panel's answer to sigMoveToMachineRecognitionPoint: reached goes on to the
+    // preparation step, anything else drops the chosen point.
+    void machineRecognitionPointMoveFinished(bool reached) override;
+    // The recognition of the workpiece for the chosen probe type (3..6): the panel takes the
+    // frames and runs it, the result dialog offers the points, and a confirmed point is
+    // applied. Offered on the position step of the camera machines.
+    void startMachineRecognition();
+    bool recognitionOffered() const;
+    // Runs the result dialog modally; tests answer instead of blocking.
+    using RecognitionDialogRunner = std::function<int(MachineRecognitionDialog &dialog)>;
+    void setRecognitionDialogRunner(RecognitionDialogRunner runner) { recognitionDialogRunner = std::move(runner); }
     // Shows a recognition message box; tests answer instead of blocking.
     using RecognitionInfo = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
     void setRecognitionInfo(RecognitionInfo info) { recognitionInfo = std::move(info); }
@@ -179,4 +190,8 @@ private:
     bool m_recognitionDriven = false;
     bool m_movingToPoint = false;
     RecognitionInfo recognitionInfo;
+    RecognitionDialogRunner recognitionDialogRunner;
+    // The probe type card chosen on step 1 (3..6), -1 before.
+    int m_selectedProbeType = -1;
+    void updateRecognitionButton();
 };

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,12 +124,27 @@ void ControlWidgetDisplayPanel::buildForm()
     labelTool = makeLabel("label_Tool");
     positions->addWidget(captions[2], 5, 0);
     positions->addWidget(labelState, 5, 1, 1, 2);
+    // The machine's second feed and spindle values, the laser power and scale and the tool
+    // length offset.
+    labelFeed2 = makeLabel("label_MachineFeedrate");
+    labelSpindle2 = makeLabel("label_MachinePrincipalAxis");
+    labelLaser = makeLabel("label_WorkLaser");
+    labelLaserScale = makeLabel("label_MachineLaser");
+    labelToolLength = makeLabel("label_MachinePrincipalAxisTLO");
+    captionLaser = makeLabel("label_caption");
+    // The commanded values under "Work", what the machine reports under "Machine".
     positions->addWidget(captions[3], 6, 0);
-    positions->addWidget(labelFeed, 6, 1, 1, 2);
+    positions->addWidget(labelFeed2, 6, 1);
+    positions->addWidget(labelFeed, 6, 2);
     positions->addWidget(captions[4], 7, 0);
-    positions->addWidget(labelSpindle, 7, 1, 1, 2);
-    positions->addWidget(captions[5], 8, 0);
-    positions->addWidget(labelTool, 8, 1, 1, 2);
+    positions->addWidget(labelSpindle2, 7, 1);
+    positions->addWidget(labelSpindle, 7, 2);
+    positions->addWidget(captionLaser, 8, 0);
+    positions->addWidget(labelLaserScale, 8, 1);
+    positions->addWidget(labelLaser, 8, 2);
+    positions->addWidget(captions[5], 9, 0);
+    positions->addWidget(labelToolLength, 9, 1);
+    positions->addWidget(labelTool, 9, 2);
 
     jogPad = new CircularControlWidget(this);
     connect(jogPad, &CircularControlWidget::sigSetJog, this,
@@ -178,9 +194,17 @@ void ControlWidgetDisplayPanel::buildForm()
     progressBar->setTextVisible(true);
     labelElapsed = makeLabel("label_ElapsedTime");
     labelRemaining = makeLabel("label_RemainingTime");
+    captionLines = makeLabel("label_linenumber");
+    labelLines = makeLabel("lblGCodePlayLines");
+    labelPercent = makeLabel("lblProgressValue");
     auto *times = new QHBoxLayout;
     times->addWidget(captions[6]);
     times->addWidget(labelElapsed);
+    times->addSpacing(12);
+    times->addWidget(captionLines);
+    times->addWidget(labelLines);
+    times->addSpacing(12);
+    times->addWidget(labelPercent);
     times->addStretch(1);
     times->addWidget(captions[7]);
     times->addWidget(labelRemaining);
@@ -327,6 +351,7 @@ std::optional<monitor::AxisRange> ControlWidgetDisplayPanel::axisTravel(char axi
 void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
 {
     const bool wasActive = jobActive();
+    const bool enteredAlarm = status.state == CNCState::Alarm && (!haveStatus || lastStatus.state != CNCState::Alarm);
     lastStatus = status;
     originApplier->onStatus(status);
     if (m_jobPage)
@@ -335,6 +360,8 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     machineState = int(status.state);
     if (status.state == CNCState::Alarm)
         handle3DProbeAlarm();
+    if (enteredAlarm)
+        setGCodeViewMode(1);
     if (m_probeWizard)
         m_probeWizard->updateRunButton();
     const double machine[4] = {status.machinePos.x, status.machinePos.y, status.machinePos.z,
@@ -348,6 +375,14 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     labelFeed->setText(QString::number(status.feed.feedRate, 'g', 6));
     labelSpindle->setText(QString::number(status.spindle.speed, 'g', 6));
     labelTool->setText(toolText(status.tool.toolNumber));
+    showDrawerValues(status);
+    emit sigUpdateZMaxDelta(status.zMaxDelta);
+    emit sigUpdateToolInfo(status.tool);
+    emit sigUpdateFeedState(status.feed);
+    emit sigUpdateLaserState(status.laser);
+    emit sigUpdateSpindleState(status);
+    if (status.info.modelCode != appliedModel)
+        applyMachineModel(status.info.modelCode);
     setAutoSwitchStates(status.vacuumAuto, status.airBlowAuto, status.bedCleanAuto, status.extOutAuto,
                         status.antiStaticAuto, status.delayRecordAuto != 0);
 
@@ -365,8 +400,9 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
 
     // Elapsed time counts while the job runs; pause and hold freeze it.
     const qint64 now = clock();
-    const bool running = status.playing && status.state != CNCState::Pause
-                         && status.state != CNCState::Hold;
+    // A tool change and a report's A field above 0 hold the clock as a pause does.
+    const bool running = status.playing && status.state != CNCState::Pause && status.state != CNCState::Hold
+                         && !status.tool.toolChangePending && status.aValue <= 0;
     if (!status.playing && wasActive)
         setRunOptionLamps(false, false, false);
     if (status.playing && !wasActive) {
@@ -387,10 +423,53 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     refreshControlStates();
 }
 
+void ControlWidgetDisplayPanel::showDrawerValues(const CNCStatus &status)
+{
+    labelFeed2->setText(QString::number(status.feed.feedRate2, 'g', 6));
+    labelSpindle2->setText(QString::number(status.spindle.speed2, 'g', 6));
+    labelLaser->setText(QString::number(status.laser.value3, 'g', 6));
+    labelLaserScale->setText(QString::number(status.laser.scalePercent, 'g', 6) + QLatin1Char('%'));
+    labelToolLength->setText(QStringLiteral("TLO:") + QString::number(status.tool.toolLengthOffset, 'g', 6));
+}
+
+void ControlWidgetDisplayPanel::applyMachineModel(int model)
+{
+    appliedModel = model;
+    // The wireless probe is paired on the models that take one.
+    if (btnWpPairing)
+        btnWpPairing->setVisible(model == 0 || model == 4 || model == 5);
+    // The auxiliary outputs each model has, in the order of monitor::kAutoSwitches: vacuum,
+    // external output, blow, bed clean, anti-static, time-lapse.
+    const bool q7 = model == 2 || model == 3;
+    const bool shown[kSwitchCount] = {model == 0 || model == 4 || q7, model == 0 || model == 1 || model == 4,
+                                      q7, q7, q7, q7};
+    for (int i = 0; i < kSwitchCount; ++i) {
+        switchLabels[i]->setVisible(shown[i]);
+        switches[i]->setVisible(shown[i]);
+    }
+}
+
+void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)
+{
+    if (!gcodeView)
+        return;
+    gcodeView->showTab(mode == 1 ? 1 : 0);
+    if (mode == 1 && viewTabs->indexOf(gcodeView->widget()) >= 0)
+        viewTabs->setCurrentWidget(gcodeView->widget());
+}
+
+bool ControlWidgetDisplayPanel::isJobExecuting() const
+{
+    return CNCStateManager::instance().machineStatus().playLine > 0;
+}
+
 void ControlWidgetDisplayPanel::updateProgress()
 {
     if (!haveStatus || !jobSeen) {
         progressBar->setValue(0);
+        progressBar->setFormat(QStringLiteral("0%"));
+        labelPercent->setText(QStringLiteral("0%"));
+        labelLines->setText(QStringLiteral("0/%1").arg(programLines));
         labelElapsed->setText(formatDuration(0));
         labelRemaining->setText(QStringLiteral("-"));
         return;
@@ -399,6 +478,11 @@ void ControlWidgetDisplayPanel::updateProgress()
     const int line = finished ? programLines : std::clamp(lastStatus.playLine, 0, programLines);
     const double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
     progressBar->setValue(int(std::lround(fraction * 1000)));
+    // The bar says the same rounded percentage as the label beside it.
+    const QString percent = QStringLiteral("%1%").arg(int(fraction * 100 + 0.5));
+    progressBar->setFormat(percent);
+    labelPercent->setText(percent);
+    labelLines->setText(QStringLiteral("%1/%2").arg(line).arg(programLines));
     diagram->setProgressLine(line);
     if (preview)
         preview->setDisplayLine(line);
@@ -753,6 +837,16 @@ QLayout *ControlWidgetDisplayPanel::buildNudgesAndSwitches()
     }
     grid->addWidget(comboBox, 1, 0);
     grid->addWidget(comboBox_2, 1, 1);
+    // The nudges and their step lists stand out of the card by a soft shadow.
+    for (QWidget *raised : {static_cast<QWidget *>(btnNudge[0]), static_cast<QWidget *>(btnNudge[1]),
+                            static_cast<QWidget *>(btnNudge[2]), static_cast<QWidget *>(btnNudge[3]),
+                            static_cast<QWidget *>(comboBox), static_cast<QWidget *>(comboBox_2)}) {
+        auto *shadow = new QGraphicsDropShadowEffect(raised);
+        shadow->setBlurRadius(10);
+        shadow->setColor(QColor(0, 0, 0, 46));
+        shadow->setOffset(0, 1);
+        raised->setGraphicsEffect(shadow);
+    }
 
     for (int i = 0; i < kSwitchCount; ++i) {
         const monitor::AutoSwitch &entry = monitor::kAutoSwitches[i];
@@ -1147,6 +1241,8 @@ void ControlWidgetDisplayPanel::retranslate()
     captions[5]->setText(tr("Tool"));
     captions[6]->setText(tr("Elapsed"));
     captions[7]->setText(tr("Remaining"));
+    captionLaser->setText(tr("Laser"));
+    captionLines->setText(tr("Number of lines:"));
     lamps[0]->setToolTip(tr("Scan margin"));
     lamps[1]->setToolTip(tr("Z probe"));
     lamps[2]->setToolTip(tr("Auto leveling"));

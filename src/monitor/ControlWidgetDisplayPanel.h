@@ -93,6 +93,14 @@ public:
     void setAutoSwitchStates(bool vacuum, bool blow, bool bedClean, bool extOut, bool antiStatic,
                              bool delayRecord);
     void handleDisconnect();
+    // Shows the auxiliary switches and the pairing button the machine model has; the panel
+    // calls it when a status reports another model.
+    void applyMachineModel(int model);
+    // The machine reports a program line above 0.
+    bool isJobExecuting() const;
+    // 1 shows the G-code view's console (the panel does so when the machine enters Alarm, so
+    // its messages are in sight), anything else the program text.
+    void setGCodeViewMode(int mode);
     // Asks for a program file; an empty answer cancels. Replaceable for tests.
     using FileChooser = std::function<QString(QWidget *parent, const QString &startFolder)>;
     void setFileChooser(FileChooser chooser) { fileChooser = std::move(chooser); }
@@ -174,6 +182,20 @@ signals:
     void sig3DProbeProgress();
     // A tool change asked for by the 3D probe wizard: a HardwareManager tool text.
     void sigSetchangeTLO(std::string tool);
+    // The set-point drawers' machine requests, passed on only when the panel allows them.
+    void sigSetspindleSHVal(bool switchOn, int rpm);
+    void sigExtoutMode(bool mode);
+    void sigSetLaserVal(bool on);
+    void sigSetEnbleLaserVal(bool switchOn, int power);
+    void sigSetCalibrate();
+    void sigDropTool();
+    void sigSetTLO(std::string tool);
+    // Slices of every status, for the set-point drawers.
+    void sigUpdateZMaxDelta(double maxDelta);
+    void sigUpdateToolInfo(ToolInfo info);
+    void sigUpdateFeedState(FeedState state);
+    void sigUpdateLaserState(LaserState state);
+    void sigUpdateSpindleState(CNCStatus status);
 
 public slots:
     // Never rewrites the chosen file: only the load reads it.
@@ -193,6 +215,16 @@ public slots:
     void sltGetControlSpeedValue(int vaule);
     void sltGetControlSpindleVal(int scale);
     void sltGetControlLaserScale(int val);
+    // Switching the spindle or the laser on, a tool command or a mode change only at Idle with
+    // no job; switching off whenever connected, so that a running output can always be stopped.
+    void sltGetControlSpindleSwitchVal(bool switchOn, int rpm);
+    void sltGetControlExtOutMode(bool mode);
+    void sltGetControlLaserVal(bool on);
+    void sltGetControlEnbleLaserVal(bool switchOn, int power);
+    void sltGetControlCalibrate();
+    void sltGetControlDropTool();
+    void sltGetControlSetTLO(std::string tool);
+    void sltGetControlChangeTLO(std::string tool);
     void on_btnTxt_Reset_clicked();
     void on_btnTxt_Unlock_clicked();
     // Replay of the loaded program in the preview, and the two filter pop-ups.
@@ -227,6 +259,10 @@ public slots:
     void prepareMachineRecognition(int probeType);
     // Runs the recognition on a pool thread; the result reaches the wizard later.
     void requestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+    // Brings the 3D probe above a recognised point: waits for the probe at Idle, then Z up to
+    // the crossing height, X and Y across, and Z down at a feed. Refused unless the point and
+    // the crossing height lie on the machine's travel. Returns when done and tells the wizard.
+    void moveToMachineRecognitionPoint(MachineRecognitionPoint point, int probeTool);
 
 public:
     // Address of the active connection; its host part is where the camera is streamed from.
@@ -298,6 +334,8 @@ private:
     void onJogRequested(const std::string &direction, double step, bool rotary);
     void showMessage(const QString &text);
     bool isConnected() const;
+    // Connected, Idle and no job: when the panel lets commands other than the overrides out.
+    bool idleForCommands() const;
     bool jobActive() const;
     void updateProgress();
     static QString stateText(CNCState state);
@@ -370,6 +408,17 @@ private:
     QLabel *labelFeed = nullptr;
     QLabel *labelSpindle = nullptr;
     QLabel *labelTool = nullptr;
+    QLabel *labelFeed2 = nullptr;
+    QLabel *labelSpindle2 = nullptr;
+    QLabel *labelLaser = nullptr;
+    QLabel *labelLaserScale = nullptr;
+    QLabel *labelToolLength = nullptr;
+    QLabel *captionLaser = nullptr;
+    QLabel *captionLines = nullptr;
+    QLabel *labelLines = nullptr;
+    QLabel *labelPercent = nullptr;
+    int appliedModel = -2;
+    void showDrawerValues(const CNCStatus &status);
     QLabel *labelFile = nullptr;
     QLabel *labelElapsed = nullptr;
     QLabel *labelRemaining = nullptr;

@@ -136,6 +136,9 @@ void ControlWidgetDisplayPanel::setRecognitionWizard(MachineRecognitionWizard *w
     if (meta->indexOfSignal("sigRequestMachineRecognition(int,QImage,QImage)") >= 0)
         connect(object, SIGNAL(sigRequestMachineRecognition(int, QImage, QImage)), this,
                 SLOT(requestMachineRecognition(int, QImage, QImage)));
+    if (meta->indexOfSignal("sigMoveToMachineRecognitionPoint(MachineRecognitionPoint,int)") >= 0)
+        connect(object, SIGNAL(sigMoveToMachineRecognitionPoint(MachineRecognitionPoint, int)), this,
+                SLOT(moveToMachineRecognitionPoint(MachineRecognitionPoint, int)));
 }
 
 monitor::WaitClock ControlWidgetDisplayPanel::waitClock() const

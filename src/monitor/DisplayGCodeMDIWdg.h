@@ -43,7 +43,7 @@ public:
     // Marks the line with that number from 1; outside 1..lineCount() nothing changes.
     void setCurrentLine(int line) override;
     // 1 the MDI tab, anything else the G-code tab.
-    void showTab(int tab);
+    void showTab(int tab) override;
     // The panel's rule for commands (connected, Idle, no job). Return obeys it as Send does.
     void setSendEnabled(bool enabled) override;
     bool sendEnabled() const;

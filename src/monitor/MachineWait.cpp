@@ -84,7 +84,7 @@ QString invalidOffsetText()
 
 bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion, double x, double y,
                            double z, double clearanceZ, double descentFeed, int timeoutMs,
-                           const WaitClock &clock)
+                           const WaitClock &clock, const std::function<void(int leg)> &legStarted)
 {
     static constexpr double kTolerance = 0.01;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -97,7 +97,11 @@ bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion
     const QMetaObject::Connection watch =
         QObject::connect(&motion, &MotionController::moveFailed, [&failed] { failed = true; });
     // One move in machine coordinates (NaN: axis left out), then the wait for its arrival.
+    int leg = 0;
     const auto step = [&](double mx, double my, double mz, bool rapid) {
+        if (legStarted)
+            legStarted(leg);
+        ++leg;
         const CNCStatus before = CNCStateManager::instance().machineStatus();
         if (!checkPositioningAbort(context, before))
             return false;
@@ -133,10 +137,13 @@ bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion
     const double safeZ = std::max({currentZ, z, clearanceZ});
     bool ok = step(nan, nan, safeZ, true) && step(x, y, nan, true);
     if (ok) {
+        // The module goes with its controller, which may go during the descent's wait.
+        const QPointer<MotionController> alive(&motion);
         const double feed = motion.currentFeedrate();
         motion.setFeedrate(descentFeed);
         ok = step(nan, nan, z, false);
-        motion.setFeedrate(feed);
+        if (alive)
+            motion.setFeedrate(feed);
     }
     QObject::disconnect(watch);
     if (!ok && context.failure.isEmpty())

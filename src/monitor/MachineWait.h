@@ -50,9 +50,10 @@ bool waitForStatus(PositioningContext &context, const std::function<bool(const C
 // to the target at descentFeed (mm/min). Moves go out in work coordinates from the offset of
 // a fresh status; each step waits, within timeoutMs, for a status received after its move
 // with the position within 0.01 mm. False with the context's failure text otherwise.
+// legStarted, when given, hears 0, 1 and 2 as the rise, the move across and the descent begin.
 bool moveAboveMachinePoint(PositioningContext &context, MotionController &motion, double x, double y,
                            double z, double clearanceZ, double descentFeed, int timeoutMs,
-                           const WaitClock &clock);
+                           const WaitClock &clock, const std::function<void(int leg)> &legStarted = {});
 
 // Failure texts, translated in the panel's context.
 QString notConnectedText();

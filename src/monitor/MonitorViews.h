@@ -63,4 +63,6 @@ public:
     virtual void clearProgram() = 0;
     // Whether typed commands may go to the machine now; a view without a console ignores it.
     virtual void setSendEnabled(bool) {}
+    // 1 the console, anything else the program text; a view without a console ignores it.
+    virtual void showTab(int) {}
 };

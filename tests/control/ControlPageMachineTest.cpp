@@ -781,6 +781,11 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
         {"work X", [&] { emit panel->sigSetCoordinateOriginPt(12.5, none, none, none); },
          "G10L20P0 X12.5000"},
         {"3D probe tool", [&] { emit panel->sigSetchangeTLO("d"); }, "M6T9999"},
+        {"tool drop", [&] { emit panel->sigDropTool(); }, "M6T-1"},
+        {"tool calibration", [&] { emit panel->sigSetCalibrate(); }, "M491"},
+        {"tool number", [&] { emit panel->sigSetTLO("3"); }, "M493.2T3"},
+        {"laser test", [&] { emit panel->sigSetLaserVal(false); }, "M324"},
+        {"spindle off", [&] { emit panel->sigSetspindleSHVal(false, 0); }, "M332"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.name);

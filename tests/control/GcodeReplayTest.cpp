@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,79 @@ TEST_F(GcodeReplay, CameraKeepsItsLimits)
     EXPECT_NEAR(glm::length(glm::vec3(view.modelMatrix() * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f)) - c), 10.0f,
                 1e-3f);
     EXPECT_NEAR(view.modelMatrix()[0][0], 1.0f, 1e-6f);
+}
+
+// The orthographic camera: the view distance is the visible height whatever the depth, the
+// eye starts behind and left of the program, and zoom scales the program about its centre.
+TEST_F(GcodeReplay, OrthographicCameraShowsTheViewDistance)
+{
+    view.resize(400, 200);
+    EXPECT_FLOAT_EQ(view.yaw(), GCodeGLWidget::kDefaultYaw);
+    EXPECT_FLOAT_EQ(view.pitch(), GCodeGLWidget::kDefaultPitch);
+    const glm::vec3 target = view.boundsCenter();
+    const glm::vec3 eye = view.cameraPosition() - target;
+    EXPECT_LT(eye.x, 0.0f);
+    EXPECT_LT(eye.y, 0.0f);
+    EXPECT_GT(eye.z, 0.0f);
+
+    const float d = view.viewDistance();
+    const glm::mat4 clip = view.projectionMatrix() * view.viewMatrix();
+    const glm::vec3 forward = glm::normalize(-eye);
+    const glm::vec3 right = view.cameraRight();
+    const glm::vec3 up = glm::normalize(glm::cross(right, forward));
+    // Top edge at half the distance above the target, right edge at twice that for 2:1.
+    for (const float depth : {-900.0f, 0.0f, 50.0f, 5000.0f}) {
+        SCOPED_TRACE(depth);
+        const glm::vec4 top = clip * glm::vec4(target + up * (d / 2) + forward * depth, 1.0f);
+        EXPECT_NEAR(top.w, 1.0f, 1e-5f) << "no perspective divide";
+        EXPECT_NEAR(top.y, 1.0f, 1e-4f);
+        EXPECT_LE(std::abs(top.z), 1.0f) << "inside the near and far planes";
+        const glm::vec4 side = clip * glm::vec4(target + right * d + forward * depth, 1.0f);
+        EXPECT_NEAR(side.x, 1.0f, 1e-4f);
+    }
+
+    const glm::vec3 c = view.boundsCenter();
+    view.zoomBy(2.0f);
+    const glm::vec4 scaled = view.modelMatrix() * glm::vec4(c + glm::vec3(10, 0, 0), 1.0f);
+    EXPECT_NEAR(scaled.x, c.x + 20, 1e-3f);
+    EXPECT_NEAR(view.viewDistance(), d, 1e-4f) << "zoom leaves the camera where it is";
+
+    // The wheel zooms by 1.1 a notch; a Shift middle drag turns 0.8 degrees a pixel.
+    view.resetView();
+    QWheelEvent notch(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &notch);
+    EXPECT_NEAR(view.zoom(), 1.1f, 1e-5f);
+    const float yaw = view.yaw();
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::ShiftModifier, QPoint(50, 50));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(60, 50), Qt::NoButton, Qt::MiddleButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&view, &drag);
+    EXPECT_NEAR(view.yaw(), yaw + 8.0f, 1e-4f);
+}
+
+// A sphere of the radius fits whole with a margin, the narrower side deciding, within
+// half a radius and ten radii.
+TEST(GcodeCamera, FittedDistanceFollowsTheFrameShape)
+{
+    struct Case
+    {
+        float radius;
+        int width, height;
+        float distance;
+    };
+    const Case cases[] = {
+        {1.0f, 100, 100, 3.6213f},      // an empty program's unit sphere
+        {100.0f, 100, 100, 362.13f},    // the default box
+        {100.0f, 100, 200, 724.26f},    // twice as tall as wide doubles it
+        {100.0f, 300, 100, 362.13f},    // wider than tall leaves it
+        {100.0f, 100, 1000, 1000.0f},   // ten radii at most
+        {100.0f, 100, 0, 362.13f},      // no height yet counts as square
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.width << "x" << c.height);
+        EXPECT_NEAR(GCodeGLWidget::fittedViewDistance(c.radius, c.width, c.height), c.distance,
+                    c.distance * 1e-4f);
+    }
 }
 
 TEST_F(GcodeReplay, ALeftPressIsAClickAtOnce)

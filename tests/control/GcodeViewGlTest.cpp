@@ -88,9 +88,10 @@ QByteArray largeProgram(int megabytes)
     return text;
 }
 
+// Red after the depth-edge shade, which darkens a line to about half.
 bool isRed(const QColor &c)
 {
-    return c.red() > 150 && c.green() < 70 && c.blue() < 70;
+    return c.red() > 110 && c.green() < 60 && c.blue() < 60;
 }
 
 bool isGreen(const QColor &c)
@@ -184,14 +185,23 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
         };
         // A cut along the contour and the rapid between two circles.
         EXPECT_TRUE(near(frame, at(60, 0, -1), isGreen));
-        EXPECT_TRUE(near(frame, at(60, 25, 5), isRed));
+        // Rapids are dashed: some point along the one from (20, 25) to (80, 25) at Z5.
+        const auto alongRapid = [&](const QImage &picture) {
+            for (int x = 30; x <= 70; x += 2) {
+                if (near(picture, at(float(x), 25, 5), isRed))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(alongRapid(frame));
         // Arcs as arcs: the far side of a circle and the low point of the counter-clockwise R arc
         // (a half circle from (40, 40) to (80, 40)), off every chord.
         EXPECT_TRUE(near(frame, at(40, 25, -1), isGreen));
         EXPECT_TRUE(near(frame, at(30, 35, -1), isGreen));
         EXPECT_TRUE(near(frame, at(60, 20, -1), isGreen));
 
-        // Fitted: the program's corners are inside the frame and span most of its height.
+        // Fitted: the program's corners are inside the frame and its sphere, of 1 / 1.81 of
+        // the height, sets their span.
         int top = frame.height();
         int bottom = 0;
         for (const glm::vec3 corner : {glm::vec3(0, 0, -1), glm::vec3(120, 0, -1),
@@ -201,12 +211,12 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
             top = std::min(top, p.y());
             bottom = std::max(bottom, p.y());
         }
-        EXPECT_GT(bottom - top, frame.height() / 3);
+        EXPECT_GT(bottom - top, frame.height() / 4);
 
         // Hiding rapids takes the red away, not the cuts.
         page->findChild<QCheckBox *>(QStringLiteral("gcodeShowRapid"))->setChecked(false);
         const QImage withoutRapids = view()->grabFramebuffer();
-        EXPECT_FALSE(near(withoutRapids, at(60, 25, 5), isRed));
+        EXPECT_FALSE(alongRapid(withoutRapids));
         EXPECT_TRUE(near(withoutRapids, at(60, 0, -1), isGreen));
         page->findChild<QCheckBox *>(QStringLiteral("gcodeShowRapid"))->setChecked(true);
 

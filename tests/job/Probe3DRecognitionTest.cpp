@@ -258,6 +258,67 @@ TEST_F(Probe3DRecognition, AppliedCentrePointSelectsItsCardAndAsksToMoveThere)
     EXPECT_TRUE(infos.isEmpty());
 }
 
+// The panel's answer to the move: reached goes on to the preparation step; not reached drops
+// the chosen point and stays; an answer nobody waits for changes nothing.
+TEST_F(Probe3DRecognition, TheMovesAnswerLeadsOnOrDropsThePoint)
+{
+    const int preparationStep = 3;
+    struct Case
+    {
+        const char *name;
+        bool reached;
+        bool onToPreparation;
+    };
+    for (const Case &c : {Case{"reached", true, true}, Case{"not reached", false, false}}) {
+        SCOPED_TRACE(c.name);
+        wizard->resetMachineRecognition();
+        wizard->setRecognitionProbeType(BossCentre);
+        wizard->applyRecognitionPoint(pointAt(5, 5, 9));
+        ASSERT_TRUE(wizard->isMovingToPoint());
+        const int before = wizard->currentStep();
+        wizard->machineRecognitionPointMoveFinished(c.reached);
+        EXPECT_FALSE(wizard->isMovingToPoint());
+        EXPECT_EQ(wizard->currentStep(), c.onToPreparation ? preparationStep : before);
+        MachineRecognitionPoint chosen;
+        EXPECT_EQ(wizard->chosenRecognitionPoint(&chosen), c.reached);
+        EXPECT_EQ(wizard->isRecognitionDriven(), c.reached);
+    }
+    // Not waiting: a late answer does nothing.
+    wizard->resetMachineRecognition();
+    const int step = wizard->currentStep();
+    wizard->machineRecognitionPointMoveFinished(true);
+    EXPECT_EQ(wizard->currentStep(), step);
+    EXPECT_FALSE(wizard->isRecognitionDriven());
+}
+
+// The recognition is offered for the four probe types of the camera models only, and not in
+// the manual tool setting.
+TEST_F(Probe3DRecognition, RecognitionIsOfferedForTheProbeTypesOfTheCameraModels)
+{
+    struct Case
+    {
+        MachineModel model;
+        bool offered;
+    };
+    for (const Case &c : {Case{MachineModel::V3KATC, true}, Case{MachineModel::V3K, true},
+                          Case{MachineModel::Q5, false}, Case{MachineModel::Q7Pro, false}}) {
+        SCOPED_TRACE(int(c.model));
+        machine.info.modelCode = int(c.model);
+        wizard->sltWgt0Clicked(0);
+        EXPECT_FALSE(wizard->recognitionOffered()) << "before a probe type is chosen";
+        for (int type = 3; type <= 6; ++type) {
+            wizard->sltWgt1Clicked(type);
+            EXPECT_EQ(wizard->recognitionOffered(), c.offered) << type;
+        }
+        wizard->sltBtnBack();
+        wizard->sltBtnBack();
+    }
+    QSignalSpy prepare(wizard.get(), &Probe3DTaskManager::sigPrepareMachineRecognition);
+    machine.info.modelCode = int(MachineModel::Q5);
+    wizard->startMachineRecognition();
+    EXPECT_EQ(prepare.count(), 0) << "nothing starts where it is not offered";
+}
+
 TEST_F(Probe3DRecognition, CancelledToolCheckLeavesNoPointChosen)
 {
     cancelToolCheck = true;

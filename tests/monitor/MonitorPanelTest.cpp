@@ -47,6 +47,9 @@
 #include <QFile>
 #include <QSlider>
 #include <QTest>
+#include <QRegularExpression>
+#include <QButtonGroup>
+#include <job/MachineRecognitionDialog.h>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QLineEdit>
@@ -116,10 +119,12 @@ public:
     void setDisplayLine(int line) override { lines << line; }
     void setCurrentLine(int line) override { lines << line; }
     void clearProgram() override { shown << QString(); }
+    void showTab(int tab) override { tabs << tab; }
 
     QLabel label;
     QStringList shown;
     QList<int> lines;
+    QList<int> tabs;
 };
 
 // A preview with a replay: records what the panel asks of it and reports its playing state
@@ -1198,6 +1203,250 @@ TEST_F(MonitorPanelTest, ControlsFollowConnectionAndDisconnect)
     EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
 }
 
+// The second values of feed and spindle, the laser and the tool length offset are shown as
+// the machine reports them, and handed on to the set-point drawers.
+TEST_F(MonitorPanelTest, StatusShowsLaserToolLengthAndSecondValuesAndHandsThemOn)
+{
+    QSignalSpy zDelta(panel.get(), &ControlWidgetDisplayPanel::sigUpdateZMaxDelta);
+    QSignalSpy tools(panel.get(), &ControlWidgetDisplayPanel::sigUpdateToolInfo);
+    QSignalSpy lasers(panel.get(), &ControlWidgetDisplayPanel::sigUpdateLaserState);
+    CNCStatus status;
+    status.state = CNCState::Idle;
+    status.feed.feedRate = 1200;
+    status.feed.feedRate2 = 1187.25;
+    status.spindle.speed = 18000;
+    status.spindle.speed2 = 17950.5;
+    status.laser.value3 = 35.5;
+    status.laser.scalePercent = 80;
+    status.tool.toolNumber = SpecialTool::WiredProbe;
+    status.tool.toolLengthOffset = -12.3456789;
+    status.zMaxDelta = 0.25;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(child<QLabel>("label_Feedrate")->text(), QStringLiteral("1200"));
+    EXPECT_EQ(child<QLabel>("label_MachineFeedrate")->text(), QStringLiteral("1187.25"));
+    EXPECT_EQ(child<QLabel>("label_MachinePrincipalAxis")->text(), QStringLiteral("17950.5"));
+    EXPECT_EQ(child<QLabel>("label_WorkLaser")->text(), QStringLiteral("35.5"));
+    EXPECT_EQ(child<QLabel>("label_MachineLaser")->text(), QStringLiteral("80%"));
+    EXPECT_EQ(child<QLabel>("label_MachinePrincipalAxisTLO")->text(), QStringLiteral("TLO:-12.3457"));
+    ASSERT_EQ(zDelta.count(), 1);
+    EXPECT_DOUBLE_EQ(zDelta.at(0).at(0).toDouble(), 0.25);
+    ASSERT_EQ(tools.count(), 1);
+    EXPECT_EQ(tools.at(0).at(0).value<ToolInfo>().toolNumber, SpecialTool::WiredProbe);
+    ASSERT_EQ(lasers.count(), 1);
+    EXPECT_DOUBLE_EQ(lasers.at(0).at(0).value<LaserState>().scalePercent, 80.0);
+}
+
+// The line counter and percentage follow the reported line; a tool change and an A report
+// above 0 stop the elapsed clock like a pause.
+TEST_F(MonitorPanelTest, LinesPercentAndElapsedFollowTheRunningJob)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    QLabel *lines = child<QLabel>("lblGCodePlayLines");
+    QLabel *percent = child<QLabel>("lblProgressValue");
+    QLabel *elapsed = child<QLabel>("label_ElapsedTime");
+    EXPECT_EQ(lines->text(), QStringLiteral("0/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("0%"));
+    CNCStatus status;
+    status.state = CNCState::Run;
+    status.playing = true;
+    status.playLine = 7;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(lines->text(), QStringLiteral("7/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("%1%").arg(int(7.0 / kSquareLines * 100 + 0.5)));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->text(), percent->text());
+    nowMs += 4000;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
+
+    struct Hold
+    {
+        const char *name;
+        bool toolChange;
+        int aValue;
+    };
+    for (const Hold &hold : {Hold{"tool change", true, 0}, Hold{"A report above 0", false, 1}}) {
+        SCOPED_TRACE(hold.name);
+        status.tool.toolChangePending = hold.toolChange;
+        status.aValue = hold.aValue;
+        panel->updateStatusDisplay(status);
+        nowMs += 30000;
+        panel->updateStatusDisplay(status);
+        EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
+        status.tool.toolChangePending = false;
+        status.aValue = 0;
+        panel->updateStatusDisplay(status);
+    }
+    status.playLine = kSquareLines;
+    panel->updateStatusDisplay(status);
+    EXPECT_EQ(lines->text(), QStringLiteral("%1/%1").arg(kSquareLines));
+    EXPECT_EQ(percent->text(), QStringLiteral("100%"));
+}
+
+// Each model shows the auxiliary outputs it has and, where it takes a wireless probe, its
+// pairing.
+TEST_F(MonitorPanelTest, MachineModelDecidesTheSwitchesAndThePairing)
+{
+    struct Case
+    {
+        int model;
+        // Vacuum, ExtOut, Blow, Bed clean, Anti-static, Time-lapse.
+        bool switches[6];
+        bool pairing;
+    };
+    const Case cases[] = {
+        {0, {true, true, false, false, false, false}, true},
+        {1, {false, true, false, false, false, false}, false},
+        {2, {true, false, true, true, true, true}, false},
+        {3, {true, false, true, true, true, true}, false},
+        {4, {true, true, false, false, false, false}, true},
+        {5, {false, false, false, false, false, false}, true},
+        {6, {false, false, false, false, false, false}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        CNCStatus status;
+        status.state = CNCState::Idle;
+        status.info.modelCode = c.model;
+        panel->updateStatusDisplay(status);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(monitor::kAutoSwitches[i].objectName);
+            EXPECT_EQ(!child<QCheckBox>(monitor::kAutoSwitches[i].objectName)->isHidden(), c.switches[i]);
+        }
+        EXPECT_EQ(!child<QPushButton>("btnTxt_WpPairing")->isHidden(), c.pairing);
+    }
+}
+
+// Under the program's style sheet: the A and Z nudges show their axis colours, not another
+// page's "+" picture, and a disabled switch keeps the picture of its state.
+TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
+{
+    struct SheetScope
+    {
+        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
+        ~SheetScope() { qApp->setStyleSheet(QString()); }
+    } sheet;
+    panel->resize(1200, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    const auto pixelsNear = [](QWidget *widget, const QColor &colour) {
+        const QImage image = widget->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                         && std::abs(c.blue() - colour.blue()) < 30;
+            }
+        return count;
+    };
+    for (const char *name : {"btnAddA", "btnSubA"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0xFF, 0x91, 0x22)), 3);
+    }
+    for (const char *name : {"btnAddZ", "btnSubZ"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0x17, 0x77, 0xFC)), 3);
+    }
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_styled"));
+
+    QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
+    vacuum->show();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        vacuum->setChecked(on);
+        vacuum->setEnabled(true);
+        const QImage enabled = vacuum->grab().toImage();
+        vacuum->setEnabled(false);
+        EXPECT_EQ(vacuum->grab().toImage(), enabled);
+    }
+    // The two states do look different.
+    vacuum->setChecked(true);
+    const QImage checked = vacuum->grab().toImage();
+    vacuum->setChecked(false);
+    EXPECT_NE(vacuum->grab().toImage(), checked);
+}
+
+// A drawer's request goes out only in a state that allows it: switching an output on and the
+// tool commands at Idle, switching off whenever connected, nothing without a link.
+TEST_F(MonitorPanelTest, DrawerRequestsFollowTheStateWhenTheyArrive)
+{
+    struct Case
+    {
+        const char *name;
+        const char *signal;
+        std::function<void()> request;
+        bool atIdle;
+        bool duringRun;
+    };
+    ControlWidgetDisplayPanel *p = panel.get();
+    const std::vector<Case> cases = {
+        {"spindle on", SIGNAL(sigSetspindleSHVal(bool, int)), [p] { p->sltGetControlSpindleSwitchVal(true, 12000); },
+         true, false},
+        {"spindle on at no speed", SIGNAL(sigSetspindleSHVal(bool, int)),
+         [p] { p->sltGetControlSpindleSwitchVal(true, 0); }, false, false},
+        {"spindle off", SIGNAL(sigSetspindleSHVal(bool, int)), [p] { p->sltGetControlSpindleSwitchVal(false, 0); },
+         true, true},
+        {"laser on", SIGNAL(sigSetEnbleLaserVal(bool, int)), [p] { p->sltGetControlEnbleLaserVal(true, 30); }, true,
+         false},
+        {"laser off", SIGNAL(sigSetEnbleLaserVal(bool, int)), [p] { p->sltGetControlEnbleLaserVal(false, 0); }, true,
+         true},
+        {"laser test on", SIGNAL(sigSetLaserVal(bool)), [p] { p->sltGetControlLaserVal(true); }, true, false},
+        {"laser test off", SIGNAL(sigSetLaserVal(bool)), [p] { p->sltGetControlLaserVal(false); }, true, true},
+        {"external output mode", SIGNAL(sigExtoutMode(bool)), [p] { p->sltGetControlExtOutMode(true); }, true,
+         false},
+        {"calibrate", SIGNAL(sigSetCalibrate()), [p] { p->sltGetControlCalibrate(); }, true, false},
+        {"drop tool", SIGNAL(sigDropTool()), [p] { p->sltGetControlDropTool(); }, true, false},
+        {"tool number", SIGNAL(sigSetTLO(std::string)), [p] { p->sltGetControlSetTLO("3"); }, true, false},
+        {"tool change", SIGNAL(sigSetchangeTLO(std::string)), [p] { p->sltGetControlChangeTLO("3"); }, true, false},
+    };
+    const auto count = [&](const Case &c) {
+        QSignalSpy spy(panel.get(), c.signal);
+        c.request();
+        return spy.count();
+    };
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(count(c), c.atIdle ? 1 : 0);
+    }
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " during a job");
+        EXPECT_EQ(count(c), c.duringRun ? 1 : 0);
+    }
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " without a link");
+        EXPECT_EQ(count(c), 0);
+    }
+}
+
+// Entering Alarm brings the G-code view's console, with the machine's messages, to the front;
+// staying in Alarm does not pull it there again.
+TEST_F(MonitorPanelTest, AnAlarmShowsTheConsoleOnceOnEntering)
+{
+    RecordingView text;
+    panel->setGCodeView(&text);
+    auto *tabs = child<QTabWidget>("tabWidget_view");
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    EXPECT_TRUE(text.tabs.isEmpty());
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    EXPECT_EQ(text.tabs, QList<int>{1});
+    EXPECT_EQ(tabs->currentWidget(), &text.label);
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(feedState("Alarm", 51, 50, -10));
+    EXPECT_EQ(text.tabs, QList<int>{1});
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    ASSERT_TRUE(feedState("Idle", 50, 50, -10));
+    ASSERT_TRUE(feedState("Alarm", 50, 50, -10));
+    EXPECT_EQ(text.tabs, (QList<int>{1, 1}));
+    panel->setGCodeViewMode(0);
+    EXPECT_EQ(text.tabs, (QList<int>{1, 1, 0}));
+    panel->setGCodeView(nullptr);
+}
+
 TEST_F(MonitorPanelTest, ElapsedFreezesWhilePausedAndOverrideScalesRemaining)
 {
     // 1000 mm sides: minutes of cutting, so that the remaining time in whole minutes halves.
@@ -1974,11 +2223,11 @@ TEST(WirelessPairingDialog, WithoutAControllerStartDoesNotCrash)
 }
 
 // The camera machine of the recognition tests, at work zero (20, 30, 0).
-QByteArray cameraAt(const char *state, double x, double y, double z)
+QByteArray cameraAt(const char *state, double x, double y, double z, const QByteArray &extra = {})
 {
     return QByteArray("<") + state
            + QString::asprintf("|MPos:%.3f,%.3f,%.3f|WPos:%.3f,%.3f,%.3f", x, y, z, x - 20, y - 30, z).toLatin1()
-           + "|C:5,0,0,0|FS:0,0>";
+           + "|C:5,0,0,0" + extra + "|FS:0,0>";
 }
 
 // The wizard's side of the recognition, recording what the panel hands it.
@@ -2003,7 +2252,9 @@ public:
         pointCount = points.size();
     }
     void setMachineRecognitionFailed(const QString &errorText) override { failures << errorText; }
+    void machineRecognitionPointMoveFinished(bool reached) override { moveOutcomes << reached; }
 
+    QList<bool> moveOutcomes;
     quint64 id = 7;
     double y[2] = {-70.0, -100.0};
     QList<QImage> frames;
@@ -2020,6 +2271,7 @@ class SignallingWizard : public RecordingWizard
 signals:
     void sigPrepareMachineRecognition(int probeType);
     void sigRequestMachineRecognition(int probeType, QImage firstFrame, QImage secondFrame);
+    void sigMoveToMachineRecognitionPoint(MachineRecognitionPoint point, int probeTool);
 };
 
 constexpr char kCameraDocument[] = R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
@@ -2081,7 +2333,8 @@ protected:
                 result.error = QStringLiteral("refused");
             else
                 result.message = QStringLiteral("found one");
-            result.points << MachineRecognitionPoint();
+            result.points = resultPoints.isEmpty() ? QList<MachineRecognitionPoint>{MachineRecognitionPoint()}
+                                                   : resultPoints;
             result.image = QImage(480, 360, QImage::Format_RGB32);
             result.image.fill(QColor(90, 120, 150));
             result.diagnosticsRunId = QStringLiteral("run");
@@ -2114,7 +2367,7 @@ protected:
     void follow()
     {
         followMoves(machine, seen, at);
-        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2]));
+        machine.setStatusReport(cameraAt(state, at[0], at[1] + yError, at[2], toolReport));
     }
 
     QImage cameraFrame() const
@@ -2145,7 +2398,38 @@ protected:
         return found;
     }
 
+    // A point of the first corner kind with verified machine coordinates, inside the travel.
+    static MachineRecognitionPoint cornerPoint(double x, double y, double z)
+    {
+        MachineRecognitionPoint point;
+        point.code = 0;
+        point.pixel = QPointF(100, 80);
+        point.machineValid = true;
+        point.machineX = x;
+        point.machineY = y;
+        point.measuredZ = z;
+        return point;
+    }
+
+    // A probe in the spindle, as the status reports it.
+    bool mountProbe(int tool = SpecialTool::WiredProbe)
+    {
+        toolReport = "|T:" + QByteArray::number(tool) + ",0";
+        follow();
+        return runUntil([tool] { return CNCStateManager::instance().machineStatus().tool.toolNumber == tool; });
+    }
+
+    // An axis word's value in a move line, NaN without one.
+    static double word(const QByteArray &line, char axis)
+    {
+        const QRegularExpression form(QStringLiteral("%1(-?[0-9.]+)").arg(QLatin1Char(axis)));
+        const QRegularExpressionMatch m = form.match(QString::fromLatin1(line));
+        return m.hasMatch() ? m.captured(1).toDouble() : std::numeric_limits<double>::quiet_NaN();
+    }
+
     VideoStreamManager *stream = nullptr;
+    QByteArray toolReport;
+    QList<MachineRecognitionPoint> resultPoints;
     RecordingWizard wizard;
     FakeMachine::Position seen;
     double at[3] = {50, 50, -10};
@@ -2544,6 +2828,187 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
         QCoreApplication::removeTranslator(&chinese);
         lookHook = nullptr;
     }
+}
+
+// The probe goes up to the crossing height under the top of Z, across to the point, then down
+// to it at the descent feed; the wizard hears that it is there.
+TEST_F(RecognitionPreparationTest, TheProbeCrossesHighAndComesDownOverTheChosenPoint)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    ASSERT_TRUE(mountProbe());
+    auto *asking = new SignallingWizard;
+    panel->setRecognitionWizard(asking);
+    const MachineRecognitionPoint point = cornerPoint(120, 90, -60);
+    QPointF xy;
+    double z = 0;
+    ASSERT_TRUE(point.machineTarget(&xy, &z, nullptr));
+    const int before = moves().size();
+    QStringList steps;
+    lookHook = [&] {
+        auto *dialog = panel->findChild<MachineRecognitionPreparationDialog *>(
+            QStringLiteral("machineRecognitionPreparationDialog"));
+        if (dialog && (steps.isEmpty() || steps.last() != dialog->step()))
+            steps << dialog->step();
+    };
+    emit asking->sigMoveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asking->moveOutcomes, QList<bool>{true});
+    const QStringList expectedSteps = {QStringLiteral("Waiting for the 3D probe to be ready..."),
+                                       QStringLiteral("Raising Z to the crossing height..."),
+                                       QStringLiteral("Moving X/Y to the selected recognition position..."),
+                                       QStringLiteral("Moving Z above the selected recognition surface...")};
+    EXPECT_EQ(steps, expectedSteps);
+    const QList<QByteArray> sent = moves().mid(before);
+    ASSERT_EQ(sent.size(), 3) << sent.join(" | ").constData();
+    // Work zero at machine (20, 30, 0).
+    EXPECT_TRUE(sent.at(0).startsWith("G90 G0 Z")) << sent.at(0).constData();
+    EXPECT_NEAR(word(sent.at(0), 'Z'), -2.0, 1e-6);
+    EXPECT_TRUE(std::isnan(word(sent.at(0), 'X')));
+    EXPECT_TRUE(sent.at(1).startsWith("G90 G0 X")) << sent.at(1).constData();
+    EXPECT_NEAR(word(sent.at(1), 'X'), xy.x() - 20, 1e-6);
+    EXPECT_NEAR(word(sent.at(1), 'Y'), xy.y() - 30, 1e-6);
+    EXPECT_TRUE(std::isnan(word(sent.at(1), 'Z')));
+    EXPECT_TRUE(sent.at(2).startsWith("G90 G1 Z")) << sent.at(2).constData();
+    EXPECT_NEAR(word(sent.at(2), 'Z'), z, 1e-6);
+    EXPECT_NEAR(word(sent.at(2), 'F'), 600.0, 1e-6);
+    delete asking;
+}
+
+// A point the probe cannot be brought to moves nothing: one box says why, and the wizard
+// hears that the point was not reached.
+TEST_F(RecognitionPreparationTest, APointOffTheTravelOrWithoutCoordinatesMovesNothing)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    ASSERT_TRUE(mountProbe());
+    panel->setRecognitionWizard(&wizard);
+    MachineRecognitionPoint unverified = cornerPoint(120, 90, -60);
+    unverified.machineValid = false;
+    struct Case
+    {
+        const char *name;
+        MachineRecognitionPoint point;
+        QString text;
+    };
+    const QString outside = QStringLiteral("The selected recognition point lies outside the machine travel.");
+    const Case cases[] = {
+        {"X beyond the travel", cornerPoint(400, 90, -60), outside},
+        {"Y beyond the travel", cornerPoint(120, -250, -60), outside},
+        {"Z above the travel", cornerPoint(120, 90, -10), outside},
+        {"no verified coordinates", unverified,
+         QStringLiteral("The selected recognition point has no verified machine X, Y and Z coordinates.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        wizard.moveOutcomes.clear();
+        const int before = moves().size();
+        panel->moveToMachineRecognitionPoint(c.point, SpecialTool::WiredProbe);
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + c.text});
+        EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+        EXPECT_EQ(moves().size(), before);
+    }
+}
+
+// The waits end on the stop conditions: no probe in time, a new request of the wizard, an alarm
+// on the way. Only the wizard that still waits is told.
+TEST_F(RecognitionPreparationTest, ThePointMoveEndsOnTimeOutNewRequestAndAlarm)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    panel->setRecognitionWizard(&wizard);
+    const MachineRecognitionPoint point = cornerPoint(120, 90, -60);
+
+    // No probe mounted: the wait for it times out and nothing moves.
+    lookMs = 30000;
+    int before = moves().size();
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::timedOutText()});
+    EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+    EXPECT_EQ(moves().size(), before);
+
+    // The wizard starts another request meanwhile: the flow ends and that wizard is not told.
+    lookMs = 100;
+    ASSERT_TRUE(mountProbe());
+    warnings.clear();
+    wizard.moveOutcomes.clear();
+    lookHook = [this] { ++wizard.id; };
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::cancelledText()});
+    EXPECT_TRUE(wizard.moveOutcomes.isEmpty());
+
+    // An alarm after the rise: no move across.
+    warnings.clear();
+    before = moves().size();
+    lookHook = [&] {
+        if (moves().size() > before)
+            state = "Alarm";
+    };
+    panel->moveToMachineRecognitionPoint(point, SpecialTool::WiredProbe);
+    lookHook = nullptr;
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Machine Recognition: ") + monitor::interruptedText()});
+    EXPECT_EQ(wizard.moveOutcomes, QList<bool>{false});
+    ASSERT_EQ(moves().size(), before + 1);
+    EXPECT_TRUE(moves().last().startsWith("G90 G0 Z"));
+}
+
+// The whole road from the probe wizard's own control: the position step of a camera machine
+// offers the recognition; its result dialog's confirmed point brings the probe over the point
+// and the wizard on to its preparation step.
+TEST_F(RecognitionPreparationTest, TheWizardsRecognitionControlLeadsToTheChosenPoint)
+{
+    controller->safetyManager()->setAxisLimits("Z", -100, 0);
+    // This camera model takes the touch probe, tool 0.
+    ASSERT_TRUE(mountProbe(SpecialTool::Probe));
+    resultPoints = {cornerPoint(120, 90, -60)};
+    press("btnTxt_3DProbe");
+    ASSERT_TRUE(panel->isProbePageShown()) << warnings.join(QLatin1Char('\n')).toStdString();
+    Probe3DTaskManager *probe = panel->probeWizard();
+    probe->setConfirmRunner([](ConfirmWidget &dialog) {
+        dialog.confirmButton->click();
+        return dialog.result();
+    });
+    QPushButton *recognize = probe->findChild<QPushButton *>(QStringLiteral("btnTxtRecognizeWorkpiece"));
+    ASSERT_NE(recognize, nullptr);
+    probe->sltWgt0Clicked(0);
+    EXPECT_FALSE(recognize->isVisible()) << "offered on the position step only";
+    probe->sltWgt1Clicked(3);
+    ASSERT_EQ(probe->currentStep(), 2);
+    ASSERT_TRUE(recognize->isVisible());
+    savePngEnAndZh(probe, QStringLiteral("monitor_recognition_wizard_position"));
+
+    int shownPoints = -1;
+    probe->setRecognitionDialogRunner([&](MachineRecognitionDialog &dialog) {
+        dialog.show();
+        EXPECT_TRUE(waitUntil([&] { return probe->recognitionPoints().size() == 1; }, 20000));
+        shownPoints = dialog.pointGroup() ? int(dialog.pointGroup()->buttons().size()) : 0;
+        dialog.selectPoint(0);
+        fenrik::test::savePng(&dialog, QStringLiteral("monitor_recognition_points_en.png"));
+        EXPECT_TRUE(dialog.confirmButton()->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    const int before = moves().size();
+    recognize->click();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shownPoints, 1);
+    EXPECT_EQ(probe->recognitionProbeType(), BossCorner);
+    // The two capture stops, then the rise, the move across and the descent to the point.
+    const QList<QByteArray> sent = moves().mid(before);
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_TRUE(sent.at(sent.size() - 3).startsWith("G90 G0 Z"));
+    EXPECT_NEAR(word(sent.at(sent.size() - 2), 'X'), 120 + 5 - 20, 1e-6);
+    EXPECT_TRUE(sent.last().startsWith("G90 G1 Z"));
+    EXPECT_EQ(probe->currentStep(), 3);
+    MachineRecognitionPoint chosen;
+    EXPECT_TRUE(probe->chosenRecognitionPoint(&chosen));
+    EXPECT_TRUE(probe->isRecognitionDriven());
+    EXPECT_FALSE(probe->isMovingToPoint());
+    fenrik::test::savePng(probe, QStringLiteral("monitor_recognition_wizard_after.png"));
+
+    // Back from there starts the choice again at the probe type.
+    probe->sltBtnBack();
+    EXPECT_EQ(probe->currentStep(), 1);
+    EXPECT_FALSE(probe->isRecognitionDriven());
 }
 
 } // namespace

@@ -114,6 +114,10 @@ WizardForm::WizardForm(QWidget *root)
     btnMainNext = new QPushButton(wgtBtn);
     btnMainNext->setObjectName(QStringLiteral("btnMainNext"));
     buttons->addWidget(btnTxtBack);
+    btnTxtRecognizeWorkpiece = new QPushButton(wgtBtn);
+    btnTxtRecognizeWorkpiece->setObjectName(QStringLiteral("btnTxtRecognizeWorkpiece"));
+    btnTxtRecognizeWorkpiece->hide();
+    buttons->addWidget(btnTxtRecognizeWorkpiece);
     buttons->addStretch();
     buttons->addWidget(btnMainNext);
     layout->addWidget(wgtBtn, 0);
@@ -255,6 +259,7 @@ void WizardForm::retranslate()
     lbl4XStartOffset->setText(translated(QT_TRANSLATE_NOOP("Probe3DTaskManager", "X Start Offset:")));
     lbl4YStartOffset->setText(translated(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Y Start Offset:")));
     lbl4SideProbingDepth->setText(translated(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Side Probing Depth:")));
+    btnTxtRecognizeWorkpiece->setText(translated(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognize Workpiece")));
 }
 
 } // namespace job::probe3d

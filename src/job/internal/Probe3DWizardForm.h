@@ -25,6 +25,8 @@ struct WizardForm
     QWidget *wgtBtn = nullptr;
     QPushButton *btnTxtBack = nullptr;
     QPushButton *btnMainNext = nullptr;
+    // Starts a camera recognition of the workpiece on the position step.
+    QPushButton *btnTxtRecognizeWorkpiece = nullptr;
     QWidget *titles[5] = {};
     QLabel *titleLabels[5] = {};
     QWidget *bodies[5] = {};

@@ -93,7 +93,8 @@ TEST_F(MainWindowGcode, AProgramOpenedFromOutsideIsDrawnOnTheControlPage)
             for (int x = 0; x < frame.width(); ++x) {
                 const QColor p = frame.pixelColor(x, y);
                 green += p.green() > 120 && p.red() < 70;
-                red += p.red() > 150 && p.green() < 70 && p.blue() < 70;
+                // Red after the depth-edge shade, which darkens a line to about half.
+                red += p.red() > 110 && p.green() < 60 && p.blue() < 60;
             }
         EXPECT_GT(green, 500);
         EXPECT_GT(red, 50);
