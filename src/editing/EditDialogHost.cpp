@@ -369,6 +369,9 @@ void EditDialogHost::sltSetCenterToCenter(bool bFlag)
 {
     m_centerToCenter = bFlag;
     controller()->setGizmoOperation(!bFlag, false, false);
+    if (!bFlag)
+        if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+            area->pcbCenterToCenterLeft();
 }
 
 void EditDialogHost::sltRotateDelta(float dX, float dY, float dZ)
@@ -425,6 +428,9 @@ void EditDialogHost::sltExitMoveMode()
 {
     m_moveMode = false;
     controller()->setGizmoOperation(false, false, false);
+    // A board alignment that had the dialog ends with it.
+    if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+        area->pcbMoveDialogClosed();
 }
 
 void EditDialogHost::sltExitRotationMode()

@@ -61,6 +61,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     controller->sceneLoaded = [this] { m_view->frameModels(); };
     connectViewSignals();
     connectChooseSignals();
+    createPcbWorkflow();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)

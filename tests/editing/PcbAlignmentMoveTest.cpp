@@ -1,0 +1,189 @@
+// The work area's move tool lent to a board's alignment moves: opened a turn after the
+// request, marked with the move it serves, closed when that move ends, and ending the move
+// when the user closes it.
+
+#include "ControllerFixture.h"
+
+#include <editing/EditDialogHost.h>
+#include <editing/MoveDlg.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <render/scene/Sigs.h>
+#include <widgets/MenuListWidget.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace controllertest {
+namespace {
+
+class PcbAlignmentMove : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        controller->viewApplication = nullptr;
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.emCurMachiningAngle = 0;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->showWarning = [](const QString &, const QString &) {};
+        area->resize(1200, 800);
+        area->show();
+        host = EditDialogHost::attach(area.get());
+        panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+        ASSERT_NE(panel, nullptr);
+        top = new PCBAlignmentWidget(1);
+        bottom = new PCBAlignmentWidget(2);
+        panel->addWidget(top);
+        panel->addWidget(bottom);
+        pcb = area->pcbWorkflowController();
+        ASSERT_NE(pcb, nullptr);
+        ASSERT_EQ(area->pcbWorkflow(), static_cast<PcbWorkflowHooks *>(pcb));
+    }
+    void TearDown() override
+    {
+        area.reset();
+        ControllerTest::TearDown();
+    }
+    int target() const
+    {
+        return host->moveDialog()->property(CutterPathDesignArea::kPcbMoveTarget).toInt();
+    }
+    bool moveOpen() const { return host->moveDialog()->isVisible(); }
+    // The deferred opening of the move tool.
+    static void nextTurn() { QCoreApplication::processEvents(); }
+    // One shown board layer of the side, made of the mesh.
+    void addLayer(PcbSourceSide side, Mesh *mesh, int id)
+    {
+        auto *graphic = new Graphics;
+        graphic->setId(id);
+        graphic->setType(2);
+        graphic->setShowState(true);
+        graphic->setListMeshesUuids({mesh->id});
+        DesignItem *item = manager->projectData().designItems[0].get();
+        QList<Graphics *> layers = item->getGraphicsList();
+        layers << graphic;
+        item->setGraphicsList(layers);
+        PcbSource source;
+        source.sourceSide = side;
+        source.layerType = PcbLayerType::Copper;
+        source.parserState.status = PcbParserStatus::Ready;
+        source.objectReference.graphicsId = id;
+        source.objectReference.referenceState = PcbReferenceState::Valid;
+        manager->projectData().pcbProject.sources << source;
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    EditDialogHost *host = nullptr;
+    QStackedWidget *panel = nullptr;
+    PCBAlignmentWidget *top = nullptr;
+    PCBAlignmentWidget *bottom = nullptr;
+    PCBWorkflowController *pcb = nullptr;
+};
+
+TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
+{
+    panel->setCurrentWidget(top);
+    auto *menuMirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
+    ASSERT_NE(menuMirror, nullptr);
+    EXPECT_FALSE(menuMirror->isEnabled()) << "the Top page gates the menu";
+
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    EXPECT_FALSE(moveOpen()) << "not before the menu has settled";
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 2);
+
+    // The user closes the dialog: the move ends and the page's button goes off.
+    host->moveDialog()->sltCloseWindow();
+    EXPECT_EQ(target(), 0);
+    EXPECT_FALSE(pcb->isTopMoveActive());
+    EXPECT_FALSE(top->isMoveTopObjectsChecked());
+
+    // Leaving the board's pages gives the menu its own states back.
+    panel->setCurrentWidget(area->pathControl());
+    EXPECT_TRUE(menuMirror->isEnabled());
+}
+
+TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
+{
+    panel->setCurrentWidget(top);
+    pcb->alignmentController()->beginRegistrationPinPlacement();
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    // Another move's end leaves it open.
+    area->endPcbMoveTarget(2);
+    area->endPcbMoveTarget(3);
+    EXPECT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    pcb->endPinPlacementMode();
+    EXPECT_FALSE(moveOpen());
+    EXPECT_EQ(target(), 0);
+    EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+
+    // A centre alignment that is not running opens nothing.
+    area->openMoveToolForPcb(3);
+    nextTurn();
+    EXPECT_FALSE(moveOpen());
+}
+
+TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 301);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 302);
+    panel->setCurrentWidget(bottom);
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(pcb->isCenterAlignmentActive());
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 3);
+    MoveDlg *dialog = host->moveDialog();
+    EXPECT_TRUE(dialog->isCenterToCenter());
+    EXPECT_EQ(pcb->alignmentController()->centerAlignmentStep(), 2);
+
+    // While it runs, a press on the move dialog elsewhere keeps the dialogs open.
+    QWidget *list = area->pathControl();
+    const QPoint aside = list->mapToGlobal(list->rect().center());
+    bool keep = false;
+    EXPECT_FALSE(area->pressClosesEditDialogs(dialog, aside, keep));
+    EXPECT_TRUE(area->pressClosesEditDialogs(list, aside, keep));
+
+    auto *prompt = dialog->findChild<QLabel *>("label_prompt_information");
+    ASSERT_NE(prompt, nullptr);
+    const QString first = prompt->text();
+    // The Bottom step again changes nothing in the dialog; the Top step shows its step.
+    emit pcb->sigCenterAlignmentStateChanged(true, 2, false);
+    EXPECT_EQ(prompt->text(), first);
+    // The Bottom pick, through the view's pick hand-off, leads to the Top step.
+    Sigs::instance()->moveFinished(bottomPad);
+    EXPECT_EQ(pcb->alignmentController()->centerAlignmentStep(), 1);
+    EXPECT_NE(prompt->text(), first) << "the dialog shows the Top step";
+    Sigs::instance()->moveFinished(topPad);
+    EXPECT_FALSE(pcb->isCenterAlignmentActive());
+    EXPECT_FALSE(moveOpen()) << "the dialog closes with the alignment";
+    EXPECT_EQ(target(), 0);
+    EXPECT_NEAR(bottomPad->worldBoundingBox().center().x, topPad->worldBoundingBox().center().x,
+                1e-4f);
+    EXPECT_TRUE(area->pressClosesEditDialogs(dialog, aside, keep)) << "over once it ended";
+}
+
+} // namespace
+} // namespace controllertest

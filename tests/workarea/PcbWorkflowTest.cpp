@@ -1,0 +1,268 @@
+// A two-sided board's workflow in the work area: the tool menu gated on the alignment pages and
+// the centre alignment that lays a picked Bottom object on a picked Top object.
+
+#include "ControllerFixture.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace controllertest {
+namespace {
+
+class PcbWorkflow : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        setUp = new QWidget;
+        setUp->setObjectName(QStringLiteral("pageSchemeSetUp"));
+        stack.addWidget(setUp);
+        top = new PCBAlignmentWidget(1);
+        bottom = new PCBAlignmentWidget(2);
+        other = new QWidget;
+        stack.addWidget(top);
+        stack.addWidget(bottom);
+        stack.addWidget(other);
+        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow->registerPage(top);
+        workflow->registerPage(bottom);
+    }
+    void TearDown() override
+    {
+        workflow.reset();
+        ControllerTest::TearDown();
+    }
+    // A board layer of the side made of the meshes, shown, in the TOP face's layer list.
+    void addLayer(PcbSourceSide side, const std::vector<Mesh *> &meshes)
+    {
+        static int nextId = 100;
+        auto *graphic = new Graphics;
+        graphic->setId(++nextId);
+        graphic->setType(2);
+        graphic->setShowState(true);
+        std::vector<std::string> ids;
+        for (Mesh *mesh : meshes)
+            ids.push_back(mesh->id);
+        graphic->setListMeshesUuids(ids);
+        DesignItem *item = manager->projectData().designItems[0].get();
+        QList<Graphics *> layers = item->getGraphicsList();
+        layers << graphic;
+        item->setGraphicsList(layers);
+        PcbSource source;
+        source.sourceSide = side;
+        source.layerType = PcbLayerType::Copper;
+        source.parserState.status = PcbParserStatus::Ready;
+        source.objectReference.graphicsId = nextId;
+        source.objectReference.referenceState = PcbReferenceState::Valid;
+        manager->projectData().pcbProject.sources << source;
+    }
+    PCBAlignmentController *alignment() const { return workflow->alignmentController(); }
+
+    QStackedWidget stack;
+    QWidget view;
+    QWidget *setUp = nullptr;
+    PCBAlignmentWidget *top = nullptr;
+    PCBAlignmentWidget *bottom = nullptr;
+    QWidget *other = nullptr;
+    std::unique_ptr<PCBWorkflowController> workflow;
+};
+
+TEST_F(PcbWorkflow, TheMenuIsGatedOnAlignmentPagesAndGetsItsOwnStatesBack)
+{
+    QWidget menu;
+    const char *names[] = {"MenuBtn_Move",   "MenuBtn_Undo",  "MenuBtn_Redo",
+                           "MenuBtn_Mirror", "MenuBtn_Scale", "MenuBtn_Basic"};
+    std::map<std::string, QPushButton *> buttons;
+    for (const char *name : names) {
+        auto *button = new QPushButton(&menu);
+        button->setObjectName(QLatin1String(name));
+        buttons[name] = button;
+    }
+    // Disabled before: one allowed on the pages, one not.
+    buttons["MenuBtn_Undo"]->setEnabled(false);
+    buttons["MenuBtn_Scale"]->setEnabled(false);
+    QAction action(nullptr);
+    const auto states = [&] {
+        std::string shown;
+        for (const char *name : names)
+            shown += buttons[name]->isEnabled() ? '1' : '0';
+        return shown + (action.isEnabled() ? "+" : "-");
+    };
+    const struct
+    {
+        int page;
+        bool readOnly;
+        const char *expected; // Move Undo Redo Mirror Scale Basic, then the action
+    } cases[] = {
+        {1, false, "111001+"}, // Top page: no mirror
+        {2, false, "111101+"}, // Bottom page: mirror too
+        {3, false, "101101-"}, // another board page: the own states, no move action
+        {0, false, "101101+"}, // the set-up page
+        {2, true, "000001-"},  // a read-only document allows nothing
+        {0, true, "101101+"},
+        {-1, false, "101101+"}, // no board page: everything as it was
+    };
+    for (const auto &c : cases) {
+        manager->projectData().pcbProject.preservedNewerSchema = c.readOnly;
+        workflow->updateMenuState(&menu, &action, c.page);
+        EXPECT_EQ(states(), c.expected) << "page " << c.page << " read-only " << c.readOnly;
+    }
+    EXPECT_FALSE(buttons["MenuBtn_Scale"]->property(PCBWorkflowController::kOriginalEnabled)
+                     .isValid());
+    EXPECT_FALSE(action.property(PCBWorkflowController::kOriginalEnabled).isValid());
+    // Outside a board project nothing is gated.
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+    manager->projectData().emSchemeType = Scheme2DCNC;
+    workflow->updateMenuState(&menu, &action, 2);
+    EXPECT_EQ(states(), "101101+");
+}
+
+TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *topOther = addBox({0, 0, 0}, {4, 4, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    Mesh *bottomRest = addBox({-20, 0, 0}, {4, 4, 1});
+    addLayer(PcbSourceSide::Top, {topPad, topOther});
+    addLayer(PcbSourceSide::Bottom, {bottomPad, bottomRest});
+    PcbFace &face = manager->projectData().pcbProject.bottomFace;
+    face.manualCorrectionTransform.state = PcbTransformState::Configured;
+    face.manualCorrectionTransform.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1};
+    scene->selectMeshes({topOther}, true);
+    const glm::vec3 restBefore = bottomRest->worldBoundingBox().center();
+    const glm::vec3 padOffset = topPad->worldBoundingBox().center() -
+                                bottomPad->worldBoundingBox().center();
+    view.setCursor(Qt::PointingHandCursor);
+
+    int requested = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigCenterAlignmentRequested,
+                     [&requested] { ++requested; });
+    struct State
+    {
+        bool active;
+        int side;
+        bool hasSource;
+    };
+    std::vector<State> states;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigCenterAlignmentStateChanged,
+                     [&states](bool active, int side, bool hasSource) {
+                         states.push_back({active, side, hasSource});
+                     });
+    stack.setCurrentWidget(bottom);
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_NE(alignment()->findChild<QObject *>(PCBAlignmentController::kSessionName), nullptr);
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Bottom reference object."));
+    EXPECT_FALSE(topPad->pickable) << "only the Bottom side is picked first";
+    EXPECT_TRUE(bottomPad->pickable);
+
+    // A Top object in the first step is taken and ignored.
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 2);
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 1);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().side, 1);
+    EXPECT_TRUE(states.back().hasSource) << "the Bottom reference is known";
+    EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Top reference object."));
+    EXPECT_TRUE(topPad->pickable);
+    EXPECT_FALSE(bottomPad->pickable);
+
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    const glm::vec3 padCentre = bottomPad->worldBoundingBox().center();
+    const glm::vec3 topCentre = topPad->worldBoundingBox().center();
+    EXPECT_NEAR(padCentre.x, topCentre.x, 1e-4f);
+    EXPECT_NEAR(padCentre.y, topCentre.y, 1e-4f);
+    // The whole Bottom side moved by the same amount, the Top side not at all.
+    const glm::vec3 restMoved = bottomRest->worldBoundingBox().center() - restBefore;
+    EXPECT_NEAR(restMoved.x, padOffset.x, 1e-4f);
+    EXPECT_NEAR(restMoved.y, padOffset.y, 1e-4f);
+    EXPECT_NEAR(restMoved.z, 0.0f, 1e-6f);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    // The correction adds the move onto the one it had.
+    ASSERT_EQ(face.manualCorrectionTransform.matrix.size(), 16);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], 1.0 + padOffset.x, 1e-4);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], 2.0 + padOffset.y, 1e-4);
+    EXPECT_EQ(face.alignmentMessage,
+              QStringLiteral("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
+                  .arg(double(padOffset.x), 0, 'f', 3)
+                  .arg(double(padOffset.y), 0, 'f', 3));
+    EXPECT_TRUE(manager->isProjectModified());
+    // Everything the session changed is back.
+    EXPECT_TRUE(topPad->pickable);
+    EXPECT_TRUE(bottomPad->pickable);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(bottom->isCenterAlignmentActive());
+    EXPECT_FALSE(states.back().active);
+}
+
+TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    auto *button = bottom->findChild<QPushButton *>("btnCenterAlignBottom");
+    ProjectData &project = manager->projectData();
+
+    // Refused: the button goes off again and no session is made.
+    const struct
+    {
+        const char *why;
+        std::function<void()> spoil;
+    } refusals[] = {
+        {"a one-sided board", [&] { project.pcbProject.boardMode = PcbBoardMode::SingleTop; }},
+        {"a read-only document", [&] { project.pcbProject.preservedNewerSchema = true; }},
+        {"past the scheme pages", [&] { project.bCurSchemeWidget = false; }},
+    };
+    stack.setCurrentWidget(bottom);
+    for (const auto &r : refusals) {
+        r.spoil();
+        button->click();
+        EXPECT_FALSE(workflow->isCenterAlignmentActive()) << r.why;
+        EXPECT_FALSE(button->isChecked()) << r.why;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.pcbProject.preservedNewerSchema = false;
+        project.bCurSchemeWidget = true;
+    }
+
+    // A Bottom reference deleted meanwhile sends the next pick back to the first step.
+    button->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    ASSERT_EQ(alignment()->centerAlignmentStep(), 1);
+    const glm::vec3 before = topPad->worldBoundingBox().center();
+    scene->removeMesh(bottomPad);
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 2);
+    EXPECT_EQ(topPad->worldBoundingBox().center(), before);
+    EXPECT_NE(project.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Confirmed);
+
+    // Another page ends it; without a session no pick is taken.
+    stack.setCurrentWidget(other);
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(workflow->handleCenterAlignmentPick(topPad));
+}
+
+} // namespace
+} // namespace controllertest
