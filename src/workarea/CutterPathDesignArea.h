@@ -359,6 +359,8 @@ public:
     // The move dialog closed, or left its centre-to-centre mode: the alignment it served ends.
     void pcbMoveDialogClosed();
     void pcbCenterToCenterLeft();
+    // The side panel shows a board alignment page: moves there stay in the board's plane.
+    bool onPcbAlignmentPage() const;
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.

@@ -78,6 +78,11 @@ void CutterPathDesignArea::createPcbWorkflow()
     setPcbWorkflow(std::move(workflow));
 }
 
+bool CutterPathDesignArea::onPcbAlignmentPage() const
+{
+    return m_pPcbWorkflow && m_sidePanel && isPCBAlignmentPage(m_sidePanel->currentWidget());
+}
+
 QWidget *CutterPathDesignArea::moveDialog() const
 {
     for (QWidget *w : findChildren<QWidget *>())

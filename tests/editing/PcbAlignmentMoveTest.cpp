@@ -108,12 +108,25 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
     nextTurn();
     ASSERT_TRUE(moveOpen());
     EXPECT_EQ(target(), 2);
+    EXPECT_FALSE(host->moveDialog()->findChild<QWidget *>("widget3D")->isVisibleTo(
+        host->moveDialog()))
+        << "moves on an alignment page keep to the board's plane";
 
     // The user closes the dialog: the move ends and the page's button goes off.
     host->moveDialog()->sltCloseWindow();
     EXPECT_EQ(target(), 0);
     EXPECT_FALSE(pcb->isTopMoveActive());
     EXPECT_FALSE(top->isMoveTopObjectsChecked());
+
+    // A selection that empties during the move ends it too.
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    nextTurn();
+    ASSERT_EQ(target(), 2);
+    scene->selection.clear();
+    Sigs::instance()->selectionCleared({});
+    EXPECT_FALSE(pcb->isTopMoveActive());
+    EXPECT_FALSE(top->isMoveTopObjectsChecked());
+    EXPECT_FALSE(moveOpen());
 
     // Leaving the board's pages gives the menu its own states back.
     panel->setCurrentWidget(area->pathControl());
