@@ -352,6 +352,9 @@ public:
     // Which alignment move the open move dialog serves, a property of the dialog: 0 none,
     // 1 registration pins, 2 the Top side's objects, 3 the centre alignment.
     static constexpr const char *kPcbMoveTarget = "pcbAlignmentMoveTarget";
+    // Board files of a board project through its workflow, at once; the project is modified
+    // when the board data changed, the files that gave nothing are told.
+    bool importPcbFiles(const QStringList &files);
     // Opens the move tool for an alignment move once the menu has settled (a turn later).
     void openMoveToolForPcb(int target);
     // Closes the move dialog when it serves that target.

@@ -5,11 +5,13 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PCBWorkflowController.h"
 #include "internal/Log.h"
 #include "internal/Texts.h"
 
 #include <logging/DisplayText.h>
 #include <platform/Job.h>
+#include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 
 #include <render/scene/Scene.h>
@@ -94,10 +96,37 @@ void ensureAxisNode(Scene *scene)
 
 void CutterPathDesignArea::importModelFiles(const QStringList &files)
 {
+    // A board project's files are its board workflow's.
+    if (ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+        importPcbFiles(files);
+        return;
+    }
     if (m_view->app())
         importNow(files, false);
     else
         m_pendingImports += files;
+}
+
+bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
+{
+    if (!m_pPcbController || files.isEmpty())
+        return false;
+    ensureAxisNode(DesignAreaController::instance()->scene());
+    ensureCurrentFace();
+    const bool viewReady = m_view->app() != nullptr;
+    if (viewReady)
+        m_view->makeCurrent();
+    const bool changed = m_pPcbController->importFiles(files);
+    if (viewReady)
+        m_view->doneCurrent();
+    if (changed) {
+        ProjectManager::instance()->setProjectModified(true);
+        m_view->frameModels();
+    }
+    const QStringList problems = m_pPcbController->importProblems();
+    if (!problems.isEmpty())
+        tellUser(tr(kImportFailed), tr(kNothingImported).arg(problems.join(QLatin1Char('\n'))));
+    return changed;
 }
 
 bool CutterPathDesignArea::isImporting() const

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class DesignAreaController;
 class PCBAlignmentController;
@@ -30,6 +31,11 @@ public:
     static constexpr const char *kOriginalEnabled = "pcbOriginalEnabled";
 
     PCBAlignmentController *alignmentController() const { return m_alignment; }
+    // Reads fabrication files (and zip archives of them) into layer entries of the current
+    // face and sources of the board document; true when the document changed. The files
+    // that gave nothing, with why, are in importProblems() afterwards.
+    bool importFiles(const QStringList &files);
+    const QStringList &importProblems() const { return m_importProblems; }
     // Binds the signals of a board page once.
     void registerPage(QWidget *page);
 
@@ -68,4 +74,5 @@ private:
     QPointer<QWidget> m_host;
     PCBAlignmentController *m_alignment = nullptr;
     int m_side = 0;
+    QStringList m_importProblems;
 };

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace controllertest {
 namespace {
@@ -196,6 +198,35 @@ TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
     EXPECT_NEAR(bottomPad->worldBoundingBox().center().x, topPad->worldBoundingBox().center().x,
                 1e-4f);
     EXPECT_TRUE(area->pressClosesEditDialogs(dialog, aside, keep)) << "over once it ended";
+}
+
+// A board project's files go to its board workflow; the ones that gave nothing are told.
+TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
+{
+    QTemporaryDir folder;
+    const auto write = [&folder](const char *name, const QByteArray &content) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    const QString good = write("pcb-B_Cu.gbl", "%FSLAX24Y24*%\n%MOMM*%\nG36*\nX0Y0D02*\n"
+                                                "X50000Y0D01*\nX50000Y50000D01*\nX0Y0D01*\n"
+                                                "G37*\nM02*\n");
+    const QString bad = write("broken.zip", "no archive");
+    QStringList told;
+    area->showWarning = [&told](const QString &title, const QString &text) {
+        told << title << text;
+    };
+    manager->setProjectModified(false);
+    area->importModelFiles({good, bad});
+    const PcbProjectState &board = manager->projectData().pcbProject;
+    ASSERT_EQ(board.sources.size(), 1);
+    EXPECT_EQ(board.sources.first().sourceSide, PcbSourceSide::Bottom);
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("Import Failed"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("broken.zip"))) << told[1].toStdString();
 }
 
 } // namespace

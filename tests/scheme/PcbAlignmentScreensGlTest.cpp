@@ -7,6 +7,7 @@
 #include "SchemeScreens.h"
 
 #include <editing/MoveDlg.h>
+#include <operations/ModeSelectorWidget.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -18,6 +19,8 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -113,6 +116,38 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
     EXPECT_FALSE(dialog->isVisible());
     expectLabelsReadable(page);
     saveScreenshot(window->grab(), QStringLiteral("pcb-centre-aligned-%1").arg(GetParam()));
+}
+
+// A board file opened in the window with the board mode: its layer is in the view.
+TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
+{
+    // A 30 x 20 mm copper pour with four pads.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
+               "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
+               "X100000Y250000D03*\nX200000Y250000D03*\nX250000Y250000D03*\nM02*\n");
+    file.close();
+    window->sltOpenProject(path);
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_TRUE(selector);
+    emit selector->sigModeSelector(ModePCB);
+    QCoreApplication::processEvents();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.emSchemeType, SchemePCB);
+    ASSERT_EQ(project.pcbProject.sources.size(), 1);
+    const PcbSource &source = project.pcbProject.sources.first();
+    EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
+    const QList<Graphics *> layers = source.primaryReferences(project);
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers.first()->getListMeshesUuids().size(), 5u);
+    Scene *view = DesignAreaController::instance()->scene();
+    ASSERT_TRUE(view);
+    EXPECT_NE(view->findMeshRecursive(layers.first()->getListMeshesUuids().front()), nullptr);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    saveScreenshot(window->grab(), QStringLiteral("pcb-board-opened-%1").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PcbAlignmentScreens,

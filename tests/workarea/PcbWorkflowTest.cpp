@@ -11,6 +11,9 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -262,6 +265,123 @@ TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
     EXPECT_FALSE(workflow->isCenterAlignmentActive());
     EXPECT_FALSE(button->isChecked());
     EXPECT_FALSE(workflow->handleCenterAlignmentPick(topPad));
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// A Gerber of one 10 mm square copper region.
+constexpr char kSquareRegion[] = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\n"
+                                 "X100000Y0D01*\nX100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\n"
+                                 "G37*\nM02*\n";
+const QString kGerbvExamples = QStringLiteral("/usr/share/doc/gerbv/examples/hellboard");
+
+class PcbImport : public PcbWorkflow
+{
+protected:
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    std::vector<Mesh *> meshesOf(const PcbSource &source) const
+    {
+        std::vector<Mesh *> found;
+        for (Graphics *graphic :
+             source.primaryReferences(manager->projectData()))
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (Mesh *mesh = scene->findMeshRecursive(id))
+                    found.push_back(mesh);
+        return found;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
+{
+    const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    ASSERT_TRUE(workflow->importFiles({square}));
+    EXPECT_TRUE(workflow->importProblems().isEmpty());
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 1);
+    const PcbSource &source = pcb.sources.first();
+    EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
+    EXPECT_EQ(source.layerType, PcbLayerType::Copper);
+    EXPECT_EQ(source.executionSide, PcbSide::Top);
+    EXPECT_EQ(source.mappingState, QStringLiteral("AutoClassified"));
+    EXPECT_EQ(source.parserState.status, PcbParserStatus::Ready);
+    EXPECT_EQ(source.sourceKind, QStringLiteral("Gerber"));
+    EXPECT_EQ(source.displayName, QStringLiteral("board-F_Cu.gtl"));
+    EXPECT_EQ(source.importContentSha256.size(), 64);
+    EXPECT_TRUE(source.machiningEnabled);
+    const std::vector<Mesh *> meshes = meshesOf(source);
+    ASSERT_EQ(meshes.size(), 1u);
+    const Box3 box = meshes.front()->worldBoundingBox();
+    EXPECT_NEAR(box.size().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(box.size().y, 10.0f, 1e-3f);
+    const QList<Graphics *> layers = manager->currentDesignItem()->getGraphicsList();
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers.first()->getType(), 2);
+    EXPECT_TRUE(layers.first()->getShowState());
+}
+
+TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool source;  // a source records the failed read
+        bool told;
+    } cases[] = {
+        {"junk.gtl", "this is no gerber at all\n", true, true},
+        {"notes.abc", "G04 hello*\n", false, true},
+        {"empty.gbl", "", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->projectData().pcbProject.sources.clear();
+        const bool changed = workflow->importFiles({write(QLatin1String(c.name), c.content)});
+        EXPECT_EQ(changed, c.source);
+        EXPECT_EQ(manager->projectData().pcbProject.sources.size(), c.source ? 1 : 0);
+        if (c.source) {
+            const PcbSource &source = manager->projectData().pcbProject.sources.first();
+            EXPECT_EQ(source.parserState.status, PcbParserStatus::Error);
+            EXPECT_FALSE(source.machiningEnabled);
+        }
+        EXPECT_EQ(!workflow->importProblems().isEmpty(), c.told);
+        EXPECT_TRUE(manager->currentDesignItem()->getGraphicsList().isEmpty());
+    }
+    // A read-only document takes nothing.
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    EXPECT_FALSE(workflow->importFiles({write(QStringLiteral("b.gtl"), kSquareRegion)}));
+}
+
+TEST_F(PcbImport, BothSidesOfARealBoard)
+{
+    if (!QDir(kGerbvExamples).exists())
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ASSERT_TRUE(workflow->importFiles({kGerbvExamples + "/hellboard.front.gbr",
+                                       kGerbvExamples + "/hellboard.back.gbr"}));
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 2);
+    for (const PcbSource &source : pcb.sources) {
+        SCOPED_TRACE(source.displayName.toStdString());
+        EXPECT_EQ(source.parserState.status, PcbParserStatus::Ready);
+        const std::vector<Mesh *> meshes = meshesOf(source);
+        ASSERT_FALSE(meshes.empty());
+        Box3 all;
+        for (Mesh *mesh : meshes)
+            all.unionWith(mesh->worldBoundingBox());
+        EXPECT_GT(all.size().x, 10.0f);
+        EXPECT_LT(all.size().x, 300.0f);
+    }
 }
 
 } // namespace
