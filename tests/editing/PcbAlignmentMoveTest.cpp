@@ -4,6 +4,8 @@
 
 #include "ControllerFixture.h"
 
+#include <support/BoardLayers.h>
+
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
 
@@ -68,25 +70,10 @@ protected:
     bool moveOpen() const { return host->moveDialog()->isVisible(); }
     // The deferred opening of the move tool.
     static void nextTurn() { QCoreApplication::processEvents(); }
-    // One shown board layer of the side, made of the mesh.
-    void addLayer(PcbSourceSide side, Mesh *mesh, int id)
+    // One board layer of the side, made of the mesh.
+    static void addLayer(PcbSourceSide side, Mesh *mesh, int id)
     {
-        auto *graphic = new Graphics;
-        graphic->setId(id);
-        graphic->setType(2);
-        graphic->setShowState(true);
-        graphic->setListMeshesUuids({mesh->id});
-        DesignItem *item = manager->projectData().designItems[0].get();
-        QList<Graphics *> layers = item->getGraphicsList();
-        layers << graphic;
-        item->setGraphicsList(layers);
-        PcbSource source;
-        source.sourceSide = side;
-        source.layerType = PcbLayerType::Copper;
-        source.parserState.status = PcbParserStatus::Ready;
-        source.objectReference.graphicsId = id;
-        source.objectReference.referenceState = PcbReferenceState::Valid;
-        manager->projectData().pcbProject.sources << source;
+        fenrik::test::addBoardLayer(side, {mesh->id}, id);
     }
 
     std::unique_ptr<CutterPathDesignArea> area;

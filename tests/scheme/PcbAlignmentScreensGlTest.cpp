@@ -6,6 +6,8 @@
 
 #include "SchemeScreens.h"
 
+#include <support/BoardLayers.h>
+
 #include <editing/MoveDlg.h>
 #include <operations/ModeSelectorWidget.h>
 #include <project/DesignItem.h>
@@ -47,23 +49,7 @@ protected:
             return nullptr;
         pad->updateMatrixWorld();
         pad->updateBoundingBox();
-        ProjectData &project = ProjectManager::instance()->projectData();
-        auto *graphic = new Graphics;
-        graphic->setId(id);
-        graphic->setType(2);
-        graphic->setShowState(true);
-        graphic->setListMeshesUuids({pad->id});
-        DesignItem *item = ProjectManager::instance()->currentDesignItem();
-        QList<Graphics *> layers = item->getGraphicsList();
-        layers << graphic;
-        item->setGraphicsList(layers);
-        PcbSource source;
-        source.sourceSide = side;
-        source.layerType = PcbLayerType::Copper;
-        source.parserState.status = PcbParserStatus::Ready;
-        source.objectReference.graphicsId = id;
-        source.objectReference.referenceState = PcbReferenceState::Valid;
-        project.pcbProject.sources << source;
+        addBoardLayer(side, {pad->id}, id);
         return pad;
     }
 };

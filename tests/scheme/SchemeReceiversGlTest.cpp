@@ -5,6 +5,7 @@
 #include "SchemeTestSupport.h"
 
 #include "../app/window/WindowTestSupport.h"
+#include "SchemeScreens.h"
 
 #include <project/Graphics.h>
 #include <render/primitives/Mesh.h>
@@ -66,10 +67,7 @@ TEST_F(SchemeReceivers, DefaultSupportSizesShowOnTheReliefPage)
 {
     CutterPathDesignArea *area = startProject(ModeRotary4Axis);
     ASSERT_TRUE(area);
-    SchemeSession *session = SchemeSession::of(area);
-    ASSERT_TRUE(session);
-    ASSERT_EQ(session->pages().size(), 1);
-    auto *page = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    Relief4DSchemeWgt *page = reliefPageOf(area);
     ASSERT_TRUE(page);
     auto *d1 = page->findChild<UnitDoubleSpinBox *>("dspbDiameter1");
     auto *d2 = page->findChild<UnitDoubleSpinBox *>("dspbDiameter2");

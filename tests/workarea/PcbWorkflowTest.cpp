@@ -3,6 +3,8 @@
 
 #include "ControllerFixture.h"
 
+#include <support/BoardLayers.h>
+
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -51,29 +53,14 @@ protected:
         workflow.reset();
         ControllerTest::TearDown();
     }
-    // A board layer of the side made of the meshes, shown, in the TOP face's layer list.
+    // A board layer of the side made of the meshes, in the TOP face's layer list.
     void addLayer(PcbSourceSide side, const std::vector<Mesh *> &meshes)
     {
         static int nextId = 100;
-        auto *graphic = new Graphics;
-        graphic->setId(++nextId);
-        graphic->setType(2);
-        graphic->setShowState(true);
         std::vector<std::string> ids;
         for (Mesh *mesh : meshes)
             ids.push_back(mesh->id);
-        graphic->setListMeshesUuids(ids);
-        DesignItem *item = manager->projectData().designItems[0].get();
-        QList<Graphics *> layers = item->getGraphicsList();
-        layers << graphic;
-        item->setGraphicsList(layers);
-        PcbSource source;
-        source.sourceSide = side;
-        source.layerType = PcbLayerType::Copper;
-        source.parserState.status = PcbParserStatus::Ready;
-        source.objectReference.graphicsId = nextId;
-        source.objectReference.referenceState = PcbReferenceState::Valid;
-        manager->projectData().pcbProject.sources << source;
+        fenrik::test::addBoardLayer(side, ids, ++nextId);
     }
     PCBAlignmentController *alignment() const { return workflow->alignmentController(); }
 
