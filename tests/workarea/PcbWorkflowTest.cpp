@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include <support/BoardLayers.h>
+#include <support/ZipBuilder.h>
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -348,6 +349,34 @@ TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
     // A read-only document takes nothing.
     manager->projectData().pcbProject.preservedNewerSchema = true;
     EXPECT_FALSE(workflow->importFiles({write(QStringLiteral("b.gtl"), kSquareRegion)}));
+}
+
+TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
+{
+    const QString archive = folder.filePath(QStringLiteral("board.zip"));
+    const auto member = [](const char *name, const QByteArray &data) {
+        fenrik::test::ZipMember m;
+        m.name = name;
+        m.data = data;
+        return m;
+    };
+    ASSERT_TRUE(fenrik::test::writeZip(archive, {member("gerbers/board-F_Cu.gtl", kSquareRegion),
+                                                 member("gerbers/board-B_Cu.gbl", kSquareRegion),
+                                                 member("readme.md", "not a board file")}));
+    const QString broken = write(QStringLiteral("broken.zip"), "PK\x03\x04 cut short");
+    ASSERT_TRUE(workflow->importFiles({archive, broken}));
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 2);
+    EXPECT_EQ(pcb.sources[0].sourceSide, PcbSourceSide::Top);
+    EXPECT_EQ(pcb.sources[1].sourceSide, PcbSourceSide::Bottom);
+    for (const PcbSource &source : pcb.sources) {
+        EXPECT_TRUE(source.originalFilePath.startsWith(QStringLiteral("zip:")))
+            << source.originalFilePath.toStdString();
+        EXPECT_EQ(meshesOf(source).size(), 1u);
+    }
+    EXPECT_EQ(pcb.boardMode, PcbBoardMode::DoubleSided);
+    ASSERT_EQ(workflow->importProblems().size(), 1);
+    EXPECT_TRUE(workflow->importProblems().first().startsWith(QStringLiteral("broken.zip: ")));
 }
 
 TEST_F(PcbImport, BothSidesOfARealBoard)
