@@ -262,8 +262,7 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, Mesh *topRefer
     PcbProjectState &pcb = project.pcbProject;
     QList<Graphics *> graphics;
     for (const PcbSource &source : pcb.sources)
-        if (source.parserState.status != PcbParserStatus::Empty &&
-            (source.sourceSide == PcbSourceSide::Bottom || isSharedBottomOutline(source)))
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
             graphics << source.referencesForSide(project, kBottom);
     const std::vector<Mesh *> moved = topLevelMeshes(m_designArea->scene(), graphics);
     if (moved.empty())
@@ -334,6 +333,20 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
 void PCBAlignmentController::beginTopObjectsMove()
 {
     m_topMove = true;
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene)
+        return;
+    // The move takes the whole Top side.
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kTop))
+            graphics << source.referencesForSide(project, kTop);
+    std::vector<std::string> ids;
+    for (const Mesh *mesh : topLevelMeshes(scene, graphics))
+        ids.push_back(mesh->id);
+    m_designArea->clearSelectionHighlight();
+    m_designArea->selectMeshesByUuid(ids);
 }
 
 void PCBAlignmentController::finishTopObjectsMove()

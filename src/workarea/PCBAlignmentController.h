@@ -40,6 +40,7 @@ public:
     void setTopActive(bool active) { m_topActive = active; }
     bool isTopActive() const { return m_topActive; }
 
+    // Selects the Top side's objects for the move.
     void beginTopObjectsMove();
     void finishTopObjectsMove();
     bool isTopObjectsMoveActive() const { return m_topMove; }

@@ -69,6 +69,8 @@ PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
             &PCBWorkflowController::sigCenterAlignmentStateChanged);
     connect(m_alignment, &PCBAlignmentController::sigViewUpdateRequested, this,
             &PCBWorkflowController::sigViewUpdateRequested);
+    connect(m_alignment, &PCBAlignmentController::sigValidityMayHaveChanged, this,
+            &PCBWorkflowController::sigMappingValidityChanged);
     if (pageStack)
         // A centre alignment belongs to the page it was started on.
         connect(pageStack, &QStackedWidget::currentChanged, this,

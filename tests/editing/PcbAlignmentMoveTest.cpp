@@ -86,6 +86,11 @@ protected:
 
 TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
 {
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 311);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 312);
+    scene->selectMeshes({bottomPad}, true);
     panel->setCurrentWidget(top);
     auto *menuMirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
     ASSERT_NE(menuMirror, nullptr);
@@ -93,6 +98,7 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
 
     top->findChild<QPushButton *>("btnMoveTopObjects")->click();
     EXPECT_TRUE(pcb->isTopMoveActive());
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad}) << "the move takes the Top side";
     EXPECT_FALSE(moveOpen()) << "not before the menu has settled";
     nextTurn();
     ASSERT_TRUE(moveOpen());
