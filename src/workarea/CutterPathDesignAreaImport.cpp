@@ -126,6 +126,12 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
     const QStringList problems = m_pPcbController->importProblems();
     if (!problems.isEmpty())
         tellUser(tr(kImportFailed), tr(kNothingImported).arg(problems.join(QLatin1Char('\n'))));
+    const QStringList imported = m_pPcbController->importedFiles();
+    QStringList failed;
+    for (const QString &file : files)
+        if (!imported.contains(file))
+            failed << file;
+    emit sigModelsImported(imported, failed);
     return changed;
 }
 

@@ -33,18 +33,6 @@ void CutterPathDesignArea::createPcbWorkflow()
         if (m_view)
             m_view->requestFrame();
     });
-    // Later: the emitting call may still be walking the lists the dialog shows.
-    connect(
-        pcb, &PCBWorkflowController::sigDerivedLayersChanged, this,
-        [this] {
-            for (QWidget *w : findChildren<QWidget *>())
-                if (w->inherits("ObjectDlg")) {
-                    const bool was = w->blockSignals(true);
-                    QMetaObject::invokeMethod(w, "reloadLists");
-                    w->blockSignals(was);
-                }
-        },
-        Qt::QueuedConnection);
     if (m_sidePanel)
         connect(m_sidePanel, &QStackedWidget::currentChanged, this,
                 &CutterPathDesignArea::refreshPcbMenuState);

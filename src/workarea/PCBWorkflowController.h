@@ -36,6 +36,8 @@ public:
     // that gave nothing, with why, are in importProblems() afterwards.
     bool importFiles(const QStringList &files);
     const QStringList &importProblems() const { return m_importProblems; }
+    // The given paths (files or archives) that gave board layers.
+    const QStringList &importedFiles() const { return m_importedFiles; }
     // Binds the signals of a board page once.
     void registerPage(QWidget *page);
 
@@ -75,4 +77,5 @@ private:
     PCBAlignmentController *m_alignment = nullptr;
     int m_side = 0;
     QStringList m_importProblems;
+    QStringList m_importedFiles;
 };

@@ -89,6 +89,8 @@ Mesh *outlineMesh(Scene *scene, const FabricationShape &shape, const std::string
 
 struct ImportFile
 {
+    // The path the caller gave: the file itself or its archive.
+    QString given;
     QString path;
     // Where the user took it from: the path, or the member of an archive.
     QString sourceKey;
@@ -100,6 +102,7 @@ struct ImportFile
 bool PCBWorkflowController::importFiles(const QStringList &files)
 {
     m_importProblems.clear();
+    m_importedFiles.clear();
     ProjectData &project = ProjectManager::instance()->projectData();
     DesignItem *item = ProjectManager::instance()->currentDesignItem();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
@@ -115,7 +118,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         if (info.isFile() && info.size() == 0)
             continue;
         if (info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0) {
-            queue.push_back({path, normalizedFilePath(path), info.fileName()});
+            queue.push_back({path, path, normalizedFilePath(path), info.fileName()});
             continue;
         }
         auto folder = std::make_unique<QTemporaryDir>();
@@ -129,7 +132,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
             continue;
         }
         for (const ZipExtractedEntry &entry : entries)
-            queue.push_back({entry.extractedPath, entry.sourceKey,
+            queue.push_back({path, entry.extractedPath, entry.sourceKey,
                              QFileInfo(entry.entryPath).fileName()});
         unpacked.push_back(std::move(folder));
     }
@@ -206,6 +209,8 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
                 source.objectReference.meshUuids << QString::fromStdString(mesh);
             source.objectReference.referenceState = PcbReferenceState::Valid;
             source.parserState.status = PcbParserStatus::Ready;
+            if (!m_importedFiles.contains(file.given))
+                m_importedFiles << file.given;
         } else {
             source.parserState.status = PcbParserStatus::Error;
             source.parserState.reason = QLatin1String(kReasonNoGeometry);

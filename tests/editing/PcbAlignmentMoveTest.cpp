@@ -8,6 +8,7 @@
 
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
+#include <editing/ObjectDlg.h>
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -212,7 +213,16 @@ TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
         told << title << text;
     };
     manager->setProjectModified(false);
+    QStringList imported;
+    QStringList failed;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigModelsImported,
+                     [&](const QStringList &in, const QStringList &out) {
+                         imported = in;
+                         failed = out;
+                     });
     area->importModelFiles({good, bad});
+    EXPECT_EQ(imported, QStringList{good});
+    EXPECT_EQ(failed, QStringList{bad});
     const PcbProjectState &board = manager->projectData().pcbProject;
     ASSERT_EQ(board.sources.size(), 1);
     EXPECT_EQ(board.sources.first().sourceSide, PcbSourceSide::Bottom);
@@ -220,6 +230,23 @@ TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
     ASSERT_EQ(told.size(), 2);
     EXPECT_EQ(told[0], QStringLiteral("Import Failed"));
     EXPECT_TRUE(told[1].contains(QStringLiteral("broken.zip"))) << told[1].toStdString();
+}
+
+// Layers the workflow derived reach the object list a turn later.
+TEST_F(PcbAlignmentMove, DerivedLayersReachTheObjectListLater)
+{
+    ObjectDlg *list = host->objectDialog();
+    const int before = list->layerCount();
+    auto *derived = new Graphics;
+    derived->setId(401);
+    derived->setName(QStringLiteral("Derived"));
+    derived->setShowState(true);
+    DesignItem *item = manager->currentDesignItem();
+    item->setGraphicsList(item->getGraphicsList() << derived);
+    emit pcb->sigDerivedLayersChanged();
+    EXPECT_EQ(list->layerCount(), before) << "not while the emitter runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->layerCount(), before + 1);
 }
 
 } // namespace
