@@ -36,6 +36,11 @@ void CutterPathDesignArea::createPcbWorkflow()
     if (m_sidePanel)
         connect(m_sidePanel, &QStackedWidget::currentChanged, this,
                 &CutterPathDesignArea::refreshPcbMenuState);
+    // Changed board data is taken as the page shown anew.
+    connect(pcb, &PCBWorkflowController::sigPCBDataChanged, this,
+            &CutterPathDesignArea::refreshPcbMenuState);
+    connect(pcb, &PCBWorkflowController::sigMappingValidityChanged, this,
+            &CutterPathDesignArea::refreshPcbMenuState);
     connect(pcb, &PCBWorkflowController::sigCenterAlignmentRequested, this,
             [this] { openMoveToolForPcb(3); });
     connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveRequested, this,

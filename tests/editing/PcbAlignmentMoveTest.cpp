@@ -124,6 +124,13 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
     EXPECT_FALSE(top->isMoveTopObjectsChecked());
     EXPECT_FALSE(moveOpen());
 
+    // Changed board data applies the page's rules again.
+    auto *scale = host->menu()->findChild<QAbstractButton *>("MenuBtn_Scale");
+    ASSERT_NE(scale, nullptr);
+    scale->setEnabled(true);
+    emit pcb->sigMappingValidityChanged();
+    EXPECT_FALSE(scale->isEnabled());
+
     // Leaving the board's pages gives the menu its own states back.
     panel->setCurrentWidget(area->pathControl());
     EXPECT_TRUE(menuMirror->isEnabled());
