@@ -4055,6 +4055,18 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>PCB import</source>
+        <translation>PCB 导入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skipped duplicate files: already imported into this project.
+%1</source>
+        <translation>已跳过重复文件：这些文件已导入到本项目中。
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>导入不完整</translation>
     </message>

@@ -4055,6 +4055,18 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>PCB import</source>
+        <translation>PCB 匯入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skipped duplicate files: already imported into this project.
+%1</source>
+        <translation>已略過重複檔案：這些檔案已匯入到本專案中。
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>匯入不完整</translation>
     </message>

@@ -36,6 +36,8 @@ public:
     // that gave nothing, with why, are in importProblems() afterwards.
     bool importFiles(const QStringList &files);
     const QStringList &importProblems() const { return m_importProblems; }
+    // The files passed over as already in the board, by name.
+    const QStringList &importSkipped() const { return m_importSkipped; }
     // The given paths (files or archives) that gave board layers.
     const QStringList &importedFiles() const { return m_importedFiles; }
     // Binds the signals of a board page once.
@@ -78,4 +80,5 @@ private:
     int m_side = 0;
     QStringList m_importProblems;
     QStringList m_importedFiles;
+    QStringList m_importSkipped;
 };

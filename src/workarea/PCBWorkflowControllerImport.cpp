@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -103,6 +104,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
 {
     m_importProblems.clear();
     m_importedFiles.clear();
+    m_importSkipped.clear();
     ProjectData &project = ProjectManager::instance()->projectData();
     DesignItem *item = ProjectManager::instance()->currentDesignItem();
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
@@ -142,6 +144,18 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
     for (const ImportFile &file : queue) {
         if (!isSupportedPcbFileSuffix(file.path)) {
             m_importProblems << file.displayName;
+            continue;
+        }
+        // The same content from the same place is in the board already.
+        const QString hash = fileContentSha256(file.path);
+        const bool repeat = std::any_of(
+            project.pcbProject.sources.begin(), project.pcbProject.sources.end(),
+            [&](const PcbSource &known) {
+                return known.originalFilePath == file.sourceKey &&
+                       known.importContentSha256 == hash && !hash.isEmpty();
+            });
+        if (repeat) {
+            m_importSkipped << file.displayName;
             continue;
         }
         PcbFabricationFile read;
@@ -190,7 +204,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
                                              : review      ? kReasonReview
                                                            : kReasonKnown);
         source.preserveImportMappingPosition = review;
-        source.importContentSha256 = fileContentSha256(file.path);
+        source.importContentSha256 = hash;
         source.parserState.capabilityVersion = QStringLiteral("legacy-import-v1");
         if (!meshIds.empty()) {
             auto *entry = new Graphics;

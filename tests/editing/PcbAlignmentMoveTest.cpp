@@ -237,6 +237,13 @@ TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
     ASSERT_EQ(told.size(), 2);
     EXPECT_EQ(told[0], QStringLiteral("Import Failed"));
     EXPECT_TRUE(told[1].contains(QStringLiteral("broken.zip"))) << told[1].toStdString();
+    // Again: the board has it already.
+    told.clear();
+    area->importModelFiles({good});
+    EXPECT_EQ(board.sources.size(), 1);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("PCB import"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("pcb-B_Cu.gbl")));
 }
 
 // Layers the workflow derived reach the object list a turn later.

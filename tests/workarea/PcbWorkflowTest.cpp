@@ -319,6 +319,23 @@ TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
     EXPECT_TRUE(layers.first()->getShowState());
 }
 
+TEST_F(PcbImport, TheSameFileAgainIsPassedOverButChangedContentIsNot)
+{
+    const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    ASSERT_TRUE(workflow->importFiles({square}));
+    EXPECT_FALSE(workflow->importFiles({square}));
+    EXPECT_EQ(workflow->importSkipped(), QStringList{QStringLiteral("board-F_Cu.gtl")});
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    EXPECT_EQ(manager->currentDesignItem()->getGraphicsList().size(), 1);
+    // A file rewritten since is read again.
+    QByteArray bigger = kSquareRegion;
+    bigger.replace("X100000Y0D01*", "X200000Y0D01*");
+    write(QStringLiteral("board-F_Cu.gtl"), bigger);
+    EXPECT_TRUE(workflow->importFiles({square}));
+    EXPECT_TRUE(workflow->importSkipped().isEmpty());
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 2);
+}
+
 TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
 {
     const struct
