@@ -9,6 +9,7 @@
 #include "PCBWorkflowController.h"
 
 #include <operations/KnifePathControl.h>
+#include <operations/PreviewWidget.h>
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
@@ -89,8 +90,11 @@ void CutterPathDesignArea::refreshPcbMenuState()
     if (!m_pPcbWorkflow)
         return;
     int index = -1;
-    if (m_sidePanel && ProjectManager::instance()->projectData().emSchemeType == SchemePCB &&
-        m_sidePanel->currentWidget() != m_pathControl) {
+    // The operations list, its parameter dialogs and the preview are no scheme pages.
+    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
+    const bool schemePage = shown && shown != m_pathControl && shown != m_dialogHost &&
+                            shown != m_previewPanel;
+    if (schemePage && ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
         index = m_sidePanel->currentIndex();
         if (m_pPcbController)
             m_pPcbController->registerPage(m_sidePanel->currentWidget());

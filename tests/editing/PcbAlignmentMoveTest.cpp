@@ -131,7 +131,12 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
     emit pcb->sigMappingValidityChanged();
     EXPECT_FALSE(scale->isEnabled());
 
-    // Leaving the board's pages gives the menu its own states back.
+    // Leaving the board's pages gives the menu its own states back, also for the pages of
+    // the operations that share the panel.
+    panel->setCurrentWidget(panel->findChild<QWidget *>("wgtPathDialogHost"));
+    EXPECT_TRUE(menuMirror->isEnabled());
+    panel->setCurrentWidget(top);
+    EXPECT_FALSE(menuMirror->isEnabled());
     panel->setCurrentWidget(area->pathControl());
     EXPECT_TRUE(menuMirror->isEnabled());
 }
