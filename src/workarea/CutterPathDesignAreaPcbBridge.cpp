@@ -53,11 +53,10 @@ void CutterPathDesignArea::createPcbWorkflow()
                 else
                     endPcbMoveTarget(1);
             });
-    connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveModeChanged, this,
-            [this](bool active) {
-                if (!active)
-                    endPcbMoveTarget(2);
-            });
+    connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveModeChanged, this, [this](bool active) {
+        if (!active)
+            endPcbMoveTarget(2);
+    });
     connect(pcb, &PCBWorkflowController::sigCenterAlignmentStateChanged, this,
             [this](bool active, int side, bool) {
                 QWidget *dialog = moveDialog();
@@ -92,8 +91,8 @@ void CutterPathDesignArea::refreshPcbMenuState()
     int index = -1;
     // The operations list, its parameter dialogs and the preview are no scheme pages.
     const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
-    const bool schemePage = shown && shown != m_pathControl && shown != m_dialogHost &&
-                            shown != m_previewPanel;
+    const bool schemePage =
+        shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel;
     if (schemePage && ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
         index = m_sidePanel->currentIndex();
         if (m_pPcbController)

@@ -155,7 +155,8 @@ void CutterPathDesignArea::onSelectionChanged()
 {
     // Nothing left to move: the board's top-objects move is over.
     if (m_pPcbWorkflow && DesignAreaController::instance()->scene()->selection.empty())
-        if (const QWidget *dialog = moveDialog(); dialog && dialog->property(kPcbMoveTarget).toInt() == 2)
+        if (const QWidget *dialog = moveDialog();
+            dialog && dialog->property(kPcbMoveTarget).toInt() == 2)
             m_pPcbWorkflow->exitTopObjectsMoveMode();
     refreshSelectionBox();
 }

@@ -52,9 +52,8 @@ public:
 
 PCBCenterAlignmentSession *sessionOf(const QObject *controller)
 {
-    return static_cast<PCBCenterAlignmentSession *>(
-        controller->findChild<QObject *>(QLatin1String(PCBAlignmentController::kSessionName),
-                                         Qt::FindDirectChildrenOnly));
+    return static_cast<PCBCenterAlignmentSession *>(controller->findChild<QObject *>(
+        QLatin1String(PCBAlignmentController::kSessionName), Qt::FindDirectChildrenOnly));
 }
 
 bool isSharedBottomOutline(const PcbSource &source)
@@ -130,8 +129,7 @@ PCBAlignmentController::~PCBAlignmentController()
 
 PCBAlignmentWidget *PCBAlignmentController::currentPage() const
 {
-    return m_pageStack ? qobject_cast<PCBAlignmentWidget *>(m_pageStack->currentWidget())
-                       : nullptr;
+    return m_pageStack ? qobject_cast<PCBAlignmentWidget *>(m_pageStack->currentWidget()) : nullptr;
 }
 
 bool PCBAlignmentController::hasCenterAlignmentSession() const
@@ -196,8 +194,8 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
             for (const Graphics *graphic : source.referencesForSide(project, side)) {
                 if (!graphic)
                     continue;
-                const bool pickable = eligible && graphic->getShowState() && side == step &&
-                                      servesStep(source, step);
+                const bool pickable =
+                    eligible && graphic->getShowState() && side == step && servesStep(source, step);
                 for (const std::string &id : graphic->getListMeshesUuids()) {
                     Mesh *root = scene->findMeshRecursive(id);
                     if (!root)

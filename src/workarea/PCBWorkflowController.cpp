@@ -219,9 +219,8 @@ void PCBWorkflowController::updateMenuState(QWidget *menuBar, QAction *action, i
             ungate(button);
     }
     // The set-up page leaves the action to the user.
-    const bool setUp =
-        gated && (pageIndex == 0 ||
-                  m_pageStack->widget(pageIndex)->objectName() == QLatin1String("pageSchemeSetUp"));
+    const bool setUp = gated && (pageIndex == 0 || m_pageStack->widget(pageIndex)->objectName() ==
+                                                       QLatin1String("pageSchemeSetUp"));
     if (gated)
         gate(action, setUp || (kind != 0 && !readOnly));
     else

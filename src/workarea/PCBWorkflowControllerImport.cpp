@@ -55,13 +55,15 @@ PcbSide executionSideFor(PcbSourceSide side)
 bool readyForMachining(const PcbSource &s)
 {
     const PcbLayerType t = s.layerType;
-    return s.parserState.status == PcbParserStatus::Ready && !s.parserState.usesRelativeCoordinates &&
+    return s.parserState.status == PcbParserStatus::Ready &&
+           !s.parserState.usesRelativeCoordinates &&
            s.parserState.unsupportedConstructs.isEmpty() &&
            s.mappingState != QLatin1String("NeedsReview") &&
            s.mappingState != QLatin1String("Conflict") && s.executionSide != PcbSide::Unassigned &&
            s.sourceSide != PcbSourceSide::Unknown &&
            (t == PcbLayerType::Copper || t == PcbLayerType::Soldermask ||
-            t == PcbLayerType::Silkscreen || t == PcbLayerType::Drill || t == PcbLayerType::Outline);
+            t == PcbLayerType::Silkscreen || t == PcbLayerType::Drill ||
+            t == PcbLayerType::Outline);
 }
 
 // One closed outline (or drill hit) of a shape as a line mesh under the current frame.
@@ -148,12 +150,12 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         }
         // The same content from the same place is in the board already.
         const QString hash = fileContentSha256(file.path);
-        const bool repeat = std::any_of(
-            project.pcbProject.sources.begin(), project.pcbProject.sources.end(),
-            [&](const PcbSource &known) {
-                return known.originalFilePath == file.sourceKey &&
-                       known.importContentSha256 == hash && !hash.isEmpty();
-            });
+        const bool repeat =
+            std::any_of(project.pcbProject.sources.begin(), project.pcbProject.sources.end(),
+                        [&](const PcbSource &known) {
+                            return known.originalFilePath == file.sourceKey &&
+                                   known.importContentSha256 == hash && !hash.isEmpty();
+                        });
         if (repeat) {
             m_importSkipped << file.displayName;
             continue;
@@ -187,10 +189,10 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         source.executionSide = executionSideFor(kind.sourceSide);
         source.sourceKind = kind.layerType == PcbLayerType::Drill ? QStringLiteral("Excellon")
                                                                   : QStringLiteral("Gerber");
-        source.classificationSource = kind.sourceSide != PcbSourceSide::Unknown ||
-                                              kind.layerType != PcbLayerType::Unknown
-                                          ? PcbClassificationSource::FileName
-                                          : PcbClassificationSource::Unknown;
+        source.classificationSource =
+            kind.sourceSide != PcbSourceSide::Unknown || kind.layerType != PcbLayerType::Unknown
+                ? PcbClassificationSource::FileName
+                : PcbClassificationSource::Unknown;
         const bool review =
             kind.conflict ||
             (kind.layerType != PcbLayerType::Ignore &&
@@ -198,8 +200,8 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
               kind.layerType == PcbLayerType::Unknown ||
               (kind.sourceSide == PcbSourceSide::SharedMechanical &&
                kind.layerType != PcbLayerType::Drill && kind.layerType != PcbLayerType::Outline)));
-        source.mappingState = review ? QStringLiteral("NeedsReview")
-                                     : QStringLiteral("AutoClassified");
+        source.mappingState =
+            review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
         source.mappingReason = QLatin1String(kind.conflict ? kReasonConflict
                                              : review      ? kReasonReview
                                                            : kReasonKnown);
@@ -235,8 +237,8 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         PcbSource &stored = project.pcbProject.sources.last();
         stored.machiningEnabled = readyForMachining(stored);
         changed = true;
-        qCDebug(lcWorkarea).noquote() << "PCB file imported:" << file.displayName
-                                      << meshIds.size() << "outlines";
+        qCDebug(lcWorkarea).noquote()
+            << "PCB file imported:" << file.displayName << meshIds.size() << "outlines";
     }
     item->setGraphicsList(layers);
     if (changed)

@@ -104,8 +104,8 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
     nextTurn();
     ASSERT_TRUE(moveOpen());
     EXPECT_EQ(target(), 2);
-    EXPECT_FALSE(host->moveDialog()->findChild<QWidget *>("widget3D")->isVisibleTo(
-        host->moveDialog()))
+    EXPECT_FALSE(
+        host->moveDialog()->findChild<QWidget *>("widget3D")->isVisibleTo(host->moveDialog()))
         << "moves on an alignment page keep to the board's plane";
 
     // The user closes the dialog: the move ends and the page's button goes off.
@@ -217,8 +217,8 @@ TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
         return file.fileName();
     };
     const QString good = write("pcb-B_Cu.gbl", "%FSLAX24Y24*%\n%MOMM*%\nG36*\nX0Y0D02*\n"
-                                                "X50000Y0D01*\nX50000Y50000D01*\nX0Y0D01*\n"
-                                                "G37*\nM02*\n");
+                                               "X50000Y0D01*\nX50000Y50000D01*\nX0Y0D01*\n"
+                                               "G37*\nM02*\n");
     const QString bad = write("broken.zip", "no archive");
     QStringList told;
     area->showWarning = [&told](const QString &title, const QString &text) {

@@ -50,8 +50,8 @@ TEST_F(SchemeReceivers, TheChosenModeGivesTheSetUpDropAreaItsFileKinds)
     {
         ModeSelectorType mode;
         int kind;
-    } cases[] = {{ModeVector2D, 1}, {Mode3DModel, 4}, {ModePCB, 3}, {ModeRelief3Axis, 2},
-                 {ModeLaser, 1}};
+    } cases[] = {
+        {ModeVector2D, 1}, {Mode3DModel, 4}, {ModePCB, 3}, {ModeRelief3Axis, 2}, {ModeLaser, 1}};
     for (const auto &c : cases) {
         CutterPathDesignArea *area = startProject(c.mode);
         ASSERT_TRUE(area);

@@ -106,16 +106,15 @@ TEST_F(PcbWorkflow, TheMenuIsGatedOnAlignmentPagesAndGetsItsOwnStatesBack)
         {3, false, "101101-"}, // another board page: the own states, no move action
         {0, false, "101101+"}, // the set-up page
         {2, true, "000001-"},  // a read-only document allows nothing
-        {0, true, "101101+"},
-        {-1, false, "101101+"}, // no board page: everything as it was
+        {0, true, "101101+"},  {-1, false, "101101+"}, // no board page: everything as it was
     };
     for (const auto &c : cases) {
         manager->projectData().pcbProject.preservedNewerSchema = c.readOnly;
         workflow->updateMenuState(&menu, &action, c.page);
         EXPECT_EQ(states(), c.expected) << "page " << c.page << " read-only " << c.readOnly;
     }
-    EXPECT_FALSE(buttons["MenuBtn_Scale"]->property(PCBWorkflowController::kOriginalEnabled)
-                     .isValid());
+    EXPECT_FALSE(
+        buttons["MenuBtn_Scale"]->property(PCBWorkflowController::kOriginalEnabled).isValid());
     EXPECT_FALSE(action.property(PCBWorkflowController::kOriginalEnabled).isValid());
     // Outside a board project nothing is gated.
     manager->projectData().pcbProject.preservedNewerSchema = false;
@@ -137,8 +136,8 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
     face.manualCorrectionTransform.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1};
     scene->selectMeshes({topOther}, true);
     const glm::vec3 restBefore = bottomRest->worldBoundingBox().center();
-    const glm::vec3 padOffset = topPad->worldBoundingBox().center() -
-                                bottomPad->worldBoundingBox().center();
+    const glm::vec3 padOffset =
+        topPad->worldBoundingBox().center() - bottomPad->worldBoundingBox().center();
     view.setCursor(Qt::PointingHandCursor);
 
     int requested = 0;
@@ -281,8 +280,7 @@ protected:
     std::vector<Mesh *> meshesOf(const PcbSource &source) const
     {
         std::vector<Mesh *> found;
-        for (Graphics *graphic :
-             source.primaryReferences(manager->projectData()))
+        for (Graphics *graphic : source.primaryReferences(manager->projectData()))
             for (const std::string &id : graphic->getListMeshesUuids())
                 if (Mesh *mesh = scene->findMeshRecursive(id))
                     found.push_back(mesh);
@@ -342,7 +340,7 @@ TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
     {
         const char *name;
         QByteArray content;
-        bool source;  // a source records the failed read
+        bool source; // a source records the failed read
         bool told;
     } cases[] = {
         {"junk.gtl", "this is no gerber at all\n", true, true},
@@ -400,8 +398,8 @@ TEST_F(PcbImport, BothSidesOfARealBoard)
 {
     if (!QDir(kGerbvExamples).exists())
         GTEST_SKIP() << "gerbv's examples are not installed";
-    ASSERT_TRUE(workflow->importFiles({kGerbvExamples + "/hellboard.front.gbr",
-                                       kGerbvExamples + "/hellboard.back.gbr"}));
+    ASSERT_TRUE(workflow->importFiles(
+        {kGerbvExamples + "/hellboard.front.gbr", kGerbvExamples + "/hellboard.back.gbr"}));
     const PcbProjectState &pcb = manager->projectData().pcbProject;
     ASSERT_EQ(pcb.sources.size(), 2);
     for (const PcbSource &source : pcb.sources) {
