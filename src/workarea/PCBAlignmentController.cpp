@@ -213,6 +213,9 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     for (const auto &[id, before] : session->pickabilityBefore)
         if (Mesh *mesh = scene->findMeshRecursive(id))
             mesh->pickable = session->pickableIds.count(id) > 0;
+    // The Bottom reference already picked stays marked while the Top one is picked.
+    if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+        reference->setState(2, true);
     m_designArea->setInteractionMode(3);
     m_designArea->setGizmoOperation(false, false, false);
     if (m_view)
@@ -313,6 +316,8 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
         for (const auto &[id, before] : session->pickabilityBefore)
             if (Mesh *mesh = scene->findMeshRecursive(id))
                 mesh->pickable = before;
+        if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+            reference->resetState();
         m_designArea->setInteractionMode(0);
     }
     if (m_view)

@@ -174,6 +174,7 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
     EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Top reference object."));
     EXPECT_TRUE(topPad->pickable);
     EXPECT_FALSE(bottomPad->pickable);
+    EXPECT_TRUE(bottomPad->selected) << "the picked Bottom reference stays marked";
 
     EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
     EXPECT_FALSE(workflow->isCenterAlignmentActive());
@@ -199,6 +200,7 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
     // Everything the session changed is back.
     EXPECT_TRUE(topPad->pickable);
     EXPECT_TRUE(bottomPad->pickable);
+    EXPECT_FALSE(bottomPad->selected);
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(bottom->isCenterAlignmentActive());
