@@ -4092,6 +4092,18 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>PCB import</source>
+        <translation>PCB 导入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skipped duplicate files: already imported into this project.
+%1</source>
+        <translation>已跳过重复文件：这些文件已导入到本项目中。
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>导入不完整</translation>
     </message>
@@ -8284,6 +8296,57 @@ attached to the tool</source>
         <location line="+11"/>
         <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
         <translation>无法发送这些设置：程序必须位于机器工作区域内，Z轴探测点必须位于程序范围内，调平网格每个方向需要2到%1个点，且高度必须为正。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBAlignmentController</name>
+    <message>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+288"/>
+        <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
+        <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBAlignmentWidget</name>
+    <message>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+106"/>
+        <source>Top Side Alignment</source>
+        <translation>顶面对齐</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the Top side&apos;s objects to where the board lies on the stock.</source>
+        <translation>将顶面的对象移动到电路板在毛坯上的位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Top Objects</source>
+        <translation>移动顶面对象</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Side Alignment</source>
+        <translation>底面对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
+        <translation>先选取底面的一个对象，再选取它应对准的顶面对象。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center Align Bottom</source>
+        <translation>底面中心对齐</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select a Bottom reference object.</source>
+        <translation>请选择底面参考对象。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a Top reference object.</source>
+        <translation>请选择顶面参考对象。</translation>
     </message>
 </context>
 <context>

@@ -4092,6 +4092,18 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>PCB import</source>
+        <translation>PCB 匯入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skipped duplicate files: already imported into this project.
+%1</source>
+        <translation>已略過重複檔案：這些檔案已匯入到本專案中。
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>匯入不完整</translation>
     </message>
@@ -8284,6 +8296,57 @@ attached to the tool</source>
         <location line="+11"/>
         <source>These settings cannot be sent: the program must lie within the machine&apos;s work area, the Z probe point within the program, and the levelling grid needs 2 to %1 points per axis and a positive height.</source>
         <translation>無法傳送這些設定：程式必須位於機器工作區域內，Z軸探測點必須位於程式範圍內，調平網格每個方向需要2到%1個點，且高度必須為正。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBAlignmentController</name>
+    <message>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+288"/>
+        <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
+        <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBAlignmentWidget</name>
+    <message>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+106"/>
+        <source>Top Side Alignment</source>
+        <translation>頂面對齊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move the Top side&apos;s objects to where the board lies on the stock.</source>
+        <translation>將頂面的物件移動到電路板在毛坯上的位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Top Objects</source>
+        <translation>移動頂面物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Side Alignment</source>
+        <translation>底面對齊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
+        <translation>先選取底面的一個物件，再選取它應對準的頂面物件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center Align Bottom</source>
+        <translation>底面中心對齊</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Select a Bottom reference object.</source>
+        <translation>請選擇底面參考物件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a Top reference object.</source>
+        <translation>請選擇頂面參考物件。</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,12 @@ EditDialogHost::~EditDialogHost()
         qApp->removeEventFilter(this);
 }
 
+bool EditDialogHost::boardPlane() const
+{
+    const auto *area = qobject_cast<const CutterPathDesignArea *>(m_page);
+    return area && area->onPcbAlignmentPage();
+}
+
 void EditDialogHost::placeMenu()
 {
     QPoint at(12, 12);
@@ -245,7 +251,7 @@ void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
         m_move->setAnchorMode(c->gizmoAnchorCode());
         m_move->show();
         c->setGizmoOperation(true, false, false);
-        m_move->set2DMode(flat);
+        m_move->set2DMode(flat || boardPlane());
         m_moveMode = true;
         break;
     case kRotate:
@@ -333,7 +339,7 @@ void EditDialogHost::refreshFromSelection()
         m_rotate->resetRelativeAngles();
     }
     if (m_moveMode) {
-        m_move->set2DMode(flat);
+        m_move->set2DMode(flat || boardPlane());
         m_move->setPosition(m_lastPosition.x, m_lastPosition.y, m_lastPosition.z);
     }
 }
@@ -369,6 +375,9 @@ void EditDialogHost::sltSetCenterToCenter(bool bFlag)
 {
     m_centerToCenter = bFlag;
     controller()->setGizmoOperation(!bFlag, false, false);
+    if (!bFlag)
+        if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+            area->pcbCenterToCenterLeft();
 }
 
 void EditDialogHost::sltRotateDelta(float dX, float dY, float dZ)
@@ -425,6 +434,9 @@ void EditDialogHost::sltExitMoveMode()
 {
     m_moveMode = false;
     controller()->setGizmoOperation(false, false, false);
+    // A board alignment that had the dialog ends with it.
+    if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+        area->pcbMoveDialogClosed();
 }
 
 void EditDialogHost::sltExitRotationMode()

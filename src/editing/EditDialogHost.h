@@ -76,6 +76,8 @@ protected:
 
 private:
     void placeMenu();
+    // A board's alignment page: the move dialog keeps to the board's plane.
+    bool boardPlane() const;
     void placeBeside(QWidget *dialog, QPoint buttonGlobalPos);
     glm::vec3 selectionSize() const;
     glm::vec3 selectionAngles() const;

@@ -15,6 +15,7 @@
 #include <widgets/MenuListWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PCBWorkflowController.h>
 
 #include <QPointer>
 
@@ -167,6 +168,15 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
                 if (!files.isEmpty())
                     dialog->showPage(ObjectDlg::fileKind(files.last()));
             });
+    // Later: the emitting call may still be walking the layers the list shows.
+    if (PCBWorkflowController *board = page->pcbWorkflowController())
+        connect(
+            board, &PCBWorkflowController::sigDerivedLayersChanged, dialog,
+            [dialog] {
+                const QSignalBlocker quiet(dialog);
+                dialog->refreshLists();
+            },
+            Qt::QueuedConnection);
     const QPointer<EditDialogHost> self(this);
     page->closeEditDialogs = [self](bool keepObjectDlg) {
         if (self)

@@ -551,15 +551,24 @@ void Relief4DSchemeWgt::loadFromProject(bool reload)
             chkSwitch_AutoTab->setChecked(saved.bAutoTab);
         }
         widgetAutoTab->setVisible(saved.bAutoTab);
-        dspbDiameter1->setValue(saved.dDiameter1);
-        dspbDiameter2->setValue(saved.dDiameter2);
-        dspbLength->setValue(saved.dLength);
+        showSupportSizes();
         wgtChooseObj->setChooseObjList(saved.lstSelectMashID, saved.nSelectObjCount, true);
         if (!saved.lstRoughTools.isEmpty() || !saved.lstFineTools.isEmpty())
             restoreToolRows(saved.lstRoughTools, saved.lstFineTools);
     }
     fitListHeight(lwRoughCutter);
     fitListHeight(lwFineCutter);
+}
+
+void Relief4DSchemeWgt::showSupportSizes()
+{
+    const Relief4DSchemeInfo &saved = record();
+    for (const auto &[box, value] :
+         {std::pair{dspbDiameter1, saved.dDiameter1}, std::pair{dspbDiameter2, saved.dDiameter2},
+          std::pair{dspbLength, saved.dLength}}) {
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    }
 }
 
 void Relief4DSchemeWgt::restoreToolRows(const QList<Tool> &rough, const QList<Tool> &fine)

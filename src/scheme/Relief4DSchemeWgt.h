@@ -36,6 +36,8 @@ public:
     // Clears both tool lists; with `reload` fills the page again from the project record.
     void loadFromProject(bool reload);
     void calculateTools();
+    // The support sizes of the project record into their boxes, nothing stored back.
+    void showSupportSizes();
     void setChosenObjects(const std::vector<std::string> &ids, int count, bool finished,
                           bool updateChooser);
     std::vector<std::string> selectedObjectIds() const;

@@ -408,6 +408,10 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
         m_area->reliefPageModelIds = [held] {
             return held ? held->selectedObjectIds() : std::vector<std::string>();
         };
+        m_area->reliefSupportSizesChanged = [held] {
+            if (held)
+                held->showSupportSizes();
+        };
     }
     emit stepsChanged();
 }

@@ -5,12 +5,15 @@
 #include "SchemeSession.h"
 #include "SchemeStepsPage.h"
 
+#include <widgets/CustomFileDragWidget.h>
+
 #include <operations/KnifePathControl.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -42,6 +45,13 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
             &CutterPathDesignArea::sltAutoscaleModelsToStock);
     connect(pageStockWgt, &ProjectBasicInfoWidget::sig3DReliefSchemeAlign, area,
             &CutterPathDesignArea::slt3DReliefSchemeAlign);
+    // The drop area takes the kinds of file the main window's chosen mode works with.
+    const QPointer<ProjectBasicInfoWidget> form = pageStockWgt;
+    area->setUpModeChosen = [form](int code) {
+        if (form)
+            form->fileDropArea()->setFileType(code);
+    };
+    pageStockWgt->fileDropArea()->setFileType(area->currentSetUpModeCode());
 
     m_summary = new ProjectBasicInfoLabelsWgt;
     if (KnifePathControl *list = area->pathControl()) {

@@ -25,6 +25,7 @@ public:
     ~CustomFileDragWidget() override;
 
     void setFileType(int type);
+    int fileType() const { return m_nFileType; }
     // Overwritten by the remembered path each time the dialog opens.
     void setStartFolder(const QString &folder);
 

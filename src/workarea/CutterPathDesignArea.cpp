@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
@@ -61,6 +62,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     controller->sceneLoaded = [this] { m_view->frameModels(); };
     connectViewSignals();
     connectChooseSignals();
+    createPcbWorkflow();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
@@ -129,6 +131,10 @@ CutterPathDesignArea::~CutterPathDesignArea()
     if (bPreviewActive && m_previewSimulation)
         m_previewSimulation->reset();
     m_hubGuard.reset();
+    // The side panel may change pages while it goes; the board workflow goes before it.
+    if (m_sidePanel)
+        QObject::disconnect(m_sidePanel, nullptr, this, nullptr);
+    m_pPcbWorkflow.reset();
     // The cards go with the page's children, after its members.
     disconnect(m_chooserGone);
     DesignAreaController::instance()->sceneReplaced = nullptr;

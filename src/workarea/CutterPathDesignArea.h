@@ -41,6 +41,7 @@ class MainWidget;
 class Paths;
 class PathDepth;
 class PcbWorkflowHooks;
+class PCBWorkflowController;
 class PreviewSimulation;
 class PreviewWidget;
 class QButtonGroup;
@@ -372,6 +373,24 @@ public:
     PcbWorkflowHooks *pcbWorkflow() const { return m_pPcbWorkflow.get(); }
     // The board side a face is machined from: TOP 1, BOTTOM 2, any other face 0.
     static int executionSideOf(int machiningAngle);
+    // The board workflow the page made for itself (CutterPathDesignAreaPcbBridge.cpp); null
+    // once another was set.
+    PCBWorkflowController *pcbWorkflowController() const;
+    // Which alignment move the open move dialog serves, a property of the dialog: 0 none,
+    // 1 registration pins, 2 the Top side's objects, 3 the centre alignment.
+    static constexpr const char *kPcbMoveTarget = "pcbAlignmentMoveTarget";
+    // Board files of a board project through its workflow, at once; the project is modified
+    // when the board data changed, the files that gave nothing are told.
+    bool importPcbFiles(const QStringList &files);
+    // Opens the move tool for an alignment move once the menu has settled (a turn later).
+    void openMoveToolForPcb(int target);
+    // Closes the move dialog when it serves that target.
+    void endPcbMoveTarget(int target);
+    // The move dialog closed, or left its centre-to-centre mode: the alignment it served ends.
+    void pcbMoveDialogClosed();
+    void pcbCenterToCenterLeft();
+    // The side panel shows a board alignment page: moves there stay in the board's plane.
+    bool onPcbAlignmentPage() const;
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -703,6 +722,11 @@ private:
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
+    QPointer<PCBWorkflowController> m_pPcbController;
+    void createPcbWorkflow();
+    QWidget *moveDialog() const;
+    // The menu rules for the side panel's page: its index on a board's page, else -1.
+    void refreshPcbMenuState();
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
     // Object choice (CutterPathDesignAreaChoose.cpp).

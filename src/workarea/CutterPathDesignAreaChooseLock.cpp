@@ -3,6 +3,8 @@
 
 #include "CutterPathDesignArea.h"
 
+#include "PcbWorkflowHooks.h"
+
 #include <operations/KnifePathControl.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -169,6 +171,13 @@ bool CutterPathDesignArea::pressClosesEditDialogs(QWidget *pressed, const QPoint
     }
     if (isInEditDialog(pressed))
         return false;
+    // A running centre alignment picks in the view and keeps its move dialog.
+    if (m_pPcbWorkflow && m_pPcbWorkflow->isCenterAlignmentActive()) {
+        const QWidget *dialog = moveDialog();
+        for (const QWidget *w = pressed; w; w = w->parentWidget())
+            if (w == m_view || (dialog && w == dialog))
+                return false;
+    }
     // The board alignment's controls work with the move dialog open.
     static const char *const boardControls[] = {"btnCenterAlignBottom", "btnMoveTopObjects",
                                                 "chkSwitchTopReference",

@@ -5,11 +5,13 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "PCBWorkflowController.h"
 #include "internal/Log.h"
 #include "internal/Texts.h"
 
 #include <logging/DisplayText.h>
 #include <platform/Job.h>
+#include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 
 #include <render/scene/Scene.h>
@@ -32,6 +34,9 @@ const char *const kImportingFile =
 const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
 const char *const kNothingImported =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
+const char *const kPcbImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "PCB import");
+const char *const kPcbSkippedDuplicates = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "Skipped duplicate files: already imported into this project.\n%1");
 const char *const kImportIncomplete =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Incomplete");
 const char *const kPartsLeftOut =
@@ -94,10 +99,47 @@ void ensureAxisNode(Scene *scene)
 
 void CutterPathDesignArea::importModelFiles(const QStringList &files)
 {
+    // A board project's files are its board workflow's.
+    if (ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+        importPcbFiles(files);
+        return;
+    }
     if (m_view->app())
         importNow(files, false);
     else
         m_pendingImports += files;
+}
+
+bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
+{
+    if (!m_pPcbController || files.isEmpty())
+        return false;
+    ensureAxisNode(DesignAreaController::instance()->scene());
+    ensureCurrentFace();
+    const bool viewReady = m_view->app() != nullptr;
+    if (viewReady)
+        m_view->makeCurrent();
+    const bool changed = m_pPcbController->importFiles(files);
+    if (viewReady)
+        m_view->doneCurrent();
+    if (changed) {
+        ProjectManager::instance()->setProjectModified(true);
+        m_view->frameModels();
+    }
+    const QStringList problems = m_pPcbController->importProblems();
+    if (!problems.isEmpty())
+        tellUser(tr(kImportFailed), tr(kNothingImported).arg(problems.join(QLatin1Char('\n'))));
+    const QStringList skipped = m_pPcbController->importSkipped();
+    if (!skipped.isEmpty())
+        tellUser(tr(kPcbImportTitle),
+                 tr(kPcbSkippedDuplicates).arg(skipped.join(QLatin1Char('\n'))));
+    const QStringList imported = m_pPcbController->importedFiles();
+    QStringList failed;
+    for (const QString &file : files)
+        if (!imported.contains(file))
+            failed << file;
+    emit sigModelsImported(imported, failed);
+    return changed;
 }
 
 bool CutterPathDesignArea::isImporting() const

@@ -3,6 +3,8 @@
 
 #include "CutterPathDesignArea.h"
 
+#include "PcbWorkflowHooks.h"
+
 #include "DesignAreaController.h"
 
 #include <render/scene/AxisNodeMesh.h>
@@ -151,6 +153,11 @@ void CutterPathDesignArea::showMousePosition()
 
 void CutterPathDesignArea::onSelectionChanged()
 {
+    // Nothing left to move: the board's top-objects move is over.
+    if (m_pPcbWorkflow && DesignAreaController::instance()->scene()->selection.empty())
+        if (const QWidget *dialog = moveDialog();
+            dialog && dialog->property(kPcbMoveTarget).toInt() == 2)
+            m_pPcbWorkflow->exitTopObjectsMoveMode();
     refreshSelectionBox();
 }
 

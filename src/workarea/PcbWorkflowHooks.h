@@ -1,6 +1,8 @@
 #pragma once
 
 class Mesh;
+class QAction;
+class QWidget;
 
 // What the work area asks of a circuit-board workflow: the board side being machined, the
 // picks of a centre alignment, and a re-check once objects have moved. A project without a
@@ -16,4 +18,15 @@ public:
     virtual bool handleCenterAlignmentPick(Mesh *mesh) = 0;
     // Objects of a board project have moved: its alignment checks their placement again.
     virtual void onObjectsMoved() = 0;
+
+    // The in-view alignment modes the work area's move tool serves.
+    virtual bool isCenterAlignmentActive() const { return false; }
+    // 2: the centre alignment waits for its Bottom reference again.
+    virtual void prepareCenterAlignmentPick(int) {}
+    virtual void endCenterAlignment() {}
+    virtual void finishPinAlignmentMove() {}
+    virtual void exitTopObjectsMoveMode() {}
+    virtual bool isTopMoveActive() const { return false; }
+    // The menu buttons and the move action for the side panel's page, -1 for none.
+    virtual void updateMenuState(QWidget *, QAction *, int) {}
 };

@@ -57,10 +57,7 @@ TEST_P(Relief4DScreens, CalculatedToolsOnTheRotaryProjectPage)
 {
     CutterPathDesignArea *area = startProject(Mode4AxisRotary);
     ASSERT_TRUE(area);
-    SchemeSession *session = SchemeSession::of(area);
-    ASSERT_TRUE(session);
-    ASSERT_EQ(session->pages().size(), 1);
-    auto *page = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    Relief4DSchemeWgt *page = reliefPageOf(area);
     ASSERT_TRUE(page);
 
     // Beside the work area, where the window's scheme panel sits.

@@ -5,6 +5,9 @@
 
 #include "../app/window/WindowTestSupport.h"
 
+#include <scheme/Relief4DSchemeWgt.h>
+#include <scheme/SchemeSession.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +15,15 @@
 #include <QTranslator>
 
 namespace fenrik::test {
+
+// The four-axis relief page, when it is the one page of the area's scheme session.
+inline Relief4DSchemeWgt *reliefPageOf(const CutterPathDesignArea *area)
+{
+    const SchemeSession *session = area ? SchemeSession::of(area) : nullptr;
+    if (!session || session->pages().size() != 1)
+        return nullptr;
+    return qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+}
 
 class LanguageWindowTest : public WindowTest, public ::testing::WithParamInterface<QString>
 {

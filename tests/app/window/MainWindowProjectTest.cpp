@@ -142,7 +142,10 @@ TEST_F(MainWindowProjectTest, ModelNameIsShownWithoutHiddenControls)
 
 TEST_F(MainWindowProjectTest, EmptyPcbImportIsNotReported)
 {
-    window->sltOpenProject(touch("board.zip"));
+    // Empty: a board file that cannot be read is the board import's to tell.
+    const QString board = files.filePath(QStringLiteral("board.zip"));
+    QFile(board).open(QIODevice::WriteOnly);
+    window->sltOpenProject(board);
     ASSERT_TRUE(chooser());
     ModalDriver driver;
     emit chooser()->sigModeSelector(ModePCB);

@@ -1,0 +1,175 @@
+// The work area's side of a board project's workflow: it lends its move tool to the three
+// alignment moves, closes the tool when the move ends, and gates its tool menu per page.
+
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+#include "PCBAlignmentController.h"
+#include "PCBAlignmentWidget.h"
+#include "PCBWorkflowController.h"
+
+#include <operations/KnifePathControl.h>
+#include <operations/PreviewWidget.h>
+#include <project/ProjectManager.h>
+#include <render/view/MainWidget.h>
+#include <widgets/MenuListWidget.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QStackedWidget>
+#include <QTimer>
+
+PCBWorkflowController *CutterPathDesignArea::pcbWorkflowController() const
+{
+    return m_pPcbController.data();
+}
+
+void CutterPathDesignArea::createPcbWorkflow()
+{
+    auto workflow = std::make_unique<PCBWorkflowController>(DesignAreaController::instance(),
+                                                            m_sidePanel, this, m_view);
+    PCBWorkflowController *pcb = workflow.get();
+    m_pPcbController = pcb;
+    connect(pcb, &PCBWorkflowController::sigViewUpdateRequested, this, [this] {
+        if (m_view)
+            m_view->requestFrame();
+    });
+    if (m_sidePanel)
+        connect(m_sidePanel, &QStackedWidget::currentChanged, this,
+                &CutterPathDesignArea::refreshPcbMenuState);
+    // Changed board data is taken as the page shown anew.
+    connect(pcb, &PCBWorkflowController::sigPCBDataChanged, this,
+            &CutterPathDesignArea::refreshPcbMenuState);
+    connect(pcb, &PCBWorkflowController::sigMappingValidityChanged, this,
+            &CutterPathDesignArea::refreshPcbMenuState);
+    connect(pcb, &PCBWorkflowController::sigCenterAlignmentRequested, this,
+            [this] { openMoveToolForPcb(3); });
+    connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveRequested, this,
+            [this] { openMoveToolForPcb(2); });
+    connect(pcb, &PCBWorkflowController::sigRegistrationPinPlacementModeChanged, this,
+            [this](bool active) {
+                if (active)
+                    openMoveToolForPcb(1);
+                else
+                    endPcbMoveTarget(1);
+            });
+    connect(pcb, &PCBWorkflowController::sigTopAlignmentMoveModeChanged, this, [this](bool active) {
+        if (!active)
+            endPcbMoveTarget(2);
+    });
+    connect(pcb, &PCBWorkflowController::sigCenterAlignmentStateChanged, this,
+            [this](bool active, int side, bool) {
+                QWidget *dialog = moveDialog();
+                if (!dialog || dialog->property(kPcbMoveTarget).toInt() != 3)
+                    return;
+                if (!active)
+                    endPcbMoveTarget(3);
+                else if (side == 1)
+                    // The dialog shows its next step: the Top reference.
+                    QMetaObject::invokeMethod(dialog, "sltUpdateMoveDlgInfo", Q_ARG(int, 1));
+            });
+    setPcbWorkflow(std::move(workflow));
+}
+
+bool CutterPathDesignArea::onPcbAlignmentPage() const
+{
+    return m_pPcbWorkflow && m_sidePanel && isPCBAlignmentPage(m_sidePanel->currentWidget());
+}
+
+QWidget *CutterPathDesignArea::moveDialog() const
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->inherits("MoveDlg"))
+            return w;
+    return nullptr;
+}
+
+void CutterPathDesignArea::refreshPcbMenuState()
+{
+    if (!m_pPcbWorkflow)
+        return;
+    int index = -1;
+    // The operations list, its parameter dialogs and the preview are no scheme pages.
+    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
+    const bool schemePage =
+        shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel;
+    if (schemePage && ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+        index = m_sidePanel->currentIndex();
+        if (m_pPcbController)
+            m_pPcbController->registerPage(m_sidePanel->currentWidget());
+    }
+    m_pPcbWorkflow->updateMenuState(findChild<MenuListWidget *>(), m_modeActions[1], index);
+}
+
+void CutterPathDesignArea::openMoveToolForPcb(int target)
+{
+    auto *menu = findChild<MenuListWidget *>();
+    if (!menu || !m_pPcbWorkflow)
+        return;
+    menu->setEnabled(true);
+    m_pPcbWorkflow->updateMenuState(menu, m_modeActions[1],
+                                    m_sidePanel ? m_sidePanel->currentIndex() : -1);
+    auto *button = menu->findChild<QAbstractButton *>(QStringLiteral("MenuBtn_Move"));
+    if (!button)
+        return;
+    // Unchecked first, so that the click opens the dialog rather than closing it.
+    menu->sltCloseMenuCheckable(QStringLiteral("MoveDlg"));
+    QTimer::singleShot(0, button, [this, target, button] {
+        if (!m_pPcbWorkflow)
+            return;
+        if (target == 3 && !m_pPcbWorkflow->isCenterAlignmentActive())
+            return;
+        if (!button->isEnabled())
+            return;
+        button->click();
+        QWidget *dialog = moveDialog();
+        if (dialog && dialog->isVisible())
+            dialog->setProperty(kPcbMoveTarget, target);
+        if (target != 3)
+            return;
+        if (dialog && !m_bCenterToCenter)
+            QMetaObject::invokeMethod(dialog, "on_btnAlignCenter_clicked");
+        m_pPcbWorkflow->prepareCenterAlignmentPick(2);
+    });
+}
+
+void CutterPathDesignArea::endPcbMoveTarget(int target)
+{
+    QWidget *dialog = moveDialog();
+    if (!dialog || dialog->property(kPcbMoveTarget).toInt() != target)
+        return;
+    dialog->setProperty(kPcbMoveTarget, 0);
+    QMetaObject::invokeMethod(dialog, "sltCloseWindow");
+}
+
+void CutterPathDesignArea::pcbMoveDialogClosed()
+{
+    QWidget *dialog = moveDialog();
+    if (!dialog || !m_pPcbWorkflow)
+        return;
+    const int target = dialog->property(kPcbMoveTarget).toInt();
+    dialog->setProperty(kPcbMoveTarget, 0);
+    switch (target) {
+    case 1:
+        m_pPcbWorkflow->finishPinAlignmentMove();
+        break;
+    case 2:
+        m_pPcbWorkflow->exitTopObjectsMoveMode();
+        break;
+    case 3:
+        m_pPcbWorkflow->endCenterAlignment();
+        break;
+    default:
+        break;
+    }
+}
+
+void CutterPathDesignArea::pcbCenterToCenterLeft()
+{
+    if (!m_pPcbWorkflow || !m_pPcbWorkflow->isCenterAlignmentActive())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pPcbWorkflow)
+            m_pPcbWorkflow->endCenterAlignment();
+    });
+}

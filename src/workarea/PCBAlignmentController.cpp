@@ -1,0 +1,374 @@
+#include "PCBAlignmentController.h"
+
+#include "DesignAreaController.h"
+#include "PCBAlignmentWidget.h"
+#include "internal/Log.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/Paths.h>
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+
+#include <QCursor>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTop = static_cast<int>(PcbSide::Top);
+constexpr int kBottom = static_cast<int>(PcbSide::Bottom);
+// Centres farther apart than this after the move: the move did not take.
+constexpr float kAlignTolerance = 0.05f;
+
+// What one centre alignment changed for its picks and what it gives back at its end.
+class PCBCenterAlignmentSession : public QObject
+{
+public:
+    explicit PCBCenterAlignmentSession(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QLatin1String(PCBAlignmentController::kSessionName));
+    }
+
+    QPointer<PCBAlignmentWidget> page;
+    int step = kBottom;
+    std::string bottomReferenceId;
+    std::set<std::string> pickableIds;
+    // The first pickable flag seen for each mesh the session has touched.
+    std::map<std::string, bool> pickabilityBefore;
+    std::vector<std::string> savedSelection;
+    QCursor savedCursor;
+};
+
+PCBCenterAlignmentSession *sessionOf(const QObject *controller)
+{
+    return static_cast<PCBCenterAlignmentSession *>(controller->findChild<QObject *>(
+        QLatin1String(PCBAlignmentController::kSessionName), Qt::FindDirectChildrenOnly));
+}
+
+bool isSharedBottomOutline(const PcbSource &source)
+{
+    return source.sourceSide == PcbSourceSide::SharedMechanical &&
+           source.layerType == PcbLayerType::Outline &&
+           source.sharedBottomObjectReference.referenceState == PcbReferenceState::Valid;
+}
+
+bool servesStep(const PcbSource &source, int step)
+{
+    if (step == kBottom)
+        return source.sourceSide == PcbSourceSide::Bottom || isSharedBottomOutline(source);
+    return source.sourceSide == PcbSourceSide::Top ||
+           source.sourceSide == PcbSourceSide::SharedMechanical;
+}
+
+// The meshes of the graphics none of whose ancestors is among them, in order.
+std::vector<Mesh *> topLevelMeshes(Scene *scene, const QList<Graphics *> &graphics)
+{
+    std::vector<Mesh *> found;
+    std::set<Mesh *> all;
+    for (const Graphics *graphic : graphics)
+        if (graphic)
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (Mesh *mesh = scene->findMeshRecursive(id); mesh && all.insert(mesh).second)
+                    found.push_back(mesh);
+    std::vector<Mesh *> top;
+    for (Mesh *mesh : found) {
+        bool below = false;
+        for (const Mesh *up = mesh->parent; up && !below; up = up->parent)
+            below = all.count(const_cast<Mesh *>(up)) > 0;
+        if (!below)
+            top.push_back(mesh);
+    }
+    return top;
+}
+
+glm::mat4 matrixOf(const PcbTransform &transform)
+{
+    glm::mat4 m(1.0f);
+    if (transform.state != PcbTransformState::Configured || transform.matrix.size() != 16)
+        return m;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            m[c][r] = static_cast<float>(transform.matrix[c * 4 + r]);
+    return m;
+}
+
+void store(PcbTransform &transform, const glm::mat4 &m)
+{
+    QList<double> values;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            values << double(m[c][r]);
+    transform.matrix = values;
+    transform.state = PcbTransformState::Configured;
+}
+
+} // namespace
+
+PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
+                                               QStackedWidget *pageStack, QWidget *view,
+                                               QObject *parent)
+    : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
+{
+}
+
+PCBAlignmentController::~PCBAlignmentController()
+{
+    stopCenterAlignment(false);
+}
+
+PCBAlignmentWidget *PCBAlignmentController::currentPage() const
+{
+    return m_pageStack ? qobject_cast<PCBAlignmentWidget *>(m_pageStack->currentWidget()) : nullptr;
+}
+
+bool PCBAlignmentController::hasCenterAlignmentSession() const
+{
+    return sessionOf(this) != nullptr;
+}
+
+int PCBAlignmentController::centerAlignmentStep() const
+{
+    const PCBCenterAlignmentSession *session = sessionOf(this);
+    return session ? session->step : 0;
+}
+
+void PCBAlignmentController::startCenterAlignment()
+{
+    PCBAlignmentWidget *page = currentPage();
+    if (hasCenterAlignmentSession() || !page)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    if (page->pageKind() != kBottom || !m_designArea || project.emSchemeType != SchemePCB ||
+        !project.bCurSchemeWidget || pcb.boardMode != PcbBoardMode::DoubleSided ||
+        pcb.preservedNewerSchema) {
+        page->setCenterAlignmentActive(false);
+        return;
+    }
+    Scene *scene = m_designArea->scene();
+    if (!scene)
+        return;
+    auto *session = new PCBCenterAlignmentSession(this);
+    session->page = page;
+    if (m_view)
+        session->savedCursor = m_view->cursor();
+    for (const Mesh *mesh : scene->selection)
+        if (mesh)
+            session->savedSelection.push_back(mesh->id);
+    page->setCenterAlignmentActive(true);
+    emit sigCenterAlignmentRequested();
+    enterCenterAlignmentStep(kBottom);
+}
+
+void PCBAlignmentController::enterCenterAlignmentStep(int step)
+{
+    PCBCenterAlignmentSession *session = sessionOf(this);
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!session || (step != kTop && step != kBottom) ||
+        (step == kTop && session->bottomReferenceId.empty()) || !scene)
+        return;
+    session->step = step;
+    if (step == kBottom)
+        session->bottomReferenceId.clear();
+    if (session->page)
+        session->page->setCenterAlignmentPrompt(step);
+    m_designArea->clearSelectionHighlight();
+    session->pickableIds.clear();
+
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    for (const PcbSource &source : project.pcbProject.sources) {
+        const bool eligible = source.layerType != PcbLayerType::Ignore &&
+                              source.parserState.status != PcbParserStatus::Empty;
+        for (int side : {kTop, kBottom}) {
+            for (const Graphics *graphic : source.referencesForSide(project, side)) {
+                if (!graphic)
+                    continue;
+                const bool pickable =
+                    eligible && graphic->getShowState() && side == step && servesStep(source, step);
+                for (const std::string &id : graphic->getListMeshesUuids()) {
+                    Mesh *root = scene->findMeshRecursive(id);
+                    if (!root)
+                        continue;
+                    root->traverse([&](Mesh *mesh) {
+                        session->pickabilityBefore.emplace(mesh->id, mesh->pickable);
+                        if (pickable)
+                            session->pickableIds.insert(mesh->id);
+                    });
+                }
+            }
+        }
+    }
+    // Only the step's own side can be picked now.
+    for (const auto &[id, before] : session->pickabilityBefore)
+        if (Mesh *mesh = scene->findMeshRecursive(id))
+            mesh->pickable = session->pickableIds.count(id) > 0;
+    // The Bottom reference already picked stays marked while the Top one is picked.
+    if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+        reference->setState(2, true);
+    m_designArea->setInteractionMode(3);
+    m_designArea->setGizmoOperation(false, false, false);
+    if (m_view)
+        m_view->setCursor(Qt::CrossCursor);
+    emit sigCenterAlignmentStateChanged(true, step, !session->bottomReferenceId.empty());
+    emit sigViewUpdateRequested();
+}
+
+bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
+{
+    PCBCenterAlignmentSession *session = sessionOf(this);
+    if (!session)
+        return false;
+    if (!mesh || !mesh->visible || !session->pickableIds.count(mesh->id))
+        return true;
+    if (session->step == kBottom) {
+        session->bottomReferenceId = mesh->id;
+        enterCenterAlignmentStep(kTop);
+        return true;
+    }
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    Mesh *bottom = scene ? scene->findMeshRecursive(session->bottomReferenceId) : nullptr;
+    if (!bottom) {
+        enterCenterAlignmentStep(kBottom);
+        return true;
+    }
+    if (alignBottomOn(bottom, mesh)) {
+        ProjectManager::instance()->setProjectModified(true);
+        stopCenterAlignment(true);
+        emit sigValidityMayHaveChanged();
+        emit sigViewUpdateRequested();
+    }
+    return true;
+}
+
+bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, Mesh *topReference)
+{
+    const glm::vec3 cb = bottomReference->worldBoundingBox().center();
+    const glm::vec3 ct = topReference->worldBoundingBox().center();
+    const float dx = ct.x - cb.x;
+    const float dy = ct.y - cb.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return false;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : pcb.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
+            graphics << source.referencesForSide(project, kBottom);
+    const std::vector<Mesh *> moved = topLevelMeshes(m_designArea->scene(), graphics);
+    if (moved.empty())
+        return false;
+    const glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(dx, dy, 0.0f));
+    std::vector<glm::mat4> before;
+    for (Mesh *mesh : moved) {
+        mesh->updateMatrixWorld();
+        before.push_back(mesh->worldMatrix);
+        mesh->setMatrix(shift * before.back(), true);
+    }
+    const glm::vec3 after = bottomReference->worldBoundingBox().center();
+    if (std::abs(after.x - ct.x) > kAlignTolerance || std::abs(after.y - ct.y) > kAlignTolerance) {
+        qCDebug(lcWorkarea) << "Bottom side alignment did not take; moved back";
+        for (std::size_t i = 0; i < moved.size(); ++i)
+            moved[i]->setMatrix(before[i], true);
+        return false;
+    }
+    store(pcb.bottomFace.manualCorrectionTransform,
+          shift * matrixOf(pcb.bottomFace.manualCorrectionTransform));
+    pcb.bottomFace.alignmentState = PcbAlignmentState::Confirmed;
+    pcb.bottomFace.alignmentMessage = tr("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
+                                          .arg(double(dx), 0, 'f', 3)
+                                          .arg(double(dy), 0, 'f', 3);
+    // The Bottom side's toolpaths were made for where it was.
+    const auto item = project.designItems.find(1);
+    if (item != project.designItems.end() && item->second)
+        for (Paths *record : item->second->getPathList()) {
+            if (!record)
+                continue;
+            record->setPathState(0);
+            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+                for (const std::string &id : ids)
+                    m_designArea->setMeshDisplayMode(id, false, 1);
+        }
+    if (PCBCenterAlignmentSession *session = sessionOf(this); session && session->page)
+        session->page->setAlignmentMessage(pcb.bottomFace.alignmentMessage);
+    return true;
+}
+
+void PCBAlignmentController::stopCenterAlignment(bool notify)
+{
+    PCBCenterAlignmentSession *session = sessionOf(this);
+    if (!session)
+        return;
+    const QPointer<PCBAlignmentWidget> page = session->page;
+    const std::vector<std::string> selection = session->savedSelection;
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (scene) {
+        for (const auto &[id, before] : session->pickabilityBefore)
+            if (Mesh *mesh = scene->findMeshRecursive(id))
+                mesh->pickable = before;
+        if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+            reference->resetState();
+        m_designArea->setInteractionMode(0);
+    }
+    if (m_view)
+        m_view->setCursor(session->savedCursor);
+    delete session;
+    if (!notify)
+        return;
+    if (page)
+        page->setCenterAlignmentActive(false);
+    emit sigCenterAlignmentStateChanged(false, kBottom, false);
+    if (scene && m_designArea)
+        m_designArea->selectMeshesByUuid(selection);
+    emit sigViewUpdateRequested();
+}
+
+void PCBAlignmentController::beginTopObjectsMove()
+{
+    m_topMove = true;
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene)
+        return;
+    // The move takes the whole Top side.
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kTop))
+            graphics << source.referencesForSide(project, kTop);
+    std::vector<std::string> ids;
+    for (const Mesh *mesh : topLevelMeshes(scene, graphics))
+        ids.push_back(mesh->id);
+    m_designArea->clearSelectionHighlight();
+    m_designArea->selectMeshesByUuid(ids);
+}
+
+void PCBAlignmentController::finishTopObjectsMove()
+{
+    m_topMove = false;
+}
+
+void PCBAlignmentController::beginRegistrationPinPlacement()
+{
+    if (m_pinPlacement)
+        return;
+    m_pinPlacement = true;
+    emit sigRegistrationPinPlacementModeChanged(true);
+}
+
+void PCBAlignmentController::finishRegistrationPinPlacement()
+{
+    if (!m_pinPlacement)
+        return;
+    m_pinPlacement = false;
+    emit sigRegistrationPinPlacementModeChanged(false);
+}

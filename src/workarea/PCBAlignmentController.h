@@ -1,0 +1,69 @@
+#pragma once
+
+// The in-view alignment of a two-sided board: the centre alignment that moves the Bottom side
+// so that a picked Bottom object lies centred on a picked Top object, the top-objects move and
+// the registration-pin placement modes. The interaction state of a centre alignment is a child
+// object named "pcbCenterAlignmentSession", at most one. GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+
+class DesignAreaController;
+class Mesh;
+class PCBAlignmentWidget;
+class QStackedWidget;
+class QWidget;
+
+class PCBAlignmentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // pageStack holds the alignment pages; view is the 3D view whose cursor the picks use.
+    PCBAlignmentController(DesignAreaController *designArea, QStackedWidget *pageStack,
+                           QWidget *view, QObject *parent = nullptr);
+    ~PCBAlignmentController() override;
+
+    static constexpr const char *kSessionName = "pcbCenterAlignmentSession";
+
+    // From the Bottom page's button: refused (the button goes off again) but on the Bottom
+    // page of a two-sided board project in its scheme pages whose document is writable.
+    void startCenterAlignment();
+    void stopCenterAlignment(bool notify);
+    // 2: pick the Bottom reference (again), 1: the Top one once the Bottom one is known.
+    void enterCenterAlignmentStep(int step);
+    // True whenever a session runs: the pick is the session's, taken or ignored.
+    bool handleCenterAlignmentPick(Mesh *mesh);
+    bool hasCenterAlignmentSession() const;
+    int centerAlignmentStep() const;
+
+    void setTopActive(bool active) { m_topActive = active; }
+    bool isTopActive() const { return m_topActive; }
+
+    // Selects the Top side's objects for the move.
+    void beginTopObjectsMove();
+    void finishTopObjectsMove();
+    bool isTopObjectsMoveActive() const { return m_topMove; }
+    void beginRegistrationPinPlacement();
+    void finishRegistrationPinPlacement();
+    bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
+
+signals:
+    void sigCenterAlignmentRequested();
+    // side: the side whose reference is to be picked; hasSource: the Bottom one is known.
+    void sigCenterAlignmentStateChanged(bool active, int side, bool hasSource);
+    void sigValidityMayHaveChanged();
+    void sigViewUpdateRequested();
+    void sigRegistrationPinPlacementModeChanged(bool active);
+
+private:
+    PCBAlignmentWidget *currentPage() const;
+    bool alignBottomOn(Mesh *bottomReference, Mesh *topReference);
+
+    DesignAreaController *m_designArea = nullptr;
+    QPointer<QStackedWidget> m_pageStack;
+    QPointer<QWidget> m_view;
+    bool m_topActive = false;
+    bool m_topMove = false;
+    bool m_pinPlacement = false;
+};

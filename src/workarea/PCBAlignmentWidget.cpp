@@ -1,0 +1,137 @@
+#include "PCBAlignmentWidget.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
+    : QWidget(parent), m_kind(kind == 2 ? 2 : 1)
+{
+    setObjectName(m_kind == 1 ? QStringLiteral("pcbTopAlignmentPage")
+                              : QStringLiteral("pcbBottomAlignmentPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("lblAlignmentTitle"));
+    QFont font = m_title->font();
+    font.setBold(true);
+    m_title->setFont(font);
+    column->addWidget(m_title);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("lblAlignmentHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+    if (m_kind == 1) {
+        btnMoveTopObjects = new QPushButton(this);
+        btnMoveTopObjects->setObjectName(QStringLiteral("btnMoveTopObjects"));
+        btnMoveTopObjects->setCheckable(true);
+        column->addWidget(btnMoveTopObjects);
+        connect(btnMoveTopObjects, &QPushButton::toggled, this,
+                &PCBAlignmentWidget::sigTopObjectsMoveRequested);
+    } else {
+        btnCenterAlignBottom = new QPushButton(this);
+        btnCenterAlignBottom->setObjectName(QStringLiteral("btnCenterAlignBottom"));
+        btnCenterAlignBottom->setCheckable(true);
+        column->addWidget(btnCenterAlignBottom);
+        connect(btnCenterAlignBottom, &QPushButton::toggled, this,
+                &PCBAlignmentWidget::sigCenterAlignmentRequested);
+    }
+    m_prompt = new QLabel(this);
+    m_prompt->setObjectName(QStringLiteral("lblCenterAlignmentPrompt"));
+    m_prompt->setWordWrap(true);
+    column->addWidget(m_prompt);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("lblAlignmentMessage"));
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+    column->addStretch(1);
+    retranslateUi();
+}
+
+void PCBAlignmentWidget::setCenterAlignmentActive(bool active)
+{
+    if (!btnCenterAlignBottom)
+        return;
+    const QSignalBlocker quiet(btnCenterAlignBottom);
+    btnCenterAlignBottom->setChecked(active);
+    if (!active)
+        setCenterAlignmentPrompt(0);
+}
+
+bool PCBAlignmentWidget::isCenterAlignmentActive() const
+{
+    return btnCenterAlignBottom && btnCenterAlignBottom->isChecked();
+}
+
+void PCBAlignmentWidget::setCenterAlignmentPrompt(int step)
+{
+    m_promptStep = step == 1 || step == 2 ? step : 0;
+    retranslateUi();
+}
+
+QString PCBAlignmentWidget::centerAlignmentPrompt() const
+{
+    return m_prompt->text();
+}
+
+void PCBAlignmentWidget::setMoveTopObjectsActive(bool active)
+{
+    if (!btnMoveTopObjects)
+        return;
+    const QSignalBlocker quiet(btnMoveTopObjects);
+    btnMoveTopObjects->setChecked(active);
+}
+
+bool PCBAlignmentWidget::isMoveTopObjectsChecked() const
+{
+    return btnMoveTopObjects && btnMoveTopObjects->isChecked();
+}
+
+void PCBAlignmentWidget::setAlignmentMessage(const QString &text)
+{
+    m_message->setText(text);
+}
+
+void PCBAlignmentWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void PCBAlignmentWidget::retranslateUi()
+{
+    if (m_kind == 1) {
+        m_title->setText(tr("Top Side Alignment"));
+        m_hint->setText(tr("Move the Top side's objects to where the board lies on the stock."));
+        btnMoveTopObjects->setText(tr("Move Top Objects"));
+    } else {
+        m_title->setText(tr("Bottom Side Alignment"));
+        m_hint->setText(
+            tr("Pick an object of the Bottom side, then the Top object it must lie on."));
+        btnCenterAlignBottom->setText(tr("Center Align Bottom"));
+    }
+    switch (m_promptStep) {
+    case 2:
+        m_prompt->setText(tr("Select a Bottom reference object."));
+        break;
+    case 1:
+        m_prompt->setText(tr("Select a Top reference object."));
+        break;
+    default:
+        m_prompt->clear();
+        break;
+    }
+}
+
+bool isPCBAlignmentPage(const QWidget *widget)
+{
+    return qobject_cast<const PCBAlignmentWidget *>(widget) != nullptr;
+}
+
+int pcbAlignmentPageMode(const QWidget *widget)
+{
+    const auto *page = qobject_cast<const PCBAlignmentWidget *>(widget);
+    return page ? page->pageKind() : 0;
+}

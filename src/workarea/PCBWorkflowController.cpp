@@ -1,0 +1,228 @@
+#include "PCBWorkflowController.h"
+
+#include "DesignAreaController.h"
+#include "PCBAlignmentController.h"
+#include "PCBAlignmentWidget.h"
+
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QStackedWidget>
+#include <QVariant>
+
+namespace {
+
+constexpr char kBoundProperty[] = "pcbWorkflowControllerBound";
+
+bool allowedOnAlignmentPage(const QString &name, int kind)
+{
+    return name == QLatin1String("MenuBtn_Move") || name == QLatin1String("MenuBtn_Undo") ||
+           name == QLatin1String("MenuBtn_Redo") ||
+           (kind == 2 && name == QLatin1String("MenuBtn_Mirror"));
+}
+
+// Gives the object the wanted state, keeping its own the first time they differ.
+template <typename T> void gate(T *object, bool wanted)
+{
+    const char *key = PCBWorkflowController::kOriginalEnabled;
+    if (!object->property(key).isValid() && object->isEnabled() != wanted)
+        object->setProperty(key, object->isEnabled());
+    object->setEnabled(wanted);
+}
+
+template <typename T> void ungate(T *object)
+{
+    const char *key = PCBWorkflowController::kOriginalEnabled;
+    const QVariant original = object->property(key);
+    if (!original.isValid())
+        return;
+    object->setEnabled(original.toBool());
+    object->setProperty(key, QVariant());
+}
+
+bool readOnlyDocument()
+{
+    return ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema;
+}
+
+} // namespace
+
+PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
+                                             QStackedWidget *pageStack, QWidget *host,
+                                             QWidget *view, QObject *parent)
+    : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_host(host)
+{
+    m_alignment = new PCBAlignmentController(designArea, pageStack, view, this);
+    connect(m_alignment, &PCBAlignmentController::sigRegistrationPinPlacementModeChanged, this,
+            [this](bool active) {
+                if (active)
+                    exitTopObjectsMove();
+                emit sigRegistrationPinPlacementModeChanged(active);
+            });
+    connect(m_alignment, &PCBAlignmentController::sigCenterAlignmentRequested, this, [this] {
+        exitTopObjectsMove();
+        emit sigCenterAlignmentRequested();
+    });
+    connect(m_alignment, &PCBAlignmentController::sigCenterAlignmentStateChanged, this,
+            &PCBWorkflowController::sigCenterAlignmentStateChanged);
+    connect(m_alignment, &PCBAlignmentController::sigViewUpdateRequested, this,
+            &PCBWorkflowController::sigViewUpdateRequested);
+    connect(m_alignment, &PCBAlignmentController::sigValidityMayHaveChanged, this,
+            &PCBWorkflowController::sigMappingValidityChanged);
+    if (pageStack)
+        // A centre alignment belongs to the page it was started on.
+        connect(pageStack, &QStackedWidget::currentChanged, this,
+                [this] { m_alignment->stopCenterAlignment(true); });
+}
+
+PCBWorkflowController::~PCBWorkflowController() = default;
+
+void PCBWorkflowController::registerPage(QWidget *page)
+{
+    auto *alignment = qobject_cast<PCBAlignmentWidget *>(page);
+    if (!alignment || alignment->property(kBoundProperty).toBool())
+        return;
+    alignment->setProperty(kBoundProperty, true);
+    const QPointer<PCBAlignmentWidget> held = alignment;
+    connect(alignment, &PCBAlignmentWidget::sigTopObjectsMoveRequested, this,
+            [this, held](bool active) {
+                if (held)
+                    onTopObjectsMoveRequested(held, active);
+            });
+    connect(alignment, &PCBAlignmentWidget::sigCenterAlignmentRequested, this,
+            &PCBWorkflowController::onCenterAlignmentToggled);
+}
+
+void PCBWorkflowController::setExecutionSide(int side)
+{
+    m_side = side == 1 || side == 2 ? side : 0;
+    m_alignment->setTopActive(m_side == 1);
+}
+
+bool PCBWorkflowController::handleCenterAlignmentPick(Mesh *mesh)
+{
+    return m_alignment->handleCenterAlignmentPick(mesh);
+}
+
+void PCBWorkflowController::onCenterAlignmentRequested()
+{
+    // Nothing is placed automatically: a moved board keeps the alignment the user confirmed.
+}
+
+bool PCBWorkflowController::isCenterAlignmentActive() const
+{
+    return m_alignment->hasCenterAlignmentSession();
+}
+
+void PCBWorkflowController::prepareCenterAlignmentPick(int step)
+{
+    m_alignment->enterCenterAlignmentStep(step);
+}
+
+void PCBWorkflowController::endCenterAlignment()
+{
+    m_alignment->stopCenterAlignment(true);
+}
+
+void PCBWorkflowController::finishPinAlignmentMove()
+{
+    m_alignment->finishRegistrationPinPlacement();
+}
+
+void PCBWorkflowController::endPinPlacementMode()
+{
+    if (!m_alignment->isRegistrationPinPlacementActive())
+        return;
+    m_alignment->finishRegistrationPinPlacement();
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::exitTopObjectsMoveMode()
+{
+    exitTopObjectsMove();
+}
+
+bool PCBWorkflowController::isTopMoveActive() const
+{
+    return m_alignment->isTopObjectsMoveActive();
+}
+
+void PCBWorkflowController::onCenterAlignmentToggled(bool active)
+{
+    if (active)
+        m_alignment->startCenterAlignment();
+    else
+        m_alignment->stopCenterAlignment(true);
+}
+
+void PCBWorkflowController::onTopObjectsMoveRequested(PCBAlignmentWidget *page, bool active)
+{
+    if (page->pageKind() != 1)
+        return;
+    if (readOnlyDocument()) {
+        page->setMoveTopObjectsActive(false);
+        return;
+    }
+    if (active) {
+        m_alignment->finishRegistrationPinPlacement();
+        m_alignment->beginTopObjectsMove();
+        emit sigTopAlignmentMoveRequested();
+        return;
+    }
+    m_alignment->finishTopObjectsMove();
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
+    emit sigTopAlignmentMoveModeChanged(false);
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::exitTopObjectsMove()
+{
+    if (!m_pageStack || m_pageStack->count() == 0)
+        return;
+    bool wasOn = false;
+    for (int i = 0; i < m_pageStack->count(); ++i) {
+        auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i));
+        if (!page || page->pageKind() != 1)
+            continue;
+        wasOn = wasOn || page->isMoveTopObjectsChecked();
+        page->setMoveTopObjectsActive(false);
+    }
+    if (!wasOn && !m_alignment->isTopObjectsMoveActive())
+        return;
+    m_alignment->finishTopObjectsMove();
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
+    emit sigTopAlignmentMoveModeChanged(false);
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::updateMenuState(QWidget *menuBar, QAction *action, int pageIndex)
+{
+    if (pageIndex < 0)
+        m_alignment->stopCenterAlignment(true);
+    if (!menuBar || !action)
+        return;
+    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    const bool gated = board && m_pageStack && pageIndex >= 0 && pageIndex < m_pageStack->count();
+    const int kind = gated ? pcbAlignmentPageMode(m_pageStack->widget(pageIndex)) : 0;
+    const bool readOnly = readOnlyDocument();
+    for (QAbstractButton *button : menuBar->findChildren<QAbstractButton *>()) {
+        const QString name = button->objectName();
+        if (!name.startsWith(QLatin1String("MenuBtn_")) || name == QLatin1String("MenuBtn_Basic"))
+            continue;
+        if (kind != 0)
+            gate(button, !readOnly && allowedOnAlignmentPage(name, kind));
+        else
+            ungate(button);
+    }
+    // The set-up page leaves the action to the user.
+    const bool setUp = gated && (pageIndex == 0 || m_pageStack->widget(pageIndex)->objectName() ==
+                                                       QLatin1String("pageSchemeSetUp"));
+    if (gated)
+        gate(action, setUp || (kind != 0 && !readOnly));
+    else
+        ungate(action);
+}

@@ -1,0 +1,272 @@
+// The work area's move tool lent to a board's alignment moves: opened a turn after the
+// request, marked with the move it serves, closed when that move ends, and ending the move
+// when the user closes it.
+
+#include "ControllerFixture.h"
+
+#include <support/BoardLayers.h>
+
+#include <editing/EditDialogHost.h>
+#include <editing/MoveDlg.h>
+#include <editing/ObjectDlg.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <render/scene/Sigs.h>
+#include <widgets/MenuListWidget.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace controllertest {
+namespace {
+
+class PcbAlignmentMove : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        controller->viewApplication = nullptr;
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.emCurMachiningAngle = 0;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->showWarning = [](const QString &, const QString &) {};
+        area->resize(1200, 800);
+        area->show();
+        host = EditDialogHost::attach(area.get());
+        panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+        ASSERT_NE(panel, nullptr);
+        top = new PCBAlignmentWidget(1);
+        bottom = new PCBAlignmentWidget(2);
+        panel->addWidget(top);
+        panel->addWidget(bottom);
+        pcb = area->pcbWorkflowController();
+        ASSERT_NE(pcb, nullptr);
+        ASSERT_EQ(area->pcbWorkflow(), static_cast<PcbWorkflowHooks *>(pcb));
+    }
+    void TearDown() override
+    {
+        area.reset();
+        ControllerTest::TearDown();
+    }
+    int target() const
+    {
+        return host->moveDialog()->property(CutterPathDesignArea::kPcbMoveTarget).toInt();
+    }
+    bool moveOpen() const { return host->moveDialog()->isVisible(); }
+    // The deferred opening of the move tool.
+    static void nextTurn() { QCoreApplication::processEvents(); }
+    // One board layer of the side, made of the mesh.
+    static void addLayer(PcbSourceSide side, Mesh *mesh, int id)
+    {
+        fenrik::test::addBoardLayer(side, {mesh->id}, id);
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    EditDialogHost *host = nullptr;
+    QStackedWidget *panel = nullptr;
+    PCBAlignmentWidget *top = nullptr;
+    PCBAlignmentWidget *bottom = nullptr;
+    PCBWorkflowController *pcb = nullptr;
+};
+
+TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 311);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 312);
+    scene->selectMeshes({bottomPad}, true);
+    panel->setCurrentWidget(top);
+    auto *menuMirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
+    ASSERT_NE(menuMirror, nullptr);
+    EXPECT_FALSE(menuMirror->isEnabled()) << "the Top page gates the menu";
+
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad}) << "the move takes the Top side";
+    EXPECT_FALSE(moveOpen()) << "not before the menu has settled";
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 2);
+    EXPECT_FALSE(
+        host->moveDialog()->findChild<QWidget *>("widget3D")->isVisibleTo(host->moveDialog()))
+        << "moves on an alignment page keep to the board's plane";
+
+    // The user closes the dialog: the move ends and the page's button goes off.
+    host->moveDialog()->sltCloseWindow();
+    EXPECT_EQ(target(), 0);
+    EXPECT_FALSE(pcb->isTopMoveActive());
+    EXPECT_FALSE(top->isMoveTopObjectsChecked());
+
+    // A selection that empties during the move ends it too.
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    nextTurn();
+    ASSERT_EQ(target(), 2);
+    scene->selection.clear();
+    Sigs::instance()->selectionCleared({});
+    EXPECT_FALSE(pcb->isTopMoveActive());
+    EXPECT_FALSE(top->isMoveTopObjectsChecked());
+    EXPECT_FALSE(moveOpen());
+
+    // Changed board data applies the page's rules again.
+    auto *scale = host->menu()->findChild<QAbstractButton *>("MenuBtn_Scale");
+    ASSERT_NE(scale, nullptr);
+    scale->setEnabled(true);
+    emit pcb->sigMappingValidityChanged();
+    EXPECT_FALSE(scale->isEnabled());
+
+    // Leaving the board's pages gives the menu its own states back, also for the pages of
+    // the operations that share the panel.
+    panel->setCurrentWidget(panel->findChild<QWidget *>("wgtPathDialogHost"));
+    EXPECT_TRUE(menuMirror->isEnabled());
+    panel->setCurrentWidget(top);
+    EXPECT_FALSE(menuMirror->isEnabled());
+    panel->setCurrentWidget(area->pathControl());
+    EXPECT_TRUE(menuMirror->isEnabled());
+}
+
+TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
+{
+    panel->setCurrentWidget(top);
+    pcb->alignmentController()->beginRegistrationPinPlacement();
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    // Another move's end leaves it open.
+    area->endPcbMoveTarget(2);
+    area->endPcbMoveTarget(3);
+    EXPECT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    pcb->endPinPlacementMode();
+    EXPECT_FALSE(moveOpen());
+    EXPECT_EQ(target(), 0);
+    EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+
+    // A centre alignment that is not running opens nothing.
+    area->openMoveToolForPcb(3);
+    nextTurn();
+    EXPECT_FALSE(moveOpen());
+}
+
+TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 301);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 302);
+    panel->setCurrentWidget(bottom);
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(pcb->isCenterAlignmentActive());
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 3);
+    MoveDlg *dialog = host->moveDialog();
+    EXPECT_TRUE(dialog->isCenterToCenter());
+    EXPECT_EQ(pcb->alignmentController()->centerAlignmentStep(), 2);
+
+    // While it runs, a press on the move dialog elsewhere keeps the dialogs open.
+    QWidget *list = area->pathControl();
+    const QPoint aside = list->mapToGlobal(list->rect().center());
+    bool keep = false;
+    EXPECT_FALSE(area->pressClosesEditDialogs(dialog, aside, keep));
+    EXPECT_TRUE(area->pressClosesEditDialogs(list, aside, keep));
+
+    auto *prompt = dialog->findChild<QLabel *>("label_prompt_information");
+    ASSERT_NE(prompt, nullptr);
+    const QString first = prompt->text();
+    // The Bottom step again changes nothing in the dialog; the Top step shows its step.
+    emit pcb->sigCenterAlignmentStateChanged(true, 2, false);
+    EXPECT_EQ(prompt->text(), first);
+    // The Bottom pick, through the view's pick hand-off, leads to the Top step.
+    Sigs::instance()->moveFinished(bottomPad);
+    EXPECT_EQ(pcb->alignmentController()->centerAlignmentStep(), 1);
+    EXPECT_NE(prompt->text(), first) << "the dialog shows the Top step";
+    Sigs::instance()->moveFinished(topPad);
+    EXPECT_FALSE(pcb->isCenterAlignmentActive());
+    EXPECT_FALSE(moveOpen()) << "the dialog closes with the alignment";
+    EXPECT_EQ(target(), 0);
+    EXPECT_NEAR(bottomPad->worldBoundingBox().center().x, topPad->worldBoundingBox().center().x,
+                1e-4f);
+    EXPECT_TRUE(area->pressClosesEditDialogs(dialog, aside, keep)) << "over once it ended";
+}
+
+// A board project's files go to its board workflow; the ones that gave nothing are told.
+TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
+{
+    QTemporaryDir folder;
+    const auto write = [&folder](const char *name, const QByteArray &content) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    const QString good = write("pcb-B_Cu.gbl", "%FSLAX24Y24*%\n%MOMM*%\nG36*\nX0Y0D02*\n"
+                                               "X50000Y0D01*\nX50000Y50000D01*\nX0Y0D01*\n"
+                                               "G37*\nM02*\n");
+    const QString bad = write("broken.zip", "no archive");
+    QStringList told;
+    area->showWarning = [&told](const QString &title, const QString &text) {
+        told << title << text;
+    };
+    manager->setProjectModified(false);
+    QStringList imported;
+    QStringList failed;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigModelsImported,
+                     [&](const QStringList &in, const QStringList &out) {
+                         imported = in;
+                         failed = out;
+                     });
+    area->importModelFiles({good, bad});
+    EXPECT_EQ(imported, QStringList{good});
+    EXPECT_EQ(failed, QStringList{bad});
+    const PcbProjectState &board = manager->projectData().pcbProject;
+    ASSERT_EQ(board.sources.size(), 1);
+    EXPECT_EQ(board.sources.first().sourceSide, PcbSourceSide::Bottom);
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("Import Failed"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("broken.zip"))) << told[1].toStdString();
+    // Again: the board has it already.
+    told.clear();
+    area->importModelFiles({good});
+    EXPECT_EQ(board.sources.size(), 1);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("PCB import"));
+    EXPECT_TRUE(told[1].contains(QStringLiteral("pcb-B_Cu.gbl")));
+}
+
+// Layers the workflow derived reach the object list a turn later.
+TEST_F(PcbAlignmentMove, DerivedLayersReachTheObjectListLater)
+{
+    ObjectDlg *list = host->objectDialog();
+    const int before = list->layerCount();
+    auto *derived = new Graphics;
+    derived->setId(401);
+    derived->setName(QStringLiteral("Derived"));
+    derived->setShowState(true);
+    DesignItem *item = manager->currentDesignItem();
+    item->setGraphicsList(item->getGraphicsList() << derived);
+    emit pcb->sigDerivedLayersChanged();
+    EXPECT_EQ(list->layerCount(), before) << "not while the emitter runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->layerCount(), before + 1);
+}
+
+} // namespace
+} // namespace controllertest

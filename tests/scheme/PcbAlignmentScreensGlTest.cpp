@@ -1,0 +1,144 @@
+// The Bottom alignment page of a two-sided board in the main window on the X screen, its
+// centre alignment running with the move dialog in its centre mode, in English and
+// Simplified Chinese: no label clipped, none left English in Chinese.
+
+#include "SchemeTestSupport.h"
+
+#include "SchemeScreens.h"
+
+#include <support/BoardLayers.h>
+
+#include <editing/MoveDlg.h>
+#include <operations/ModeSelectorWidget.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+#include <workarea/DesignAreaController.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace fenrik::test {
+namespace {
+
+class PcbAlignmentScreens : public LanguageWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LanguageWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window->resize(1280, 900);
+        window->show();
+    }
+    // A shown board layer of the side: one pad.
+    Mesh *addPad(Scene *view, PcbSourceSide side, const glm::vec3 &at, int id)
+    {
+        Mesh *pad = view->createCubeMesh(glm::vec3(0.0f), 12.0f, 8.0f, 0.5f);
+        pad->setPosition(at);
+        if (!view->attachToAxisNode(pad))
+            return nullptr;
+        pad->updateMatrixWorld();
+        pad->updateBoundingBox();
+        addBoardLayer(side, {pad->id}, id);
+        return pad;
+    }
+};
+
+TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
+{
+    CutterPathDesignArea *area = startProject(ModePCB);
+    ASSERT_TRUE(area);
+    QCoreApplication::processEvents();
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.emSchemeType, SchemePCB);
+    project.bCurSchemeWidget = true;
+    project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+    Scene *view = DesignAreaController::instance()->scene();
+    ASSERT_TRUE(view && view->currentAxisNode());
+    Mesh *topPad = addPad(view, PcbSourceSide::Top, glm::vec3(30, 20, 0), 501);
+    Mesh *bottomPad = addPad(view, PcbSourceSide::Bottom, glm::vec3(5, 4, 0), 502);
+    ASSERT_TRUE(topPad && bottomPad);
+
+    auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_TRUE(panel);
+    auto *page = new PCBAlignmentWidget(2);
+    panel->addWidget(page);
+    panel->setCurrentWidget(page);
+    page->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    QCoreApplication::processEvents();
+    PCBWorkflowController *pcb = area->pcbWorkflowController();
+    ASSERT_TRUE(pcb && pcb->isCenterAlignmentActive());
+    auto *dialog = area->findChild<MoveDlg *>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(dialog->isCenterToCenter());
+    // The Bottom reference picked: the page asks for the Top one.
+    Sigs::instance()->moveFinished(bottomPad);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pcb->alignmentController()->centerAlignmentStep(), 1);
+
+    expectLabelsReadable(page);
+    expectLabelsReadable(dialog);
+    if (chinese()) {
+        EXPECT_NE(page->findChild<QPushButton *>("btnCenterAlignBottom")->text(),
+                  QStringLiteral("Center Align Bottom"));
+    }
+    saveScreenshot(window->grab(), QStringLiteral("pcb-centre-alignment-%1").arg(GetParam()));
+
+    // The Top pick ends it: the page says where the Bottom side went.
+    Sigs::instance()->moveFinished(topPad);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pcb->isCenterAlignmentActive());
+    EXPECT_FALSE(dialog->isVisible());
+    expectLabelsReadable(page);
+    saveScreenshot(window->grab(), QStringLiteral("pcb-centre-aligned-%1").arg(GetParam()));
+}
+
+// A board file opened in the window with the board mode: its layer is in the view.
+TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
+{
+    // A 30 x 20 mm copper pour with four pads.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
+               "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
+               "X100000Y250000D03*\nX200000Y250000D03*\nX250000Y250000D03*\nM02*\n");
+    file.close();
+    window->sltOpenProject(path);
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_TRUE(selector);
+    emit selector->sigModeSelector(ModePCB);
+    QCoreApplication::processEvents();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.emSchemeType, SchemePCB);
+    ASSERT_EQ(project.pcbProject.sources.size(), 1);
+    const PcbSource &source = project.pcbProject.sources.first();
+    EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
+    const QList<Graphics *> layers = source.primaryReferences(project);
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers.first()->getListMeshesUuids().size(), 5u);
+    Scene *view = DesignAreaController::instance()->scene();
+    ASSERT_TRUE(view);
+    EXPECT_NE(view->findMeshRecursive(layers.first()->getListMeshesUuids().front()), nullptr);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    saveScreenshot(window->grab(), QStringLiteral("pcb-board-opened-%1").arg(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PcbAlignmentScreens,
+                         ::testing::Values(QString("en"), QString("zh_CN")),
+                         [](const auto &language) { return language.param.toStdString(); });
+
+} // namespace
+} // namespace fenrik::test

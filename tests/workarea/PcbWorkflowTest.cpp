@@ -1,0 +1,421 @@
+// A two-sided board's workflow in the work area: the tool menu gated on the alignment pages and
+// the centre alignment that lays a picked Bottom object on a picked Top object.
+
+#include "ControllerFixture.h"
+
+#include <support/BoardLayers.h>
+#include <support/ZipBuilder.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace controllertest {
+namespace {
+
+class PcbWorkflow : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        setUp = new QWidget;
+        setUp->setObjectName(QStringLiteral("pageSchemeSetUp"));
+        stack.addWidget(setUp);
+        top = new PCBAlignmentWidget(1);
+        bottom = new PCBAlignmentWidget(2);
+        other = new QWidget;
+        stack.addWidget(top);
+        stack.addWidget(bottom);
+        stack.addWidget(other);
+        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow->registerPage(top);
+        workflow->registerPage(bottom);
+    }
+    void TearDown() override
+    {
+        workflow.reset();
+        ControllerTest::TearDown();
+    }
+    // A board layer of the side made of the meshes, in the TOP face's layer list.
+    void addLayer(PcbSourceSide side, const std::vector<Mesh *> &meshes)
+    {
+        static int nextId = 100;
+        std::vector<std::string> ids;
+        for (Mesh *mesh : meshes)
+            ids.push_back(mesh->id);
+        fenrik::test::addBoardLayer(side, ids, ++nextId);
+    }
+    PCBAlignmentController *alignment() const { return workflow->alignmentController(); }
+
+    QStackedWidget stack;
+    QWidget view;
+    QWidget *setUp = nullptr;
+    PCBAlignmentWidget *top = nullptr;
+    PCBAlignmentWidget *bottom = nullptr;
+    QWidget *other = nullptr;
+    std::unique_ptr<PCBWorkflowController> workflow;
+};
+
+TEST_F(PcbWorkflow, TheMenuIsGatedOnAlignmentPagesAndGetsItsOwnStatesBack)
+{
+    QWidget menu;
+    const char *names[] = {"MenuBtn_Move",   "MenuBtn_Undo",  "MenuBtn_Redo",
+                           "MenuBtn_Mirror", "MenuBtn_Scale", "MenuBtn_Basic"};
+    std::map<std::string, QPushButton *> buttons;
+    for (const char *name : names) {
+        auto *button = new QPushButton(&menu);
+        button->setObjectName(QLatin1String(name));
+        buttons[name] = button;
+    }
+    // Disabled before: one allowed on the pages, one not.
+    buttons["MenuBtn_Undo"]->setEnabled(false);
+    buttons["MenuBtn_Scale"]->setEnabled(false);
+    QAction action(nullptr);
+    const auto states = [&] {
+        std::string shown;
+        for (const char *name : names)
+            shown += buttons[name]->isEnabled() ? '1' : '0';
+        return shown + (action.isEnabled() ? "+" : "-");
+    };
+    const struct
+    {
+        int page;
+        bool readOnly;
+        const char *expected; // Move Undo Redo Mirror Scale Basic, then the action
+    } cases[] = {
+        {1, false, "111001+"}, // Top page: no mirror
+        {2, false, "111101+"}, // Bottom page: mirror too
+        {3, false, "101101-"}, // another board page: the own states, no move action
+        {0, false, "101101+"}, // the set-up page
+        {2, true, "000001-"},  // a read-only document allows nothing
+        {0, true, "101101+"},  {-1, false, "101101+"}, // no board page: everything as it was
+    };
+    for (const auto &c : cases) {
+        manager->projectData().pcbProject.preservedNewerSchema = c.readOnly;
+        workflow->updateMenuState(&menu, &action, c.page);
+        EXPECT_EQ(states(), c.expected) << "page " << c.page << " read-only " << c.readOnly;
+    }
+    EXPECT_FALSE(
+        buttons["MenuBtn_Scale"]->property(PCBWorkflowController::kOriginalEnabled).isValid());
+    EXPECT_FALSE(action.property(PCBWorkflowController::kOriginalEnabled).isValid());
+    // Outside a board project nothing is gated.
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+    manager->projectData().emSchemeType = Scheme2DCNC;
+    workflow->updateMenuState(&menu, &action, 2);
+    EXPECT_EQ(states(), "101101+");
+}
+
+TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *topOther = addBox({0, 0, 0}, {4, 4, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    Mesh *bottomRest = addBox({-20, 0, 0}, {4, 4, 1});
+    addLayer(PcbSourceSide::Top, {topPad, topOther});
+    addLayer(PcbSourceSide::Bottom, {bottomPad, bottomRest});
+    PcbFace &face = manager->projectData().pcbProject.bottomFace;
+    face.manualCorrectionTransform.state = PcbTransformState::Configured;
+    face.manualCorrectionTransform.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1};
+    scene->selectMeshes({topOther}, true);
+    const glm::vec3 restBefore = bottomRest->worldBoundingBox().center();
+    const glm::vec3 padOffset =
+        topPad->worldBoundingBox().center() - bottomPad->worldBoundingBox().center();
+    view.setCursor(Qt::PointingHandCursor);
+
+    int requested = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigCenterAlignmentRequested,
+                     [&requested] { ++requested; });
+    struct State
+    {
+        bool active;
+        int side;
+        bool hasSource;
+    };
+    std::vector<State> states;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigCenterAlignmentStateChanged,
+                     [&states](bool active, int side, bool hasSource) {
+                         states.push_back({active, side, hasSource});
+                     });
+    stack.setCurrentWidget(bottom);
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_NE(alignment()->findChild<QObject *>(PCBAlignmentController::kSessionName), nullptr);
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Bottom reference object."));
+    EXPECT_FALSE(topPad->pickable) << "only the Bottom side is picked first";
+    EXPECT_TRUE(bottomPad->pickable);
+
+    // A Top object in the first step is taken and ignored.
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 2);
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 1);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().side, 1);
+    EXPECT_TRUE(states.back().hasSource) << "the Bottom reference is known";
+    EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Top reference object."));
+    EXPECT_TRUE(topPad->pickable);
+    EXPECT_FALSE(bottomPad->pickable);
+    EXPECT_TRUE(bottomPad->selected) << "the picked Bottom reference stays marked";
+
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    const glm::vec3 padCentre = bottomPad->worldBoundingBox().center();
+    const glm::vec3 topCentre = topPad->worldBoundingBox().center();
+    EXPECT_NEAR(padCentre.x, topCentre.x, 1e-4f);
+    EXPECT_NEAR(padCentre.y, topCentre.y, 1e-4f);
+    // The whole Bottom side moved by the same amount, the Top side not at all.
+    const glm::vec3 restMoved = bottomRest->worldBoundingBox().center() - restBefore;
+    EXPECT_NEAR(restMoved.x, padOffset.x, 1e-4f);
+    EXPECT_NEAR(restMoved.y, padOffset.y, 1e-4f);
+    EXPECT_NEAR(restMoved.z, 0.0f, 1e-6f);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    // The correction adds the move onto the one it had.
+    ASSERT_EQ(face.manualCorrectionTransform.matrix.size(), 16);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], 1.0 + padOffset.x, 1e-4);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], 2.0 + padOffset.y, 1e-4);
+    EXPECT_EQ(face.alignmentMessage,
+              QStringLiteral("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
+                  .arg(double(padOffset.x), 0, 'f', 3)
+                  .arg(double(padOffset.y), 0, 'f', 3));
+    EXPECT_TRUE(manager->isProjectModified());
+    // Everything the session changed is back.
+    EXPECT_TRUE(topPad->pickable);
+    EXPECT_TRUE(bottomPad->pickable);
+    EXPECT_FALSE(bottomPad->selected);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(bottom->isCenterAlignmentActive());
+    EXPECT_FALSE(states.back().active);
+}
+
+TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    auto *button = bottom->findChild<QPushButton *>("btnCenterAlignBottom");
+    ProjectData &project = manager->projectData();
+
+    // Refused: the button goes off again and no session is made.
+    const struct
+    {
+        const char *why;
+        std::function<void()> spoil;
+    } refusals[] = {
+        {"a one-sided board", [&] { project.pcbProject.boardMode = PcbBoardMode::SingleTop; }},
+        {"a read-only document", [&] { project.pcbProject.preservedNewerSchema = true; }},
+        {"past the scheme pages", [&] { project.bCurSchemeWidget = false; }},
+    };
+    stack.setCurrentWidget(bottom);
+    for (const auto &r : refusals) {
+        r.spoil();
+        button->click();
+        EXPECT_FALSE(workflow->isCenterAlignmentActive()) << r.why;
+        EXPECT_FALSE(button->isChecked()) << r.why;
+        project.pcbProject.boardMode = PcbBoardMode::DoubleSided;
+        project.pcbProject.preservedNewerSchema = false;
+        project.bCurSchemeWidget = true;
+    }
+
+    // A Bottom reference deleted meanwhile sends the next pick back to the first step.
+    button->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    ASSERT_EQ(alignment()->centerAlignmentStep(), 1);
+    const glm::vec3 before = topPad->worldBoundingBox().center();
+    scene->removeMesh(bottomPad);
+    EXPECT_TRUE(workflow->handleCenterAlignmentPick(topPad));
+    EXPECT_EQ(alignment()->centerAlignmentStep(), 2);
+    EXPECT_EQ(topPad->worldBoundingBox().center(), before);
+    EXPECT_NE(project.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Confirmed);
+
+    // Another page ends it; without a session no pick is taken.
+    stack.setCurrentWidget(other);
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(workflow->handleCenterAlignmentPick(topPad));
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// A Gerber of one 10 mm square copper region.
+constexpr char kSquareRegion[] = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\n"
+                                 "X100000Y0D01*\nX100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\n"
+                                 "G37*\nM02*\n";
+const QString kGerbvExamples = QStringLiteral("/usr/share/doc/gerbv/examples/hellboard");
+
+class PcbImport : public PcbWorkflow
+{
+protected:
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    std::vector<Mesh *> meshesOf(const PcbSource &source) const
+    {
+        std::vector<Mesh *> found;
+        for (Graphics *graphic : source.primaryReferences(manager->projectData()))
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (Mesh *mesh = scene->findMeshRecursive(id))
+                    found.push_back(mesh);
+        return found;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
+{
+    const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    ASSERT_TRUE(workflow->importFiles({square}));
+    EXPECT_TRUE(workflow->importProblems().isEmpty());
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 1);
+    const PcbSource &source = pcb.sources.first();
+    EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
+    EXPECT_EQ(source.layerType, PcbLayerType::Copper);
+    EXPECT_EQ(source.executionSide, PcbSide::Top);
+    EXPECT_EQ(source.mappingState, QStringLiteral("AutoClassified"));
+    EXPECT_EQ(source.parserState.status, PcbParserStatus::Ready);
+    EXPECT_EQ(source.sourceKind, QStringLiteral("Gerber"));
+    EXPECT_EQ(source.displayName, QStringLiteral("board-F_Cu.gtl"));
+    EXPECT_EQ(source.importContentSha256.size(), 64);
+    EXPECT_TRUE(source.machiningEnabled);
+    const std::vector<Mesh *> meshes = meshesOf(source);
+    ASSERT_EQ(meshes.size(), 1u);
+    const Box3 box = meshes.front()->worldBoundingBox();
+    EXPECT_NEAR(box.size().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(box.size().y, 10.0f, 1e-3f);
+    const QList<Graphics *> layers = manager->currentDesignItem()->getGraphicsList();
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers.first()->getType(), 2);
+    EXPECT_TRUE(layers.first()->getShowState());
+}
+
+TEST_F(PcbImport, TheSameFileAgainIsPassedOverButChangedContentIsNot)
+{
+    const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    ASSERT_TRUE(workflow->importFiles({square}));
+    EXPECT_FALSE(workflow->importFiles({square}));
+    EXPECT_EQ(workflow->importSkipped(), QStringList{QStringLiteral("board-F_Cu.gtl")});
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    EXPECT_EQ(manager->currentDesignItem()->getGraphicsList().size(), 1);
+    // A file rewritten since is read again.
+    QByteArray bigger = kSquareRegion;
+    bigger.replace("X100000Y0D01*", "X200000Y0D01*");
+    write(QStringLiteral("board-F_Cu.gtl"), bigger);
+    EXPECT_TRUE(workflow->importFiles({square}));
+    EXPECT_TRUE(workflow->importSkipped().isEmpty());
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 2);
+}
+
+TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool source; // a source records the failed read
+        bool told;
+    } cases[] = {
+        {"junk.gtl", "this is no gerber at all\n", true, true},
+        {"notes.abc", "G04 hello*\n", false, true},
+        {"empty.gbl", "", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->projectData().pcbProject.sources.clear();
+        const bool changed = workflow->importFiles({write(QLatin1String(c.name), c.content)});
+        EXPECT_EQ(changed, c.source);
+        EXPECT_EQ(manager->projectData().pcbProject.sources.size(), c.source ? 1 : 0);
+        if (c.source) {
+            const PcbSource &source = manager->projectData().pcbProject.sources.first();
+            EXPECT_EQ(source.parserState.status, PcbParserStatus::Error);
+            EXPECT_FALSE(source.machiningEnabled);
+        }
+        EXPECT_EQ(!workflow->importProblems().isEmpty(), c.told);
+        EXPECT_TRUE(manager->currentDesignItem()->getGraphicsList().isEmpty());
+    }
+    // A read-only document takes nothing.
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    EXPECT_FALSE(workflow->importFiles({write(QStringLiteral("b.gtl"), kSquareRegion)}));
+}
+
+TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
+{
+    const QString archive = folder.filePath(QStringLiteral("board.zip"));
+    const auto member = [](const char *name, const QByteArray &data) {
+        fenrik::test::ZipMember m;
+        m.name = name;
+        m.data = data;
+        return m;
+    };
+    ASSERT_TRUE(fenrik::test::writeZip(archive, {member("gerbers/board-F_Cu.gtl", kSquareRegion),
+                                                 member("gerbers/board-B_Cu.gbl", kSquareRegion),
+                                                 member("readme.md", "not a board file")}));
+    const QString broken = write(QStringLiteral("broken.zip"), "PK\x03\x04 cut short");
+    ASSERT_TRUE(workflow->importFiles({archive, broken}));
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 2);
+    EXPECT_EQ(pcb.sources[0].sourceSide, PcbSourceSide::Top);
+    EXPECT_EQ(pcb.sources[1].sourceSide, PcbSourceSide::Bottom);
+    for (const PcbSource &source : pcb.sources) {
+        EXPECT_TRUE(source.originalFilePath.startsWith(QStringLiteral("zip:")))
+            << source.originalFilePath.toStdString();
+        EXPECT_EQ(meshesOf(source).size(), 1u);
+    }
+    EXPECT_EQ(pcb.boardMode, PcbBoardMode::DoubleSided);
+    ASSERT_EQ(workflow->importProblems().size(), 1);
+    EXPECT_TRUE(workflow->importProblems().first().startsWith(QStringLiteral("broken.zip: ")));
+}
+
+TEST_F(PcbImport, BothSidesOfARealBoard)
+{
+    if (!QDir(kGerbvExamples).exists())
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ASSERT_TRUE(workflow->importFiles(
+        {kGerbvExamples + "/hellboard.front.gbr", kGerbvExamples + "/hellboard.back.gbr"}));
+    const PcbProjectState &pcb = manager->projectData().pcbProject;
+    ASSERT_EQ(pcb.sources.size(), 2);
+    for (const PcbSource &source : pcb.sources) {
+        SCOPED_TRACE(source.displayName.toStdString());
+        EXPECT_EQ(source.parserState.status, PcbParserStatus::Ready);
+        const std::vector<Mesh *> meshes = meshesOf(source);
+        ASSERT_FALSE(meshes.empty());
+        Box3 all;
+        for (Mesh *mesh : meshes)
+            all.unionWith(mesh->worldBoundingBox());
+        EXPECT_GT(all.size().x, 10.0f);
+        EXPECT_LT(all.size().x, 300.0f);
+    }
+}
+
+} // namespace
+} // namespace controllertest
