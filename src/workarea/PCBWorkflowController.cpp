@@ -171,11 +171,7 @@ void PCBWorkflowController::onTopObjectsMoveRequested(PCBAlignmentWidget *page, 
         emit sigTopAlignmentMoveRequested();
         return;
     }
-    m_alignment->finishTopObjectsMove();
-    if (m_designArea)
-        m_designArea->clearSelectionHighlight();
-    emit sigTopAlignmentMoveModeChanged(false);
-    emit sigViewUpdateRequested();
+    endTopObjectsMove();
 }
 
 void PCBWorkflowController::exitTopObjectsMove()
@@ -192,6 +188,11 @@ void PCBWorkflowController::exitTopObjectsMove()
     }
     if (!wasOn && !m_alignment->isTopObjectsMoveActive())
         return;
+    endTopObjectsMove();
+}
+
+void PCBWorkflowController::endTopObjectsMove()
+{
     m_alignment->finishTopObjectsMove();
     if (m_designArea)
         m_designArea->clearSelectionHighlight();

@@ -72,6 +72,7 @@ private:
     void onTopObjectsMoveRequested(PCBAlignmentWidget *page, bool active);
     void onCenterAlignmentToggled(bool active);
     void exitTopObjectsMove();
+    void endTopObjectsMove();
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
