@@ -249,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {with(box({110, 50}, 80, 50, -5, 15), {roundFeature(InnerFeature::Kind::Bore, {-15, 0}, 9, 15, true)})},
                       {1.0, 0.85},
                       {0.0, 12.0},
-                      3.0}),
+                      3.0},
+        DetectionCase{"WorkpiecesBesideClamps",
+                      {box({60, 40}, 60, 40, 5, 15), box({175, 70}, 45, 40, -15, 25),
+                       fenrik::sf::test::clamp({60, 95}, 3), fenrik::sf::test::clamp({170, 20}, 80)}}),
     [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
 
 TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePreviews)

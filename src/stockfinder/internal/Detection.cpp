@@ -1,5 +1,6 @@
 #include "Detection.h"
 
+#include "Fixtures.h"
 #include "InnerRegions.h"
 #include "Planes.h"
 
@@ -27,6 +28,7 @@ constexpr double kEdgeSearchMm = 2.0;
 constexpr double kFineRangeMm = 1.5;
 constexpr double kHeightTileMm = 6.0;
 constexpr double kMinTileCorrelation = 0.3;
+constexpr double kFixtureMarginMm = 3.0;
 
 
 
@@ -351,7 +353,7 @@ private:
 
 // Foreground of the table plane of view 0: far in colour from the table's own.
 std::vector<Candidate> candidates(const Model &model, const Canvas &table, const cv::Mat &tableImage,
-                                  const cv::Mat &valid)
+                                  const cv::Mat &valid, const cv::Mat &fixtureMask)
 {
     cv::Mat blurred;
     cv::GaussianBlur(tableImage, blurred, cv::Size(5, 5), 0.0);
@@ -373,6 +375,13 @@ std::vector<Candidate> candidates(const Model &model, const Canvas &table, const
     if (t < kMinForegroundDistance)
         cv::threshold(d8, fg, kMinForegroundDistance, 255, cv::THRESH_BINARY);
     fg &= valid;
+    // A clamp's side faces lean out past its top outline: keep a margin clear around it.
+    if (cv::countNonZero(fixtureMask) > 0) {
+        const int m = std::max(1, int(std::lround(kFixtureMarginMm * table.scale)));
+        cv::Mat grown;
+        cv::dilate(fixtureMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * m + 1, 2 * m + 1)));
+        fg &= ~grown;
+    }
     const int k = std::max(1, int(std::lround(table.scale)));
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1));
     cv::morphologyEx(fg, fg, cv::MORPH_OPEN, kernel);
@@ -480,8 +489,10 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     if (cv::countNonZero(valid[0]) == 0 || cv::countNonZero(valid[1]) == 0)
         throw Error(ErrorCode::NotFound, "No valid pixels in search ROI");
 
+    const auto [fixtureMask, fixtures] = findFixtures(out.previews[0], valid[0], o);
+    out.fixtures = fixtures;
     const RegionMeasurer measurer(model, views);
-    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0])) {
+    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask)) {
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)
             centre += p;
