@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Calibration.h"
-#include "Detector.h"
-#include "FixtureRegion.h"
+#include "../Calibration.h"
+#include "../Detector.h"
+#include "../FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 

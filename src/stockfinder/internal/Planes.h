@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Detector.h"
+#include "../Detector.h"
 
 #include <opencv2/core.hpp>
 
