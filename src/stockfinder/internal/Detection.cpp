@@ -161,6 +161,11 @@ public:
         }
         if (best < -1.0)
             return false;
+        // A boss brighter than the top can win the pooled sweep; the plane most of the
+        // outline votes for is the top.
+        const double dominant = dominantHeight(m_model, m_views, candidate.outline_mm);
+        if (std::isfinite(dominant))
+            bestH = dominant;
         // A coarse peak pulled off by a pocket or boss in the window gets a second fine sweep
         // around where the tiles put the plane.
         double h = bestH;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fenrik::sf::detail {
 
@@ -21,6 +22,7 @@ constexpr double kFaceMarginMm = 1.5;
 constexpr double kMinFeatureAreaMm2 = 12.0;
 constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
+constexpr double kPairingInsetMm = 1.0;
 constexpr int kMaxFeatures = 64;
 
 const char kNoPairedHeight[] = "No reliable paired height for this region";
@@ -290,6 +292,34 @@ Shape roughShape(const std::vector<cv::Point> &hull)
 
 } // namespace
 
+double dominantHeight(const Model &model, const Views &views, const std::vector<cv::Point2d> &tableOutline)
+{
+    constexpr double kScale = 2.0, kStepMm = 1.0, kErodeMm = 3.0;
+    const Options &o = model.options;
+    const Canvas canvas = makeCanvas(bounds(tableOutline, 1.0), kScale, "Top-plane canvas exceeds limits");
+    std::vector<double> trials;
+    for (int i = 0; o.min_height_mm + i * kStepMm <= o.max_height_mm + 1e-9; ++i)
+        trials.push_back(o.min_height_mm + i * kStepMm);
+    const HeightMap map = heightMap(model, views, canvas, 0.0, trials);
+    const cv::Mat inside = polygonMask(canvas, tableOutline, kErodeMm);
+    std::vector<int> histogram(trials.size(), 0);
+    int total = 0;
+    for (int r = 0; r < canvas.size.height; ++r) {
+        const float *h = map.height.ptr<float>(r);
+        const float *sc = map.score.ptr<float>(r);
+        const uchar *m = inside.ptr<uchar>(r);
+        for (int c = 0; c < canvas.size.width; ++c)
+            if (m[c] && std::isfinite(h[c]) && sc[c] > 0.5f) {
+                ++histogram[size_t(std::lround((h[c] - trials[0]) / kStepMm))];
+                ++total;
+            }
+    }
+    if (total < 50)
+        return std::numeric_limits<double>::quiet_NaN();
+    const size_t mode = size_t(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+    return histogram[mode] * 4 >= total ? trials[mode] : std::numeric_limits<double>::quiet_NaN();
+}
+
 FeatureVerdict classifyFeature(double d, double t, double uP, double uQ, bool atSearchBoundary)
 {
     const double a = std::abs(d);
@@ -406,7 +436,13 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             ++workpiece.unsupported_count;
             continue;
         }
-        const Paired q = fineHeight(model, views, canvas, plane, a, surface, mode);
+        // Near its outline one view may see a wall the other does not: pair the inside.
+        cv::Mat core;
+        const int e = int(std::lround(kPairingInsetMm * canvas.scale));
+        cv::erode(surface, core, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * e + 1, 2 * e + 1)));
+        if (cv::countNonZero(core) < 200)
+            core = surface;
+        const Paired q = fineHeight(model, views, canvas, plane, a, core, mode);
         if (q.correlation < o.min_texture_correlation) {
             workpiece.feature_problems.push_back(kNoPairedHeight);
             continue;

@@ -12,6 +12,11 @@ enum class FeatureVerdict { Groove, Protrusion, Flat, Ambiguous, TooUncertain };
 FeatureVerdict classifyFeature(double differenceMm, double thresholdMm, double parentUncertaintyMm,
                                double ownUncertaintyMm, bool atSearchBoundary);
 
+// The height most of a candidate's top lies at, to the millimetre: each pixel of the
+// outline (table plane, world mm) votes for the height where both views agree best around
+// it. NaN when too few pixels are textured or no height has a clear share.
+double dominantHeight(const Model &model, const Views &views, const std::vector<cv::Point2d> &tableOutline);
+
 // Rectangle, circle or freeform for an outline of an inner region (integer canvas pixels).
 Shape classifyInternalShape(const std::vector<cv::Point> &contour);
 
