@@ -184,10 +184,11 @@ void expectMatches(const SceneSetup &setup, const SceneResult &result)
         const bool round = o.kind == SceneObject::Kind::Cylinder;
         expectOutline(*match, round, fenrik::sf::test::machineCorners(setup, o), centre, o.length_mm, o.width_mm,
                       o.radius_mm, o.height_mm);
-        // The single pocket of the older fields is counted, its outline is not checked.
+        auto features = o.features;
         if (o.pocket_depth_mm > 0.0)
-            ++expected["groove_rectangle"];
-        for (const InnerFeature &f : o.features) {
+            features.push_back(rectFeature(InnerFeature::Kind::Pocket, {0, 0}, o.pocket_length_mm, o.pocket_width_mm,
+                                           o.pocket_depth_mm));
+        for (const InnerFeature &f : features) {
             const bool boss = f.kind == InnerFeature::Kind::Boss;
             const std::string key = std::string(boss ? "protrusion_" : "groove_") + (f.round ? "circle" : "rectangle");
             ++expected[key];
@@ -251,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {with(box({60, 40}, 70, 40, 8, 25), {rectFeature(InnerFeature::Kind::Pocket, {0, 0}, 30, 20, 5)})}},
         DetectionCase{"ThroughBoreUnderChangedLightAndNoise",
                       {with(box({110, 50}, 80, 50, -5, 15), {roundFeature(InnerFeature::Kind::Bore, {-15, 0}, 9, 15, true)})},
+                      {1.0, 0.85},
+                      {0.0, 12.0},
+                      3.0},
+        DetectionCase{"PocketAndBoreUnderChangedLight",
+                      {with(box({100, 60}, 100, 60, 8, 20), {rectFeature(InnerFeature::Kind::Pocket, {-22, 0}, 30, 20, 5),
+                                                             roundFeature(InnerFeature::Kind::Bore, {24, 4}, 8, 8)})},
                       {1.0, 0.85},
                       {0.0, 12.0},
                       3.0},

@@ -23,6 +23,7 @@ constexpr double kMinFeatureAreaMm2 = 12.0;
 constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
 constexpr double kPairingInsetMm = 1.0;
+constexpr double kOutlineMarginMm = 8.0;
 constexpr int kMaxFeatures = 64;
 
 const char kNoPairedHeight[] = "No reliable paired height for this region";
@@ -191,12 +192,88 @@ bool fitCircle(const std::vector<cv::Point2d> &pts, cv::Point2d &centre, double 
     return true;
 }
 
+// Edge points of a round rim near the circle (canvas px): per direction the step both views
+// show at the same radius. Only steps of the one polarity that is stronger overall count, so
+// the edge between a bore's wall and its floor, darker the other way round, never wins.
+std::vector<cv::Point2d> rimPoints(const std::array<cv::Mat, 2> &gray, const cv::Mat &valid, const cv::Point2d &centre,
+                                   double radius, double range)
+{
+    constexpr int kDirections = 72, kRays = 3;
+    const int steps = int(std::ceil(range * 2.0));
+    const int samples = 2 * steps + 1;
+    cv::Mat mapX(kDirections * kRays, samples, CV_32F), mapY(mapX.size(), CV_32F);
+    for (int k = 0; k < kDirections; ++k)
+        for (int j = 0; j < kRays; ++j) {
+            const double a = (k + (j + 0.5) / kRays) * 2.0 * M_PI / kDirections;
+            for (int i = 0; i < samples; ++i) {
+                const double r = radius + (i - steps) * 0.5;
+                mapX.at<float>(k * kRays + j, i) = float(centre.x + r * std::cos(a));
+                mapY.at<float>(k * kRays + j, i) = float(centre.y + r * std::sin(a));
+            }
+        }
+    cv::Mat seen;
+    cv::remap(valid, seen, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    // step[k][i]: outward rise of both views' mean profile in direction k at sample i.
+    std::vector<std::vector<double>> step(kDirections, std::vector<double>(size_t(samples), 0.0));
+    for (const cv::Mat &g : gray) {
+        cv::Mat profile;
+        cv::remap(g, profile, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        for (int k = 0; k < kDirections; ++k) {
+            // A direction that leaves what both views see has no rim to offer.
+            std::vector<double> mean(size_t(samples), 0.0);
+            bool complete = true;
+            for (int i = 0; i < samples; ++i) {
+                double sum = 0.0;
+                for (int j = 0; j < kRays; ++j) {
+                    complete = complete && seen.at<uchar>(k * kRays + j, i);
+                    sum += profile.at<float>(k * kRays + j, i);
+                }
+                mean[size_t(i)] = sum / kRays;
+            }
+            if (!complete)
+                continue;
+            for (int i = 2; i + 2 < samples; ++i)
+                step[size_t(k)][size_t(i)] += mean[size_t(i) + 2] - mean[size_t(i) - 2];
+        }
+    }
+    std::array<double, 2> total{0.0, 0.0};
+    for (const auto &row : step)
+        for (int polarity = 0; polarity < 2; ++polarity) {
+            double best = 0.0;
+            for (const double v : row)
+                best = std::max(best, polarity == 0 ? v : -v);
+            total[size_t(polarity)] += best;
+        }
+    const double sign = total[0] >= total[1] ? 1.0 : -1.0;
+    std::vector<cv::Point2d> out;
+    for (int k = 0; k < kDirections; ++k) {
+        const auto &row = step[size_t(k)];
+        int best = 2;
+        for (int i = 2; i + 2 < samples; ++i)
+            if (sign * row[size_t(i)] > sign * row[size_t(best)])
+                best = i;
+        if (!(sign * row[size_t(best)] > 0.0))
+            continue;
+        double shift = (best - steps) * 0.5;
+        if (best > 2 && best + 3 < samples) {
+            const double l = sign * row[size_t(best) - 1], m = sign * row[size_t(best)], r = sign * row[size_t(best) + 1];
+            const double d = l - 2 * m + r;
+            if (d < 0.0)
+                shift += 0.5 * std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
+        }
+        const double a = (k + 0.5) * 2.0 * M_PI / kDirections;
+        out.push_back(centre + cv::Point2d(std::cos(a), std::sin(a)) * (radius + shift));
+    }
+    return out;
+}
+
 // The outline of a feature on its measuring plane: a rough outline (world mm) moved onto the
 // edges both views show there.
 bool refineOutline(const Model &model, const Views &views, double heightMm, const std::vector<cv::Point2d> &rough,
                    Shape shape, FeatureRegion &f)
 {
-    const Canvas canvas = makeCanvas(bounds(rough, 3.0), kOutlinePixelsPerMm, "Top-plane canvas exceeds limits");
+    // Room for the rough outline to be a few millimetres small and for the edge search past it.
+    const Canvas canvas = makeCanvas(bounds(rough, kOutlineMarginMm), kOutlinePixelsPerMm, "Top-plane canvas exceeds limits");
     const double z = signedZ(model, heightMm);
     const cv::Mat valid = validMask(model, 0, z, canvas, views.full) & validMask(model, 1, z, canvas, views.full);
     const std::array<cv::Mat, 2> gray{warpPlane(model, 0, z, canvas, views.gray[0], cv::INTER_LINEAR),
@@ -212,18 +289,8 @@ bool refineOutline(const Model &model, const Views &views, double heightMm, cons
         const double area = std::abs(cv::contourArea(px));
         cv::Point2d centre(c);
         double radius = std::sqrt(area / M_PI);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<cv::Point2d> edges;
-            constexpr int kSectors = 36;
-            for (int k = 0; k < kSectors; ++k) {
-                const double a = (k + 0.5) * 2.0 * M_PI / kSectors;
-                const cv::Point2d n(std::cos(a), std::sin(a)), along(-n.y, n.x);
-                const cv::Point2d p = centre + n * radius;
-                // A short straight piece of the rim stands for its sector.
-                const double half = radius * M_PI / kSectors;
-                const double shift = edgeShift(gray, valid, p, n, along, std::max(2.0, half), range);
-                edges.push_back(centre + n * (radius + shift));
-            }
+        for (int pass = 0; pass < 3; ++pass) {
+            const std::vector<cv::Point2d> edges = rimPoints(gray, valid, centre, radius, range);
             cv::Point2d fc;
             double fr = 0.0;
             if (!fitCircle(edges, fc, fr))
@@ -255,18 +322,54 @@ bool refineOutline(const Model &model, const Views &views, double heightMm, cons
     const double cu = mo.mu20 * u.x * u.x + 2 * mo.mu11 * u.x * u.y + mo.mu02 * u.y * u.y;
     const double cw = mo.mu20 * w.x * w.x + 2 * mo.mu11 * w.x * w.y + mo.mu02 * w.y * w.y;
     const double lu = std::sqrt(12.0 * cu / mo.m00), lw = std::sqrt(12.0 * cw / mo.m00);
-    const std::array<cv::Point2d, 4> normal{-u, -w, u, w};
-    std::array<double, 4> offset{lu / 2.0, lw / 2.0, lu / 2.0, lw / 2.0};
-    for (size_t k = 0; k < 4; ++k) {
-        const cv::Point2d along = k % 2 == 0 ? w : u;
-        const double half = k % 2 == 0 ? lw / 2.0 : lu / 2.0;
-        offset[k] += edgeShift(gray, valid, centroid + normal[k] * offset[k], normal[k], along, 0.8 * half, range);
+    // Each side becomes the line through the edges of its pieces; three rounds, so a rough
+    // box turned a few degrees off settles onto the rim.
+    cv::Point2d mid = centroid, ax = u;
+    double ru = lu / 2.0, rw = lw / 2.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const cv::Point2d aw(-ax.y, ax.x);
+        const std::array<cv::Point2d, 4> normal{-ax, -aw, ax, aw};
+        std::array<cv::Vec4f, 4> lines;
+        for (size_t k = 0; k < 4; ++k) {
+            const cv::Point2d along = k % 2 == 0 ? aw : ax;
+            const double half = k % 2 == 0 ? rw : ru;
+            const double offset = k % 2 == 0 ? ru : rw;
+            std::vector<cv::Point2f> pts;
+            constexpr int kPieces = 6;
+            for (int j = 0; j < kPieces; ++j) {
+                const double t = (-0.8 + 1.6 * (j + 0.5) / kPieces) * half;
+                const cv::Point2d p = mid + normal[k] * offset + along * t;
+                const double shift = edgeShift(gray, valid, p, normal[k], along, std::max(2.0, 0.8 * half / kPieces), range);
+                pts.emplace_back(p + normal[k] * shift);
+            }
+            cv::fitLine(pts, lines[k], cv::DIST_HUBER, 0, 0.01, 0.01);
+        }
+        std::array<cv::Point2d, 4> corner; // between sides k and k + 1
+        for (size_t k = 0; k < 4; ++k) {
+            const cv::Vec4f &l1 = lines[k], &l2 = lines[(k + 1) % 4];
+            const double det = double(l1[0]) * l2[1] - double(l1[1]) * l2[0];
+            if (std::abs(det) < 0.2)
+                return false;
+            const double dx = double(l2[2]) - l1[2], dy = double(l2[3]) - l1[3];
+            const double s1 = (dx * l2[1] - dy * l2[0]) / det;
+            corner[k] = {l1[2] + s1 * l1[0], l1[3] + s1 * l1[1]};
+        }
+        // corner 0: -u/-w, 1: +u/-w ... in side order; rebuild a rectangle from them.
+        const cv::Point2d c00 = corner[0], c10 = corner[1], c11 = corner[2], c01 = corner[3];
+        cv::Point2d du = (c10 - c00) + (c11 - c01);
+        const double nu = std::hypot(du.x, du.y);
+        if (!(nu > 0.0))
+            return false;
+        ax = du * (1.0 / nu);
+        const cv::Point2d aw2(-ax.y, ax.x);
+        mid = (c00 + c10 + c11 + c01) * 0.25;
+        ru = std::abs(((c10 - c00) + (c11 - c01)).dot(ax)) / 4.0;
+        rw = std::abs(((c01 - c00) + (c11 - c10)).dot(aw2)) / 4.0;
     }
-    const double ru = (offset[0] + offset[2]) / 2.0, rw = (offset[1] + offset[3]) / 2.0;
-    const cv::Point2d mid = centroid + u * ((offset[2] - offset[0]) / 2.0) + w * ((offset[3] - offset[1]) / 2.0);
+    const cv::Point2d w2(-ax.y, ax.x);
     std::vector<cv::Point2d> corners;
     for (const auto &[su, sw] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-        corners.push_back(canvas.world(mid + u * (su * ru) + w * (sw * rw)));
+        corners.push_back(canvas.world(mid + ax * (su * ru) + w2 * (sw * rw)));
     f.shape = Shape::Rectangle;
     f.corners_mm = orderedCorners(corners);
     f.center_mm = canvas.world(mid);
