@@ -22,7 +22,7 @@ constexpr double kFaceMarginMm = 1.5;
 constexpr double kMinFeatureAreaMm2 = 12.0;
 constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
-constexpr double kPairingInsetMm = 1.0;
+constexpr double kPairingInsetMm = 2.0;
 constexpr double kOutlineMarginMm = 8.0;
 constexpr int kMaxFeatures = 64;
 
