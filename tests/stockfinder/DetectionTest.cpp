@@ -326,6 +326,44 @@ TEST(SceneDetectionEdges, TexturelessTopIsAnErrorNotWrongNumbers)
     EXPECT_NE(result.error.find("No reliable paired height"), std::string::npos) << result.error;
 }
 
+struct StepCase {
+    const char *name;
+    double depth;
+    const char *status;
+    const char *error; // the text the error holds, when any
+    size_t grooves;
+};
+
+std::ostream &operator<<(std::ostream &out, const StepCase &c)
+{
+    return out << c.name;
+}
+
+class PocketDepthAroundTheThreshold : public ::testing::TestWithParam<StepCase> {};
+
+// Threshold 2 mm: a clear pocket is a groove, one just past the threshold is reported as
+// unconfirmed rather than guessed, a shallow one is no feature; the workpiece stays listed.
+TEST_P(PocketDepthAroundTheThreshold, IsAGrooveOnlyWhenClearlyDeeper)
+{
+    SceneSetup setup;
+    setup.objects = {with(box({100, 60}, 80, 60, 5, 20), {rectFeature(InnerFeature::Kind::Pocket, {0, 0}, 30, 20,
+                                                                       GetParam().depth)})};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    EXPECT_EQ(result.status, GetParam().status) << result.error;
+    EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+    EXPECT_EQ(result.categories.at("normal").size(), 1u);
+    EXPECT_EQ(result.categories.at("groove_rectangle").size(), GetParam().grooves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PocketDepthAroundTheThreshold,
+    ::testing::Values(StepCase{"ClearlyDeeper", 4.0, "ok", "", 1},
+                      StepCase{"JustPastTheThreshold", 2.2, "error",
+                               "Feature height is at a boundary or its difference is ambiguous", 0},
+                      StepCase{"Shallow", 0.6, "ok", "", 0}),
+    [](const ::testing::TestParamInfo<StepCase> &p) { return std::string(p.param.name); });
+
 TEST(SceneDetectionEdges, SwappedCapturesAreMatchedByTheirY)
 {
     SceneSetup setup;

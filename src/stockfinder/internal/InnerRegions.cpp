@@ -24,6 +24,7 @@ constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
 constexpr double kPairingInsetMm = 2.0;
 constexpr double kOutlineMarginMm = 8.0;
+constexpr double kMinDecorrelationOnTop = 2.0;
 constexpr int kMaxFeatures = 64;
 
 const char kNoPairedHeight[] = "No reliable paired height for this region";
@@ -550,6 +551,12 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             workpiece.feature_problems.push_back(kNoPairedHeight);
             continue;
         }
+        // Texture noise can vote a patch of the top to another height; the top's own plane
+        // then pairs it nearly as well as that height does, where a real floor or boss
+        // decorrelates many times over.
+        const double onTop = pooledScore(model, views, canvas, plane, a, core, top);
+        if (1.0 - onTop <= kMinDecorrelationOnTop * (1.0 - q.correlation))
+            continue;
         const double d = q.height_mm - top;
         const bool atBoundary = q.height_mm <= o.min_height_mm + 0.1 || q.height_mm >= o.max_height_mm - 0.1;
         const FeatureVerdict verdict = classifyFeature(d, thresholdMm, 0.0, q.uncertainty_mm, atBoundary);
