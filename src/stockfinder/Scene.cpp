@@ -68,22 +68,21 @@ bool finitePoint(const SimplePoint &p)
 
 // A measured outline on the plane at heightMm as the caller sees it; empty when a point has
 // no finite machine or preview position.
-std::optional<SimpleRegion> simpleRegion(const detail::Model &model, int id, Shape shape, double heightMm,
-                                         const std::vector<cv::Point2d> &corners, const cv::Point2d &centre,
-                                         double length, double width, double diameter)
+std::optional<SimpleRegion> simpleRegion(const detail::Model &model, int id, const detail::RegionOutline &outline,
+                                         double heightMm)
 {
     SimpleRegion region;
     region.workpiece_id = id;
-    region.shape = shape;
+    region.shape = outline.shape;
     region.height_mm = heightMm;
     std::vector<cv::Point2d> points;
-    if (shape == Shape::Circle) {
-        region.radius_mm = diameter * 0.5;
-        points.push_back(centre);
+    if (outline.shape == Shape::Circle) {
+        region.radius_mm = outline.diameter_mm * 0.5;
+        points.push_back(outline.center_mm);
     } else {
-        region.length_mm = length;
-        region.width_mm = width;
-        points = corners;
+        region.length_mm = outline.length_mm;
+        region.width_mm = outline.width_mm;
+        points = outline.corners_mm;
     }
     const cv::Matx33d &xy = *model.calibration.machine_xy;
     for (const cv::Point2d &p : points) {
@@ -176,8 +175,7 @@ SceneResult detectWorkpiece(const SceneRequest &request)
                                                           : "A region has no verified mechanical coordinates");
                 continue;
             }
-            const std::optional<SimpleRegion> top = simpleRegion(model, id, r.shape, r.height_mm, r.corners_mm,
-                                                                 r.center_mm, r.length_mm, r.width_mm, r.diameter_mm);
+            const std::optional<SimpleRegion> top = simpleRegion(model, id, r, r.height_mm);
             if (!top) {
                 unverified.push_back("A region has no verified mechanical coordinates");
                 continue;
@@ -186,8 +184,7 @@ SceneResult detectWorkpiece(const SceneRequest &request)
             for (const std::string &problem : r.feature_problems)
                 unverified.push_back(problem);
             for (const detail::FeatureRegion &f : r.features) {
-                const std::optional<SimpleRegion> feature = simpleRegion(
-                    model, id, f.shape, f.top_z_mm, f.corners_mm, f.center_mm, f.length_mm, f.width_mm, f.diameter_mm);
+                const std::optional<SimpleRegion> feature = simpleRegion(model, id, f, f.top_z_mm);
                 if (!feature) {
                     unverified.push_back("A region has no verified mechanical coordinates");
                     continue;

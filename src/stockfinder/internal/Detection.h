@@ -12,17 +12,21 @@
 
 namespace fenrik::sf::detail {
 
-// A groove or protrusion inside a workpiece's top; world mm on the plane it was measured on
-// (a groove's rim lies on its workpiece's top, a protrusion's outline on its own top).
-struct FeatureRegion {
-    enum class Kind { Groove, Protrusion };
-    Kind kind = Kind::Groove;
+// A measured rectangle or circle, world mm on the plane it was measured on.
+struct RegionOutline {
     Shape shape = Shape::Rectangle;
     std::vector<cv::Point2d> corners_mm; // rectangles: P1..P4 clockwise from the upper left
     cv::Point2d center_mm;
     double length_mm = 0.0;
     double width_mm = 0.0;
     double diameter_mm = 0.0;
+};
+
+// A groove or protrusion inside a workpiece's top (a groove's rim lies on its workpiece's
+// top, a protrusion's outline on its own top).
+struct FeatureRegion : RegionOutline {
+    enum class Kind { Groove, Protrusion };
+    Kind kind = Kind::Groove;
     double height_mm = 0.0; // its own paired height
     double parent_height_mm = 0.0;
     double top_z_mm = 0.0; // the plane of the outline and points
@@ -30,13 +34,7 @@ struct FeatureRegion {
 
 // One top face measured on the plane where both views agree; world mm on the
 // calibration plane, height above the worktable.
-struct MeasuredRegion {
-    Shape shape = Shape::Rectangle;
-    std::vector<cv::Point2d> corners_mm; // rectangles: P1..P4 clockwise from the upper left
-    cv::Point2d center_mm;
-    double length_mm = 0.0;
-    double width_mm = 0.0;
-    double diameter_mm = 0.0;
+struct MeasuredRegion : RegionOutline {
     double height_mm = 0.0;
     double correlation = 0.0;
     bool at_search_boundary = false;

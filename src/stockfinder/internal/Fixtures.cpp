@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "Detection.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -79,21 +81,13 @@ std::vector<cv::Point2f> orientedRect(const cv::Point2d &c, const cv::Point2d &u
 
 std::vector<cv::Point2f> orderedQuad(const std::vector<cv::Point2f> &points)
 {
-    std::vector<cv::Point2f> q = points;
-    if (q.empty())
-        return q;
-    cv::Point2d mean(0, 0);
-    for (const cv::Point2f &p : q)
-        mean += cv::Point2d(p);
-    mean *= 1.0 / double(q.size());
-    std::stable_sort(q.begin(), q.end(), [&](const cv::Point2f &a, const cv::Point2f &b) {
-        return std::atan2(a.y - mean.y, a.x - mean.x) < std::atan2(b.y - mean.y, b.x - mean.x);
-    });
-    const auto first = std::min_element(q.begin(), q.end(), [](const cv::Point2f &a, const cv::Point2f &b) {
-        return a.x + a.y < b.x + b.y;
-    });
-    std::rotate(q.begin(), first, q.end());
-    return q;
+    std::vector<cv::Point2d> q;
+    for (const cv::Point2f &p : points)
+        q.emplace_back(p);
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2d &p : orderedCorners(q))
+        out.emplace_back(p);
+    return out;
 }
 
 bool fitSideLine(const cv::Mat &gx, const cv::Mat &gy, const cv::Point2d &p0, const cv::Point2d &p1, double margin,
