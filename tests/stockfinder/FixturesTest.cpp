@@ -98,6 +98,34 @@ TEST(GeometricFixtures, FindsASlottedClampWhereItLiesAndMasksIt)
     EXPECT_EQ(mask.at<uchar>(390, 520), 0);
 }
 
+// A fork clamp: its slot runs out of one end, so no closed slot-like blob stands for it;
+// the bar's two long edges still find it.
+TEST(GeometricFixtures, FindsAForkClampByItsLongEdges)
+{
+    cv::Mat canvas = table({700, 500});
+    const cv::Mat roi(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const float angle = -28.0f;
+    const cv::RotatedRect bar(cv::Point2f(330, 240), cv::Size2f(float(64 * kPxPerMm), float(20 * kPxPerMm)), angle);
+    cv::fillConvexPoly(canvas, corners(bar), cv::Scalar(170, 170, 165), cv::LINE_AA);
+    const double a = angle * CV_PI / 180.0;
+    const cv::Point2f along(float(std::cos(a)), float(std::sin(a)));
+    // From 12 mm in from one end out past the other.
+    const cv::RotatedRect fork(cv::Point2f(330, 240) + along * float(10 * kPxPerMm),
+                               cv::Size2f(float(56 * kPxPerMm), float(6 * kPxPerMm)), angle);
+    cv::fillConvexPoly(canvas, corners(fork), cv::Scalar(60, 60, 62), cv::LINE_AA);
+    Options o;
+    o.geometric_small_clamps = true;
+    const auto found = detail::findFixtures(canvas, roi, o).second;
+    ASSERT_EQ(found.size(), 1u);
+    cv::Point2f centre(0, 0);
+    for (const cv::Point2f &p : found[0].polygon)
+        centre += p * 0.25f;
+    EXPECT_LT(cv::norm(centre - cv::Point2f(330, 240)), 3.0);
+    const cv::RotatedRect box = cv::minAreaRect(found[0].polygon);
+    EXPECT_NEAR(std::max(box.size.width, box.size.height), 64 * kPxPerMm, 4.0);
+    EXPECT_NEAR(std::min(box.size.width, box.size.height), 20 * kPxPerMm, 4.0);
+}
+
 TEST(GeometricFixtures, AClampPartlyOutsideTheRegionOfInterestIsNotReported)
 {
     cv::Mat canvas = table({700, 500});

@@ -54,6 +54,71 @@ bool lineIntersection(const cv::Point2d &n1, double c1, const cv::Point2d &n2, d
     return true;
 }
 
+struct Segment {
+    cv::Point2d mid;
+    cv::Point2d u; // unit, u.x >= 0
+    double len = 0.0;
+};
+
+Segment segment(const cv::Point2d &a, const cv::Point2d &b)
+{
+    Segment s;
+    s.mid = (a + b) * 0.5;
+    s.len = std::hypot(b.x - a.x, b.y - a.y);
+    s.u = s.len > 0.0 ? (b - a) * (1.0 / s.len) : cv::Point2d(1, 0);
+    if (s.u.x < 0.0)
+        s.u = -s.u;
+    return s;
+}
+
+// Straight edges of the canvas between 14 and 75 mm, with broken ones joined (three passes
+// at most, each only appending).
+std::vector<Segment> straightEdges(const cv::Mat &gray, double r)
+{
+    const cv::Ptr<cv::LineSegmentDetector> lsd =
+        cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0.0, 0.7, 1024);
+    std::vector<cv::Vec4f> lines;
+    lsd->detect(gray, lines);
+    std::vector<Segment> list;
+    for (const cv::Vec4f &l : lines) {
+        const Segment s = segment({l[0], l[1]}, {l[2], l[3]});
+        if (s.len > 14 * r && s.len < 75 * r)
+            list.push_back(s);
+    }
+    const double cos5 = std::cos(5.0 * CV_PI / 180.0);
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<Segment> added;
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const Segment &a = list[i], &b = list[j];
+                if (std::abs(a.u.dot(b.u)) < cos5)
+                    continue;
+                const cv::Point2d d = b.mid - a.mid;
+                if (std::abs(a.u.x * d.y - a.u.y * d.x) > 2.0)
+                    continue;
+                const double t = d.dot(a.u);
+                const double lo = std::min(t - b.len / 2, -a.len / 2), hi = std::max(t + b.len / 2, a.len / 2);
+                const double U = hi - lo;
+                if (U > 75 * r || U <= std::max(a.len, b.len) + 5.0 || std::abs(t) - (a.len + b.len) / 2 > 20 * r)
+                    continue;
+                Segment joined;
+                joined.mid = a.mid + a.u * ((lo + hi) / 2);
+                joined.u = a.u;
+                joined.len = U;
+                auto duplicate = [&](const Segment &o) {
+                    return cv::norm(o.mid - joined.mid) < 1.0 * r && std::abs(o.len - joined.len) < 5.0;
+                };
+                if (std::none_of(list.begin(), list.end(), duplicate)
+                    && std::none_of(added.begin(), added.end(), duplicate))
+                    added.push_back(joined);
+            }
+        if (added.empty())
+            break;
+        list.insert(list.end(), added.begin(), added.end());
+    }
+    return list;
+}
+
 } // namespace
 
 std::pair<cv::Point2d, cv::Point2d> clampAxes(const cv::RotatedRect &rect)
@@ -260,7 +325,7 @@ std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::M
     cv::Canny(gray, edges, 12, 35, 3, false);
     cv::adaptiveThreshold(gray, dark, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 71, 5);
 
-    // Seeds: a default clamp around every slot-like blob.
+    // Seeds, first: a default clamp around every slot-like blob.
     std::vector<std::vector<cv::Point2f>> seeds;
     for (const cv::Mat *source : {&edges, &dark}) {
         std::vector<std::vector<cv::Point>> contours;
@@ -274,6 +339,31 @@ std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::M
             }
         }
     }
+
+    // Seeds: clamps between pairs of long parallel edges 14 to 27 mm apart.
+    const std::vector<Segment> segments = straightEdges(gray, r);
+    const double cos10 = std::cos(10.0 * CV_PI / 180.0);
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (size_t j = i + 1; j < segments.size(); ++j) {
+            const Segment &a = segments[i], &b = segments[j];
+            if (a.len < 25 * r || b.len < 25 * r || std::abs(a.u.dot(b.u)) < cos10)
+                continue;
+            const cv::Point2d d = b.mid - a.mid;
+            const cv::Point2d n(-a.u.y, a.u.x);
+            const double w = std::abs(n.dot(d));
+            if (!(w > 14 * r && w < 27 * r))
+                continue;
+            const double t = d.dot(a.u);
+            const double lo = std::min(t - b.len / 2, -a.len / 2), hi = std::max(t + b.len / 2, a.len / 2);
+            const double U = hi - lo;
+            if (!(U > 37.5 * r && U < 75 * r && std::abs(t) < (a.len + b.len) / 2))
+                continue;
+            const cv::Point2d c = (a.mid + b.mid) * 0.5 + a.u * ((lo + hi) / 2 - t / 2);
+            const double e = std::max(64 * r - U, 0.0) / 2;
+            for (const double half : {std::max(U, 50 * r) / 2, 32 * r})
+                for (const double shift : {0.0, -e, e})
+                    seeds.push_back(orientedRect(c + a.u * shift, a.u, n, half, w));
+        }
 
     struct Kept {
         double score;
