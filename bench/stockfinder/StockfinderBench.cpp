@@ -1,6 +1,7 @@
 // One detection on two 12-megapixel frames (4000 x 3000) of a rendered scene with three
 // workpieces, with all OpenCV workers and with one; the results must be the same text, or
-// the run ends with an error. Beside it the own bilinear colour warp and cv::warpPerspective
+// the run ends with an error. The same scene again with a pocket, a bore and a boss in the
+// workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it the own bilinear colour warp and cv::warpPerspective
 // on the same frame and homography.
 //
 //   stockfinder_bench [benchmark flags]
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -28,47 +31,79 @@ struct Fixture {
     fenrik::sf::SceneRequest request;
 };
 
+Fixture makeFixture(bool features)
+{
+    Fixture out;
+    SceneSetup &s = out.setup;
+    s.image_size = {4000, 3000};
+    s.focal_px = 950.0 * 4000 / 1280;
+    s.supersample = 1;
+    s.noise_sigma = 2.0;
+    auto box = [](cv::Point2d c, double l, double w, double a, double h) {
+        SceneObject o;
+        o.center_mm = c;
+        o.length_mm = l;
+        o.width_mm = w;
+        o.angle_deg = a;
+        o.height_mm = h;
+        return o;
+    };
+    SceneObject cylinder;
+    cylinder.kind = SceneObject::Kind::Cylinder;
+    cylinder.center_mm = {170, 90};
+    cylinder.radius_mm = 18;
+    cylinder.height_mm = 22;
+    s.objects = {box({60, 40}, 70, 40, 8, 20), box({150, 20}, 40, 30, -15, 12), cylinder};
+    if (features) {
+        using fenrik::sf::test::InnerFeature;
+        InnerFeature pocket;
+        pocket.offset_mm = {-15, 0};
+        pocket.length_mm = 24;
+        pocket.width_mm = 16;
+        InnerFeature bore;
+        bore.kind = InnerFeature::Kind::Bore;
+        bore.round = true;
+        bore.offset_mm = {17, 2};
+        bore.radius_mm = 7;
+        bore.through = true;
+        InnerFeature boss;
+        boss.kind = InnerFeature::Kind::Boss;
+        boss.offset_mm = {0, 0};
+        boss.length_mm = 18;
+        boss.width_mm = 14;
+        boss.depth_mm = 5;
+        s.objects[0].features = {pocket, bore};
+        s.objects[1].features = {boss};
+        s.objects.push_back(fenrik::sf::test::clamp({60, 95}, 3));
+        s.objects.push_back(fenrik::sf::test::clamp({215, 60}, 85));
+    }
+    const auto scene = fenrik::sf::test::renderScene(s);
+    out.request.camera_json = scene.camera_json;
+    out.request.calibration_json = scene.calibration_json;
+    for (int v = 0; v < 2; ++v) {
+        out.request.captures[size_t(v)].image = scene.images[size_t(v)];
+        out.request.captures[size_t(v)].machine_y_mm = s.capture_y_mm[size_t(v)];
+    }
+    return out;
+}
+
 const Fixture &fixture()
 {
-    static const Fixture f = [] {
-        Fixture out;
-        SceneSetup &s = out.setup;
-        s.image_size = {4000, 3000};
-        s.focal_px = 950.0 * 4000 / 1280;
-        s.supersample = 1;
-        s.noise_sigma = 2.0;
-        auto box = [](cv::Point2d c, double l, double w, double a, double h) {
-            SceneObject o;
-            o.center_mm = c;
-            o.length_mm = l;
-            o.width_mm = w;
-            o.angle_deg = a;
-            o.height_mm = h;
-            return o;
-        };
-        SceneObject cylinder;
-        cylinder.kind = SceneObject::Kind::Cylinder;
-        cylinder.center_mm = {170, 90};
-        cylinder.radius_mm = 18;
-        cylinder.height_mm = 22;
-        s.objects = {box({60, 40}, 70, 40, 8, 20), box({150, 20}, 40, 30, -15, 12), cylinder};
-        const auto scene = fenrik::sf::test::renderScene(s);
-        out.request.camera_json = scene.camera_json;
-        out.request.calibration_json = scene.calibration_json;
-        for (int v = 0; v < 2; ++v) {
-            out.request.captures[size_t(v)].image = scene.images[size_t(v)];
-            out.request.captures[size_t(v)].machine_y_mm = s.capture_y_mm[size_t(v)];
-        }
-        return out;
-    }();
+    static const Fixture f = makeFixture(false);
     return f;
 }
 
-std::string reference;
-
-void BM_DetectTwelveMegapixelPair(benchmark::State &state)
+const Fixture &featureFixture()
 {
-    const Fixture &f = fixture();
+    static const Fixture f = makeFixture(true);
+    return f;
+}
+
+// Runs the detection at the benchmark's worker count (0: all) and checks the categories'
+// sizes and that the text is the same at every worker count.
+void detect(benchmark::State &state, const Fixture &f, const std::map<std::string, size_t> &expected,
+            std::string &reference)
+{
     const int previous = cv::getNumThreads();
     cv::setNumThreads(int(state.range(0)) == 0 ? -1 : int(state.range(0)));
     std::string text;
@@ -79,17 +114,36 @@ void BM_DetectTwelveMegapixelPair(benchmark::State &state)
     }
     cv::setNumThreads(previous);
     const fenrik::sf::SceneResult r = fenrik::sf::detectWorkpiece(f.request);
-    if (r.status != "ok" || r.categories.at("normal").size() != 3) {
+    if (r.status != "ok") {
         state.SkipWithError(("detection failed: " + r.error).c_str());
         return;
     }
+    for (const auto &[key, count] : expected)
+        if (r.categories.at(key).size() != count) {
+            state.SkipWithError(("wrong number of regions in " + key).c_str());
+            return;
+        }
     if (reference.empty())
         reference = text;
     else if (reference != text)
         state.SkipWithError("the result depends on the worker count");
     state.counters["threads"] = double(state.range(0) == 0 ? cv::getNumThreads() : state.range(0));
 }
+
+void BM_DetectTwelveMegapixelPair(benchmark::State &state)
+{
+    static std::string reference;
+    detect(state, fixture(), {{"normal", 3}}, reference);
+}
 BENCHMARK(BM_DetectTwelveMegapixelPair)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DetectFeaturesAndClamps(benchmark::State &state)
+{
+    static std::string reference;
+    detect(state, featureFixture(),
+           {{"normal", 3}, {"groove_rectangle", 1}, {"groove_circle", 1}, {"protrusion_rectangle", 1}}, reference);
+}
+BENCHMARK(BM_DetectFeaturesAndClamps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 cv::Matx33d benchHomography()
 {

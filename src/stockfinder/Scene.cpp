@@ -66,6 +66,38 @@ bool finitePoint(const SimplePoint &p)
         && std::isfinite(p.pixel[1].y);
 }
 
+// A measured outline on the plane at heightMm as the caller sees it; empty when a point has
+// no finite machine or preview position.
+std::optional<SimpleRegion> simpleRegion(const detail::Model &model, int id, const detail::RegionOutline &outline,
+                                         double heightMm)
+{
+    SimpleRegion region;
+    region.workpiece_id = id;
+    region.shape = outline.shape;
+    region.height_mm = heightMm;
+    std::vector<cv::Point2d> points;
+    if (outline.shape == Shape::Circle) {
+        region.radius_mm = outline.diameter_mm * 0.5;
+        points.push_back(outline.center_mm);
+    } else {
+        region.length_mm = outline.length_mm;
+        region.width_mm = outline.width_mm;
+        points = outline.corners_mm;
+    }
+    const cv::Matx33d &xy = *model.calibration.machine_xy;
+    for (const cv::Point2d &p : points) {
+        SimplePoint sp;
+        const cv::Point2d m = detail::project(xy, p);
+        sp.machine_mm = {m.x, m.y, *model.calibration.worktable_machine_z_mm + heightMm};
+        for (int v = 0; v < 2; ++v)
+            sp.pixel[size_t(v)] = detail::previewPixel(model, v, p, heightMm);
+        if (!finitePoint(sp))
+            return std::nullopt;
+        region.points.push_back(sp);
+    }
+    return region;
+}
+
 // The views of the request in calibration order, matched by capture Y.
 std::array<cv::Mat, 2> viewImages(const SceneRequest &request, const detail::CalibrationProfile &profile)
 {
@@ -126,7 +158,8 @@ SceneResult detectWorkpiece(const SceneRequest &request)
         for (size_t v = 0; v < 2; ++v)
             cv::undistort(raw[v], undistorted[v], cv::Mat(model.calibration.camera_matrix),
                           model.calibration.dist_coeffs, cv::Mat(model.calibration.new_camera_matrix));
-        const detail::SceneDetection scene = detail::detectScene(model, undistorted);
+        const detail::SceneDetection scene =
+            detail::detectScene(model, undistorted, request.min_feature_height_difference_mm);
         for (size_t v = 0; v < 2; ++v)
             result.images[v] = encodePreview(scene.previews[v]);
         for (const detail::UnverifiedRegion &u : scene.unverified)
@@ -142,35 +175,26 @@ SceneResult detectWorkpiece(const SceneRequest &request)
                                                           : "A region has no verified mechanical coordinates");
                 continue;
             }
-            SimpleRegion region;
-            region.workpiece_id = id;
-            region.shape = r.shape;
-            region.height_mm = r.height_mm;
-            std::vector<cv::Point2d> points;
-            if (r.shape == Shape::Circle) {
-                region.radius_mm = r.diameter_mm * 0.5;
-                points.push_back(r.center_mm);
-            } else {
-                region.length_mm = r.length_mm;
-                region.width_mm = r.width_mm;
-                points = r.corners_mm;
-            }
-            const cv::Matx33d &xy = *model.calibration.machine_xy;
-            bool ok = true;
-            for (const cv::Point2d &p : points) {
-                SimplePoint sp;
-                const cv::Point2d m = detail::project(xy, p);
-                sp.machine_mm = {m.x, m.y, *model.calibration.worktable_machine_z_mm + r.height_mm};
-                for (int v = 0; v < 2; ++v)
-                    sp.pixel[size_t(v)] = detail::previewPixel(model, v, p, r.height_mm);
-                ok = ok && finitePoint(sp);
-                region.points.push_back(sp);
-            }
-            if (!ok) {
+            const std::optional<SimpleRegion> top = simpleRegion(model, id, r, r.height_mm);
+            if (!top) {
                 unverified.push_back("A region has no verified mechanical coordinates");
                 continue;
             }
-            result.categories[category::kNormal].push_back(std::move(region));
+            result.categories[category::kNormal].push_back(*top);
+            for (const std::string &problem : r.feature_problems)
+                unverified.push_back(problem);
+            for (const detail::FeatureRegion &f : r.features) {
+                const std::optional<SimpleRegion> feature = simpleRegion(model, id, f, f.top_z_mm);
+                if (!feature) {
+                    unverified.push_back("A region has no verified mechanical coordinates");
+                    continue;
+                }
+                const bool groove = f.kind == detail::FeatureRegion::Kind::Groove;
+                const bool circle = f.shape == Shape::Circle;
+                const char *key = groove ? (circle ? category::kGrooveCircle : category::kGrooveRectangle)
+                                         : (circle ? category::kProtrusionCircle : category::kProtrusionRectangle);
+                result.categories[key].push_back(*feature);
+            }
         }
     } catch (const std::bad_alloc &) {
         throw;

@@ -250,3 +250,51 @@ TEST_F(RecognitionRun, TheRunKeepsItsRecordAndWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A bore in the workpiece reaches the wizard as a pocket centre where it was drawn.
+TEST(RecognitionRunFeatures, ABoreIsOfferedAsAPocketCentre)
+{
+    SceneSetup setup;
+    fenrik::sf::test::SceneObject plate;
+    plate.center_mm = {100, 60};
+    plate.length_mm = 80;
+    plate.width_mm = 60;
+    plate.angle_deg = 4;
+    plate.height_mm = 14;
+    fenrik::sf::test::InnerFeature bore;
+    bore.kind = fenrik::sf::test::InnerFeature::Kind::Bore;
+    bore.round = true;
+    bore.offset_mm = {15, -5};
+    bore.radius_mm = 8;
+    bore.depth_mm = 6;
+    plate.features = {bore};
+    setup.objects = {plate};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MachineRecognitionInput input;
+    input.camera_file = dir.filePath(QStringLiteral("VCalInput.json"));
+    input.calibration_file = dir.filePath(QStringLiteral("VCalResult.json"));
+    for (const auto &[path, text] : {std::pair{input.camera_file, scene.camera_json},
+                                     std::pair{input.calibration_file, scene.calibration_json}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+    }
+    input.probe_type = PocketCentre;
+    for (int i = 0; i < 2; ++i) {
+        input.frames[i] = toQImage(scene.images[size_t(i)]);
+        input.capture_y_mm[i] = setup.capture_y_mm[size_t(i)];
+    }
+    const MachineRecognitionResult result = runWorkpieceRecognition(input);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    const cv::Point2d truth = fenrik::sf::test::machineCentre(setup, plate, bore);
+    bool found = false;
+    for (const MachineRecognitionPoint &p : result.points)
+        found = found || (p.machineValid && std::hypot(p.machineX - truth.x, p.machineY - truth.y) < 0.5);
+    EXPECT_TRUE(found) << result.points.size() << " points";
+}
+
+} // namespace

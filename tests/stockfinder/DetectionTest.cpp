@@ -15,11 +15,13 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 
 namespace {
 
 using fenrik::sf::SceneRequest;
 using fenrik::sf::SceneResult;
+using fenrik::sf::test::InnerFeature;
 using fenrik::sf::test::SceneObject;
 using fenrik::sf::test::SceneSetup;
 
@@ -56,6 +58,35 @@ SceneObject pocketed(SceneObject o, double l, double w, double depth)
     return o;
 }
 
+SceneObject with(SceneObject o, std::vector<InnerFeature> features)
+{
+    o.features = std::move(features);
+    return o;
+}
+
+InnerFeature rectFeature(InnerFeature::Kind kind, cv::Point2d offset, double l, double w, double depth)
+{
+    InnerFeature f;
+    f.kind = kind;
+    f.offset_mm = offset;
+    f.length_mm = l;
+    f.width_mm = w;
+    f.depth_mm = depth;
+    return f;
+}
+
+InnerFeature roundFeature(InnerFeature::Kind kind, cv::Point2d offset, double r, double depth, bool through = false)
+{
+    InnerFeature f;
+    f.kind = kind;
+    f.round = true;
+    f.offset_mm = offset;
+    f.radius_mm = r;
+    f.depth_mm = depth;
+    f.through = through;
+    return f;
+}
+
 SceneObject cylinder(cv::Point2d c, double r, double h)
 {
     SceneObject o;
@@ -88,49 +119,90 @@ double nearest(const std::vector<cv::Point2d> &truth, const cv::Point2d &p)
     return best;
 }
 
+cv::Point2d centreOf(const fenrik::sf::SimpleRegion &r)
+{
+    cv::Point2d c(0, 0);
+    for (const auto &p : r.points)
+        c += cv::Point2d(p.machine_mm.x, p.machine_mm.y);
+    return c * (1.0 / double(r.points.size()));
+}
+
+// One found region against its truth: a box's corners (or a round one's centre), its sizes
+// and the height of the plane its points lie on.
+void expectOutline(const fenrik::sf::SimpleRegion &found, bool round, const std::vector<cv::Point2d> &corners,
+                   const cv::Point2d &centre, double length, double width, double radius, double height)
+{
+    EXPECT_NEAR(found.height_mm, height, 0.5);
+    for (const auto &p : found.points)
+        EXPECT_NEAR(p.machine_mm.z, kWorktableMachineZ + height, 0.5);
+    if (!round) {
+        ASSERT_EQ(found.shape, fenrik::sf::Shape::Rectangle);
+        ASSERT_EQ(found.points.size(), 4u);
+        for (const auto &p : found.points)
+            EXPECT_LT(nearest(corners, {p.machine_mm.x, p.machine_mm.y}), 0.5) << p.machine_mm;
+        // P1 has the smallest x + y; the rest follow clockwise on screen (y down).
+        const auto &q = found.points;
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_LE(q[0].machine_mm.x + q[0].machine_mm.y, q[i].machine_mm.x + q[i].machine_mm.y);
+        const cv::Point2d a(q[1].machine_mm.x - q[0].machine_mm.x, q[1].machine_mm.y - q[0].machine_mm.y);
+        const cv::Point2d b(q[2].machine_mm.x - q[1].machine_mm.x, q[2].machine_mm.y - q[1].machine_mm.y);
+        EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
+        EXPECT_NEAR(*found.length_mm, std::max(length, width), 0.5);
+        EXPECT_NEAR(*found.width_mm, std::min(length, width), 0.5);
+    } else {
+        ASSERT_EQ(found.shape, fenrik::sf::Shape::Circle);
+        ASSERT_EQ(found.points.size(), 1u);
+        EXPECT_NEAR(found.points[0].machine_mm.x, centre.x, 0.5);
+        EXPECT_NEAR(found.points[0].machine_mm.y, centre.y, 0.5);
+        EXPECT_NEAR(*found.radius_mm, radius, 0.5);
+    }
+}
+
+const fenrik::sf::SimpleRegion *at(const std::vector<fenrik::sf::SimpleRegion> &list, const cv::Point2d &centre)
+{
+    for (const auto &r : list)
+        if (std::hypot(centreOf(r).x - centre.x, centreOf(r).y - centre.y) < 3.0)
+            return &r;
+    return nullptr;
+}
+
 void expectMatches(const SceneSetup &setup, const SceneResult &result)
 {
     ASSERT_EQ(result.status, "ok") << result.error;
-    const auto &found = result.categories.at("normal");
-    ASSERT_EQ(found.size(), setup.objects.size());
+    std::map<std::string, size_t> expected{{"normal", 0},
+                                           {"groove_rectangle", 0},
+                                           {"groove_circle", 0},
+                                           {"protrusion_rectangle", 0},
+                                           {"protrusion_circle", 0}};
     for (const SceneObject &o : setup.objects) {
+        if (o.kind == SceneObject::Kind::Clamp)
+            continue;
+        ++expected["normal"];
         const cv::Point2d centre = fenrik::sf::test::machineCentre(setup, o);
-        const fenrik::sf::SimpleRegion *match = nullptr;
-        for (const auto &r : found) {
-            cv::Point2d c(0, 0);
-            for (const auto &p : r.points)
-                c += cv::Point2d(p.machine_mm.x, p.machine_mm.y);
-            c *= 1.0 / double(r.points.size());
-            if (std::hypot(c.x - centre.x, c.y - centre.y) < 5.0)
-                match = &r;
-        }
+        const fenrik::sf::SimpleRegion *match = at(result.categories.at("normal"), centre);
         ASSERT_NE(match, nullptr) << "nothing found at " << centre;
-        EXPECT_NEAR(match->height_mm, o.height_mm, 0.5);
-        if (o.kind == SceneObject::Kind::Box) {
-            ASSERT_EQ(match->shape, fenrik::sf::Shape::Rectangle);
-            ASSERT_EQ(match->points.size(), 4u);
-            const auto truth = fenrik::sf::test::machineCorners(setup, o);
-            for (const auto &p : match->points) {
-                EXPECT_LT(nearest(truth, {p.machine_mm.x, p.machine_mm.y}), 0.5) << p.machine_mm;
-                EXPECT_NEAR(p.machine_mm.z, kWorktableMachineZ + o.height_mm, 0.5);
-            }
-            // P1 has the smallest x + y; the rest follow clockwise on screen (y down).
-            const auto &q = match->points;
-            for (size_t i = 1; i < 4; ++i)
-                EXPECT_LE(q[0].machine_mm.x + q[0].machine_mm.y, q[i].machine_mm.x + q[i].machine_mm.y);
-            const cv::Point2d a(q[1].machine_mm.x - q[0].machine_mm.x, q[1].machine_mm.y - q[0].machine_mm.y);
-            const cv::Point2d b(q[2].machine_mm.x - q[1].machine_mm.x, q[2].machine_mm.y - q[1].machine_mm.y);
-            EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
-            EXPECT_NEAR(*match->length_mm, std::max(o.length_mm, o.width_mm), 0.5);
-            EXPECT_NEAR(*match->width_mm, std::min(o.length_mm, o.width_mm), 0.5);
-        } else {
-            ASSERT_EQ(match->shape, fenrik::sf::Shape::Circle);
-            ASSERT_EQ(match->points.size(), 1u);
-            EXPECT_NEAR(match->points[0].machine_mm.x, centre.x, 0.5);
-            EXPECT_NEAR(match->points[0].machine_mm.y, centre.y, 0.5);
-            EXPECT_NEAR(*match->radius_mm, o.radius_mm, 0.5);
+        const bool round = o.kind == SceneObject::Kind::Cylinder;
+        expectOutline(*match, round, fenrik::sf::test::machineCorners(setup, o), centre, o.length_mm, o.width_mm,
+                      o.radius_mm, o.height_mm);
+        auto features = o.features;
+        if (o.pocket_depth_mm > 0.0)
+            features.push_back(rectFeature(InnerFeature::Kind::Pocket, {0, 0}, o.pocket_length_mm, o.pocket_width_mm,
+                                           o.pocket_depth_mm));
+        for (const InnerFeature &f : features) {
+            const bool boss = f.kind == InnerFeature::Kind::Boss;
+            const std::string key = std::string(boss ? "protrusion_" : "groove_") + (f.round ? "circle" : "rectangle");
+            ++expected[key];
+            const cv::Point2d fc = fenrik::sf::test::machineCentre(setup, o, f);
+            const fenrik::sf::SimpleRegion *feature = at(result.categories.at(key), fc);
+            ASSERT_NE(feature, nullptr) << "no " << key << " at " << fc;
+            EXPECT_EQ(feature->workpiece_id, match->workpiece_id);
+            // A groove is measured on its rim, the workpiece top; a boss on its own top.
+            expectOutline(*feature, f.round, fenrik::sf::test::machineCorners(setup, o, f), fc, f.length_mm,
+                          f.width_mm, f.radius_mm, boss ? o.height_mm + f.depth_mm : o.height_mm);
         }
     }
+    for (const auto &[key, count] : expected)
+        EXPECT_EQ(result.categories.at(key).size(), count) << key;
 }
 
 class SceneDetection : public ::testing::TestWithParam<DetectionCase> {};
@@ -167,7 +239,43 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"BoxWithAPocket", {pocketed(box({100, 60}, 70, 50, 9, 25), 30, 20, 5)}},
         // A pocket over a quarter of the top pulls the coarse height peak 1.5 mm off.
         DetectionCase{"NarrowBoxWithAPocket", {pocketed(box({60, 40}, 70, 40, 8, 25), 30, 20, 5)}},
-        DetectionCase{"TwoWorkpieces", {box({40, 40}, 50, 30, 5, 15), box({170, 70}, 40, 40, -20, 30)}}),
+        DetectionCase{"TwoWorkpieces", {box({40, 40}, 50, 30, 5, 15), box({170, 70}, 40, 40, -20, 30)}},
+        DetectionCase{"PlateWithAThroughBore",
+                      {with(box({100, 60}, 90, 60, 6, 12), {roundFeature(InnerFeature::Kind::Bore, {18, 6}, 8, 12, true)})}},
+        DetectionCase{"BlockWithARoundPocket",
+                      {with(box({95, 55}, 80, 60, -12, 22), {roundFeature(InnerFeature::Kind::Bore, {-14, 4}, 9, 6)})}},
+        DetectionCase{"BlockWithABoss",
+                      {with(box({100, 60}, 80, 60, 4, 18), {rectFeature(InnerFeature::Kind::Boss, {10, -5}, 26, 18, 6)})}},
+        DetectionCase{"BlockWithARoundBoss",
+                      {with(box({100, 60}, 70, 60, 0, 15), {roundFeature(InnerFeature::Kind::Boss, {-8, 6}, 10, 5)})}},
+        DetectionCase{"RotatedBoxWithARectangularPocket",
+                      {with(box({60, 40}, 70, 40, 8, 25), {rectFeature(InnerFeature::Kind::Pocket, {0, 0}, 30, 20, 5)})}},
+        DetectionCase{"ThroughBoreUnderChangedLightAndNoise",
+                      {with(box({110, 50}, 80, 50, -5, 15), {roundFeature(InnerFeature::Kind::Bore, {-15, 0}, 9, 15, true)})},
+                      {1.0, 0.85},
+                      {0.0, 12.0},
+                      3.0},
+        DetectionCase{"PocketAndBoreUnderChangedLight",
+                      {with(box({100, 60}, 100, 60, 8, 20), {rectFeature(InnerFeature::Kind::Pocket, {-22, 0}, 30, 20, 5),
+                                                             roundFeature(InnerFeature::Kind::Bore, {24, 4}, 8, 8)})},
+                      {1.0, 0.85},
+                      {0.0, 12.0},
+                      3.0},
+        DetectionCase{"SmallPlateWithTwoThroughBores",
+                      {with(box({90, 50}, 60, 40, 12, 8), {roundFeature(InnerFeature::Kind::Bore, {-15, 0}, 5, 8, true),
+                                                          roundFeature(InnerFeature::Kind::Bore, {15, 0}, 5, 8, true)})}},
+        DetectionCase{"TallTurnedBlockWithAPocketAndARoundBoss",
+                      {with(box({100, 55}, 90, 60, -25, 40), {rectFeature(InnerFeature::Kind::Pocket, {-20, 10}, 24, 14, 8),
+                                                             roundFeature(InnerFeature::Kind::Boss, {20, -10}, 7, 4)})}},
+        DetectionCase{"PocketedBlockAndCylinderBesideAClampUnderNoise",
+                      {with(box({70, 45}, 70, 50, 10, 20), {rectFeature(InnerFeature::Kind::Pocket, {0, 0}, 26, 16, 6)}),
+                       cylinder({180, 40}, 18, 25), fenrik::sf::test::clamp({120, 110}, -5)},
+                      {1.0, 1.1},
+                      {0.0, -8.0},
+                      2.5},
+        DetectionCase{"WorkpiecesBesideClamps",
+                      {box({60, 40}, 60, 40, 5, 15), box({175, 70}, 45, 40, -15, 25),
+                       fenrik::sf::test::clamp({60, 95}, 3), fenrik::sf::test::clamp({170, 20}, 80)}}),
     [](const ::testing::TestParamInfo<DetectionCase> &p) { return std::string(p.param.name); });
 
 TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePreviews)
@@ -217,6 +325,44 @@ TEST(SceneDetectionEdges, TexturelessTopIsAnErrorNotWrongNumbers)
     EXPECT_TRUE(result.categories.at("normal").empty());
     EXPECT_NE(result.error.find("No reliable paired height"), std::string::npos) << result.error;
 }
+
+struct StepCase {
+    const char *name;
+    double depth;
+    const char *status;
+    const char *error; // the text the error holds, when any
+    size_t grooves;
+};
+
+std::ostream &operator<<(std::ostream &out, const StepCase &c)
+{
+    return out << c.name;
+}
+
+class PocketDepthAroundTheThreshold : public ::testing::TestWithParam<StepCase> {};
+
+// Threshold 2 mm: a clear pocket is a groove, one just past the threshold is reported as
+// unconfirmed rather than guessed, a shallow one is no feature; the workpiece stays listed.
+TEST_P(PocketDepthAroundTheThreshold, IsAGrooveOnlyWhenClearlyDeeper)
+{
+    SceneSetup setup;
+    setup.objects = {with(box({100, 60}, 80, 60, 5, 20), {rectFeature(InnerFeature::Kind::Pocket, {0, 0}, 30, 20,
+                                                                       GetParam().depth)})};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    const SceneResult result = fenrik::sf::detectWorkpiece(requestFor(setup, scene));
+    EXPECT_EQ(result.status, GetParam().status) << result.error;
+    EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
+    EXPECT_EQ(result.categories.at("normal").size(), 1u);
+    EXPECT_EQ(result.categories.at("groove_rectangle").size(), GetParam().grooves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PocketDepthAroundTheThreshold,
+    ::testing::Values(StepCase{"ClearlyDeeper", 4.0, "ok", "", 1},
+                      StepCase{"JustPastTheThreshold", 2.2, "error",
+                               "Feature height is at a boundary or its difference is ambiguous", 0},
+                      StepCase{"Shallow", 0.6, "ok", "", 0}),
+    [](const ::testing::TestParamInfo<StepCase> &p) { return std::string(p.param.name); });
 
 TEST(SceneDetectionEdges, SwappedCapturesAreMatchedByTheirY)
 {

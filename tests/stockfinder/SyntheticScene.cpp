@@ -51,6 +51,12 @@ double texture(double u, double v, unsigned seed)
     return sum;
 }
 
+cv::Vec3d bedColour(const cv::Vec3d &w)
+{
+    const double n = texture(w[0], w[1], 999u);
+    return {70.0 * (1.0 + 0.35 * n), 72.0 * (1.0 + 0.35 * n), 75.0 * (1.0 + 0.35 * n)};
+}
+
 struct Hit {
     double t = std::numeric_limits<double>::infinity();
     cv::Vec3d colour;
@@ -59,6 +65,52 @@ struct Hit {
 cv::Vec3d shade(const cv::Scalar &colour, double factor)
 {
     return {colour[0] * factor, colour[1] * factor, colour[2] * factor};
+}
+
+// Where a ray that entered a pocket's opening at tNear (box frame p + q t) ends: on the
+// floor (or the bed, through), or on the first wall it meets.
+bool intersectPocket(const SceneObject &o, const InnerFeature &f, const cv::Vec3d &p, const cv::Vec3d &q,
+                     double tNear, const cv::Vec3d &C, const cv::Vec3d &d, Hit &hit)
+{
+    const cv::Vec3d l = p + q * tNear;
+    const double fx = l[0] - f.offset_mm.x, fy = l[1] - f.offset_mm.y;
+    if (f.round ? std::hypot(fx, fy) >= f.radius_mm
+                : std::abs(fx) >= f.length_mm / 2 || std::abs(fy) >= f.width_mm / 2)
+        return false;
+    const double floorHeight = f.through ? o.base_mm : o.height_mm - f.depth_mm;
+    const double tFloor = (worldZ(floorHeight) - p[2]) / q[2];
+    double tWall = std::numeric_limits<double>::infinity();
+    const double px = p[0] - f.offset_mm.x, py = p[1] - f.offset_mm.y;
+    if (f.round) {
+        const double A = q[0] * q[0] + q[1] * q[1];
+        const double B = 2 * (px * q[0] + py * q[1]);
+        const double Cc = px * px + py * py - f.radius_mm * f.radius_mm;
+        const double disc = B * B - 4 * A * Cc;
+        if (A > 1e-15 && disc >= 0.0)
+            tWall = (-B + std::sqrt(disc)) / (2 * A);
+    } else {
+        const double pl[2] = {px, py}, half[2] = {f.length_mm / 2, f.width_mm / 2};
+        for (int k = 0; k < 2; ++k) {
+            if (std::abs(q[k]) < 1e-15)
+                continue;
+            for (const double side : {-half[k], half[k]}) {
+                const double tw = (side - pl[k]) / q[k];
+                if (tw > tNear && tw < tWall)
+                    tWall = tw;
+            }
+        }
+    }
+    if (tFloor <= tWall) {
+        hit.t = tFloor;
+        const cv::Vec3d wf = C + d * tFloor;
+        hit.colour = f.through ? bedColour(wf)
+                               : shade(o.colour, 0.8 * (1.0 + o.texture * texture(wf[0], wf[1], o.seed + 5)));
+        return true;
+    }
+    hit.t = tWall;
+    const cv::Vec3d ww = C + d * tWall;
+    hit.colour = shade(o.colour, 0.45 * (1.0 + o.texture * texture(ww[0] + ww[1], ww[2], o.seed + 9)));
+    return true;
 }
 
 void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, Hit &hit)
@@ -70,7 +122,7 @@ void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, 
     const cv::Vec3d p(ca * px + sa * py, -sa * px + ca * py, C[2]);
     const cv::Vec3d q(ca * d[0] + sa * d[1], -sa * d[0] + ca * d[1], d[2]);
     const double lo[3] = {-o.length_mm / 2, -o.width_mm / 2, worldZ(o.height_mm)};
-    const double hi[3] = {o.length_mm / 2, o.width_mm / 2, worldZ(0.0)};
+    const double hi[3] = {o.length_mm / 2, o.width_mm / 2, worldZ(o.base_mm)};
     double tNear = -std::numeric_limits<double>::infinity(), tFar = std::numeric_limits<double>::infinity();
     int axis = -1;
     for (int k = 0; k < 3; ++k) {
@@ -93,35 +145,9 @@ void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, 
     const cv::Vec3d w = C + d * tNear;
     hit.t = tNear;
     if (axis == 2) {
-        const cv::Vec3d l = p + q * tNear;
-        const double pl = o.pocket_length_mm / 2, pw = o.pocket_width_mm / 2;
-        if (o.pocket_depth_mm > 0.0 && std::abs(l[0]) < pl && std::abs(l[1]) < pw) {
-            // Into the pocket: its floor, or the first of its walls the ray meets.
-            const double zFloor = worldZ(o.height_mm - o.pocket_depth_mm);
-            const double tFloor = (zFloor - p[2]) / q[2];
-            const cv::Vec3d f = p + q * tFloor;
-            if (std::abs(f[0]) <= pl && std::abs(f[1]) <= pw) {
-                hit.t = tFloor;
-                const cv::Vec3d wf = C + d * tFloor;
-                hit.colour = shade(o.colour, 0.8 * (1.0 + o.texture * texture(wf[0], wf[1], o.seed + 5)));
+        for (const InnerFeature &f : o.features)
+            if (f.kind != InnerFeature::Kind::Boss && intersectPocket(o, f, p, q, tNear, C, d, hit))
                 return;
-            }
-            double tWall = std::numeric_limits<double>::infinity();
-            for (int k = 0; k < 2; ++k) {
-                const double half = k == 0 ? pl : pw;
-                for (const double side : {-half, half}) {
-                    if (std::abs(q[k]) < 1e-15)
-                        continue;
-                    const double tw = (side - p[k]) / q[k];
-                    if (tw > tNear && tw < tWall)
-                        tWall = tw;
-                }
-            }
-            hit.t = tWall;
-            const cv::Vec3d ww = C + d * tWall;
-            hit.colour = shade(o.colour, 0.45 * (1.0 + o.texture * texture(ww[0] + ww[1], ww[2], o.seed + 9)));
-            return;
-        }
         hit.colour = shade(o.colour, 1.0 + o.texture * texture(w[0], w[1], o.seed));
     } else {
         const cv::Vec3d l = p + q * tNear;
@@ -132,7 +158,7 @@ void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, 
 
 void intersectCylinder(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, Hit &hit)
 {
-    const double zTop = worldZ(o.height_mm), zBottom = worldZ(0.0);
+    const double zTop = worldZ(o.height_mm), zBottom = worldZ(o.base_mm);
     const double tTop = (zTop - C[2]) / d[2];
     if (tTop > 0.0 && tTop < hit.t) {
         const cv::Vec3d w = C + d * tTop;
@@ -160,11 +186,6 @@ void intersectCylinder(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d
     hit.colour = shade(o.colour, 0.6 * (1.0 + o.texture * texture(angle * o.radius_mm, w[2], o.seed + 17)));
 }
 
-cv::Vec3d bedColour(const cv::Vec3d &w)
-{
-    const double n = texture(w[0], w[1], 999u);
-    return {70.0 * (1.0 + 0.35 * n), 72.0 * (1.0 + 0.35 * n), 75.0 * (1.0 + 0.35 * n)};
-}
 
 struct Camera {
     cv::Matx33d K;
@@ -195,10 +216,93 @@ std::vector<double> matrixValues(const cv::Matx33d &m)
     return std::vector<double>(m.val, m.val + 9);
 }
 
+cv::Point2d featureCentreMm(const SceneObject &o, const cv::Point2d &offset)
+{
+    const double a = o.angle_deg * CV_PI / 180.0;
+    const cv::Point2d u(std::cos(a), std::sin(a)), w(-std::sin(a), std::cos(a));
+    return o.center_mm + u * offset.x + w * offset.y;
+}
+
+// Everything the rays meet: bosses become boxes and cylinders standing on their workpiece,
+// clamps boxes with a through slot, the single pocket of the older fields a feature.
+std::vector<SceneObject> solids(const std::vector<SceneObject> &objects)
+{
+    std::vector<SceneObject> out;
+    for (SceneObject o : objects) {
+        if (o.kind == SceneObject::Kind::Clamp) {
+            o.kind = SceneObject::Kind::Box;
+            InnerFeature slot;
+            slot.length_mm = 40.0;
+            slot.width_mm = 6.0;
+            slot.through = true;
+            o.features = {slot};
+        }
+        if (o.pocket_depth_mm > 0.0) {
+            InnerFeature f;
+            f.length_mm = o.pocket_length_mm;
+            f.width_mm = o.pocket_width_mm;
+            f.depth_mm = o.pocket_depth_mm;
+            o.features.push_back(f);
+        }
+        for (const InnerFeature &f : o.features) {
+            if (f.kind != InnerFeature::Kind::Boss)
+                continue;
+            SceneObject b;
+            b.kind = f.round ? SceneObject::Kind::Cylinder : SceneObject::Kind::Box;
+            b.center_mm = featureCentreMm(o, f.offset_mm);
+            b.angle_deg = o.angle_deg;
+            b.length_mm = f.length_mm;
+            b.width_mm = f.width_mm;
+            b.radius_mm = f.radius_mm;
+            b.base_mm = o.height_mm;
+            b.height_mm = o.height_mm + f.depth_mm;
+            // A freshly faced boss reflects more than the stock around it.
+            b.colour = o.colour * 1.15;
+            b.texture = o.texture;
+            b.seed = o.seed + 31;
+            out.push_back(b);
+        }
+        out.push_back(o);
+    }
+    return out;
+}
+
 } // namespace
+
+SceneObject clamp(cv::Point2d centre, double angleDeg)
+{
+    SceneObject o;
+    o.kind = SceneObject::Kind::Clamp;
+    o.center_mm = centre;
+    o.angle_deg = angleDeg;
+    o.length_mm = 64.0;
+    o.width_mm = 20.0;
+    o.height_mm = 8.0;
+    o.colour = cv::Scalar(165, 165, 160);
+    o.texture = 0.25;
+    o.seed = 77;
+    return o;
+}
+
+std::vector<cv::Point2d> machineCorners(const SceneSetup &setup, const SceneObject &o, const InnerFeature &f)
+{
+    SceneObject shape = o;
+    shape.center_mm = featureCentreMm(o, f.offset_mm);
+    shape.length_mm = f.length_mm;
+    shape.width_mm = f.width_mm;
+    return machineCorners(setup, shape);
+}
+
+cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &o, const InnerFeature &f)
+{
+    SceneObject shape = o;
+    shape.center_mm = featureCentreMm(o, f.offset_mm);
+    return machineCentre(setup, shape);
+}
 
 RenderedScene renderScene(const SceneSetup &s)
 {
+    const std::vector<SceneObject> objects = solids(s.objects);
     const Camera cam = camera(s);
     const int ss = std::max(1, s.supersample);
     const cv::Size size = s.image_size;
@@ -232,7 +336,7 @@ RenderedScene renderScene(const SceneSetup &s)
                         Hit hit;
                         hit.t = (worldZ(0.0) - C[2]) / d[2];
                         hit.colour = bedColour(C + d * hit.t);
-                        for (const SceneObject &o : s.objects) {
+                        for (const SceneObject &o : objects) {
                             if (o.kind == SceneObject::Kind::Box)
                                 intersectBox(o, C, d, hit);
                             else

@@ -8,9 +8,24 @@
 
 namespace fenrik::sf::test {
 
+// A pocket, bore or boss in the top of a box, placed in the box's own frame (x along its
+// angle, origin at its centre). A through bore shows the bed below.
+struct InnerFeature {
+    enum class Kind { Pocket, Bore, Boss };
+    Kind kind = Kind::Pocket;
+    bool round = false;
+    cv::Point2d offset_mm{0.0, 0.0};
+    double length_mm = 20.0; // rectangles, along the box's axes
+    double width_mm = 10.0;
+    double radius_mm = 6.0; // round ones
+    double depth_mm = 5.0;  // pockets and bores: below the top; bosses: above it
+    bool through = false;
+};
+
 // A workpiece on the bed; world mm on the calibration plane, heights above the worktable.
+// A clamp is a slotted steel bar lying on the bed, a box with a through slot.
 struct SceneObject {
-    enum class Kind { Box, Cylinder };
+    enum class Kind { Box, Cylinder, Clamp };
     Kind kind = Kind::Box;
     cv::Point2d center_mm{100.0, 60.0};
     double length_mm = 60.0; // along the angle
@@ -24,6 +39,8 @@ struct SceneObject {
     double pocket_length_mm = 0.0;
     double pocket_width_mm = 0.0;
     double pocket_depth_mm = 0.0;
+    std::vector<InnerFeature> features;
+    double base_mm = 0.0; // the bottom face's height; bosses stand on their box
     unsigned seed = 1;
 };
 
@@ -56,5 +73,12 @@ RenderedScene renderScene(const SceneSetup &setup);
 // Ground truth in machine mm: box corners (any order), cylinder centre.
 std::vector<cv::Point2d> machineCorners(const SceneSetup &setup, const SceneObject &object);
 cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &object);
+// An inner feature's corners (rectangles) or centre (round ones), machine mm.
+std::vector<cv::Point2d> machineCorners(const SceneSetup &setup, const SceneObject &object,
+                                        const InnerFeature &feature);
+cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &object, const InnerFeature &feature);
+
+// A slotted 64 x 20 x 8 mm hold-down clamp with a 40 x 6 mm slot.
+SceneObject clamp(cv::Point2d centre, double angleDeg);
 
 } // namespace fenrik::sf::test

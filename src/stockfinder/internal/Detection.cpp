@@ -1,5 +1,9 @@
 #include "Detection.h"
 
+#include "Fixtures.h"
+#include "InnerRegions.h"
+#include "Planes.h"
+
 #include "Error.h"
 #include "Geometry.h"
 
@@ -13,7 +17,6 @@ namespace fenrik::sf::detail {
 
 namespace {
 
-constexpr double kMaxCanvasPixels = 2e7;
 constexpr double kCoarsePixelsPerMm = 2.5;
 constexpr double kFinePixelsPerMm = 6.0;
 constexpr double kOutlinePixelsPerMm = 8.0;
@@ -25,55 +28,11 @@ constexpr double kEdgeSearchMm = 2.0;
 constexpr double kFineRangeMm = 1.5;
 constexpr double kHeightTileMm = 6.0;
 constexpr double kMinTileCorrelation = 0.3;
+constexpr double kFixtureMarginMm = 3.0;
 
-// A rectified patch of a plane: canvas pixel (c, r) is world (x0 + c / s, y0 + r / s).
-struct Canvas {
-    cv::Point2d origin;
-    double scale = 1.0;
-    cv::Size size;
 
-    cv::Matx33d toWorld() const { return {1.0 / scale, 0.0, origin.x, 0.0, 1.0 / scale, origin.y, 0.0, 0.0, 1.0}; }
-    cv::Point2d pixel(const cv::Point2d &world) const
-    {
-        return {(world.x - origin.x) * scale, (world.y - origin.y) * scale};
-    }
-    cv::Point2d world(const cv::Point2d &pixel) const
-    {
-        return {origin.x + pixel.x / scale, origin.y + pixel.y / scale};
-    }
-};
 
-// Sizes in double first: a degenerate view can give an infinite extent.
-Canvas makeCanvas(const cv::Rect2d &worldMm, double scale, const char *message)
-{
-    const double w = std::ceil(worldMm.width * scale);
-    const double h = std::ceil(worldMm.height * scale);
-    if (!finite(w) || !finite(h) || !finite(worldMm.x) || !finite(worldMm.y) || w < 1.0 || h < 1.0
-        || w * h > kMaxCanvasPixels)
-        throw Error(ErrorCode::MeasurementFailed, message);
-    Canvas c;
-    c.origin = {worldMm.x, worldMm.y};
-    c.scale = scale;
-    c.size = cv::Size(int(w), int(h));
-    return c;
-}
 
-cv::Mat warpPlane(const Model &model, int view, double z, const Canvas &canvas, const cv::Mat &image,
-                  int interpolation)
-{
-    cv::Mat out;
-    const cv::Matx33d H = planeToImage(model, view, z) * canvas.toWorld();
-    cv::warpPerspective(image, out, cv::Mat(H), canvas.size, interpolation | cv::WARP_INVERSE_MAP,
-                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
-    return out;
-}
-
-cv::Mat validMask(const Model &model, int view, double z, const Canvas &canvas, const cv::Mat &full)
-{
-    cv::Mat mask = warpPlane(model, view, z, canvas, full, cv::INTER_NEAREST);
-    cv::erode(mask, mask, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
-    return mask;
-}
 
 // Normalised cross-correlation inside a mask; summed in one fixed order, so the result
 // does not depend on the worker count.
@@ -146,12 +105,6 @@ double parabolaPeak(double a, double b, double c)
     return d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
 }
 
-struct Views {
-    std::array<cv::Mat, 2> color;
-    std::array<cv::Mat, 2> gray;   // float, lightly blurred
-    std::array<cv::Mat, 2> coarse; // float, blurred for the coarse sweep
-    cv::Mat full;                  // all 255, image sized: warped, it marks the seen pixels
-};
 
 // A candidate: its outline on the table plane, world mm.
 struct Candidate {
@@ -175,33 +128,7 @@ public:
         return out;
     }
 
-    cv::Mat polygonMask(const Canvas &canvas, const std::vector<cv::Point2d> &polygonMm, double erodeMm) const
-    {
-        std::vector<cv::Point> px;
-        px.reserve(polygonMm.size());
-        for (const cv::Point2d &p : polygonMm) {
-            const cv::Point2d q = canvas.pixel(p);
-            px.emplace_back(int(std::lround(q.x)), int(std::lround(q.y)));
-        }
-        cv::Mat mask = cv::Mat::zeros(canvas.size, CV_8UC1);
-        cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{px}, cv::Scalar(255));
-        const int e = int(std::lround(erodeMm * canvas.scale));
-        if (e > 0)
-            cv::erode(mask, mask, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * e + 1, 2 * e + 1)));
-        return mask;
-    }
 
-    static cv::Rect2d bounds(const std::vector<cv::Point2d> &points, double marginMm)
-    {
-        double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-        for (const cv::Point2d &p : points) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        return {x0 - marginMm, y0 - marginMm, x1 - x0 + 2 * marginMm, y1 - y0 + 2 * marginMm};
-    }
 
     double score(const Candidate &candidate, double h, double scale, bool coarse) const
     {
@@ -234,6 +161,11 @@ public:
         }
         if (best < -1.0)
             return false;
+        // A boss brighter than the top can win the pooled sweep; the plane most of the
+        // outline votes for is the top.
+        const double dominant = dominantHeight(m_model, m_views, candidate.outline_mm);
+        if (std::isfinite(dominant))
+            bestH = dominant;
         // A coarse peak pulled off by a pocket or boss in the window gets a second fine sweep
         // around where the tiles put the plane.
         double h = bestH;
@@ -417,74 +349,7 @@ public:
         return true;
     }
 
-    // Offset (canvas px, along normal) of the strongest mean step of both views within
-    // +-range of a side through p; the profile is averaged along the side, so texture cancels.
-    static double edgeShift(const std::array<cv::Mat, 2> &gray, const cv::Mat &valid, const cv::Point2d &p,
-                            const cv::Point2d &normal, const cv::Point2d &along, double halfLength, double range)
-    {
-        const int steps = int(std::ceil(range * 2.0));
-        const int samples = std::max(2, int(std::floor(halfLength)));
-        cv::Mat mapX(2 * steps + 1, 2 * samples + 1, CV_32F), mapY(mapX.size(), CV_32F);
-        for (int i = -steps; i <= steps; ++i)
-            for (int j = -samples; j <= samples; ++j) {
-                const cv::Point2d q = p + normal * (i * 0.5) + along * (halfLength * j / samples);
-                mapX.at<float>(i + steps, j + samples) = float(q.x);
-                mapY.at<float>(i + steps, j + samples) = float(q.y);
-            }
-        cv::Mat seen;
-        cv::remap(valid, seen, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
-        std::vector<double> strength(size_t(2 * steps + 1), 0.0);
-        for (const cv::Mat &g : gray) {
-            cv::Mat profile;
-            cv::remap(g, profile, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-            std::vector<double> mean(size_t(2 * steps + 1), 0.0);
-            for (int i = 0; i < profile.rows; ++i) {
-                double sum = 0.0, n = 0.0;
-                for (int j = 0; j < profile.cols; ++j)
-                    if (seen.at<uchar>(i, j)) {
-                        sum += profile.at<float>(i, j);
-                        n += 1.0;
-                    }
-                mean[size_t(i)] = n > 0.0 ? sum / n : 0.0;
-            }
-            for (size_t i = 2; i + 2 < mean.size(); ++i)
-                strength[i] += std::abs(mean[i + 2] - mean[i - 2]);
-        }
-        size_t best = size_t(steps);
-        for (size_t i = 2; i + 2 < strength.size(); ++i)
-            if (strength[i] > strength[best])
-                best = i;
-        double shift = (double(best) - steps) * 0.5;
-        if (best > 2 && best + 3 < strength.size()) {
-            const double a = strength[best - 1], b = strength[best], c = strength[best + 1];
-            const double d = a - 2 * b + c;
-            if (d < 0.0)
-                shift += 0.5 * std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
-        }
-        return shift;
-    }
 
-    static cv::Scalar medianColour(const cv::Mat &lab, const cv::Mat &mask)
-    {
-        std::array<std::vector<float>, 3> values;
-        for (int r = 0; r < lab.rows; ++r) {
-            const cv::Vec3f *p = lab.ptr<cv::Vec3f>(r);
-            const uchar *m = mask.ptr<uchar>(r);
-            for (int k = 0; k < lab.cols; ++k)
-                if (m[k])
-                    for (int c = 0; c < 3; ++c)
-                        values[size_t(c)].push_back(p[k][c]);
-        }
-        cv::Scalar out;
-        for (int c = 0; c < 3; ++c) {
-            auto &v = values[size_t(c)];
-            if (v.empty())
-                continue;
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-            out[c] = v[v.size() / 2];
-        }
-        return out;
-    }
 
 private:
     const Model &m_model;
@@ -493,14 +358,14 @@ private:
 
 // Foreground of the table plane of view 0: far in colour from the table's own.
 std::vector<Candidate> candidates(const Model &model, const Canvas &table, const cv::Mat &tableImage,
-                                  const cv::Mat &valid)
+                                  const cv::Mat &valid, const cv::Mat &fixtureMask)
 {
     cv::Mat blurred;
     cv::GaussianBlur(tableImage, blurred, cv::Size(5, 5), 0.0);
     cv::Mat lab;
     blurred.convertTo(lab, CV_32FC3, 1.0 / 255.0);
     cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-    const cv::Scalar bed = RegionMeasurer::medianColour(lab, valid);
+    const cv::Scalar bed = medianColour(lab, valid);
     cv::Mat d8(lab.size(), CV_8UC1);
     for (int r = 0; r < lab.rows; ++r) {
         const cv::Vec3f *p = lab.ptr<cv::Vec3f>(r);
@@ -515,6 +380,13 @@ std::vector<Candidate> candidates(const Model &model, const Canvas &table, const
     if (t < kMinForegroundDistance)
         cv::threshold(d8, fg, kMinForegroundDistance, 255, cv::THRESH_BINARY);
     fg &= valid;
+    // A clamp's side faces lean out past its top outline: keep a margin clear around it.
+    if (cv::countNonZero(fixtureMask) > 0) {
+        const int m = std::max(1, int(std::lround(kFixtureMarginMm * table.scale)));
+        cv::Mat grown;
+        cv::dilate(fixtureMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * m + 1, 2 * m + 1)));
+        fg &= ~grown;
+    }
     const int k = std::max(1, int(std::lround(table.scale)));
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1));
     cv::morphologyEx(fg, fg, cv::MORPH_OPEN, kernel);
@@ -589,7 +461,7 @@ cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldM
             (table.y - (o.search_board_mm.y - o.roi_margin_mm)) * s};
 }
 
-SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &images)
+SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &images, double featureDifferenceMm)
 {
     const Options &o = model.options;
     Views views;
@@ -622,8 +494,10 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     if (cv::countNonZero(valid[0]) == 0 || cv::countNonZero(valid[1]) == 0)
         throw Error(ErrorCode::NotFound, "No valid pixels in search ROI");
 
+    const auto [fixtureMask, fixtures] = findFixtures(out.previews[0], valid[0], o);
+    out.fixtures = fixtures;
     const RegionMeasurer measurer(model, views);
-    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0])) {
+    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask)) {
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)
             centre += p;
@@ -641,6 +515,13 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         if (!measurer.outline(candidate, h, region)) {
             out.unverified.push_back({centre, "No shared visible region on measurement plane"});
             continue;
+        }
+        if (!region.at_search_boundary) {
+            try {
+                findInnerRegions(model, views, featureDifferenceMm, region);
+            } catch (const Error &e) {
+                region.feature_problems.push_back(e.what());
+            }
         }
         out.regions.push_back(region);
     }

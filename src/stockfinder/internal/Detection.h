@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Calibration.h"
-#include "Detector.h"
+#include "../Calibration.h"
+#include "../Detector.h"
+#include "../FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 
@@ -11,18 +12,35 @@
 
 namespace fenrik::sf::detail {
 
-// One top face measured on the plane where both views agree; world mm on the
-// calibration plane, height above the worktable.
-struct MeasuredRegion {
+// A measured rectangle or circle, world mm on the plane it was measured on.
+struct RegionOutline {
     Shape shape = Shape::Rectangle;
     std::vector<cv::Point2d> corners_mm; // rectangles: P1..P4 clockwise from the upper left
     cv::Point2d center_mm;
     double length_mm = 0.0;
     double width_mm = 0.0;
     double diameter_mm = 0.0;
+};
+
+// A groove or protrusion inside a workpiece's top (a groove's rim lies on its workpiece's
+// top, a protrusion's outline on its own top).
+struct FeatureRegion : RegionOutline {
+    enum class Kind { Groove, Protrusion };
+    Kind kind = Kind::Groove;
+    double height_mm = 0.0; // its own paired height
+    double parent_height_mm = 0.0;
+    double top_z_mm = 0.0; // the plane of the outline and points
+};
+
+// One top face measured on the plane where both views agree; world mm on the
+// calibration plane, height above the worktable.
+struct MeasuredRegion : RegionOutline {
     double height_mm = 0.0;
     double correlation = 0.0;
     bool at_search_boundary = false;
+    std::vector<FeatureRegion> features;
+    std::vector<std::string> feature_problems; // inner regions left unverified, why
+    int unsupported_count = 0;                 // inner regions neither rectangle nor circle
 };
 
 struct UnverifiedRegion {
@@ -32,12 +50,15 @@ struct UnverifiedRegion {
 
 struct SceneDetection {
     std::vector<MeasuredRegion> regions;
+    std::vector<FixtureRegion> fixtures; // view 0, preview pixels
     std::vector<UnverifiedRegion> unverified;
     std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
 };
 
 // views: the two undistorted BGR images, view order.
-SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &views);
+// views: the two undistorted BGR images, view order. featureDifferenceMm: the height step
+// that makes an inner region a groove or protrusion.
+SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &views, double featureDifferenceMm);
 
 // Where a world point at height h is seen on view v's table-plane preview canvas.
 cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldMm, double heightMm);

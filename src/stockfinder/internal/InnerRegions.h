@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Detection.h"
+#include "Planes.h"
+
+namespace fenrik::sf::detail {
+
+// What an inner region's paired height makes of it, given the workpiece top's.
+enum class FeatureVerdict { Groove, Protrusion, Flat, Ambiguous, TooUncertain };
+
+// d = own height - top height; t the smallest step that counts; uncertainties half-spreads.
+FeatureVerdict classifyFeature(double differenceMm, double thresholdMm, double parentUncertaintyMm,
+                               double ownUncertaintyMm, bool atSearchBoundary);
+
+// The height most of a candidate's top lies at, to the millimetre: each pixel of the
+// outline (table plane, world mm) votes for the height where both views agree best around
+// it. NaN when too few pixels are textured or no height has a clear share.
+double dominantHeight(const Model &model, const Views &views, const std::vector<cv::Point2d> &tableOutline);
+
+// Rectangle, circle or freeform for an outline of an inner region (integer canvas pixels).
+Shape classifyInternalShape(const std::vector<cv::Point> &contour);
+
+// Finds and measures the regions inside a measured workpiece top that lie at other heights:
+// pockets and bores become grooves, bosses protrusions. Fills the region's features, its
+// unverified inner regions' texts and its unsupported count.
+void findInnerRegions(const Model &model, const Views &views, double thresholdMm, MeasuredRegion &workpiece);
+
+} // namespace fenrik::sf::detail
