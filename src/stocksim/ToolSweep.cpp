@@ -612,7 +612,7 @@ void patchRange(float s, float lo, float hi, float mapMin, std::int64_t count, s
 } // namespace
 
 std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
-                               const HeightStamp &stamp, RowBand band)
+                               const HeightStamp &stamp, RowBand band, RowBand columns)
 {
     if (count == 0)
         return 0;
@@ -634,6 +634,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
         }
         patch.p0 = std::max<std::int64_t>(patch.p0, band.begin);
         patch.p1 = std::min<std::int64_t>(patch.p1, band.end);
+        patch.c0 = std::max<std::int64_t>(patch.c0, columns.begin);
+        patch.c1 = std::min<std::int64_t>(patch.c1, columns.end);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
             return 0;
         patch.reset(stamp.paddedWidth);
@@ -673,6 +675,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
                    std::int64_t(map.countY), cy, patch.p0, patch.p1);
         patch.p0 = std::max(patch.p0, r0);
         patch.p1 = std::min(patch.p1, r1);
+        patch.c0 = std::max<std::int64_t>(patch.c0, columns.begin);
+        patch.c1 = std::min<std::int64_t>(patch.c1, columns.end);
         if (patch.c0 >= patch.c1 || patch.p0 >= patch.p1)
             continue;
         patch.reset(stamp.paddedWidth);
@@ -784,9 +788,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     }
 
     std::vector<PreparedMove> moves;
-    std::vector<RowBand> ranges;
     moves.reserve(std::size_t(last - first));
-    ranges.reserve(std::size_t(last - first));
     // The move before the step was applied whole when it was eligible.
     std::optional<PreparedMove> previous = prepareMove(data, first - 1);
     for (std::int32_t i = first; i < last; ++i) {
@@ -800,7 +802,6 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         previous = move;
         if (!move)
             continue;
-        ranges.push_back({move->rowBegin, move->rowEnd});
         if (dirty && move->columnBegin < move->columnEnd)
             dirty->push_back({move->columnBegin, move->columnEnd, move->rowBegin, move->rowEnd});
         moves.push_back(*move);
@@ -811,19 +812,6 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         data.nextMove = last;
         return true;
     }
-
-    std::sort(ranges.begin(), ranges.end(),
-              [](const RowBand &a, const RowBand &b) { return a.begin < b.begin; });
-    std::vector<RowBand> merged;
-    for (const RowBand &r : ranges) {
-        if (!merged.empty() && r.begin <= merged.back().end)
-            merged.back().end = std::max(merged.back().end, r.end);
-        else
-            merged.push_back(r);
-    }
-    std::int64_t rows = 0;
-    for (const RowBand &r : merged)
-        rows += r.end - r.begin;
 
     // Top-side cuts whose tool reaches over the whole stock go through the height field.
     std::unordered_map<const ToolDexelMap *, HeightStamp> stamps;
@@ -852,32 +840,41 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         if (area <= kPatchCells / 4)
             runEnd[k] = k + 1 < moves.size() ? std::max(k + 1, runEnd[k + 1]) : k + 1;
     }
-    // apply(k, band) applies moves [k, next) and returns next.
-    auto apply = [&](std::size_t k, RowBand band, std::uint64_t &gapsOut) {
+    // apply(k, band, columns) applies moves [k, next) within the rows of band and the
+    // columns of columns, and returns next.
+    auto apply = [&](std::size_t k, RowBand band, RowBand columns, std::uint64_t &gapsOut) {
         if (!fast[k]) {
             gapsOut += applyPreparedMove(data, moves[k], band);
             return k + 1;
         }
         std::size_t end = k + 1;
-        std::int64_t c0 = moves[k].columnBegin, c1 = moves[k].columnEnd;
+        std::int64_t c0 = std::max(moves[k].columnBegin, columns.begin);
+        std::int64_t c1 = std::min(moves[k].columnEnd, columns.end);
         std::int64_t q0 = std::max(moves[k].rowBegin, band.begin);
         std::int64_t q1 = std::min(moves[k].rowEnd, band.end);
+        const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
         while (end < runEnd[k]) {
             const PreparedMove &m = moves[end];
-            const std::int64_t n0 = std::min<std::int64_t>(c0, m.columnBegin);
-            const std::int64_t n1 = std::max<std::int64_t>(c1, m.columnEnd);
+            // A move past a column band's side would only be sampled to be clipped away.
+            if (narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end))
+                break;
+            const std::int64_t n0 =
+                std::min<std::int64_t>(c0, std::max(m.columnBegin, columns.begin));
+            const std::int64_t n1 = std::max<std::int64_t>(c1, std::min(m.columnEnd, columns.end));
             const std::int64_t o0 = std::min<std::int64_t>(q0, std::max(m.rowBegin, band.begin));
             const std::int64_t o1 = std::max<std::int64_t>(q1, std::min(m.rowEnd, band.end));
-            if ((n1 - n0) * std::max<std::int64_t>(0, o1 - o0) > kPatchCells)
+            if (std::max<std::int64_t>(0, n1 - n0) * std::max<std::int64_t>(0, o1 - o0) >
+                kPatchCells)
                 break;
             c0 = n0, c1 = n1, q0 = o0, q1 = o1;
             ++end;
         }
-        gapsOut += sweepHeightField(data, moves.data() + k, end - k, *fast[k], band);
+        gapsOut += sweepHeightField(data, moves.data() + k, end - k, *fast[k], band, columns);
         return end;
     };
 
     const RowBand whole{0, std::int32_t(data.countY)};
+    const RowBand allColumns{0, std::int32_t(data.countX)};
     auto serial = [&]() {
         std::size_t checked = 0;
         for (std::size_t k = 0; k < moves.size();) {
@@ -886,19 +883,56 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     return false;
                 checked = k + 32;
             }
-            k = apply(k, whole, data.mergedGaps);
+            k = apply(k, whole, allColumns, data.mergedGaps);
         }
         if (stopped(stop))
             return false;
         data.nextMove = last;
         return true;
     };
+    if (threadsForWork(2, threadCap) < 2)
+        return serial();
+
+    // Each worker takes bands of rows (or, when every move goes through the height field, of
+    // columns) and applies the moves reaching its band in program order, so every column sees
+    // the same cuts in the same order whatever the count of workers. Column bands suit the
+    // usual rasters along X: a chunk of moves spans few rows but many columns, and a move
+    // then reaches one or two bands instead of several thin row bands, each of which would
+    // sample and prepare it again.
+    const bool byColumns =
+        std::all_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; });
+    auto mergedRanges = [&](bool columns) {
+        std::vector<RowBand> ranges;
+        ranges.reserve(moves.size());
+        for (const PreparedMove &m : moves)
+            if (columns) {
+                if (m.columnBegin < m.columnEnd)
+                    ranges.push_back({m.columnBegin, m.columnEnd});
+            } else
+                ranges.push_back({m.rowBegin, m.rowEnd});
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const RowBand &x, const RowBand &y) { return x.begin < y.begin; });
+        std::vector<RowBand> merged;
+        for (const RowBand &r : ranges) {
+            if (!merged.empty() && r.begin <= merged.back().end)
+                merged.back().end = std::max(merged.back().end, r.end);
+            else
+                merged.push_back(r);
+        }
+        return merged;
+    };
+    const std::vector<RowBand> merged = mergedRanges(byColumns);
+    std::int64_t rows = 0;
+    for (const RowBand &r : merged)
+        rows += r.end - r.begin;
 
     const int t1 = threadsForWork(rows, threadCap);
     if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
         return serial();
+    // A column band is several tool widths wide, so most moves reach only one.
     const std::int64_t height =
-        std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 8, 64);
+        byColumns ? std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 64, 256)
+                  : std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 8, 64);
     std::vector<RowBand> bands;
     for (const RowBand &r : merged)
         for (std::int64_t b = r.begin; b < r.end; b += height)
@@ -918,13 +952,16 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     for (std::int64_t b = 0; b < bandCount; ++b) {
         if (abandon.load() || failed.load())
             continue;
-        const RowBand band = bands[std::size_t(b)];
+        const RowBand band = byColumns ? whole : bands[std::size_t(b)];
+        const RowBand columns = byColumns ? bands[std::size_t(b)] : allColumns;
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;
             for (std::size_t k = 0; k < moves.size();) {
                 const PreparedMove &move = moves[k];
-                if (move.rowEnd <= band.begin || move.rowBegin >= band.end) {
+                if (move.rowEnd <= band.begin || move.rowBegin >= band.end ||
+                    (byColumns &&
+                     (move.columnEnd <= columns.begin || move.columnBegin >= columns.end))) {
                     ++k;
                     continue;
                 }
@@ -932,7 +969,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                     abandon.store(true);
                     break;
                 }
-                k = apply(k, band, bandGaps);
+                k = apply(k, band, columns, bandGaps);
             }
             gaps += bandGaps;
         } catch (...) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -107,10 +108,12 @@ void prepareColumnTops(CompressData &data);
 // The same cut as applyPreparedMove for count such moves in a row, with the same samples and
 // neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
 // field, and only columns whose top lies above it are read and cut. One move goes patch by
-// patch along its length; several share one patch over all their footprints. Needs
-// prepareColumnTops first.
+// patch along its length; several share one patch over all their footprints. Only the
+// columns [columns.begin, columns.end) of the band's rows are cut. Needs prepareColumnTops
+// first.
 std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, std::size_t count,
-                               const HeightStamp &stamp, RowBand band);
+                               const HeightStamp &stamp, RowBand band,
+                               RowBand columns = {0, std::numeric_limits<std::int32_t>::max()});
 
 // Removes the tool column raised by z from the material column. Every piece of material
 // outside the tool's intervals stays; pieces of no length that the cut leaves are dropped.

@@ -369,3 +369,60 @@ TEST(ToolSweep, ShortFlutesBelowTheStockTopKeepTheSampledStamp)
         twoPieces += c.segmentCount == 2 ? 1 : 0;
     EXPECT_GT(twoPieces, 0u);
 }
+
+namespace {
+
+// The raster with a plunge through the stock's bottom halfway: the plunge and the climb out
+// cut below the stock's top, so their step mixes both kinds of cut.
+CompressData ballRasterWithPlunge()
+{
+    CompressData data = ballRaster(20.0f, 2.0f);
+    const auto middle = data.moves.begin() + 1500;
+    const CncMove at = *(middle - 1);
+    const CncMove down = move("G1", at.position[0], at.position[1], -15.0f);
+    const CncMove up = move("G1", at.position[0], at.position[1], 15.0f);
+    data.moves.insert(middle, {down, up});
+    data.totalMoves = std::int32_t(data.moves.size());
+    return data;
+}
+
+// Short moves sharing patches across the workers' bands, steps large and small, with every
+// move on the height field and with a step that also holds moves off it: every count of
+// threads leaves the one-thread stock byte for byte.
+TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
+{
+    const struct
+    {
+        const char *name;
+        CompressData (*make)();
+    } programs[] = {
+        {"height field only", [] { return ballRaster(20.0f, 2.0f); }},
+        {"with a plunge", ballRasterWithPlunge},
+        {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
+    };
+    for (const auto &program : programs) {
+        CompressData serial = program.make();
+        omp_set_num_threads(1);
+        ASSERT_TRUE(advanceMoves(100000, serial, nullptr, 1, nullptr));
+        for (const int threads : {2, 3, 8}) {
+            omp_set_num_threads(threads);
+            for (const int step : {100000, 700, 33}) {
+                CompressData banded = program.make();
+                while (banded.nextMove < banded.totalMoves)
+                    ASSERT_TRUE(advanceMoves(step, banded, nullptr, threads, nullptr));
+                EXPECT_TRUE(stocksimtest::sameColumns(serial, banded))
+                    << program.name << ", " << threads << " threads, steps of " << step;
+                EXPECT_EQ(banded.mergedGaps, serial.mergedGaps) << program.name;
+            }
+        }
+    }
+    // The plunge and the climb bored through: nothing is left under them.
+    CompressData plunged = ballRasterWithPlunge();
+    ASSERT_TRUE(advanceMoves(100000, plunged, nullptr, 1, nullptr));
+    const CncMove &down = plunged.moves[1500];
+    const DexelColumn &under = plunged.at(std::uint64_t(down.position[0] / plunged.cellSize),
+                                          std::uint64_t(down.position[1] / plunged.cellSize));
+    EXPECT_EQ(under.segmentCount, 0);
+}
+
+} // namespace
