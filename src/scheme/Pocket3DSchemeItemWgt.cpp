@@ -32,15 +32,6 @@ constexpr int kPocket3DFacePicking = 1;
 // Ids come from project files; the row shows no more of one than this.
 constexpr int kShownMissingIdLength = 40;
 
-// The library tool of a stored id; empty when the library has none.
-Tool pocket3DLibraryTool(const QString &id)
-{
-    Tool tool = emptyTool();
-    if (!id.isEmpty() && !findLibraryTool(id, tool))
-        tool = emptyTool();
-    return tool;
-}
-
 // The row's tool when it has a name, else the stored one when that has a name.
 QString pocket3DNamedToolId(const CutterCmbWgt *row, const Tool &stored, const QString &fallback)
 {
@@ -113,7 +104,7 @@ Pocket3DSchemeItemWgt::Pocket3DSchemeItemWgt(const QString &name, const int &cou
     }
     wgtSmallHoleTool->hide();
 
-    initialise(count, ids, pocket3DLibraryTool(cutterId));
+    initialise(count, ids, scheme_internal::libraryToolOr(cutterId, emptyTool()));
     setupConnections();
     setupItemConnections();
     setItemTitle(name);
@@ -210,13 +201,13 @@ Pocket3DScheme Pocket3DSchemeItemWgt::schemeInfo() const
 
 void Pocket3DSchemeItemWgt::setSchemeInfo(const Pocket3DScheme &info)
 {
-    initialise(info.nSelectObjCount, info.lstSelectMashID, pocket3DLibraryTool(info.cutterID));
+    initialise(info.nSelectObjCount, info.lstSelectMashID, scheme_internal::libraryToolOr(info.cutterID, emptyTool()));
     // A tool gone from the library stays the record's tool until the user picks another, so
     // saving again does not drop it.
     if (!toolHasName(m_tool) && !info.cutterID.isEmpty())
         showMissingMainTool(info.cutterID);
     m_smallHoleToolId = info.smallHoleCutterID;
-    m_smallHoleTool = pocket3DLibraryTool(m_smallHoleToolId);
+    m_smallHoleTool = scheme_internal::libraryToolOr(m_smallHoleToolId, emptyTool());
     m_smallHole = strMode == QLatin1String(kPocket3DRoughing) && !m_smallHoleToolId.isEmpty();
     emptyPocket3DRow(lwSmallHoleCutter);
     if (toolHasName(m_smallHoleTool)) {
@@ -373,6 +364,8 @@ void Pocket3DSchemeItemWgt::setSmallHoleRowVisible(bool show)
     if (smallHoleRowShown() == visible)
         return;
     wgtSmallHoleTool->setVisible(visible);
+    m_expandedHeight = 0;
+    m_bodyHeight = 0;
     QTimer::singleShot(0, this, [this] { updateHeight(); });
 }
 
@@ -487,5 +480,53 @@ void Pocket3DSchemeItemWgt::onChooseCleared()
 
 void Pocket3DSchemeItemWgt::updateHeight()
 {
-    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
+    const int w = scheme_internal::reportedItemWidth(this);
+    outerLayout()->invalidate();
+    m_bodyLayout->invalidate();
+    const int headerHeight = header()->height();
+    if (isCollapsed()) {
+        setFixedHeight(headerHeight);
+        emit sigHeightChanged(QSize(w, headerHeight));
+        return;
+    }
+    m_body->setMinimumHeight(0);
+    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_body->adjustSize();
+    m_bodyHeight = m_body->sizeHint().height();
+    m_body->setFixedHeight(m_bodyHeight);
+    // Two pixels spare so the list's row never clips the body's bottom edge.
+    const int total = m_bodyHeight + outerLayout()->spacing() + headerHeight + 2;
+    setFixedHeight(total);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+    m_expandedHeight = total;
+    emit sigHeightChanged(QSize(w, total));
+}
+
+void Pocket3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
+{
+    setCollapsedState(isCollapsed);
+    const int headerHeight = header()->height();
+    if (isCollapsed) {
+        if (headerHeight < height()) {
+            m_expandedHeight = height();
+            if (m_body->isVisibleTo(this))
+                m_bodyHeight = m_body->height();
+        }
+        m_body->hide();
+        updateHeight();
+        return;
+    }
+    m_body->show();
+    // Never laid out expanded, or the small-hole row changed since: lay out afresh.
+    if (headerHeight >= m_expandedHeight) {
+        QTimer::singleShot(0, this, [this] { updateHeight(); });
+        return;
+    }
+    if (m_bodyHeight > 0)
+        m_body->setFixedHeight(m_bodyHeight);
+    setFixedHeight(m_expandedHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+    emit sigHeightChanged(QSize(scheme_internal::reportedItemWidth(this), m_expandedHeight));
 }

@@ -44,6 +44,10 @@ public:
 
     RecommendationRequest buildRecommendRequest() const;
 
+protected slots:
+    // Collapsing remembers the expanded heights; expanding shows them again at once.
+    void sltCollapsedToggled(bool isCollapsed) override;
+
 private slots:
     void on_btn_RecommendTool_clicked();
     void sltCurCutterChanged(Tool cutterInfo);
@@ -92,4 +96,7 @@ private:
     bool m_commitPending = false;
     FaceSelectionMap m_faceMap;
     float m_minCornerRadius = kSchemeNoValue;
+    // Pixels; 0 until laid out, and again once the small-hole row comes or goes.
+    int m_expandedHeight = 0;
+    int m_bodyHeight = 0;
 };

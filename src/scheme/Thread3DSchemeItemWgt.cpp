@@ -644,7 +644,7 @@ void Thread3DSchemeItemWgt::updateHeightLater()
 
 int Thread3DSchemeItemWgt::reportedWidth() const
 {
-    return width() >= 1 ? width() : minimumWidth();
+    return scheme_internal::reportedItemWidth(this);
 }
 
 void Thread3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)

@@ -13,7 +13,9 @@
 #include <support/QtPrinters.h>
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -612,4 +614,106 @@ TEST_F(Pocket3DItem, TheRecommendButtonTakesAnOpenChoiceFirst)
     ASSERT_EQ(advisor->requests.size(), 1u);
     EXPECT_EQ(advisor->requests[0].faceSelection.value("solid"), (QList<std::int32_t>{7, 8}))
         << "the faces picked so far reach the recommendation";
+}
+
+namespace pocket3d_test {
+
+// A roughing item in a shown list, laid out.
+class Pocket3DItemInList : public Pocket3DItem
+{
+protected:
+    Pocket3DItemInList()
+    {
+        list.resize(320, 900);
+        row = new QListWidgetItem(&list);
+        item = new Pocket3DSchemeItemWgt("3D Roughing-1", 1, {"a"}, "{m6}");
+        item->setMode("roughing");
+        list.setItemWidget(row, item);
+        list.show();
+        settle();
+    }
+    QWidget *body() { return item->findChild<QWidget *>("widget"); }
+    // Shows or hides the small-hole row the way a restore does.
+    void restoreSmallHoleTool(const QString &id)
+    {
+        Pocket3DScheme stored = item->schemeInfo();
+        stored.smallHoleCutterID = id;
+        item->setSchemeInfo(stored);
+    }
+
+    QListWidget list;
+    QListWidgetItem *row = nullptr;
+    Pocket3DSchemeItemWgt *item = nullptr;
+};
+
+} // namespace pocket3d_test
+
+using pocket3d_test::Pocket3DItemInList;
+
+TEST_F(Pocket3DItemInList, TheItemIsItsHeaderAndItsLaidOutBodyAndFollowsTheSmallHoleRow)
+{
+    ASSERT_NE(body(), nullptr);
+    const int header = item->header()->height();
+    const int bodyHeight = body()->height();
+    EXPECT_GE(bodyHeight, body()->sizeHint().height());
+    EXPECT_EQ(item->height(), header + bodyHeight + 2);
+
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    restoreSmallHoleTool("{s1}");
+    ASSERT_TRUE(item->smallHoleRowShown());
+    settle();
+    const int withRow = item->height();
+    EXPECT_GT(withRow, header + bodyHeight + 2 + 32) << "the small-hole row is counted";
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_EQ(heights.last().at(0).toSize(), QSize(item->width(), withRow));
+
+    restoreSmallHoleTool(QString());
+    settle();
+    EXPECT_FALSE(item->smallHoleRowShown());
+    EXPECT_EQ(item->height(), header + bodyHeight + 2);
+}
+
+TEST_F(Pocket3DItemInList, ExpandingShowsTheHeightsItHadBeforeCollapsing)
+{
+    const int header = item->header()->height();
+    const int expanded = item->height();
+    const int bodyHeight = body()->height();
+    ASSERT_GT(expanded, header);
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    emit item->header()->sigCollapsedToggled(true);
+    EXPECT_TRUE(item->isCollapsed());
+    EXPECT_FALSE(body()->isVisible());
+    EXPECT_EQ(item->height(), header);
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights.at(0).at(0).toSize().height(), header);
+    settle();
+    EXPECT_EQ(item->height(), header) << "still collapsed on the next layout pass";
+
+    heights.clear();
+    emit item->header()->sigCollapsedToggled(false);
+    // At once, before any deferred layout.
+    EXPECT_EQ(item->height(), expanded);
+    EXPECT_EQ(body()->height(), bodyHeight);
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights.at(0).at(0).toSize().height(), expanded);
+    settle();
+    EXPECT_EQ(item->height(), expanded);
+}
+
+TEST_F(Pocket3DItemInList, ExpandingAfterTheSmallHoleRowChangedLaysOutAfresh)
+{
+    const int header = item->header()->height();
+    const int expanded = item->height();
+    emit item->header()->sigCollapsedToggled(true);
+    // The row comes while collapsed: the remembered heights no longer hold.
+    restoreSmallHoleTool("{s1}");
+    settle();
+    EXPECT_EQ(item->height(), header);
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    emit item->header()->sigCollapsedToggled(false);
+    EXPECT_TRUE(heights.isEmpty()) << "no stale height is reported";
+    settle();
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_GT(item->height(), expanded + 32);
+    EXPECT_EQ(heights.last().at(0).toSize().height(), item->height());
 }

@@ -157,6 +157,11 @@ void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
     emit item->sigHeightChanged(item->size());
 }
 
+int reportedItemWidth(const QWidget *item)
+{
+    return item->width() >= 1 ? item->width() : item->minimumWidth();
+}
+
 void clearSizeLimits(QWidget *widget)
 {
     widget->setMinimumSize(0, 0);

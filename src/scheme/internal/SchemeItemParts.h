@@ -53,6 +53,8 @@ RecommendedTool offeredRow(const RecommendedTool &entry);
 RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept);
 // Collapsed: the header alone; otherwise the body's laid-out height under it.
 void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout);
+// The width an item reports with its height: its own once laid out, else its minimum.
+int reportedItemWidth(const QWidget *item);
 // Back to no size limits: 0 to 16777215 both ways.
 void clearSizeLimits(QWidget *widget);
 // The viewport of the nearest list widget around `widget`; null outside one.
