@@ -385,6 +385,14 @@ bool Pocket3DSchemeItemWgt::checkSmallHoleTool(QString *message, bool *ignorable
     return false;
 }
 
+bool Pocket3DSchemeItemWgt::lacksLibraryMainTool() const
+{
+    if (!hasChosenObjects() && !hasFaces(m_faceMap))
+        return false;
+    Tool tool;
+    return !findLibraryTool(schemeInfo().cutterID, tool);
+}
+
 void Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked()
 {
     // A choice still open is taken as it stands before its objects are looked at.

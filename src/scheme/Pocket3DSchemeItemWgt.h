@@ -34,6 +34,9 @@ public:
     // False when a roughing item's objects have small holes and no small-hole
     // tool is chosen; `message` then says why. Never ignorable.
     bool checkSmallHoleTool(QString *message, bool *ignorable);
+    // The objects or faces are chosen but the main tool is none, or one the library no
+    // longer holds: generating would build the pocket without a tool.
+    bool lacksLibraryMainTool() const;
     void updateHeight() override;
 
     bool smallHoleRowShown() const;

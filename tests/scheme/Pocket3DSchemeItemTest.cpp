@@ -616,6 +616,53 @@ TEST_F(Pocket3DItem, TheRecommendButtonTakesAnOpenChoiceFirst)
         << "the faces picked so far reach the recommendation";
 }
 
+// A pocket whose stored main tool the library lost used to pass the step's checks and be
+// generated without a tool.
+TEST_F(Pocket3DItem, TheStepStopsOnAMainToolTheLibraryDoesNotHold)
+{
+    struct Row
+    {
+        const char *what;
+        bool finishing;
+        std::vector<std::string> ids;
+        FaceSelectionMap faces;
+        const char *cutterId;
+        bool refused;
+    };
+    const std::vector<Row> rows = {
+        {"roughing, tool gone from the library", false, {"a"}, {}, "{gone}", true},
+        {"roughing, no tool", false, {"a"}, {}, "", true},
+        {"finishing faces, tool gone", true, {}, {{"a", {3}}}, "{gone}", true},
+        {"roughing, library tool", false, {"a"}, {}, "{m6}", false},
+        {"finishing faces, library tool", true, {}, {{"a", {3}}}, "{m6}", false},
+        {"nothing chosen", false, {}, {}, "", false},
+    };
+    for (const Row &row : rows) {
+        SchemeStepWidget step(SchemeStepConfig{Scheme3DCNC, 7, row.finishing, {}, 0});
+        auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+        ASSERT_NE(item, nullptr) << row.what;
+        Pocket3DScheme stored;
+        stored.nSelectObjCount = static_cast<int>(row.ids.size());
+        stored.lstSelectMashID = row.ids;
+        stored.stepmesh_face_selection_map = row.faces;
+        stored.cutterID = QString::fromLatin1(row.cutterId);
+        item->setSchemeInfo(stored);
+        QStringList shown;
+        SectionModals::message() = [&shown](SectionModals::Kind, QWidget *, const QString &,
+                                            const QString &text) { shown << text; };
+        const bool passed = step.checkItemsBeforeNext(nullptr);
+        SectionModals::reset();
+        EXPECT_EQ(passed, !row.refused) << row.what;
+        if (row.refused) {
+            ASSERT_EQ(shown.size(), 1) << row.what;
+            EXPECT_EQ(shown[0], item->strItemName + ": Recommended tool is required.")
+                << row.what;
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << row.what;
+        }
+    }
+}
+
 namespace pocket3d_test {
 
 // A roughing item in a shown list, laid out.
