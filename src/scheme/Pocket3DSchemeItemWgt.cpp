@@ -488,53 +488,12 @@ void Pocket3DSchemeItemWgt::onChooseCleared()
 
 void Pocket3DSchemeItemWgt::updateHeight()
 {
-    const int w = scheme_internal::reportedItemWidth(this);
-    outerLayout()->invalidate();
-    m_bodyLayout->invalidate();
-    const int headerHeight = header()->height();
-    if (isCollapsed()) {
-        setFixedHeight(headerHeight);
-        emit sigHeightChanged(QSize(w, headerHeight));
-        return;
-    }
-    m_body->setMinimumHeight(0);
-    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
-    m_body->adjustSize();
-    m_bodyHeight = m_body->sizeHint().height();
-    m_body->setFixedHeight(m_bodyHeight);
-    // Two pixels spare so the list's row never clips the body's bottom edge.
-    const int total = m_bodyHeight + outerLayout()->spacing() + headerHeight + 2;
-    setFixedHeight(total);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    updateGeometry();
-    m_expandedHeight = total;
-    emit sigHeightChanged(QSize(w, total));
+    scheme_internal::layOutBodyUnderHeader(this, m_body, m_bodyLayout, m_expandedHeight,
+                                           m_bodyHeight);
 }
 
 void Pocket3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
 {
     setCollapsedState(isCollapsed);
-    const int headerHeight = header()->height();
-    if (isCollapsed) {
-        if (headerHeight < height()) {
-            m_expandedHeight = height();
-            if (m_body->isVisibleTo(this))
-                m_bodyHeight = m_body->height();
-        }
-        m_body->hide();
-        updateHeight();
-        return;
-    }
-    m_body->show();
-    // Never laid out expanded, or the small-hole row changed since: lay out afresh.
-    if (headerHeight >= m_expandedHeight) {
-        QTimer::singleShot(0, this, [this] { updateHeight(); });
-        return;
-    }
-    if (m_bodyHeight > 0)
-        m_body->setFixedHeight(m_bodyHeight);
-    setFixedHeight(m_expandedHeight);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    updateGeometry();
-    emit sigHeightChanged(QSize(scheme_internal::reportedItemWidth(this), m_expandedHeight));
+    scheme_internal::toggleBodyKeepingHeights(this, m_body, m_expandedHeight, m_bodyHeight);
 }

@@ -99,7 +99,7 @@ private:
     bool m_commitPending = false;
     FaceSelectionMap m_faceMap;
     float m_minCornerRadius = kSchemeNoValue;
-    // Pixels; 0 until laid out, and again once the small-hole row comes or goes.
+    // Pixels, for expanding again; 0 until laid out and once the small-hole row comes or goes.
     int m_expandedHeight = 0;
     int m_bodyHeight = 0;
 };

@@ -722,29 +722,7 @@ TEST_F(Pocket3DItemInList, TheItemIsItsHeaderAndItsLaidOutBodyAndFollowsTheSmall
 
 TEST_F(Pocket3DItemInList, ExpandingShowsTheHeightsItHadBeforeCollapsing)
 {
-    const int header = item->header()->height();
-    const int expanded = item->height();
-    const int bodyHeight = body()->height();
-    ASSERT_GT(expanded, header);
-    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
-    emit item->header()->sigCollapsedToggled(true);
-    EXPECT_TRUE(item->isCollapsed());
-    EXPECT_FALSE(body()->isVisible());
-    EXPECT_EQ(item->height(), header);
-    ASSERT_EQ(heights.count(), 1);
-    EXPECT_EQ(heights.at(0).at(0).toSize().height(), header);
-    settle();
-    EXPECT_EQ(item->height(), header) << "still collapsed on the next layout pass";
-
-    heights.clear();
-    emit item->header()->sigCollapsedToggled(false);
-    // At once, before any deferred layout.
-    EXPECT_EQ(item->height(), expanded);
-    EXPECT_EQ(body()->height(), bodyHeight);
-    ASSERT_EQ(heights.count(), 1);
-    EXPECT_EQ(heights.at(0).at(0).toSize().height(), expanded);
-    settle();
-    EXPECT_EQ(item->height(), expanded);
+    expectCollapseKeepsHeights(item, body());
 }
 
 TEST_F(Pocket3DItemInList, ExpandingAfterTheSmallHoleRowChangedLaysOutAfresh)

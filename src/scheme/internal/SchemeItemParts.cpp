@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,6 +161,58 @@ void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
 int reportedItemWidth(const QWidget *item)
 {
     return item->width() >= 1 ? item->width() : item->minimumWidth();
+}
+
+void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout,
+                           int &keptItem, int &keptBody)
+{
+    const int w = reportedItemWidth(item);
+    item->layout()->invalidate();
+    bodyLayout->invalidate();
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        item->setFixedHeight(headerHeight);
+        emit item->sigHeightChanged(QSize(w, headerHeight));
+        return;
+    }
+    body->setMinimumHeight(0);
+    body->setMaximumHeight(QWIDGETSIZE_MAX);
+    body->adjustSize();
+    keptBody = body->sizeHint().height();
+    body->setFixedHeight(keptBody);
+    // Two pixels spare so the list's row never clips the body's bottom edge.
+    keptItem = keptBody + item->layout()->spacing() + headerHeight + 2;
+    item->setFixedHeight(keptItem);
+    item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    item->updateGeometry();
+    emit item->sigHeightChanged(QSize(w, keptItem));
+}
+
+void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody)
+{
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        if (headerHeight < item->height()) {
+            keptItem = item->height();
+            if (body->isVisibleTo(item))
+                keptBody = body->height();
+        }
+        body->hide();
+        item->updateHeight();
+        return;
+    }
+    body->show();
+    // Never laid out expanded, or its rows changed since: lay out afresh.
+    if (headerHeight >= keptItem) {
+        QTimer::singleShot(0, item, [item] { item->updateHeight(); });
+        return;
+    }
+    if (keptBody > 0)
+        body->setFixedHeight(keptBody);
+    item->setFixedHeight(keptItem);
+    item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    item->updateGeometry();
+    emit item->sigHeightChanged(QSize(reportedItemWidth(item), keptItem));
 }
 
 void clearSizeLimits(QWidget *widget)

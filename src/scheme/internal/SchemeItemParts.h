@@ -55,6 +55,15 @@ RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept);
 void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout);
 // The width an item reports with its height: its own once laid out, else its minimum.
 int reportedItemWidth(const QWidget *item);
+// Collapsed: the header alone. Expanded: the body fixed at its size hint under the header, plus
+// the outer spacing and two spare pixels; both heights are remembered. Reports the item's
+// width (its minimum before it has one) and the height.
+void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout,
+                           int &keptItem, int &keptBody);
+// After the collapse flag was stored: collapsing remembers the heights and shows the header
+// alone; expanding shows the remembered heights at once, or, without them, lays the item out
+// on the next turn of the event loop.
+void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody);
 // Back to no size limits: 0 to 16777215 both ways.
 void clearSizeLimits(QWidget *widget);
 // The viewport of the nearest list widget around `widget`; null outside one.
