@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -213,6 +214,48 @@ void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptIte
     item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     item->updateGeometry();
     emit item->sigHeightChanged(QSize(reportedItemWidth(item), keptItem));
+}
+
+int fitScrolledBody(SchemeItemFrame *item, QScrollArea *scroll, QWidget *contents, QWidget *body,
+                    QVBoxLayout *column)
+{
+    const int w = reportedItemWidth(item);
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        item->setFixedHeight(headerHeight);
+        emit item->sigHeightChanged(QSize(w, headerHeight));
+        return -1;
+    }
+    clearSizeLimits(contents);
+    clearSizeLimits(body);
+    scroll->setWidgetResizable(false);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->updateGeometry();
+    const int content = columnContentHeight(column, item);
+
+    QWidget *viewport = enclosingListViewport(item);
+    const int available = viewport ? std::max(0, viewport->height() - headerHeight) : 0;
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    scroll->setVerticalScrollBarPolicy(available >= content ? Qt::ScrollBarAlwaysOff
+                                                            : Qt::ScrollBarAsNeeded);
+    const int scrollHeight = available < content ? std::max(available, 1) : content;
+    const int previousScroll = scroll->height();
+    scroll->setFixedHeight(scrollHeight);
+
+    const int itemHeight = headerHeight + scrollHeight;
+    if (itemHeight != item->height()) {
+        item->setFixedHeight(itemHeight);
+        item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        item->updateGeometry();
+        emit item->sigHeightChanged(QSize(w, itemHeight));
+    } else if (scrollHeight != previousScroll) {
+        emit item->sigHeightChanged(QSize(w, itemHeight));
+    }
+    clearSizeLimits(contents);
+    clearSizeLimits(body);
+    scroll->setWidgetResizable(true);
+    return scrollHeight;
 }
 
 void clearSizeLimits(QWidget *widget)

@@ -17,6 +17,7 @@ class CutterCmbWgt;
 class ObjectChooserRow;
 class Paths;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 class ObjectChooserRow;
@@ -64,6 +65,13 @@ void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bo
 // alone; expanding shows the remembered heights at once, or, without them, lays the item out
 // on the next turn of the event loop.
 void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody);
+// Lays out an item whose column `body` scrolls in `scroll` (holding `contents`) inside a list:
+// the scroll area takes the column's content height, or what the list's viewport leaves under
+// the header when that is less (at least 1 pixel, so outside a list it is 1 high), and then
+// scrolls. Reports (width, height) when the item's or the scroll area's height changed.
+// Returns the scroll height; -1 when collapsed, which shows the header alone.
+int fitScrolledBody(SchemeItemFrame *item, QScrollArea *scroll, QWidget *contents, QWidget *body,
+                    QVBoxLayout *column);
 // Back to no size limits: 0 to 16777215 both ways.
 void clearSizeLimits(QWidget *widget);
 // The viewport of the nearest list widget around `widget`; null outside one.
