@@ -99,9 +99,10 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
             return failedOrDone(out);
         const bool last = i == fineCount - 1;
         for (const Tool &tool : entry.lstTools) {
-            if (tool.getToolName().isEmpty())
+            Tool checked;
+            if (tool.getToolName().isEmpty() || !schemeToolForRecord(tool, checked))
                 continue;
-            auto copy = new Tool(tool);
+            auto copy = new Tool(checked);
             if (!last && metal)
                 setStepOverMM(*copy, 0.3);
             path->addTool(copy);
@@ -192,7 +193,9 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         auto path = newRecord<RotationReliefPath>();
         if (!path)
             return nullptr;
-        path->addTool(new Tool(tool));
+        Tool checked;
+        if (schemeToolForRecord(tool, checked))
+            path->addTool(new Tool(checked));
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "Rotary Carving-") +
                           QString::number(++number));
