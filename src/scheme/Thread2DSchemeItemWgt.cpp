@@ -122,19 +122,10 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     widget_tool->setFixedHeight(38);
     drillLayout->addWidget(widget_tool);
     m_bodyLayout->addWidget(widget_setDrill);
-    scrollArea = new QScrollArea;
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
+    scrollArea = scheme_internal::scrollingBody(
+        m_body, QStringLiteral("scrollAreaWidgetContents_3"), QStringLiteral("verticalLayout_6"),
+        &scrollAreaWidgetContents_3);
     scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollAreaWidgetContents_3 = new QWidget;
-    scrollAreaWidgetContents_3->setObjectName(QStringLiteral("scrollAreaWidgetContents_3"));
-    auto *contentsLayout = new QVBoxLayout(scrollAreaWidgetContents_3);
-    contentsLayout->setObjectName(QStringLiteral("verticalLayout_6"));
-    contentsLayout->setSpacing(0);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    contentsLayout->addWidget(m_body);
-    scrollArea->setWidget(scrollAreaWidgetContents_3);
     buildFrame(scrollArea, m_bodyLayout);
 
     for (CutterCmbWgt *combo : {widget_cutterCmbWgt, widget_tool}) {

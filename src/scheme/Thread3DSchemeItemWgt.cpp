@@ -118,18 +118,9 @@ Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(const QString &title, const int &co
     drillLayout->addWidget(lwDrill);
     m_bodyLayout->addWidget(widgetEnableDrilling);
     outerLayout()->setObjectName(QStringLiteral("verticalLayout_6"));
-    scrollArea = new QScrollArea;
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollAreaWidgetContents_2 = new QWidget;
-    scrollAreaWidgetContents_2->setObjectName(QStringLiteral("scrollAreaWidgetContents_2"));
-    auto *contentsLayout = new QVBoxLayout(scrollAreaWidgetContents_2);
-    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
-    contentsLayout->setSpacing(0);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    contentsLayout->addWidget(m_body);
-    scrollArea->setWidget(scrollAreaWidgetContents_2);
+    scrollArea = scheme_internal::scrollingBody(
+        m_body, QStringLiteral("scrollAreaWidgetContents_2"), QStringLiteral("verticalLayout"),
+        &scrollAreaWidgetContents_2);
     buildFrame(scrollArea, m_bodyLayout);
     // The chooser goes right under its label.
     m_bodyLayout->removeWidget(chooser());

@@ -216,6 +216,24 @@ void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptIte
     emit item->sigHeightChanged(QSize(reportedItemWidth(item), keptItem));
 }
 
+QScrollArea *scrollingBody(QWidget *body, const QString &contentsName,
+                           const QString &layoutName, QWidget **contents)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    *contents = new QWidget;
+    (*contents)->setObjectName(contentsName);
+    auto *column = new QVBoxLayout(*contents);
+    column->setObjectName(layoutName);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body);
+    scroll->setWidget(*contents);
+    return scroll;
+}
+
 int fitScrolledBody(SchemeItemFrame *item, QScrollArea *scroll, QWidget *contents, QWidget *body,
                     QVBoxLayout *column)
 {

@@ -65,6 +65,11 @@ void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bo
 // alone; expanding shows the remembered heights at once, or, without them, lays the item out
 // on the next turn of the event loop.
 void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody);
+// A frameless, widget-resizable scroll area ("scrollArea") holding `body` in its contents
+// widget (`contentsName`, column `layoutName` with no spacing or margins), returned in
+// `contents`.
+QScrollArea *scrollingBody(QWidget *body, const QString &contentsName,
+                           const QString &layoutName, QWidget **contents);
 // Lays out an item whose column `body` scrolls in `scroll` (holding `contents`) inside a list:
 // the scroll area takes the column's content height, or what the list's viewport leaves under
 // the header when that is less (at least 1 pixel, so outside a list it is 1 high), and then
