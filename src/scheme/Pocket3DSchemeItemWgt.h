@@ -47,6 +47,11 @@ public:
 
     RecommendationRequest buildRecommendRequest() const;
 
+signals:
+    // Shared with the other 3D hole items, whose support changes with their method; a pocket
+    // has no such method and never sends it.
+    void sigUpdateSupport();
+
 protected slots:
     // Collapsing remembers the expanded heights; expanding shows them again at once.
     void sltCollapsedToggled(bool isCollapsed) override;
