@@ -260,7 +260,11 @@ void Thread2DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     updateThreadTool(toolHasName(m_threadTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
     updatePilotTool(toolHasName(m_pilotTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
     m_pendingRefresh = false;
-    updateHeight();
+    // A hidden item is laid out once its widgets have settled in the list.
+    if (isVisible())
+        updateHeight();
+    else
+        QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
 }
 
 void Thread2DSchemeItemWgt::refreshRecommendations()
