@@ -483,6 +483,9 @@ void Pocket3DSchemeItemWgt::onChooseCleared()
     m_faceMap.clear();
     m_minCornerRadius = kSchemeNoValue;
     clearTools();
+    // The faces recognised for a finishing choice go with it.
+    if (isFinishing())
+        SchemeToolAdvisor::instance().endFacePicking();
     emit sigClearChooseObj();
 }
 

@@ -309,6 +309,22 @@ TEST_F(Pocket3DItem, ClearingResetsToolsAndCornerRadiusButInitialiseKeepsTheRadi
     EXPECT_FALSE(item.smallHoleRowShown());
 }
 
+// Clearing a finishing choice left its recognised faces behind for the next choice.
+TEST_F(Pocket3DItem, ClearingAFinishingChoiceForgetsItsRecognisedFaces)
+{
+    for (const char *mode : {"roughing", "finishing"}) {
+        Pocket3DSchemeItemWgt item("3D-1", 0, {}, QString());
+        item.setMode(mode);
+        advisor->events.clear();
+        QStringList order;
+        QObject::connect(&item, &SchemeItemFrame::sigClearChooseObj,
+                         [&] { order = advisor->events; });
+        emit item.chooser()->sigClearChooseObjs();
+        EXPECT_EQ(order, QString(mode) == "finishing" ? QStringList{"end faces"} : QStringList{})
+            << mode << ": reset before the step hears of it";
+    }
+}
+
 TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
 {
     for (const char *mode : {"roughing", "finishing"}) {
