@@ -128,6 +128,9 @@ void Pocket3DSchemeItemWgt::setupItemConnections()
                     advisor.beginFacePicking(m_faceMap, chooser()->chosenCount());
                     return;
                 }
+                // Whole objects belong to no operation record yet.
+                if (auto *row = qobject_cast<ObjectChooserRow *>(widget))
+                    row->bindPath(nullptr);
                 m_faceMap.clear();
                 advisor.beginObjectPicking();
                 emit sigStartChooseObj(std::move(ids), widget, kPocket3DObjectPicking);

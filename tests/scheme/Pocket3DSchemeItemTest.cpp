@@ -8,6 +8,7 @@
 
 #include <operations/CutterCmbWgt.h>
 #include <project/ProjectManager.h>
+#include <project/operation/Pocket3DPath.h>
 #include <sections/SectionModals.h>
 
 #include <support/QtPrinters.h>
@@ -335,8 +336,13 @@ TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
                          [&types](std::vector<std::string>, QWidget *, int type) {
                              types.push_back(type);
                          });
+        Pocket3DPath record;
+        item.chooser()->bindPath(&record);
         emit item.chooser()->sigStartChooseObj({}, item.chooser(), 7);
         EXPECT_EQ(types, (std::vector<int>{QString(mode) == "finishing" ? 1 : 0})) << mode;
+        EXPECT_EQ(item.chooser()->boundPath() == nullptr, QString(mode) == "roughing")
+            << mode << ": a roughing choice works on no record";
+        item.chooser()->bindPath(nullptr);
     }
 }
 
