@@ -266,8 +266,10 @@ void Pocket3DSchemeItemWgt::recommendTools()
     }
     const std::vector<std::string> ids = chooser()->selectedObjectIds();
     advisor.progressStep(this, 20);
-    m_cachedSmallHoles = advisor.hasSmallHoles(ids);
-    m_selectionDigest = advisor.selectionDigest(ids);
+    const SchemeToolAdvisor::SmallHoleAnalysis holes = advisor.analyseSmallHoles(ids);
+    m_cachedSmallHoles = holes.smallHoles;
+    // An analysis that could not tell the holes apart is asked again next time.
+    m_selectionDigest = holes.reusable ? advisor.selectionDigest(ids) : std::string();
     advisor.progressStep(this, 60);
     RecommendationResult result = advisor.recommendPocket3DMainTool(working);
     const bool identified = std::any_of(result.tools.begin(), result.tools.end(),

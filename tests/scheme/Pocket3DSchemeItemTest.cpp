@@ -45,6 +45,11 @@ public:
         ++analyses;
         return smallHoles;
     }
+    SmallHoleAnalysis analyseSmallHoles(const std::vector<std::string> &) override
+    {
+        ++analyses;
+        return {smallHoles, reusableAnalysis};
+    }
     std::string selectionDigest(const std::vector<std::string> &ids) override
     {
         std::string d;
@@ -91,6 +96,7 @@ public:
     RecommendationResult small;
     float usedRadius = 1.5f;
     bool smallHoles = false;
+    bool reusableAnalysis = true;
     int analyses = 0;
     int smallRequests = 0;
     std::vector<RecommendationRequest> requests;
@@ -308,6 +314,21 @@ TEST_F(Pocket3DItem, ClearingResetsToolsAndCornerRadiusButInitialiseKeepsTheRadi
     EXPECT_TRUE(info.cutterID.isEmpty());
     EXPECT_TRUE(info.smallHoleCutterID.isEmpty());
     EXPECT_FALSE(item.smallHoleRowShown());
+}
+
+TEST_F(Pocket3DItem, OnlyAReliableRoughingAnalysisIsReusedByTheSmallHoleCheck)
+{
+    for (const bool reusable : {true, false}) {
+        advisor->reusableAnalysis = reusable;
+        advisor->smallHoles = true;
+        advisor->analyses = 0;
+        Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+        item.setMode("roughing");
+        item.recommendTools();
+        ASSERT_EQ(advisor->analyses, 1);
+        EXPECT_TRUE(item.checkSmallHoleTool(nullptr, nullptr));
+        EXPECT_EQ(advisor->analyses, reusable ? 1 : 2) << "reusable " << reusable;
+    }
 }
 
 // Clearing a finishing choice left its recognised faces behind for the next choice.
