@@ -9454,7 +9454,7 @@ attached to the tool</source>
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+70"/>
+        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+61"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -9494,7 +9494,7 @@ attached to the tool</source>
         <translation>缺失的刀具（%1）</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+72"/>
         <source>Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click Recommended tools and select the small-hole cutter.</source>
         <translation>未選擇的小於 3.2 mm 的孔需要小孔刀具。請點擊「推薦刀具」並選擇小孔刀具。</translation>
     </message>
@@ -11047,22 +11047,27 @@ Missing roles: %1</source>
 <context>
     <name>ReliefStrategies</name>
     <message>
-        <location filename="../src/scheme/ReliefStrategies.cpp" line="+83"/>
+        <location filename="../src/scheme/ReliefStrategies.cpp" line="+67"/>
+        <source>%1: Recommended tool is required.</source>
+        <translation>%1：需要推薦刀具。</translation>
+    </message>
+    <message>
+        <location line="+23"/>
         <source>3D Relief Roughing-</source>
         <translation>3D浮雕粗加工-</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+30"/>
         <source>3D Relief Finishing-</source>
         <translation>3D浮雕精加工-</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>3D Contour-</source>
         <translation>3D輪廓-</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+73"/>
         <source>Rotary Carving-</source>
         <translation>旋轉雕刻-</translation>
     </message>
@@ -11931,23 +11936,23 @@ Upload and verify?</source>
     <message>
         <location line="+277"/>
         <location line="+68"/>
-        <location line="+27"/>
+        <location line="+23"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-81"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+62"/>
+        <location line="+67"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：請選擇物件。</translation>
     </message>
     <message>
-        <location line="-105"/>
+        <location line="-110"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -11961,18 +11966,18 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+85"/>
+        <location line="+90"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推薦螺紋刀具。</translation>
     </message>
     <message>
-        <location line="-82"/>
-        <location line="+84"/>
+        <location line="-87"/>
+        <location line="+89"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
-        <location line="-44"/>
+        <location line="-49"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>產生刀路前請先選擇物件。</translation>
     </message>
@@ -11982,23 +11987,25 @@ Upload and verify?</source>
         <translation>產生刀路前請先選擇刀具。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+22"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-70"/>
+        <location line="-75"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+62"/>
+        <location line="+43"/>
+        <location line="+24"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推薦刀具。</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-64"/>
         <location line="+15"/>
         <location line="+13"/>
-        <location line="+14"/>
+        <location line="+11"/>
+        <location line="+8"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -12025,7 +12032,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/scheme/SchemeStrategy.cpp" line="+114"/>
+        <location filename="../src/scheme/SchemeStrategy.cpp" line="+117"/>
         <source>Cannot read the default parameters: %1</source>
         <translation>無法讀取預設參數：%1</translation>
     </message>
@@ -12724,7 +12731,7 @@ Upload and verify?</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+53"/>
+        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55"/>
         <source>Thread start depth</source>
         <translation>螺紋起始深度</translation>
     </message>
@@ -12790,7 +12797,7 @@ Upload and verify?</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+265"/>
+        <location line="+273"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合適的鑽頭。</translation>
     </message>
@@ -12921,7 +12928,7 @@ Switched to milling pocket opening.</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+498"/>
+        <location line="+489"/>
         <location line="+6"/>
         <source>Warning</source>
         <translation>警告</translation>

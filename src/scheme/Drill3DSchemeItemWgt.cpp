@@ -459,5 +459,12 @@ void Drill3DSchemeItemWgt::showEvent(QShowEvent *event)
 
 void Drill3DSchemeItemWgt::updateHeight()
 {
-    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
+    scheme_internal::layOutBodyUnderHeader(this, m_body, m_bodyLayout, m_expandedHeight,
+                                           m_bodyHeight);
+}
+
+void Drill3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
+{
+    setCollapsedState(isCollapsed);
+    scheme_internal::toggleBodyKeepingHeights(this, m_body, m_expandedHeight, m_bodyHeight);
 }

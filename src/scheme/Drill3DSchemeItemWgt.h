@@ -43,6 +43,10 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
 
+protected slots:
+    // Collapsing remembers the expanded heights; expanding shows them again at once.
+    void sltCollapsedToggled(bool isCollapsed) override;
+
 private slots:
     void on_btn_RecommendTool_clicked();
     void sltCurCutterChanged(Tool cutterInfo);
@@ -88,4 +92,7 @@ private:
     double m_minDiameter = 0.0;
     double m_largestDepth = 0.0;
     FaceSelectionMap m_faceSet;
+    // Pixels at the last full layout, for expanding again; 0 until laid out.
+    int m_expandedHeight = 0;
+    int m_bodyHeight = 0;
 };

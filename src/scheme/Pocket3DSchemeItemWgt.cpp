@@ -32,15 +32,6 @@ constexpr int kPocket3DFacePicking = 1;
 // Ids come from project files; the row shows no more of one than this.
 constexpr int kShownMissingIdLength = 40;
 
-// The library tool of a stored id; empty when the library has none.
-Tool pocket3DLibraryTool(const QString &id)
-{
-    Tool tool = emptyTool();
-    if (!id.isEmpty() && !findLibraryTool(id, tool))
-        tool = emptyTool();
-    return tool;
-}
-
 // The row's tool when it has a name, else the stored one when that has a name.
 QString pocket3DNamedToolId(const CutterCmbWgt *row, const Tool &stored, const QString &fallback)
 {
@@ -113,7 +104,7 @@ Pocket3DSchemeItemWgt::Pocket3DSchemeItemWgt(const QString &name, const int &cou
     }
     wgtSmallHoleTool->hide();
 
-    initialise(count, ids, pocket3DLibraryTool(cutterId));
+    initialise(count, ids, scheme_internal::libraryToolOr(cutterId, emptyTool()));
     setupConnections();
     setupItemConnections();
     setItemTitle(name);
@@ -137,6 +128,9 @@ void Pocket3DSchemeItemWgt::setupItemConnections()
                     advisor.beginFacePicking(m_faceMap, chooser()->chosenCount());
                     return;
                 }
+                // Whole objects belong to no operation record yet.
+                if (auto *row = qobject_cast<ObjectChooserRow *>(widget))
+                    row->bindPath(nullptr);
                 m_faceMap.clear();
                 advisor.beginObjectPicking();
                 emit sigStartChooseObj(std::move(ids), widget, kPocket3DObjectPicking);
@@ -210,13 +204,13 @@ Pocket3DScheme Pocket3DSchemeItemWgt::schemeInfo() const
 
 void Pocket3DSchemeItemWgt::setSchemeInfo(const Pocket3DScheme &info)
 {
-    initialise(info.nSelectObjCount, info.lstSelectMashID, pocket3DLibraryTool(info.cutterID));
+    initialise(info.nSelectObjCount, info.lstSelectMashID, scheme_internal::libraryToolOr(info.cutterID, emptyTool()));
     // A tool gone from the library stays the record's tool until the user picks another, so
     // saving again does not drop it.
     if (!toolHasName(m_tool) && !info.cutterID.isEmpty())
         showMissingMainTool(info.cutterID);
     m_smallHoleToolId = info.smallHoleCutterID;
-    m_smallHoleTool = pocket3DLibraryTool(m_smallHoleToolId);
+    m_smallHoleTool = scheme_internal::libraryToolOr(m_smallHoleToolId, emptyTool());
     m_smallHole = strMode == QLatin1String(kPocket3DRoughing) && !m_smallHoleToolId.isEmpty();
     emptyPocket3DRow(lwSmallHoleCutter);
     if (toolHasName(m_smallHoleTool)) {
@@ -272,8 +266,10 @@ void Pocket3DSchemeItemWgt::recommendTools()
     }
     const std::vector<std::string> ids = chooser()->selectedObjectIds();
     advisor.progressStep(this, 20);
-    m_cachedSmallHoles = advisor.hasSmallHoles(ids);
-    m_selectionDigest = advisor.selectionDigest(ids);
+    const SchemeToolAdvisor::SmallHoleAnalysis holes = advisor.analyseSmallHoles(ids);
+    m_cachedSmallHoles = holes.smallHoles;
+    // An analysis that could not tell the holes apart is asked again next time.
+    m_selectionDigest = holes.reusable ? advisor.selectionDigest(ids) : std::string();
     advisor.progressStep(this, 60);
     RecommendationResult result = advisor.recommendPocket3DMainTool(working);
     const bool identified = std::any_of(result.tools.begin(), result.tools.end(),
@@ -373,6 +369,8 @@ void Pocket3DSchemeItemWgt::setSmallHoleRowVisible(bool show)
     if (smallHoleRowShown() == visible)
         return;
     wgtSmallHoleTool->setVisible(visible);
+    m_expandedHeight = 0;
+    m_bodyHeight = 0;
     QTimer::singleShot(0, this, [this] { updateHeight(); });
 }
 
@@ -390,6 +388,14 @@ bool Pocket3DSchemeItemWgt::checkSmallHoleTool(QString *message, bool *ignorable
         *message = tr("Unselected holes smaller than 3.2 mm require a Small Hole Tool. Click "
                       "Recommended tools and select the small-hole cutter.");
     return false;
+}
+
+bool Pocket3DSchemeItemWgt::lacksLibraryMainTool() const
+{
+    if (!hasChosenObjects() && !hasFaces(m_faceMap))
+        return false;
+    Tool tool;
+    return !findLibraryTool(schemeInfo().cutterID, tool);
 }
 
 void Pocket3DSchemeItemWgt::on_btn_RecommendTool_clicked()
@@ -482,10 +488,20 @@ void Pocket3DSchemeItemWgt::onChooseCleared()
     m_faceMap.clear();
     m_minCornerRadius = kSchemeNoValue;
     clearTools();
+    // The faces recognised for a finishing choice go with it.
+    if (isFinishing())
+        SchemeToolAdvisor::instance().endFacePicking();
     emit sigClearChooseObj();
 }
 
 void Pocket3DSchemeItemWgt::updateHeight()
 {
-    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
+    scheme_internal::layOutBodyUnderHeader(this, m_body, m_bodyLayout, m_expandedHeight,
+                                           m_bodyHeight);
+}
+
+void Pocket3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
+{
+    setCollapsedState(isCollapsed);
+    scheme_internal::toggleBodyKeepingHeights(this, m_body, m_expandedHeight, m_bodyHeight);
 }

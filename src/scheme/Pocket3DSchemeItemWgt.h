@@ -34,6 +34,9 @@ public:
     // False when a roughing item's objects have small holes and no small-hole
     // tool is chosen; `message` then says why. Never ignorable.
     bool checkSmallHoleTool(QString *message, bool *ignorable);
+    // The objects or faces are chosen but the main tool is none, or one the library no
+    // longer holds: generating would build the pocket without a tool.
+    bool lacksLibraryMainTool() const;
     void updateHeight() override;
 
     bool smallHoleRowShown() const;
@@ -43,6 +46,15 @@ public:
     float minCornerRadius() const { return m_minCornerRadius; }
 
     RecommendationRequest buildRecommendRequest() const;
+
+signals:
+    // Shared with the other 3D hole items, whose support changes with their method; a pocket
+    // has no such method and never sends it.
+    void sigUpdateSupport();
+
+protected slots:
+    // Collapsing remembers the expanded heights; expanding shows them again at once.
+    void sltCollapsedToggled(bool isCollapsed) override;
 
 private slots:
     void on_btn_RecommendTool_clicked();
@@ -92,4 +104,7 @@ private:
     bool m_commitPending = false;
     FaceSelectionMap m_faceMap;
     float m_minCornerRadius = kSchemeNoValue;
+    // Pixels, for expanding again; 0 until laid out and once the small-hole row comes or goes.
+    int m_expandedHeight = 0;
+    int m_bodyHeight = 0;
 };

@@ -79,6 +79,14 @@ public:
         return !ids.empty() && PocketHoleSummary::of(holesOf(ids)).hasSmallHoles;
     }
 
+    SmallHoleAnalysis analyseSmallHoles(const std::vector<std::string> &ids) override
+    {
+        if (ids.empty())
+            return {};
+        const PocketHoleSummary summary = PocketHoleSummary::of(holesOf(ids));
+        return {summary.hasSmallHoles, summary.analysed && summary.reliable};
+    }
+
     std::string selectionDigest(const std::vector<std::string> &ids) override
     {
         return scheme_internal::holeSelectionDigest(ids).toStdString();

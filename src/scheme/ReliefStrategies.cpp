@@ -62,6 +62,13 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
     qCDebug(lcScheme) << "Relief stock height" << stockHeight << "required cut depth" << cutDepth;
     const bool metal = isMetalMaterial(data);
 
+    // An entry whose rows are all unnamed would be cut with no tool at all.
+    const auto failWithoutTool = [this](const Paths &path, QList<Paths *> &done) {
+        m_lastError = QCoreApplication::translate("ReliefStrategies",
+                                                  "%1: Recommended tool is required.")
+                          .arg(path.getPathName());
+        return failedOrDone(done);
+    };
     const bool cutThrough = !scheme.lstContourScheme.empty() &&
                             (std::abs(stockHeight - cutDepth) <= 0.1 || stockHeight < cutDepth);
     const PathTabs tabs = makeContourTabs(true, metal, PathTabs());
@@ -82,6 +89,8 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "3D Relief Roughing-") +
                           QString::number(i + 1));
+        if (path->getTools().isEmpty())
+            return failWithoutTool(*path, out);
         path->setFinishing({false});
         path->setMachiningAllowance(leaveAllowance(metal));
         path->setSideAllowance(leaveAllowance(metal));
@@ -99,9 +108,10 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
             return failedOrDone(out);
         const bool last = i == fineCount - 1;
         for (const Tool &tool : entry.lstTools) {
-            if (tool.getToolName().isEmpty())
+            Tool checked;
+            if (tool.getToolName().isEmpty() || !schemeToolForRecord(tool, checked))
                 continue;
-            auto copy = new Tool(tool);
+            auto copy = new Tool(checked);
             if (!last && metal)
                 setStepOverMM(*copy, 0.3);
             path->addTool(copy);
@@ -109,6 +119,8 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "3D Relief Finishing-") +
                           QString::number(i + 1));
+        if (path->getTools().isEmpty())
+            return failWithoutTool(*path, out);
         path->setFinishing({true});
         path->setMachiningAllowance(last ? QList<double>{0.0} : leaveAllowance(metal));
         path->setSideAllowance(last ? QList<double>{0.0} : leaveAllowance(metal));
@@ -127,6 +139,8 @@ QList<Paths *> Relief3DStrategy::buildPaths(ISchemeContext *)
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "3D Contour-") +
                           QString::number(i + 1));
+        if (path->getTools().isEmpty())
+            return failWithoutTool(*path, out);
         path->setContourPosition(0);
         path->setSelectedMeshes(entry.lstSelectMashID);
         path->setSelectObjCount(entry.nSelectObjCount);
@@ -192,7 +206,9 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         auto path = newRecord<RotationReliefPath>();
         if (!path)
             return nullptr;
-        path->addTool(new Tool(tool));
+        Tool checked;
+        if (schemeToolForRecord(tool, checked))
+            path->addTool(new Tool(checked));
         path->setPathName(path->formatToolNumbers() +
                           QCoreApplication::translate("ReliefStrategies", "Rotary Carving-") +
                           QString::number(++number));
@@ -201,7 +217,17 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         return path;
     };
 
-    for (const Tool &tool : scheme.lstRoughTools) {
+    // Unnamed rows make no carving: a default tool would become a phantom end mill.
+    const auto named = [](const QList<Tool> &tools) {
+        QList<Tool> kept;
+        for (const Tool &tool : tools)
+            if (!tool.getToolName().isEmpty())
+                kept << tool;
+        return kept;
+    };
+    const QList<Tool> roughTools = named(scheme.lstRoughTools);
+    const QList<Tool> fineTools = named(scheme.lstFineTools);
+    for (const Tool &tool : roughTools) {
         auto path = makeRecord(tool);
         if (!path)
             return failedOrDone(out);
@@ -212,8 +238,8 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         path->setSelectObjCount(static_cast<int>(roughIds.size()));
         out.append(path.release());
     }
-    for (int i = 0; i < scheme.lstFineTools.size(); ++i) {
-        auto path = makeRecord(scheme.lstFineTools.at(i));
+    for (int i = 0; i < fineTools.size(); ++i) {
+        auto path = makeRecord(fineTools.at(i));
         if (!path)
             return failedOrDone(out);
         path->setFinishing({true});
@@ -221,7 +247,7 @@ QList<Paths *> Relief4DStrategy::buildPaths(ISchemeContext *context)
         path->setSideAllowance({0.0});
         path->setSelectedMeshes(scheme.lstSelectMashID);
         path->setSelectObjCount(scheme.nSelectObjCount);
-        path->setReliefDirection(i == scheme.lstFineTools.size() - 1 ? 1 : 0);
+        path->setReliefDirection(i == fineTools.size() - 1 ? 1 : 0);
         out.append(path.release());
     }
 

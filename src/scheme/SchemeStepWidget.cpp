@@ -881,12 +881,17 @@ bool SchemeStepWidget::check3DItems(QWidget *parent)
         auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(itemAt(i));
         if (!pocket)
             continue;
+        const QString name =
+            pocket->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : pocket->strItemName;
+        if (pocket->lacksLibraryMainTool()) {
+            SectionModals::warn(parent, tr("Warning"),
+                                tr("%1: Recommended tool is required.").arg(name));
+            return false;
+        }
         QString message;
         bool ignorable = false;
         if (pocket->checkSmallHoleTool(&message, &ignorable))
             continue;
-        const QString name =
-            pocket->strItemName.isEmpty() ? tr("Toolpath %1").arg(i + 1) : pocket->strItemName;
         SectionModals::warn(parent, tr("Warning"), tr("%1: %2").arg(name, message));
         if (!ignorable)
             return false;

@@ -5,8 +5,10 @@
 #include "CustomStrategies.h"
 #include "LaserStrategy.h"
 #include "ReliefStrategies.h"
+#include "CNC3DSchemeServices.h"
 #include "internal/Log.h"
 
+#include <project/MachineInfo.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cmath>
 #include <map>
 
 SchemeStrategy::~SchemeStrategy() = default;
@@ -145,13 +148,57 @@ bool isVectorFile(const QString &path)
     return suffix == QLatin1String(".svg") || suffix == QLatin1String(".dxf");
 }
 
+bool schemeToolForRecord(const Tool &stored, Tool &tool)
+{
+    // Project files may come from someone else and their tools reach the machine's G-code:
+    // the library's own copy wins, else the stored values are held to what the machine takes.
+    if (findLibraryTool(stored.getId(), tool))
+        return true;
+    tool = stored;
+    const QString id = stored.getId().left(kMaxLibraryToolIdLength);
+    if (!std::isfinite(stored.getDiameter()) || stored.getDiameter() <= 0.0) {
+        qCWarning(lcScheme) << "Stored tool left out, its diameter is not positive:" << id;
+        return false;
+    }
+    const MachineInfo &machine = ProjectManager::instance()->projectData().machine;
+    const auto feedCap = [&](int feed) {
+        return machine.maxFeedRate > 0.0 && feed > machine.maxFeedRate
+                   ? static_cast<int>(machine.maxFeedRate)
+                   : feed;
+    };
+    if (feedCap(stored.getFeedrate()) != stored.getFeedrate() ||
+        feedCap(stored.getPlungeFeedrate()) != stored.getPlungeFeedrate()) {
+        qCWarning(lcScheme) << "Stored tool's feed held to the machine's" << machine.maxFeedRate
+                            << "mm/min:" << id;
+        tool.setFeedrate(feedCap(stored.getFeedrate()));
+        tool.setPlungeFeedrate(feedCap(stored.getPlungeFeedrate()));
+    }
+    if (machine.maxRPM > 0.0 && stored.getSpindleSpeed() > machine.maxRPM) {
+        qCWarning(lcScheme) << "Stored tool's spindle speed held to the machine's" << machine.maxRPM
+                            << "rpm:" << id;
+        tool.setSpindleSpeed(static_cast<int>(machine.maxRPM));
+    }
+    return true;
+}
+
+namespace {
+
+void addCheckedCopy(Paths *path, const Tool &stored)
+{
+    Tool tool;
+    if (schemeToolForRecord(stored, tool))
+        path->addTool(new Tool(tool));
+}
+
+} // namespace
+
 void addNamedToolCopies(Paths *path, const QList<Tool> &tools)
 {
     if (!path)
         return;
     for (const Tool &tool : tools) {
         if (!tool.getToolName().isEmpty())
-            path->addTool(new Tool(tool));
+            addCheckedCopy(path, tool);
     }
 }
 
@@ -169,7 +216,7 @@ void setSchemeTool(Paths *path, const Tool &selected, const QList<Tool> &tools)
         return;
     path->clearTools();
     if (!selected.getToolName().isEmpty())
-        path->addTool(new Tool(selected));
+        addCheckedCopy(path, selected);
     else
         addNamedToolCopies(path, tools);
 }

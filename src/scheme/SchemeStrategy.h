@@ -122,7 +122,12 @@ template <class Record> std::unique_ptr<Record> SchemeStrategy::newRecord()
 bool isImageFile(const QString &path);
 // True for .svg .dxf, any letter case.
 bool isVectorFile(const QString &path);
-// Deep copies of the named tools of the list, in order; nothing for a null record.
+// The tool a record gets for a tool stored in the project: the library's copy of its id, else
+// the stored one with feeds and spindle speed held to the project machine's limits; false
+// (nothing to add) for a stored tool without a positive diameter.
+bool schemeToolForRecord(const Tool &stored, Tool &tool);
+// Copies, as schemeToolForRecord gives them, of the named tools of the list, in order;
+// nothing for a null record.
 void addNamedToolCopies(Paths *path, const QList<Tool> &tools);
 void replaceToolsFromList(Paths *path, const QList<Tool> &tools);
 // One copy of the selected tool when it has a name, else the named tools of the list.

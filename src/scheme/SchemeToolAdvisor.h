@@ -135,6 +135,17 @@ public:
     // under which that answer may be reused (empty: ask again).
     virtual bool hasSmallHoles(const std::vector<std::string> &) { return false; }
     virtual std::string selectionDigest(const std::vector<std::string> &) { return {}; }
+    // The roughing recommendation's hole analysis: the small-hole answer, and whether the
+    // analysis ran and told the holes apart reliably enough to reuse that answer.
+    struct SmallHoleAnalysis
+    {
+        bool smallHoles = false;
+        bool reusable = false;
+    };
+    virtual SmallHoleAnalysis analyseSmallHoles(const std::vector<std::string> &ids)
+    {
+        return {hasSmallHoles(ids), true};
+    }
 
     // The tool of a 3D contour through the 3D rules; the rules write back the depth they used.
     virtual RecommendationResult recommendContour3DTool(RecommendationRequest &request);

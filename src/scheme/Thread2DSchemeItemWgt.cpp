@@ -12,10 +12,12 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -120,7 +122,11 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     widget_tool->setFixedHeight(38);
     drillLayout->addWidget(widget_tool);
     m_bodyLayout->addWidget(widget_setDrill);
-    buildFrame(m_body, m_bodyLayout);
+    scrollArea = scheme_internal::scrollingBody(
+        m_body, QStringLiteral("scrollAreaWidgetContents_3"), QStringLiteral("verticalLayout_6"),
+        &scrollAreaWidgetContents_3);
+    scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    buildFrame(scrollArea, m_bodyLayout);
 
     for (CutterCmbWgt *combo : {widget_cutterCmbWgt, widget_tool}) {
         combo->setDeleteVisible(false);
@@ -185,7 +191,11 @@ Thread2DSchemeItemWgt::Thread2DSchemeItemWgt(const QString &title, const int &co
     chooser()->setChooseMode(13);
 }
 
-Thread2DSchemeItemWgt::~Thread2DSchemeItemWgt() = default;
+Thread2DSchemeItemWgt::~Thread2DSchemeItemWgt()
+{
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+}
 
 Thread2DScheme Thread2DSchemeItemWgt::schemeInfo() const
 {
@@ -250,7 +260,11 @@ void Thread2DSchemeItemWgt::initialise(const int &count, const std::vector<std::
     updateThreadTool(toolHasName(m_threadTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
     updatePilotTool(toolHasName(m_pilotTool) ? kThreadKeep : kThreadReplace, SchemeToolAdvisor::kNotifySilent);
     m_pendingRefresh = false;
-    updateHeight();
+    // A hidden item is laid out once its widgets have settled in the list.
+    if (isVisible())
+        updateHeight();
+    else
+        QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
 }
 
 void Thread2DSchemeItemWgt::refreshRecommendations()
@@ -485,14 +499,27 @@ void Thread2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
 void Thread2DSchemeItemWgt::showEvent(QShowEvent *event)
 {
     SchemeItemFrame::showEvent(event);
+    if (!m_viewport) {
+        m_viewport = scheme_internal::enclosingListViewport(this);
+        if (m_viewport)
+            m_viewport->installEventFilter(this);
+    }
     if (!m_loading && m_pendingRefresh)
         refreshBoth(kThreadKeep, SchemeToolAdvisor::kNotifySilent);
     QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
+}
+
+bool Thread2DSchemeItemWgt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_viewport && watched == m_viewport && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &Thread2DSchemeItemWgt::updateHeight);
+    return SchemeItemFrame::eventFilter(watched, event);
 }
 
 void Thread2DSchemeItemWgt::updateHeight()
 {
     if (m_loading)
         return;
-    scheme_internal::resizeToBody(this, m_body, m_bodyLayout);
+    scheme_internal::fitScrolledBody(this, scrollArea, scrollAreaWidgetContents_3, m_body,
+                                     m_bodyLayout);
 }

@@ -6,12 +6,15 @@
 #include <toolrec/RecommendationTypes.h>
 #include <toolrec/ThreadToolChoice.h>
 
+#include <QPointer>
+
 class CusComboBox;
 class CutterCmbWgt;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class UnitDoubleSpinBox;
 
 // One 2D thread of a scheme step: the circles, thread depths and type, the
@@ -35,6 +38,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Resizes of the enclosing list's viewport lay the item out again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_btn_RecommendThreadTool_clicked();
@@ -59,8 +64,11 @@ private:
     void clearPilotSlot();
     void refreshBoth(int keepChoice, int notifyMode);
 
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents_3 = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
+    QPointer<QWidget> m_viewport;
     UnitDoubleSpinBox *lineEdit_start_depth = nullptr;
     UnitDoubleSpinBox *lineEdit_end_depth = nullptr;
     CusComboBox *comboBox_threadType = nullptr;

@@ -118,18 +118,9 @@ Thread3DSchemeItemWgt::Thread3DSchemeItemWgt(const QString &title, const int &co
     drillLayout->addWidget(lwDrill);
     m_bodyLayout->addWidget(widgetEnableDrilling);
     outerLayout()->setObjectName(QStringLiteral("verticalLayout_6"));
-    scrollArea = new QScrollArea;
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollAreaWidgetContents_2 = new QWidget;
-    scrollAreaWidgetContents_2->setObjectName(QStringLiteral("scrollAreaWidgetContents_2"));
-    auto *contentsLayout = new QVBoxLayout(scrollAreaWidgetContents_2);
-    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
-    contentsLayout->setSpacing(0);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    contentsLayout->addWidget(m_body);
-    scrollArea->setWidget(scrollAreaWidgetContents_2);
+    scrollArea = scheme_internal::scrollingBody(
+        m_body, QStringLiteral("scrollAreaWidgetContents_2"), QStringLiteral("verticalLayout"),
+        &scrollAreaWidgetContents_2);
     buildFrame(scrollArea, m_bodyLayout);
     // The chooser goes right under its label.
     m_bodyLayout->removeWidget(chooser());
@@ -644,7 +635,7 @@ void Thread3DSchemeItemWgt::updateHeightLater()
 
 int Thread3DSchemeItemWgt::reportedWidth() const
 {
-    return width() >= 1 ? width() : minimumWidth();
+    return scheme_internal::reportedItemWidth(this);
 }
 
 void Thread3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
@@ -676,44 +667,12 @@ void Thread3DSchemeItemWgt::sltCollapsedToggled(bool isCollapsed)
 
 void Thread3DSchemeItemWgt::updateHeight()
 {
-    const int w = reportedWidth();
-    const int headerHeight = header()->height();
-    if (isCollapsed()) {
-        setFixedHeight(headerHeight);
-        emit sigHeightChanged(QSize(w, headerHeight));
+    if (!isCollapsed())
+        widgetEnableDrilling->setVisible(chkSwitch_enableDrilling->isChecked());
+    const int scrollHeight = scheme_internal::fitScrolledBody(
+        this, scrollArea, scrollAreaWidgetContents_2, m_body, m_bodyLayout);
+    if (scrollHeight < 0)
         return;
-    }
-    widgetEnableDrilling->setVisible(chkSwitch_enableDrilling->isChecked());
-    using scheme_internal::clearSizeLimits;
-    clearSizeLimits(scrollAreaWidgetContents_2);
-    clearSizeLimits(m_body);
-    scrollArea->setWidgetResizable(false);
-    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->updateGeometry();
-    const int content = scheme_internal::columnContentHeight(m_bodyLayout, this);
-
-    QWidget *viewport = scheme_internal::enclosingListViewport(this);
-    const int available = viewport ? std::max(0, viewport->height() - headerHeight) : 0;
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    scrollArea->setVerticalScrollBarPolicy(available >= content ? Qt::ScrollBarAlwaysOff
-                                                                : Qt::ScrollBarAsNeeded);
-    const int scrollHeight = available < content ? std::max(available, 1) : content;
-    const int previousScroll = scrollArea->height();
-    scrollArea->setFixedHeight(scrollHeight);
-
-    const int itemHeight = headerHeight + scrollHeight;
-    if (itemHeight != height()) {
-        setFixedHeight(itemHeight);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        updateGeometry();
-        emit sigHeightChanged(QSize(w, itemHeight));
-    } else if (scrollHeight != previousScroll) {
-        emit sigHeightChanged(QSize(w, itemHeight));
-    }
-    clearSizeLimits(scrollAreaWidgetContents_2);
-    clearSizeLimits(m_body);
-    scrollArea->setWidgetResizable(true);
-    m_savedItemHeight = itemHeight;
+    m_savedItemHeight = header()->height() + scrollHeight;
     m_savedScrollHeight = scrollHeight;
 }

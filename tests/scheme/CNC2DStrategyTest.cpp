@@ -11,6 +11,8 @@
 
 #include <support/QtPrinters.h>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace scheme_test;
@@ -221,4 +223,59 @@ TEST_F(CNC2DStrategyTest, MissingDefaultFileFailsTheRunNamingTheFile)
     EXPECT_TRUE(paths.isEmpty());
     EXPECT_TRUE(strategy.lastError().contains("Contour2DPath.json"))
         << strategy.lastError().toStdString();
+}
+
+// Tools stored in a project file went into the records, and so into the machine's G-code, as
+// the file gave them, whatever feed, speed or diameter it held.
+TEST_F(CNC2DStrategyTest, StoredToolsAreTheLibrarysOrHeldToTheMachine)
+{
+    auto library = std::make_shared<FakeToolLibrary>();
+    const std::shared_ptr<CNC3DSchemeServices> previous = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&previous] { CNC3DSchemeServices::install(previous); });
+    fixture.project().machine.maxFeedRate = 5000.0;
+    fixture.project().machine.maxRPM = 24000.0;
+    Tool known = namedTool("{lib}", "Flat 6", 1, 6.0);
+    known.setFeedrate(1200);
+    library->tools = {known};
+
+    struct Row
+    {
+        const char *what;
+        Tool stored;
+        bool kept;
+        int feed;
+        int plunge;
+        int rpm;
+    };
+    Tool edited = known;
+    edited.setFeedrate(90000);
+    Tool fast = namedTool("{other}", "Flat 3", 1, 3.0);
+    fast.setFeedrate(8000);
+    fast.setPlungeFeedrate(300);
+    fast.setSpindleSpeed(60000);
+    Tool plain = namedTool("{plain}", "Flat 2", 1, 2.0);
+    plain.setFeedrate(1000);
+    plain.setPlungeFeedrate(9000);
+    plain.setSpindleSpeed(18000);
+    Tool flat = namedTool("{none}", "Flat 0", 1, 0.0);
+    const std::vector<Row> rows = {
+        {"the library's copy wins", edited, true, 1200, known.getPlungeFeedrate(),
+         known.getSpindleSpeed()},
+        {"feed and speed held to the machine", fast, true, 5000, 300, 24000},
+        {"plunge held, the rest kept", plain, true, 1000, 5000, 18000},
+        {"no diameter, left out", flat, false, 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        scheme().lstPocket2DScheme = {pocket(row.stored, 0.0, 2.0)};
+        qDeleteAll(paths);
+        build();
+        ASSERT_EQ(paths.size(), 1) << row.what;
+        const QList<Tool *> tools = paths[0]->getTools();
+        ASSERT_EQ(tools.size(), row.kept ? 1 : 0) << row.what;
+        if (!row.kept)
+            continue;
+        EXPECT_EQ(tools[0]->getFeedrate(), row.feed) << row.what;
+        EXPECT_EQ(tools[0]->getPlungeFeedrate(), row.plunge) << row.what;
+        EXPECT_EQ(tools[0]->getSpindleSpeed(), row.rpm) << row.what;
+    }
 }

@@ -13,6 +13,7 @@
 #include <support/QtPrinters.h>
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -320,6 +321,22 @@ TEST_F(Drill3DItem, HoleStepsStoreRestoreAndCheckTheirItems)
     ASSERT_EQ(project.project().cnc3DScheme.lstThread3DScheme.size(), 1u);
     // The drilling item now leaves out the hole the thread took.
     EXPECT_TRUE(restored->schemeInfo().stepmesh_face_selection_map.empty());
+}
+
+TEST_F(Drill3DItem, IsItsHeaderAndItsBodyAndCollapsingKeepsTheHeights)
+{
+    QListWidget list;
+    list.resize(320, 900);
+    auto *row = new QListWidgetItem(&list);
+    auto *item = new Drill3DSchemeItemWgt(QStringLiteral("3D Drill-1"), 0, {}, QString());
+    list.setItemWidget(row, item);
+    list.show();
+    QCoreApplication::processEvents();
+    QWidget *body = item->findChild<QWidget *>(QStringLiteral("widget"));
+    ASSERT_NE(body, nullptr);
+    const int header = item->header()->height();
+    EXPECT_EQ(item->height(), header + body->height() + 2);
+    expectCollapseKeepsHeights(item, body);
 }
 
 } // namespace drill3d_test

@@ -115,6 +115,29 @@ TEST_P(HoleItemScreens, PocketStepsShowTheHandedOverChoice)
     settle();
     EXPECT_EQ(item->schemeInfo().cutterID, QStringLiteral("{gone}"));
     saveScreenshot(window->grab(), QStringLiteral("pocket3d-missing-tool-%1").arg(GetParam()));
+
+    // Such a pocket does not go on to generation; the box says which item lacks its tool.
+    {
+        ModalDriver boxes;
+        boxes.shotPrefix = QStringLiteral("pocket3d-missing-tool-refused-%1").arg(GetParam());
+        EXPECT_FALSE(rough->checkItemsBeforeNext(window));
+        ASSERT_EQ(boxes.seen.size(), 1);
+        EXPECT_TRUE(boxes.seen[0].contains(item->strItemName))
+            << boxes.seen[0].toStdString();
+    }
+
+    // The small-hole row makes the item taller; collapsed it is its header alone.
+    stored = item->schemeInfo();
+    stored.smallHoleCutterID = QStringLiteral("{gone-small}");
+    item->setSchemeInfo(stored);
+    settle();
+    ASSERT_TRUE(item->smallHoleRowShown());
+    expectLabelsReadable(rough);
+    saveScreenshot(window->grab(), QStringLiteral("pocket3d-small-hole-row-%1").arg(GetParam()));
+    emit item->header()->sigCollapsedToggled(true);
+    settle();
+    EXPECT_EQ(item->height(), item->header()->height());
+    saveScreenshot(window->grab(), QStringLiteral("pocket3d-collapsed-%1").arg(GetParam()));
 }
 
 TEST_P(HoleItemScreens, ContourPreviewOfThePlatesHole)

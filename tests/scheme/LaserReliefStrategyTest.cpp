@@ -266,3 +266,48 @@ TEST(Relief4DStrategy, RotaryCarvingNumbersDirectionAndSupports)
     EXPECT_EQ(paths[2]->getSelectObjCount(), 5);
     qDeleteAll(paths);
 }
+
+// Unnamed rows used to become records cut with no tool, or, for the rotary carving, phantom
+// default end mills with their own numbers.
+TEST_F(Relief3DTest, AnEntryWithoutANamedToolFailsTheRunNamingIt)
+{
+    struct Row
+    {
+        const char *what;
+        int list; // 0 roughing, 1 finishing, 2 contour
+        const char *reason;
+    };
+    const Row rows[] = {
+        {"roughing", 0, "3D Relief Roughing-1: Recommended tool is required."},
+        {"finishing", 1, "3D Relief Finishing-1: Recommended tool is required."},
+        {"contour", 2, "3D Contour-1: Recommended tool is required."},
+    };
+    for (const Row &row : rows) {
+        const BaseScheme named = entryWith({namedTool("t", "Tool")});
+        const BaseScheme unnamed = entryWith({namedTool("empty", "")});
+        scheme().lstRoughScheme = {row.list == 0 ? unnamed : named};
+        scheme().lstFineScheme = {row.list == 1 ? unnamed : named};
+        scheme().lstContourScheme = {row.list == 2 ? unnamed : named};
+        Relief3DStrategy strategy;
+        const QList<Paths *> built = strategy.buildPaths(nullptr);
+        EXPECT_TRUE(built.isEmpty()) << row.what;
+        EXPECT_EQ(strategy.lastError(), QString::fromLatin1(row.reason)) << row.what;
+        qDeleteAll(built);
+    }
+}
+
+TEST(Relief4DStrategy, UnnamedRowsMakeNoCarving)
+{
+    SchemeProjectFixture fixture;
+    ProjectData &data = fixture.project();
+    data.relief4DScheme.lstSelectMashID = {"a"};
+    data.relief4DScheme.nSelectObjCount = 1;
+    data.relief4DScheme.lstRoughTools = {namedTool("", ""), namedTool("r1", "R1")};
+    data.relief4DScheme.lstFineTools = {namedTool("f1", "F1"), namedTool("", "")};
+    FakeSchemeContext context;
+    const QList<Paths *> paths = Relief4DStrategy().buildPaths(&context);
+    ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2"}));
+    EXPECT_EQ(static_cast<RotationReliefPath *>(paths[1])->getReliefDirection(), 1)
+        << "the last carving that is cut turns the direction";
+    qDeleteAll(paths);
+}

@@ -8,12 +8,15 @@
 
 #include <operations/CutterCmbWgt.h>
 #include <project/ProjectManager.h>
+#include <project/operation/Pocket3DPath.h>
 #include <sections/SectionModals.h>
 
 #include <support/QtPrinters.h>
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,11 @@ public:
     {
         ++analyses;
         return smallHoles;
+    }
+    SmallHoleAnalysis analyseSmallHoles(const std::vector<std::string> &) override
+    {
+        ++analyses;
+        return {smallHoles, reusableAnalysis};
     }
     std::string selectionDigest(const std::vector<std::string> &ids) override
     {
@@ -88,6 +96,7 @@ public:
     RecommendationResult small;
     float usedRadius = 1.5f;
     bool smallHoles = false;
+    bool reusableAnalysis = true;
     int analyses = 0;
     int smallRequests = 0;
     std::vector<RecommendationRequest> requests;
@@ -307,6 +316,37 @@ TEST_F(Pocket3DItem, ClearingResetsToolsAndCornerRadiusButInitialiseKeepsTheRadi
     EXPECT_FALSE(item.smallHoleRowShown());
 }
 
+TEST_F(Pocket3DItem, OnlyAReliableRoughingAnalysisIsReusedByTheSmallHoleCheck)
+{
+    for (const bool reusable : {true, false}) {
+        advisor->reusableAnalysis = reusable;
+        advisor->smallHoles = true;
+        advisor->analyses = 0;
+        Pocket3DSchemeItemWgt item("3D Roughing-1", 1, {"a"}, QString());
+        item.setMode("roughing");
+        item.recommendTools();
+        ASSERT_EQ(advisor->analyses, 1);
+        EXPECT_TRUE(item.checkSmallHoleTool(nullptr, nullptr));
+        EXPECT_EQ(advisor->analyses, reusable ? 1 : 2) << "reusable " << reusable;
+    }
+}
+
+// Clearing a finishing choice left its recognised faces behind for the next choice.
+TEST_F(Pocket3DItem, ClearingAFinishingChoiceForgetsItsRecognisedFaces)
+{
+    for (const char *mode : {"roughing", "finishing"}) {
+        Pocket3DSchemeItemWgt item("3D-1", 0, {}, QString());
+        item.setMode(mode);
+        advisor->events.clear();
+        QStringList order;
+        QObject::connect(&item, &SchemeItemFrame::sigClearChooseObj,
+                         [&] { order = advisor->events; });
+        emit item.chooser()->sigClearChooseObjs();
+        EXPECT_EQ(order, QString(mode) == "finishing" ? QStringList{"end faces"} : QStringList{})
+            << mode << ": reset before the step hears of it";
+    }
+}
+
 TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
 {
     for (const char *mode : {"roughing", "finishing"}) {
@@ -317,8 +357,13 @@ TEST_F(Pocket3DItem, StartOfChoiceAsksObjectsForRoughingAndFacesForFinishing)
                          [&types](std::vector<std::string>, QWidget *, int type) {
                              types.push_back(type);
                          });
+        Pocket3DPath record;
+        item.chooser()->bindPath(&record);
         emit item.chooser()->sigStartChooseObj({}, item.chooser(), 7);
         EXPECT_EQ(types, (std::vector<int>{QString(mode) == "finishing" ? 1 : 0})) << mode;
+        EXPECT_EQ(item.chooser()->boundPath() == nullptr, QString(mode) == "roughing")
+            << mode << ": a roughing choice works on no record";
+        item.chooser()->bindPath(nullptr);
     }
 }
 
@@ -612,4 +657,131 @@ TEST_F(Pocket3DItem, TheRecommendButtonTakesAnOpenChoiceFirst)
     ASSERT_EQ(advisor->requests.size(), 1u);
     EXPECT_EQ(advisor->requests[0].faceSelection.value("solid"), (QList<std::int32_t>{7, 8}))
         << "the faces picked so far reach the recommendation";
+}
+
+// A pocket whose stored main tool the library lost used to pass the step's checks and be
+// generated without a tool.
+TEST_F(Pocket3DItem, TheStepStopsOnAMainToolTheLibraryDoesNotHold)
+{
+    struct Row
+    {
+        const char *what;
+        bool finishing;
+        std::vector<std::string> ids;
+        FaceSelectionMap faces;
+        const char *cutterId;
+        bool refused;
+    };
+    const std::vector<Row> rows = {
+        {"roughing, tool gone from the library", false, {"a"}, {}, "{gone}", true},
+        {"roughing, no tool", false, {"a"}, {}, "", true},
+        {"finishing faces, tool gone", true, {}, {{"a", {3}}}, "{gone}", true},
+        {"roughing, library tool", false, {"a"}, {}, "{m6}", false},
+        {"finishing faces, library tool", true, {}, {{"a", {3}}}, "{m6}", false},
+        {"nothing chosen", false, {}, {}, "", false},
+    };
+    for (const Row &row : rows) {
+        SchemeStepWidget step(SchemeStepConfig{Scheme3DCNC, 7, row.finishing, {}, 0});
+        auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+        ASSERT_NE(item, nullptr) << row.what;
+        Pocket3DScheme stored;
+        stored.nSelectObjCount = static_cast<int>(row.ids.size());
+        stored.lstSelectMashID = row.ids;
+        stored.stepmesh_face_selection_map = row.faces;
+        stored.cutterID = QString::fromLatin1(row.cutterId);
+        item->setSchemeInfo(stored);
+        QStringList shown;
+        SectionModals::message() = [&shown](SectionModals::Kind, QWidget *, const QString &,
+                                            const QString &text) { shown << text; };
+        const bool passed = step.checkItemsBeforeNext(nullptr);
+        SectionModals::reset();
+        EXPECT_EQ(passed, !row.refused) << row.what;
+        if (row.refused) {
+            ASSERT_EQ(shown.size(), 1) << row.what;
+            EXPECT_EQ(shown[0], item->strItemName + ": Recommended tool is required.")
+                << row.what;
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << row.what;
+        }
+    }
+}
+
+namespace pocket3d_test {
+
+// A roughing item in a shown list, laid out.
+class Pocket3DItemInList : public Pocket3DItem
+{
+protected:
+    Pocket3DItemInList()
+    {
+        list.resize(320, 900);
+        row = new QListWidgetItem(&list);
+        item = new Pocket3DSchemeItemWgt("3D Roughing-1", 1, {"a"}, "{m6}");
+        item->setMode("roughing");
+        list.setItemWidget(row, item);
+        list.show();
+        settle();
+    }
+    QWidget *body() { return item->findChild<QWidget *>("widget"); }
+    // Shows or hides the small-hole row the way a restore does.
+    void restoreSmallHoleTool(const QString &id)
+    {
+        Pocket3DScheme stored = item->schemeInfo();
+        stored.smallHoleCutterID = id;
+        item->setSchemeInfo(stored);
+    }
+
+    QListWidget list;
+    QListWidgetItem *row = nullptr;
+    Pocket3DSchemeItemWgt *item = nullptr;
+};
+
+} // namespace pocket3d_test
+
+using pocket3d_test::Pocket3DItemInList;
+
+TEST_F(Pocket3DItemInList, TheItemIsItsHeaderAndItsLaidOutBodyAndFollowsTheSmallHoleRow)
+{
+    ASSERT_NE(body(), nullptr);
+    const int header = item->header()->height();
+    const int bodyHeight = body()->height();
+    EXPECT_GE(bodyHeight, body()->sizeHint().height());
+    EXPECT_EQ(item->height(), header + bodyHeight + 2);
+
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    restoreSmallHoleTool("{s1}");
+    ASSERT_TRUE(item->smallHoleRowShown());
+    settle();
+    const int withRow = item->height();
+    EXPECT_GT(withRow, header + bodyHeight + 2 + 32) << "the small-hole row is counted";
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_EQ(heights.last().at(0).toSize(), QSize(item->width(), withRow));
+
+    restoreSmallHoleTool(QString());
+    settle();
+    EXPECT_FALSE(item->smallHoleRowShown());
+    EXPECT_EQ(item->height(), header + bodyHeight + 2);
+}
+
+TEST_F(Pocket3DItemInList, ExpandingShowsTheHeightsItHadBeforeCollapsing)
+{
+    expectCollapseKeepsHeights(item, body());
+}
+
+TEST_F(Pocket3DItemInList, ExpandingAfterTheSmallHoleRowChangedLaysOutAfresh)
+{
+    const int header = item->header()->height();
+    const int expanded = item->height();
+    emit item->header()->sigCollapsedToggled(true);
+    // The row comes while collapsed: the remembered heights no longer hold.
+    restoreSmallHoleTool("{s1}");
+    settle();
+    EXPECT_EQ(item->height(), header);
+    QSignalSpy heights(item, &SchemeItemFrame::sigHeightChanged);
+    emit item->header()->sigCollapsedToggled(false);
+    EXPECT_TRUE(heights.isEmpty()) << "no stale height is reported";
+    settle();
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_GT(item->height(), expanded + 32);
+    EXPECT_EQ(heights.last().at(0).toSize().height(), item->height());
 }

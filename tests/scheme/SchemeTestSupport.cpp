@@ -1,11 +1,18 @@
 #include "SchemeTestSupport.h"
 
+#include <operations/PathControlHeaderWgt.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 
+#include <scheme/SchemeItemFrame.h>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace scheme_test {
 
@@ -88,6 +95,39 @@ QStringList pathNames(const QList<Paths *> &paths)
     for (const Paths *path : paths)
         names << (path ? path->getPathName() : QStringLiteral("<null>"));
     return names;
+}
+
+void expectCollapseKeepsHeights(SchemeItemFrame *item, QWidget *body)
+{
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const int header = item->header()->height();
+    const int expanded = item->height();
+    const int bodyHeight = body->height();
+    ASSERT_GT(expanded, header);
+    std::vector<int> heights;
+    const QMetaObject::Connection reports = QObject::connect(
+        item, &SchemeItemFrame::sigHeightChanged,
+        [&heights](QSize size) { heights.push_back(size.height()); });
+    const auto forget = qScopeGuard([&reports] { QObject::disconnect(reports); });
+    emit item->header()->sigCollapsedToggled(true);
+    EXPECT_TRUE(item->isCollapsed());
+    EXPECT_FALSE(body->isVisible());
+    EXPECT_EQ(item->height(), header);
+    EXPECT_EQ(heights, std::vector<int>{header});
+    settle();
+    EXPECT_EQ(item->height(), header) << "still collapsed on the next layout pass";
+
+    heights.clear();
+    emit item->header()->sigCollapsedToggled(false);
+    // At once, before any deferred layout.
+    EXPECT_EQ(item->height(), expanded);
+    EXPECT_EQ(body->height(), bodyHeight);
+    EXPECT_EQ(heights, std::vector<int>{expanded});
+    settle();
+    EXPECT_EQ(item->height(), expanded);
 }
 
 } // namespace scheme_test

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+class SchemeItemFrame;
+class QWidget;
+
 namespace scheme_test {
 
 // Records what a strategy asks of the work area.
@@ -116,5 +119,10 @@ public:
 
 // Names of the records, in order.
 QStringList pathNames(const QList<Paths *> &paths);
+
+// Collapses and expands `item`, shown and laid out in a list: collapsed it is its header alone
+// on this and the next layout pass; expanded it has at once the item and `body` heights it had
+// before, with one height report each way.
+void expectCollapseKeepsHeights(SchemeItemFrame *item, QWidget *body);
 
 } // namespace scheme_test

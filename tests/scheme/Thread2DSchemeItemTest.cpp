@@ -10,9 +10,11 @@
 #include <support/QtPrinters.h>
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,51 @@ TEST_F(Thread2DItem, AnExternalThreadHasNoPilotPath)
     EXPECT_FALSE(path->isChecked());
     item.findChild<QPushButton *>("btn_RecommendThreadTool")->click();
     EXPECT_EQ(advisor->boxes.last(), "Warning|Please select objects");
+}
+
+TEST_F(Thread2DItem, SettingsFitATallListScrollInAShortOneAndOutsideOneAreOnePixelHigh)
+{
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    Thread2DSchemeItemWgt loose("2D Thread-2", 0, {}, {});
+    auto *looseScroll = loose.findChild<QScrollArea *>("scrollArea");
+    ASSERT_NE(looseScroll, nullptr);
+    loose.updateHeight();
+    EXPECT_EQ(looseScroll->height(), 1);
+
+    QListWidget list;
+    list.resize(320, 900);
+    auto *row = new QListWidgetItem(&list);
+    auto *item = new Thread2DSchemeItemWgt("2D Thread-1", 0, {}, {});
+    list.setItemWidget(row, item);
+    list.show();
+    settle();
+    auto *scroll = item->findChild<QScrollArea *>("scrollArea");
+    const int header = item->header()->height();
+    const int full = scroll->height();
+    EXPECT_GT(full, 150) << "the depths, the thread type and the tool are laid out";
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(item->height(), header + full);
+
+    // The viewport's resize alone lays the item out again.
+    list.resize(320, 160);
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(scroll->height(), list.viewport()->height() - header);
+    list.resize(320, 900);
+    settle();
+    EXPECT_EQ(scroll->height(), full);
+
+    // The pilot path's panel counts once it shows.
+    item->findChild<QCheckBox *>("chkSwitch_SetPath")->setChecked(true);
+    settle();
+    EXPECT_GT(scroll->height(), full + 30);
+
+    emit item->header()->sigCollapsedToggled(true);
+    EXPECT_FALSE(scroll->isVisible());
+    EXPECT_EQ(item->height(), header);
 }
 
 } // namespace thread2d_test

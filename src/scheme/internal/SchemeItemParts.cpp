@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -155,6 +157,123 @@ void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout)
         item->setFixedHeight(h + item->header()->height());
     }
     emit item->sigHeightChanged(item->size());
+}
+
+int reportedItemWidth(const QWidget *item)
+{
+    return item->width() >= 1 ? item->width() : item->minimumWidth();
+}
+
+void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout,
+                           int &keptItem, int &keptBody)
+{
+    const int w = reportedItemWidth(item);
+    item->layout()->invalidate();
+    bodyLayout->invalidate();
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        item->setFixedHeight(headerHeight);
+        emit item->sigHeightChanged(QSize(w, headerHeight));
+        return;
+    }
+    body->setMinimumHeight(0);
+    body->setMaximumHeight(QWIDGETSIZE_MAX);
+    body->adjustSize();
+    keptBody = body->sizeHint().height();
+    body->setFixedHeight(keptBody);
+    // Two pixels spare so the list's row never clips the body's bottom edge.
+    keptItem = keptBody + item->layout()->spacing() + headerHeight + 2;
+    item->setFixedHeight(keptItem);
+    item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    item->updateGeometry();
+    emit item->sigHeightChanged(QSize(w, keptItem));
+}
+
+void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody)
+{
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        if (headerHeight < item->height()) {
+            keptItem = item->height();
+            if (body->isVisibleTo(item))
+                keptBody = body->height();
+        }
+        body->hide();
+        item->updateHeight();
+        return;
+    }
+    body->show();
+    // Never laid out expanded, or its rows changed since: lay out afresh.
+    if (headerHeight >= keptItem) {
+        QTimer::singleShot(0, item, [item] { item->updateHeight(); });
+        return;
+    }
+    if (keptBody > 0)
+        body->setFixedHeight(keptBody);
+    item->setFixedHeight(keptItem);
+    item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    item->updateGeometry();
+    emit item->sigHeightChanged(QSize(reportedItemWidth(item), keptItem));
+}
+
+QScrollArea *scrollingBody(QWidget *body, const QString &contentsName,
+                           const QString &layoutName, QWidget **contents)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    *contents = new QWidget;
+    (*contents)->setObjectName(contentsName);
+    auto *column = new QVBoxLayout(*contents);
+    column->setObjectName(layoutName);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body);
+    scroll->setWidget(*contents);
+    return scroll;
+}
+
+int fitScrolledBody(SchemeItemFrame *item, QScrollArea *scroll, QWidget *contents, QWidget *body,
+                    QVBoxLayout *column)
+{
+    const int w = reportedItemWidth(item);
+    const int headerHeight = item->header()->height();
+    if (item->isCollapsed()) {
+        item->setFixedHeight(headerHeight);
+        emit item->sigHeightChanged(QSize(w, headerHeight));
+        return -1;
+    }
+    clearSizeLimits(contents);
+    clearSizeLimits(body);
+    scroll->setWidgetResizable(false);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->updateGeometry();
+    const int content = columnContentHeight(column, item);
+
+    QWidget *viewport = enclosingListViewport(item);
+    const int available = viewport ? std::max(0, viewport->height() - headerHeight) : 0;
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    scroll->setVerticalScrollBarPolicy(available >= content ? Qt::ScrollBarAlwaysOff
+                                                            : Qt::ScrollBarAsNeeded);
+    const int scrollHeight = available < content ? std::max(available, 1) : content;
+    const int previousScroll = scroll->height();
+    scroll->setFixedHeight(scrollHeight);
+
+    const int itemHeight = headerHeight + scrollHeight;
+    if (itemHeight != item->height()) {
+        item->setFixedHeight(itemHeight);
+        item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        item->updateGeometry();
+        emit item->sigHeightChanged(QSize(w, itemHeight));
+    } else if (scrollHeight != previousScroll) {
+        emit item->sigHeightChanged(QSize(w, itemHeight));
+    }
+    clearSizeLimits(contents);
+    clearSizeLimits(body);
+    scroll->setWidgetResizable(true);
+    return scrollHeight;
 }
 
 void clearSizeLimits(QWidget *widget)

@@ -17,6 +17,7 @@ class CutterCmbWgt;
 class ObjectChooserRow;
 class Paths;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 class ObjectChooserRow;
@@ -53,6 +54,29 @@ RecommendedTool offeredRow(const RecommendedTool &entry);
 RecommendedTool keptRow(const RecommendedTool &entry, const Tool &kept);
 // Collapsed: the header alone; otherwise the body's laid-out height under it.
 void resizeToBody(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout);
+// The width an item reports with its height: its own once laid out, else its minimum.
+int reportedItemWidth(const QWidget *item);
+// Collapsed: the header alone. Expanded: the body fixed at its size hint under the header, plus
+// the outer spacing and two spare pixels; both heights are remembered. Reports the item's
+// width (its minimum before it has one) and the height.
+void layOutBodyUnderHeader(SchemeItemFrame *item, QWidget *body, QVBoxLayout *bodyLayout,
+                           int &keptItem, int &keptBody);
+// After the collapse flag was stored: collapsing remembers the heights and shows the header
+// alone; expanding shows the remembered heights at once, or, without them, lays the item out
+// on the next turn of the event loop.
+void toggleBodyKeepingHeights(SchemeItemFrame *item, QWidget *body, int &keptItem, int &keptBody);
+// A frameless, widget-resizable scroll area ("scrollArea") holding `body` in its contents
+// widget (`contentsName`, column `layoutName` with no spacing or margins), returned in
+// `contents`.
+QScrollArea *scrollingBody(QWidget *body, const QString &contentsName,
+                           const QString &layoutName, QWidget **contents);
+// Lays out an item whose column `body` scrolls in `scroll` (holding `contents`) inside a list:
+// the scroll area takes the column's content height, or what the list's viewport leaves under
+// the header when that is less (at least 1 pixel, so outside a list it is 1 high), and then
+// scrolls. Reports (width, height) when the item's or the scroll area's height changed.
+// Returns the scroll height; -1 when collapsed, which shows the header alone.
+int fitScrolledBody(SchemeItemFrame *item, QScrollArea *scroll, QWidget *contents, QWidget *body,
+                    QVBoxLayout *column);
 // Back to no size limits: 0 to 16777215 both ways.
 void clearSizeLimits(QWidget *widget);
 // The viewport of the nearest list widget around `widget`; null outside one.
