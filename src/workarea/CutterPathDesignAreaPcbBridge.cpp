@@ -84,16 +84,67 @@ QWidget *CutterPathDesignArea::moveDialog() const
     return nullptr;
 }
 
+bool CutterPathDesignArea::onPcbSchemePage() const
+{
+    // The operations list, its parameter dialogs and the preview are no scheme pages.
+    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
+    return shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel &&
+           ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+}
+
+bool CutterPathDesignArea::pcbMoveModeAllowed()
+{
+    if (!m_pPcbWorkflow || !onPcbSchemePage())
+        return true;
+    QWidget *shown = m_sidePanel->currentWidget();
+    const int mode = pcbAlignmentPageMode(shown);
+    if (mode == 0)
+        return shown->objectName() == QLatin1String("pageSchemeSetUp");
+    if (m_pPcbWorkflow->isTopMoveActive())
+        return true;
+    if (m_pPcbWorkflow->isDocumentReadOnly())
+        return false;
+    m_pPcbWorkflow->startAlignmentMode(mode);
+    return true;
+}
+
+bool CutterPathDesignArea::pcbMenuPrelude(int id)
+{
+    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool)
+        return false;
+    if (id == 4 && m_pPcbWorkflow->isTopMoveActive())
+        return true;
+    m_pPcbWorkflow->endPinPlacementMode();
+    return false;
+}
+
+bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
+{
+    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool || (id != 4 && id != 9) || !m_sidePanel)
+        return true;
+    const int mode = pcbAlignmentPageMode(m_sidePanel->currentWidget());
+    if (mode == 0)
+        return true;
+    if (m_pPcbWorkflow->isDocumentReadOnly() || (id == 9 && mode != 2))
+        return false;
+    if (id == 4 && topMoveWasRunning) {
+        m_pPcbWorkflow->refreshTopMoveSelection();
+        return true;
+    }
+    m_pPcbWorkflow->startAlignmentMode(mode);
+    // Closing the dialog ends the top-objects move it started.
+    if (id == 4 && mode == 1 && m_pPcbWorkflow->isTopMoveActive())
+        if (QWidget *dialog = moveDialog())
+            dialog->setProperty(kPcbMoveTarget, 2);
+    return true;
+}
+
 void CutterPathDesignArea::refreshPcbMenuState()
 {
     if (!m_pPcbWorkflow)
         return;
     int index = -1;
-    // The operations list, its parameter dialogs and the preview are no scheme pages.
-    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
-    const bool schemePage =
-        shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel;
-    if (schemePage && ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+    if (onPcbSchemePage()) {
         index = m_sidePanel->currentIndex();
         if (m_pPcbController)
             m_pPcbController->registerPage(m_sidePanel->currentWidget());
@@ -121,7 +172,9 @@ void CutterPathDesignArea::openMoveToolForPcb(int target)
             return;
         if (!button->isEnabled())
             return;
+        m_bPcbOpeningMoveTool = true;
         button->click();
+        m_bPcbOpeningMoveTool = false;
         QWidget *dialog = moveDialog();
         if (dialog && dialog->isVisible())
             dialog->setProperty(kPcbMoveTarget, target);

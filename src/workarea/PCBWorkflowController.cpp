@@ -139,6 +139,37 @@ void PCBWorkflowController::endPinPlacementMode()
     emit sigViewUpdateRequested();
 }
 
+bool PCBWorkflowController::isDocumentReadOnly() const
+{
+    return readOnlyDocument();
+}
+
+void PCBWorkflowController::startAlignmentMode(int pageMode)
+{
+    if (pageMode == 1) {
+        if (!m_alignment->isTopObjectsMoveActive()) {
+            m_alignment->finishRegistrationPinPlacement();
+            m_alignment->beginTopObjectsMove();
+        }
+        if (m_pageStack)
+            for (int i = 0; i < m_pageStack->count(); ++i)
+                if (auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i));
+                    page && page->pageKind() == 1)
+                    page->setMoveTopObjectsActive(true);
+    } else if (pageMode == 2) {
+        m_alignment->selectSideObjects(2);
+    } else {
+        return;
+    }
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::refreshTopMoveSelection()
+{
+    if (m_alignment->isTopObjectsMoveActive())
+        m_alignment->selectSideObjects(1);
+}
+
 void PCBWorkflowController::exitTopObjectsMoveMode()
 {
     exitTopObjectsMove();

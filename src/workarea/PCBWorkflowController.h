@@ -54,8 +54,11 @@ public:
     void finishPinAlignmentMove() override;
     void exitTopObjectsMoveMode() override;
     bool isTopMoveActive() const override;
-    void endPinPlacementMode();
+    void endPinPlacementMode() override;
     void updateMenuState(QWidget *menuBar, QAction *action, int pageIndex) override;
+    bool isDocumentReadOnly() const override;
+    void startAlignmentMode(int pageMode) override;
+    void refreshTopMoveSelection() override;
 
 signals:
     void sigViewUpdateRequested();

@@ -21,6 +21,8 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -161,6 +163,119 @@ TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
     // A centre alignment that is not running opens nothing.
     area->openMoveToolForPcb(3);
     nextTurn();
+    EXPECT_FALSE(moveOpen());
+}
+
+// The move mode ("W") in a board project: the set-up page leaves it to the user, an
+// alignment page starts its move, any other scheme page and a read-only document leave the
+// mode and the cursor as they are.
+TEST_F(PcbAlignmentMove, TheMoveModeKeyFollowsTheBoardPage)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 321);
+    auto *setUp = new QWidget;
+    setUp->setObjectName("pageSchemeSetUp");
+    auto *steps = new QWidget;
+    steps->setObjectName("pageSchemeSteps");
+    panel->addWidget(setUp);
+    panel->addWidget(steps);
+    auto *move = area->findChild<QAction *>("actionMove");
+    auto *select = area->findChild<QAction *>("actionSelect");
+    ASSERT_TRUE(move && select);
+    auto pressMove = [&](QWidget *page) {
+        select->trigger();
+        panel->setCurrentWidget(page);
+        move->setEnabled(true);
+        move->trigger();
+    };
+
+    struct Case
+    {
+        const char *what;
+        QWidget *page;
+        bool readOnly;
+        bool moves;
+        bool topMove;
+    };
+    const Case cases[] = {
+        {"a step page", steps, false, false, false},
+        {"the set-up page", setUp, false, true, false},
+        {"the Top page", top, false, true, true},
+        {"the Top page of a read-only document", top, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->projectData().pcbProject.preservedNewerSchema = c.readOnly;
+        pressMove(c.page);
+        // Without the view's application the mode shows only in the cursor.
+        if (!c.moves) {
+            EXPECT_FALSE(move->isChecked());
+        }
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.moves);
+        EXPECT_EQ(pcb->isTopMoveActive(), c.topMove);
+        if (c.topMove) {
+            EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+            EXPECT_TRUE(top->isMoveTopObjectsChecked());
+        }
+        pcb->exitTopObjectsMoveMode();
+    }
+    select->trigger();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The user's clicks on the tool menu over the alignment pages: the move button starts the
+// page's move (or keeps the running top-objects move), the mirror serves only the Bottom
+// page, a read-only document opens neither, and any other button ends the pin placement.
+TEST_F(PcbAlignmentMove, TheToolMenuFollowsTheAlignmentPage)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 331);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 332);
+    constexpr int kMoveId = 4;
+    constexpr int kMirrorId = 9;
+
+    panel->setCurrentWidget(top);
+    host->sltMenubuttonClickedById(kMoveId, {});
+    ASSERT_TRUE(moveOpen());
+    EXPECT_TRUE(pcb->isTopMoveActive()) << "the Top page's move is the top-objects move";
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+    EXPECT_EQ(target(), 2);
+    // Clicked again while it runs: the move goes on with its objects.
+    scene->selection.clear();
+    host->sltMenubuttonClickedById(kMoveId, {});
+    EXPECT_TRUE(moveOpen());
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    EXPECT_EQ(target(), 2);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+    host->moveDialog()->sltCloseWindow();
+    EXPECT_FALSE(pcb->isTopMoveActive()) << "closing the dialog ends the move it started";
+
+    host->sltMenubuttonClickedById(kMirrorId, {});
+    EXPECT_FALSE(host->mirrorDialog()->isVisible()) << "no mirror on the Top page";
+
+    panel->setCurrentWidget(bottom);
+    host->sltMenubuttonClickedById(kMirrorId, {});
+    EXPECT_TRUE(host->mirrorDialog()->isVisible());
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{bottomPad}) << "the Bottom side mirrors";
+    host->closeEditDialogs();
+
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    for (int id : {kMoveId, kMirrorId}) {
+        SCOPED_TRACE(id);
+        host->sltMenubuttonClickedById(id, {});
+        EXPECT_FALSE(moveOpen());
+        EXPECT_FALSE(host->mirrorDialog()->isVisible());
+    }
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+
+    panel->setCurrentWidget(top);
+    pcb->alignmentController()->beginRegistrationPinPlacement();
+    nextTurn();
+    ASSERT_EQ(target(), 1) << "the workflow's own opening keeps its pin placement";
+    EXPECT_TRUE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+    host->sltMenubuttonClickedById(1, {});
+    EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
     EXPECT_FALSE(moveOpen());
 }
 
