@@ -29,6 +29,13 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
         column->addWidget(btnMoveTopObjects);
         connect(btnMoveTopObjects, &QPushButton::toggled, this,
                 &PCBAlignmentWidget::sigTopObjectsMoveRequested);
+        btnPickRegistrationPinPosition = new QPushButton(this);
+        btnPickRegistrationPinPosition->setObjectName(
+            QStringLiteral("btnPickRegistrationPinPosition"));
+        btnPickRegistrationPinPosition->setCheckable(true);
+        column->addWidget(btnPickRegistrationPinPosition);
+        connect(btnPickRegistrationPinPosition, &QPushButton::toggled, this,
+                &PCBAlignmentWidget::sigRegistrationPinPlacementRequested);
     } else {
         btnCenterAlignBottom = new QPushButton(this);
         btnCenterAlignBottom->setObjectName(QStringLiteral("btnCenterAlignBottom"));
@@ -88,6 +95,19 @@ bool PCBAlignmentWidget::isMoveTopObjectsChecked() const
     return btnMoveTopObjects && btnMoveTopObjects->isChecked();
 }
 
+void PCBAlignmentWidget::setRegistrationPinPlacementActive(bool active)
+{
+    if (!btnPickRegistrationPinPosition)
+        return;
+    const QSignalBlocker quiet(btnPickRegistrationPinPosition);
+    btnPickRegistrationPinPosition->setChecked(active);
+}
+
+bool PCBAlignmentWidget::isRegistrationPinPlacementChecked() const
+{
+    return btnPickRegistrationPinPosition && btnPickRegistrationPinPosition->isChecked();
+}
+
 void PCBAlignmentWidget::setAlignmentMessage(const QString &text)
 {
     m_message->setText(text);
@@ -106,6 +126,7 @@ void PCBAlignmentWidget::retranslateUi()
         m_title->setText(tr("Top Side Alignment"));
         m_hint->setText(tr("Move the Top side's objects to where the board lies on the stock."));
         btnMoveTopObjects->setText(tr("Move Top Objects"));
+        btnPickRegistrationPinPosition->setText(tr("Place Registration Pins"));
     } else {
         m_title->setText(tr("Bottom Side Alignment"));
         m_hint->setText(

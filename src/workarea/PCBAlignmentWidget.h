@@ -27,12 +27,16 @@ public:
     QString centerAlignmentPrompt() const;
     void setMoveTopObjectsActive(bool active);
     bool isMoveTopObjectsChecked() const;
+    // The Top page's registration-pin placement button, switched without asking again.
+    void setRegistrationPinPlacementActive(bool active);
+    bool isRegistrationPinPlacementChecked() const;
     // The outcome of the last alignment, shown under the buttons.
     void setAlignmentMessage(const QString &text);
 
 signals:
     void sigCenterAlignmentRequested(bool active);
     void sigTopObjectsMoveRequested(bool active);
+    void sigRegistrationPinPlacementRequested(bool active);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -47,6 +51,7 @@ private:
     QLabel *m_prompt = nullptr;
     QLabel *m_message = nullptr;
     QPushButton *btnMoveTopObjects = nullptr;
+    QPushButton *btnPickRegistrationPinPosition = nullptr;
     QPushButton *btnCenterAlignBottom = nullptr;
 };
 

@@ -76,6 +76,8 @@ private:
     void onCenterAlignmentToggled(bool active);
     void exitTopObjectsMove();
     void endTopObjectsMove();
+    // The pin-placement buttons of the pages follow the mode.
+    void showPinPlacement(bool active);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

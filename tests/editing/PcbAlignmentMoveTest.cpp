@@ -279,6 +279,37 @@ TEST_F(PcbAlignmentMove, TheToolMenuFollowsTheAlignmentPage)
     EXPECT_FALSE(moveOpen());
 }
 
+// The Top page's pin button drives the registration-pin placement and follows it.
+TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
+{
+    panel->setCurrentWidget(top);
+    auto *pins = top->findChild<QPushButton *>("btnPickRegistrationPinPosition");
+    ASSERT_NE(pins, nullptr);
+    PCBAlignmentController *alignment = pcb->alignmentController();
+
+    pins->click();
+    EXPECT_TRUE(alignment->isRegistrationPinPlacementActive());
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    pins->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(moveOpen());
+
+    // Ended elsewhere (the move button starting the top-objects move): the button goes off.
+    pins->click();
+    ASSERT_TRUE(pins->isChecked());
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pins->isChecked());
+    pcb->exitTopObjectsMoveMode();
+
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    pins->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive()) << "a read-only document";
+    EXPECT_FALSE(pins->isChecked());
+}
+
 TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
 {
     Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
