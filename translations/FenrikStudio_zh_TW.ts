@@ -8309,7 +8309,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+126"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+139"/>
         <source>Top Side Alignment</source>
         <translation>頂面對齊</translation>
     </message>
@@ -8344,7 +8344,17 @@ attached to the tool</source>
         <translation>底面中心對齊</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Select a Bottom reference object.</source>
         <translation>請選擇底面參考物件。</translation>
     </message>

@@ -400,6 +400,10 @@ public:
     // is false when the tool must stay shut on an alignment page.
     bool pcbMenuPrelude(int id);
     bool pcbMenuToolAllowed(int id, bool topMoveWasRunning);
+    // After the set-up page of a two-sided board project: shows its Top alignment page, then
+    // the Bottom one, then the operations list; back from the Top page runs backToSetUp.
+    // False for any other project, which goes on as before.
+    bool showPcbAlignmentPages(std::function<void()> backToSetUp);
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -733,6 +737,7 @@ private:
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     QPointer<PCBWorkflowController> m_pPcbController;
     bool onPcbSchemePage() const;
+    std::function<void()> m_pcbBackToSetUp;
     // Set while the board workflow itself opens the move tool.
     bool m_bPcbOpeningMoveTool = false;
     void createPcbWorkflow();

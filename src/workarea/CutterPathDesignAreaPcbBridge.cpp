@@ -10,6 +10,7 @@
 
 #include <operations/KnifePathControl.h>
 #include <operations/PreviewWidget.h>
+#include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
@@ -136,6 +137,37 @@ bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
     if (id == 4 && mode == 1 && m_pPcbWorkflow->isTopMoveActive())
         if (QWidget *dialog = moveDialog())
             dialog->setProperty(kPcbMoveTarget, 2);
+    return true;
+}
+
+bool CutterPathDesignArea::showPcbAlignmentPages(std::function<void()> backToSetUp)
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB ||
+        project.pcbProject.boardMode != PcbBoardMode::DoubleSided)
+        return false;
+    m_pcbBackToSetUp = std::move(backToSetUp);
+    const QString topName = QStringLiteral("pcbTopAlignmentPage");
+    auto *top = m_sidePanel->findChild<PCBAlignmentWidget *>(topName);
+    if (!top) {
+        top = new PCBAlignmentWidget(1, m_sidePanel);
+        auto *bottom = new PCBAlignmentWidget(2, m_sidePanel);
+        m_sidePanel->addWidget(top);
+        m_sidePanel->addWidget(bottom);
+        connect(top, &PCBAlignmentWidget::sigPreviousRequested, this, [this] {
+            if (m_pcbBackToSetUp)
+                m_pcbBackToSetUp();
+        });
+        connect(top, &PCBAlignmentWidget::sigNextRequested, this,
+                [this, bottom] { m_sidePanel->setCurrentWidget(bottom); });
+        connect(bottom, &PCBAlignmentWidget::sigPreviousRequested, this,
+                [this, top] { m_sidePanel->setCurrentWidget(top); });
+        connect(bottom, &PCBAlignmentWidget::sigNextRequested, this,
+                [this] { sltBackToPathList(nullptr); });
+        m_pPcbController->registerPage(top);
+        m_pPcbController->registerPage(bottom);
+    }
+    m_sidePanel->setCurrentWidget(top);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "PCBAlignmentWidget.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -53,6 +54,18 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     m_message->setWordWrap(true);
     column->addWidget(m_message);
     column->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    btnPrevious = new QPushButton(this);
+    btnPrevious->setObjectName(QStringLiteral("btnAlignmentPrevious"));
+    btnPrevious->setMinimumHeight(32);
+    btnNext = new QPushButton(this);
+    btnNext->setObjectName(QStringLiteral("btnAlignmentNext"));
+    btnNext->setMinimumHeight(32);
+    buttons->addWidget(btnPrevious);
+    buttons->addWidget(btnNext);
+    column->addLayout(buttons);
+    connect(btnPrevious, &QPushButton::clicked, this, &PCBAlignmentWidget::sigPreviousRequested);
+    connect(btnNext, &QPushButton::clicked, this, &PCBAlignmentWidget::sigNextRequested);
     retranslateUi();
 }
 
@@ -133,6 +146,8 @@ void PCBAlignmentWidget::retranslateUi()
             tr("Pick an object of the Bottom side, then the Top object it must lie on."));
         btnCenterAlignBottom->setText(tr("Center Align Bottom"));
     }
+    btnPrevious->setText(tr("Previous"));
+    btnNext->setText(tr("Next"));
     switch (m_promptStep) {
     case 2:
         m_prompt->setText(tr("Select a Bottom reference object."));

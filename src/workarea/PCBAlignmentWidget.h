@@ -37,6 +37,9 @@ signals:
     void sigCenterAlignmentRequested(bool active);
     void sigTopObjectsMoveRequested(bool active);
     void sigRegistrationPinPlacementRequested(bool active);
+    // The page's way on through the board's scheme pages.
+    void sigPreviousRequested();
+    void sigNextRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,6 +56,8 @@ private:
     QPushButton *btnMoveTopObjects = nullptr;
     QPushButton *btnPickRegistrationPinPosition = nullptr;
     QPushButton *btnCenterAlignBottom = nullptr;
+    QPushButton *btnPrevious = nullptr;
+    QPushButton *btnNext = nullptr;
 };
 
 // Whether the widget is a board alignment page, and its kind (0 for any other widget).

@@ -310,6 +310,51 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     EXPECT_FALSE(pins->isChecked());
 }
 
+// After the set-up page a two-sided board goes through its alignment pages, in order, to the
+// operations list; a single-sided one has none.
+TEST_F(PcbAlignmentMove, ATwoSidedBoardIsAlignedOnItsPagesAfterTheSetUp)
+{
+    delete top;
+    delete bottom;
+    int backs = 0;
+    const auto back = [&backs] { ++backs; };
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    EXPECT_FALSE(area->showPcbAlignmentPages(back));
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::DoubleSided;
+    ASSERT_TRUE(area->showPcbAlignmentPages(back));
+
+    auto *shownTop = qobject_cast<PCBAlignmentWidget *>(panel->currentWidget());
+    ASSERT_NE(shownTop, nullptr);
+    EXPECT_EQ(shownTop->pageKind(), 1);
+    auto click = [&](const char *name) {
+        auto *button = panel->currentWidget()->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    };
+    auto *mirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
+    EXPECT_FALSE(mirror->isEnabled()) << "the Top page gates the menu";
+    // Its buttons work: the page was bound to the workflow.
+    click("btnMoveTopObjects");
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    pcb->exitTopObjectsMoveMode();
+
+    click("btnAlignmentNext");
+    EXPECT_EQ(pcbAlignmentPageMode(panel->currentWidget()), 2);
+    EXPECT_TRUE(mirror->isEnabled()) << "the Bottom page mirrors";
+    click("btnAlignmentPrevious");
+    EXPECT_EQ(panel->currentWidget(), shownTop);
+    click("btnAlignmentPrevious");
+    EXPECT_EQ(backs, 1);
+
+    // Shown again: the same pages.
+    ASSERT_TRUE(area->showPcbAlignmentPages(back));
+    EXPECT_EQ(panel->currentWidget(), shownTop);
+    click("btnAlignmentNext");
+    click("btnAlignmentNext");
+    EXPECT_EQ(panel->currentWidget(), area->pathControl());
+    EXPECT_TRUE(mirror->isEnabled());
+}
+
 TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
 {
     Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
