@@ -4063,7 +4063,7 @@ Then press Confirm to continue.</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -4091,7 +4091,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>PCB import</source>
         <translation>PCB 匯入</translation>
     </message>
@@ -4103,7 +4103,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Import Incomplete</source>
         <translation>匯入不完整</translation>
     </message>
@@ -4633,7 +4633,7 @@ Then press Confirm to continue.</source>
         <translation>變更毛坯尺寸已更新受影響的刀路參數。請在預覽或匯出前重新計算這些刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+25"/>
         <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
         <translation>【切換左鍵模式】 [A] - 指標模式 | [W] - 平移視圖 | [X] - 旋轉視圖 | [Z] - 放大 / Alt 縮小</translation>
     </message>
@@ -8309,7 +8309,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+106"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+139"/>
         <source>Top Side Alignment</source>
         <translation>頂面對齊</translation>
     </message>
@@ -8322,6 +8322,11 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Move Top Objects</source>
         <translation>移動頂面物件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Place Registration Pins</source>
+        <translation>放置定位銷</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -8339,7 +8344,17 @@ attached to the tool</source>
         <translation>底面中心對齊</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Select a Bottom reference object.</source>
         <translation>請選擇底面參考物件。</translation>
     </message>
@@ -11612,12 +11627,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+32"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+67"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

@@ -206,8 +206,23 @@ void EditDialogHost::closeEditDialogs(bool keepObjectList)
 void EditDialogHost::sltMenubuttonClickedById(int id, QPoint buttonGlobalPos)
 {
     DesignAreaController *c = controller();
-    if (id != kUndo && id != kRedo)
+    auto *area = qobject_cast<CutterPathDesignArea *>(m_page);
+    const bool topMoveRan = area && area->pcbMenuPrelude(id);
+    if (id != kUndo && id != kRedo) {
+        // The running top-objects move outlives the dialog closed for its reopening.
+        const char *targetKey = CutterPathDesignArea::kPcbMoveTarget;
+        const QVariant target = m_move->property(targetKey);
+        if (topMoveRan)
+            m_move->setProperty(targetKey, 0);
         closeEditDialogs(false);
+        if (topMoveRan)
+            m_move->setProperty(targetKey, target);
+    }
+    if (area && !area->pcbMenuToolAllowed(id, topMoveRan)) {
+        m_menu->sltCloseMenuCheckable(
+            QString::fromLatin1(id == kMirror ? EditNames::kMirrorDlg : EditNames::kMoveDlg));
+        return;
+    }
     const bool flat = c->selectionHasFlatMeshes();
     switch (id) {
     case kObject:

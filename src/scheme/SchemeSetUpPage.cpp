@@ -105,6 +105,9 @@ void SchemeSetUpPage::finishSetUp()
         session->recordModelInfo();
         session->addStepsAfterSetUp();
     }
+    // A two-sided board is aligned on its pages first.
+    if (m_area->showPcbAlignmentPages([this] { showForProject(); }))
+        return;
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {
         connect(steps, &SchemeStepsPage::sigBackToSetUp, this, &SchemeSetUpPage::showForProject,

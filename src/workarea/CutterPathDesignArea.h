@@ -391,6 +391,19 @@ public:
     void pcbCenterToCenterLeft();
     // The side panel shows a board alignment page: moves there stay in the board's plane.
     bool onPcbAlignmentPage() const;
+    // The board checks of the move mode ("W"): false when the mode must stay as it is, on a
+    // board project's scheme page that is neither its set-up nor an alignment page, or on an
+    // alignment page of a read-only document. An alignment page starts its move.
+    bool pcbMoveModeAllowed();
+    // The board checks of a tool-menu button, for the user's clicks only: the prelude ends
+    // the pin placement and tells whether the top-objects move ran (move button); the check
+    // is false when the tool must stay shut on an alignment page.
+    bool pcbMenuPrelude(int id);
+    bool pcbMenuToolAllowed(int id, bool topMoveWasRunning);
+    // After the set-up page of a two-sided board project: shows its Top alignment page, then
+    // the Bottom one, then the operations list; back from the Top page runs backToSetUp.
+    // False for any other project, which goes on as before.
+    bool showPcbAlignmentPages(std::function<void()> backToSetUp);
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -723,6 +736,10 @@ private:
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     QPointer<PCBWorkflowController> m_pPcbController;
+    bool onPcbSchemePage() const;
+    std::function<void()> m_pcbBackToSetUp;
+    // Set while the board workflow itself opens the move tool.
+    bool m_bPcbOpeningMoveTool = false;
     void createPcbWorkflow();
     QWidget *moveDialog() const;
     // The menu rules for the side panel's page: its index on a board's page, else -1.

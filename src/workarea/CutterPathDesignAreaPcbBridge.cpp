@@ -10,6 +10,7 @@
 
 #include <operations/KnifePathControl.h>
 #include <operations/PreviewWidget.h>
+#include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
@@ -84,16 +85,98 @@ QWidget *CutterPathDesignArea::moveDialog() const
     return nullptr;
 }
 
+bool CutterPathDesignArea::onPcbSchemePage() const
+{
+    // The operations list, its parameter dialogs and the preview are no scheme pages.
+    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
+    return shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel &&
+           ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+}
+
+bool CutterPathDesignArea::pcbMoveModeAllowed()
+{
+    if (!m_pPcbWorkflow || !onPcbSchemePage())
+        return true;
+    QWidget *shown = m_sidePanel->currentWidget();
+    const int mode = pcbAlignmentPageMode(shown);
+    if (mode == 0)
+        return shown->objectName() == QLatin1String("pageSchemeSetUp");
+    if (m_pPcbWorkflow->isTopMoveActive())
+        return true;
+    if (m_pPcbWorkflow->isDocumentReadOnly())
+        return false;
+    m_pPcbWorkflow->startAlignmentMode(mode);
+    return true;
+}
+
+bool CutterPathDesignArea::pcbMenuPrelude(int id)
+{
+    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool)
+        return false;
+    if (id == 4 && m_pPcbWorkflow->isTopMoveActive())
+        return true;
+    m_pPcbWorkflow->endPinPlacementMode();
+    return false;
+}
+
+bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
+{
+    if (!m_pPcbWorkflow || m_bPcbOpeningMoveTool || (id != 4 && id != 9) || !m_sidePanel)
+        return true;
+    const int mode = pcbAlignmentPageMode(m_sidePanel->currentWidget());
+    if (mode == 0)
+        return true;
+    if (m_pPcbWorkflow->isDocumentReadOnly() || (id == 9 && mode != 2))
+        return false;
+    if (id == 4 && topMoveWasRunning) {
+        m_pPcbWorkflow->refreshTopMoveSelection();
+        return true;
+    }
+    m_pPcbWorkflow->startAlignmentMode(mode);
+    // Closing the dialog ends the top-objects move it started.
+    if (id == 4 && mode == 1 && m_pPcbWorkflow->isTopMoveActive())
+        if (QWidget *dialog = moveDialog())
+            dialog->setProperty(kPcbMoveTarget, 2);
+    return true;
+}
+
+bool CutterPathDesignArea::showPcbAlignmentPages(std::function<void()> backToSetUp)
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB ||
+        project.pcbProject.boardMode != PcbBoardMode::DoubleSided)
+        return false;
+    m_pcbBackToSetUp = std::move(backToSetUp);
+    const QString topName = QStringLiteral("pcbTopAlignmentPage");
+    auto *top = m_sidePanel->findChild<PCBAlignmentWidget *>(topName);
+    if (!top) {
+        top = new PCBAlignmentWidget(1, m_sidePanel);
+        auto *bottom = new PCBAlignmentWidget(2, m_sidePanel);
+        m_sidePanel->addWidget(top);
+        m_sidePanel->addWidget(bottom);
+        connect(top, &PCBAlignmentWidget::sigPreviousRequested, this, [this] {
+            if (m_pcbBackToSetUp)
+                m_pcbBackToSetUp();
+        });
+        connect(top, &PCBAlignmentWidget::sigNextRequested, this,
+                [this, bottom] { m_sidePanel->setCurrentWidget(bottom); });
+        connect(bottom, &PCBAlignmentWidget::sigPreviousRequested, this,
+                [this, top] { m_sidePanel->setCurrentWidget(top); });
+        connect(bottom, &PCBAlignmentWidget::sigNextRequested, this,
+                [this] { sltBackToPathList(nullptr); });
+        m_pPcbController->registerPage(top);
+        m_pPcbController->registerPage(bottom);
+    }
+    m_sidePanel->setCurrentWidget(top);
+    return true;
+}
+
 void CutterPathDesignArea::refreshPcbMenuState()
 {
     if (!m_pPcbWorkflow)
         return;
     int index = -1;
-    // The operations list, its parameter dialogs and the preview are no scheme pages.
-    const QWidget *shown = m_sidePanel ? m_sidePanel->currentWidget() : nullptr;
-    const bool schemePage =
-        shown && shown != m_pathControl && shown != m_dialogHost && shown != m_previewPanel;
-    if (schemePage && ProjectManager::instance()->projectData().emSchemeType == SchemePCB) {
+    if (onPcbSchemePage()) {
         index = m_sidePanel->currentIndex();
         if (m_pPcbController)
             m_pPcbController->registerPage(m_sidePanel->currentWidget());
@@ -121,7 +204,9 @@ void CutterPathDesignArea::openMoveToolForPcb(int target)
             return;
         if (!button->isEnabled())
             return;
+        m_bPcbOpeningMoveTool = true;
         button->click();
+        m_bPcbOpeningMoveTool = false;
         QWidget *dialog = moveDialog();
         if (dialog && dialog->isVisible())
             dialog->setProperty(kPcbMoveTarget, target);

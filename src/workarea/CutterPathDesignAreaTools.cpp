@@ -143,6 +143,10 @@ void CutterPathDesignArea::on_actionSelect_triggered()
 
 void CutterPathDesignArea::on_actionMove_triggered()
 {
+    if (!pcbMoveModeAllowed()) {
+        syncLeftButtonActions();
+        return;
+    }
     setLeftButtonMode(1, QLatin1String(kMoveImage));
 }
 

@@ -336,15 +336,20 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
 void PCBAlignmentController::beginTopObjectsMove()
 {
     m_topMove = true;
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!scene)
-        return;
     // The move takes the whole Top side.
+    selectSideObjects(kTop);
+}
+
+void PCBAlignmentController::selectSideObjects(int side)
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene || (side != kTop && side != kBottom))
+        return;
     const ProjectData &project = ProjectManager::instance()->projectData();
     QList<Graphics *> graphics;
     for (const PcbSource &source : project.pcbProject.sources)
-        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kTop))
-            graphics << source.referencesForSide(project, kTop);
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, side))
+            graphics << source.referencesForSide(project, side);
     std::vector<std::string> ids;
     for (const Mesh *mesh : topLevelMeshes(scene, graphics))
         ids.push_back(mesh->id);

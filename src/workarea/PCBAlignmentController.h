@@ -44,6 +44,8 @@ public:
     void beginTopObjectsMove();
     void finishTopObjectsMove();
     bool isTopObjectsMoveActive() const { return m_topMove; }
+    // Selects the top-level objects of one side's layers (1 Top, 2 Bottom).
+    void selectSideObjects(int side);
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }

@@ -1,6 +1,7 @@
 #include "PCBAlignmentWidget.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +30,13 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
         column->addWidget(btnMoveTopObjects);
         connect(btnMoveTopObjects, &QPushButton::toggled, this,
                 &PCBAlignmentWidget::sigTopObjectsMoveRequested);
+        btnPickRegistrationPinPosition = new QPushButton(this);
+        btnPickRegistrationPinPosition->setObjectName(
+            QStringLiteral("btnPickRegistrationPinPosition"));
+        btnPickRegistrationPinPosition->setCheckable(true);
+        column->addWidget(btnPickRegistrationPinPosition);
+        connect(btnPickRegistrationPinPosition, &QPushButton::toggled, this,
+                &PCBAlignmentWidget::sigRegistrationPinPlacementRequested);
     } else {
         btnCenterAlignBottom = new QPushButton(this);
         btnCenterAlignBottom->setObjectName(QStringLiteral("btnCenterAlignBottom"));
@@ -46,6 +54,18 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     m_message->setWordWrap(true);
     column->addWidget(m_message);
     column->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    btnPrevious = new QPushButton(this);
+    btnPrevious->setObjectName(QStringLiteral("btnAlignmentPrevious"));
+    btnPrevious->setMinimumHeight(32);
+    btnNext = new QPushButton(this);
+    btnNext->setObjectName(QStringLiteral("btnAlignmentNext"));
+    btnNext->setMinimumHeight(32);
+    buttons->addWidget(btnPrevious);
+    buttons->addWidget(btnNext);
+    column->addLayout(buttons);
+    connect(btnPrevious, &QPushButton::clicked, this, &PCBAlignmentWidget::sigPreviousRequested);
+    connect(btnNext, &QPushButton::clicked, this, &PCBAlignmentWidget::sigNextRequested);
     retranslateUi();
 }
 
@@ -88,6 +108,19 @@ bool PCBAlignmentWidget::isMoveTopObjectsChecked() const
     return btnMoveTopObjects && btnMoveTopObjects->isChecked();
 }
 
+void PCBAlignmentWidget::setRegistrationPinPlacementActive(bool active)
+{
+    if (!btnPickRegistrationPinPosition)
+        return;
+    const QSignalBlocker quiet(btnPickRegistrationPinPosition);
+    btnPickRegistrationPinPosition->setChecked(active);
+}
+
+bool PCBAlignmentWidget::isRegistrationPinPlacementChecked() const
+{
+    return btnPickRegistrationPinPosition && btnPickRegistrationPinPosition->isChecked();
+}
+
 void PCBAlignmentWidget::setAlignmentMessage(const QString &text)
 {
     m_message->setText(text);
@@ -106,12 +139,15 @@ void PCBAlignmentWidget::retranslateUi()
         m_title->setText(tr("Top Side Alignment"));
         m_hint->setText(tr("Move the Top side's objects to where the board lies on the stock."));
         btnMoveTopObjects->setText(tr("Move Top Objects"));
+        btnPickRegistrationPinPosition->setText(tr("Place Registration Pins"));
     } else {
         m_title->setText(tr("Bottom Side Alignment"));
         m_hint->setText(
             tr("Pick an object of the Bottom side, then the Top object it must lie on."));
         btnCenterAlignBottom->setText(tr("Center Align Bottom"));
     }
+    btnPrevious->setText(tr("Previous"));
+    btnNext->setText(tr("Next"));
     switch (m_promptStep) {
     case 2:
         m_prompt->setText(tr("Select a Bottom reference object."));

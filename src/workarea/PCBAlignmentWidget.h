@@ -27,12 +27,19 @@ public:
     QString centerAlignmentPrompt() const;
     void setMoveTopObjectsActive(bool active);
     bool isMoveTopObjectsChecked() const;
+    // The Top page's registration-pin placement button, switched without asking again.
+    void setRegistrationPinPlacementActive(bool active);
+    bool isRegistrationPinPlacementChecked() const;
     // The outcome of the last alignment, shown under the buttons.
     void setAlignmentMessage(const QString &text);
 
 signals:
     void sigCenterAlignmentRequested(bool active);
     void sigTopObjectsMoveRequested(bool active);
+    void sigRegistrationPinPlacementRequested(bool active);
+    // The page's way on through the board's scheme pages.
+    void sigPreviousRequested();
+    void sigNextRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -47,7 +54,10 @@ private:
     QLabel *m_prompt = nullptr;
     QLabel *m_message = nullptr;
     QPushButton *btnMoveTopObjects = nullptr;
+    QPushButton *btnPickRegistrationPinPosition = nullptr;
     QPushButton *btnCenterAlignBottom = nullptr;
+    QPushButton *btnPrevious = nullptr;
+    QPushButton *btnNext = nullptr;
 };
 
 // Whether the widget is a board alignment page, and its kind (0 for any other widget).

@@ -59,6 +59,7 @@ PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
             [this](bool active) {
                 if (active)
                     exitTopObjectsMove();
+                showPinPlacement(active);
                 emit sigRegistrationPinPlacementModeChanged(active);
             });
     connect(m_alignment, &PCBAlignmentController::sigCenterAlignmentRequested, this, [this] {
@@ -93,6 +94,28 @@ void PCBWorkflowController::registerPage(QWidget *page)
             });
     connect(alignment, &PCBAlignmentWidget::sigCenterAlignmentRequested, this,
             &PCBWorkflowController::onCenterAlignmentToggled);
+    connect(alignment, &PCBAlignmentWidget::sigRegistrationPinPlacementRequested, this,
+            [this, held](bool active) {
+                if (!active) {
+                    endPinPlacementMode();
+                    return;
+                }
+                if (readOnlyDocument()) {
+                    if (held)
+                        held->setRegistrationPinPlacementActive(false);
+                    return;
+                }
+                m_alignment->beginRegistrationPinPlacement();
+            });
+}
+
+void PCBWorkflowController::showPinPlacement(bool active)
+{
+    if (!m_pageStack)
+        return;
+    for (int i = 0; i < m_pageStack->count(); ++i)
+        if (auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i)))
+            page->setRegistrationPinPlacementActive(active);
 }
 
 void PCBWorkflowController::setExecutionSide(int side)
@@ -137,6 +160,37 @@ void PCBWorkflowController::endPinPlacementMode()
         return;
     m_alignment->finishRegistrationPinPlacement();
     emit sigViewUpdateRequested();
+}
+
+bool PCBWorkflowController::isDocumentReadOnly() const
+{
+    return readOnlyDocument();
+}
+
+void PCBWorkflowController::startAlignmentMode(int pageMode)
+{
+    if (pageMode == 1) {
+        if (!m_alignment->isTopObjectsMoveActive()) {
+            m_alignment->finishRegistrationPinPlacement();
+            m_alignment->beginTopObjectsMove();
+        }
+        if (m_pageStack)
+            for (int i = 0; i < m_pageStack->count(); ++i)
+                if (auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i));
+                    page && page->pageKind() == 1)
+                    page->setMoveTopObjectsActive(true);
+    } else if (pageMode == 2) {
+        m_alignment->selectSideObjects(2);
+    } else {
+        return;
+    }
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::refreshTopMoveSelection()
+{
+    if (m_alignment->isTopObjectsMoveActive())
+        m_alignment->selectSideObjects(1);
 }
 
 void PCBWorkflowController::exitTopObjectsMoveMode()

@@ -54,8 +54,11 @@ public:
     void finishPinAlignmentMove() override;
     void exitTopObjectsMoveMode() override;
     bool isTopMoveActive() const override;
-    void endPinPlacementMode();
+    void endPinPlacementMode() override;
     void updateMenuState(QWidget *menuBar, QAction *action, int pageIndex) override;
+    bool isDocumentReadOnly() const override;
+    void startAlignmentMode(int pageMode) override;
+    void refreshTopMoveSelection() override;
 
 signals:
     void sigViewUpdateRequested();
@@ -73,6 +76,8 @@ private:
     void onCenterAlignmentToggled(bool active);
     void exitTopObjectsMove();
     void endTopObjectsMove();
+    // The pin-placement buttons of the pages follow the mode.
+    void showPinPlacement(bool active);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

@@ -29,4 +29,12 @@ public:
     virtual bool isTopMoveActive() const { return false; }
     // The menu buttons and the move action for the side panel's page, -1 for none.
     virtual void updateMenuState(QWidget *, QAction *, int) {}
+    // The board document may not be changed (written by a newer version): no move on an
+    // alignment page.
+    virtual bool isDocumentReadOnly() const { return false; }
+    // What a user's move on an alignment page of that kind works on: 1 the Top side's
+    // objects (the top-objects move), 2 the Bottom side's.
+    virtual void startAlignmentMode(int) {}
+    virtual void refreshTopMoveSelection() {}
+    virtual void endPinPlacementMode() {}
 };

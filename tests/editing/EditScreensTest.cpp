@@ -12,6 +12,7 @@
 #include <editing/TraceDlg.h>
 
 #include <support/LanguageScreens.h>
+#include <workarea/PCBAlignmentWidget.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -102,6 +103,20 @@ TEST_P(EditScreens, ObjectList)
     shoot(&objects, QStringLiteral("object_list_choosing"));
     project.designItems.clear();
     project.lst3DModels.clear();
+}
+
+// The two alignment pages of a two-sided board, as wide as the side panel holds them.
+TEST_P(EditScreens, BoardAlignmentPages)
+{
+    for (int kind : {1, 2}) {
+        PCBAlignmentWidget page(kind);
+        page.setFixedWidth(364);
+        page.resize(364, 420);
+        page.setCenterAlignmentPrompt(2);
+        page.setAlignmentMessage(PCBAlignmentWidget::tr("Select a Top reference object."));
+        shoot(&page, kind == 1 ? QStringLiteral("board_top_alignment")
+                               : QStringLiteral("board_bottom_alignment"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,

@@ -21,6 +21,8 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -162,6 +164,195 @@ TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
     area->openMoveToolForPcb(3);
     nextTurn();
     EXPECT_FALSE(moveOpen());
+}
+
+// The move mode ("W") in a board project: the set-up page leaves it to the user, an
+// alignment page starts its move, any other scheme page and a read-only document leave the
+// mode and the cursor as they are.
+TEST_F(PcbAlignmentMove, TheMoveModeKeyFollowsTheBoardPage)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 321);
+    auto *setUp = new QWidget;
+    setUp->setObjectName("pageSchemeSetUp");
+    auto *steps = new QWidget;
+    steps->setObjectName("pageSchemeSteps");
+    panel->addWidget(setUp);
+    panel->addWidget(steps);
+    auto *move = area->findChild<QAction *>("actionMove");
+    auto *select = area->findChild<QAction *>("actionSelect");
+    ASSERT_TRUE(move && select);
+    auto pressMove = [&](QWidget *page) {
+        select->trigger();
+        panel->setCurrentWidget(page);
+        move->setEnabled(true);
+        move->trigger();
+    };
+
+    struct Case
+    {
+        const char *what;
+        QWidget *page;
+        bool readOnly;
+        bool moves;
+        bool topMove;
+    };
+    const Case cases[] = {
+        {"a step page", steps, false, false, false},
+        {"the set-up page", setUp, false, true, false},
+        {"the Top page", top, false, true, true},
+        {"the Top page of a read-only document", top, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->projectData().pcbProject.preservedNewerSchema = c.readOnly;
+        pressMove(c.page);
+        // Without the view's application the mode shows only in the cursor.
+        if (!c.moves) {
+            EXPECT_FALSE(move->isChecked());
+        }
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.moves);
+        EXPECT_EQ(pcb->isTopMoveActive(), c.topMove);
+        if (c.topMove) {
+            EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+            EXPECT_TRUE(top->isMoveTopObjectsChecked());
+        }
+        pcb->exitTopObjectsMoveMode();
+    }
+    select->trigger();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The user's clicks on the tool menu over the alignment pages: the move button starts the
+// page's move (or keeps the running top-objects move), the mirror serves only the Bottom
+// page, a read-only document opens neither, and any other button ends the pin placement.
+TEST_F(PcbAlignmentMove, TheToolMenuFollowsTheAlignmentPage)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 331);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 332);
+    constexpr int kMoveId = 4;
+    constexpr int kMirrorId = 9;
+
+    panel->setCurrentWidget(top);
+    host->sltMenubuttonClickedById(kMoveId, {});
+    ASSERT_TRUE(moveOpen());
+    EXPECT_TRUE(pcb->isTopMoveActive()) << "the Top page's move is the top-objects move";
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+    EXPECT_EQ(target(), 2);
+    // Clicked again while it runs: the move goes on with its objects.
+    scene->selection.clear();
+    host->sltMenubuttonClickedById(kMoveId, {});
+    EXPECT_TRUE(moveOpen());
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    EXPECT_EQ(target(), 2);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{topPad});
+    host->moveDialog()->sltCloseWindow();
+    EXPECT_FALSE(pcb->isTopMoveActive()) << "closing the dialog ends the move it started";
+
+    host->sltMenubuttonClickedById(kMirrorId, {});
+    EXPECT_FALSE(host->mirrorDialog()->isVisible()) << "no mirror on the Top page";
+
+    panel->setCurrentWidget(bottom);
+    host->sltMenubuttonClickedById(kMirrorId, {});
+    EXPECT_TRUE(host->mirrorDialog()->isVisible());
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{bottomPad}) << "the Bottom side mirrors";
+    host->closeEditDialogs();
+
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    for (int id : {kMoveId, kMirrorId}) {
+        SCOPED_TRACE(id);
+        host->sltMenubuttonClickedById(id, {});
+        EXPECT_FALSE(moveOpen());
+        EXPECT_FALSE(host->mirrorDialog()->isVisible());
+    }
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+
+    panel->setCurrentWidget(top);
+    pcb->alignmentController()->beginRegistrationPinPlacement();
+    nextTurn();
+    ASSERT_EQ(target(), 1) << "the workflow's own opening keeps its pin placement";
+    EXPECT_TRUE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+    host->sltMenubuttonClickedById(1, {});
+    EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(moveOpen());
+}
+
+// The Top page's pin button drives the registration-pin placement and follows it.
+TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
+{
+    panel->setCurrentWidget(top);
+    auto *pins = top->findChild<QPushButton *>("btnPickRegistrationPinPosition");
+    ASSERT_NE(pins, nullptr);
+    PCBAlignmentController *alignment = pcb->alignmentController();
+
+    pins->click();
+    EXPECT_TRUE(alignment->isRegistrationPinPlacementActive());
+    nextTurn();
+    ASSERT_TRUE(moveOpen());
+    EXPECT_EQ(target(), 1);
+    pins->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(moveOpen());
+
+    // Ended elsewhere (the move button starting the top-objects move): the button goes off.
+    pins->click();
+    ASSERT_TRUE(pins->isChecked());
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pins->isChecked());
+    pcb->exitTopObjectsMoveMode();
+
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    pins->click();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive()) << "a read-only document";
+    EXPECT_FALSE(pins->isChecked());
+}
+
+// After the set-up page a two-sided board goes through its alignment pages, in order, to the
+// operations list; a single-sided one has none.
+TEST_F(PcbAlignmentMove, ATwoSidedBoardIsAlignedOnItsPagesAfterTheSetUp)
+{
+    delete top;
+    delete bottom;
+    int backs = 0;
+    const auto back = [&backs] { ++backs; };
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    EXPECT_FALSE(area->showPcbAlignmentPages(back));
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::DoubleSided;
+    ASSERT_TRUE(area->showPcbAlignmentPages(back));
+
+    auto *shownTop = qobject_cast<PCBAlignmentWidget *>(panel->currentWidget());
+    ASSERT_NE(shownTop, nullptr);
+    EXPECT_EQ(shownTop->pageKind(), 1);
+    auto click = [&](const char *name) {
+        auto *button = panel->currentWidget()->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    };
+    auto *mirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
+    EXPECT_FALSE(mirror->isEnabled()) << "the Top page gates the menu";
+    // Its buttons work: the page was bound to the workflow.
+    click("btnMoveTopObjects");
+    EXPECT_TRUE(pcb->isTopMoveActive());
+    pcb->exitTopObjectsMoveMode();
+
+    click("btnAlignmentNext");
+    EXPECT_EQ(pcbAlignmentPageMode(panel->currentWidget()), 2);
+    EXPECT_TRUE(mirror->isEnabled()) << "the Bottom page mirrors";
+    click("btnAlignmentPrevious");
+    EXPECT_EQ(panel->currentWidget(), shownTop);
+    click("btnAlignmentPrevious");
+    EXPECT_EQ(backs, 1);
+
+    // Shown again: the same pages.
+    ASSERT_TRUE(area->showPcbAlignmentPages(back));
+    EXPECT_EQ(panel->currentWidget(), shownTop);
+    click("btnAlignmentNext");
+    click("btnAlignmentNext");
+    EXPECT_EQ(panel->currentWidget(), area->pathControl());
+    EXPECT_TRUE(mirror->isEnabled());
 }
 
 TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
