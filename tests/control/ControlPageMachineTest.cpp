@@ -125,6 +125,18 @@ protected:
         return finished.at(0).at(0).toBool();
     }
 
+    // Connects over Wi-Fi to the fake machine and waits for its Idle report: the panel then
+    // takes requests. Null when either fails.
+    ControlWidgetDisplayPanel *connectIdlePanel()
+    {
+        const quint16 port = machine.listenTcp();
+        if (port == 0 || !connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"))
+            return nullptr;
+        if (!waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }))
+            return nullptr;
+        return page->monitorPanel();
+    }
+
     // Connects over Wi-Fi to a machine that names its model in the status report's identity
     // field and in its model reply, and waits until the model is known.
     bool connectModel(int identity, const char *modelReply, MachineModel model)
@@ -817,13 +829,9 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
 // front of the job, and a typed console line reaches the machine only after its check.
 TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreChecked)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
-    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
     DisplayGCodeMDIWdg *mdi = page->gcodeText();
     ASSERT_TRUE(panel && mdi);
-    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
 
     auto *entry = mdi->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
     ASSERT_TRUE(entry);
@@ -883,12 +891,8 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
 // front of the job.
 TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
-    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
 
     gcode::ExportProject project;
     project.stockLength = 80;
