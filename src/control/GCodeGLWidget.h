@@ -114,6 +114,7 @@ public:
     // resetView returns to the fitted view. Zoom scales the program about its centre.
     static constexpr float kDefaultYaw = 225.0f;
     static constexpr float kDefaultPitch = 35.0f;
+    static constexpr float kHomeViewDistance = 100.0f;
     static constexpr float kNearPlane = -1000.0f;
     static constexpr float kFarPlane = 10000.0f;
     static constexpr float kDragDegreesPerPixel = 0.8f;

@@ -173,7 +173,8 @@ void GCodeGLWidget::resetView()
     m_zoom = 1.0f;
     m_target = m_boundsCenter;
     m_orientation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    fitToProgram();
+    // Home view, not a refit: the whole program with room about it, never closer than 100 mm.
+    m_distance = std::max(2.0f * m_radius, kHomeViewDistance);
     update();
 }
 

@@ -607,7 +607,9 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
         loaded.segments.push_back(
             {QPointF(a.x, a.y), QPointF(b.x, b.y), int(b.line), b.power <= 0.0f});
     }
-    const BoundingBox &box = viewer.programBounds();
+    // In the program's own coordinates: the reader places the moves on the stock for drawing,
+    // but the machine probes and checks where the program cuts relative to the work origin.
+    const BoundingBox &box = viewer.programWorkBounds();
     loaded.bounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]),
                                        QPointF(box.max[0], box.max[1]))
                               : QRectF();

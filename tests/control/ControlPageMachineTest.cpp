@@ -13,13 +13,16 @@
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
+#include <gcode/header/GcodeHeaderWriter.h>
 #include <job/JobRunSettings.h>
+#include <job/MachiningTaskManager.h>
 #include <job/OperationRunConfig.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <machine/session/SafetyManager.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/TooltipLabel.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -120,6 +123,18 @@ protected:
         if (!waitUntil([&] { return finished.count() == 1; }, 20000))
             return false;
         return finished.at(0).at(0).toBool();
+    }
+
+    // Connects over Wi-Fi to the fake machine and waits for its Idle report: the panel then
+    // takes requests. Null when either fails.
+    ControlWidgetDisplayPanel *connectIdlePanel()
+    {
+        const quint16 port = machine.listenTcp();
+        if (port == 0 || !connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"))
+            return nullptr;
+        if (!waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }))
+            return nullptr;
+        return page->monitorPanel();
     }
 
     // Connects over Wi-Fi to a machine that names its model in the status report's identity
@@ -814,13 +829,9 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
 // front of the job, and a typed console line reaches the machine only after its check.
 TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreChecked)
 {
-    const quint16 port = machine.listenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
-    ControlWidgetDisplayPanel *panel = page->monitorPanel();
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
     DisplayGCodeMDIWdg *mdi = page->gcodeText();
     ASSERT_TRUE(panel && mdi);
-    ASSERT_TRUE(waitUntil([&] { return label("lblDeviceState") == QLatin1String("Idle"); }));
 
     auto *entry = mdi->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
     ASSERT_TRUE(entry);
@@ -872,6 +883,92 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     EXPECT_LT(lines.indexOf(probing->toUtf8()), lines.indexOf("play /sd/gcodes/probed.nc"));
     panel->setRunOptionLamps(false, false, false);
     settings = job::JobRunSettings();
+}
+
+// The job page from start to finish on the machine: a program with a header as the export
+// writes it, the origin Same As CAM from its stock corner, applied and confirmed by the
+// machine's report, levelling over the program's extent, then exactly one probing line in
+// front of the job.
+TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
+{
+    ControlWidgetDisplayPanel *panel = connectIdlePanel();
+    ASSERT_TRUE(panel);
+
+    gcode::ExportProject project;
+    project.stockLength = 80;
+    project.stockWidth = 50;
+    project.stockHeight = 12;
+    project.originId = 4; // the far corner: Same As CAM is (length, width) from the anchor
+    const QByteArray header = QByteArray::fromStdString(gcode::writeGcodeHeader(project, {}));
+    ASSERT_TRUE(header.contains(";@FNK|"));
+    const QString path = writeProgram(QStringLiteral("headed.nc"), header + "M6 T2\n" + program(100));
+    page->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
+
+    // The extent in the program's own coordinates, not where the reader placed it on the stock.
+    const OperationRunConfig bounds = panel->runConfigForJob();
+    EXPECT_DOUBLE_EQ(bounds.dXMin, 0);
+    EXPECT_DOUBLE_EQ(bounds.dYMin, 0);
+    EXPECT_DOUBLE_EQ(bounds.dXMax, 99);
+    EXPECT_DOUBLE_EQ(bounds.dYMax, 36);
+    auto *setup = panel->findChild<QPushButton *>(QStringLiteral("btnTxt_JobSetup"));
+    ASSERT_TRUE(setup);
+    setup->click();
+    MachiningTaskManager *job = panel->jobPage();
+    ASSERT_TRUE(job && panel->isJobPageShown());
+    const auto button = [&](const char *name) {
+        auto *found = job->findChild<QPushButton *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    };
+    button("btnMain_nextOrRun")->click();
+    ASSERT_EQ(job->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    auto *offsetX = job->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"));
+    auto *offsetY = job->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginYOffset"));
+    ASSERT_TRUE(offsetX && offsetY);
+    ASSERT_TRUE(button("btnTxt_AutoSetOffset")->isEnabled());
+    button("btnTxt_AutoSetOffset")->click();
+    EXPECT_DOUBLE_EQ(offsetX->value(), 80);
+    EXPECT_DOUBLE_EQ(offsetY->value(), 50);
+
+    const MachineGeometry g = CNCStateManager::instance().machineStatus().geometry;
+    const double x = g.anchor1X + 80;
+    const double y = g.anchor1Y + 50;
+    const QByteArray origin = "G10L2P0X" + QByteArray::number(x, 'f', 3) + "Y" + QByteArray::number(y, 'f', 3);
+    button("btnTxt_setOrigin")->click();
+    ASSERT_TRUE(waitUntil([&] { return sawLine(origin); }, 5000)) << consoleLines().join('|').toStdString();
+    ASSERT_TRUE(job->isWaitingForOrigin());
+    // The machine takes the new origin: its work position is the machine position less it.
+    machine.setStatusReport("<Idle|MPos:0.000,0.000,0.000|WPos:" + QByteArray::number(-x, 'f', 3) + ","
+                            + QByteArray::number(-y, 'f', 3) + ",0.000|C:2,0,0,0|FS:0,0>");
+    ASSERT_TRUE(waitUntil([&] { return !job->isWaitingForOrigin(); }, 5000));
+
+    button("btnTxt_StepAutoProbe")->click();
+    ASSERT_EQ(job->currentPage(), int(MachiningTaskManager::PageAutoProbe));
+    auto *level = job->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"));
+    ASSERT_TRUE(level && level->isEnabled());
+    level->click();
+    ASSERT_TRUE(job::jobRunSettings().autoLeveling);
+    button("btnTxt_StepRun")->click();
+    ASSERT_EQ(job->currentPage(), int(MachiningTaskManager::PageRun));
+    QTimer::singleShot(0, button("btnMain_nextOrRun"), &QPushButton::click);
+    ASSERT_TRUE(waitUntil([&] { return sawLine("play /sd/gcodes/headed.nc"); }, 20000))
+        << panel->lastMessage().toStdString() << " | " << shown.join('|').toStdString();
+    EXPECT_FALSE(panel->isJobPageShown());
+
+    const QList<QByteArray> lines = consoleLines();
+    EXPECT_EQ(lines.count(origin), 1) << "the origin went out once";
+    QList<QByteArray> probing;
+    for (const QByteArray &line : lines)
+        if (line.contains("M495"))
+            probing << line;
+    ASSERT_EQ(probing.size(), 1) << lines.join('|').toStdString();
+    // The program spans 0..99 x 0..36: 5 by 3 points over that extent, probed at the origin.
+    EXPECT_TRUE(probing[0].startsWith("buffer M495 X0.000Y0.000")) << probing[0].toStdString();
+    EXPECT_TRUE(probing[0].contains("A99.000B36.000I5J3")) << probing[0].toStdString();
+    EXPECT_LT(lines.indexOf(probing[0]), lines.indexOf("play /sd/gcodes/headed.nc"));
+    panel->setRunOptionLamps(false, false, false);
+    job::jobRunSettings() = job::JobRunSettings();
 }
 
 // A program the panel cannot read leaves the one it had: the page's program stays too.

@@ -28,6 +28,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -313,12 +315,20 @@ TEST_F(GcodeView, RealProgramsAreFramedAndFollowTheCamera)
         EXPECT_GT(drawn(view()->grabFramebuffer()), fitted);
         view()->setTopView();
         saveScreenshot(view()->grabFramebuffer(), QStringLiteral("gcode_view_%1_top").arg(QLatin1String(name)));
+        // Home: the default turn, the whole program in a frame twice its radius high (at least
+        // 100 mm), never the zoomed or top view left behind.
         view()->resetView();
-        EXPECT_NEAR(drawn(view()->grabFramebuffer()), fitted, fitted / 10 + 4);
+        EXPECT_FLOAT_EQ(view()->viewDistance(), std::max(2.0f * view()->boundsRadius(), 100.0f));
+        EXPECT_FLOAT_EQ(view()->yaw(), GCodeGLWidget::kDefaultYaw);
+        EXPECT_FLOAT_EQ(view()->pitch(), GCodeGLWidget::kDefaultPitch);
+        EXPECT_FLOAT_EQ(view()->zoom(), 1.0f);
+        const int home = drawn(view()->grabFramebuffer());
+        EXPECT_GT(home, 20);
+        saveScreenshot(view()->grabFramebuffer(), QStringLiteral("gcode_view_%1_home").arg(QLatin1String(name)));
         // Half way through a job only part of the program is drawn.
         view()->setMachiningProgress(0.5f);
         const int half = drawn(view()->grabFramebuffer());
-        EXPECT_LT(half, fitted);
+        EXPECT_LT(half, home);
         view()->showWholeToolpath();
     }
     if (shown == 0)

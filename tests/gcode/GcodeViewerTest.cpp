@@ -124,6 +124,35 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
+// The cut extent in the program's own coordinates stays where the program cuts, whatever
+// the reader does to place the moves on the stock for drawing (min corner to zero, a stock
+// corner origin from the header); rapids do not count.
+TEST(GcodeViewer, WorkBoundsStayInTheProgramsCoordinates)
+{
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        Box work;
+    };
+    const Case cases[] = {
+        {"centred on the origin", "T1 M6\nG0 X-50 Y-20 Z5\nG1 Z-1 F300\nG1 X50 Y20\nG0 Z5\n", {-50, -20, -1, 50, 20, 5}},
+        {"away from the origin", "T1 M6\nG0 X30 Y40 Z2\nG1 Z-2 F300\nG1 X70\nG1 Y45\nG0 X500 Y500\n", {30, 40, -2, 70, 45, 2}},
+        {"stock and far-corner origin",
+         ";@FNK|STOCK|length=80|width=50|height=12\n;@FNK|ORIGIN|id=4\n"
+         "T1 M6\nG0 X0 Y0 Z3\nG1 Z-1 F300\nG1 X-60 Y-30\n",
+         {-60, -30, -1, 0, 0, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GcodeViewer viewer;
+        viewer.loadText(c.program);
+        const BoundingBox &work = viewer.programWorkBounds();
+        ASSERT_TRUE(work.valid);
+        EXPECT_EQ((Box{work.min[0], work.min[1], work.min[2], work.max[0], work.max[1], work.max[2]}), c.work);
+    }
+}
+
 TEST(GcodeViewer, ToolpathsNameTheirFirstTool)
 {
     GcodeViewer viewer;

@@ -185,6 +185,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::int32_t lastTool = 0;
     std::int32_t lastToolpath = 0;
     m_bounds = BoundingBox();
+    m_workBounds = BoundingBox();
     double distance = 0;
     // A move draws two vertices at most, and only a move with a tool draws.
     const std::size_t vertexBound = 2 * pass.drawableMoves();
@@ -217,6 +218,8 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         if (motionOf(move.command) != 0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
+            m_workBounds.extend(previous.localPosition);
+            m_workBounds.extend(move.localPosition);
         }
         drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
         noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
@@ -287,6 +290,7 @@ void GcodeViewer::clear()
     m_totalLines = 0;
     m_totalDistance = 0;
     m_bounds = BoundingBox();
+    m_workBounds = BoundingBox();
     m_headerMaxFeed = 0;
     estimatedSeconds = 0;
     usesRotaryAxis = false;

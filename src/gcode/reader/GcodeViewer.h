@@ -90,6 +90,9 @@ public:
     float totalDistance() const { return m_totalDistance; }
     // Extent of the counted non-rapid moves; invalid when none widened it.
     const BoundingBox &programBounds() const { return m_bounds; }
+    // The same extent in the program's own (work) coordinates, before the moves were placed
+    // on the stock: what probing and origin checks on the machine need.
+    const BoundingBox &programWorkBounds() const { return m_workBounds; }
 
     // Rapid feed (mm/min) when the header gives no maximum feed; not positive: 3000.
     void setRapidFeed(float feed);
@@ -170,6 +173,7 @@ private:
     std::int32_t m_totalLines = 0;
     float m_totalDistance = 0;
     BoundingBox m_bounds;
+    BoundingBox m_workBounds;
     std::unique_ptr<GcodeMotionParser> m_parser;
     std::unique_ptr<stocksim::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;
