@@ -400,6 +400,9 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
     page->setParent(nullptr);
     connect(this, &QObject::destroyed, page, &QObject::deleteLater);
     m_pages << page;
+    // The page joins the side panel's scheme stack, so the set-up page leads on to it.
+    if (SchemeStepsPage *steps = SchemeStepsPage::of(m_area))
+        steps->addPage(page);
     // The four-axis relief page's support settings rebuild the supports on the work area.
     if (auto *relief = qobject_cast<Relief4DSchemeWgt *>(page); relief && m_area) {
         connect(relief, &Relief4DSchemeWgt::sigUpdateSupport, m_area.data(),

@@ -63,6 +63,12 @@ SchemeStepWidget *SchemeStepsPage::addStep(const SchemeStepConfig &config)
     return step;
 }
 
+void SchemeStepsPage::addPage(QWidget *page)
+{
+    if (page && m_stack->indexOf(page) < 0)
+        m_stack->addWidget(page);
+}
+
 void SchemeStepsPage::clearSteps()
 {
     while (m_stack->count() > 0) {

@@ -23,6 +23,9 @@ public:
     static SchemeStepsPage *existing(CutterPathDesignArea *area);
 
     SchemeStepWidget *addStep(const SchemeStepConfig &config);
+    // A ready-made scheme page (the rotary relief form) taken into the stack after the steps;
+    // the stack owns it.
+    void addPage(QWidget *page);
     void clearSteps();
     int stepCount() const;
     SchemeStepWidget *step(int index) const;

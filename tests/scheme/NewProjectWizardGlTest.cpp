@@ -56,6 +56,7 @@
 
 #include <support/QtPrinters.h>
 
+#include <QStackedWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -480,6 +481,33 @@ TEST_F(NewProjectWizard, ReliefProjectsPresetTheirStepsWithTheImportedModel)
     paths = session->buildPaths(&origins);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2"}));
     EXPECT_EQ(static_cast<RotationReliefPath *>(paths[1])->getReliefDirection(), 1);
+}
+
+// The rotary relief form is the project's scheme page: the set-up page leads on to it, and
+// its last button generates the carving into the operations list.
+TEST_F(NewProjectWizard, TheRotaryReliefFormFollowsTheSetUpPage)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    SchemeSession *session = start(part, Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->pages().size(), 1);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    ASSERT_TRUE(steps->isVisible()) << "the set-up page went straight to the operations list";
+    auto *stack = steps->findChild<QStackedWidget *>(QStringLiteral("stackSchemeSteps"));
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->currentWidget(), session->pages().first());
+    auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text(), QStringLiteral("Generate Path"));
+
+    // Back leads to the set-up page, and the set-up page to the form again.
+    steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepPrevious"))->click();
+    EXPECT_FALSE(steps->isVisible());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    EXPECT_EQ(stack->currentWidget(), session->pages().first());
+    EXPECT_EQ(stack->count(), 1) << "the form was taken into the stack once";
 }
 
 TEST_F(NewProjectWizard, CustomAndPcbProjectsHaveNoSchemeSteps)
