@@ -1400,6 +1400,15 @@ TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
         SCOPED_TRACE(name);
         EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0x17, 0x77, 0xFC)), 3);
     }
+    // The storage bar has its own blue, not the job bar's.
+    CNCStatus storage;
+    storage.state = CNCState::Idle;
+    storage.sdUsedMb = 512;
+    storage.sdTotalMb = 1024;
+    panel->updateStatusDisplay(storage);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsNear(child<QProgressBar>("progressBar"), QColor(0x00, 0x78, 0xD7)), 3);
+    EXPECT_EQ(pixelsNear(child<QProgressBar>("progressBar"), QColor(0x17, 0x77, 0xFC)), 0);
     savePngEnAndZh(panel.get(), QStringLiteral("monitor_styled"));
 
     QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
