@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1003"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+256"/>
+        <location line="+1025"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-700"/>
+        <location line="-715"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,14 +2479,14 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+615"/>
-        <location line="+70"/>
-        <location line="+82"/>
+        <location line="+629"/>
+        <location line="+71"/>
+        <location line="+85"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-95"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2512,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-71"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2603,12 +2603,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+34"/>
+        <location line="+37"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-36"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2624,7 +2624,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+33"/>
+        <location line="+36"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
@@ -2775,6 +2775,11 @@ Then press Confirm to continue.</source>
         <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location line="+249"/>
+        <source>Storage:[</source>
+        <translation>儲存:[</translation>
     </message>
     <message>
         <location filename="../src/monitor/MachineWait.cpp" line="+59"/>

@@ -212,6 +212,9 @@ struct CNCStatus
     qint32 wifiRssi = 0;
     double s5Value = 0.0;
     double zMaxDelta = 0.0;
+    // SD-card space in MB; a total of 0 means the machine has not reported it.
+    quint32 sdUsedMb = 0;
+    quint32 sdTotalMb = 0;
     qint32 haltReason = 0;
     // Steady-clock reading of the last update, in nanoseconds.
     qint64 updateTime = 0;

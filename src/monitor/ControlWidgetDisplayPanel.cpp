@@ -188,7 +188,7 @@ void ControlWidgetDisplayPanel::buildForm()
     diagram = new MachineDiagramWidget(this);
     labelFile = makeLabel("label_GCodeFileName");
     progressBar = new QProgressBar(this);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setObjectName(QStringLiteral("progressBar_Process"));
     progressBar->setRange(0, 1000);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
@@ -221,7 +221,7 @@ void ControlWidgetDisplayPanel::buildForm()
     times->insertLayout(3, lampRow);
 
     btnMainRun = makeButton("btnMainRun");
-    btnPause = makeButton("btnImgProgressPause");
+    btnPause = makeButton(kPauseButtonName);
     btnEnd = makeButton("btnImgProgressEnd");
     btnStop = makeButton("btnImgProgressStop");
     connect(btnMainRun, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnMainRun_clicked);
@@ -246,6 +246,7 @@ void ControlWidgetDisplayPanel::buildForm()
     connect(btnOpen, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnOpenGCode_clicked);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(labelFile, 1);
+    fileRow->addLayout(buildStorageAndRecording());
     fileRow->addWidget(btnOpen);
     auto *right = new QVBoxLayout;
     right->addLayout(fileRow);
@@ -383,6 +384,7 @@ void ControlWidgetDisplayPanel::updateStatusDisplay(const CNCStatus &status)
     emit sigUpdateSpindleState(status);
     if (status.info.modelCode != appliedModel)
         applyMachineModel(status.info.modelCode);
+    showStorage(status.sdUsedMb, status.sdTotalMb);
     setAutoSwitchStates(status.vacuumAuto, status.airBlowAuto, status.bedCleanAuto, status.extOutAuto,
                         status.antiStaticAuto, status.delayRecordAuto != 0);
 
@@ -476,7 +478,13 @@ void ControlWidgetDisplayPanel::updateProgress()
     }
     const bool finished = !lastStatus.playing;
     const int line = finished ? programLines : std::clamp(lastStatus.playLine, 0, programLines);
-    const double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
+    // The time-line follows the machine between line reports and through long lines; the
+    // share of lines is the fallback for a program without one.
+    double fraction = programLines > 0 ? double(line) / double(programLines) : 0.0;
+    if (estimate.isValid() && !finished)
+        fraction = double(estimate.progressFraction());
+    if (finished || (programLines > 0 && line >= programLines))
+        fraction = 1.0;
     progressBar->setValue(int(std::lround(fraction * 1000)));
     // The bar says the same rounded percentage as the label beside it.
     const QString percent = QStringLiteral("%1%").arg(int(fraction * 100 + 0.5));
@@ -926,6 +934,20 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         pauseShowsResume = paused;
         retranslate();
     }
+    showPauseButtonLook();
+}
+
+void ControlWidgetDisplayPanel::showPauseButtonLook()
+{
+    // The style sheet picks the picture by object name, so a change needs a re-polish; only
+    // then, as polishing with the full style sheet is costly at the status rate.
+    const QString name = QLatin1String(pauseShowsResume ? kResumeButtonName : kPauseButtonName);
+    if (btnPause->objectName() == name)
+        return;
+    btnPause->setObjectName(name);
+    btnPause->style()->unpolish(btnPause);
+    btnPause->style()->polish(btnPause);
+    btnPause->update();
 }
 
 void ControlWidgetDisplayPanel::onJogRequested(const std::string &direction, double step, bool rotary)
@@ -1197,6 +1219,7 @@ void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
         emit sigPauseProcess();
     }
     retranslate();
+    showPauseButtonLook();
 }
 
 void ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked()
@@ -1275,6 +1298,9 @@ void ControlWidgetDisplayPanel::retranslate()
     btnJobSetup->setText(tr("Job Set-up"));
     btnRunOptions->setText(tr("Run Options"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
+    btnPause->setToolTip(btnPause->text());
+    if (labelSdUsed && haveStatus)
+        showStorage(lastStatus.sdUsedMb, lastStatus.sdTotalMb);
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
     for (int i = 0; i < 4; ++i)
@@ -1529,4 +1555,57 @@ void ControlWidgetDisplayPanel::sltSelectionChanged(std::vector<int> maskIds, in
         preview->setVisibleToolpaths(maskIds);
     else
         preview->setVisibleTools(maskIds);
+}
+
+QLayout *ControlWidgetDisplayPanel::buildStorageAndRecording()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    labelSdUsed = new QLabel(this);
+    labelSdUsed->setObjectName(QStringLiteral("label_sdused"));
+    labelSdUsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    storageBar = new QProgressBar(this);
+    storageBar->setObjectName(QStringLiteral("progressBar"));
+    storageBar->setRange(0, 100);
+    storageBar->setValue(0);
+    storageBar->setTextVisible(false);
+    storageBar->setMaximumSize(60, 16);
+    labelSdUsed->hide();
+    storageBar->hide();
+    row->addWidget(labelSdUsed);
+    row->addWidget(storageBar);
+    // The time-lapse recording toggle; kept hidden until the machines offer it from here.
+    radioButton_StartRecode = new QCheckBox(this);
+    radioButton_StartRecode->setObjectName(QStringLiteral("radioButton_StartRecode"));
+    labelVideoRecodeTime = new QLabel(QStringLiteral("00:00:00"), this);
+    labelVideoRecodeTime->setObjectName(QStringLiteral("label_videoRecodeTime"));
+    labelVideoRecodeTime->setMinimumWidth(60);
+    radioButton_StartRecode->hide();
+    labelVideoRecodeTime->hide();
+    connect(radioButton_StartRecode, &QCheckBox::toggled, this,
+            &ControlWidgetDisplayPanel::on_radioButton_StartRecode_toggled);
+    row->addWidget(radioButton_StartRecode);
+    row->addWidget(labelVideoRecodeTime);
+    return row;
+}
+
+void ControlWidgetDisplayPanel::on_radioButton_StartRecode_toggled(bool checked)
+{
+    labelVideoRecodeTime->setVisible(checked);
+}
+
+void ControlWidgetDisplayPanel::showStorage(quint32 usedMb, quint32 totalMb)
+{
+    if (totalMb == 0) {
+        storageBar->hide();
+        labelSdUsed->hide();
+        return;
+    }
+    labelSdUsed->setText(tr("Storage:[") + QString::number(usedMb / 1024.0, 'f', 2) + QLatin1Char('/')
+                         + QString::number(totalMb / 1024.0, 'f', 2) + QStringLiteral("GB]"));
+    // Floating point: a used share below one percent must not read as 0 by integer division.
+    const double percent = std::clamp(double(usedMb) / double(totalMb) * 100.0, 0.0, 100.0);
+    storageBar->setValue(int(std::floor(percent + 0.5)));
+    storageBar->show();
+    labelSdUsed->show();
 }

@@ -77,6 +77,9 @@ public:
     static constexpr qint64 kPauseHoldOffMs = 2000;
     static constexpr qint64 kSwitchHoldOffMs = 2000;
     static constexpr int kMaxOverridePercent = 300;
+    // Object names of the pause button: the style sheet gives each its picture.
+    static constexpr const char *kPauseButtonName = "btnImgProgressPause";
+    static constexpr const char *kResumeButtonName = "btnImgProgressResume";
 
     explicit ControlWidgetDisplayPanel(QWidget *parent = nullptr, SteadyClock clock = {});
     ~ControlWidgetDisplayPanel() override;
@@ -241,6 +244,8 @@ public slots:
     void on_pushButton_KnifeWorkSetting_clicked();
     void sltBtnToolPathSettingClicked(bool bChecked);
     void sltSelectionChanged(std::vector<int> maskIds, int mode);
+    // Shows the recording time beside the recording toggle while it is on.
+    void on_radioButton_StartRecode_toggled(bool checked);
 
     // The camera calibration of the machines that have one: its page, start, and result.
     void on_btnTxt_VisionCal_clicked();
@@ -428,6 +433,15 @@ private:
     QProgressBar *progressBar = nullptr;
     QPushButton *btnMainRun = nullptr;
     QPushButton *btnPause = nullptr;
+    // Names the pause button after pauseShowsResume and re-polishes it on a change.
+    void showPauseButtonLook();
+    // SD-card usage in the header; hidden while the machine reports no total.
+    QLayout *buildStorageAndRecording();
+    void showStorage(quint32 usedMb, quint32 totalMb);
+    QLabel *labelSdUsed = nullptr;
+    QProgressBar *storageBar = nullptr;
+    QCheckBox *radioButton_StartRecode = nullptr;
+    QLabel *labelVideoRecodeTime = nullptr;
     QPushButton *btnEnd = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnPathOrigin = nullptr;

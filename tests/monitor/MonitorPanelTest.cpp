@@ -735,7 +735,7 @@ TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTh
 {
     const QString program = writeProgram(squareProgram());
     ASSERT_TRUE(panel->loadGCode(program));
-    QProgressBar *bar = child<QProgressBar>("progressBar");
+    QProgressBar *bar = child<QProgressBar>("progressBar_Process");
     QPushButton *pause = child<QPushButton>("btnImgProgressPause");
     EXPECT_FALSE(pause->isEnabled());
 
@@ -744,8 +744,12 @@ TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTh
     EXPECT_TRUE(consoleLines().contains(("play " + program).toUtf8()));
 
     ASSERT_TRUE(feedState("Run", 70, 30, -1, "|P:7,0,0"));
-    const int total = kSquareLines;
-    EXPECT_EQ(bar->value(), std::lround(7.0 / total * 1000));
+    nowMs += 1000;
+    ASSERT_TRUE(feedState("Run", 71, 30, -1, "|P:7,0,0"));
+    const int atLine7 = bar->value();
+    EXPECT_GT(atLine7, 0);
+    EXPECT_LT(atLine7, 1000);
+    EXPECT_EQ(child<QLabel>("lblGCodePlayLines")->text(), QStringLiteral("7/%1").arg(kSquareLines));
     EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
     EXPECT_FALSE(panel->jogControl()->isEnabled());
     EXPECT_EQ(panel->machineDiagram()->progressLine(), 7);
@@ -759,12 +763,16 @@ TEST_F(MonitorPanelTest, RunsPausesResumesAndEndsAProgramWithProgressFollowingTh
     nowMs += ControlWidgetDisplayPanel::kPauseHoldOffMs + 1;
     ASSERT_TRUE(feedState("Pause", 80, 30.5, -1, "|P:8,0,0"));
     EXPECT_EQ(pause->text(), QStringLiteral("Resume"));
+    // The style sheet shows the resume picture by the button's name.
+    EXPECT_EQ(pause->objectName(), QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
+    EXPECT_EQ(pause->toolTip(), QStringLiteral("Resume"));
 
-    press("btnImgProgressPause");
+    press(ControlWidgetDisplayPanel::kResumeButtonName);
     ASSERT_TRUE(settle());
     EXPECT_TRUE(consoleLines().contains(monitor::kResumeCommand));
+    EXPECT_EQ(pause->objectName(), QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
     ASSERT_TRUE(feedState("Run", 100, 60, -1, "|P:9,0,0"));
-    EXPECT_EQ(bar->value(), std::lround(9.0 / total * 1000));
+    EXPECT_GT(bar->value(), atLine7);
 
     press("btnImgProgressEnd");
     ASSERT_TRUE(settle());
@@ -1050,6 +1058,47 @@ TEST_F(MonitorPanelTest, OpenButtonLoadsProgramsRoutesProjectsAndLeavesTheFileAl
     EXPECT_EQ(panel->gCodeFilePath(), program);
 }
 
+TEST_F(MonitorPanelTest, StorageUsageShowsOnlyWhatTheMachineReported)
+{
+    QLabel *used = child<QLabel>("label_sdused");
+    QProgressBar *bar = child<QProgressBar>("progressBar");
+    panel->show();
+    struct Case
+    {
+        quint32 usedMb, totalMb;
+        bool shown;
+        const char *text;
+        int percent;
+    };
+    // Floating point throughout: 5 of 1000 MB is 1 %, not 0 by integer division; a used
+    // figure above the total stays at 100.
+    for (const Case &c : {Case{512, 1024, true, "Storage:[0.50/1.00GB]", 50},
+                          Case{5, 1000, true, "Storage:[0.00/0.98GB]", 1},
+                          Case{2048, 1024, true, "Storage:[2.00/1.00GB]", 100},
+                          Case{100, 0, false, "", 0}}) {
+        SCOPED_TRACE(c.text);
+        CNCStatus status;
+        status.state = CNCState::Idle;
+        status.sdUsedMb = c.usedMb;
+        status.sdTotalMb = c.totalMb;
+        panel->updateStatusDisplay(status);
+        EXPECT_EQ(used->isVisible(), c.shown);
+        EXPECT_EQ(bar->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(used->text(), QLatin1String(c.text));
+            EXPECT_EQ(bar->value(), c.percent);
+        }
+    }
+    // The recording toggle shows its time only while it is on.
+    QCheckBox *record = child<QCheckBox>("radioButton_StartRecode");
+    QLabel *recordTime = child<QLabel>("label_videoRecodeTime");
+    record->show();
+    record->setChecked(true);
+    EXPECT_TRUE(recordTime->isVisible());
+    record->setChecked(false);
+    EXPECT_FALSE(recordTime->isVisible());
+}
+
 TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
 {
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
@@ -1062,9 +1111,9 @@ TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
     ASSERT_TRUE(feedState("Idle", 60, 41, -1));
     EXPECT_FALSE(panel->runOptionLamp(0));
     EXPECT_FALSE(panel->runOptionLamp(2));
-    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 1000);
+    EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 1000);
     panel->resetRunProgress();
-    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
+    EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 0);
     EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
 }
 
@@ -1252,11 +1301,15 @@ TEST_F(MonitorPanelTest, LinesPercentAndElapsedFollowTheRunningJob)
     status.playLine = 7;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(lines->text(), QStringLiteral("7/%1").arg(kSquareLines));
-    EXPECT_EQ(percent->text(), QStringLiteral("%1%").arg(int(7.0 / kSquareLines * 100 + 0.5)));
-    EXPECT_EQ(child<QProgressBar>("progressBar")->text(), percent->text());
+    // The percentage is the program time done, not the share of lines: the first report only
+    // starts the time-line, the next moves it to line 7 and on by the time that passed.
+    EXPECT_EQ(percent->text(), QStringLiteral("0%"));
     nowMs += 4000;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(elapsed->text(), QStringLiteral("4s"));
+    EXPECT_NE(percent->text(), QStringLiteral("0%"));
+    EXPECT_NE(percent->text(), QStringLiteral("%1%").arg(int(7.0 / kSquareLines * 100 + 0.5)));
+    EXPECT_EQ(child<QProgressBar>("progressBar_Process")->text(), percent->text());
 
     struct Hold
     {
@@ -1347,6 +1400,15 @@ TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
         SCOPED_TRACE(name);
         EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0x17, 0x77, 0xFC)), 3);
     }
+    // The storage bar has its own blue, not the job bar's.
+    CNCStatus storage;
+    storage.state = CNCState::Idle;
+    storage.sdUsedMb = 512;
+    storage.sdTotalMb = 1024;
+    panel->updateStatusDisplay(storage);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pixelsNear(child<QProgressBar>("progressBar"), QColor(0x00, 0x78, 0xD7)), 3);
+    EXPECT_EQ(pixelsNear(child<QProgressBar>("progressBar"), QColor(0x17, 0x77, 0xFC)), 0);
     savePngEnAndZh(panel.get(), QStringLiteral("monitor_styled"));
 
     QCheckBox *vacuum = child<QCheckBox>("chkSwitchAutoVacuum");
@@ -1518,9 +1580,17 @@ TEST_F(MonitorPanelTest, PanelPicturesInEnglishAndChinese)
         SCOPED_TRACE(program.name);
         ASSERT_TRUE(panel->loadGCode(program.path));
         press("btnMainRun");
-        const int half = program.name == std::string("rosette") ? 240 : 20;
+        const bool rosetteProgram = program.name == std::string("rosette");
+        const int half = rosetteProgram ? 240 : 20;
         ASSERT_TRUE(feedState("Run", 120, 110, -1, "|P:" + QByteArray::number(half) + ",0,0"));
-        EXPECT_GT(child<QProgressBar>("progressBar")->value(), 0);
+        nowMs += 30000;
+        ASSERT_TRUE(feedState("Run", 121, 110, -1, "|P:" + QByteArray::number(half) + ",0,0"));
+        // The FreeCAD contour gives no feed, so its cuts take no estimated time and its
+        // time-line shows no progress before the end; its line counter does.
+        if (rosetteProgram) {
+            EXPECT_GT(child<QProgressBar>("progressBar_Process")->value(), 0);
+        }
+        EXPECT_TRUE(child<QLabel>("lblGCodePlayLines")->text().startsWith(QStringLiteral("%1/").arg(half)));
         fenrik::test::savePng(panel.get(), QStringLiteral("monitor_%1_en.png").arg(program.name));
 
         QTranslator chinese;
