@@ -2462,8 +2462,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1003"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+256"/>
+        <location line="+1004"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -2908,7 +2908,7 @@ Then press Confirm to continue.</source>
         <translation>视觉校准失败</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+71"/>
         <source>Camera</source>
         <translation>摄像头</translation>
     </message>
@@ -4063,7 +4063,7 @@ Then press Confirm to continue.</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -4091,7 +4091,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>PCB import</source>
         <translation>PCB 导入</translation>
     </message>
@@ -4103,7 +4103,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Import Incomplete</source>
         <translation>导入不完整</translation>
     </message>
@@ -4633,7 +4633,7 @@ Then press Confirm to continue.</source>
         <translation>更改毛坯尺寸已更新受影响的刀路参数。请在预览或导出前重新计算这些刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+25"/>
         <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
         <translation>【切换左键模式】 [A] - 指针模式 | [W] - 平移视图 | [X] - 旋转视图 | [Z] - 放大 / Alt 缩小</translation>
     </message>
@@ -11607,12 +11607,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+32"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+67"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12151,6 +12151,173 @@ Upload and verify?</source>
     </message>
 </context>
 <context>
+    <name>SetControlPatametWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+182"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目标:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetLaserWdg</name>
+    <message>
+        <location line="+356"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Laser:</source>
+        <translation>启用激光:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Test:</source>
+        <translation>激光测试:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisTLOWdg</name>
+    <message>
+        <location line="+375"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLO:</source>
+        <translation>刀长补偿:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WP:</source>
+        <translation>WP:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Change...</source>
+        <translation>换刀...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calibrate</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drop</source>
+        <translation>卸刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set...</source>
+        <translation>设置...</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tool:%1</source>
+        <translation>刀具:%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Empty</source>
+        <translation>无刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Other Tool</source>
+        <translation>其他刀具</translation>
+    </message>
+    <message>
+        <location line="+126"/>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Input Tool Number</source>
+        <translation>输入刀具编号</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisWdg</name>
+    <message>
+        <location line="-712"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目标:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Temp:</source>
+        <translation>温度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
     <name>SetCoordinateDlg</name>
     <message>
         <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
@@ -12196,6 +12363,39 @@ Upload and verify?</source>
         <location line="+47"/>
         <source>At least one perspective is required!</source>
         <translation>至少需要一个视角！</translation>
+    </message>
+</context>
+<context>
+    <name>SetPointWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+384"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set %1</source>
+        <translation>设置 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max:</source>
+        <translation>最大:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast Move</source>
+        <translation>快速移动</translation>
     </message>
 </context>
 <context>

@@ -2462,8 +2462,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1003"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+256"/>
+        <location line="+1004"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -2908,7 +2908,7 @@ Then press Confirm to continue.</source>
         <translation>視覺校準失敗</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+71"/>
         <source>Camera</source>
         <translation>攝影機</translation>
     </message>
@@ -4063,7 +4063,7 @@ Then press Confirm to continue.</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -4091,7 +4091,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>PCB import</source>
         <translation>PCB 匯入</translation>
     </message>
@@ -4103,7 +4103,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Import Incomplete</source>
         <translation>匯入不完整</translation>
     </message>
@@ -4633,7 +4633,7 @@ Then press Confirm to continue.</source>
         <translation>變更毛坯尺寸已更新受影響的刀路參數。請在預覽或匯出前重新計算這些刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+25"/>
         <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
         <translation>【切換左鍵模式】 [A] - 指標模式 | [W] - 平移視圖 | [X] - 旋轉視圖 | [Z] - 放大 / Alt 縮小</translation>
     </message>
@@ -11607,12 +11607,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+32"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+67"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12151,6 +12151,173 @@ Upload and verify?</source>
     </message>
 </context>
 <context>
+    <name>SetControlPatametWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+182"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目標:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetLaserWdg</name>
+    <message>
+        <location line="+356"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Laser:</source>
+        <translation>啟用雷射:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Test:</source>
+        <translation>雷射測試:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisTLOWdg</name>
+    <message>
+        <location line="+375"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLO:</source>
+        <translation>刀長補償:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WP:</source>
+        <translation>WP:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Change...</source>
+        <translation>換刀...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calibrate</source>
+        <translation>校準</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drop</source>
+        <translation>卸刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set...</source>
+        <translation>設定...</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tool:%1</source>
+        <translation>刀具:%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Empty</source>
+        <translation>無刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe</source>
+        <translation>探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser</source>
+        <translation>雷射</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Other Tool</source>
+        <translation>其他刀具</translation>
+    </message>
+    <message>
+        <location line="+126"/>
+        <source>Input</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Input Tool Number</source>
+        <translation>輸入刀具編號</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisWdg</name>
+    <message>
+        <location line="-712"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目標:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Temp:</source>
+        <translation>溫度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Vacuum</source>
+        <translation>自動吸塵</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自動外部輸出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
     <name>SetCoordinateDlg</name>
     <message>
         <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
@@ -12196,6 +12363,39 @@ Upload and verify?</source>
         <location line="+47"/>
         <source>At least one perspective is required!</source>
         <translation>至少需要一個視角！</translation>
+    </message>
+</context>
+<context>
+    <name>SetPointWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+384"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set %1</source>
+        <translation>設定 %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max:</source>
+        <translation>最大:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast Move</source>
+        <translation>快速移動</translation>
     </message>
 </context>
 <context>
