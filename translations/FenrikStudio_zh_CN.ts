@@ -12375,7 +12375,7 @@ Upload and verify?</source>
     <message>
         <location line="+2"/>
         <source>Set %1</source>
-        <translation>设置 %1</translation>
+        <translation>设置%1</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -12375,7 +12375,7 @@ Upload and verify?</source>
     <message>
         <location line="+2"/>
         <source>Set %1</source>
-        <translation>設定 %1</translation>
+        <translation>設定%1</translation>
     </message>
     <message>
         <location line="+1"/>

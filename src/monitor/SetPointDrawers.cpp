@@ -667,6 +667,8 @@ struct SetPointWdg::Form
         h->setSpacing(8);
         dspbValue = named<UnitDoubleSpinBox>(d, "dspbValue");
         dspbValue->setFixedHeight(32);
+        // The drawer is narrow: the field gives way to its button's text.
+        dspbValue->setMinimumWidth(50);
         btnBrdrSetPointAxis = button(d, "btnBrdrSetPointAxis", 0);
         btnBrdrSetPointAxis->setFixedWidth(51);
         btnBrdrSetPointAxis->setMinimumHeight(32);
@@ -703,6 +705,7 @@ struct SetPointWdg::Form
         a->setContentsMargins(0, 0, 0, 0);
         dspbAFastMoveValue = named<UnitDoubleSpinBox>(widgetSetA, "dspbAFastMoveValue");
         dspbAFastMoveValue->setFixedHeight(32);
+        dspbAFastMoveValue->setMinimumWidth(50);
         btnBrdrFastMove = button(widgetSetA, "btnBrdrFastMove");
         btnBrdrFastMove->setMinimumWidth(75);
         a->addWidget(dspbAFastMoveValue);
