@@ -52,8 +52,7 @@ void installShadow(QWidget *drawer)
     drawer->setGraphicsEffect(shadow);
 }
 
-template<class T>
-T *named(QWidget *parent, const char *name)
+template <class T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -78,7 +77,8 @@ QLabel *separator(QWidget *parent, const char *name)
 }
 
 // The step-down button, the slider and the step-up button of the three scale drawers.
-QHBoxLayout *scaleRow(QWidget *parent, int min, int max, QPushButton **lessen, QSlider **slider, QPushButton **add)
+QHBoxLayout *scaleRow(QWidget *parent, int min, int max, QPushButton **lessen, QSlider **slider,
+                      QPushButton **add)
 {
     *lessen = button(parent, "pushButton_Lessen", 0);
     (*lessen)->setFixedWidth(20);
@@ -136,7 +136,8 @@ struct SetControlPatametWdg::Form
         label->setText(QStringLiteral("3000"));
         UnitDouble_ScaleRate = named<UnitDoubleSpinBox>(d, "UnitDouble_ScaleRate");
         UnitDouble_ScaleRate->setFixedHeight(32);
-        QHBoxLayout *rowLayout = scaleRow(d, kOverrideMin, kOverrideMax, &pushButton_Lessen, &horizontalSlider_ScaleRate, &pushButton_Add);
+        QHBoxLayout *rowLayout = scaleRow(d, kOverrideMin, kOverrideMax, &pushButton_Lessen,
+                                          &horizontalSlider_ScaleRate, &pushButton_Add);
         btnBrdrReset = button(d, "btnBrdrReset");
         grid->addWidget(label_Title_Scale, 0, 0);
         grid->addWidget(label_2, 0, 1);
@@ -192,22 +193,10 @@ void SetControlPatametWdg::changeEvent(QEvent *event)
     DrawerDialogBase::changeEvent(event);
 }
 
-bool SetControlPatametWdg::holding() const
-{
-    return holdSince >= 0 && clock() - holdSince < kScaleHoldMs;
-}
-
-void SetControlPatametWdg::hold()
-{
-    // A hold already running ends when it would have; a new change does not prolong it.
-    if (!holding())
-        holdSince = clock();
-}
-
 void SetControlPatametWdg::onSliderReleased()
 {
     emit sigSendControlSpeedValue(ui->horizontalSlider_ScaleRate->value());
-    hold();
+    scaleHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatametWdg::step(int delta)
@@ -233,12 +222,12 @@ void SetControlPatametWdg::on_btnBrdrReset_clicked()
 {
     ui->horizontalSlider_ScaleRate->setValue(kScaleReset);
     emit sigSendControlSpeedValue(kScaleReset);
-    hold();
+    scaleHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatametWdg::sltUpdateFeedState(FeedState feedState)
 {
-    if (holding() || ui->horizontalSlider_ScaleRate->isSliderDown())
+    if (scaleHold.active(clock(), kScaleHoldMs) || ui->horizontalSlider_ScaleRate->isSliderDown())
         return;
     ui->label_2->setText(QString::number(feedState.overridePercent) + QLatin1Char('%'));
     ui->UnitDouble_ScaleRate->setValue(feedState.overridePercent);
@@ -317,7 +306,8 @@ struct SetControlPatemetPrincipalAxisWdg::Form
                                   "label_Title_Scale_5", &chkSwitch_extout, "chkSwitch_extout");
         v->addWidget(widget_extout);
         v->addWidget(separator(d, "label_line_2"));
-        QHBoxLayout *rowLayout = scaleRow(d, kOverrideMin, kOverrideMax, &pushButton_Lessen, &horizontalSlider_ScaleRate, &pushButton_Add);
+        QHBoxLayout *rowLayout = scaleRow(d, kOverrideMin, kOverrideMax, &pushButton_Lessen,
+                                          &horizontalSlider_ScaleRate, &pushButton_Add);
         v->addLayout(rowLayout);
         btnBrdrReset = button(d, "btnBrdrReset");
         auto *h = new QHBoxLayout;
@@ -326,10 +316,6 @@ struct SetControlPatemetPrincipalAxisWdg::Form
         v->addLayout(h);
     }
 };
-
-namespace {
-enum SpindleHold { HoldScale, HoldVacuum, HoldExtOut };
-} // namespace
 
 SetControlPatemetPrincipalAxisWdg::SetControlPatemetPrincipalAxisWdg(int model, QWidget *parent)
     : DrawerDialogBase(parent), clock(wallClock)
@@ -395,21 +381,10 @@ void SetControlPatemetPrincipalAxisWdg::setMachineModel(int model)
     }
 }
 
-bool SetControlPatemetPrincipalAxisWdg::holding(int which) const
-{
-    return holdSince[which] >= 0 && clock() - holdSince[which] < kScaleHoldMs;
-}
-
-void SetControlPatemetPrincipalAxisWdg::hold(int which)
-{
-    if (!holding(which))
-        holdSince[which] = clock();
-}
-
 void SetControlPatemetPrincipalAxisWdg::onSliderReleased()
 {
     emit sigSendSpindleScale(ui->horizontalSlider_ScaleRate->value());
-    hold(HoldScale);
+    scaleHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatemetPrincipalAxisWdg::step(int delta)
@@ -435,30 +410,30 @@ void SetControlPatemetPrincipalAxisWdg::on_btnBrdrReset_clicked()
 {
     ui->horizontalSlider_ScaleRate->setValue(kScaleReset);
     emit sigSendSpindleScale(kScaleReset);
-    hold(HoldScale);
+    scaleHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatemetPrincipalAxisWdg::on_chkSwitch_vacuum_clicked(bool checked)
 {
     emit sigSendSpindleVal(checked, checked ? 1 : 0);
-    hold(HoldVacuum);
+    vacuumHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatemetPrincipalAxisWdg::on_chkSwitch_extout_clicked(bool checked)
 {
     emit sigExtOutMode(checked);
-    hold(HoldExtOut);
+    extOutHold.start(clock(), kScaleHoldMs);
 }
 
 void SetControlPatemetPrincipalAxisWdg::sltUpdateSpindleState(CNCStatus state)
 {
     ui->label_2->setText(QString::number(state.spindle.speed, 'g', 6));
     ui->label_3->setText(QString::number(state.spindle.temperature, 'f', 1) + QChar(0x2103));
-    if (!holding(HoldVacuum))
+    if (!vacuumHold.active(clock(), kScaleHoldMs))
         ui->chkSwitch_vacuum->setChecked(state.vacuumAuto);
-    if (!holding(HoldExtOut))
+    if (!extOutHold.active(clock(), kScaleHoldMs))
         ui->chkSwitch_extout->setChecked(state.extOutAuto);
-    if (holding(HoldScale) || ui->horizontalSlider_ScaleRate->isSliderDown())
+    if (scaleHold.active(clock(), kScaleHoldMs) || ui->horizontalSlider_ScaleRate->isSliderDown())
         return;
     ui->label->setText(QString::number(state.spindle.overridePercent) + QLatin1Char('%'));
     ui->horizontalSlider_ScaleRate->setValue(state.spindle.overridePercent);
@@ -507,7 +482,8 @@ struct SetControlPatemetLaserWdg::Form
         chkSwitch_Laser->setLayoutDirection(Qt::LeftToRight);
         grid->addWidget(label_Title_Scale_3, 4, 0);
         grid->addWidget(chkSwitch_Laser, 4, 3);
-        QHBoxLayout *rowLayout = scaleRow(d, kLaserMin, kLaserMax, &pushButton_Lessen, &horizontalSlider_ScaleRate, &pushButton_Add);
+        QHBoxLayout *rowLayout = scaleRow(d, kLaserMin, kLaserMax, &pushButton_Lessen,
+                                          &horizontalSlider_ScaleRate, &pushButton_Add);
         grid->addLayout(rowLayout, 5, 0, 1, 4);
         btnBrdrReset = button(d, "btnBrdrReset");
         grid->addWidget(btnBrdrReset, 6, 0, 1, 4);
@@ -565,10 +541,11 @@ bool SetControlPatemetLaserWdg::recent(QObject *control) const
 
 void SetControlPatemetLaserWdg::enableLaserControls(bool on)
 {
-    for (QWidget *w : {static_cast<QWidget *>(ui->chkSwitch_Laser), static_cast<QWidget *>(ui->pushButton_Add),
-                       static_cast<QWidget *>(ui->pushButton_Lessen),
-                       static_cast<QWidget *>(ui->horizontalSlider_ScaleRate),
-                       static_cast<QWidget *>(ui->btnBrdrReset)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->chkSwitch_Laser), static_cast<QWidget *>(ui->pushButton_Add),
+          static_cast<QWidget *>(ui->pushButton_Lessen),
+          static_cast<QWidget *>(ui->horizontalSlider_ScaleRate),
+          static_cast<QWidget *>(ui->btnBrdrReset)})
         w->setEnabled(on);
 }
 
@@ -738,8 +715,10 @@ SetPointWdg::SetPointWdg(QString name, QString valueText, QWidget *parent)
     }
     installShadow(this);
     updateDrawerHeight();
-    connect(ui->dspbValue, &UnitDoubleSpinBox::returnPress, this, &SetPointWdg::on_btnBrdrSetPointAxis_clicked);
-    connect(ui->dspbAFastMoveValue, &UnitDoubleSpinBox::returnPress, this, &SetPointWdg::on_btnBrdrFastMove_clicked);
+    connect(ui->dspbValue, &UnitDoubleSpinBox::returnPress, this,
+            &SetPointWdg::on_btnBrdrSetPointAxis_clicked);
+    connect(ui->dspbAFastMoveValue, &UnitDoubleSpinBox::returnPress, this,
+            &SetPointWdg::on_btnBrdrFastMove_clicked);
 }
 
 SetPointWdg::~SetPointWdg()
@@ -804,8 +783,9 @@ struct SetControlPatemetPrincipalAxisTLOWdg::Form
     // Tool buttons by suffix, per list.
     QMap<QString, QPushButton *> change, set;
 
-    static QWidget *list(QDialog *d, const char *panelName, const char *areaName, const char *contentsName,
-                         const char *prefix, const QStringList &suffixes, QMap<QString, QPushButton *> &buttons)
+    static QWidget *list(QDialog *d, const char *panelName, const char *areaName,
+                         const char *contentsName, const char *prefix, const QStringList &suffixes,
+                         QMap<QString, QPushButton *> &buttons)
     {
         QWidget *panel = named<QWidget>(d, panelName);
         panel->setMinimumHeight(kListMinHeight);
@@ -855,10 +835,11 @@ struct SetControlPatemetPrincipalAxisTLOWdg::Form
         pushButton_Change = button(d, "pushButton_Change");
         grid->addWidget(pushButton_Change, 2, 0, 1, 2);
         widget_ChangeAxisTLOwdg =
-            list(d, "widget_ChangeAxisTLOwdg", "scrollArea", "scrollAreaWidgetContents", "pushButton_AxisTLO",
-                 QStringList{QStringLiteral("_Probe"), QStringLiteral("_Probe3d")}
-                     + prefixed(QStringLiteral("Tool_"), tools)
-                     + QStringList{QStringLiteral("Tool_Laser"), QStringLiteral("Tool_OtherTool")},
+            list(d, "widget_ChangeAxisTLOwdg", "scrollArea", "scrollAreaWidgetContents",
+                 "pushButton_AxisTLO",
+                 QStringList{QStringLiteral("_Probe"), QStringLiteral("_Probe3d")} +
+                     prefixed(QStringLiteral("Tool_"), tools) +
+                     QStringList{QStringLiteral("Tool_Laser"), QStringLiteral("Tool_OtherTool")},
                  change);
         grid->addWidget(widget_ChangeAxisTLOwdg, 3, 0, 1, 2);
         pushButton_Calibrate = button(d, "pushButton_Calibrate");
@@ -867,11 +848,13 @@ struct SetControlPatemetPrincipalAxisTLOWdg::Form
         grid->addWidget(pushButton_Drop, 6, 0, 1, 2);
         pushButton_Set = button(d, "pushButton_Set");
         grid->addWidget(pushButton_Set, 7, 0, 1, 2);
-        widget_SetAxisTLOwdg = list(
-            d, "widget_SetAxisTLOwdg", "scrollArea_2", "scrollAreaWidgetContents_2", "pushButton_SetAxisTLOTool_",
-            QStringList{QStringLiteral("Empty"), QStringLiteral("Probe"), QStringLiteral("Probe3d")} + tools
-                + QStringList{QStringLiteral("Laser"), QStringLiteral("OtherTool")},
-            set);
+        widget_SetAxisTLOwdg =
+            list(d, "widget_SetAxisTLOwdg", "scrollArea_2", "scrollAreaWidgetContents_2",
+                 "pushButton_SetAxisTLOTool_",
+                 QStringList{QStringLiteral("Empty"), QStringLiteral("Probe"),
+                             QStringLiteral("Probe3d")} +
+                     tools + QStringList{QStringLiteral("Laser"), QStringLiteral("OtherTool")},
+                 set);
         grid->addWidget(widget_SetAxisTLOwdg, 8, 0, 1, 2);
         // Keys of the Change list without the "Tool_" part, like the Set list's.
         QMap<QString, QPushButton *> keyed;
@@ -892,13 +875,15 @@ struct SetControlPatemetPrincipalAxisTLOWdg::Form
     }
 };
 
-SetControlPatemetPrincipalAxisTLOWdg::SetControlPatemetPrincipalAxisTLOWdg(int model, QWidget *parent)
+SetControlPatemetPrincipalAxisTLOWdg::SetControlPatemetPrincipalAxisTLOWdg(int model,
+                                                                           QWidget *parent)
     : DrawerDialogBase(parent)
 {
     ui = new Form(this);
     retranslateDrawer();
     QMetaObject::connectSlotsByName(this);
-    connect(this, &DrawerDialogBase::sigDrawerClosed, this, &SetControlPatemetPrincipalAxisTLOWdg::collapseLists);
+    connect(this, &DrawerDialogBase::sigDrawerClosed, this,
+            &SetControlPatemetPrincipalAxisTLOWdg::collapseLists);
     setMachineModel(model);
     installShadow(this);
     layout()->activate();
@@ -907,9 +892,11 @@ SetControlPatemetPrincipalAxisTLOWdg::SetControlPatemetPrincipalAxisTLOWdg(int m
     collapseLists();
     bAnimating = false;
     for (QPushButton *b : ui->widget_ChangeAxisTLOwdg->findChildren<QPushButton *>())
-        connect(b, &QPushButton::clicked, this, &SetControlPatemetPrincipalAxisTLOWdg::onToolButtonClickedC);
+        connect(b, &QPushButton::clicked, this,
+                &SetControlPatemetPrincipalAxisTLOWdg::onToolButtonClickedC);
     for (QPushButton *b : ui->widget_SetAxisTLOwdg->findChildren<QPushButton *>())
-        connect(b, &QPushButton::clicked, this, &SetControlPatemetPrincipalAxisTLOWdg::onToolButtonClickedS);
+        connect(b, &QPushButton::clicked, this,
+                &SetControlPatemetPrincipalAxisTLOWdg::onToolButtonClickedS);
     updateDrawerHeight();
 }
 
@@ -1020,7 +1007,8 @@ void SetControlPatemetPrincipalAxisTLOWdg::togglePanel(int list)
     const QByteArray other = list == 1 ? "setHeight" : "changeHeight";
     const int chosenSaved = list == 1 ? nChangeHeight : nSetHeight;
     const int otherSaved = list == 1 ? nSetHeight : nChangeHeight;
-    const auto animation = [this](const QByteArray &property, int from, int to, int ms, QEasingCurve::Type curve) {
+    const auto animation = [this](const QByteArray &property, int from, int to, int ms,
+                                  QEasingCurve::Type curve) {
         auto *a = new QPropertyAnimation(this, property);
         a->setStartValue(from);
         a->setEndValue(to);
@@ -1033,7 +1021,8 @@ void SetControlPatemetPrincipalAxisTLOWdg::togglePanel(int list)
         group->addAnimation(animation(chosen, chosenSaved, 0, kCollapseMs, QEasingCurve::OutQuad));
     } else {
         if (property(other).toInt() > 0)
-            group->addAnimation(animation(other, otherSaved, 0, kCollapseMs, QEasingCurve::OutQuad));
+            group->addAnimation(
+                animation(other, otherSaved, 0, kCollapseMs, QEasingCurve::OutQuad));
         group->addAnimation(animation(chosen, 0, chosenSaved, kExpandMs, QEasingCurve::InQuad));
     }
     bAnimating = true;

@@ -18,6 +18,19 @@ class QAbstractButton;
 // Times come from an injectable millisecond clock. GUI thread only.
 namespace monitor {
 using DrawerClock = std::function<qint64()>;
+
+// A hold that a user change starts and that ends a fixed time after it; a change while it runs
+// does not prolong it.
+struct DrawerHold
+{
+    qint64 since = -1;
+    bool active(qint64 now, qint64 lengthMs) const { return since >= 0 && now - since < lengthMs; }
+    void start(qint64 now, qint64 lengthMs)
+    {
+        if (!active(now, lengthMs))
+            since = now;
+    }
+};
 } // namespace monitor
 
 // Feed override in percent, 50..200, with the target feed.
@@ -52,10 +65,7 @@ private:
     Form *ui = nullptr;
     monitor::DrawerClock clock;
     void retranslateDrawer();
-    // Start of the running hold, -1 when none.
-    qint64 holdSince = -1;
-    bool holding() const;
-    void hold();
+    monitor::DrawerHold scaleHold;
     void step(int delta);
 };
 
@@ -96,10 +106,9 @@ private:
     Form *ui = nullptr;
     monitor::DrawerClock clock;
     void retranslateDrawer();
-    // Starts of the scale, vacuum and external-output holds, -1 when none.
-    qint64 holdSince[3] = {-1, -1, -1};
-    bool holding(int which) const;
-    void hold(int which);
+    monitor::DrawerHold scaleHold;
+    monitor::DrawerHold vacuumHold;
+    monitor::DrawerHold extOutHold;
     void step(int delta);
 };
 

@@ -21,8 +21,7 @@
 
 namespace {
 
-template<typename T>
-T *child(QWidget *drawer, const char *name)
+template <typename T> T *child(QWidget *drawer, const char *name)
 {
     T *found = drawer->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
@@ -84,16 +83,16 @@ TEST(SetPointDrawersTest, ScaleStepsStayInTheirRangeAndSendOnlyWhatMoved)
          SIGNAL(sigSendControlSpeedValue(int)), 50, "pushButton_Lessen", -1},
         {"feed reset", [] { return new SetControlPatametWdg("Feedrate", "3000"); },
          SIGNAL(sigSendControlSpeedValue(int)), 170, "btnBrdrReset", 100},
-        {"spindle down", [] { return new SetControlPatemetPrincipalAxisWdg(0); }, SIGNAL(sigSendSpindleScale(int)),
-         120, "pushButton_Lessen", 110},
+        {"spindle down", [] { return new SetControlPatemetPrincipalAxisWdg(0); },
+         SIGNAL(sigSendSpindleScale(int)), 120, "pushButton_Lessen", 110},
         {"spindle above the top", [] { return new SetControlPatemetPrincipalAxisWdg(0); },
          SIGNAL(sigSendSpindleScale(int)), 200, "pushButton_Add", -1},
-        {"laser below the bottom", [] { return new SetControlPatemetLaserWdg; }, SIGNAL(sigSendLaserScale(int)),
-         10, "pushButton_Lessen", -1},
-        {"laser up", [] { return new SetControlPatemetLaserWdg; }, SIGNAL(sigSendLaserScale(int)), 10,
-         "pushButton_Add", 20},
-        {"laser reset", [] { return new SetControlPatemetLaserWdg; }, SIGNAL(sigSendLaserScale(int)), 40,
-         "btnBrdrReset", 100},
+        {"laser below the bottom", [] { return new SetControlPatemetLaserWdg; },
+         SIGNAL(sigSendLaserScale(int)), 10, "pushButton_Lessen", -1},
+        {"laser up", [] { return new SetControlPatemetLaserWdg; }, SIGNAL(sigSendLaserScale(int)),
+         10, "pushButton_Add", 20},
+        {"laser reset", [] { return new SetControlPatemetLaserWdg; },
+         SIGNAL(sigSendLaserScale(int)), 40, "btnBrdrReset", 100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +191,7 @@ TEST(SetPointDrawersTest, SpindleRowsFollowTheMachineModel)
         bool extOut;
     };
     // Models outside the table keep what was shown before.
-    const Case cases[] = {{1, false, true}, {5, false, true}, {0, true, true}, {4, true, true},
+    const Case cases[] = {{1, false, true}, {5, false, true}, {0, true, true},  {4, true, true},
                           {2, true, false}, {6, true, false}, {3, true, false}, {-1, true, false}};
     SetControlPatemetPrincipalAxisWdg drawer(1);
     for (const Case &c : cases) {
@@ -265,8 +264,9 @@ TEST(SetPointDrawersTest, AxisDrawersShowTheirSectionsAndSendTheAxisValue)
         bool levelling;
         bool rapid;
     };
-    for (const Case &c : {Case{"X", 106, false, false}, Case{"Y", 106, false, false}, Case{"Z", 196, true, false},
-                          Case{"A", 150, false, true}, Case{"z", 106, false, false}}) {
+    for (const Case &c :
+         {Case{"X", 106, false, false}, Case{"Y", 106, false, false}, Case{"Z", 196, true, false},
+          Case{"A", 150, false, true}, Case{"z", 106, false, false}}) {
         SCOPED_TRACE(c.axis);
         SetPointWdg drawer(c.axis, "12.000");
         EXPECT_EQ(drawer.height(), c.height);
@@ -344,7 +344,8 @@ TEST(SetPointDrawersTest, ToolButtonsFollowTheModel)
         for (const char *prefix : {"pushButton_AxisTLOTool_", "pushButton_SetAxisTLOTool_"}) {
             for (int t = 1; t <= 12; ++t) {
                 const QByteArray name = prefix + QByteArray::number(t);
-                EXPECT_EQ(!child<QWidget>(&drawer, name.constData())->isHidden(), t <= c.lastTool) << name.constData();
+                EXPECT_EQ(!child<QWidget>(&drawer, name.constData())->isHidden(), t <= c.lastTool)
+                    << name.constData();
             }
             for (const char *suffix : {"Laser", "OtherTool"}) {
                 const QByteArray name = prefix + QByteArray(suffix);
@@ -352,7 +353,8 @@ TEST(SetPointDrawersTest, ToolButtonsFollowTheModel)
             }
         }
         EXPECT_EQ(!child<QWidget>(&drawer, "pushButton_AxisTLO_Probe3d")->isHidden(), c.probe3d);
-        EXPECT_EQ(!child<QWidget>(&drawer, "pushButton_SetAxisTLOTool_Probe3d")->isHidden(), c.probe3d);
+        EXPECT_EQ(!child<QWidget>(&drawer, "pushButton_SetAxisTLOTool_Probe3d")->isHidden(),
+                  c.probe3d);
         EXPECT_EQ(!child<QWidget>(&drawer, "pushButton_SetAxisTLOTool_Empty")->isHidden(), c.empty);
         EXPECT_EQ(!child<QWidget>(&drawer, "pushButton_Drop")->isHidden(), c.drop);
         EXPECT_EQ(child<QWidget>(&drawer, "label_WP")->isEnabled(), c.model == 0 || c.model == 4);
@@ -368,10 +370,14 @@ TEST(SetPointDrawersTest, ToolButtonsSendTheirCodes)
         const char *code;
     };
     const Case cases[] = {
-        {"pushButton_SetAxisTLOTool_Empty", false, "y"}, {"pushButton_SetAxisTLOTool_Probe", false, "e"},
-        {"pushButton_SetAxisTLOTool_Probe3d", false, "d"}, {"pushButton_SetAxisTLOTool_12", false, "12"},
-        {"pushButton_SetAxisTLOTool_Laser", false, "r"}, {"pushButton_AxisTLO_Probe", true, "e"},
-        {"pushButton_AxisTLO_Probe3d", true, "d"},       {"pushButton_AxisTLOTool_3", true, "3"},
+        {"pushButton_SetAxisTLOTool_Empty", false, "y"},
+        {"pushButton_SetAxisTLOTool_Probe", false, "e"},
+        {"pushButton_SetAxisTLOTool_Probe3d", false, "d"},
+        {"pushButton_SetAxisTLOTool_12", false, "12"},
+        {"pushButton_SetAxisTLOTool_Laser", false, "r"},
+        {"pushButton_AxisTLO_Probe", true, "e"},
+        {"pushButton_AxisTLO_Probe3d", true, "d"},
+        {"pushButton_AxisTLOTool_3", true, "3"},
         {"pushButton_AxisTLOTool_Laser", true, "r"},
     };
     SetControlPatemetPrincipalAxisTLOWdg drawer(5);
@@ -400,7 +406,8 @@ TEST(SetPointDrawersTest, ToolButtonsSendTheirCodes)
         return answer;
     });
     drawer.showDrawerAt(QPoint(10, 10));
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return drawer.isVisible() && !drawer.isAnimating(); }));
+    ASSERT_TRUE(
+        fenrik::test::waitUntil([&] { return drawer.isVisible() && !drawer.isAnimating(); }));
     changed.clear();
     set.clear();
     click(&drawer, "pushButton_AxisTLOTool_OtherTool");
@@ -435,7 +442,9 @@ TEST(SetPointDrawersTest, ToolListsOpenOneAtATimeAndShowTheOffset)
     EXPECT_EQ(text(&drawer, "label_TLO"), "-1.235");
     EXPECT_EQ(text(&drawer, "label_WP"), "3.70V");
 
-    const auto settled = [&] { return fenrik::test::waitUntil([&] { return !drawer.isAnimating(); }); };
+    const auto settled = [&] {
+        return fenrik::test::waitUntil([&] { return !drawer.isAnimating(); });
+    };
     EXPECT_EQ(drawer.changeHeight(), 0);
     EXPECT_EQ(drawer.setHeight(), 0);
     const int collapsed = drawer.height();
