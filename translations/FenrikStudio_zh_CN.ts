@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+256"/>
-        <location line="+1025"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
+        <location line="+1028"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-715"/>
+        <location line="-717"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+629"/>
+        <location line="+631"/>
         <location line="+71"/>
         <location line="+85"/>
         <source>Laser</source>
@@ -2913,7 +2913,7 @@ Then press Confirm to continue.</source>
         <translation>视觉校准失败</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+71"/>
         <source>Camera</source>
         <translation>摄像头</translation>
     </message>
@@ -9499,7 +9499,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+163"/>
+        <location line="+166"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -9509,7 +9509,7 @@ attached to the tool</source>
         <translation>请选择对象</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+62"/>
         <source>Missing tool (%1)</source>
         <translation>缺失的刀具（%1）</translation>
     </message>
@@ -12039,7 +12039,7 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+89"/>
+        <location line="+95"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12178,6 +12178,173 @@ Upload and verify?</source>
     </message>
 </context>
 <context>
+    <name>SetControlPatametWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目标:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetLaserWdg</name>
+    <message>
+        <location line="+331"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Laser:</source>
+        <translation>启用激光:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Test:</source>
+        <translation>激光测试:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisTLOWdg</name>
+    <message>
+        <location line="+389"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLO:</source>
+        <translation>刀长补偿:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WP:</source>
+        <translation>WP:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Change...</source>
+        <translation>换刀...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calibrate</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drop</source>
+        <translation>卸刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set...</source>
+        <translation>设置...</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tool:%1</source>
+        <translation>刀具:%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Empty</source>
+        <translation>无刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe</source>
+        <translation>探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探针</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser</source>
+        <translation>激光</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Other Tool</source>
+        <translation>其他刀具</translation>
+    </message>
+    <message>
+        <location line="+128"/>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Input Tool Number</source>
+        <translation>输入刀具编号</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisWdg</name>
+    <message>
+        <location line="-718"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目标:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Temp:</source>
+        <translation>温度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Vacuum</source>
+        <translation>自动吸尘</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自动外部输出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>复位</translation>
+    </message>
+</context>
+<context>
     <name>SetCoordinateDlg</name>
     <message>
         <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
@@ -12223,6 +12390,39 @@ Upload and verify?</source>
         <location line="+47"/>
         <source>At least one perspective is required!</source>
         <translation>至少需要一个视角！</translation>
+    </message>
+</context>
+<context>
+    <name>SetPointWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set %1</source>
+        <translation>设置%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自动调平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max:</source>
+        <translation>最大:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast Move</source>
+        <translation>快速移动</translation>
     </message>
 </context>
 <context>
@@ -12817,7 +13017,7 @@ Upload and verify?</source>
         <translation>钻头</translation>
     </message>
     <message>
-        <location line="+273"/>
+        <location line="+277"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合适的钻头。</translation>
     </message>

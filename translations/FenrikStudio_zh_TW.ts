@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+256"/>
-        <location line="+1025"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
+        <location line="+1028"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-715"/>
+        <location line="-717"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+629"/>
+        <location line="+631"/>
         <location line="+71"/>
         <location line="+85"/>
         <source>Laser</source>
@@ -2913,7 +2913,7 @@ Then press Confirm to continue.</source>
         <translation>視覺校準失敗</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+69"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+71"/>
         <source>Camera</source>
         <translation>攝影機</translation>
     </message>
@@ -9499,7 +9499,7 @@ attached to the tool</source>
         <translation>小孔刀具</translation>
     </message>
     <message>
-        <location line="+163"/>
+        <location line="+166"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -9509,7 +9509,7 @@ attached to the tool</source>
         <translation>請選擇物件</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+62"/>
         <source>Missing tool (%1)</source>
         <translation>缺失的刀具（%1）</translation>
     </message>
@@ -12039,7 +12039,7 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+89"/>
+        <location line="+95"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12178,6 +12178,173 @@ Upload and verify?</source>
     </message>
 </context>
 <context>
+    <name>SetControlPatametWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目標:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetLaserWdg</name>
+    <message>
+        <location line="+331"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable Laser:</source>
+        <translation>啟用雷射:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser Test:</source>
+        <translation>雷射測試:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisTLOWdg</name>
+    <message>
+        <location line="+389"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TLO:</source>
+        <translation>刀長補償:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WP:</source>
+        <translation>WP:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Change...</source>
+        <translation>換刀...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calibrate</source>
+        <translation>校準</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drop</source>
+        <translation>卸刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set...</source>
+        <translation>設定...</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Tool:%1</source>
+        <translation>刀具:%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Empty</source>
+        <translation>無刀</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Probe</source>
+        <translation>探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>3D Probe</source>
+        <translation>3D 探針</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Laser</source>
+        <translation>雷射</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Other Tool</source>
+        <translation>其他刀具</translation>
+    </message>
+    <message>
+        <location line="+128"/>
+        <source>Input</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Input Tool Number</source>
+        <translation>輸入刀具編號</translation>
+    </message>
+</context>
+<context>
+    <name>SetControlPatemetPrincipalAxisWdg</name>
+    <message>
+        <location line="-718"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scale:</source>
+        <translation>倍率:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>target:</source>
+        <translation>目標:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Temp:</source>
+        <translation>溫度:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Vacuum</source>
+        <translation>自動吸塵</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto ExtOut</source>
+        <translation>自動外部輸出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reset</source>
+        <translation>復位</translation>
+    </message>
+</context>
+<context>
     <name>SetCoordinateDlg</name>
     <message>
         <location filename="../src/operations/SetCoordinateDlg.cpp" line="+127"/>
@@ -12223,6 +12390,39 @@ Upload and verify?</source>
         <location line="+47"/>
         <source>At least one perspective is required!</source>
         <translation>至少需要一個視角！</translation>
+    </message>
+</context>
+<context>
+    <name>SetPointWdg</name>
+    <message>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set %1</source>
+        <translation>設定%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling</source>
+        <translation>自動調平</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Max:</source>
+        <translation>最大:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fast Move</source>
+        <translation>快速移動</translation>
     </message>
 </context>
 <context>
@@ -12817,7 +13017,7 @@ Upload and verify?</source>
         <translation>鑽頭</translation>
     </message>
     <message>
-        <location line="+273"/>
+        <location line="+277"/>
         <source>No suitable drill tool found.</source>
         <translation>未找到合適的鑽頭。</translation>
     </message>

@@ -206,6 +206,13 @@ void ControlWidget::connectMonitorPanel()
     connect(panel, &ControlWidgetDisplayPanel::sigSetTLO, this, [this, hardware](const std::string &tool) {
         refusedByMachine(callModule(hardware(), "tool number", [&](HardwareManager &m) { m.setToolNumber(tool); }));
     });
+    connect(panel, &ControlWidgetDisplayPanel::sigZClear, this, [this, advanced] {
+        refusedByMachine(callModule(advanced(), "levelling data", [](AdvancedProcessingManager &m) { m.sendM370(); }));
+    });
+    connect(panel, &ControlWidgetDisplayPanel::sigFastMove, this, [this, advanced](double a) {
+        refusedByMachine(
+            callModule(advanced(), "A rapid move", [&](AdvancedProcessingManager &m) { m.moveAAxisRapid(a); }));
+    });
     connect(panel, &ControlWidgetDisplayPanel::loadProgress, this, [this](double fraction) {
         m_pProgress->setValue(int(std::lround(fraction * 1000.0)));
     });

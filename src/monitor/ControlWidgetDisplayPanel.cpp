@@ -76,6 +76,7 @@ ControlWidgetDisplayPanel::ControlWidgetDisplayPanel(QWidget *parent, SteadyCloc
         retranslate();
     });
     buildForm();
+    installDrawerTiles();
     retranslate();
     refreshControlStates();
 }
@@ -437,6 +438,7 @@ void ControlWidgetDisplayPanel::showDrawerValues(const CNCStatus &status)
 void ControlWidgetDisplayPanel::applyMachineModel(int model)
 {
     appliedModel = model;
+    applyDrawerModel(model);
     // The wireless probe is paired on the models that take one.
     if (btnWpPairing)
         btnWpPairing->setVisible(model == 0 || model == 4 || model == 5);

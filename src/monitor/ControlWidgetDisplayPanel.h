@@ -26,6 +26,7 @@
 #include <vector>
 
 class CircularControlWidget;
+class DrawerDialogBase;
 class KnifeWorkSettingDlg;
 class MachineRecognitionWizard;
 class PanelRecognitionSession;
@@ -552,4 +553,36 @@ private:
     Probe3DTaskManager *m_probeWizard = nullptr;
     Probe3DProgressDlg *m_probeProgress = nullptr;
     WirelessPairingDialog *m_pairingDialog = nullptr;
+
+    // The set-point drawers under the eight clickable tiles: X, Y, Z, A, feed, spindle, tool
+    // length offset and laser. Each is built on its tile's first click and kept.
+public:
+    enum DrawerTile { TileX, TileY, TileZ, TileA, TileFeed, TileSpindle, TileToolLength, TileLaser, TileCount };
+    QWidget *drawerTile(DrawerTile tile) const { return drawerTiles[tile]; }
+    // The tile's drawer once built, else null.
+    DrawerDialogBase *drawer(DrawerTile tile) const;
+    // A click on a tile (or null): marks it, closes an open drawer and opens the tile's drawer
+    // when the machine state allows it.
+    void onTileClicked(QObject *tile);
+
+signals:
+    void sigZClear();
+    void sigFastMove(double value);
+
+public slots:
+    void sltDoPopupClosed();
+    // Levelling data cleared and the A rapid move, only at Idle with no job; the move only to a
+    // finite target on the A travel when one is known.
+    void sltGetControlZClear();
+    void sltGetControlFastMove(double value);
+
+private:
+    void installDrawerTiles();
+    bool drawerTileEvent(QObject *watched, QEvent *event);
+    DrawerDialogBase *drawerFor(int tile);
+    void applyDrawerModel(int model);
+    QWidget *drawerTiles[TileCount] = {};
+    QPointer<DrawerDialogBase> drawers[TileCount];
+    QPointer<DrawerDialogBase> currentDrawer;
+    QWidget *selectedTile = nullptr;
 };

@@ -61,6 +61,8 @@ bool ControlWidgetDisplayPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == viewTabs && event->type() == QEvent::Resize && videoOverlay)
         videoOverlay->setGeometry(viewTabs->rect());
+    if (drawerTileEvent(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

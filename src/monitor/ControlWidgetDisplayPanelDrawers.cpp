@@ -3,6 +3,23 @@
 // the state in force when it arrives, not when the drawer opened.
 #include "ControlWidgetDisplayPanel.h"
 
+#include "SetPointDrawers.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// The power argument of the laser-mode switch that selects the machine's laser-mode off command
+// (1 selects the on command).
+constexpr int kLaserModeOff = 2;
+
+} // namespace
+
 bool ControlWidgetDisplayPanel::idleForCommands() const
 {
     return isConnected() && machineState == int(CNCState::Idle) && !jobActive();
@@ -28,8 +45,9 @@ void ControlWidgetDisplayPanel::sltGetControlLaserVal(bool on)
 
 void ControlWidgetDisplayPanel::sltGetControlEnbleLaserVal(bool switchOn, int power)
 {
+    // Off always goes out as the off code: the 0 it once carried named no mode at all.
     if (switchOn ? idleForCommands() && power >= 0 : isConnected())
-        emit sigSetEnbleLaserVal(switchOn, switchOn ? power : 0);
+        emit sigSetEnbleLaserVal(switchOn, switchOn ? power : kLaserModeOff);
 }
 
 void ControlWidgetDisplayPanel::sltGetControlCalibrate()
@@ -54,4 +72,198 @@ void ControlWidgetDisplayPanel::sltGetControlChangeTLO(std::string tool)
 {
     if (idleForCommands())
         emit sigSetchangeTLO(tool);
+}
+
+void ControlWidgetDisplayPanel::sltGetControlZClear()
+{
+    if (idleForCommands())
+        emit sigZClear();
+}
+
+void ControlWidgetDisplayPanel::sltGetControlFastMove(double value)
+{
+    if (!idleForCommands() || !std::isfinite(value))
+        return;
+    if (const auto travel = axisTravel('A'); travel && !travel->contains(value)) {
+        message = Message::OutsideTravel;
+        retranslate();
+        return;
+    }
+    emit sigFastMove(value);
+}
+
+void ControlWidgetDisplayPanel::installDrawerTiles()
+{
+    QWidget *tiles[TileCount] = {labelWorkPos[0], labelWorkPos[1], labelWorkPos[2], labelWorkPos[3],
+                                 labelFeed,       labelSpindle,    labelToolLength, labelLaser};
+    for (int t = 0; t < TileCount; ++t) {
+        drawerTiles[t] = tiles[t];
+        tiles[t]->setProperty("selected", false);
+        tiles[t]->setCursor(Qt::PointingHandCursor);
+        tiles[t]->installEventFilter(this);
+    }
+}
+
+bool ControlWidgetDisplayPanel::drawerTileEvent(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress
+        || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return false;
+    if (std::find(std::begin(drawerTiles), std::end(drawerTiles), watched) == std::end(drawerTiles))
+        return false;
+    onTileClicked(watched);
+    return true;
+}
+
+DrawerDialogBase *ControlWidgetDisplayPanel::drawer(DrawerTile tile) const
+{
+    return drawers[tile];
+}
+
+void ControlWidgetDisplayPanel::sltDoPopupClosed()
+{
+    for (QWidget *tile : drawerTiles) {
+        tile->setProperty("selected", false);
+        tile->style()->unpolish(tile);
+        tile->style()->polish(tile);
+    }
+}
+
+void ControlWidgetDisplayPanel::onTileClicked(QObject *tileObject)
+{
+    auto *tile = qobject_cast<QWidget *>(tileObject);
+    sltDoPopupClosed();
+    if (tile) {
+        tile->setProperty("selected", true);
+        tile->style()->unpolish(tile);
+        tile->style()->polish(tile);
+        selectedTile = tile;
+    }
+    if (currentDrawer)
+        currentDrawer->closeDrawer();
+    const int index = int(std::find(std::begin(drawerTiles), std::end(drawerTiles), tile) - std::begin(drawerTiles));
+    if (index >= TileCount)
+        return;
+    const bool idle = isConnected() && machineState == int(CNCState::Idle);
+    const bool idleOrRun = isConnected() && (machineState == int(CNCState::Idle) || machineState == int(CNCState::Run));
+    bool allowed = false;
+    switch (index) {
+    case TileFeed:
+    case TileSpindle:
+    case TileLaser:
+        allowed = idleOrRun;
+        break;
+    case TileToolLength:
+        allowed = idle && !lastStatus.laser.flag0;
+        break;
+    default:
+        allowed = idle;
+        break;
+    }
+    if (!allowed) {
+        sltDoPopupClosed();
+        return;
+    }
+    DrawerDialogBase *d = drawerFor(index);
+    if (!d)
+        return;
+    d->adjustSize();
+    const QPoint p = tile->mapToGlobal(QPoint(0, 0));
+    const bool rightAligned = index == TileA || index == TileToolLength;
+    const int x = rightAligned ? p.x() + tile->width() - d->width() : p.x() - 3;
+    currentDrawer = d;
+    d->showDrawerAt(QPoint(x, p.y() + tile->height() + 3));
+}
+
+DrawerDialogBase *ControlWidgetDisplayPanel::drawerFor(int index)
+{
+    if (index < 0 || index >= TileCount)
+        return nullptr;
+    if (drawers[index])
+        return drawers[index];
+    DrawerDialogBase *made = nullptr;
+    switch (index) {
+    case TileFeed: {
+        auto *d = new SetControlPatametWdg(QStringLiteral("Feedrate"), labelFeed->text(), this);
+        connect(d, &SetControlPatametWdg::sigSendControlSpeedValue, this,
+                &ControlWidgetDisplayPanel::sltGetControlSpeedValue);
+        connect(d, &SetControlPatametWdg::sigPopupClosed, this, &ControlWidgetDisplayPanel::sltDoPopupClosed);
+        connect(this, &ControlWidgetDisplayPanel::sigUpdateFeedState, d, &SetControlPatametWdg::sltUpdateFeedState);
+        made = d;
+        break;
+    }
+    case TileSpindle: {
+        auto *d = new SetControlPatemetPrincipalAxisWdg(lastStatus.info.modelCode, this);
+        connect(d, &SetControlPatemetPrincipalAxisWdg::sigSendSpindleScale, this,
+                &ControlWidgetDisplayPanel::sltGetControlSpindleVal);
+        connect(d, &SetControlPatemetPrincipalAxisWdg::sigSendSpindleVal, this,
+                &ControlWidgetDisplayPanel::sltGetControlSpindleSwitchVal);
+        connect(d, &SetControlPatemetPrincipalAxisWdg::sigExtOutMode, this,
+                &ControlWidgetDisplayPanel::sltGetControlExtOutMode);
+        connect(d, &SetControlPatemetPrincipalAxisWdg::sigPopupClosed, this,
+                &ControlWidgetDisplayPanel::sltDoPopupClosed);
+        connect(this, &ControlWidgetDisplayPanel::sigUpdateSpindleState, d,
+                &SetControlPatemetPrincipalAxisWdg::sltUpdateSpindleState);
+        made = d;
+        break;
+    }
+    case TileToolLength: {
+        auto *d = new SetControlPatemetPrincipalAxisTLOWdg(lastStatus.info.modelCode, this);
+        d->setMachineModel(lastStatus.info.modelCode, lastStatus.info.optionBit2);
+        connect(d, &SetControlPatemetPrincipalAxisTLOWdg::sigCalibrate, this,
+                &ControlWidgetDisplayPanel::sltGetControlCalibrate);
+        connect(d, &SetControlPatemetPrincipalAxisTLOWdg::sigDrop, this,
+                &ControlWidgetDisplayPanel::sltGetControlDropTool);
+        connect(d, &SetControlPatemetPrincipalAxisTLOWdg::sigSetTLO, this,
+                &ControlWidgetDisplayPanel::sltGetControlSetTLO);
+        connect(d, &SetControlPatemetPrincipalAxisTLOWdg::sigchangeTLO, this,
+                &ControlWidgetDisplayPanel::sltGetControlChangeTLO);
+        connect(d, &SetControlPatemetPrincipalAxisTLOWdg::sigPopupClosed, this,
+                &ControlWidgetDisplayPanel::sltDoPopupClosed);
+        connect(this, &ControlWidgetDisplayPanel::sigUpdateToolInfo, d,
+                &SetControlPatemetPrincipalAxisTLOWdg::sltUpdateToolInfo);
+        made = d;
+        break;
+    }
+    case TileLaser: {
+        auto *d = new SetControlPatemetLaserWdg(this);
+        connect(d, &SetControlPatemetLaserWdg::sigSendLaserScale, this,
+                &ControlWidgetDisplayPanel::sltGetControlLaserScale);
+        connect(d, &SetControlPatemetLaserWdg::sigSendEnbleLaserVal, this,
+                &ControlWidgetDisplayPanel::sltGetControlEnbleLaserVal);
+        connect(d, &SetControlPatemetLaserWdg::sigSendLaserVal, this,
+                &ControlWidgetDisplayPanel::sltGetControlLaserVal);
+        connect(d, &SetControlPatemetLaserWdg::sigPopupClosed, this, &ControlWidgetDisplayPanel::sltDoPopupClosed);
+        connect(this, &ControlWidgetDisplayPanel::sigUpdateLaserState, d,
+                &SetControlPatemetLaserWdg::sltUpdateLaserState);
+        made = d;
+        break;
+    }
+    default: {
+        const QString axis(QLatin1Char("XYZA"[index]));
+        auto *d = new SetPointWdg(axis, labelWorkPos[index]->text(), this);
+        connect(d, &SetPointWdg::sigSendControlPointValue, this, &ControlWidgetDisplayPanel::sltGetControlPointValue);
+        connect(d, &SetPointWdg::sigZClear, this, &ControlWidgetDisplayPanel::sltGetControlZClear);
+        connect(d, &SetPointWdg::sigFastMove, this, &ControlWidgetDisplayPanel::sltGetControlFastMove);
+        connect(d, &SetPointWdg::sigPopupClosed, this, &ControlWidgetDisplayPanel::sltDoPopupClosed);
+        if (index == TileZ)
+            connect(this, &ControlWidgetDisplayPanel::sigUpdateZMaxDelta, d, &SetPointWdg::sltUpdateZMaxDelta);
+        made = d;
+        break;
+    }
+    }
+    drawers[index] = made;
+    connect(made, &QDialog::finished, this, [this] {
+        if (currentDrawer)
+            sltDoPopupClosed();
+    });
+    return made;
+}
+
+void ControlWidgetDisplayPanel::applyDrawerModel(int model)
+{
+    if (auto *d = qobject_cast<SetControlPatemetPrincipalAxisWdg *>(drawers[TileSpindle].data()))
+        d->setMachineModel(model);
+    if (auto *d = qobject_cast<SetControlPatemetPrincipalAxisTLOWdg *>(drawers[TileToolLength].data()))
+        d->setMachineModel(model, lastStatus.info.optionBit2);
 }

@@ -6,6 +6,7 @@
 #include <camera/VideoStreamManager.h>
 #include <monitor/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
+#include <monitor/SetPointDrawers.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
@@ -3079,6 +3080,110 @@ TEST_F(RecognitionPreparationTest, TheWizardsRecognitionControlLeadsToTheChosenP
     probe->sltBtnBack();
     EXPECT_EQ(probe->currentStep(), 1);
     EXPECT_FALSE(probe->isRecognitionDriven());
+}
+
+// The eight tiles open their drawers when the state allows it, and what the drawers send reaches
+// the panel's machine requests, checked against the state when it arrives.
+TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    const auto open = [&](P::DrawerTile tile) -> DrawerDialogBase * {
+        fenrik::test::click(panel->drawerTile(tile));
+        DrawerDialogBase *d = panel->drawer(tile);
+        if (d && !fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); }))
+            return nullptr;
+        return d;
+    };
+    const auto childOf = [](QWidget *d, const char *name) {
+        QWidget *w = d ? d->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+
+    QSignalSpy points(panel.get(), &P::sigSetCoordinateOriginPt);
+    auto *x = qobject_cast<SetPointWdg *>(open(P::TileX));
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(panel->drawerTile(P::TileX)->property("selected").toBool());
+    qobject_cast<QPushButton *>(childOf(x, "btnBrdrZero"))->click();
+    ASSERT_EQ(points.count(), 1);
+    EXPECT_EQ(points.at(0).at(0).toDouble(), 0.0);
+    EXPECT_TRUE(std::isnan(points.at(0).at(1).toDouble()));
+    savePngEnAndZh(x, QStringLiteral("drawer_axis_x"));
+
+    // Opening another tile closes the first drawer; the same drawer comes back later.
+    auto *feedDrawer = qobject_cast<SetControlPatametWdg *>(open(P::TileFeed));
+    ASSERT_NE(feedDrawer, nullptr);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !x->isVisible(); }));
+    auto *feedSlider = qobject_cast<QSlider *>(childOf(feedDrawer, "horizontalSlider_ScaleRate"));
+    ASSERT_TRUE(runUntil([&] { return feedSlider->value() == 100; }));
+    QSignalSpy feeds(panel.get(), &P::sigSetSpeedVal);
+    qobject_cast<QPushButton *>(childOf(feedDrawer, "pushButton_Add"))->click();
+    ASSERT_EQ(feeds.count(), 1);
+    EXPECT_EQ(feeds.at(0).at(0).toInt(), 110);
+    savePngEnAndZh(feedDrawer, QStringLiteral("drawer_feed"));
+
+    auto *laser = qobject_cast<SetControlPatemetLaserWdg *>(open(P::TileLaser));
+    ASSERT_NE(laser, nullptr);
+    QSignalSpy laserMode(panel.get(), &P::sigSetEnbleLaserVal);
+    auto *enable = qobject_cast<QCheckBox *>(childOf(laser, "chkSwitch_Enble_Laser"));
+    enable->click();
+    if (!enable->isChecked()) {
+        ASSERT_EQ(laserMode.count(), 1);
+    } else {
+        enable->click();
+        ASSERT_EQ(laserMode.count(), 2);
+    }
+    // Off goes out as the off code the hardware module turns into the laser-mode off command.
+    EXPECT_FALSE(laserMode.last().at(0).toBool());
+    EXPECT_EQ(laserMode.last().at(1).toInt(), 2);
+    savePngEnAndZh(laser, QStringLiteral("drawer_laser"));
+
+    auto *spindle = qobject_cast<SetControlPatemetPrincipalAxisWdg *>(open(P::TileSpindle));
+    ASSERT_NE(spindle, nullptr);
+    savePngEnAndZh(spindle, QStringLiteral("drawer_spindle"));
+
+    auto *tlo = qobject_cast<SetControlPatemetPrincipalAxisTLOWdg *>(open(P::TileToolLength));
+    ASSERT_NE(tlo, nullptr);
+    qobject_cast<QPushButton *>(childOf(tlo, "pushButton_Change"))->click();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !tlo->isAnimating(); }));
+    savePngEnAndZh(tlo, QStringLiteral("drawer_tool"));
+    QSignalSpy calibrate(panel.get(), &P::sigSetCalibrate);
+    qobject_cast<QPushButton *>(childOf(tlo, "pushButton_Calibrate"))->click();
+    EXPECT_EQ(calibrate.count(), 1);
+
+    auto *z = qobject_cast<SetPointWdg *>(open(P::TileZ));
+    ASSERT_NE(z, nullptr);
+    savePngEnAndZh(z, QStringLiteral("drawer_axis_z"));
+    QSignalSpy cleared(panel.get(), &P::sigZClear);
+    qobject_cast<QPushButton *>(childOf(z, "btnBrdrClear"))->click();
+    EXPECT_EQ(cleared.count(), 1);
+    auto *a = qobject_cast<SetPointWdg *>(open(P::TileA));
+    ASSERT_NE(a, nullptr);
+    savePngEnAndZh(a, QStringLiteral("drawer_axis_a"));
+    QSignalSpy moves(panel.get(), &P::sigFastMove);
+    panel->sltGetControlFastMove(std::numeric_limits<double>::quiet_NaN());
+    panel->sltGetControlFastMove(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(moves.count(), 0);
+    qobject_cast<QPushButton *>(childOf(a, "btnBrdrFastMove"))->click();
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(panel->drawer(P::TileA), a);
+
+    // During a job: the axis tiles open nothing, the feed tile still does, and requests from a
+    // drawer left open are refused when they arrive.
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:8,0,0"));
+    z->sltUpdateZMaxDelta(0);
+    qobject_cast<QPushButton *>(childOf(z, "btnBrdrClear"))->click();
+    qobject_cast<QPushButton *>(childOf(a, "btnBrdrFastMove"))->click();
+    qobject_cast<QPushButton *>(childOf(x, "btnBrdrZero"))->click();
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(points.count(), 1);
+    fenrik::test::click(panel->drawerTile(P::TileY));
+    EXPECT_EQ(panel->drawer(P::TileY), nullptr);
+    EXPECT_FALSE(panel->drawerTile(P::TileY)->property("selected").toBool());
+    EXPECT_NE(open(P::TileFeed), nullptr);
 }
 
 } // namespace
