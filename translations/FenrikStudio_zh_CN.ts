@@ -4063,7 +4063,7 @@ Then press Confirm to continue.</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -4091,7 +4091,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>PCB import</source>
         <translation>PCB 导入</translation>
     </message>
@@ -4103,7 +4103,7 @@ Then press Confirm to continue.</source>
 %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Import Incomplete</source>
         <translation>导入不完整</translation>
     </message>
@@ -4633,7 +4633,7 @@ Then press Confirm to continue.</source>
         <translation>更改毛坯尺寸已更新受影响的刀路参数。请在预览或导出前重新计算这些刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaView.cpp" line="+25"/>
         <source>【Switch Left Button Mode】 [A] - Pointer mode | [W] - Pan view | [X] - Rotate view | [Z] - Zoom in / Alt Zoom out</source>
         <translation>【切换左键模式】 [A] - 指针模式 | [W] - 平移视图 | [X] - 旋转视图 | [Z] - 放大 / Alt 缩小</translation>
     </message>
@@ -11607,12 +11607,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+32"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+67"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -11930,24 +11930,24 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+277"/>
-        <location line="+68"/>
+        <location line="+154"/>
         <location line="+27"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-171"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+62"/>
+        <location line="+148"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-105"/>
+        <location line="-191"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -11961,42 +11961,54 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+85"/>
+        <location line="+171"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推荐螺纹刀具。</translation>
     </message>
     <message>
-        <location line="-82"/>
-        <location line="+84"/>
+        <location line="-168"/>
+        <location line="+170"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="-44"/>
+        <location line="-92"/>
+        <location line="+48"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>生成刀路前请先选择对象。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-46"/>
+        <location line="+48"/>
         <source>Please select a TOOL before generating the toolpath.</source>
         <translation>生成刀路前请先选择刀具。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="-45"/>
+        <source>Please select a milling opening tool before generating the thread toolpath.</source>
+        <translation>生成螺纹刀路前请先选择铣削开孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select a drilling tool before generating the thread toolpath.</source>
+        <translation>生成螺纹刀路前请先选择钻孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+61"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-70"/>
+        <location line="-156"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+62"/>
+        <location line="+148"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
-        <location line="-59"/>
-        <location line="+15"/>
+        <location line="-145"/>
+        <location line="+101"/>
         <location line="+13"/>
         <location line="+14"/>
         <source>Warning</source>

@@ -852,6 +852,92 @@ bool SchemeStepWidget::checkItemsBeforeNext(QWidget *parent)
     return true;
 }
 
+bool SchemeStepWidget::checkItemInputs(QString *message)
+{
+    if (m_kind != Scheme3DCNC)
+        return true;
+    for (int i = 0; i < listWidget->count(); ++i) {
+        SchemeItemFrame *item = itemAt(i);
+        int count = 0;
+        std::vector<std::string> ids;
+        QString toolId;
+        QString failure;
+        const auto take = [&](const auto &record) {
+            count = record.nSelectObjCount;
+            ids = record.lstSelectMashID;
+            toolId = record.cutterID.trimmed();
+        };
+        const Thread3DScheme *thread = nullptr;
+        Thread3DScheme threadRecord;
+        if (m_type == 7) {
+            auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(item);
+            if (!pocket)
+                continue;
+            take(pocket->schemeInfo());
+        } else if (m_type == 8) {
+            auto *contour = qobject_cast<Contour3DSchemeItemWgt *>(item);
+            if (!contour)
+                continue;
+            // The contour choice counts when made, else the models chosen.
+            const Contour3DScheme record = contour->schemeInfo();
+            take(record);
+            if (count < 1)
+                count = record.nModelObjCount;
+            if (ids.empty())
+                ids = record.lstModelMeshID;
+        } else if (m_type == 10) {
+            auto *drill = qobject_cast<Drill3DSchemeItemWgt *>(item);
+            if (!drill)
+                continue;
+            take(drill->schemeInfo());
+        } else if (m_type == 12) {
+            auto *threadItem = qobject_cast<Thread3DSchemeItemWgt *>(item);
+            if (!threadItem)
+                continue;
+            threadRecord = threadItem->schemeInfo();
+            thread = &threadRecord;
+            take(threadRecord);
+        } else if (m_type == 14) {
+            auto *chamfer = qobject_cast<Chamfer3DSchemeItemWgt *>(item);
+            if (!chamfer)
+                continue;
+            take(chamfer->schemeInfo());
+        } else {
+            return true;
+        }
+        if (count < 1 || ids.empty())
+            failure = tr("Please select OBJECTS before generating the toolpath.");
+        else if (toolId.isEmpty())
+            failure = tr("Please select a TOOL before generating the toolpath.");
+        else if (thread && thread->bEnableDrilling && thread->drillID.trimmed().isEmpty())
+            failure = thread->bDrillMethod
+                          ? tr("Please select a milling opening tool before generating the thread toolpath.")
+                          : tr("Please select a drilling tool before generating the thread toolpath.");
+        if (!failure.isEmpty()) {
+            if (message)
+                *message = failure;
+            selectItem(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SchemeStepWidget::allItemsHaveTools() const
+{
+    if (m_kind != Scheme3DRelief)
+        return true;
+    for (int i = 0; i < listWidget->count(); ++i) {
+        auto *item = qobject_cast<BasePathItemWgt *>(itemAt(i));
+        if (!item)
+            return false;
+        const QList<Tool> tools = item->appliedTools();
+        if (std::none_of(tools.begin(), tools.end(), [](const Tool &t) { return !t.getId().isEmpty(); }))
+            return false;
+    }
+    return true;
+}
+
 bool SchemeStepWidget::check3DItems(QWidget *parent)
 {
     for (int i = 0; i < listWidget->count(); ++i) {

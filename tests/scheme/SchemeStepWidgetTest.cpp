@@ -4,6 +4,8 @@
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
 #include <scheme/SchemeStepWidget.h>
+#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/BasePathItemWgt.h>
 
 #include <operations/PathControlHeaderWgt.h>
 #include <sections/SectionModals.h>
@@ -270,6 +272,105 @@ TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
     step.prepareItems();
     EXPECT_EQ(counting->asked, before + 2);
     SchemeToolAdvisor::install(restore);
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
+{
+    struct Case
+    {
+        const char *cutter;
+        bool pilot, milled;
+        const char *drill;
+        const char *message; // null: the inputs pass
+    };
+    const std::vector<Case> cases = {
+        {"", false, false, "", "Please select a TOOL before generating the toolpath."},
+        {"  ", false, false, "", "Please select a TOOL before generating the toolpath."},
+        {"{t}", false, false, "", nullptr},
+        {"{t}", true, true, " ", "Please select a milling opening tool before generating the thread toolpath."},
+    };
+    auto library = std::make_shared<FakeToolLibrary>();
+    library->tools = {namedTool("{t}", "Thread M3", 5, 2.5)};
+    const auto previousLibrary = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
+    for (const Case &c : cases) {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        step.createItem(); // complete first row
+        auto *first = qobject_cast<Thread3DSchemeItemWgt *>(step.itemAt(0));
+        ASSERT_NE(first, nullptr);
+        Thread3DScheme done = first->schemeInfo();
+        done.nSelectObjCount = 1;
+        done.lstSelectMashID = {"a"};
+        done.cutterID = QStringLiteral("{t}");
+        done.bEnableDrilling = false;
+        first->setSchemeInfo(done);
+        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
+        Thread3DScheme record = item->schemeInfo();
+        record.nSelectObjCount = 1;
+        record.lstSelectMashID = {"b"};
+        record.cutterID = QString::fromLatin1(c.cutter);
+        record.bEnableDrilling = c.pilot;
+        record.bDrillMethod = c.milled;
+        record.drillID = QString::fromLatin1(c.drill);
+        item->setSchemeInfo(record);
+        step.selectItem(0);
+        QString message = QStringLiteral("untouched");
+        EXPECT_EQ(step.checkItemInputs(&message), c.message == nullptr) << c.cutter << c.drill;
+        EXPECT_EQ(message, c.message ? QString::fromLatin1(c.message) : QStringLiteral("untouched"));
+        EXPECT_EQ(step.itemAt(1)->property("active").toBool(), c.message != nullptr)
+            << "the failing item becomes the active one";
+        EXPECT_TRUE(messages.isEmpty()) << "the caller shows the message";
+    }
+    // A drilled pilot hole without its drill.
+    {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
+        Thread3DScheme record = item->schemeInfo();
+        record.nSelectObjCount = 1;
+        record.lstSelectMashID = {"b"};
+        record.cutterID = QStringLiteral("{t}");
+        record.bEnableDrilling = true;
+        record.bDrillMethod = false;
+        item->setSchemeInfo(record);
+        QString message;
+        EXPECT_FALSE(step.checkItemInputs(&message));
+        EXPECT_EQ(message, QStringLiteral("Please select a drilling tool before generating the thread toolpath."));
+    }
+    // No objects comes first; other kinds pass.
+    SchemeStepConfig bare = config(Scheme3DCNC, 12);
+    bare.presetObjectIds.clear();
+    bare.presetCount = 0;
+    SchemeStepWidget empty(bare);
+    empty.createItem();
+    QString message;
+    EXPECT_FALSE(empty.checkItemInputs(&message));
+    EXPECT_EQ(message, QStringLiteral("Please select OBJECTS before generating the toolpath."));
+    EXPECT_FALSE(empty.checkItemInputs(nullptr));
+    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    pockets2d.createItem();
+    EXPECT_TRUE(pockets2d.checkItemInputs(&message));
+}
+
+TEST_F(SchemeStep, ReliefPagesNeedAToolOnEveryItem)
+{
+    SchemeStepWidget step(config(Scheme3DRelief, 6));
+    EXPECT_TRUE(step.allItemsHaveTools()) << "an empty page passes";
+    auto *item = qobject_cast<BasePathItemWgt *>(step.createItem());
+    ASSERT_NE(item, nullptr);
+    BaseScheme record = item->schemeInfo();
+    record.lstTools = {noTool()}; // a row without a chosen tool
+    item->setSchemeInfo(record);
+    EXPECT_FALSE(step.allItemsHaveTools());
+    record.lstTools = {noTool(), namedTool("{b1}", "Ball 1", 0, 1.0)};
+    item->setSchemeInfo(record);
+    EXPECT_TRUE(step.allItemsHaveTools());
+    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    pockets2d.createItem();
+    EXPECT_TRUE(pockets2d.allItemsHaveTools()) << "other kinds are not examined";
 }
 
 } // namespace schemestep_test
