@@ -11625,7 +11625,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+61"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+63"/>
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -11930,24 +11930,25 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+277"/>
-        <location line="+154"/>
+        <location line="+182"/>
+        <location line="+20"/>
         <location line="+27"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-171"/>
+        <location line="-219"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+148"/>
+        <location line="+196"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：请选择对象。</translation>
     </message>
     <message>
-        <location line="-191"/>
+        <location line="-239"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -11961,30 +11962,30 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+171"/>
+        <location line="+219"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推荐螺纹刀具。</translation>
     </message>
     <message>
-        <location line="-168"/>
-        <location line="+170"/>
+        <location line="-216"/>
+        <location line="+218"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推荐开孔刀具。</translation>
     </message>
     <message>
-        <location line="-92"/>
-        <location line="+48"/>
+        <location line="-140"/>
+        <location line="+96"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>生成刀路前请先选择对象。</translation>
     </message>
     <message>
-        <location line="-46"/>
-        <location line="+48"/>
+        <location line="-94"/>
+        <location line="+96"/>
         <source>Please select a TOOL before generating the toolpath.</source>
         <translation>生成刀路前请先选择刀具。</translation>
     </message>
     <message>
-        <location line="-45"/>
+        <location line="-93"/>
         <source>Please select a milling opening tool before generating the thread toolpath.</source>
         <translation>生成螺纹刀路前请先选择铣削开孔刀具。</translation>
     </message>
@@ -11994,21 +11995,29 @@ Upload and verify?</source>
         <translation>生成螺纹刀路前请先选择钻孔刀具。</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+63"/>
+        <source>[%1] contains finishing surfaces from a model that is not included in 3D Pocket Roughing.
+Continuing may machine stock that has not been roughed. Continue to the next step?</source>
+        <translation>[%1] 包含的精加工面所属模型未包含在 3D 挖槽粗加工中。
+继续可能会加工尚未粗加工的余料。是否继续下一步？</translation>
+    </message>
+    <message>
+        <location line="+46"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-156"/>
+        <location line="-204"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+148"/>
+        <location line="+196"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
     <message>
-        <location line="-145"/>
-        <location line="+101"/>
+        <location line="-193"/>
+        <location line="+129"/>
+        <location line="+20"/>
         <location line="+13"/>
         <location line="+14"/>
         <source>Warning</source>

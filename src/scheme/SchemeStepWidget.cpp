@@ -15,6 +15,7 @@
 #include "SchemeItemFrame.h"
 #include "Thread2DSchemeItemWgt.h"
 #include "Thread3DSchemeItemWgt.h"
+#include "CNC3DSchemeServices.h"
 
 #include <operations/PathControlHeaderWgt.h>
 #include <project/ProjectManager.h>
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -934,6 +936,54 @@ bool SchemeStepWidget::allItemsHaveTools() const
         const QList<Tool> tools = item->appliedTools();
         if (std::none_of(tools.begin(), tools.end(), [](const Tool &t) { return !t.getId().isEmpty(); }))
             return false;
+    }
+    return true;
+}
+
+bool SchemeStepWidget::confirmFinishingCoverage(QWidget *parent)
+{
+    if (m_kind != Scheme3DCNC || m_type != 7 || !m_finishing)
+        return true;
+    CNC3DSchemeServices &services = CNC3DSchemeServices::instance();
+    QSet<QString> roughed;
+    for (const Pocket3DScheme &rough :
+         ProjectManager::instance()->projectData().cnc3DScheme.lstRoughPocket3DScheme) {
+        for (const std::string &id : rough.lstSelectMashID) {
+            std::vector<std::string> bodies;
+            if (services.bodyIdsOfMeshes({id}, bodies))
+                for (const std::string &body : bodies)
+                    roughed.insert(QString::fromStdString(body));
+        }
+    }
+    for (int i = 0; i < listWidget->count(); ++i) {
+        auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(itemAt(i));
+        if (!pocket)
+            continue;
+        const Pocket3DScheme record = pocket->schemeInfo();
+        std::vector<std::string> ids;
+        for (const auto &entry : record.stepmesh_face_selection_map)
+            if (!entry.second.empty())
+                ids.push_back(entry.first);
+        if (ids.empty())
+            ids = record.lstSelectMashID;
+        std::vector<std::string> bodies;
+        if (ids.empty() || !services.bodyIdsOfMeshes(ids, bodies))
+            continue;
+        const bool covered = std::all_of(bodies.begin(), bodies.end(), [&](const std::string &b) {
+            return roughed.contains(QString::fromStdString(b));
+        });
+        if (covered)
+            continue;
+        const QString title = pocket->header() ? pocket->header()->title() : QString();
+        const QString name = title.isEmpty() ? tr("Toolpath %1").arg(i + 1) : title;
+        if (SectionModals::ask(parent ? parent : this, tr("Warning"),
+                               tr("[%1] contains finishing surfaces from a model that is not included "
+                                  "in 3D Pocket Roughing.\nContinuing may machine stock that has not "
+                                  "been roughed. Continue to the next step?")
+                                   .arg(name)))
+            return true;
+        selectItem(i);
+        return false;
     }
     return true;
 }

@@ -68,6 +68,9 @@ public:
     bool checkItemInputs(QString *message = nullptr);
     // 3D relief pages: every item has at least one tool with an id.
     bool allItemsHaveTools() const;
+    // 3D pocket finishing page: asks before going on when an item finishes surfaces of a
+    // model no roughing pocket of the project covers; false when the user says No.
+    bool confirmFinishingCoverage(QWidget *parent = nullptr);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

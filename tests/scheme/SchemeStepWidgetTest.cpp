@@ -6,6 +6,8 @@
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/Thread3DSchemeItemWgt.h>
 #include <scheme/BasePathItemWgt.h>
+#include <scheme/CNC3DSchemeServices.h>
+#include <scheme/Pocket3DSchemeItemWgt.h>
 
 #include <operations/PathControlHeaderWgt.h>
 #include <sections/SectionModals.h>
@@ -371,6 +373,74 @@ TEST_F(SchemeStep, ReliefPagesNeedAToolOnEveryItem)
     SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
     pockets2d.createItem();
     EXPECT_TRUE(pockets2d.allItemsHaveTools()) << "other kinds are not examined";
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+// Meshes "a" on model M1, "b" and "c" on M2; "x" names no mesh.
+class TwoModelScene : public FakeToolLibrary
+{
+public:
+    bool bodyIdsOfMeshes(const std::vector<std::string> &ids, std::vector<std::string> &bodies) override
+    {
+        bodies.clear();
+        for (const std::string &id : ids) {
+            const std::string body = id == "a" ? "M1" : (id == "b" || id == "c") ? "M2" : "";
+            if (!body.empty() && std::find(bodies.begin(), bodies.end(), body) == bodies.end())
+                bodies.push_back(body);
+        }
+        return !bodies.empty();
+    }
+};
+
+TEST_F(SchemeStep, FinishingAModelNoRoughingCoversAsksOnce)
+{
+    const auto previousScene = CNC3DSchemeServices::install(std::make_shared<TwoModelScene>());
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousScene); });
+    struct Case
+    {
+        std::vector<std::string> roughed;
+        bool answer;
+        bool passes;
+        int asked;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "c"}, false, true, 0}, // both models roughed: silent
+        {{"a"}, true, true, 1},       // M2 not roughed, the user goes on
+        {{"a"}, false, false, 1},     // ... or stays; the item becomes the active one
+        {{"x"}, false, false, 1},     // an id of no mesh covers nothing
+    };
+    for (const Case &c : cases) {
+        Pocket3DScheme rough;
+        rough.lstSelectMashID = c.roughed;
+        rough.nSelectObjCount = int(c.roughed.size());
+        fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+        SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+        for (int k = 0; k < 2; ++k) {
+            auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+            ASSERT_NE(item, nullptr);
+            Pocket3DScheme record = item->schemeInfo();
+            record.nSelectObjCount = 1;
+            record.lstSelectMashID = {"a"};
+            record.stepmesh_face_selection_map = {{"a", {1}}, {"b", {2, 3}}, {"x", {}}};
+            item->setSchemeInfo(record);
+        }
+        step.selectItem(1);
+        questions.clear();
+        answer = c.answer;
+        EXPECT_EQ(step.confirmFinishingCoverage(nullptr), c.passes) << c.roughed.front();
+        EXPECT_EQ(questions.size(), c.asked) << "Yes skips the later items, No stops at the first";
+        EXPECT_EQ(step.itemAt(0)->property("active").toBool(), !c.passes);
+    }
+    // Only the finishing page asks.
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
+    SchemeStepWidget roughing(config(Scheme3DCNC, 7, false));
+    roughing.createItem();
+    questions.clear();
+    EXPECT_TRUE(roughing.confirmFinishingCoverage(nullptr));
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 } // namespace schemestep_test
