@@ -12027,7 +12027,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+28"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+29"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12041,6 +12041,28 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <location line="+0"/>
         <source>Generate Path</source>
         <translation>產生刀路</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to generate the toolpath. Please check the required inputs.</source>
+        <translation>無法產生刀路，請檢查必填輸入。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>At least one tool is required before proceeding.
+Please calculate tools on the current scheme page first.</source>
+        <translation>繼續之前至少需要一把刀具。
+請先在目前方案頁面計算刀具。</translation>
     </message>
 </context>
 <context>
