@@ -11998,7 +11998,7 @@ Upload and verify?</source>
         <location line="+63"/>
         <source>[%1] contains finishing surfaces from a model that is not included in 3D Pocket Roughing.
 Continuing may machine stock that has not been roughed. Continue to the next step?</source>
-        <translation>[%1] 包含的精加工面所屬模型未包含在 3D 挖槽粗加工中。
+        <translation>[%1] 包含的精加工面所屬模型未包含在三維挖槽粗加工中。
 繼續可能會加工尚未粗加工的餘料。是否繼續下一步？</translation>
     </message>
     <message>

@@ -14,7 +14,11 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <support/QtPrinters.h>
+#include <support/ScreenLanguage.h>
+#include <widgets/MyMessageBox.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -442,5 +446,48 @@ TEST_F(SchemeStep, FinishingAModelNoRoughingCoversAsksOnce)
     EXPECT_TRUE(roughing.confirmFinishingCoverage(nullptr));
     EXPECT_TRUE(questions.isEmpty());
 }
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+class CoverageScreens : public SchemeStep, public ::testing::WithParamInterface<QString>
+{
+};
+
+TEST_P(CoverageScreens, TheQuestionIsTranslated)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    const auto previousScene = CNC3DSchemeServices::install(std::make_shared<TwoModelScene>());
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousScene); });
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
+    SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+    auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+    ASSERT_NE(item, nullptr);
+    Pocket3DScheme record = item->schemeInfo();
+    record.nSelectObjCount = 1;
+    record.lstSelectMashID = {"b"};
+    item->setSchemeInfo(record);
+    QString title, text;
+    SectionModals::question() = [&](QWidget *, const QString &t, const QString &x) {
+        title = t;
+        text = x;
+        return true;
+    };
+    EXPECT_TRUE(step.confirmFinishingCoverage(nullptr));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.contains(QStringLiteral("3D Pocket Roughing")), GetParam() == QLatin1String("en"));
+    MyMessageBox box(MyMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        box.grab().save(dir + QStringLiteral("/finishing_coverage_%1.png").arg(GetParam()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CoverageScreens, ::testing::Values("en", "zh_CN"));
 
 } // namespace schemestep_test
