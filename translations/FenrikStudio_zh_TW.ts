@@ -11968,12 +11968,12 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="-216"/>
-        <location line="+218"/>
+        <location line="+219"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
-        <location line="-140"/>
+        <location line="-141"/>
         <location line="+96"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>產生刀路前請先選擇物件。</translation>
@@ -12007,15 +12007,22 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-204"/>
+        <location line="+25"/>
+        <source>%1: Recommended milling opening tool is required.</source>
+        <translation>%1：需要推薦銑削開孔刀具。</translation>
+    </message>
+    <message>
+        <location line="-229"/>
         <location line="+19"/>
         <location line="+6"/>
         <location line="+196"/>
+        <location line="+12"/>
+        <location line="+3"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推薦刀具。</translation>
     </message>
     <message>
-        <location line="-193"/>
+        <location line="-208"/>
         <location line="+129"/>
         <location line="+20"/>
         <location line="+13"/>

@@ -1039,16 +1039,23 @@ QString SchemeStepWidget::holeItemFailure(SchemeItemFrame *item) const
         const Drill3DScheme record = drill->schemeInfo();
         if (!chosen(record))
             return tr("%1: Please select objects.");
-        if (record.cutterID.isEmpty())
+        if (record.cutterID.trimmed().isEmpty())
             return tr("%1: Recommended tool is required.");
     } else if (auto *thread = qobject_cast<Thread3DSchemeItemWgt *>(item)) {
         const Thread3DScheme record = thread->schemeInfo();
         if (!chosen(record))
             return tr("%1: Please select objects.");
-        if (record.cutterID.isEmpty())
+        if (record.cutterID.trimmed().isEmpty())
             return tr("%1: Recommended thread tool is required.");
-        if (record.bEnableDrilling && record.drillID.isEmpty())
-            return tr("%1: Recommended opening tool is required.");
+        if (record.bEnableDrilling && record.drillID.trimmed().isEmpty())
+            return record.bDrillMethod ? tr("%1: Recommended milling opening tool is required.")
+                                       : tr("%1: Recommended opening tool is required.");
+    } else if (auto *pocket = qobject_cast<Pocket3DSchemeItemWgt *>(item)) {
+        if (pocket->schemeInfo().cutterID.trimmed().isEmpty())
+            return tr("%1: Recommended tool is required.");
+    } else if (auto *contour = qobject_cast<Contour3DSchemeItemWgt *>(item)) {
+        if (contour->schemeInfo().cutterID.trimmed().isEmpty())
+            return tr("%1: Recommended tool is required.");
     }
     return QString();
 }

@@ -491,3 +491,38 @@ TEST_P(CoverageScreens, TheQuestionIsTranslated)
 INSTANTIATE_TEST_SUITE_P(Languages, CoverageScreens, ::testing::Values("en", "zh_CN"));
 
 } // namespace schemestep_test
+
+namespace schemestep_test {
+
+TEST_F(SchemeStep, NextOnA3DPageNamesTheMissingTool)
+{
+    auto library = std::make_shared<FakeToolLibrary>();
+    library->tools = {namedTool("{t}", "Thread M3", 5, 2.5)};
+    const auto previousLibrary = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
+    for (const bool milled : {true, false}) {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
+        Thread3DScheme record = item->schemeInfo();
+        record.nSelectObjCount = 1;
+        record.lstSelectMashID = {"b"};
+        record.cutterID = QStringLiteral("{t}");
+        record.bEnableDrilling = true;
+        record.bDrillMethod = milled;
+        item->setSchemeInfo(record);
+        messages.clear();
+        EXPECT_FALSE(step.checkItemsBeforeNext(nullptr));
+        const QString name = item->strItemName.isEmpty() ? QStringLiteral("Toolpath 1") : item->strItemName;
+        EXPECT_EQ(messages, QStringList{"Warning|" + name +
+                                        (milled ? ": Recommended milling opening tool is required."
+                                                : ": Recommended opening tool is required.")});
+    }
+    SchemeStepWidget pockets(config(Scheme3DCNC, 7));
+    auto *pocket = pockets.createItem();
+    messages.clear();
+    EXPECT_FALSE(pockets.checkItemsBeforeNext(nullptr));
+    const QString name = pocket->strItemName.isEmpty() ? QStringLiteral("Toolpath 1") : pocket->strItemName;
+    EXPECT_EQ(messages, QStringList{"Warning|" + name + ": Recommended tool is required."});
+}
+
+} // namespace schemestep_test
