@@ -284,6 +284,22 @@ TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
 
 namespace schemestep_test {
 
+// A new 3D thread item on `step` choosing mesh `id` with the given tools.
+Thread3DSchemeItemWgt *addThreadItem(SchemeStepWidget &step, const char *id, const QString &cutter,
+                                     bool pilot, bool milled = false, const QString &drill = QString())
+{
+    auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
+    Thread3DScheme record = item->schemeInfo();
+    record.nSelectObjCount = 1;
+    record.lstSelectMashID = {id};
+    record.cutterID = cutter;
+    record.bEnableDrilling = pilot;
+    record.bDrillMethod = milled;
+    record.drillID = drill;
+    item->setSchemeInfo(record);
+    return item;
+}
+
 TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
 {
     struct Case
@@ -305,24 +321,8 @@ TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
     const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
     for (const Case &c : cases) {
         SchemeStepWidget step(config(Scheme3DCNC, 12));
-        step.createItem(); // complete first row
-        auto *first = qobject_cast<Thread3DSchemeItemWgt *>(step.itemAt(0));
-        ASSERT_NE(first, nullptr);
-        Thread3DScheme done = first->schemeInfo();
-        done.nSelectObjCount = 1;
-        done.lstSelectMashID = {"a"};
-        done.cutterID = QStringLiteral("{t}");
-        done.bEnableDrilling = false;
-        first->setSchemeInfo(done);
-        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
-        Thread3DScheme record = item->schemeInfo();
-        record.nSelectObjCount = 1;
-        record.lstSelectMashID = {"b"};
-        record.cutterID = QString::fromLatin1(c.cutter);
-        record.bEnableDrilling = c.pilot;
-        record.bDrillMethod = c.milled;
-        record.drillID = QString::fromLatin1(c.drill);
-        item->setSchemeInfo(record);
+        ASSERT_NE(addThreadItem(step, "a", QStringLiteral("{t}"), false), nullptr); // complete
+        addThreadItem(step, "b", QString::fromLatin1(c.cutter), c.pilot, c.milled, QString::fromLatin1(c.drill));
         step.selectItem(0);
         QString message = QStringLiteral("untouched");
         EXPECT_EQ(step.checkItemInputs(&message), c.message == nullptr) << c.cutter << c.drill;
@@ -334,14 +334,7 @@ TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
     // A drilled pilot hole without its drill.
     {
         SchemeStepWidget step(config(Scheme3DCNC, 12));
-        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
-        Thread3DScheme record = item->schemeInfo();
-        record.nSelectObjCount = 1;
-        record.lstSelectMashID = {"b"};
-        record.cutterID = QStringLiteral("{t}");
-        record.bEnableDrilling = true;
-        record.bDrillMethod = false;
-        item->setSchemeInfo(record);
+        addThreadItem(step, "b", QStringLiteral("{t}"), true);
         QString message;
         EXPECT_FALSE(step.checkItemInputs(&message));
         EXPECT_EQ(message, QStringLiteral("Please select a drilling tool before generating the thread toolpath."));
@@ -502,14 +495,7 @@ TEST_F(SchemeStep, NextOnA3DPageNamesTheMissingTool)
     const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
     for (const bool milled : {true, false}) {
         SchemeStepWidget step(config(Scheme3DCNC, 12));
-        auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
-        Thread3DScheme record = item->schemeInfo();
-        record.nSelectObjCount = 1;
-        record.lstSelectMashID = {"b"};
-        record.cutterID = QStringLiteral("{t}");
-        record.bEnableDrilling = true;
-        record.bDrillMethod = milled;
-        item->setSchemeInfo(record);
+        Thread3DSchemeItemWgt *item = addThreadItem(step, "b", QStringLiteral("{t}"), true, milled);
         messages.clear();
         EXPECT_FALSE(step.checkItemsBeforeNext(nullptr));
         const QString name = item->strItemName.isEmpty() ? QStringLiteral("Toolpath 1") : item->strItemName;
