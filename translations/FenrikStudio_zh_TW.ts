@@ -11650,7 +11650,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+61"/>
+        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+63"/>
         <source>Create Pockets</source>
         <translation>建立挖槽</translation>
     </message>
@@ -11955,24 +11955,25 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+277"/>
-        <location line="+68"/>
+        <location line="+182"/>
+        <location line="+20"/>
         <location line="+23"/>
         <source>Toolpath %1</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="-81"/>
+        <location line="-215"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
         <location line="+8"/>
-        <location line="+67"/>
+        <location line="+201"/>
         <location line="+6"/>
         <source>%1: Please select objects.</source>
         <translation>%1：請選擇物件。</translation>
     </message>
     <message>
-        <location line="-110"/>
+        <location line="-244"/>
         <location line="+11"/>
         <location line="+9"/>
         <location line="+11"/>
@@ -11986,43 +11987,70 @@ Upload and verify?</source>
     </message>
     <message>
         <location line="+20"/>
-        <location line="+90"/>
+        <location line="+224"/>
         <source>%1: Recommended thread tool is required.</source>
         <translation>%1：需要推薦螺紋刀具。</translation>
     </message>
     <message>
-        <location line="-87"/>
-        <location line="+89"/>
+        <location line="-221"/>
+        <location line="+224"/>
         <source>%1: Recommended opening tool is required.</source>
         <translation>%1：需要推薦開孔刀具。</translation>
     </message>
     <message>
-        <location line="-49"/>
+        <location line="-146"/>
+        <location line="+96"/>
         <source>Please select OBJECTS before generating the toolpath.</source>
         <translation>產生刀路前請先選擇物件。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-94"/>
+        <location line="+96"/>
         <source>Please select a TOOL before generating the toolpath.</source>
         <translation>產生刀路前請先選擇刀具。</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="-93"/>
+        <source>Please select a milling opening tool before generating the thread toolpath.</source>
+        <translation>產生螺紋刀路前請先選擇銑削開孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Please select a drilling tool before generating the thread toolpath.</source>
+        <translation>產生螺紋刀路前請先選擇鑽孔刀具。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>[%1] contains finishing surfaces from a model that is not included in 3D Pocket Roughing.
+Continuing may machine stock that has not been roughed. Continue to the next step?</source>
+        <translation>[%1] 包含的精加工面所屬模型未包含在三維挖槽粗加工中。
+繼續可能會加工尚未粗加工的餘料。是否繼續下一步？</translation>
+    </message>
+    <message>
+        <location line="+51"/>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="+25"/>
+        <source>%1: Recommended milling opening tool is required.</source>
+        <translation>%1：需要推薦銑削開孔刀具。</translation>
+    </message>
+    <message>
+        <location line="-234"/>
         <location line="+19"/>
         <location line="+6"/>
-        <location line="+43"/>
+        <location line="+177"/>
         <location line="+24"/>
+        <location line="+12"/>
+        <location line="+3"/>
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推薦刀具。</translation>
     </message>
     <message>
-        <location line="-64"/>
-        <location line="+15"/>
+        <location line="-213"/>
+        <location line="+129"/>
+        <location line="+20"/>
         <location line="+13"/>
         <location line="+11"/>
         <location line="+8"/>
@@ -12033,7 +12061,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+28"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+29"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12047,6 +12075,28 @@ Upload and verify?</source>
         <location line="+0"/>
         <source>Generate Path</source>
         <translation>產生刀路</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to generate the toolpath. Please check the required inputs.</source>
+        <translation>無法產生刀路，請檢查必填輸入。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>At least one tool is required before proceeding.
+Please calculate tools on the current scheme page first.</source>
+        <translation>繼續之前至少需要一把刀具。
+請先在目前方案頁面計算刀具。</translation>
     </message>
 </context>
 <context>

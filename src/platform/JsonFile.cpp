@@ -14,9 +14,27 @@ bool loadJsonFile(const QString &path, QJsonObject &obj)
         qCWarning(lcPlatformFiles) << "文件打开失败:" << file.errorString();
         return false;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject())
-        obj = doc.object();
+    // The size is checked on what is read, not on what the file claimed before.
+    const QByteArray data = file.size() > kMaxJsonFileBytes ? QByteArray() : file.read(kMaxJsonFileBytes + 1);
+    if (data.size() > kMaxJsonFileBytes || (data.isEmpty() && file.size() > 0)) {
+        qCWarning(lcPlatformFiles) << "JSON file too large:" << path << file.size();
+        return false;
+    }
+    QString error;
+    if (!parseJsonObject(data, obj, &error)) {
+        qCWarning(lcPlatformFiles) << "JSON file not loaded:" << path << error;
+        return false;
+    }
+    return true;
+}
+
+bool saveJsonFile(const QJsonObject &obj, const QString &path)
+{
+    QString error;
+    if (!writeFileWhole(path, QJsonDocument(obj).toJson(QJsonDocument::Indented), &error, kOwnerOnly)) {
+        qCWarning(lcPlatformFiles) << "JSON file not saved:" << path << error;
+        return false;
+    }
     return true;
 }
 

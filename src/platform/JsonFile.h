@@ -3,9 +3,17 @@
 #include <QJsonObject>
 #include <QString>
 
-// Reads a JSON file leniently: false only when the file cannot be opened; an
-// object document is stored in `obj`, anything else leaves `obj` unchanged.
+// Largest JSON file loadJsonFile reads into memory.
+inline constexpr qint64 kMaxJsonFileBytes = qint64(256) << 20;
+
+// Reads a UTF-8 JSON file into `obj`. False, `obj` unchanged, when the file cannot be
+// opened, is larger than kMaxJsonFileBytes, does not parse or is not an object: a corrupt
+// file never passes for a loaded one.
 bool loadJsonFile(const QString &path, QJsonObject &obj);
+
+// Writes `obj` as indented JSON readable by its owner only, through writeFileWhole: false,
+// with the previous file kept, when the write fails.
+bool saveJsonFile(const QJsonObject &obj, const QString &path);
 
 // Strict parse of a whole document: true only for valid JSON whose top level
 // is an object. `error` gets the parser's text on failure.

@@ -63,6 +63,14 @@ public:
     // Objects, depth order and tools of every item; the first failure is shown
     // in a warning box naming the item, and false returned.
     bool checkItemsBeforeNext(QWidget *parent);
+    // 3D CNC pages: objects and tools of every item of the page's class. The first failing
+    // item becomes the active one and its message goes to `message` (when given); no box.
+    bool checkItemInputs(QString *message = nullptr);
+    // 3D relief pages: every item has at least one tool with an id.
+    bool allItemsHaveTools() const;
+    // 3D pocket finishing page: asks before going on when an item finishes surfaces of a
+    // model no roughing pocket of the project covers; false when the user says No.
+    bool confirmFinishingCoverage(QWidget *parent = nullptr);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

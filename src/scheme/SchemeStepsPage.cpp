@@ -4,6 +4,7 @@
 #include "SchemeStepWidget.h"
 
 #include <project/ProjectManager.h>
+#include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QHBoxLayout>
@@ -140,6 +141,24 @@ void SchemeStepsPage::goNext()
     SchemeStepWidget *shown = currentStep();
     if (shown && !shown->checkItemsBeforeNext(this))
         return;
+    if (shown && shown->schemeKind() == Scheme3DCNC) {
+        QString message;
+        if (!shown->checkItemInputs(&message)) {
+            SectionModals::warn(this, tr("Tip"),
+                                message.isEmpty()
+                                    ? tr("Unable to generate the toolpath. Please check the required inputs.")
+                                    : message);
+            return;
+        }
+        if (!shown->confirmFinishingCoverage(this))
+            return;
+    }
+    if (shown && shown->schemeKind() == Scheme3DRelief && !shown->allItemsHaveTools()) {
+        SectionModals::warn(this, tr("Warning"),
+                            tr("At least one tool is required before proceeding.\nPlease calculate tools "
+                               "on the current scheme page first."));
+        return;
+    }
     // A 3D milling step is written at once: the drilling step leaves out the holes the
     // thread step before it took.
     if (shown && shown->schemeKind() == Scheme3DCNC)

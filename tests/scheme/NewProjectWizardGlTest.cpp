@@ -669,6 +669,22 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
         if (i == 1)
             item->findChild<QPushButton *>("btn_RecommendTool")->click();
         ASSERT_EQ(item->appliedTools().size(), 1) << i;
+        if (i == 0) {
+            // An item without a tool keeps the page.
+            const BaseScheme kept = item->schemeInfo();
+            BaseScheme bare = kept;
+            bare.lstTools = {noTool()};
+            item->setSchemeInfo(bare);
+            QStringList boxes;
+            SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                           const QString &text) { boxes << title + "|" + text; };
+            next->click();
+            SectionModals::message() = nullptr;
+            EXPECT_EQ(boxes, QStringList{"Warning|At least one tool is required before proceeding.\n"
+                                         "Please calculate tools on the current scheme page first."});
+            EXPECT_EQ(steps->currentStep(), step);
+            item->setSchemeInfo(kept);
+        }
         next->click();
     }
     ASSERT_EQ(steps->currentStep()->stepType(), 8);

@@ -4,13 +4,21 @@
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/Pocket2DSchemeItemWgt.h>
 #include <scheme/SchemeStepWidget.h>
+#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/BasePathItemWgt.h>
+#include <scheme/CNC3DSchemeServices.h>
+#include <scheme/Pocket3DSchemeItemWgt.h>
 
 #include <operations/PathControlHeaderWgt.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <support/QtPrinters.h>
+#include <support/ScreenLanguage.h>
+#include <widgets/MyMessageBox.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -270,6 +278,237 @@ TEST_F(SchemeStep, EnteringTheSchemeRefreshesTheItemsTools)
     step.prepareItems();
     EXPECT_EQ(counting->asked, before + 2);
     SchemeToolAdvisor::install(restore);
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+// A new 3D thread item on `step` choosing mesh `id` with the given tools.
+Thread3DSchemeItemWgt *addThreadItem(SchemeStepWidget &step, const char *id, const QString &cutter,
+                                     bool pilot, bool milled = false, const QString &drill = QString())
+{
+    auto *item = qobject_cast<Thread3DSchemeItemWgt *>(step.createItem());
+    Thread3DScheme record = item->schemeInfo();
+    record.nSelectObjCount = 1;
+    record.lstSelectMashID = {id};
+    record.cutterID = cutter;
+    record.bEnableDrilling = pilot;
+    record.bDrillMethod = milled;
+    record.drillID = drill;
+    item->setSchemeInfo(record);
+    return item;
+}
+
+TEST_F(SchemeStep, ThreeDInputsNameTheFirstMissingChoiceAndActivateItsItem)
+{
+    struct Case
+    {
+        const char *cutter;
+        bool pilot, milled;
+        const char *drill;
+        const char *message; // null: the inputs pass
+    };
+    const std::vector<Case> cases = {
+        {"", false, false, "", "Please select a TOOL before generating the toolpath."},
+        {"  ", false, false, "", "Please select a TOOL before generating the toolpath."},
+        {"{t}", false, false, "", nullptr},
+        {"{t}", true, true, " ", "Please select a milling opening tool before generating the thread toolpath."},
+    };
+    auto library = std::make_shared<FakeToolLibrary>();
+    library->tools = {namedTool("{t}", "Thread M3", 5, 2.5)};
+    const auto previousLibrary = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
+    for (const Case &c : cases) {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        ASSERT_NE(addThreadItem(step, "a", QStringLiteral("{t}"), false), nullptr); // complete
+        addThreadItem(step, "b", QString::fromLatin1(c.cutter), c.pilot, c.milled, QString::fromLatin1(c.drill));
+        step.selectItem(0);
+        QString message = QStringLiteral("untouched");
+        EXPECT_EQ(step.checkItemInputs(&message), c.message == nullptr) << c.cutter << c.drill;
+        EXPECT_EQ(message, c.message ? QString::fromLatin1(c.message) : QStringLiteral("untouched"));
+        EXPECT_EQ(step.itemAt(1)->property("active").toBool(), c.message != nullptr)
+            << "the failing item becomes the active one";
+        EXPECT_TRUE(messages.isEmpty()) << "the caller shows the message";
+    }
+    // A drilled pilot hole without its drill.
+    {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        addThreadItem(step, "b", QStringLiteral("{t}"), true);
+        QString message;
+        EXPECT_FALSE(step.checkItemInputs(&message));
+        EXPECT_EQ(message, QStringLiteral("Please select a drilling tool before generating the thread toolpath."));
+    }
+    // No objects comes first; other kinds pass.
+    SchemeStepConfig bare = config(Scheme3DCNC, 12);
+    bare.presetObjectIds.clear();
+    bare.presetCount = 0;
+    SchemeStepWidget empty(bare);
+    empty.createItem();
+    QString message;
+    EXPECT_FALSE(empty.checkItemInputs(&message));
+    EXPECT_EQ(message, QStringLiteral("Please select OBJECTS before generating the toolpath."));
+    EXPECT_FALSE(empty.checkItemInputs(nullptr));
+    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    pockets2d.createItem();
+    EXPECT_TRUE(pockets2d.checkItemInputs(&message));
+}
+
+TEST_F(SchemeStep, ReliefPagesNeedAToolOnEveryItem)
+{
+    SchemeStepWidget step(config(Scheme3DRelief, 6));
+    EXPECT_TRUE(step.allItemsHaveTools()) << "an empty page passes";
+    auto *item = qobject_cast<BasePathItemWgt *>(step.createItem());
+    ASSERT_NE(item, nullptr);
+    BaseScheme record = item->schemeInfo();
+    record.lstTools = {noTool()}; // a row without a chosen tool
+    item->setSchemeInfo(record);
+    EXPECT_FALSE(step.allItemsHaveTools());
+    record.lstTools = {noTool(), namedTool("{b1}", "Ball 1", 0, 1.0)};
+    item->setSchemeInfo(record);
+    EXPECT_TRUE(step.allItemsHaveTools());
+    SchemeStepWidget pockets2d(config(Scheme2DCNC, 0));
+    pockets2d.createItem();
+    EXPECT_TRUE(pockets2d.allItemsHaveTools()) << "other kinds are not examined";
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+// Meshes "a" on model M1, "b" and "c" on M2; "x" names no mesh.
+class TwoModelScene : public FakeToolLibrary
+{
+public:
+    bool bodyIdsOfMeshes(const std::vector<std::string> &ids, std::vector<std::string> &bodies) override
+    {
+        bodies.clear();
+        for (const std::string &id : ids) {
+            const std::string body = id == "a" ? "M1" : (id == "b" || id == "c") ? "M2" : "";
+            if (!body.empty() && std::find(bodies.begin(), bodies.end(), body) == bodies.end())
+                bodies.push_back(body);
+        }
+        return !bodies.empty();
+    }
+};
+
+TEST_F(SchemeStep, FinishingAModelNoRoughingCoversAsksOnce)
+{
+    const auto previousScene = CNC3DSchemeServices::install(std::make_shared<TwoModelScene>());
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousScene); });
+    struct Case
+    {
+        std::vector<std::string> roughed;
+        bool answer;
+        bool passes;
+        int asked;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "c"}, false, true, 0}, // both models roughed: silent
+        {{"a"}, true, true, 1},       // M2 not roughed, the user goes on
+        {{"a"}, false, false, 1},     // ... or stays; the item becomes the active one
+        {{"x"}, false, false, 1},     // an id of no mesh covers nothing
+    };
+    for (const Case &c : cases) {
+        Pocket3DScheme rough;
+        rough.lstSelectMashID = c.roughed;
+        rough.nSelectObjCount = int(c.roughed.size());
+        fixture.project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+        SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+        for (int k = 0; k < 2; ++k) {
+            auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+            ASSERT_NE(item, nullptr);
+            Pocket3DScheme record = item->schemeInfo();
+            record.nSelectObjCount = 1;
+            record.lstSelectMashID = {"a"};
+            record.stepmesh_face_selection_map = {{"a", {1}}, {"b", {2, 3}}, {"x", {}}};
+            item->setSchemeInfo(record);
+        }
+        step.selectItem(1);
+        questions.clear();
+        answer = c.answer;
+        EXPECT_EQ(step.confirmFinishingCoverage(nullptr), c.passes) << c.roughed.front();
+        EXPECT_EQ(questions.size(), c.asked) << "Yes skips the later items, No stops at the first";
+        EXPECT_EQ(step.itemAt(0)->property("active").toBool(), !c.passes);
+    }
+    // Only the finishing page asks.
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
+    SchemeStepWidget roughing(config(Scheme3DCNC, 7, false));
+    roughing.createItem();
+    questions.clear();
+    EXPECT_TRUE(roughing.confirmFinishingCoverage(nullptr));
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+class CoverageScreens : public SchemeStep, public ::testing::WithParamInterface<QString>
+{
+};
+
+TEST_P(CoverageScreens, TheQuestionIsTranslated)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    const auto previousScene = CNC3DSchemeServices::install(std::make_shared<TwoModelScene>());
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousScene); });
+    fixture.project().cnc3DScheme.lstRoughPocket3DScheme.clear();
+    SchemeStepWidget step(config(Scheme3DCNC, 7, true));
+    auto *item = qobject_cast<Pocket3DSchemeItemWgt *>(step.createItem());
+    ASSERT_NE(item, nullptr);
+    Pocket3DScheme record = item->schemeInfo();
+    record.nSelectObjCount = 1;
+    record.lstSelectMashID = {"b"};
+    item->setSchemeInfo(record);
+    QString title, text;
+    SectionModals::question() = [&](QWidget *, const QString &t, const QString &x) {
+        title = t;
+        text = x;
+        return true;
+    };
+    EXPECT_TRUE(step.confirmFinishingCoverage(nullptr));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.contains(QStringLiteral("3D Pocket Roughing")), GetParam() == QLatin1String("en"));
+    MyMessageBox box(MyMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        box.grab().save(dir + QStringLiteral("/finishing_coverage_%1.png").arg(GetParam()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CoverageScreens, ::testing::Values("en", "zh_CN"));
+
+} // namespace schemestep_test
+
+namespace schemestep_test {
+
+TEST_F(SchemeStep, NextOnA3DPageNamesTheMissingTool)
+{
+    auto library = std::make_shared<FakeToolLibrary>();
+    library->tools = {namedTool("{t}", "Thread M3", 5, 2.5)};
+    const auto previousLibrary = CNC3DSchemeServices::install(library);
+    const auto restore = qScopeGuard([&] { CNC3DSchemeServices::install(previousLibrary); });
+    for (const bool milled : {true, false}) {
+        SchemeStepWidget step(config(Scheme3DCNC, 12));
+        Thread3DSchemeItemWgt *item = addThreadItem(step, "b", QStringLiteral("{t}"), true, milled);
+        messages.clear();
+        EXPECT_FALSE(step.checkItemsBeforeNext(nullptr));
+        const QString name = item->strItemName.isEmpty() ? QStringLiteral("Toolpath 1") : item->strItemName;
+        EXPECT_EQ(messages, QStringList{"Warning|" + name +
+                                        (milled ? ": Recommended milling opening tool is required."
+                                                : ": Recommended opening tool is required.")});
+    }
+    SchemeStepWidget pockets(config(Scheme3DCNC, 7));
+    auto *pocket = pockets.createItem();
+    messages.clear();
+    EXPECT_FALSE(pockets.checkItemsBeforeNext(nullptr));
+    const QString name = pocket->strItemName.isEmpty() ? QStringLiteral("Toolpath 1") : pocket->strItemName;
+    EXPECT_EQ(messages, QStringList{"Warning|" + name + ": Recommended tool is required."});
 }
 
 } // namespace schemestep_test

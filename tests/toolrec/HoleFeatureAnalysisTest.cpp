@@ -165,6 +165,19 @@ TEST(HoleFeatureAnalysis, InstalledSamplePartsMatchOpenCascade)
             EXPECT_TRUE(matched) << path << " hole " << h.holeGroup << " " << h.diameter;
             ++checked;
         }
+        // Whatever small holes the part has, the tool picked for them fits every one.
+        const HoleFeatureAnalysis a = HoleFeatureAnalysis::build(found);
+        const SmallHoleDiameterRecommendation r = HoleFeatureAnalysis::recommendSmallHoleDiameter(a);
+        if (a.smallHoles.empty() || !r.ok)
+            continue;
+        QList<Tool> ladder;
+        for (int tenth = 3; tenth <= 40; ++tenth)
+            ladder << makeTool(QStringLiteral("f%1").arg(tenth), 1, tenth / 10.0, 3.175, 0);
+        Tool chosen;
+        if (!HoleFeatureAnalysis::chooseSmallHoleTool(ladder, r.recommendedDiameter, chosen))
+            continue;
+        for (const HoleFeature &h : a.smallHoles)
+            EXPECT_LE(ToolFilter::cuttingDiameter(chosen), h.sizeDiameter) << path;
     }
     if (checked == 0)
         GTEST_SKIP() << "no installed sample part with holes (package occt-misc)";
