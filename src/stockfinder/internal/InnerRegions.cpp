@@ -512,7 +512,9 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         found.resize(size_t(kMaxFeatures));
 
     const cv::Mat a = warpPlane(model, 0, plane, canvas, views.gray[0], cv::INTER_LINEAR);
+    int featureId = 0;
     for (const Found &f : found) {
+        ++featureId;
         cv::Mat region = cv::Mat::zeros(canvas.size, CV_8UC1);
         cv::drawContours(region, std::vector<std::vector<cv::Point>>{f.contour}, 0, cv::Scalar(255), cv::FILLED);
         // The most common height in the region: the floor or top most of it shows.
@@ -548,7 +550,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             core = surface;
         const Paired q = fineHeight(model, views, canvas, plane, a, core, mode);
         if (q.correlation < o.min_texture_correlation) {
-            workpiece.feature_problems.push_back(kNoPairedHeight);
+            workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
             continue;
         }
         // Texture noise can vote a patch of the top to another height; the top's own plane
@@ -561,11 +563,11 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         const bool atBoundary = q.height_mm <= o.min_height_mm + 0.1 || q.height_mm >= o.max_height_mm - 0.1;
         const FeatureVerdict verdict = classifyFeature(d, thresholdMm, 0.0, q.uncertainty_mm, atBoundary);
         if (verdict == FeatureVerdict::Ambiguous) {
-            workpiece.feature_problems.push_back(kAmbiguous);
+            workpiece.feature_problems.push_back({featureId, kAmbiguous});
             continue;
         }
         if (verdict == FeatureVerdict::TooUncertain) {
-            workpiece.feature_problems.push_back(kTooUncertain);
+            workpiece.feature_problems.push_back({featureId, kTooUncertain});
             continue;
         }
         if (verdict == FeatureVerdict::Flat)
@@ -573,6 +575,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         FeatureRegion feature;
         feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
         feature.height_mm = q.height_mm;
+        feature.feature_id = featureId;
         feature.parent_height_mm = top;
         // A groove's opening lies on the top; a boss's own top face is where view 0 sees it
         // on its plane.
@@ -583,7 +586,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             std::vector<std::vector<cv::Point>> faces;
             cv::findContours(surface.clone(), faces, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
             if (faces.empty()) {
-                workpiece.feature_problems.push_back(kNoPairedHeight);
+                workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
                 continue;
             }
             outlinePx = *std::max_element(faces.begin(), faces.end(), [](const auto &x, const auto &y) {
@@ -595,7 +598,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         for (const cv::Point &p : outlinePx)
             rough2.push_back(project(toPlane, cv::Point2d(p)));
         if (!refineOutline(model, views, feature.top_z_mm, rough2, rough, feature)) {
-            workpiece.feature_problems.push_back("Measured geometry is not a supported rectangle or circle");
+            workpiece.feature_problems.push_back({featureId, "Measured geometry is not a supported rectangle or circle"});
             continue;
         }
         workpiece.features.push_back(std::move(feature));
