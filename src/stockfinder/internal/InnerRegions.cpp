@@ -1,5 +1,6 @@
 #include "InnerRegions.h"
 
+#include "Ellipse.h"
 #include "Error.h"
 #include "Geometry.h"
 
@@ -22,6 +23,7 @@ constexpr double kFaceMarginMm = 1.5;
 constexpr double kMinFeatureAreaMm2 = 12.0;
 constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
+constexpr int kSnapHalfRangePx = 12;
 constexpr double kPairingInsetMm = 2.0;
 constexpr double kOutlineMarginMm = 8.0;
 constexpr double kMinDecorrelationOnTop = 2.0;
@@ -290,6 +292,15 @@ bool refineOutline(const Model &model, const Views &views, double heightMm, cons
         const double area = std::abs(cv::contourArea(px));
         cv::Point2d centre(c);
         double radius = std::sqrt(area / M_PI);
+        // A rough outline snapped onto view 0's colour edges is a closer start for the rim search.
+        const std::vector<cv::Point2f> snapped =
+            refineEllipse(warpPlane(model, 0, z, canvas, views.color[0], cv::INTER_LINEAR),
+                          std::vector<cv::Point2f>(px.begin(), px.end()), cv::Mat(), kSnapHalfRangePx, false);
+        if (!snapped.empty()) {
+            const cv::RotatedRect e = cv::fitEllipse(snapped);
+            centre = cv::Point2d(e.center);
+            radius = 0.25 * (double(e.size.width) + double(e.size.height));
+        }
         for (int pass = 0; pass < 3; ++pass) {
             const std::vector<cv::Point2d> edges = rimPoints(gray, valid, centre, radius, range);
             cv::Point2d fc;
