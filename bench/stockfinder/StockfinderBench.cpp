@@ -10,6 +10,7 @@
 
 #include <stockfinder/Geometry.h>
 #include <stockfinder/Scene.h>
+#include <stockfinder/internal/Ellipse.h>
 
 #include <benchmark/benchmark.h>
 
@@ -176,6 +177,48 @@ void BM_OpenCvWarpPerspective(benchmark::State &state)
     state.counters["max_diff_grey"] = maxDiff;
 }
 BENCHMARK(BM_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond);
+
+// A round pocket on a noisy 400 x 400 canvas from a seed 4 px off: the edge snap beside a
+// direct fit to Canny points; centre_err_px is the distance from the true centre.
+cv::Mat roundPocketCanvas()
+{
+    cv::Mat canvas(400, 400, CV_8UC3, cv::Scalar(150, 160, 170));
+    cv::Mat noise(canvas.size(), CV_8UC3);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(20));
+    canvas += noise;
+    cv::circle(canvas, {200, 200}, 60, cv::Scalar(40, 60, 120), cv::FILLED, cv::LINE_AA);
+    return canvas;
+}
+
+void BM_SnapRoundOutline(benchmark::State &state)
+{
+    const cv::Mat canvas = roundPocketCanvas();
+    const auto seed = fenrik::sf::detail::ellipsePolygon(cv::RotatedRect({204.f, 197.f}, {128.f, 124.f}, 0.f));
+    std::vector<cv::Point2f> out;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(out = fenrik::sf::detail::refineEllipse(canvas, seed, cv::Mat(), 12, true));
+    const cv::RotatedRect e = out.empty() ? cv::RotatedRect() : cv::fitEllipse(out);
+    state.counters["centre_err_px"] = cv::norm(cv::Point2f(e.center) - cv::Point2f(200, 200));
+}
+BENCHMARK(BM_SnapRoundOutline)->Unit(benchmark::kMillisecond);
+
+void BM_FitEllipseDirectToCanny(benchmark::State &state)
+{
+    const cv::Mat canvas = roundPocketCanvas();
+    cv::RotatedRect e;
+    for (auto _ : state) {
+        cv::Mat gray, edges;
+        cv::cvtColor(canvas, gray, cv::COLOR_BGR2GRAY);
+        cv::GaussianBlur(gray, gray, {5, 5}, 1.0);
+        cv::Canny(gray, edges, 35, 90);
+        std::vector<cv::Point> points;
+        cv::findNonZero(edges, points);
+        e = cv::fitEllipseDirect(points);
+        benchmark::DoNotOptimize(e);
+    }
+    state.counters["centre_err_px"] = cv::norm(cv::Point2f(e.center) - cv::Point2f(200, 200));
+}
+BENCHMARK(BM_FitEllipseDirectToCanny)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Whole detections on rendered scenes: outlines and heights against the truth the scene
 // was drawn from, whatever OpenCV's worker count.
+#include "SceneRequests.h"
 #include "SyntheticScene.h"
 
 #include <stockfinder/Scene.h>
@@ -24,79 +25,15 @@ using fenrik::sf::SceneResult;
 using fenrik::sf::test::InnerFeature;
 using fenrik::sf::test::SceneObject;
 using fenrik::sf::test::SceneSetup;
+using fenrik::sf::test::box;
+using fenrik::sf::test::cylinder;
+using fenrik::sf::test::pocketed;
+using fenrik::sf::test::rectFeature;
+using fenrik::sf::test::requestFor;
+using fenrik::sf::test::roundFeature;
+using fenrik::sf::test::with;
 
 constexpr double kWorktableMachineZ = -98.0;
-
-SceneRequest requestFor(const SceneSetup &setup, const fenrik::sf::test::RenderedScene &scene)
-{
-    SceneRequest r;
-    r.camera_json = scene.camera_json;
-    r.calibration_json = scene.calibration_json;
-    for (int v = 0; v < 2; ++v) {
-        r.captures[size_t(v)].image = scene.images[size_t(v)];
-        r.captures[size_t(v)].machine_y_mm = setup.capture_y_mm[size_t(v)];
-    }
-    return r;
-}
-
-SceneObject box(cv::Point2d c, double l, double w, double angle, double h)
-{
-    SceneObject o;
-    o.center_mm = c;
-    o.length_mm = l;
-    o.width_mm = w;
-    o.angle_deg = angle;
-    o.height_mm = h;
-    return o;
-}
-
-SceneObject pocketed(SceneObject o, double l, double w, double depth)
-{
-    o.pocket_length_mm = l;
-    o.pocket_width_mm = w;
-    o.pocket_depth_mm = depth;
-    return o;
-}
-
-SceneObject with(SceneObject o, std::vector<InnerFeature> features)
-{
-    o.features = std::move(features);
-    return o;
-}
-
-InnerFeature rectFeature(InnerFeature::Kind kind, cv::Point2d offset, double l, double w, double depth)
-{
-    InnerFeature f;
-    f.kind = kind;
-    f.offset_mm = offset;
-    f.length_mm = l;
-    f.width_mm = w;
-    f.depth_mm = depth;
-    return f;
-}
-
-InnerFeature roundFeature(InnerFeature::Kind kind, cv::Point2d offset, double r, double depth, bool through = false)
-{
-    InnerFeature f;
-    f.kind = kind;
-    f.round = true;
-    f.offset_mm = offset;
-    f.radius_mm = r;
-    f.depth_mm = depth;
-    f.through = through;
-    return f;
-}
-
-SceneObject cylinder(cv::Point2d c, double r, double h)
-{
-    SceneObject o;
-    o.kind = SceneObject::Kind::Cylinder;
-    o.center_mm = c;
-    o.radius_mm = r;
-    o.height_mm = h;
-    o.colour = cv::Scalar(200, 170, 90);
-    return o;
-}
 
 struct DetectionCase {
     const char *name;

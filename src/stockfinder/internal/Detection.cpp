@@ -497,7 +497,9 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     const auto [fixtureMask, fixtures] = findFixtures(out.previews[0], valid[0], o);
     out.fixtures = fixtures;
     const RegionMeasurer measurer(model, views);
+    int workpieceId = 0;
     for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask)) {
+        ++workpieceId;
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)
             centre += p;
@@ -505,22 +507,25 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         double h = 0.0, best = -1.0;
         bool atBoundary = false;
         if (!measurer.height(candidate, h, best, atBoundary) || best < o.min_texture_correlation) {
-            out.unverified.push_back({centre, "No reliable paired height for this region"});
+            out.unverified.push_back({centre, "No reliable paired height for this region", workpieceId,
+                                      candidate.outline_mm});
             continue;
         }
         MeasuredRegion region;
         region.height_mm = h;
         region.correlation = best;
         region.at_search_boundary = atBoundary;
+        region.workpiece_id = workpieceId;
         if (!measurer.outline(candidate, h, region)) {
-            out.unverified.push_back({centre, "No shared visible region on measurement plane"});
+            out.unverified.push_back({centre, "No shared visible region on measurement plane", workpieceId,
+                                      candidate.outline_mm});
             continue;
         }
         if (!region.at_search_boundary) {
             try {
                 findInnerRegions(model, views, featureDifferenceMm, region);
             } catch (const Error &e) {
-                region.feature_problems.push_back(e.what());
+                region.feature_problems.push_back({0, e.what()});
             }
         }
         out.regions.push_back(region);

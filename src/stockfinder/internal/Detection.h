@@ -30,6 +30,13 @@ struct FeatureRegion : RegionOutline {
     double height_mm = 0.0; // its own paired height
     double parent_height_mm = 0.0;
     double top_z_mm = 0.0; // the plane of the outline and points
+    int feature_id = 0;    // 1-based position among the workpiece's inner regions
+};
+
+// An inner region found but left unverified; feature_id 0 when the whole search failed.
+struct InnerProblem {
+    int feature_id = 0;
+    std::string message;
 };
 
 // One top face measured on the plane where both views agree; world mm on the
@@ -39,13 +46,16 @@ struct MeasuredRegion : RegionOutline {
     double correlation = 0.0;
     bool at_search_boundary = false;
     std::vector<FeatureRegion> features;
-    std::vector<std::string> feature_problems; // inner regions left unverified, why
-    int unsupported_count = 0;                 // inner regions neither rectangle nor circle
+    std::vector<InnerProblem> feature_problems; // inner regions left unverified, why
+    int unsupported_count = 0;                  // inner regions neither rectangle nor circle
+    int workpiece_id = 0;                       // 1-based position among the candidates
 };
 
 struct UnverifiedRegion {
     cv::Point2d center_mm;
     std::string message;
+    int workpiece_id = 0;
+    std::vector<cv::Point2d> outline_mm; // table plane
 };
 
 struct SceneDetection {

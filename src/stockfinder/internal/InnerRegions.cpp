@@ -1,5 +1,6 @@
 #include "InnerRegions.h"
 
+#include "Ellipse.h"
 #include "Error.h"
 #include "Geometry.h"
 
@@ -22,6 +23,7 @@ constexpr double kFaceMarginMm = 1.5;
 constexpr double kMinFeatureAreaMm2 = 12.0;
 constexpr double kMaxFeatureRiseMm = 30.0;
 constexpr double kEdgeSearchMm = 2.0;
+constexpr int kSnapHalfRangePx = 12;
 constexpr double kPairingInsetMm = 2.0;
 constexpr double kOutlineMarginMm = 8.0;
 constexpr double kMinDecorrelationOnTop = 2.0;
@@ -290,6 +292,15 @@ bool refineOutline(const Model &model, const Views &views, double heightMm, cons
         const double area = std::abs(cv::contourArea(px));
         cv::Point2d centre(c);
         double radius = std::sqrt(area / M_PI);
+        // A rough outline snapped onto view 0's colour edges is a closer start for the rim search.
+        const std::vector<cv::Point2f> snapped =
+            refineEllipse(warpPlane(model, 0, z, canvas, views.color[0], cv::INTER_LINEAR),
+                          std::vector<cv::Point2f>(px.begin(), px.end()), cv::Mat(), kSnapHalfRangePx, false);
+        if (!snapped.empty()) {
+            const cv::RotatedRect e = cv::fitEllipse(snapped);
+            centre = cv::Point2d(e.center);
+            radius = 0.25 * (double(e.size.width) + double(e.size.height));
+        }
         for (int pass = 0; pass < 3; ++pass) {
             const std::vector<cv::Point2d> edges = rimPoints(gray, valid, centre, radius, range);
             cv::Point2d fc;
@@ -512,7 +523,9 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         found.resize(size_t(kMaxFeatures));
 
     const cv::Mat a = warpPlane(model, 0, plane, canvas, views.gray[0], cv::INTER_LINEAR);
+    int featureId = 0;
     for (const Found &f : found) {
+        ++featureId;
         cv::Mat region = cv::Mat::zeros(canvas.size, CV_8UC1);
         cv::drawContours(region, std::vector<std::vector<cv::Point>>{f.contour}, 0, cv::Scalar(255), cv::FILLED);
         // The most common height in the region: the floor or top most of it shows.
@@ -548,7 +561,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             core = surface;
         const Paired q = fineHeight(model, views, canvas, plane, a, core, mode);
         if (q.correlation < o.min_texture_correlation) {
-            workpiece.feature_problems.push_back(kNoPairedHeight);
+            workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
             continue;
         }
         // Texture noise can vote a patch of the top to another height; the top's own plane
@@ -561,11 +574,11 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         const bool atBoundary = q.height_mm <= o.min_height_mm + 0.1 || q.height_mm >= o.max_height_mm - 0.1;
         const FeatureVerdict verdict = classifyFeature(d, thresholdMm, 0.0, q.uncertainty_mm, atBoundary);
         if (verdict == FeatureVerdict::Ambiguous) {
-            workpiece.feature_problems.push_back(kAmbiguous);
+            workpiece.feature_problems.push_back({featureId, kAmbiguous});
             continue;
         }
         if (verdict == FeatureVerdict::TooUncertain) {
-            workpiece.feature_problems.push_back(kTooUncertain);
+            workpiece.feature_problems.push_back({featureId, kTooUncertain});
             continue;
         }
         if (verdict == FeatureVerdict::Flat)
@@ -573,6 +586,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         FeatureRegion feature;
         feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
         feature.height_mm = q.height_mm;
+        feature.feature_id = featureId;
         feature.parent_height_mm = top;
         // A groove's opening lies on the top; a boss's own top face is where view 0 sees it
         // on its plane.
@@ -583,7 +597,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             std::vector<std::vector<cv::Point>> faces;
             cv::findContours(surface.clone(), faces, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
             if (faces.empty()) {
-                workpiece.feature_problems.push_back(kNoPairedHeight);
+                workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
                 continue;
             }
             outlinePx = *std::max_element(faces.begin(), faces.end(), [](const auto &x, const auto &y) {
@@ -595,7 +609,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         for (const cv::Point &p : outlinePx)
             rough2.push_back(project(toPlane, cv::Point2d(p)));
         if (!refineOutline(model, views, feature.top_z_mm, rough2, rough, feature)) {
-            workpiece.feature_problems.push_back("Measured geometry is not a supported rectangle or circle");
+            workpiece.feature_problems.push_back({featureId, "Measured geometry is not a supported rectangle or circle"});
             continue;
         }
         workpiece.features.push_back(std::move(feature));

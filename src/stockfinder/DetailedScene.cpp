@@ -1,0 +1,297 @@
+#include "DetailedScene.h"
+
+#include "CalibrationFiles.h"
+#include "Detector.h"
+#include "Error.h"
+#include "Geometry.h"
+#include "SourceProfile.h"
+#include "internal/Detection.h"
+#include "internal/Ellipse.h"
+#include "internal/InnerRegions.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fenrik::sf {
+
+namespace {
+
+constexpr double kCaptureMatchMm = 0.01;
+constexpr char kBoundaryMessage[] = "Workpiece height touches search boundary; feature type is unconfirmed";
+
+std::string base64(const std::vector<uchar> &bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = unsigned(bytes[i]) << 16 | unsigned(bytes[i + 1]) << 8 | bytes[i + 2];
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += alphabet[v >> 6 & 63];
+        out += alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = unsigned(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= unsigned(bytes[i + 1]) << 8;
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? alphabet[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// The views of the request in calibration order, matched by capture Y.
+std::array<cv::Mat, 2> viewImages(const SceneRequest &request, const detail::CalibrationProfile &profile)
+{
+    std::array<int, 2> capture{-1, -1};
+    for (size_t p = 0; p < 2; ++p) {
+        for (int c = 0; c < 2; ++c) {
+            const double y = request.captures[size_t(c)].machine_y_mm;
+            if (!std::isfinite(y) || std::abs(y - profile.capture_y_mm[p]) > kCaptureMatchMm)
+                continue;
+            if (capture[p] >= 0)
+                throw Error(ErrorCode::InvalidInput, "Duplicate capture Y labels");
+            capture[p] = c;
+        }
+        if (capture[p] < 0 || (p == 1 && capture[1] == capture[0]))
+            throw Error(ErrorCode::InvalidInput, "Image capture Y does not match the calibration manifest");
+    }
+    std::array<cv::Mat, 2> views;
+    for (size_t v = 0; v < 2; ++v) {
+        const cv::Mat &image = request.captures[size_t(capture[v])].image;
+        if (image.type() != CV_8UC3 || image.size() != profile.image_size)
+            throw Error(ErrorCode::InvalidInput, "Expected unscaled BGR8 image at calibration resolution");
+        views[v] = image;
+    }
+    return views;
+}
+
+// Undistorted-image pixels of view v to its preview (the table-plane canvas).
+cv::Matx33d imageToDisplay(const detail::Model &model, int view)
+{
+    const Options &o = model.options;
+    const double s = o.detection_pixels_per_mm;
+    const cv::Matx33d toCanvas(s, 0.0, -(o.search_board_mm.x - o.roi_margin_mm) * s, 0.0, s,
+                               -(o.search_board_mm.y - o.roi_margin_mm) * s, 0.0, 0.0, 1.0);
+    return toCanvas * detail::planeToImage(model, view, detail::signedZ(model, 0.0)).inv();
+}
+
+ProcessedImage processedImage(const cv::Mat &preview, double machineY, const cv::Matx33d &toDisplay)
+{
+    ProcessedImage out;
+    std::vector<uchar> png;
+    if (preview.empty() || !cv::imencode(".png", preview, png))
+        throw Error(ErrorCode::MeasurementFailed, "Cannot encode processed PNG");
+    out.base64 = base64(png);
+    out.width_px = preview.cols;
+    out.height_px = preview.rows;
+    out.machine_y_mm = machineY;
+    out.image_to_display = toDisplay;
+    return out;
+}
+
+std::string pointLabel(size_t index, size_t count)
+{
+    return count == 1 ? std::string(label::kCenter) : "P" + std::to_string(index + 1);
+}
+
+// Corners in view-0 preview pixels by angle about their mean, from the smallest x + y:
+// P1 upper left, then clockwise on screen.
+std::vector<size_t> screenOrder(const std::vector<cv::Point2f> &px)
+{
+    cv::Point2d c(0, 0);
+    for (const auto &p : px)
+        c += cv::Point2d(p);
+    c *= 1.0 / double(px.size());
+    std::vector<size_t> order(px.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::atan2(px[a].y - c.y, px[a].x - c.x) < std::atan2(px[b].y - c.y, px[b].x - c.x);
+    });
+    size_t first = 0;
+    for (size_t i = 1; i < order.size(); ++i)
+        if (px[order[i]].x + px[order[i]].y < px[order[first]].x + px[order[first]].y)
+            first = i;
+    std::rotate(order.begin(), order.begin() + long(first), order.end());
+    return order;
+}
+
+// A measured outline (world mm on the plane at zMm) with its points in both previews and,
+// where the calibration allows, on the machine.
+RegionResult measuredRegion(const detail::Model &model, const detail::RegionOutline &outline, double heightMm,
+                            double zMm, int workpieceId, int featureId)
+{
+    const Calibration &cal = model.calibration;
+    RegionResult r;
+    r.workpiece_id = workpieceId;
+    r.feature_id = featureId;
+    r.shape = outline.shape;
+    r.measured_height_mm = heightMm;
+    r.top_z_mm = zMm;
+    r.relaxed_correlation = model.options.min_texture_correlation < 0.5;
+    r.demo_only = cal.demo_only;
+    std::vector<cv::Point2d> plane;
+    std::vector<cv::Point2d> outlineMm;
+    if (outline.shape == Shape::Circle) {
+        r.diameter_mm = outline.diameter_mm;
+        r.length_mm = r.width_mm = outline.diameter_mm;
+        plane.push_back(outline.center_mm);
+        const cv::RotatedRect circle(cv::Point2f(outline.center_mm), cv::Size2f(float(outline.diameter_mm),
+                                                                                 float(outline.diameter_mm)), 0.f);
+        for (const cv::Point2f &p : detail::ellipsePolygon(circle))
+            outlineMm.emplace_back(p);
+    } else {
+        r.length_mm = std::max(outline.length_mm, outline.width_mm);
+        r.width_mm = std::min(outline.length_mm, outline.width_mm);
+        std::vector<cv::Point2f> px;
+        for (const auto &c : outline.corners_mm)
+            px.emplace_back(detail::previewPixel(model, 0, c, zMm));
+        for (size_t i : screenOrder(px))
+            plane.push_back(outline.corners_mm[i]);
+        outlineMm = plane;
+    }
+    for (size_t i = 0; i < plane.size(); ++i) {
+        ResultPoint p;
+        p.label = pointLabel(i, plane.size());
+        for (int v = 0; v < 2; ++v)
+            p.pixel[size_t(v)] = detail::previewPixel(model, v, plane[i], zMm);
+        if (cal.machine_xy)
+            p.machine_xy_mm = detail::project(*cal.machine_xy, plane[i]);
+        if (cal.worktable_machine_z_mm)
+            p.machine_z_mm = zMm + *cal.worktable_machine_z_mm;
+        r.points.push_back(std::move(p));
+    }
+    for (int v = 0; v < 2; ++v)
+        for (const auto &p : outlineMm)
+            r.outlines[size_t(v)].emplace_back(detail::previewPixel(model, v, p, zMm));
+    return r;
+}
+
+// What view 0 shows of a region that failed: its outline, rough shape and points.
+RegionResult unverifiedRegion(const detail::Model &model, const std::vector<cv::Point2d> &tableOutlineMm,
+                              int workpieceId, int featureId, const std::string &message)
+{
+    RegionResult r;
+    r.workpiece_id = workpieceId;
+    r.feature_id = featureId;
+    r.message = message;
+    r.relaxed_correlation = model.options.min_texture_correlation < 0.5;
+    std::vector<cv::Point> contour;
+    for (const auto &p : tableOutlineMm) {
+        const cv::Point2d px = detail::previewPixel(model, 0, p, 0.0);
+        r.outlines[0].emplace_back(px);
+        contour.emplace_back(int(std::lround(px.x)), int(std::lround(px.y)));
+    }
+    if (contour.size() < 3)
+        return r;
+    r.shape = detail::classifyInternalShape(contour);
+    const cv::RotatedRect box = cv::minAreaRect(r.outlines[0]);
+    std::vector<cv::Point2f> points;
+    if (r.shape == Shape::Circle) {
+        points.push_back(box.center);
+    } else if (r.shape == Shape::Rectangle) {
+        cv::Point2f corners[4];
+        box.points(corners);
+        std::vector<cv::Point2f> px(corners, corners + 4);
+        for (size_t i : screenOrder(px))
+            points.push_back(px[i]);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        ResultPoint p;
+        p.label = pointLabel(i, points.size());
+        p.pixel[0] = cv::Point2d(points[i]);
+        r.points.push_back(std::move(p));
+    }
+    return r;
+}
+
+void fillRegions(const detail::Model &model, const detail::SceneDetection &scene, DetailedSceneResult &out)
+{
+    for (const detail::UnverifiedRegion &u : scene.unverified)
+        out.unverified.push_back(unverifiedRegion(model, u.outline_mm, u.workpiece_id, 0, u.message));
+    for (const detail::MeasuredRegion &m : scene.regions) {
+        RegionResult w = measuredRegion(model, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
+        w.label = label::kWorkpieceTop;
+        w.at_search_boundary = m.at_search_boundary;
+        out.unsupported_count += m.unsupported_count;
+        if (m.at_search_boundary) {
+            w.message = kBoundaryMessage;
+            out.unverified.push_back(std::move(w));
+            continue;
+        }
+        out.workpieces.push_back(w);
+        for (const detail::InnerProblem &p : m.feature_problems) {
+            RegionResult u;
+            u.workpiece_id = m.workpiece_id;
+            u.feature_id = p.feature_id;
+            u.message = p.message;
+            u.relaxed_correlation = w.relaxed_correlation;
+            out.unverified.push_back(std::move(u));
+        }
+        for (const detail::FeatureRegion &f : m.features) {
+            const bool groove = f.kind == detail::FeatureRegion::Kind::Groove;
+            RegionResult r = measuredRegion(model, f, f.height_mm, f.top_z_mm, m.workpiece_id, f.feature_id);
+            r.parent_height_mm = f.parent_height_mm;
+            r.height_difference_mm = f.height_mm - f.parent_height_mm;
+            r.label = groove ? label::kParentTopRim : label::kFeatureTop;
+            (groove ? out.grooves : out.protrusions).push_back(std::move(r));
+        }
+        if (m.features.empty() && m.feature_problems.empty() && m.unsupported_count == 0)
+            out.flat_regions.push_back(std::move(w));
+    }
+}
+
+} // namespace
+
+DetailedSceneResult detectDetailedScene(const SceneRequest &request)
+{
+    DetailedSceneResult result;
+    try {
+        const bool manifest =
+            request.camera_file.empty() && request.camera_json.empty() && request.calibration_json.empty();
+        const detail::CalibrationProfile profile =
+            manifest ? detail::readManifestProfile(request.calibration_file) : detail::readSourceProfile(request);
+        if (!std::isfinite(request.min_feature_height_difference_mm) || !(request.min_feature_height_difference_mm > 0.0))
+            throw Error(ErrorCode::InvalidInput, "Invalid feature height difference threshold");
+        const std::array<cv::Mat, 2> raw = viewImages(request, profile);
+        Options options = request.options;
+        options.corner_mode = CornerMode::Outer;
+        const Detector detector(profile, options);
+        const detail::Model &model = *detector.model;
+        std::array<cv::Mat, 2> undistorted;
+        for (size_t v = 0; v < 2; ++v)
+            cv::undistort(raw[v], undistorted[v], cv::Mat(model.calibration.camera_matrix),
+                          model.calibration.dist_coeffs, cv::Mat(model.calibration.new_camera_matrix));
+        const detail::SceneDetection scene =
+            detail::detectScene(model, undistorted, request.min_feature_height_difference_mm);
+        for (int v = 0; v < 2; ++v)
+            result.images[size_t(v)] = processedImage(scene.previews[size_t(v)], profile.capture_y_mm[size_t(v)],
+                                                      imageToDisplay(model, v));
+        // The fixtures were found on view 0's preview, so their polygons are preview pixels already.
+        for (const FixtureRegion &f : scene.fixtures)
+            result.fixtures[0].push_back({f.name, f.score, f.polygon});
+        fillRegions(model, scene, result);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        result.status = 3;
+        result.message = *e.what() ? e.what() : "Detection failed";
+        return result;
+    }
+    if (!result.unverified.empty())
+        result.status = 2;
+    else
+        result.status = result.grooves.empty() && result.protrusions.empty() && result.flat_regions.empty() ? 1 : 0;
+    return result;
+}
+
+} // namespace fenrik::sf

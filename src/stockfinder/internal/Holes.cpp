@@ -1,0 +1,131 @@
+#include "Holes.h"
+
+#include "InnerRegions.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr int kMinParentSidePx = 15;
+constexpr int kMinBlobValues = 100;
+constexpr int kMinBlobRange = 25;
+constexpr double kMinHoleAreaPx = 100.0;
+constexpr double kMaxHoleShareOfParent = 0.85;
+constexpr int kMinHoleSidePx = 8;
+constexpr double kMaxBoxOverlap = 0.75;
+
+void close3(cv::Mat &m)
+{
+    cv::morphologyEx(m, m, cv::MORPH_CLOSE, cv::Mat::ones(3, 3, CV_8U), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                     cv::morphologyDefaultBorderValue());
+}
+
+double boxIoU(const cv::Rect &a, const cv::Rect &b)
+{
+    const double inter = double((a & b).area());
+    return inter / std::max(double(a.area()) + double(b.area()) - inter, 1.0);
+}
+
+} // namespace
+
+std::vector<Hole> findHoles(const cv::Mat &canvas, const std::vector<HoleParent> &regions, const cv::Mat &allowed)
+{
+    std::vector<Hole> found;
+    if (canvas.empty() || canvas.type() != CV_8UC3 || allowed.size() != canvas.size() || allowed.type() != CV_8UC1)
+        return found;
+    cv::Mat gray;
+    cv::cvtColor(canvas, gray, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(gray, gray, cv::Size(5, 5), 1.0, 0.0, cv::BORDER_DEFAULT);
+    const cv::Rect whole(0, 0, canvas.cols, canvas.rows);
+
+    for (const HoleParent &o : regions) {
+        if (o.contour.size() < 3 || o.mask.size() != canvas.size() || o.mask.type() != CV_8UC1)
+            continue;
+        const cv::Rect r = cv::boundingRect(o.contour) & whole;
+        if (std::min(r.width, r.height) < kMinParentSidePx)
+            continue;
+        const cv::Mat crop = gray(r);
+        const cv::Mat allowedHere = allowed(r);
+
+        std::vector<std::vector<cv::Point>> seeds;
+        cv::Mat edges;
+        cv::Canny(crop, edges, 35, 90, 3, false);
+        close3(edges);
+        edges.setTo(0, allowedHere == 0);
+        std::vector<std::vector<cv::Point>> contours;
+        std::vector<cv::Vec4i> hierarchy;
+        cv::findContours(edges, contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_SIMPLE);
+        for (size_t i = 0; i < contours.size(); ++i)
+            if (hierarchy[i][2] >= 0)
+                seeds.push_back(contours[i]);
+
+        const cv::Mat region = o.mask(r) & allowedHere;
+        std::vector<uchar> values;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (region.at<uchar>(y, x))
+                    values.push_back(crop.at<uchar>(y, x));
+        if (int(values.size()) >= kMinBlobValues) {
+            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+            if (int(*hi) - int(*lo) >= kMinBlobRange) {
+                cv::Mat row(1, int(values.size()), CV_8UC1, values.data()), ignored;
+                const double t = cv::threshold(row, ignored, 0, 255, cv::THRESH_OTSU);
+                cv::Mat dark = (crop < t) & region;
+                close3(dark);
+                cv::Mat core;
+                cv::erode(region, core, cv::Mat::ones(5, 5, CV_8U), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                          cv::Scalar(0));
+                std::vector<std::vector<cv::Point>> blobs;
+                cv::findContours(dark, blobs, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+                for (auto &b : blobs)
+                    if (std::all_of(b.begin(), b.end(), [&](const cv::Point &p) { return core.at<uchar>(p) != 0; }))
+                        seeds.push_back(std::move(b));
+            }
+        }
+
+        const double parentArea = std::abs(cv::contourArea(o.contour));
+        for (std::vector<cv::Point> &c : seeds) {
+            for (cv::Point &p : c)
+                p += r.tl();
+            const double A = std::abs(cv::contourArea(c));
+            if (A < kMinHoleAreaPx || A > kMaxHoleShareOfParent * parentArea)
+                continue;
+            const Shape shape = classifyInternalShape(c);
+            if (shape == Shape::Freeform)
+                continue;
+            const cv::Rect b = cv::boundingRect(c);
+            if (std::min(b.width, b.height) < kMinHoleSidePx)
+                continue;
+            if (!std::all_of(c.begin(), c.end(), [&](const cv::Point &p) {
+                    return cv::pointPolygonTest(o.contour, cv::Point2f(p), false) >= 0;
+                }))
+                continue;
+            if (std::any_of(found.begin(), found.end(), [&](const Hole &q) {
+                    return boxIoU(b, cv::boundingRect(q.contour)) > kMaxBoxOverlap;
+                }))
+                continue;
+            Hole hole;
+            hole.contour = std::move(c);
+            hole.shape = shape;
+            found.push_back(std::move(hole));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Hole &a, const Hole &b) {
+        return std::abs(cv::contourArea(a.contour)) > std::abs(cv::contourArea(b.contour));
+    });
+    if (found.size() > size_t(kMaxHoles))
+        found.resize(size_t(kMaxHoles));
+    // Masks only for the holes kept: each is canvas sized.
+    for (Hole &hole : found) {
+        hole.mask = cv::Mat::zeros(canvas.size(), CV_8UC1);
+        cv::fillPoly(hole.mask, std::vector<std::vector<cv::Point>>{hole.contour}, cv::Scalar(255), cv::LINE_8, 0);
+    }
+    return found;
+}
+
+} // namespace fenrik::sf::detail

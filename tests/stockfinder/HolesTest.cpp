@@ -1,0 +1,109 @@
+// Pockets and bores inside candidate regions: what the hole finder keeps and drops.
+#include <stockfinder/internal/Holes.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+using fenrik::sf::Shape;
+using fenrik::sf::detail::findHoles;
+using fenrik::sf::detail::HoleParent;
+
+const cv::Scalar kBed(60, 60, 60);
+const cv::Scalar kPlate(190, 200, 205);
+const cv::Scalar kDark(50, 45, 40);
+
+// A light plate on a dark bed, as a candidate region with its mask.
+HoleParent plate(cv::Mat &canvas, const cv::Rect &r)
+{
+    cv::rectangle(canvas, r, kPlate, cv::FILLED);
+    HoleParent p;
+    p.contour = {r.tl(), {r.x + r.width - 1, r.y}, r.br() - cv::Point(1, 1), {r.x, r.y + r.height - 1}};
+    p.mask = cv::Mat::zeros(canvas.size(), CV_8UC1);
+    cv::rectangle(p.mask, r, cv::Scalar(255), cv::FILLED);
+    return p;
+}
+
+cv::Point centreOf(const std::vector<cv::Point> &c)
+{
+    const cv::Rect b = cv::boundingRect(c);
+    return {b.x + b.width / 2, b.y + b.height / 2};
+}
+
+TEST(FindHoles, FindsAPocketAndABoreOnceEachLargestFirstWithTheirMasks)
+{
+    cv::Mat canvas(200, 260, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 220, 160});
+    cv::rectangle(canvas, cv::Rect(50, 60, 60, 30), kDark, cv::FILLED);
+    cv::circle(canvas, {180, 110}, 16, kDark, cv::FILLED);
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p, p}, allowed);
+    ASSERT_EQ(holes.size(), 2u);
+    EXPECT_EQ(holes[0].shape, Shape::Rectangle);
+    EXPECT_LE(cv::norm(centreOf(holes[0].contour) - cv::Point(80, 75)), 2.0);
+    EXPECT_NEAR(cv::countNonZero(holes[0].mask), 60 * 30, 200);
+    EXPECT_EQ(holes[1].shape, Shape::Circle);
+    EXPECT_LE(cv::norm(centreOf(holes[1].contour) - cv::Point(180, 110)), 2.0);
+    EXPECT_NEAR(cv::countNonZero(holes[1].mask), CV_PI * 16 * 16, 120);
+}
+
+TEST(FindHoles, NothingWhereFixturesCoverThePlate)
+{
+    cv::Mat canvas(200, 260, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 220, 160});
+    cv::circle(canvas, {120, 100}, 16, kDark, cv::FILLED);
+    EXPECT_TRUE(findHoles(canvas, {p}, cv::Mat::zeros(canvas.size(), CV_8UC1)).empty());
+}
+
+struct ParentSizeCase {
+    const char *name;
+    int height;
+    bool searched;
+};
+
+std::ostream &operator<<(std::ostream &out, const ParentSizeCase &c)
+{
+    return out << c.name;
+}
+
+class HoleParentSize : public ::testing::TestWithParam<ParentSizeCase> {};
+
+// The parent's box must be 15 px on its short side; the 13 x 10 px hole fits either way.
+TEST_P(HoleParentSize, DecidesWhetherItIsSearched)
+{
+    cv::Mat canvas(60, 120, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {10, 20, 100, GetParam().height});
+    cv::rectangle(canvas, cv::Rect(40, 22, 13, 10), kDark, cv::FILLED);
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    EXPECT_EQ(!findHoles(canvas, {p}, allowed).empty(), GetParam().searched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, HoleParentSize,
+                         ::testing::Values(ParentSizeCase{"FourteenPixels", 14, false},
+                                           ParentSizeCase{"FifteenPixels", 15, true}),
+                         [](const ::testing::TestParamInfo<ParentSizeCase> &p) { return std::string(p.param.name); });
+
+TEST(FindHoles, KeepsOnlyTheLargestSixtyFour)
+{
+    cv::Mat canvas(220, 300, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {4, 4, 292, 212});
+    int small = 0;
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 10; ++col) {
+            const int side = (row * 10 + col) % 11 == 0 && small < 6 ? 12 : 15;
+            small += side == 12;
+            cv::rectangle(canvas, cv::Rect(14 + col * 28, 14 + row * 29, side, side), kDark, cv::FILLED);
+        }
+    ASSERT_EQ(small, 6);
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    ASSERT_EQ(holes.size(), 64u);
+    for (const auto &h : holes)
+        EXPECT_GE(cv::boundingRect(h.contour).width, 14);
+}
+
+} // namespace
