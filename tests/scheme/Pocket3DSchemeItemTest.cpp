@@ -678,7 +678,8 @@ TEST_F(Pocket3DItem, TheStepStopsOnAMainToolTheLibraryDoesNotHold)
         {"finishing faces, tool gone", true, {}, {{"a", {3}}}, "{gone}", true},
         {"roughing, library tool", false, {"a"}, {}, "{m6}", false},
         {"finishing faces, library tool", true, {}, {{"a", {3}}}, "{m6}", false},
-        {"nothing chosen", false, {}, {}, "", false},
+        // A 3D item is held to its tool whatever it has chosen.
+        {"nothing chosen", false, {}, {}, "", true},
     };
     for (const Row &row : rows) {
         SchemeStepWidget step(SchemeStepConfig{Scheme3DCNC, 7, row.finishing, {}, 0});
