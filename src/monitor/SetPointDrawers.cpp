@@ -95,11 +95,14 @@ QHBoxLayout *scaleRow(QWidget *parent, int min, int max, QPushButton **lessen, Q
     return layout;
 }
 
-// The slider value after a step, or -1 when the step would leave the range.
-int steppedValue(const QSlider *slider, int delta)
+// Moves the slider by one step; false, leaving it, when the step would leave the range.
+bool stepSlider(QSlider *slider, int delta)
 {
     const int value = slider->value() + delta;
-    return value >= slider->minimum() && value <= slider->maximum() ? value : -1;
+    if (value < slider->minimum() || value > slider->maximum())
+        return false;
+    slider->setValue(value);
+    return true;
 }
 
 } // namespace
@@ -201,11 +204,8 @@ void SetControlPatametWdg::onSliderReleased()
 
 void SetControlPatametWdg::step(int delta)
 {
-    const int value = steppedValue(ui->horizontalSlider_ScaleRate, delta);
-    if (value < 0)
-        return;
-    ui->horizontalSlider_ScaleRate->setValue(value);
-    onSliderReleased();
+    if (stepSlider(ui->horizontalSlider_ScaleRate, delta))
+        onSliderReleased();
 }
 
 void SetControlPatametWdg::on_pushButton_Add_clicked()
@@ -221,8 +221,7 @@ void SetControlPatametWdg::on_pushButton_Lessen_clicked()
 void SetControlPatametWdg::on_btnBrdrReset_clicked()
 {
     ui->horizontalSlider_ScaleRate->setValue(kScaleReset);
-    emit sigSendControlSpeedValue(kScaleReset);
-    scaleHold.start(clock(), kScaleHoldMs);
+    onSliderReleased();
 }
 
 void SetControlPatametWdg::sltUpdateFeedState(FeedState feedState)
@@ -389,11 +388,8 @@ void SetControlPatemetPrincipalAxisWdg::onSliderReleased()
 
 void SetControlPatemetPrincipalAxisWdg::step(int delta)
 {
-    const int value = steppedValue(ui->horizontalSlider_ScaleRate, delta);
-    if (value < 0)
-        return;
-    ui->horizontalSlider_ScaleRate->setValue(value);
-    onSliderReleased();
+    if (stepSlider(ui->horizontalSlider_ScaleRate, delta))
+        onSliderReleased();
 }
 
 void SetControlPatemetPrincipalAxisWdg::on_pushButton_Add_clicked()
@@ -409,8 +405,7 @@ void SetControlPatemetPrincipalAxisWdg::on_pushButton_Lessen_clicked()
 void SetControlPatemetPrincipalAxisWdg::on_btnBrdrReset_clicked()
 {
     ui->horizontalSlider_ScaleRate->setValue(kScaleReset);
-    emit sigSendSpindleScale(kScaleReset);
-    scaleHold.start(clock(), kScaleHoldMs);
+    onSliderReleased();
 }
 
 void SetControlPatemetPrincipalAxisWdg::on_chkSwitch_vacuum_clicked(bool checked)
@@ -557,11 +552,8 @@ void SetControlPatemetLaserWdg::onSliderReleased()
 
 void SetControlPatemetLaserWdg::step(int delta)
 {
-    const int value = steppedValue(ui->horizontalSlider_ScaleRate, delta);
-    if (value < 0)
-        return;
-    ui->horizontalSlider_ScaleRate->setValue(value);
-    emit sigSendLaserScale(value);
+    if (stepSlider(ui->horizontalSlider_ScaleRate, delta))
+        emit sigSendLaserScale(ui->horizontalSlider_ScaleRate->value());
 }
 
 void SetControlPatemetLaserWdg::on_pushButton_Add_clicked()
