@@ -8314,7 +8314,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+139"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+154"/>
         <source>Top Side Alignment</source>
         <translation>顶面对齐</translation>
     </message>
@@ -8367,6 +8367,170 @@ attached to the tool</source>
         <location line="+3"/>
         <source>Select a Top reference object.</source>
         <translation>请选择顶面参考对象。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBLayerMappingPanel</name>
+    <message>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+22"/>
+        <source>Unknown side</source>
+        <translation>未知面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Both sides (mechanical)</source>
+        <translation>双面（机械层）</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unknown type</source>
+        <translation>未知类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copper</source>
+        <translation>铜层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Solder mask</source>
+        <translation>阻焊层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Silkscreen</source>
+        <translation>丝印层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill</source>
+        <translation>钻孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Solder paste</source>
+        <translation>锡膏层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Board outline</source>
+        <translation>板框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <location line="+185"/>
+        <source>Layer Mapping</source>
+        <translation>图层映射</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Check the board side and the layer type of every imported file.</source>
+        <translation>请检查每个导入文件的板面和图层类型。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>This file could not be read.</source>
+        <translation>无法读取此文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This file holds no board data.</source>
+        <translation>此文件不包含电路板数据。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Choose the side and the layer type of this file.</source>
+        <translation>请选择此文件的板面和图层类型。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBStrategyWidget</name>
+    <message>
+        <location line="+90"/>
+        <source>Drilling</source>
+        <translation>钻孔</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Side Machining</source>
+        <translation>底面加工</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Top Side Machining</source>
+        <translation>顶面加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose the drill files to machine.</source>
+        <translation>请选择要加工的钻孔文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose the layers of this side to machine.</source>
+        <translation>请选择此面要加工的图层。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No layer of this page can be machined.</source>
+        <translation>此页没有可加工的图层。</translation>
+    </message>
+</context>
+<context>
+    <name>PCBWorkflowController</name>
+    <message>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+22"/>
+        <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
+        <translation>PCB 场景不可用，无法放置已映射的图层。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>PCB layer %1 does not have a valid execution side.</source>
+        <translation>PCB 图层 %1 没有有效的加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The scene objects for PCB layer %1 could not be resolved.</source>
+        <translation>无法找到 PCB 图层 %1 的场景对象。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A PCB scene object is mapped to both Top and Bottom.</source>
+        <translation>一个 PCB 场景对象同时映射到了顶面和底面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The Top or Bottom machining coordinate could not be created.</source>
+        <translation>无法创建顶面或底面加工坐标系。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The Top or Bottom machining coordinate is missing from the scene.</source>
+        <translation>场景中缺少顶面或底面加工坐标系。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+26"/>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The PCB layers could not be placed on their mapped sides.</source>
+        <translation>无法将 PCB 图层放置到其映射的板面上。</translation>
     </message>
 </context>
 <context>
@@ -9342,6 +9506,24 @@ attached to the tool</source>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
         <source>Further import messages were omitted.</source>
         <translation>其余导入消息已省略。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbPageButtons</name>
+    <message>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-206"/>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generate Path</source>
+        <translation>生成刀路</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Next</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>
@@ -11632,12 +11814,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+32"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+33"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+76"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12230,7 +12412,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatametWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+186"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12253,7 +12435,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetLaserWdg</name>
     <message>
-        <location line="+331"/>
+        <location line="+323"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12281,7 +12463,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisTLOWdg</name>
     <message>
-        <location line="+389"/>
+        <location line="+386"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12359,7 +12541,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisWdg</name>
     <message>
-        <location line="-718"/>
+        <location line="-711"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12445,7 +12627,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetPointWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+373"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>

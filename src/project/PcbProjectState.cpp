@@ -99,6 +99,19 @@ QList<Graphics *> PcbSource::referencesForSide(const ProjectData &project, int s
     return primaryReferences(project);
 }
 
+bool PcbSource::isReadyForMachining() const
+{
+    const PcbLayerType t = layerType;
+    return parserState.status == PcbParserStatus::Ready && !parserState.usesRelativeCoordinates &&
+           parserState.unsupportedConstructs.isEmpty() &&
+           mappingState != QLatin1String("NeedsReview") &&
+           mappingState != QLatin1String("Conflict") && executionSide != PcbSide::Unassigned &&
+           sourceSide != PcbSourceSide::Unknown &&
+           (t == PcbLayerType::Copper || t == PcbLayerType::Soldermask ||
+            t == PcbLayerType::Silkscreen || t == PcbLayerType::Drill ||
+            t == PcbLayerType::Outline);
+}
+
 PcbProjectState::PcbProjectState()
 {
     topFace.side = PcbSide::Top;

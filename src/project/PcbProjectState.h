@@ -203,6 +203,8 @@ struct PcbSource
     QList<Graphics *> primaryReferences(const ProjectData &project) const;
     // For the Bottom side of a shared outline its Bottom copy, else primaryReferences.
     QList<Graphics *> referencesForSide(const ProjectData &project, int side) const;
+    // Read whole, mapped to a known side and a machinable layer type: it may be machined.
+    bool isReadyForMachining() const;
     QJsonObject toJson() const;
     // Machining is switched off unless side, type and parser state allow it.
     void fromJson(const QJsonObject &obj);

@@ -84,6 +84,15 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
     delete of(area);
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
+    if (kind == SchemePCB && project.bCurSchemeWidget) {
+        // A board comes back on its own page.
+        auto *session = new SchemeSession(area);
+        session->m_kind = kind;
+        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+        if (!area->restorePcbSchemePages(page, [page] { page->showForProject(); }) && page)
+            page->showForProject();
+        return session;
+    }
     if (!guided || !project.bCurSchemeWidget)
         return nullptr;
     auto *session = new SchemeSession(area);

@@ -11,6 +11,7 @@
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBWorkflowController.h>
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -66,6 +67,12 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     }
     connect(m_summary, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack, this,
             &SchemeSetUpPage::showForProject);
+    // Next on a board's last page runs the scheme.
+    if (PCBWorkflowController *pcb = area->pcbWorkflowController())
+        connect(pcb, &PCBWorkflowController::sigGenerateRequested, this, [this] {
+            if (SchemeSession *session = SchemeSession::of(m_area))
+                session->generateOperations();
+        });
 }
 
 SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
@@ -82,7 +89,10 @@ SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
 
 void SchemeSetUpPage::showForProject()
 {
-    ProjectManager::instance()->projectData().nSchemePageIndex = 0;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = 0;
+    if (project.emSchemeType == SchemePCB)
+        project.pcbProject.currentWizardPageId = QStringLiteral("setup");
     pageStockWgt->loadProjectInfo();
     pageStockWgt->applyPageLayout();
     pageStockWgt->setSectionsExpanded(true);
@@ -105,8 +115,8 @@ void SchemeSetUpPage::finishSetUp()
         session->recordModelInfo();
         session->addStepsAfterSetUp();
     }
-    // A two-sided board is aligned on its pages first.
-    if (m_area->showPcbAlignmentPages([this] { showForProject(); }))
+    // A board goes on through its own pages.
+    if (m_area->showPcbSchemePages(this, [this] { showForProject(); }))
         return;
     // The scheme's steps come next when the project kind has any.
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area)) {

@@ -400,10 +400,14 @@ public:
     // is false when the tool must stay shut on an alignment page.
     bool pcbMenuPrelude(int id);
     bool pcbMenuToolAllowed(int id, bool topMoveWasRunning);
-    // After the set-up page of a two-sided board project: shows its Top alignment page, then
-    // the Bottom one, then the operations list; back from the Top page runs backToSetUp.
-    // False for any other project, which goes on as before.
-    bool showPcbAlignmentPages(std::function<void()> backToSetUp);
+    // After the set-up page of a board project: shows its layer-mapping page, from where the
+    // board workflow leads through the alignment and strategy pages; back from the mapping
+    // page runs backToSetUp. False for any other project, which goes on as before.
+    bool showPcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp);
+    // A board project opened on its scheme pages: back on the page it was saved on (the
+    // mapping page when that page is gone and the board has files); false when that is the
+    // set-up page, which the caller shows.
+    bool restorePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp);
     // What sltUpdate4DSupport does: the supports made.
     int updateFourAxisSupports();
     // Takes the support entries and their bodies out of the project and the scene.
@@ -741,6 +745,8 @@ private:
     // Set while the board workflow itself opens the move tool.
     bool m_bPcbOpeningMoveTool = false;
     void createPcbWorkflow();
+    PCBWorkflowController *preparePcbSchemePages(QWidget *setUpPage,
+                                                 std::function<void()> backToSetUp);
     QWidget *moveDialog() const;
     // The menu rules for the side panel's page: its index on a board's page, else -1.
     void refreshPcbMenuState();

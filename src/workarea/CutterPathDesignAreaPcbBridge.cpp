@@ -140,34 +140,44 @@ bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
     return true;
 }
 
-bool CutterPathDesignArea::showPcbAlignmentPages(std::function<void()> backToSetUp)
+PCBWorkflowController *CutterPathDesignArea::preparePcbSchemePages(
+    QWidget *setUpPage, std::function<void()> backToSetUp)
 {
     const ProjectData &project = ProjectManager::instance()->projectData();
-    if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB ||
-        project.pcbProject.boardMode != PcbBoardMode::DoubleSided)
-        return false;
+    if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB)
+        return nullptr;
     m_pcbBackToSetUp = std::move(backToSetUp);
-    const QString topName = QStringLiteral("pcbTopAlignmentPage");
-    auto *top = m_sidePanel->findChild<PCBAlignmentWidget *>(topName);
-    if (!top) {
-        top = new PCBAlignmentWidget(1, m_sidePanel);
-        auto *bottom = new PCBAlignmentWidget(2, m_sidePanel);
-        m_sidePanel->addWidget(top);
-        m_sidePanel->addWidget(bottom);
-        connect(top, &PCBAlignmentWidget::sigPreviousRequested, this, [this] {
+    PCBWorkflowController *pcb = m_pPcbController.data();
+    if (pcb->schemePageCount() == 0)
+        connect(pcb, &PCBWorkflowController::sigBackToSetUpRequested, this, [this] {
             if (m_pcbBackToSetUp)
                 m_pcbBackToSetUp();
         });
-        connect(top, &PCBAlignmentWidget::sigNextRequested, this,
-                [this, bottom] { m_sidePanel->setCurrentWidget(bottom); });
-        connect(bottom, &PCBAlignmentWidget::sigPreviousRequested, this,
-                [this, top] { m_sidePanel->setCurrentWidget(top); });
-        connect(bottom, &PCBAlignmentWidget::sigNextRequested, this,
-                [this] { sltBackToPathList(nullptr); });
-        m_pPcbController->registerPage(top);
-        m_pPcbController->registerPage(bottom);
-    }
-    m_sidePanel->setCurrentWidget(top);
+    pcb->buildSchemePages(setUpPage);
+    return pcb;
+}
+
+bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage,
+                                              std::function<void()> backToSetUp)
+{
+    PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
+    if (!pcb)
+        return false;
+    pcb->showSchemePage(pcb->nextPageIndex(0));
+    return true;
+}
+
+bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
+                                                 std::function<void()> backToSetUp)
+{
+    PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
+    if (!pcb)
+        return false;
+    const int index = pcb->restorePage(
+        ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);
+    if (index <= 0)
+        return false;
+    pcb->showSchemePage(index);
     return true;
 }
 

@@ -69,6 +69,21 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     retranslateUi();
 }
 
+QString PCBAlignmentWidget::pageId() const
+{
+    return m_kind == 2 ? QStringLiteral("alignment_bottom") : QStringLiteral("alignment_top");
+}
+
+void PCBAlignmentWidget::setNextEnabled(bool enabled)
+{
+    btnNext->setEnabled(enabled);
+}
+
+bool PCBAlignmentWidget::isNextEnabled() const
+{
+    return btnNext->isEnabled();
+}
+
 void PCBAlignmentWidget::setCenterAlignmentActive(bool active)
 {
     if (!btnCenterAlignBottom)

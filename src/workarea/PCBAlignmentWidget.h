@@ -19,6 +19,10 @@ public:
     explicit PCBAlignmentWidget(int kind, QWidget *parent = nullptr);
 
     int pageKind() const { return m_kind; }
+    QString pageId() const;
+    // Next follows the board workflow's step rules.
+    void setNextEnabled(bool enabled);
+    bool isNextEnabled() const;
     // The page's centre-alignment button, switched without asking again.
     void setCenterAlignmentActive(bool active);
     bool isCenterAlignmentActive() const;

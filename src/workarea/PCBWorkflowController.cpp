@@ -122,6 +122,9 @@ void PCBWorkflowController::setExecutionSide(int side)
 {
     m_side = side == 1 || side == 2 ? side : 0;
     m_alignment->setTopActive(m_side == 1);
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty())
+        showSideObjects(m_side);
 }
 
 bool PCBWorkflowController::handleCenterAlignmentPick(Mesh *mesh)

@@ -11,9 +11,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 class DesignAreaController;
 class PCBAlignmentController;
 class PCBAlignmentWidget;
+class PCBLayerMappingPanel;
+class PCBStrategyWidget;
 class QStackedWidget;
 
 class PCBWorkflowController : public QObject, public PcbWorkflowHooks
@@ -60,7 +65,52 @@ public:
     void startAlignmentMode(int pageMode) override;
     void refreshTopMoveSelection() override;
 
+    // -- the board's scheme pages (PCBWorkflowControllerPages.cpp) --
+    // Scheme page indexes: 0 the set-up page, then the layer mapping, the Top and Bottom
+    // alignment, the Top and Bottom strategy and the drill strategy pages, which are made once
+    // and put on the page stack.
+    void buildSchemePages(QWidget *setUpPage);
+    int schemePageCount() const { return m_schemePages.size(); }
+    QWidget *schemePage(int index) const;
+    // The scheme index of a page, -1 for one that is no scheme page.
+    int schemeIndexOf(const QWidget *page) const;
+    // "setup" for 0 or an index out of range, else the page's own id.
+    QString pageId(int index) const;
+    // The first index with that id, -1 for an empty id or none.
+    int indexOfPage(const QString &id) const;
+    bool hasMachinableSide(int side) const;
+    bool hasDrillSource() const;
+    // The neighbour step from the board document, -1 when there is none.
+    int nextPageIndex(int index) const;
+    int previousPageIndex(int index) const;
+    // The last strategy step that exists: its Next generates.
+    bool isFinalPage(int index) const;
+    bool isDrillStrategyPage(int index) const;
+    // Whether Next may leave the page: on the mapping page every layer mapped, at most one
+    // outline, none unreadable; on the final page a layer chosen to machine.
+    bool canLeavePage(int index) const;
+    // Places the mapped layers on their sides; a failure is shown and gives false.
+    bool checkLayerPlacement(int index);
+    // The Next work of a page; false keeps the page.
+    bool commitPage(int index);
+    // Makes the scheme page current and remembers it in the project.
+    void showSchemePage(int index);
+    // The page with that id, else the mapping page when the board has files, else the set-up
+    // page, stored as the project's page; the index.
+    int restorePage(const QString &pageId);
+    void onSchemePageChanged(int index);
+    void refreshCurrentPage();
+    // Shows again what the workflow hid and clears the highlight.
+    void resetView();
+    // The user's choice on the mapping page, stored in the document.
+    void applySourceMapping(const QString &sourceId, int sourceSide, int layerType);
+    void setSourceMachining(const QString &sourceId, bool enabled);
+    PCBLayerMappingPanel *mappingPanel() const;
+
 signals:
+    // Previous on the first board step, and Next on the final one.
+    void sigBackToSetUpRequested();
+    void sigGenerateRequested();
     void sigViewUpdateRequested();
     void sigDerivedLayersChanged();
     void sigPCBDataChanged();
@@ -78,6 +128,12 @@ private:
     void endTopObjectsMove();
     // The pin-placement buttons of the pages follow the mode.
     void showPinPlacement(bool active);
+    void goNext(int index);
+    void goPrevious(int index);
+    void bindNavigation(QWidget *page);
+    // The Next state of every board page from the document.
+    void refreshNavigation();
+    void showSideObjects(int side);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
@@ -87,4 +143,7 @@ private:
     QStringList m_importProblems;
     QStringList m_importedFiles;
     QStringList m_importSkipped;
+    QList<QPointer<QWidget>> m_schemePages;
+    // Meshes the workflow hid, to be shown again.
+    std::vector<std::string> m_hiddenMeshes;
 };

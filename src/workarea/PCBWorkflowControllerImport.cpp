@@ -52,20 +52,6 @@ PcbSide executionSideFor(PcbSourceSide side)
     }
 }
 
-bool readyForMachining(const PcbSource &s)
-{
-    const PcbLayerType t = s.layerType;
-    return s.parserState.status == PcbParserStatus::Ready &&
-           !s.parserState.usesRelativeCoordinates &&
-           s.parserState.unsupportedConstructs.isEmpty() &&
-           s.mappingState != QLatin1String("NeedsReview") &&
-           s.mappingState != QLatin1String("Conflict") && s.executionSide != PcbSide::Unassigned &&
-           s.sourceSide != PcbSourceSide::Unknown &&
-           (t == PcbLayerType::Copper || t == PcbLayerType::Soldermask ||
-            t == PcbLayerType::Silkscreen || t == PcbLayerType::Drill ||
-            t == PcbLayerType::Outline);
-}
-
 // One closed outline (or drill hit) of a shape as a line mesh under the current frame.
 Mesh *outlineMesh(Scene *scene, const FabricationShape &shape, const std::string &name)
 {
@@ -235,7 +221,7 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         project.pcbProject.sources << source;
         project.pcbProject.refreshBoardMode();
         PcbSource &stored = project.pcbProject.sources.last();
-        stored.machiningEnabled = readyForMachining(stored);
+        stored.machiningEnabled = stored.isReadyForMachining();
         changed = true;
         qCDebug(lcWorkarea).noquote()
             << "PCB file imported:" << file.displayName << meshIds.size() << "outlines";

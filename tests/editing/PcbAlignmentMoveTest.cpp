@@ -18,6 +18,7 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAbstractButton>
@@ -310,27 +311,34 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     EXPECT_FALSE(pins->isChecked());
 }
 
-// After the set-up page a two-sided board goes through its alignment pages, in order, to the
-// operations list; a single-sided one has none.
-TEST_F(PcbAlignmentMove, ATwoSidedBoardIsAlignedOnItsPagesAfterTheSetUp)
+// After the set-up page a board goes through its mapping and alignment pages, in order; the
+// alignment pages gate the menu and their buttons are bound. Any other project has none.
+TEST_F(PcbAlignmentMove, ABoardIsMappedAndAlignedOnItsPagesAfterTheSetUp)
 {
     delete top;
     delete bottom;
     int backs = 0;
     const auto back = [&backs] { ++backs; };
-    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
-    EXPECT_FALSE(area->showPcbAlignmentPages(back));
-    manager->projectData().pcbProject.boardMode = PcbBoardMode::DoubleSided;
-    ASSERT_TRUE(area->showPcbAlignmentPages(back));
-
-    auto *shownTop = qobject_cast<PCBAlignmentWidget *>(panel->currentWidget());
-    ASSERT_NE(shownTop, nullptr);
-    EXPECT_EQ(shownTop->pageKind(), 1);
+    manager->projectData().emSchemeType = Scheme2DCNC;
+    EXPECT_FALSE(area->showPcbSchemePages(nullptr, back));
+    manager->projectData().emSchemeType = SchemePCB;
+    manager->projectData().designItems[0]->setUuid(scene->currentAxisNode()->id);
+    addLayer(PcbSourceSide::Top, addBox({40, 20, 0}, {10, 6, 1}), 321);
+    addLayer(PcbSourceSide::Bottom, addBox({3, 5, 0}, {10, 6, 1}), 322);
+    manager->projectData().pcbProject.refreshBoardMode();
+    auto *setUp = new QWidget;
+    panel->addWidget(setUp);
+    ASSERT_TRUE(area->showPcbSchemePages(setUp, back));
+    EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
     auto click = [&](const char *name) {
         auto *button = panel->currentWidget()->findChild<QPushButton *>(name);
         ASSERT_NE(button, nullptr) << name;
         button->click();
     };
+    click("btnPcbPageNext");
+    auto *shownTop = qobject_cast<PCBAlignmentWidget *>(panel->currentWidget());
+    ASSERT_NE(shownTop, nullptr);
+    EXPECT_EQ(shownTop->pageKind(), 1);
     auto *mirror = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
     EXPECT_FALSE(mirror->isEnabled()) << "the Top page gates the menu";
     // Its buttons work: the page was bound to the workflow.
@@ -344,15 +352,15 @@ TEST_F(PcbAlignmentMove, ATwoSidedBoardIsAlignedOnItsPagesAfterTheSetUp)
     click("btnAlignmentPrevious");
     EXPECT_EQ(panel->currentWidget(), shownTop);
     click("btnAlignmentPrevious");
+    EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
+    click("btnPcbPagePrevious");
     EXPECT_EQ(backs, 1);
 
-    // Shown again: the same pages.
-    ASSERT_TRUE(area->showPcbAlignmentPages(back));
-    EXPECT_EQ(panel->currentWidget(), shownTop);
-    click("btnAlignmentNext");
-    click("btnAlignmentNext");
-    EXPECT_EQ(panel->currentWidget(), area->pathControl());
-    EXPECT_TRUE(mirror->isEnabled());
+    // Shown again: the same pages, from the mapping page.
+    const int pages = panel->count();
+    ASSERT_TRUE(area->showPcbSchemePages(setUp, back));
+    EXPECT_EQ(panel->count(), pages);
+    EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
 }
 
 TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)

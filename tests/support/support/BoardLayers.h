@@ -13,7 +13,8 @@
 
 namespace fenrik::test {
 
-inline void addBoardLayer(PcbSourceSide side, const std::vector<std::string> &meshIds, int id)
+inline void addBoardLayer(PcbSourceSide side, const std::vector<std::string> &meshIds, int id,
+                          PcbLayerType type = PcbLayerType::Copper)
 {
     ProjectManager *manager = ProjectManager::instance();
     DesignItem *item = manager->currentDesignItem();
@@ -28,11 +29,20 @@ inline void addBoardLayer(PcbSourceSide side, const std::vector<std::string> &me
     layers << graphic;
     item->setGraphicsList(layers);
     PcbSource source;
+    source.sourceId = QStringLiteral("source-%1").arg(id);
+    source.displayName = QStringLiteral("layer-%1").arg(id);
     source.sourceSide = side;
-    source.layerType = PcbLayerType::Copper;
+    source.executionSide = side == PcbSourceSide::Top      ? PcbSide::Top
+                           : side == PcbSourceSide::Bottom ? PcbSide::Bottom
+                                                           : PcbSide::Unassigned;
+    source.layerType = type;
+    source.mappingState = QStringLiteral("AutoClassified");
     source.parserState.status = PcbParserStatus::Ready;
     source.objectReference.graphicsId = id;
+    for (const std::string &mesh : meshIds)
+        source.objectReference.meshUuids << QString::fromStdString(mesh);
     source.objectReference.referenceState = PcbReferenceState::Valid;
+    source.machiningEnabled = source.isReadyForMachining();
     manager->projectData().pcbProject.sources << source;
 }
 

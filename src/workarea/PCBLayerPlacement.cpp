@@ -1,0 +1,329 @@
+#include "PCBLayerPlacement.h"
+
+#include "DesignAreaController.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kNoScene = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "The PCB scene is not available, so the mapped layers could not be placed.");
+const char *const kNoSide =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "PCB layer %1 does not have a valid execution side.");
+const char *const kUnresolved = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "The scene objects for PCB layer %1 could not be resolved.");
+const char *const kBothSides =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "A PCB scene object is mapped to both Top and Bottom.");
+const char *const kNotCreated = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "The Top or Bottom machining coordinate could not be created.");
+const char *const kMissing = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "The Top or Bottom machining coordinate is missing from the scene.");
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("PCBWorkflowController", source);
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+int faceKey(int side)
+{
+    return side == 2 ? 1 : 0;
+}
+
+Mesh *nearestAxisNode(Mesh *mesh)
+{
+    for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
+        if (dynamic_cast<AxisNodeMesh *>(up))
+            return up;
+    return nullptr;
+}
+
+void refreshWorld(Mesh *mesh)
+{
+    std::vector<Mesh *> chain;
+    for (Mesh *up = mesh->parent; up; up = up->parent)
+        chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateMatrixWorld();
+    mesh->updateMatrixWorld();
+    mesh->updateBoundingBox();
+}
+
+// The meshes of the entries none of whose ancestors is itself one of them.
+std::vector<Mesh *> rootMeshes(const QList<Graphics *> &entries, Scene *scene)
+{
+    std::vector<Mesh *> all;
+    for (Graphics *entry : entries) {
+        if (!entry)
+            continue;
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *mesh = scene->findMeshRecursive(id))
+                if (std::find(all.begin(), all.end(), mesh) == all.end())
+                    all.push_back(mesh);
+    }
+    std::vector<Mesh *> roots;
+    for (Mesh *mesh : all) {
+        bool nested = false;
+        for (Mesh *up = mesh->parent; up && !nested; up = up->parent)
+            nested = std::find(all.begin(), all.end(), up) != all.end();
+        if (!nested)
+            roots.push_back(mesh);
+    }
+    return roots;
+}
+
+// Mirrors x about the centre of the meshes' world box: its own inverse.
+bool mirrorAboutCentre(const std::vector<Mesh *> &meshes)
+{
+    Box3 box;
+    for (Mesh *mesh : meshes) {
+        refreshWorld(mesh);
+        box.unionWith(mesh->worldBoundingBox());
+    }
+    if (meshes.empty() || box.isEmpty())
+        return false;
+    const glm::vec3 c = box.center();
+    const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0.0f)) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+                             glm::translate(glm::mat4(1.0f), glm::vec3(-c.x, -c.y, 0.0f));
+    for (Mesh *mesh : meshes) {
+        mesh->setMatrix(mirror * mesh->worldMatrix, true);
+        refreshWorld(mesh);
+    }
+    return true;
+}
+
+glm::vec3 originOf(int code, const StockInfo &stock)
+{
+    const float l = static_cast<float>(stock.length) / 2.0f;
+    const float w = static_cast<float>(stock.width) / 2.0f;
+    const float h = static_cast<float>(stock.height) / 2.0f;
+    // Each Bottom code is its Top code mirrored in x: the board turned over.
+    static const float xs[10] = {-1, 1, 0, -1, 1, 1, -1, 0, 1, -1};
+    static const float ys[10] = {-1, -1, 0, 1, 1, -1, -1, 0, 1, 1};
+    const int i = code >= 0 && code < 10 ? code : 0;
+    return {xs[i] * l, ys[i] * w, i < 5 ? h : -h};
+}
+
+} // namespace
+
+int pcbSideOriginCode(int side, int projectCode)
+{
+    const int row = projectCode >= 1 && projectCode <= 4   ? projectCode
+                    : projectCode >= 6 && projectCode <= 9 ? projectCode - 5
+                                                           : 0;
+    return side == 2 ? row + 5 : row;
+}
+
+DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
+                                         DesignAreaController *controller)
+{
+    const int key = faceKey(side);
+    const auto found = project.designItems.find(key);
+    if (found != project.designItems.end() && found->second)
+        return found->second.get();
+    if (!controller)
+        return nullptr;
+    const int code = pcbSideOriginCode(side, project.emOriginPoint);
+    const glm::vec3 z = side == 2 ? glm::vec3(0, 0, -1) : glm::vec3(0, 0, 1);
+    AxisNodeMesh *node = controller->addCoordinateNode(originOf(code, project.stStockInfo),
+                                                       glm::vec3(0, 1, 0), z, std::string());
+    if (!node || node->id.empty())
+        return nullptr;
+    auto item = std::make_unique<DesignItem>();
+    item->setId(key);
+    item->setName(side == 2 ? QStringLiteral("BOTTOM") : QStringLiteral("TOP"));
+    item->setOriginPoint(code);
+    item->setActive(false);
+    item->setGraphicsShow(true);
+    item->setPathsShow(true);
+    item->setUuid(node->id);
+    DesignItem *made = item.get();
+    project.designItems[key] = std::move(item);
+    return made;
+}
+
+bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!controller)
+        return fail(error, text(kNoScene));
+    ProjectManager *manager = ProjectManager::instance();
+    ProjectData &project = manager->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    if (pcb.preservedNewerSchema)
+        return true;
+    bool changed = false;
+    for (PcbSource &source : pcb.sources) {
+        if (source.layerType != PcbLayerType::Ignore)
+            continue;
+        const bool bottom = source.sourceSide == PcbSourceSide::Bottom;
+        const PcbSourceSide side = bottom ? PcbSourceSide::Bottom : PcbSourceSide::Top;
+        const PcbSide execution = bottom ? PcbSide::Bottom : PcbSide::Top;
+        changed = changed || source.sourceSide != side || source.executionSide != execution;
+        source.sourceSide = side;
+        source.executionSide = execution;
+    }
+    pcb.refreshBoardMode();
+
+    QHash<Graphics *, int> table;
+    QList<Graphics *> order;
+    bool needTop = false;
+    bool needBottom = false;
+    for (const PcbSource &source : pcb.sources) {
+        if (source.parserState.status == PcbParserStatus::Empty)
+            continue;
+        if (source.executionSide != PcbSide::Top && source.executionSide != PcbSide::Bottom)
+            return fail(error, text(kNoSide).arg(source.displayName));
+        const QList<Graphics *> entries =
+            PcbProjectState::resolveReference(project, source.objectReference);
+        if (source.parserState.status == PcbParserStatus::Ready &&
+            source.objectReference.isValid() && entries.isEmpty())
+            return fail(error, text(kUnresolved).arg(source.displayName));
+        const int side = static_cast<int>(source.executionSide);
+        for (Graphics *entry : entries) {
+            const auto known = table.constFind(entry);
+            if (known != table.constEnd() && known.value() != side)
+                return fail(error, text(kBothSides));
+            if (known == table.constEnd())
+                order << entry;
+            table.insert(entry, side);
+        }
+        needTop = needTop || side == 1;
+        needBottom = needBottom || side == 2;
+    }
+
+    DesignItem *items[3] = {nullptr, nullptr, nullptr};
+    for (int side : {1, 2}) {
+        const bool needed = side == 1 ? needTop : needBottom;
+        if (needed) {
+            items[side] = ensurePcbMachiningCoordinate(project, side, controller);
+            if (!items[side])
+                return fail(error, text(kNotCreated));
+        } else {
+            items[side] = ensurePcbMachiningCoordinate(project, side, nullptr);
+        }
+    }
+    Scene *scene = controller->scene();
+    Mesh *nodes[3] = {nullptr, nullptr, nullptr};
+    for (int side : {1, 2}) {
+        if (items[side] && scene)
+            nodes[side] = scene->findAxisNodeMesh(items[side]->getUuid());
+        const bool needed = side == 1 ? needTop : needBottom;
+        if (needed && (!scene || !nodes[side]))
+            return fail(error, text(kMissing));
+    }
+    if (!scene)
+        return true;
+
+    // Entries whose objects have all gone from the scene stay where they are.
+    const auto inScene = [scene](Graphics *entry) {
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (scene->findMeshRecursive(id))
+                return true;
+        return false;
+    };
+    for (auto it = order.begin(); it != order.end();) {
+        if (inScene(*it)) {
+            ++it;
+            continue;
+        }
+        table.remove(*it);
+        it = order.erase(it);
+    }
+    const auto occurrences = [&project](Graphics *entry, DesignItem **holder) {
+        int count = 0;
+        for (auto &face : project.designItems)
+            if (face.second)
+                for (Graphics *g : face.second->getGraphicsList())
+                    if (g == entry) {
+                        ++count;
+                        if (holder)
+                            *holder = face.second.get();
+                    }
+        return count;
+    };
+    bool misplaced = false;
+    for (Graphics *entry : order) {
+        const int side = table.value(entry);
+        DesignItem *holder = nullptr;
+        if (occurrences(entry, &holder) != 1 || holder != items[side])
+            misplaced = true;
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *mesh = scene->findMeshRecursive(id))
+                misplaced = misplaced || nearestAxisNode(mesh) != nodes[side];
+    }
+    bool &mirrored = pcb.bottomFace.manualMirrorApplied;
+    if (misplaced && mirrored && items[2]) {
+        mirrorAboutCentre(rootMeshes(items[2]->getGraphicsList(), scene));
+        mirrored = false;
+        changed = true;
+    }
+    for (Graphics *entry : order) {
+        const int side = table.value(entry);
+        bool wasThere = false;
+        for (auto &face : project.designItems) {
+            if (!face.second)
+                continue;
+            QList<Graphics *> list = face.second->getGraphicsList();
+            const int removed = list.removeAll(entry);
+            if (removed == 0)
+                continue;
+            if (face.second.get() == items[side] && removed == 1)
+                wasThere = true;
+            else
+                changed = true;
+            face.second->setGraphicsList(list);
+        }
+        QList<Graphics *> list = items[side]->getGraphicsList();
+        list << entry;
+        items[side]->setGraphicsList(list);
+        changed = changed || !wasThere;
+        for (const std::string &id : entry->getListMeshesUuids()) {
+            Mesh *mesh = scene->findMeshRecursive(id);
+            if (!mesh || nearestAxisNode(mesh) == nodes[side])
+                continue;
+            // Only the entry's roots move; the ones under them follow.
+            if (mesh->parent && !dynamic_cast<AxisNodeMesh *>(mesh->parent))
+                continue;
+            if (mesh->parent)
+                mesh->parent->remove(mesh);
+            nodes[side]->add(mesh);
+            refreshWorld(mesh);
+            changed = true;
+        }
+    }
+    if (needBottom) {
+        if (items[2] && !mirrored &&
+            mirrorAboutCentre(rootMeshes(items[2]->getGraphicsList(), scene))) {
+            mirrored = true;
+            changed = true;
+        }
+    } else {
+        mirrored = false;
+    }
+    if (changed)
+        manager->setProjectModified(true);
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Hangs the scene objects of every mapped board file under the machining coordinate of the
+// side it is machined from: the Top and Bottom faces (design items 0 and 1) with their axis
+// nodes, made on first need. The Bottom layers are mirrored once about their centre, so that
+// what was drawn as seen from the Top is cut right from below; the Bottom face's
+// manualMirrorApplied flag tells that they stand mirrored. GUI thread only.
+
+#include <QString>
+
+class DesignAreaController;
+class DesignItem;
+class ProjectData;
+
+// True when the layers are placed (or nothing had to be done); false with the reason.
+// Repeating it with an unchanged mapping moves nothing.
+bool placeMappedPcbLayers(DesignAreaController *controller, QString *error);
+
+// The face of the side (1 Top, 2 Bottom), made with its axis node on the stock when missing
+// and a controller is given; null when it cannot be had.
+DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
+                                         DesignAreaController *controller);
+// The side's origin code (Top 0..4, Bottom 5..9) for the project's origin code.
+int pcbSideOriginCode(int side, int projectCode);

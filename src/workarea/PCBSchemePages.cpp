@@ -1,0 +1,333 @@
+#include "PCBSchemePages.h"
+
+#include <project/PcbProjectState.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Combo entries in value order: index i is the enum value i.
+constexpr std::array<const char *, 4> kSideNames = {
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Unknown side"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Top"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Bottom"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Both sides (mechanical)")};
+constexpr std::array<const char *, 8> kTypeNames = {
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Unknown type"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Copper"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Solder mask"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Silkscreen"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Drill"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Solder paste"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Board outline"),
+    QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Ignore")};
+
+QString shownName(const PcbSource &source)
+{
+    if (!source.originalFileName.isEmpty())
+        return source.originalFileName;
+    return source.displayName.isEmpty() ? source.sourceId : source.displayName;
+}
+
+QVBoxLayout *scrolledList(QWidget *page, QVBoxLayout *column, QWidget *&list)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    return layout;
+}
+
+QLabel *titleLabel(QWidget *page, const char *name)
+{
+    auto *label = new QLabel(page);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+bool pcbMappingNeedsReview(int sourceSide, int layerType)
+{
+    const auto side = static_cast<PcbSourceSide>(sourceSide);
+    const auto type = static_cast<PcbLayerType>(layerType);
+    if (type == PcbLayerType::Ignore)
+        return false;
+    return side == PcbSourceSide::Unknown || type == PcbLayerType::Unknown ||
+           (side == PcbSourceSide::SharedMechanical && type != PcbLayerType::Drill &&
+            type != PcbLayerType::Outline);
+}
+
+// -- the Previous / Next row --
+
+PcbPageButtons::PcbPageButtons(QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    btnPrevious = new QPushButton(this);
+    btnPrevious->setObjectName(QStringLiteral("btnPcbPagePrevious"));
+    btnPrevious->setMinimumHeight(32);
+    btnNext = new QPushButton(this);
+    btnNext->setObjectName(QStringLiteral("btnPcbPageNext"));
+    btnNext->setMinimumHeight(32);
+    row->addWidget(btnPrevious);
+    row->addWidget(btnNext);
+    connect(btnPrevious, &QPushButton::clicked, this, &PcbPageButtons::sigPreviousRequested);
+    connect(btnNext, &QPushButton::clicked, this, &PcbPageButtons::sigNextRequested);
+    retranslateUi();
+}
+
+void PcbPageButtons::setNextState(bool enabled, bool generate)
+{
+    btnNext->setEnabled(enabled);
+    m_generate = generate;
+    retranslateUi();
+}
+
+bool PcbPageButtons::isNextEnabled() const
+{
+    return btnNext->isEnabled();
+}
+
+QString PcbPageButtons::nextText() const
+{
+    return btnNext->text();
+}
+
+void PcbPageButtons::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void PcbPageButtons::retranslateUi()
+{
+    btnPrevious->setText(tr("Previous"));
+    btnNext->setText(m_generate ? tr("Generate Path") : tr("Next"));
+}
+
+// -- the layer-mapping page --
+
+struct PCBLayerMappingPanel::Row
+{
+    QString sourceId;
+    QWidget *card = nullptr;
+    QLabel *name = nullptr;
+    QLabel *state = nullptr;
+    QComboBox *side = nullptr;
+    QComboBox *type = nullptr;
+};
+
+PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pcbLayerMappingPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    m_title = titleLabel(this, "lblMappingTitle");
+    column->addWidget(m_title);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("lblMappingHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+    m_listLayout = scrolledList(this, column, m_list);
+    m_buttons = new PcbPageButtons(this);
+    column->addWidget(m_buttons);
+    retranslateUi();
+}
+
+void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
+{
+    m_sources = sources;
+    for (Row *row : m_rows) {
+        delete row->card;
+        delete row;
+    }
+    m_rows.clear();
+    for (const PcbSource &source : sources) {
+        auto *row = new Row;
+        row->sourceId = source.sourceId;
+        row->card = new QWidget(m_list);
+        row->card->setObjectName(QStringLiteral("pcbMappingCard"));
+        auto *grid = new QVBoxLayout(row->card);
+        grid->setContentsMargins(0, 4, 0, 4);
+        row->name = new QLabel(shownName(source), row->card);
+        row->name->setObjectName(QStringLiteral("lblMappingFile"));
+        row->name->setToolTip(source.originalFilePath);
+        row->name->setWordWrap(true);
+        grid->addWidget(row->name);
+        auto *choices = new QHBoxLayout;
+        row->side = new QComboBox(row->card);
+        row->side->setObjectName(QStringLiteral("cmbMappingSide"));
+        row->type = new QComboBox(row->card);
+        row->type->setObjectName(QStringLiteral("cmbMappingType"));
+        for (std::size_t i = 0; i < kSideNames.size(); ++i)
+            row->side->addItem(QString());
+        for (std::size_t i = 0; i < kTypeNames.size(); ++i)
+            row->type->addItem(QString());
+        row->side->setCurrentIndex(std::clamp(static_cast<int>(source.sourceSide), 0,
+                                              static_cast<int>(kSideNames.size()) - 1));
+        row->type->setCurrentIndex(std::clamp(static_cast<int>(source.layerType), 0,
+                                              static_cast<int>(kTypeNames.size()) - 1));
+        choices->addWidget(row->side, 1);
+        choices->addWidget(row->type, 1);
+        grid->addLayout(choices);
+        row->state = new QLabel(row->card);
+        row->state->setObjectName(QStringLiteral("lblMappingState"));
+        row->state->setWordWrap(true);
+        grid->addWidget(row->state);
+        const QString id = source.sourceId;
+        const auto report = [this, row, id] {
+            emit sigMappingChanged(id, row->side->currentIndex(), row->type->currentIndex());
+        };
+        connect(row->side, qOverload<int>(&QComboBox::activated), this, report);
+        connect(row->type, qOverload<int>(&QComboBox::activated), this, report);
+        m_listLayout->insertWidget(m_listLayout->count() - 1, row->card);
+        m_rows << row;
+    }
+    retranslateUi();
+}
+
+void PCBLayerMappingPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void PCBLayerMappingPanel::retranslateUi()
+{
+    m_title->setText(tr("Layer Mapping"));
+    m_hint->setText(tr("Check the board side and the layer type of every imported file."));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        Row *row = m_rows[r];
+        for (int i = 0; i < row->side->count(); ++i)
+            row->side->setItemText(i, tr(kSideNames[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < row->type->count(); ++i)
+            row->type->setItemText(i, tr(kTypeNames[static_cast<std::size_t>(i)]));
+        const PcbSource &source = m_sources[r];
+        const PcbParserStatus status = source.parserState.status;
+        QString state;
+        if (status == PcbParserStatus::Unsupported || status == PcbParserStatus::Error)
+            state = tr("This file could not be read.");
+        else if (status == PcbParserStatus::Empty)
+            state = tr("This file holds no board data.");
+        else if (source.mappingState == QLatin1String("NeedsReview") ||
+                 source.mappingState == QLatin1String("Conflict"))
+            state = tr("Choose the side and the layer type of this file.");
+        row->state->setText(state);
+        row->state->setVisible(!state.isEmpty());
+    }
+}
+
+// -- the strategy pages --
+
+PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pcbStrategyPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    m_title = titleLabel(this, "lblStrategyTitle");
+    column->addWidget(m_title);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("lblStrategyHint"));
+    m_hint->setWordWrap(true);
+    column->addWidget(m_hint);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("lblStrategyEmpty"));
+    m_empty->setWordWrap(true);
+    column->addWidget(m_empty);
+    m_listLayout = scrolledList(this, column, m_list);
+    m_buttons = new PcbPageButtons(this);
+    column->addWidget(m_buttons);
+    retranslateUi();
+}
+
+PCBStrategyWidget::~PCBStrategyWidget() = default;
+
+void PCBStrategyWidget::configure(int boardMode, int side)
+{
+    m_boardMode = boardMode;
+    m_side = side == 2 ? 2 : 1;
+    retranslateUi();
+}
+
+void PCBStrategyWidget::setDrillPage(bool drill)
+{
+    m_drill = drill;
+    retranslateUi();
+}
+
+QString PCBStrategyWidget::pageId() const
+{
+    if (m_drill)
+        return QStringLiteral("strategy_drill");
+    return m_side == 2 ? QStringLiteral("strategy_bottom") : QStringLiteral("strategy_top");
+}
+
+void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
+{
+    for (QCheckBox *card : m_list->findChildren<QCheckBox *>())
+        delete card;
+    for (const PcbSource &source : sources) {
+        const bool drill = source.layerType == PcbLayerType::Drill;
+        if (drill != m_drill || source.layerType == PcbLayerType::Ignore ||
+            source.layerType == PcbLayerType::Unknown)
+            continue;
+        if (!m_drill && static_cast<int>(source.executionSide) != m_side)
+            continue;
+        auto *card = new QCheckBox(shownName(source), m_list);
+        card->setObjectName(QStringLiteral("chkStrategyLayer"));
+        const bool ready = source.isReadyForMachining();
+        card->setEnabled(ready);
+        card->setChecked(ready && source.machiningEnabled);
+        const QString id = source.sourceId;
+        connect(card, &QCheckBox::toggled, this,
+                [this, id](bool on) { emit sigMachiningChanged(id, on); });
+        m_listLayout->insertWidget(m_listLayout->count() - 1, card);
+    }
+    retranslateUi();
+}
+
+int PCBStrategyWidget::cardCount() const
+{
+    return m_list->findChildren<QCheckBox *>().size();
+}
+
+void PCBStrategyWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void PCBStrategyWidget::retranslateUi()
+{
+    if (m_drill)
+        m_title->setText(tr("Drilling"));
+    else
+        m_title->setText(m_side == 2 ? tr("Bottom Side Machining") : tr("Top Side Machining"));
+    m_hint->setText(m_drill ? tr("Choose the drill files to machine.")
+                            : tr("Choose the layers of this side to machine."));
+    m_empty->setText(tr("No layer of this page can be machined."));
+    m_empty->setVisible(cardCount() == 0);
+}

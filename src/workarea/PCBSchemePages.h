@@ -1,0 +1,119 @@
+#pragma once
+
+// The board workflow's own scheme pages besides the alignment ones: the layer-mapping page,
+// where each imported file gets its board side and layer type, and the strategy pages of the
+// Top side, the Bottom side and the drills, where the layers to machine are chosen. Each page
+// has Previous and Next (on the last page "Generate Path"); the board workflow decides where
+// they lead and when Next may be pressed. GUI thread only.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+struct PcbSource;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The Previous / Next row the board pages share.
+class PcbPageButtons : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PcbPageButtons(QWidget *parent = nullptr);
+    // generate: the page is the last one, Next starts the generation.
+    void setNextState(bool enabled, bool generate);
+    bool isNextEnabled() const;
+    QString nextText() const;
+
+signals:
+    void sigPreviousRequested();
+    void sigNextRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
+
+    QPushButton *btnPrevious = nullptr;
+    QPushButton *btnNext = nullptr;
+    bool m_generate = false;
+};
+
+class PCBLayerMappingPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PCBLayerMappingPanel(QWidget *parent = nullptr);
+
+    static QString pageId() { return QStringLiteral("layer_mapping"); }
+    // One row per source, in list order.
+    void setSources(const QList<PcbSource> &sources);
+    int rowCount() const { return m_rows.size(); }
+    PcbPageButtons *buttons() const { return m_buttons; }
+
+signals:
+    // A user choice on a row: sourceSide as PcbSourceSide, layerType as PcbLayerType.
+    void sigMappingChanged(const QString &sourceId, int sourceSide, int layerType);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Row;
+    void retranslateUi();
+
+    QLabel *m_title = nullptr;
+    QLabel *m_hint = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PcbPageButtons *m_buttons = nullptr;
+    QList<Row *> m_rows;
+    QList<PcbSource> m_sources;
+};
+
+class PCBStrategyWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PCBStrategyWidget(QWidget *parent = nullptr);
+    ~PCBStrategyWidget() override;
+
+    // side 1 Top, 2 Bottom; the drill page machines the drill layers of that side.
+    void configure(int boardMode, int side);
+    void setDrillPage(bool drill);
+    int side() const { return m_side; }
+    bool isDrillPage() const { return m_drill; }
+    QString pageId() const;
+    // The layers this page machines, each with its switch.
+    void refreshStrategyCards(const QList<PcbSource> &sources);
+    int cardCount() const;
+    PcbPageButtons *buttons() const { return m_buttons; }
+
+signals:
+    void sigMachiningChanged(const QString &sourceId, bool enabled);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
+
+    int m_side = 1;
+    int m_boardMode = 0;
+    bool m_drill = false;
+    QLabel *m_title = nullptr;
+    QLabel *m_hint = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    PcbPageButtons *m_buttons = nullptr;
+};
+
+// What a source's mapping combination means (the side as PcbSourceSide, the type as
+// PcbLayerType): true when the user still has to correct it.
+bool pcbMappingNeedsReview(int sourceSide, int layerType);

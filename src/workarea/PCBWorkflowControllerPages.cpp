@@ -1,0 +1,506 @@
+// The board's scheme pages in order and the way through them: which step comes next from the
+// board document, when Next may be pressed, what it does, and the page a reopened project
+// comes back to.
+
+#include "PCBWorkflowController.h"
+
+#include "DesignAreaController.h"
+#include "PCBAlignmentController.h"
+#include "PCBAlignmentWidget.h"
+#include "PCBLayerPlacement.h"
+#include "PCBSchemePages.h"
+
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <sections/SectionModals.h>
+
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kTip = QT_TRANSLATE_NOOP("PCBWorkflowController", "Tip");
+const char *const kPlacementFailed = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "The PCB layers could not be placed on their mapped sides.");
+
+const QString kSetUp = QStringLiteral("setup");
+const QString kMapping = QStringLiteral("layer_mapping");
+const QString kAlignTop = QStringLiteral("alignment_top");
+const QString kAlignBottom = QStringLiteral("alignment_bottom");
+const QString kStrategyTop = QStringLiteral("strategy_top");
+const QString kStrategyBottom = QStringLiteral("strategy_bottom");
+const QString kStrategyDrill = QStringLiteral("strategy_drill");
+
+PcbProjectState &board()
+{
+    return ProjectManager::instance()->projectData().pcbProject;
+}
+
+bool boardProject()
+{
+    return ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+}
+
+// The mapping page's rule for one source: Ignore and empty files do not count.
+enum class MappingVerdict { Skip, Pass, Fail };
+MappingVerdict mappingVerdict(const PcbSource &s)
+{
+    if (s.layerType == PcbLayerType::Ignore)
+        return MappingVerdict::Skip;
+    const PcbParserStatus status = s.parserState.status;
+    if (status == PcbParserStatus::Unsupported || status == PcbParserStatus::Error)
+        return MappingVerdict::Fail;
+    if (status == PcbParserStatus::Empty)
+        return MappingVerdict::Skip;
+    const bool ok = !s.parserState.usesRelativeCoordinates &&
+                    s.parserState.unsupportedConstructs.isEmpty() &&
+                    s.mappingState != QLatin1String("NeedsReview") &&
+                    s.mappingState != QLatin1String("Conflict") &&
+                    s.sourceSide != PcbSourceSide::Unknown &&
+                    s.layerType != PcbLayerType::Unknown &&
+                    (s.sourceSide != PcbSourceSide::SharedMechanical ||
+                     s.layerType == PcbLayerType::Drill || s.layerType == PcbLayerType::Outline);
+    return ok ? MappingVerdict::Pass : MappingVerdict::Fail;
+}
+
+} // namespace
+
+void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
+{
+    const int mode = static_cast<int>(board().boardMode);
+    if (m_schemePages.isEmpty() || !m_schemePages.first()) {
+        m_schemePages.clear();
+        m_schemePages << setUpPage;
+        auto *mapping = new PCBLayerMappingPanel;
+        connect(mapping, &PCBLayerMappingPanel::sigMappingChanged, this,
+                &PCBWorkflowController::applySourceMapping);
+        m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
+        for (int i = 0; i < 3; ++i) {
+            auto *strategy = new PCBStrategyWidget;
+            strategy->setDrillPage(i == 2);
+            connect(strategy, &PCBStrategyWidget::sigMachiningChanged, this,
+                    &PCBWorkflowController::setSourceMachining);
+            m_schemePages << strategy;
+        }
+        for (int i = 1; i < m_schemePages.size(); ++i) {
+            QWidget *page = m_schemePages[i];
+            if (m_pageStack)
+                m_pageStack->addWidget(page);
+            registerPage(page);
+            bindNavigation(page);
+        }
+        if (m_pageStack)
+            connect(m_pageStack, &QStackedWidget::currentChanged, this, [this](int) {
+                const int index = schemeIndexOf(m_pageStack->currentWidget());
+                if (index > 0)
+                    onSchemePageChanged(index);
+            });
+    } else if (setUpPage) {
+        m_schemePages[0] = setUpPage;
+    }
+    // The strategy pages follow the board: the sides first, then the drills.
+    for (const QPointer<QWidget> &page : m_schemePages)
+        if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data())) {
+            const int side = !strategy->isDrillPage()
+                                 ? (strategy == m_schemePages[4] ? 1 : 2)
+                                 : (board().boardMode == PcbBoardMode::SingleTop ? 1 : 2);
+            strategy->configure(mode, side);
+        }
+    refreshNavigation();
+}
+
+void PCBWorkflowController::bindNavigation(QWidget *page)
+{
+    const QPointer<QWidget> held = page;
+    const auto next = [this, held] {
+        if (held)
+            goNext(schemeIndexOf(held));
+    };
+    const auto previous = [this, held] {
+        if (held)
+            goPrevious(schemeIndexOf(held));
+    };
+    PcbPageButtons *buttons = nullptr;
+    if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
+        buttons = mapping->buttons();
+    else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
+        buttons = strategy->buttons();
+    if (buttons) {
+        connect(buttons, &PcbPageButtons::sigNextRequested, this, next);
+        connect(buttons, &PcbPageButtons::sigPreviousRequested, this, previous);
+    } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
+        connect(alignment, &PCBAlignmentWidget::sigNextRequested, this, next);
+        connect(alignment, &PCBAlignmentWidget::sigPreviousRequested, this, previous);
+    }
+}
+
+QWidget *PCBWorkflowController::schemePage(int index) const
+{
+    return index >= 0 && index < m_schemePages.size() ? m_schemePages[index].data() : nullptr;
+}
+
+int PCBWorkflowController::schemeIndexOf(const QWidget *page) const
+{
+    if (!page)
+        return -1;
+    for (int i = 0; i < m_schemePages.size(); ++i)
+        if (m_schemePages[i] == page)
+            return i;
+    return -1;
+}
+
+PCBLayerMappingPanel *PCBWorkflowController::mappingPanel() const
+{
+    return qobject_cast<PCBLayerMappingPanel *>(schemePage(1));
+}
+
+QString PCBWorkflowController::pageId(int index) const
+{
+    QWidget *page = index > 0 ? schemePage(index) : nullptr;
+    if (qobject_cast<PCBLayerMappingPanel *>(page))
+        return kMapping;
+    if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
+        return alignment->pageKind() == 2 ? kAlignBottom : kAlignTop;
+    if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
+        return strategy->pageId();
+    return kSetUp;
+}
+
+int PCBWorkflowController::indexOfPage(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (int i = 0; i < m_schemePages.size(); ++i)
+        if (pageId(i) == id)
+            return i;
+    return -1;
+}
+
+bool PCBWorkflowController::hasMachinableSide(int side) const
+{
+    const PcbProjectState &pcb = board();
+    for (const PcbSource &s : pcb.sources)
+        if (static_cast<int>(s.executionSide) == side && s.layerType != PcbLayerType::Drill &&
+            s.isReadyForMachining())
+            return true;
+    return side == 1 && pcb.registrationPins.enabled && !pcb.registrationPins.positions.isEmpty();
+}
+
+bool PCBWorkflowController::hasDrillSource() const
+{
+    const QList<PcbSource> &sources = board().sources;
+    return std::any_of(sources.begin(), sources.end(), [](const PcbSource &s) {
+        return s.layerType == PcbLayerType::Drill && s.isReadyForMachining();
+    });
+}
+
+int PCBWorkflowController::nextPageIndex(int index) const
+{
+    if (index < 0 || index >= m_schemePages.size())
+        return -1;
+    const QString id = pageId(index);
+    const PcbBoardMode mode = board().boardMode;
+    const bool twoSided = mode == PcbBoardMode::DoubleSided;
+    QString next;
+    if (id == kSetUp)
+        next = kMapping;
+    else if (id == kMapping)
+        next = mode == PcbBoardMode::SingleBottom ? kAlignBottom : kAlignTop;
+    else if (id == kAlignTop)
+        next = twoSided ? kAlignBottom : hasMachinableSide(1) ? kStrategyTop : QString();
+    else if (id == kAlignBottom)
+        next = twoSided && hasMachinableSide(1) ? kStrategyTop
+               : hasMachinableSide(2)           ? kStrategyBottom
+                                                : QString();
+    else if (id == kStrategyTop)
+        next = hasMachinableSide(2) ? kStrategyBottom : hasDrillSource() ? kStrategyDrill : QString();
+    else if (id == kStrategyBottom)
+        next = hasDrillSource() ? kStrategyDrill : QString();
+    return indexOfPage(next);
+}
+
+int PCBWorkflowController::previousPageIndex(int index) const
+{
+    if (index <= 0 || index >= m_schemePages.size())
+        return -1;
+    const QString id = pageId(index);
+    const PcbBoardMode mode = board().boardMode;
+    const bool twoSided = mode == PcbBoardMode::DoubleSided;
+    if (id == kMapping)
+        return 0;
+    QString previous;
+    if (id == kAlignTop)
+        previous = kMapping;
+    else if (id == kAlignBottom)
+        previous = twoSided ? kAlignTop : kMapping;
+    else if (id == kStrategyTop)
+        previous = twoSided ? kAlignBottom : kAlignTop;
+    else if (id == kStrategyBottom)
+        previous = twoSided && hasMachinableSide(1) ? kStrategyTop : kAlignBottom;
+    else if (id == kStrategyDrill)
+        previous = hasMachinableSide(2)             ? kStrategyBottom
+                   : hasMachinableSide(1)           ? kStrategyTop
+                   : mode == PcbBoardMode::SingleTop ? kAlignTop
+                                                     : kAlignBottom;
+    return indexOfPage(previous);
+}
+
+bool PCBWorkflowController::isFinalPage(int index) const
+{
+    const QString id = pageId(index);
+    if (index <= 0 || index >= m_schemePages.size())
+        return false;
+    if (id == kStrategyDrill)
+        return hasDrillSource();
+    if (id == kStrategyBottom)
+        return hasMachinableSide(2) && !hasDrillSource();
+    if (id == kStrategyTop)
+        return hasMachinableSide(1) && !hasMachinableSide(2) && !hasDrillSource();
+    return false;
+}
+
+bool PCBWorkflowController::isDrillStrategyPage(int index) const
+{
+    return index > 0 && pageId(index) == kStrategyDrill;
+}
+
+bool PCBWorkflowController::canLeavePage(int index) const
+{
+    if (m_schemePages.isEmpty() || index < 0 || index >= m_schemePages.size())
+        return false;
+    const PcbProjectState &pcb = board();
+    if (isFinalPage(index))
+        // A plan needs something to machine.
+        return std::any_of(pcb.sources.begin(), pcb.sources.end(), [](const PcbSource &s) {
+            return s.machiningEnabled && s.isReadyForMachining();
+        });
+    if (nextPageIndex(index) < 0)
+        return false;
+    if (pageId(index) != kMapping)
+        return true;
+    if (pcb.sources.isEmpty())
+        return false;
+    const auto outlines = std::count_if(pcb.sources.begin(), pcb.sources.end(), [](const PcbSource &s) {
+        return s.layerType == PcbLayerType::Outline;
+    });
+    if (outlines > 1)
+        return false;
+    bool passed = false;
+    for (const PcbSource &s : pcb.sources) {
+        const MappingVerdict verdict = mappingVerdict(s);
+        if (verdict == MappingVerdict::Fail)
+            return false;
+        passed = passed || verdict == MappingVerdict::Pass;
+    }
+    return passed && pcb.boardMode != PcbBoardMode::Unknown;
+}
+
+bool PCBWorkflowController::checkLayerPlacement(int index)
+{
+    if (pageId(index) != kMapping)
+        return true;
+    QString error;
+    if (!placeMappedPcbLayers(m_designArea, &error)) {
+        SectionModals::warn(m_host, tr(kTip), error.isEmpty() ? tr(kPlacementFailed) : error);
+        return false;
+    }
+    emit sigPCBDataChanged();
+    emit sigViewUpdateRequested();
+    return true;
+}
+
+bool PCBWorkflowController::commitPage(int index)
+{
+    if (index < 0 || index >= m_schemePages.size())
+        return false;
+    return checkLayerPlacement(index);
+}
+
+void PCBWorkflowController::goNext(int index)
+{
+    if (!canLeavePage(index) || !commitPage(index))
+        return;
+    if (isFinalPage(index)) {
+        emit sigGenerateRequested();
+        return;
+    }
+    const int next = nextPageIndex(index);
+    if (next > 0)
+        showSchemePage(next);
+}
+
+void PCBWorkflowController::goPrevious(int index)
+{
+    const int previous = previousPageIndex(index);
+    if (previous == 0)
+        emit sigBackToSetUpRequested();
+    else if (previous > 0)
+        showSchemePage(previous);
+}
+
+void PCBWorkflowController::showSchemePage(int index)
+{
+    QWidget *page = schemePage(index);
+    if (!page || index == 0)
+        return;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = index;
+    project.pcbProject.currentWizardPageId = pageId(index);
+    if (m_pageStack && m_pageStack->currentWidget() != page)
+        m_pageStack->setCurrentWidget(page);
+    else
+        onSchemePageChanged(index);
+}
+
+int PCBWorkflowController::restorePage(const QString &id)
+{
+    int index = indexOfPage(id);
+    if (index < 0)
+        index = board().sources.isEmpty() ? 0 : indexOfPage(kMapping);
+    if (index < 0)
+        index = 0;
+    m_alignment->stopCenterAlignment(false);
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = index;
+    project.pcbProject.currentWizardPageId = pageId(index);
+    return index;
+}
+
+void PCBWorkflowController::onSchemePageChanged(int index)
+{
+    QWidget *page = schemePage(index);
+    if (!page || !boardProject())
+        return;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = index;
+    project.pcbProject.currentWizardPageId = pageId(index);
+    if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
+        mapping->setSources(project.pcbProject.sources);
+    if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
+        strategy->refreshStrategyCards(project.pcbProject.sources);
+        showSideObjects(strategy->side());
+    } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
+        showSideObjects(0);
+        m_alignment->setTopActive(alignment->pageKind() == 1);
+    } else {
+        showSideObjects(0);
+    }
+    refreshNavigation();
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::refreshCurrentPage()
+{
+    if (m_pageStack)
+        onSchemePageChanged(schemeIndexOf(m_pageStack->currentWidget()));
+}
+
+void PCBWorkflowController::refreshNavigation()
+{
+    for (int i = 1; i < m_schemePages.size(); ++i) {
+        QWidget *page = m_schemePages[i];
+        const bool enabled = canLeavePage(i);
+        const bool generate = isFinalPage(i);
+        if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
+            mapping->buttons()->setNextState(enabled, generate);
+        else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
+            strategy->buttons()->setNextState(enabled, generate);
+        else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
+            alignment->setNextEnabled(enabled);
+    }
+}
+
+void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sourceSide,
+                                               int layerType)
+{
+    PcbProjectState &pcb = board();
+    PcbSource *source = pcb.preservedNewerSchema ? nullptr : pcb.findSource(sourceId);
+    if (!source)
+        return;
+    const bool wasReview = source->mappingState == QLatin1String("NeedsReview") ||
+                           source->mappingState == QLatin1String("Conflict");
+    const PcbLayerType oldType = source->layerType;
+    const PcbSourceSide oldSide = source->sourceSide;
+    source->sourceSide = static_cast<PcbSourceSide>(std::clamp(sourceSide, 0, 3));
+    source->executionSide = source->sourceSide == PcbSourceSide::Top      ? PcbSide::Top
+                            : source->sourceSide == PcbSourceSide::Bottom ? PcbSide::Bottom
+                                                                          : PcbSide::Unassigned;
+    source->layerType = static_cast<PcbLayerType>(std::clamp(layerType, 0, 7));
+    source->classificationSource = PcbClassificationSource::User;
+    pcb.refreshBoardMode();
+    const bool review = pcbMappingNeedsReview(sourceSide, layerType);
+    source->preserveImportMappingPosition = source->preserveImportMappingPosition || wasReview;
+    source->mappingState = review ? QStringLiteral("NeedsReview") : QStringLiteral("UserConfirmed");
+    source->mappingReason = review ? QStringLiteral("The user mapping is incomplete or incompatible.")
+                                   : QStringLiteral("Confirmed by the user.");
+    source->sourceKind = source->layerType == PcbLayerType::Drill ? QStringLiteral("Excellon")
+                                                                  : QStringLiteral("Gerber");
+    if ((oldType == PcbLayerType::Ignore || source->layerType == PcbLayerType::Ignore) &&
+        (oldType != source->layerType || oldSide != source->sourceSide)) {
+        pcb.bottomFace.alignmentState = PcbAlignmentState::NotChecked;
+        pcb.bottomFace.alignmentAlgorithmVersion.clear();
+        pcb.bottomFace.alignmentMessage.clear();
+    }
+    // The board mode may have moved the drills and outlines too.
+    for (PcbSource &s : pcb.sources)
+        s.machiningEnabled = s.isReadyForMachining();
+    ProjectManager::instance()->setProjectModified(true);
+    // The panel's rows are rebuilt after the choice that called here has returned.
+    if (PCBLayerMappingPanel *panel = mappingPanel())
+        QTimer::singleShot(0, panel, [panel] {
+            panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
+        });
+    refreshNavigation();
+    emit sigPCBDataChanged();
+    emit sigMappingValidityChanged();
+}
+
+void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)
+{
+    PcbProjectState &pcb = board();
+    PcbSource *source = pcb.preservedNewerSchema ? nullptr : pcb.findSource(sourceId);
+    if (!source)
+        return;
+    const bool wanted = enabled && source->isReadyForMachining();
+    if (source->machiningEnabled == wanted)
+        return;
+    source->machiningEnabled = wanted;
+    ProjectManager::instance()->setProjectModified(true);
+    refreshNavigation();
+}
+
+void PCBWorkflowController::showSideObjects(int side)
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene)
+        return;
+    for (const std::string &id : m_hiddenMeshes)
+        if (Mesh *mesh = scene->findMeshRecursive(id))
+            mesh->setVisible(true);
+    m_hiddenMeshes.clear();
+    if (side != 1 && side != 2)
+        return;
+    // The other side's layers are out of the way while this side is worked on.
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    for (const PcbSource &source : project.pcbProject.sources) {
+        const int at = static_cast<int>(source.executionSide);
+        if (at == 0 || at == side)
+            continue;
+        for (const QString &id : source.objectReference.meshUuids)
+            if (Mesh *mesh = scene->findMeshRecursive(id.toStdString()); mesh && mesh->isVisible()) {
+                mesh->setVisible(false);
+                m_hiddenMeshes.push_back(mesh->id);
+            }
+    }
+}
+
+void PCBWorkflowController::resetView()
+{
+    showSideObjects(0);
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
+}

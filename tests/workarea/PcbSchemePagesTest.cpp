@@ -1,0 +1,384 @@
+// A board's scheme pages: their order from the board document, when Next may leave a page,
+// the placement of the mapped layers on their sides, the page a reopened project returns to
+// and the side shown while a side is worked on.
+
+#include "ControllerFixture.h"
+
+#include <support/BoardLayers.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <sections/SectionModals.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBLayerPlacement.h>
+#include <workarea/PCBSchemePages.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace controllertest {
+namespace {
+
+class PcbSchemePages : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+        setUp = new QWidget;
+        stack.addWidget(setUp);
+        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        workflow->buildSchemePages(setUp);
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &title,
+                                          const QString &text) { told << title + ": " + text; };
+    }
+    void TearDown() override
+    {
+        SectionModals::reset();
+        workflow.reset();
+        ControllerTest::TearDown();
+    }
+    PcbProjectState &board() { return manager->projectData().pcbProject; }
+    // A layer of one box; its source is ready to machine.
+    Mesh *addLayer(PcbSourceSide side, PcbLayerType type, float x)
+    {
+        static int nextId = 700;
+        Mesh *box = addBox({x, 0, 0}, {4, 2, 1});
+        fenrik::test::addBoardLayer(side, {box->id}, ++nextId, type);
+        board().refreshBoardMode();
+        for (PcbSource &s : board().sources)
+            s.machiningEnabled = s.isReadyForMachining();
+        return box;
+    }
+    QString currentId() { return workflow->pageId(workflow->schemeIndexOf(stack.currentWidget())); }
+    void clickNext()
+    {
+        QWidget *page = stack.currentWidget();
+        const char *name = isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext";
+        page->findChild<QPushButton *>(name)->click();
+    }
+    void clickPrevious()
+    {
+        QWidget *page = stack.currentWidget();
+        const char *name = isPCBAlignmentPage(page) ? "btnAlignmentPrevious" : "btnPcbPagePrevious";
+        page->findChild<QPushButton *>(name)->click();
+    }
+    QStringList walk(bool forward)
+    {
+        QStringList ids{currentId()};
+        for (int i = 0; i < 8; ++i) {
+            forward ? clickNext() : clickPrevious();
+            if (currentId() == ids.last())
+                break;
+            ids << currentId();
+        }
+        return ids;
+    }
+
+    QStackedWidget stack;
+    QWidget view;
+    QWidget *setUp = nullptr;
+    std::unique_ptr<PCBWorkflowController> workflow;
+    QStringList told;
+};
+
+TEST_F(PcbSchemePages, EveryPageHasItsIdAndAnUnknownOneIsNone)
+{
+    const QStringList ids{"setup",        "layer_mapping",   "alignment_top", "alignment_bottom",
+                          "strategy_top", "strategy_bottom", "strategy_drill"};
+    ASSERT_EQ(workflow->schemePageCount(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(workflow->pageId(i), ids[i]);
+        EXPECT_EQ(workflow->indexOfPage(ids[i]), i);
+    }
+    EXPECT_EQ(workflow->pageId(-1), "setup");
+    EXPECT_EQ(workflow->pageId(99), "setup");
+    EXPECT_EQ(workflow->indexOfPage(QString()), -1);
+    EXPECT_EQ(workflow->indexOfPage("strategy_side"), -1);
+    EXPECT_TRUE(workflow->isDrillStrategyPage(6));
+    EXPECT_FALSE(workflow->isDrillStrategyPage(4));
+}
+
+TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    int generated = 0;
+    int backs = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested,
+                     [&] { ++generated; });
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigBackToSetUpRequested,
+                     [&] { ++backs; });
+    workflow->showSchemePage(workflow->nextPageIndex(0));
+    EXPECT_EQ(walk(true), QStringList({"layer_mapping", "alignment_top", "alignment_bottom",
+                                       "strategy_top", "strategy_bottom", "strategy_drill"}));
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    auto *drill = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+    ASSERT_TRUE(drill);
+    EXPECT_EQ(drill->buttons()->nextText(), "Generate Path");
+    EXPECT_EQ(drill->cardCount(), 1);
+    EXPECT_EQ(generated, 1) << "Next on the final page generates";
+    for (int i = 1; i < 6; ++i)
+        EXPECT_FALSE(workflow->isFinalPage(i)) << i;
+    // Nothing left to machine: the final page holds Next.
+    for (PcbSource &s : board().sources)
+        workflow->setSourceMachining(s.sourceId, false);
+    workflow->refreshCurrentPage();
+    EXPECT_FALSE(workflow->canLeavePage(6));
+    EXPECT_FALSE(drill->buttons()->isNextEnabled());
+    drill->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    EXPECT_TRUE(drill->buttons()->isNextEnabled());
+
+    EXPECT_EQ(walk(false), QStringList({"strategy_drill", "strategy_bottom", "strategy_top",
+                                        "alignment_bottom", "alignment_top", "layer_mapping"}));
+    EXPECT_EQ(backs, 1) << "Previous on the mapping page goes back to the set-up";
+}
+
+TEST_F(PcbSchemePages, TheNeighbourStepsFollowTheBoard)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<PcbSourceSide, PcbLayerType>> layers;
+        const char *from;
+        const char *next; // "" for none
+        const char *previous;
+    } cases[] = {
+        {"single Bottom", {{PcbSourceSide::Bottom, PcbLayerType::Copper}}, "layer_mapping",
+         "alignment_bottom", "setup"},
+        {"single Bottom", {{PcbSourceSide::Bottom, PcbLayerType::Copper}}, "alignment_bottom",
+         "strategy_bottom", "layer_mapping"},
+        {"single Top", {{PcbSourceSide::Top, PcbLayerType::Copper}}, "alignment_top",
+         "strategy_top", "layer_mapping"},
+        {"single Top", {{PcbSourceSide::Top, PcbLayerType::Copper}}, "strategy_top", "",
+         "alignment_top"},
+        {"Top with drills", {{PcbSourceSide::Top, PcbLayerType::Copper}, {PcbSourceSide::Top, PcbLayerType::Drill}},
+         "strategy_top", "strategy_drill", "alignment_top"},
+        {"drills only", {{PcbSourceSide::Top, PcbLayerType::Drill}}, "alignment_top", "", "layer_mapping"},
+    };
+    for (const auto &c : cases) {
+        board().sources.clear();
+        float x = 0;
+        for (const auto &[side, type] : c.layers)
+            addLayer(side, type, x += 10);
+        const int at = workflow->indexOfPage(c.from);
+        EXPECT_EQ(workflow->pageId(workflow->nextPageIndex(at)), *c.next ? c.next : "setup")
+            << c.name << " from " << c.from;
+        EXPECT_EQ(workflow->nextPageIndex(at) < 0, !*c.next) << c.name << " from " << c.from;
+        EXPECT_EQ(workflow->pageId(workflow->previousPageIndex(at)), c.previous)
+            << c.name << " from " << c.from;
+        if (!*c.next && !workflow->isFinalPage(at)) {
+            EXPECT_FALSE(workflow->canLeavePage(at)) << "no step after " << c.from;
+        }
+    }
+}
+
+TEST_F(PcbSchemePages, TheMappingPageIsLeftOnlyWhenEveryLayerIsMapped)
+{
+    const int mapping = workflow->indexOfPage("layer_mapping");
+    const auto source = [](PcbSourceSide side, PcbLayerType type, PcbParserStatus status) {
+        PcbSource s;
+        s.sourceId = QStringLiteral("s%1%2%3").arg(int(side)).arg(int(type)).arg(int(status));
+        s.sourceSide = side;
+        s.executionSide = side == PcbSourceSide::Bottom ? PcbSide::Bottom : PcbSide::Top;
+        s.layerType = type;
+        s.parserState.status = status;
+        s.mappingState = QStringLiteral("AutoClassified");
+        return s;
+    };
+    const PcbSource topCopper = source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Ready);
+    const PcbSource outline =
+        source(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, PcbParserStatus::Ready);
+    PcbSource review = topCopper;
+    review.mappingState = QStringLiteral("NeedsReview");
+    PcbSource conflict = topCopper;
+    conflict.mappingState = QStringLiteral("Conflict");
+    PcbSource relative = topCopper;
+    relative.parserState.usesRelativeCoordinates = true;
+    const struct
+    {
+        const char *name;
+        QList<PcbSource> sources;
+        bool leaves;
+    } cases[] = {
+        {"no file", {}, false},
+        {"one Top copper", {topCopper}, true},
+        {"one outline", {topCopper, outline}, true},
+        {"two outlines", {topCopper, outline, outline}, false},
+        {"to be reviewed", {topCopper, review}, false},
+        {"in conflict", {topCopper, conflict}, false},
+        {"relative coordinates", {topCopper, relative}, false},
+        {"unreadable", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Error)}, false},
+        {"unsupported", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Unsupported)}, false},
+        {"an empty file beside", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)}, true},
+        {"only empty files", {source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)}, false},
+        {"unknown type", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Unknown, PcbParserStatus::Ready)}, false},
+        {"unknown side", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Copper, PcbParserStatus::Ready)}, false},
+        {"shared copper", {topCopper, source(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, PcbParserStatus::Ready)}, false},
+        {"an ignored file", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Unknown, PcbParserStatus::Error)}, false},
+        {"ignored", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Ignore, PcbParserStatus::Error)}, true},
+    };
+    for (const auto &c : cases) {
+        board().sources = c.sources;
+        board().refreshBoardMode();
+        EXPECT_EQ(workflow->canLeavePage(mapping), c.leaves) << c.name;
+    }
+}
+
+TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Unknown, 10);
+    board().sources[1].mappingState = QStringLiteral("NeedsReview");
+    workflow->showSchemePage(1);
+    auto *panel = workflow->mappingPanel();
+    ASSERT_EQ(panel->rowCount(), 2);
+    EXPECT_FALSE(panel->buttons()->isNextEnabled());
+
+    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(1);
+    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(1);
+    side->setCurrentIndex(int(PcbSourceSide::Bottom));
+    emit side->activated(side->currentIndex());
+    EXPECT_EQ(board().sources[1].mappingState, "NeedsReview") << "the type is still unknown";
+    EXPECT_FALSE(panel->buttons()->isNextEnabled());
+    type->setCurrentIndex(int(PcbLayerType::Silkscreen));
+    emit type->activated(type->currentIndex());
+    const PcbSource &chosen = board().sources[1];
+    EXPECT_EQ(chosen.sourceSide, PcbSourceSide::Bottom);
+    EXPECT_EQ(chosen.executionSide, PcbSide::Bottom);
+    EXPECT_EQ(chosen.layerType, PcbLayerType::Silkscreen);
+    EXPECT_EQ(chosen.mappingState, "UserConfirmed");
+    EXPECT_EQ(chosen.classificationSource, PcbClassificationSource::User);
+    EXPECT_TRUE(chosen.machiningEnabled);
+    EXPECT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    EXPECT_TRUE(panel->buttons()->isNextEnabled());
+    EXPECT_TRUE(manager->isProjectModified());
+    // The rows are rebuilt from the document a turn later.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(1)->currentIndex(),
+              int(PcbLayerType::Silkscreen));
+}
+
+TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
+{
+    ProjectData &project = manager->projectData();
+    const struct
+    {
+        const char *stored;
+        bool withFiles;
+        int index;
+    } cases[] = {
+        {"strategy_bottom", true, 5}, {"alignment_top", false, 2}, {"setup", true, 0},
+        {"gone_page", true, 1},       {"", true, 1},               {"gone_page", false, 0},
+    };
+    for (const auto &c : cases) {
+        board().sources.clear();
+        if (c.withFiles)
+            addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+        project.nSchemePageIndex = 3;
+        EXPECT_EQ(workflow->restorePage(c.stored), c.index) << c.stored;
+        EXPECT_EQ(project.nSchemePageIndex, c.index) << c.stored;
+        EXPECT_EQ(board().currentWizardPageId, workflow->pageId(c.index)) << c.stored;
+    }
+    // Shown pages are remembered as the project's.
+    workflow->showSchemePage(3);
+    EXPECT_EQ(board().currentWizardPageId, "alignment_bottom");
+    EXPECT_EQ(project.nSchemePageIndex, 3);
+}
+
+TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheBottomOnce)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    const Box3 before = bottom->worldBoundingBox();
+    workflow->showSchemePage(1);
+    clickNext();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(currentId(), "alignment_top");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(project.designItems[1]);
+    DesignItem *bottomFace = project.designItems[1].get();
+    AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(bottomFace->getUuid());
+    ASSERT_TRUE(bottomNode);
+    EXPECT_EQ(bottom->parent, bottomNode);
+    EXPECT_EQ(top->parent, scene->findAxisNodeMesh(project.designItems[0]->getUuid()));
+    ASSERT_EQ(bottomFace->getGraphicsList().size(), 1);
+    EXPECT_EQ(project.designItems[0]->getGraphicsList().size(), 1);
+    EXPECT_TRUE(board().bottomFace.manualMirrorApplied);
+    const Box3 mirrored = bottom->worldBoundingBox();
+
+    // Again with the same mapping: nothing moves and it is not mirrored twice.
+    manager->setProjectModified(false);
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_TRUE(bottom->worldBoundingBox().nearlyEqual(mirrored, 1e-4f));
+    EXPECT_EQ(scene->axisNodes().size(), 2u);
+    (void)before;
+}
+
+TEST_F(PcbSchemePages, APlacementThatCannotBeDoneIsToldAndKeepsThePage)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    board().sources[0].displayName = QStringLiteral("front.gtl");
+    QString error;
+    board().sources[0].executionSide = PcbSide::Unassigned;
+    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_EQ(error, "PCB layer front.gtl does not have a valid execution side.");
+    board().sources[0].executionSide = PcbSide::Top;
+    EXPECT_FALSE(placeMappedPcbLayers(nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // A file whose objects are gone from the project.
+    board().sources[0].objectReference.graphicsId = 9999;
+    board().sources[0].objectReference.meshUuids.clear();
+    workflow->showSchemePage(1);
+    clickNext();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(), "Tip: The scene objects for PCB layer front.gtl could not be resolved.");
+    EXPECT_EQ(currentId(), "layer_mapping");
+}
+
+TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    Mesh *drill = addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 40);
+    const auto shown = [&] {
+        return std::string() + (top->isVisible() ? 'T' : '-') + (bottom->isVisible() ? 'B' : '-') +
+               (drill->isVisible() ? 'D' : '-');
+    };
+    workflow->setExecutionSide(2);
+    EXPECT_EQ(shown(), "-BD") << "drills of a two-sided board run from the Bottom";
+    EXPECT_FALSE(workflow->alignmentController()->isTopActive());
+    workflow->setExecutionSide(1);
+    EXPECT_EQ(shown(), "T--");
+    EXPECT_TRUE(workflow->alignmentController()->isTopActive());
+    workflow->setExecutionSide(0);
+    EXPECT_EQ(shown(), "TBD");
+    // A mesh the user hid stays hidden when the side changes back.
+    bottom->setVisible(false);
+    workflow->setExecutionSide(1);
+    workflow->resetView();
+    EXPECT_EQ(shown(), "T-D");
+    // The strategy page of a side shows that side.
+    workflow->showSchemePage(workflow->indexOfPage("strategy_bottom"));
+    EXPECT_EQ(shown(), "--D");
+}
+
+} // namespace
+} // namespace controllertest
