@@ -19,7 +19,10 @@
 #include <workarea/DesignAreaController.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
+#include <scheme/SchemeSetUpPage.h>
+#include <support/Wait.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,6 +137,73 @@ TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
     EXPECT_NE(view->findMeshRecursive(layers.first()->getListMeshesUuids().front()), nullptr);
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     saveScreenshot(window->grab(), QStringLiteral("pcb-board-opened-%1").arg(GetParam()));
+}
+
+// A board opened from its files walks the set-up, mapping, Top alignment and Top strategy
+// pages in the window, the last one generating; saved there and opened again, it comes back
+// on that page.
+TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
+               "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
+               "M02*\n");
+    file.close();
+    window->sltOpenProject(path);
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_TRUE(selector);
+    emit selector->sigModeSelector(ModePCB);
+    QCoreApplication::processEvents();
+    auto *area = window->findChild<CutterPathDesignArea *>();
+    ASSERT_TRUE(area);
+    PCBWorkflowController *pcb = area->pcbWorkflowController();
+    ASSERT_TRUE(pcb);
+    auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_TRUE(panel);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    QCoreApplication::processEvents();
+    auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->rowCount(), 1);
+    expectLabelsReadable(mapping);
+    saveScreenshot(window->grab(), QStringLiteral("pcb-layer-mapping-%1").arg(GetParam()));
+
+    const auto next = [&] {
+        QWidget *page = panel->currentWidget();
+        auto *button = page->findChild<QPushButton *>(
+            isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext");
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        QCoreApplication::processEvents();
+    };
+    next();
+    ASSERT_TRUE(isPCBAlignmentPage(panel->currentWidget()));
+    next();
+    auto *strategy = qobject_cast<PCBStrategyWidget *>(panel->currentWidget());
+    ASSERT_TRUE(strategy);
+    EXPECT_EQ(strategy->pageId(), "strategy_top");
+    EXPECT_EQ(strategy->buttons()->nextText(),
+              chinese() ? QStringLiteral("生成刀路") : QStringLiteral("Generate Path"));
+    EXPECT_EQ(strategy->cardCount(), 1);
+    expectLabelsReadable(strategy);
+    saveScreenshot(window->grab(), QStringLiteral("pcb-strategy-top-%1").arg(GetParam()));
+
+    const QString saved = folder.filePath(QStringLiteral("board.fks"));
+    QString error;
+    ASSERT_TRUE(ProjectManager::instance()->saveProjectFile(saved, error)) << error.toStdString();
+    ProjectManager::instance()->setProjectModified(false);
+    ASSERT_TRUE(window->confirmCloseProject());
+    window->sltOpenProject(saved);
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ProjectManager::instance()->projectData().pcbProject.currentWizardPageId,
+              "strategy_top");
+    auto *back = qobject_cast<PCBStrategyWidget *>(panel->currentWidget());
+    ASSERT_TRUE(back) << "reopened on " << panel->currentWidget()->objectName().toStdString();
+    EXPECT_EQ(back->pageId(), "strategy_top");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PcbAlignmentScreens,
