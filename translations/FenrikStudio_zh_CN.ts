@@ -8432,7 +8432,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+185"/>
+        <location line="+195"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -8460,7 +8460,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location line="+90"/>
+        <location line="+85"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -8493,27 +8493,27 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+22"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+23"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 场景不可用，无法放置已映射的图层。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>PCB layer %1 does not have a valid execution side.</source>
         <translation>PCB 图层 %1 没有有效的加工面。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>The scene objects for PCB layer %1 could not be resolved.</source>
         <translation>无法找到 PCB 图层 %1 的场景对象。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>A PCB scene object is mapped to both Top and Bottom.</source>
         <translation>一个 PCB 场景对象同时映射到了顶面和底面。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>The Top or Bottom machining coordinate could not be created.</source>
         <translation>无法创建顶面或底面加工坐标系。</translation>
     </message>
@@ -9511,7 +9511,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-206"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-196"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

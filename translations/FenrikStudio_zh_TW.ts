@@ -8432,7 +8432,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+185"/>
+        <location line="+195"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -8460,7 +8460,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location line="+90"/>
+        <location line="+85"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -8493,27 +8493,27 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+22"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+23"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 場景無法使用，無法放置已對應的圖層。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>PCB layer %1 does not have a valid execution side.</source>
         <translation>PCB 圖層 %1 沒有有效的加工面。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>The scene objects for PCB layer %1 could not be resolved.</source>
         <translation>無法找到 PCB 圖層 %1 的場景物件。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>A PCB scene object is mapped to both Top and Bottom.</source>
         <translation>一個 PCB 場景物件同時對應到了頂面和底面。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>The Top or Bottom machining coordinate could not be created.</source>
         <translation>無法建立頂面或底面加工座標系。</translation>
     </message>
@@ -9511,7 +9511,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-206"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-196"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

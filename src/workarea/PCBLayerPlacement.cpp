@@ -19,15 +19,15 @@
 
 namespace {
 
-const char *const kNoScene = QT_TRANSLATE_NOOP(
-    "PCBWorkflowController",
-    "The PCB scene is not available, so the mapped layers could not be placed.");
-const char *const kNoSide =
-    QT_TRANSLATE_NOOP("PCBWorkflowController", "PCB layer %1 does not have a valid execution side.");
+const char *const kNoScene =
+    QT_TRANSLATE_NOOP("PCBWorkflowController",
+                      "The PCB scene is not available, so the mapped layers could not be placed.");
+const char *const kNoSide = QT_TRANSLATE_NOOP("PCBWorkflowController",
+                                              "PCB layer %1 does not have a valid execution side.");
 const char *const kUnresolved = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "The scene objects for PCB layer %1 could not be resolved.");
-const char *const kBothSides =
-    QT_TRANSLATE_NOOP("PCBWorkflowController", "A PCB scene object is mapped to both Top and Bottom.");
+const char *const kBothSides = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "A PCB scene object is mapped to both Top and Bottom.");
 const char *const kNotCreated = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "The Top or Bottom machining coordinate could not be created.");
 const char *const kMissing = QT_TRANSLATE_NOOP(

@@ -54,14 +54,29 @@ QVBoxLayout *scrolledList(QWidget *page, QVBoxLayout *column, QWidget *&list)
     return layout;
 }
 
-QLabel *titleLabel(QWidget *page, const char *name)
+// The frame every board page shares: a bold title, a hint, a scrolled list and the buttons.
+struct PageFrame
 {
-    auto *label = new QLabel(page);
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
+    QLabel *title = nullptr;
+    QLabel *hint = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+PageFrame pageFrame(QWidget *page, const char *titleName, const char *hintName)
+{
+    PageFrame frame;
+    frame.column = new QVBoxLayout(page);
+    frame.column->setContentsMargins(12, 12, 12, 12);
+    frame.title = new QLabel(page);
+    frame.title->setObjectName(QLatin1String(titleName));
+    QFont font = frame.title->font();
     font.setBold(true);
-    label->setFont(font);
-    return label;
+    frame.title->setFont(font);
+    frame.column->addWidget(frame.title);
+    frame.hint = new QLabel(page);
+    frame.hint->setObjectName(QLatin1String(hintName));
+    frame.hint->setWordWrap(true);
+    frame.column->addWidget(frame.hint);
+    return frame;
 }
 
 } // namespace
@@ -141,17 +156,12 @@ struct PCBLayerMappingPanel::Row
 PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pcbLayerMappingPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    m_title = titleLabel(this, "lblMappingTitle");
-    column->addWidget(m_title);
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("lblMappingHint"));
-    m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
-    m_listLayout = scrolledList(this, column, m_list);
+    const PageFrame frame = pageFrame(this, "lblMappingTitle", "lblMappingHint");
+    m_title = frame.title;
+    m_hint = frame.hint;
+    m_listLayout = scrolledList(this, frame.column, m_list);
     m_buttons = new PcbPageButtons(this);
-    column->addWidget(m_buttons);
+    frame.column->addWidget(m_buttons);
     retranslateUi();
 }
 
@@ -244,21 +254,16 @@ void PCBLayerMappingPanel::retranslateUi()
 PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pcbStrategyPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    m_title = titleLabel(this, "lblStrategyTitle");
-    column->addWidget(m_title);
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("lblStrategyHint"));
-    m_hint->setWordWrap(true);
-    column->addWidget(m_hint);
+    const PageFrame frame = pageFrame(this, "lblStrategyTitle", "lblStrategyHint");
+    m_title = frame.title;
+    m_hint = frame.hint;
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("lblStrategyEmpty"));
     m_empty->setWordWrap(true);
-    column->addWidget(m_empty);
-    m_listLayout = scrolledList(this, column, m_list);
+    frame.column->addWidget(m_empty);
+    m_listLayout = scrolledList(this, frame.column, m_list);
     m_buttons = new PcbPageButtons(this);
-    column->addWidget(m_buttons);
+    frame.column->addWidget(m_buttons);
     retranslateUi();
 }
 

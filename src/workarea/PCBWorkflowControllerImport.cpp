@@ -227,7 +227,10 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
             << "PCB file imported:" << file.displayName << meshIds.size() << "outlines";
     }
     item->setGraphicsList(layers);
-    if (changed)
+    if (changed) {
+        // A board page on show takes the new files in.
+        refreshCurrentPage();
         emit sigViewUpdateRequested();
+    }
     return changed;
 }

@@ -46,7 +46,12 @@ bool boardProject()
 }
 
 // The mapping page's rule for one source: Ignore and empty files do not count.
-enum class MappingVerdict { Skip, Pass, Fail };
+enum class MappingVerdict
+{
+    Skip,
+    Pass,
+    Fail
+};
 MappingVerdict mappingVerdict(const PcbSource &s)
 {
     if (s.layerType == PcbLayerType::Ignore)
@@ -56,14 +61,13 @@ MappingVerdict mappingVerdict(const PcbSource &s)
         return MappingVerdict::Fail;
     if (status == PcbParserStatus::Empty)
         return MappingVerdict::Skip;
-    const bool ok = !s.parserState.usesRelativeCoordinates &&
-                    s.parserState.unsupportedConstructs.isEmpty() &&
-                    s.mappingState != QLatin1String("NeedsReview") &&
-                    s.mappingState != QLatin1String("Conflict") &&
-                    s.sourceSide != PcbSourceSide::Unknown &&
-                    s.layerType != PcbLayerType::Unknown &&
-                    (s.sourceSide != PcbSourceSide::SharedMechanical ||
-                     s.layerType == PcbLayerType::Drill || s.layerType == PcbLayerType::Outline);
+    const bool ok =
+        !s.parserState.usesRelativeCoordinates && s.parserState.unsupportedConstructs.isEmpty() &&
+        s.mappingState != QLatin1String("NeedsReview") &&
+        s.mappingState != QLatin1String("Conflict") && s.sourceSide != PcbSourceSide::Unknown &&
+        s.layerType != PcbLayerType::Unknown &&
+        (s.sourceSide != PcbSourceSide::SharedMechanical || s.layerType == PcbLayerType::Drill ||
+         s.layerType == PcbLayerType::Outline);
     return ok ? MappingVerdict::Pass : MappingVerdict::Fail;
 }
 
@@ -217,7 +221,9 @@ int PCBWorkflowController::nextPageIndex(int index) const
                : hasMachinableSide(2)           ? kStrategyBottom
                                                 : QString();
     else if (id == kStrategyTop)
-        next = hasMachinableSide(2) ? kStrategyBottom : hasDrillSource() ? kStrategyDrill : QString();
+        next = hasMachinableSide(2) ? kStrategyBottom
+               : hasDrillSource()   ? kStrategyDrill
+                                    : QString();
     else if (id == kStrategyBottom)
         next = hasDrillSource() ? kStrategyDrill : QString();
     return indexOfPage(next);
@@ -242,8 +248,8 @@ int PCBWorkflowController::previousPageIndex(int index) const
     else if (id == kStrategyBottom)
         previous = twoSided && hasMachinableSide(1) ? kStrategyTop : kAlignBottom;
     else if (id == kStrategyDrill)
-        previous = hasMachinableSide(2)             ? kStrategyBottom
-                   : hasMachinableSide(1)           ? kStrategyTop
+        previous = hasMachinableSide(2)              ? kStrategyBottom
+                   : hasMachinableSide(1)            ? kStrategyTop
                    : mode == PcbBoardMode::SingleTop ? kAlignTop
                                                      : kAlignBottom;
     return indexOfPage(previous);
@@ -284,9 +290,9 @@ bool PCBWorkflowController::canLeavePage(int index) const
         return true;
     if (pcb.sources.isEmpty())
         return false;
-    const auto outlines = std::count_if(pcb.sources.begin(), pcb.sources.end(), [](const PcbSource &s) {
-        return s.layerType == PcbLayerType::Outline;
-    });
+    const auto outlines =
+        std::count_if(pcb.sources.begin(), pcb.sources.end(),
+                      [](const PcbSource &s) { return s.layerType == PcbLayerType::Outline; });
     if (outlines > 1)
         return false;
     bool passed = false;
@@ -435,8 +441,9 @@ void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sour
     const bool review = pcbMappingNeedsReview(sourceSide, layerType);
     source->preserveImportMappingPosition = source->preserveImportMappingPosition || wasReview;
     source->mappingState = review ? QStringLiteral("NeedsReview") : QStringLiteral("UserConfirmed");
-    source->mappingReason = review ? QStringLiteral("The user mapping is incomplete or incompatible.")
-                                   : QStringLiteral("Confirmed by the user.");
+    source->mappingReason = review
+                                ? QStringLiteral("The user mapping is incomplete or incompatible.")
+                                : QStringLiteral("Confirmed by the user.");
     source->sourceKind = source->layerType == PcbLayerType::Drill ? QStringLiteral("Excellon")
                                                                   : QStringLiteral("Gerber");
     if ((oldType == PcbLayerType::Ignore || source->layerType == PcbLayerType::Ignore) &&
@@ -491,7 +498,8 @@ void PCBWorkflowController::showSideObjects(int side)
         if (at == 0 || at == side)
             continue;
         for (const QString &id : source.objectReference.meshUuids)
-            if (Mesh *mesh = scene->findMeshRecursive(id.toStdString()); mesh && mesh->isVisible()) {
+            if (Mesh *mesh = scene->findMeshRecursive(id.toStdString());
+                mesh && mesh->isVisible()) {
                 mesh->setVisible(false);
                 m_hiddenMeshes.push_back(mesh->id);
             }

@@ -55,6 +55,25 @@ protected:
         addBoardLayer(side, {pad->id}, id);
         return pad;
     }
+    // Opens a 30 x 20 mm copper pour with four pads, written into the folder, as a board.
+    bool openCopperFile(const QTemporaryDir &folder)
+    {
+        const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
+                   "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
+                   "X100000Y250000D03*\nX200000Y250000D03*\nX250000Y250000D03*\nM02*\n");
+        file.close();
+        window->sltOpenProject(path);
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        if (!selector)
+            return false;
+        emit selector->sigModeSelector(ModePCB);
+        QCoreApplication::processEvents();
+        return true;
+    }
 };
 
 TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
@@ -110,20 +129,8 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
 // A board file opened in the window with the board mode: its layer is in the view.
 TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
 {
-    // A 30 x 20 mm copper pour with four pads.
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
-               "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
-               "X100000Y250000D03*\nX200000Y250000D03*\nX250000Y250000D03*\nM02*\n");
-    file.close();
-    window->sltOpenProject(path);
-    auto *selector = window->findChild<ModeSelectorWidget *>();
-    ASSERT_TRUE(selector);
-    emit selector->sigModeSelector(ModePCB);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(openCopperFile(folder));
     const ProjectData &project = ProjectManager::instance()->projectData();
     ASSERT_EQ(project.emSchemeType, SchemePCB);
     ASSERT_EQ(project.pcbProject.sources.size(), 1);
@@ -145,18 +152,7 @@ TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
 TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("board-F_Cu.gtl"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nG36*\nX0Y0D02*\nX300000Y0D01*\n"
-               "X300000Y200000D01*\nX0Y200000D01*\nX0Y0D01*\nG37*\nD10*\nX50000Y250000D03*\n"
-               "M02*\n");
-    file.close();
-    window->sltOpenProject(path);
-    auto *selector = window->findChild<ModeSelectorWidget *>();
-    ASSERT_TRUE(selector);
-    emit selector->sigModeSelector(ModePCB);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(openCopperFile(folder));
     auto *area = window->findChild<CutterPathDesignArea *>();
     ASSERT_TRUE(area);
     PCBWorkflowController *pcb = area->pcbWorkflowController();

@@ -158,17 +158,36 @@ TEST_F(PcbSchemePages, TheNeighbourStepsFollowTheBoard)
         const char *next; // "" for none
         const char *previous;
     } cases[] = {
-        {"single Bottom", {{PcbSourceSide::Bottom, PcbLayerType::Copper}}, "layer_mapping",
-         "alignment_bottom", "setup"},
-        {"single Bottom", {{PcbSourceSide::Bottom, PcbLayerType::Copper}}, "alignment_bottom",
-         "strategy_bottom", "layer_mapping"},
-        {"single Top", {{PcbSourceSide::Top, PcbLayerType::Copper}}, "alignment_top",
-         "strategy_top", "layer_mapping"},
-        {"single Top", {{PcbSourceSide::Top, PcbLayerType::Copper}}, "strategy_top", "",
+        {"single Bottom",
+         {{PcbSourceSide::Bottom, PcbLayerType::Copper}},
+         "layer_mapping",
+         "alignment_bottom",
+         "setup"},
+        {"single Bottom",
+         {{PcbSourceSide::Bottom, PcbLayerType::Copper}},
+         "alignment_bottom",
+         "strategy_bottom",
+         "layer_mapping"},
+        {"single Top",
+         {{PcbSourceSide::Top, PcbLayerType::Copper}},
+         "alignment_top",
+         "strategy_top",
+         "layer_mapping"},
+        {"single Top",
+         {{PcbSourceSide::Top, PcbLayerType::Copper}},
+         "strategy_top",
+         "",
          "alignment_top"},
-        {"Top with drills", {{PcbSourceSide::Top, PcbLayerType::Copper}, {PcbSourceSide::Top, PcbLayerType::Drill}},
-         "strategy_top", "strategy_drill", "alignment_top"},
-        {"drills only", {{PcbSourceSide::Top, PcbLayerType::Drill}}, "alignment_top", "", "layer_mapping"},
+        {"Top with drills",
+         {{PcbSourceSide::Top, PcbLayerType::Copper}, {PcbSourceSide::Top, PcbLayerType::Drill}},
+         "strategy_top",
+         "strategy_drill",
+         "alignment_top"},
+        {"drills only",
+         {{PcbSourceSide::Top, PcbLayerType::Drill}},
+         "alignment_top",
+         "",
+         "layer_mapping"},
     };
     for (const auto &c : cases) {
         board().sources.clear();
@@ -200,7 +219,8 @@ TEST_F(PcbSchemePages, TheMappingPageIsLeftOnlyWhenEveryLayerIsMapped)
         s.mappingState = QStringLiteral("AutoClassified");
         return s;
     };
-    const PcbSource topCopper = source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Ready);
+    const PcbSource topCopper =
+        source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Ready);
     const PcbSource outline =
         source(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, PcbParserStatus::Ready);
     PcbSource review = topCopper;
@@ -222,15 +242,35 @@ TEST_F(PcbSchemePages, TheMappingPageIsLeftOnlyWhenEveryLayerIsMapped)
         {"to be reviewed", {topCopper, review}, false},
         {"in conflict", {topCopper, conflict}, false},
         {"relative coordinates", {topCopper, relative}, false},
-        {"unreadable", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Error)}, false},
-        {"unsupported", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Unsupported)}, false},
-        {"an empty file beside", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)}, true},
-        {"only empty files", {source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)}, false},
-        {"unknown type", {topCopper, source(PcbSourceSide::Top, PcbLayerType::Unknown, PcbParserStatus::Ready)}, false},
-        {"unknown side", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Copper, PcbParserStatus::Ready)}, false},
-        {"shared copper", {topCopper, source(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, PcbParserStatus::Ready)}, false},
-        {"an ignored file", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Unknown, PcbParserStatus::Error)}, false},
-        {"ignored", {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Ignore, PcbParserStatus::Error)}, true},
+        {"unreadable",
+         {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Error)},
+         false},
+        {"unsupported",
+         {topCopper,
+          source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Unsupported)},
+         false},
+        {"an empty file beside",
+         {topCopper, source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)},
+         true},
+        {"only empty files",
+         {source(PcbSourceSide::Top, PcbLayerType::Copper, PcbParserStatus::Empty)},
+         false},
+        {"unknown type",
+         {topCopper, source(PcbSourceSide::Top, PcbLayerType::Unknown, PcbParserStatus::Ready)},
+         false},
+        {"unknown side",
+         {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Copper, PcbParserStatus::Ready)},
+         false},
+        {"shared copper",
+         {topCopper,
+          source(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, PcbParserStatus::Ready)},
+         false},
+        {"an ignored file",
+         {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Unknown, PcbParserStatus::Error)},
+         false},
+        {"ignored",
+         {topCopper, source(PcbSourceSide::Unknown, PcbLayerType::Ignore, PcbParserStatus::Error)},
+         true},
     };
     for (const auto &c : cases) {
         board().sources = c.sources;
@@ -282,8 +322,12 @@ TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
         bool withFiles;
         int index;
     } cases[] = {
-        {"strategy_bottom", true, 5}, {"alignment_top", false, 2}, {"setup", true, 0},
-        {"gone_page", true, 1},       {"", true, 1},               {"gone_page", false, 0},
+        {"strategy_bottom", true, 5},
+        {"alignment_top", false, 2},
+        {"setup", true, 0},
+        {"gone_page", true, 1},
+        {"", true, 1},
+        {"gone_page", false, 0},
     };
     for (const auto &c : cases) {
         board().sources.clear();
@@ -349,7 +393,8 @@ TEST_F(PcbSchemePages, APlacementThatCannotBeDoneIsToldAndKeepsThePage)
     workflow->showSchemePage(1);
     clickNext();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told.first(), "Tip: The scene objects for PCB layer front.gtl could not be resolved.");
+    EXPECT_EQ(told.first(),
+              "Tip: The scene objects for PCB layer front.gtl could not be resolved.");
     EXPECT_EQ(currentId(), "layer_mapping");
 }
 
