@@ -1,5 +1,9 @@
 #include "CustomStrategies.h"
 
+#include "internal/Log.h"
+
+#include <workarea/PCBLayerPlacement.h>
+
 void Custom3DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
     if (!context)
@@ -22,11 +26,18 @@ void PCBStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles
         context->importModelFiles(modelFiles);
 }
 
-bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaController *)
+bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaController *controller)
 {
     if (context)
         context->leavePcbWorkflowPage();
-    return true;
+    // The layers are cut from the sides they are mapped to.
+    QString error;
+    if (placeMappedPcbLayers(controller, &error))
+        return true;
+    qCWarning(lcScheme) << "PCB toolpath preparation failed:" << error;
+    if (context)
+        context->reenterPcbWorkflowPage();
+    return false;
 }
 
 bool PCBStrategy::commitPaths(const QList<Paths *> &, DesignAreaController *)

@@ -17,6 +17,7 @@
 #include <render/scene/Scene.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PCBWorkflowController.h>
 #include <workarea/TopClearancePlan.h>
 
 #include <QPointer>
@@ -487,4 +488,16 @@ std::vector<std::string> SchemeSession::projectObjectIds()
             take(graphic);
     }
     return ids;
+}
+
+void SchemeSession::leavePcbWorkflowPage()
+{
+    if (PCBWorkflowController *pcb = m_area ? m_area->pcbWorkflowController() : nullptr)
+        pcb->resetView();
+}
+
+void SchemeSession::reenterPcbWorkflowPage()
+{
+    if (PCBWorkflowController *pcb = m_area ? m_area->pcbWorkflowController() : nullptr)
+        pcb->refreshCurrentPage();
 }

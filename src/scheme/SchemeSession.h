@@ -72,6 +72,10 @@ public:
     void addSchemePage(QWidget *page, bool connect) override;
     void enterCustomMode(bool fourAxis) override;
     void collectObjectIds(std::vector<std::string> &ids, int &count) override;
+    // A board's workflow gives back what it hid before a run, and shows its page anew after
+    // a failed one.
+    void leavePcbWorkflowPage() override;
+    void reenterPcbWorkflowPage() override;
 
 signals:
     // The steps changed (added, or their preset objects arrived).

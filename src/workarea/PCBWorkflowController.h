@@ -15,6 +15,7 @@
 #include <vector>
 
 class DesignAreaController;
+class Graphics;
 class PCBAlignmentController;
 class PCBAlignmentWidget;
 class PCBLayerMappingPanel;
@@ -147,3 +148,7 @@ private:
     // Meshes the workflow hid, to be shown again.
     std::vector<std::string> m_hiddenMeshes;
 };
+
+// 1, 2 or 3 when a mesh id of the entry starts "pcb-derived-<n>:" (ids in order, n from 1),
+// else 0: the entry was made from the board's data.
+int pcbDerivedKind(const Graphics &entry);

@@ -10,6 +10,7 @@
 #include "PCBLayerPlacement.h"
 #include "PCBSchemePages.h"
 
+#include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
@@ -72,6 +73,15 @@ MappingVerdict mappingVerdict(const PcbSource &s)
 }
 
 } // namespace
+
+int pcbDerivedKind(const Graphics &entry)
+{
+    for (const std::string &id : entry.getListMeshesUuids())
+        for (int kind = 1; kind <= 3; ++kind)
+            if (id.rfind("pcb-derived-" + std::to_string(kind) + ":", 0) == 0)
+                return kind;
+    return 0;
+}
 
 void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
 {

@@ -147,7 +147,10 @@ TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
 {
     FakeSchemeContext context;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
-    EXPECT_TRUE(strategy->prepareGeneration(&context, nullptr));
-    strategy->abortGeneration(&context, nullptr);
+    // Without a scene the layers cannot be placed: the run stops and the page shows anew.
+    EXPECT_FALSE(strategy->prepareGeneration(&context, nullptr));
     EXPECT_EQ(context.calls, QStringList({"leavePcbWorkflowPage", "reenterPcbWorkflowPage"}));
+    context.calls.clear();
+    strategy->abortGeneration(&context, nullptr);
+    EXPECT_EQ(context.calls, QStringList({"reenterPcbWorkflowPage"}));
 }

@@ -377,9 +377,13 @@ TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheB
 
 TEST_F(PcbSchemePages, APlacementThatCannotBeDoneIsToldAndKeepsThePage)
 {
+    // A board without files needs no side: nothing is made.
+    QString error;
+    EXPECT_TRUE(placeMappedPcbLayers(controller, &error));
+    EXPECT_EQ(scene->axisNodes().size(), 1u);
+    EXPECT_FALSE(manager->projectData().designItems.count(1));
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     board().sources[0].displayName = QStringLiteral("front.gtl");
-    QString error;
     board().sources[0].executionSide = PcbSide::Unassigned;
     EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
     EXPECT_EQ(error, "PCB layer front.gtl does not have a valid execution side.");
@@ -423,6 +427,26 @@ TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
     // The strategy page of a side shows that side.
     workflow->showSchemePage(workflow->indexOfPage("strategy_bottom"));
     EXPECT_EQ(shown(), "--D");
+}
+
+TEST(PcbDerivedKind, TheFirstIdMarkedAsDerivedTellsTheKind)
+{
+    const struct
+    {
+        std::vector<std::string> ids;
+        int kind;
+    } cases[] = {
+        {{}, 0},
+        {{"pcb-derived-2:pin"}, 2},
+        {{"mesh-1", "pcb-derived-3:outline", "pcb-derived-1:x"}, 3},
+        {{"pcb-derived-4:x", "pcb-derived-:x", "xpcb-derived-1:x"}, 0},
+        {{"pcb-derived-1"}, 0},
+    };
+    for (const auto &c : cases) {
+        Graphics entry;
+        entry.setListMeshesUuids(c.ids);
+        EXPECT_EQ(pcbDerivedKind(entry), c.kind) << (c.ids.empty() ? "" : c.ids.front());
+    }
 }
 
 } // namespace
