@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentWidget.h"
 #include "internal/Log.h"
+#include "internal/PcbSceneMeshes.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -71,26 +72,7 @@ bool servesStep(const PcbSource &source, int step)
            source.sourceSide == PcbSourceSide::SharedMechanical;
 }
 
-// The meshes of the graphics none of whose ancestors is among them, in order.
-std::vector<Mesh *> topLevelMeshes(Scene *scene, const QList<Graphics *> &graphics)
-{
-    std::vector<Mesh *> found;
-    std::set<Mesh *> all;
-    for (const Graphics *graphic : graphics)
-        if (graphic)
-            for (const std::string &id : graphic->getListMeshesUuids())
-                if (Mesh *mesh = scene->findMeshRecursive(id); mesh && all.insert(mesh).second)
-                    found.push_back(mesh);
-    std::vector<Mesh *> top;
-    for (Mesh *mesh : found) {
-        bool below = false;
-        for (const Mesh *up = mesh->parent; up && !below; up = up->parent)
-            below = all.count(const_cast<Mesh *>(up)) > 0;
-        if (!below)
-            top.push_back(mesh);
-    }
-    return top;
-}
+using workarea::pcbRootMeshes;
 
 glm::mat4 matrixOf(const PcbTransform &transform)
 {
@@ -265,7 +247,7 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, Mesh *topRefer
     for (const PcbSource &source : pcb.sources)
         if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
             graphics << source.referencesForSide(project, kBottom);
-    const std::vector<Mesh *> moved = topLevelMeshes(m_designArea->scene(), graphics);
+    const std::vector<Mesh *> moved = pcbRootMeshes(m_designArea->scene(), graphics);
     if (moved.empty())
         return false;
     const glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(dx, dy, 0.0f));
@@ -351,7 +333,7 @@ void PCBAlignmentController::selectSideObjects(int side)
         if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, side))
             graphics << source.referencesForSide(project, side);
     std::vector<std::string> ids;
-    for (const Mesh *mesh : topLevelMeshes(scene, graphics))
+    for (const Mesh *mesh : pcbRootMeshes(scene, graphics))
         ids.push_back(mesh->id);
     m_designArea->clearSelectionHighlight();
     m_designArea->selectMeshesByUuid(ids);

@@ -1,6 +1,7 @@
 #include "PCBLayerPlacement.h"
 
 #include "DesignAreaController.h"
+#include "internal/PcbSceneMeshes.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -67,29 +68,6 @@ void refreshWorld(Mesh *mesh)
         (*it)->updateMatrixWorld();
     mesh->updateMatrixWorld();
     mesh->updateBoundingBox();
-}
-
-// The meshes of the entries none of whose ancestors is itself one of them.
-std::vector<Mesh *> rootMeshes(const QList<Graphics *> &entries, Scene *scene)
-{
-    std::vector<Mesh *> all;
-    for (Graphics *entry : entries) {
-        if (!entry)
-            continue;
-        for (const std::string &id : entry->getListMeshesUuids())
-            if (Mesh *mesh = scene->findMeshRecursive(id))
-                if (std::find(all.begin(), all.end(), mesh) == all.end())
-                    all.push_back(mesh);
-    }
-    std::vector<Mesh *> roots;
-    for (Mesh *mesh : all) {
-        bool nested = false;
-        for (Mesh *up = mesh->parent; up && !nested; up = up->parent)
-            nested = std::find(all.begin(), all.end(), up) != all.end();
-        if (!nested)
-            roots.push_back(mesh);
-    }
-    return roots;
 }
 
 // Mirrors x about the centre of the meshes' world box: its own inverse.
@@ -276,7 +254,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     }
     bool &mirrored = pcb.bottomFace.manualMirrorApplied;
     if (misplaced && mirrored && items[2]) {
-        mirrorAboutCentre(rootMeshes(items[2]->getGraphicsList(), scene));
+        mirrorAboutCentre(workarea::pcbRootMeshes(scene, items[2]->getGraphicsList()));
         mirrored = false;
         changed = true;
     }
@@ -316,7 +294,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     }
     if (needBottom) {
         if (items[2] && !mirrored &&
-            mirrorAboutCentre(rootMeshes(items[2]->getGraphicsList(), scene))) {
+            mirrorAboutCentre(workarea::pcbRootMeshes(scene, items[2]->getGraphicsList()))) {
             mirrored = true;
             changed = true;
         }
