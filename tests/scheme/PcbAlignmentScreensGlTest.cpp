@@ -202,6 +202,54 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     EXPECT_EQ(back->pageId(), "strategy_top");
 }
 
+// A two-sided board in the window: past the mapping page each side's layer hangs under its
+// own machining coordinate and the Bottom alignment page shows both sides.
+TEST_P(PcbAlignmentScreens, ATwoSidedBoardIsPlacedOnBothSidesPastTheMapping)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(openCopperFile(folder));
+    auto *area = window->findChild<CutterPathDesignArea *>();
+    ASSERT_TRUE(area);
+    const QString bottomFile = folder.filePath(QStringLiteral("board-B_Cu.gbl"));
+    QFile file(bottomFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2.0*%\nD10*\nX50000Y50000D03*\n"
+               "X250000Y150000D03*\nM02*\n");
+    file.close();
+    area->importModelFiles({bottomFile});
+    QCoreApplication::processEvents();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    ASSERT_EQ(project.pcbProject.sources.size(), 2);
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    auto *panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_TRUE(panel);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    QCoreApplication::processEvents();
+    auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(mapping->rowCount(), 2);
+    for (const char *page : {"btnPcbPageNext", "btnAlignmentNext"}) {
+        auto *button = panel->currentWidget()->findChild<QPushButton *>(page);
+        ASSERT_TRUE(button && button->isEnabled()) << page;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(pcbAlignmentPageMode(panel->currentWidget()), 2);
+    Scene *view = DesignAreaController::instance()->scene();
+    const auto bottomFace = project.designItems.find(1);
+    ASSERT_TRUE(bottomFace != project.designItems.end() && bottomFace->second);
+    ASSERT_TRUE(view->findAxisNodeMesh(bottomFace->second->getUuid()));
+    EXPECT_TRUE(project.pcbProject.bottomFace.manualMirrorApplied);
+    for (const PcbSource &source : project.pcbProject.sources)
+        for (const QString &id : source.objectReference.meshUuids) {
+            Mesh *mesh = view->findMeshRecursive(id.toStdString());
+            ASSERT_TRUE(mesh);
+            EXPECT_TRUE(mesh->isVisible());
+        }
+    expectLabelsReadable(panel->currentWidget());
+    saveScreenshot(window->grab(), QStringLiteral("pcb-two-sided-bottom-%1").arg(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PcbAlignmentScreens,
                          ::testing::Values(QString("en"), QString("zh_CN")),
                          [](const auto &language) { return language.param.toStdString(); });
