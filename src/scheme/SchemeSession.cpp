@@ -55,6 +55,20 @@ SchemeSession *SchemeSession::of(const CutterPathDesignArea *area)
                 : nullptr;
 }
 
+namespace {
+
+// A board's page as the project stored it, or the set-up page.
+void showStoredPcbPage(CutterPathDesignArea *area)
+{
+    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    if (!page)
+        return;
+    if (!area->restorePcbSchemePages(page, [page] { page->showForProject(); }))
+        page->showForProject();
+}
+
+} // namespace
+
 SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeType kind,
                                            const QList<QString> &modelFiles)
 {
@@ -89,9 +103,7 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
         // A board comes back on its own page.
         auto *session = new SchemeSession(area);
         session->m_kind = kind;
-        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
-        if (!area->restorePcbSchemePages(page, [page] { page->showForProject(); }) && page)
-            page->showForProject();
+        showStoredPcbPage(area);
         return session;
     }
     if (!guided || !project.bCurSchemeWidget)
@@ -284,6 +296,10 @@ void SchemeSession::returnToSteps()
     // The run made the project a custom one; its steps are this session's kind again.
     project.emSchemeType = m_kind;
     project.bCurSchemeWidget = true;
+    if (m_kind == SchemePCB) {
+        showStoredPcbPage(m_area);
+        return;
+    }
     SchemeStepsPage *steps = SchemeStepsPage::existing(m_area);
     const int stored = project.nSchemePageIndex;
     if (steps && steps->stepCount() > 0) {
