@@ -51,6 +51,7 @@ void GCodeGLWidget::showViewer(std::unique_ptr<GcodeViewer> viewer, const QStrin
     if (!viewer)
         return;
     cancelLoad();
+    m_textView.reset();
     takeLoaded(std::move(viewer), path);
 }
 
@@ -67,6 +68,7 @@ bool GCodeGLWidget::isLoading() const
 
 void GCodeGLWidget::startLoad(const QString &path)
 {
+    m_textView.reset();
     const std::string file = path.toStdString();
     qCInfo(lcControl).noquote() << "loading G-code" << path;
     // The worker reads into a viewer of its own, which nothing else sees until it is handed
@@ -208,6 +210,7 @@ void GCodeGLWidget::initializeGL()
         m_uploadPending = false;
         m_gl->finishLoad(*m_viewer);
         fitToProgram();
+        applyTextView();
     }
 }
 

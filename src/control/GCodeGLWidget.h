@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GcodeViewer;
@@ -103,8 +104,9 @@ public:
     // positive restores the viewer's defaults. The estimate follows.
     void setDefaultFeedRate(float feed);
     void setRotaryFeedRate(float degreesPerMinute);
-    // A program held in memory, shown as a loaded file is; a running load is dropped.
-    // False (and nothing changed) when the text does not read.
+    // A program held in memory, shown as a loaded file is, except for the view: the turn
+    // stays and the distance is the home one; a running load is dropped. False (and nothing
+    // changed) when the text does not read.
     bool loadGcodeText(const QString &text);
     void clearToolpath();
 
@@ -213,4 +215,12 @@ private:
     float m_defaultFeed = 0.0f;
     float m_rotaryFeed = 0.0f;
     void applyEstimateSettings();
+    // The turn a text load keeps until its view is shown (after the upload without a context).
+    struct TextView
+    {
+        float yaw;
+        float pitch;
+    };
+    std::optional<TextView> m_textView;
+    void applyTextView();
 };
