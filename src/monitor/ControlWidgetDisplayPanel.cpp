@@ -1023,10 +1023,8 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
     applyWorkOrigin(anchorIndex, x, y, false);
 }
 
-bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
+void ControlWidgetDisplayPanel::prepareOriginChecks()
 {
-    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
-        return false;
     const auto travelX = axisTravel('X');
     const auto travelY = axisTravel('Y');
     if (travelX && travelY)
@@ -1034,6 +1032,13 @@ bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, doubl
     else
         originApplier->setTravel(std::nullopt);
     originApplier->setProgram(programBounds, job::jobRunSettings().fourAxis);
+}
+
+bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return false;
+    prepareOriginChecks();
     // The job page has asked about the risks itself; no other producer has.
     if (risksAccepted)
         originApplier->setRiskQuestion([](WorkOriginApplier::Risk) { return true; });
@@ -1082,11 +1087,24 @@ void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double val
     if (index < 0)
         return;
     // Setting the work position moves the work origin to MPos - value: it has to stay on the
-    // machine's travel like every other origin.
-    if (index < 3) {
-        const double machine[3] = {lastStatus.machinePos.x, lastStatus.machinePos.y, lastStatus.machinePos.z};
-        const auto travel = axisTravel("XYZ"[index]);
-        if (!travel || !travel->contains(machine[index] - value)) {
+    // machine's travel like every other origin, and in X and Y clear of the chuck and the
+    // tool rack as the job page's origins are.
+    if (index < 2) {
+        QPointF origin = job::currentWorkOrigin(lastStatus);
+        if (index == 0)
+            origin.setX(lastStatus.machinePos.x - value);
+        else
+            origin.setY(lastStatus.machinePos.y - value);
+        prepareOriginChecks();
+        const WorkOriginApplier::Refusal refusal = originApplier->check(origin);
+        if (refusal != WorkOriginApplier::Refusal::None) {
+            message = refusal == WorkOriginApplier::Refusal::Declined ? Message::CollisionRisk : Message::OutsideTravel;
+            retranslate();
+            return;
+        }
+    } else if (index == 2) {
+        const auto travel = axisTravel('Z');
+        if (!travel || !travel->contains(lastStatus.machinePos.z - value)) {
             message = Message::OutsideTravel;
             retranslate();
             return;

@@ -370,6 +370,8 @@ private:
     FileChooser fileChooser;
     QString messageText;
     WorkOriginApplier *originApplier = nullptr;
+    // Travel and program of the origin checks, as they stand now.
+    void prepareOriginChecks();
     std::unique_ptr<OperationDetailsCfgWorkOriginDlg> m_originDialog;
     QPushButton *btnWorkOrigin = nullptr;
     // The job page and its stack with the view; its origins take the same route as the others.

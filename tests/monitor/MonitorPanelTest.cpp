@@ -3186,6 +3186,61 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     EXPECT_NE(open(P::TileFeed), nullptr);
 }
 
+// A work position typed in an axis drawer moves the work origin, so it is held to the checks of
+// every other origin: on the machine with the tool rack, a program put into the rack's band is
+// refused before anything is sent, with the reason shown; a clear origin goes out.
+TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
+{
+    using P = ControlWidgetDisplayPanel;
+    controller->safetyManager()->setAxisLimits("X", -400, 300);
+    controller->safetyManager()->setAxisLimits("Y", -200, 200);
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "rack.nc")));
+    panel->show();
+    fenrik::test::click(panel->drawerTile(P::TileY));
+    auto *y = qobject_cast<SetPointWdg *>(panel->drawer(P::TileY));
+    ASSERT_NE(y, nullptr);
+    auto *value = y->findChild<UnitDoubleSpinBox *>(QStringLiteral("dspbValue"));
+    auto *set = y->findChild<QPushButton *>(QStringLiteral("btnBrdrSetPointAxis"));
+    ASSERT_TRUE(value && set);
+    QSignalSpy points(panel.get(), &P::sigSetCoordinateOriginPt);
+    struct Case
+    {
+        const char *name;
+        const char *modelWord;
+        MachineModel model;
+        double workY;
+        bool sent;
+    };
+    // Machine (-150, 50) with the work origin at (-150, 30). The rack machine's band is the last
+    // 50 mm of its 300 x 240 mm work area from anchor 1: X -375.158 to -75.158, Y -59.568 to
+    // -9.568.
+    const Case cases[] = {
+        {"program from Y -30 into the band", "5", MachineModel::V3KATC, 80, false},
+        {"program from Y 30, clear of it", "5", MachineModel::V3KATC, 20, true},
+        {"no rack on this machine", "3", MachineModel::Q7, 80, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray report = QByteArray("<Idle|MPos:-150.000,50.000,-10.000|WPos:0.000,20.000,-10.000|C:")
+                                  + c.modelWord + ",0,0,0|FS:0,0>";
+        ASSERT_TRUE(feed(report, [&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == int(c.model)
+                   && panel->findChild<QLabel *>(QStringLiteral("label_MachinePosX"))->text() == "-150.000";
+        }));
+        const int before = points.count();
+        value->setValue(c.workY);
+        set->click();
+        EXPECT_EQ(points.count() - before, c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_DOUBLE_EQ(points.last().at(1).toDouble(), c.workY);
+        } else {
+            EXPECT_EQ(panel->lastMessage(),
+                      QStringLiteral("The work origin was not applied: the toolpath would come too close to the "
+                                     "rotary chuck or the tool rack."));
+        }
+    }
+}
+
 } // namespace
 
 #include "MonitorPanelTest.moc"
