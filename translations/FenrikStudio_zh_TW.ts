@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
-        <location line="+1028"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+258"/>
+        <location line="+1047"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+227"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-717"/>
+        <location line="-736"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,14 +2479,14 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+631"/>
+        <location line="+650"/>
         <location line="+71"/>
-        <location line="+85"/>
+        <location line="+87"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-95"/>
+        <location line="-97"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2512,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-71"/>
+        <location line="-73"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2603,12 +2603,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+37"/>
+        <location line="+39"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-38"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2616,6 +2616,16 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Run Options</source>
         <translation>執行選項</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin</source>
+        <translation>設定原點</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Probe</source>
+        <translation>自動探測</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -7966,7 +7976,7 @@ Note2: Please make sure the 3D Probe is stably positioned.</source>
 <context>
     <name>OperationDetailsCfgAutoLevelingDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+140"/>
+        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+141"/>
         <source>Dialog</source>
         <translation>對話方塊</translation>
     </message>
@@ -12230,7 +12240,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatametWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+186"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12253,7 +12263,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetLaserWdg</name>
     <message>
-        <location line="+331"/>
+        <location line="+323"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12281,7 +12291,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisTLOWdg</name>
     <message>
-        <location line="+389"/>
+        <location line="+386"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12359,7 +12369,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisWdg</name>
     <message>
-        <location line="-718"/>
+        <location line="-711"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12445,7 +12455,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetPointWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+373"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>

@@ -178,6 +178,7 @@ void ControlWidgetDisplayPanel::buildForm()
     connect(btnUnlock, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked);
     moves->addWidget(btnReset, 3, 0);
     moves->addWidget(btnUnlock, 3, 1);
+    buildTaskButtons(moves, 4);
 
     auto *left = new QVBoxLayout;
     left->addLayout(positions);
@@ -921,6 +922,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
+    refreshTaskButtons();
     if (!idle && m_runConfigDialog->isVisible())
         m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
@@ -1317,6 +1319,8 @@ void ControlWidgetDisplayPanel::retranslate()
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
     btnRunOptions->setText(tr("Run Options"));
+    btnSetOrigin->setText(tr("Set Origin"));
+    btnAutoProbe->setText(tr("Auto Probe"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnPause->setToolTip(btnPause->text());
     if (labelSdUsed && haveStatus)

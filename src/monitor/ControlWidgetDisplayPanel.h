@@ -40,6 +40,7 @@ class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QGridLayout;
 class QLayout;
 class QProgressBar;
 class QSlider;
@@ -390,6 +391,12 @@ private:
     void buildRunConfigDialog(QLayout *runRow);
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;
+    // The job page's two shortcuts: the Set Origin step alone, the Auto Probe step alone.
+    QPushButton *btnSetOrigin = nullptr;
+    QPushButton *btnAutoProbe = nullptr;
+    void buildTaskButtons(QGridLayout *grid, int row);
+    void startSetupTask(int page, int kind);
+    void refreshTaskButtons();
     // The job page with the bed diagram beside it while the page is shown.
     QWidget *jobView = nullptr;
     static constexpr int kJobViewDiagramWidth = 300;

@@ -11,6 +11,7 @@
 #include <job/OperationDetailsCfgZProbeDlg.h>
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -166,6 +167,47 @@ void ControlWidgetDisplayPanel::showJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
+}
+
+void ControlWidgetDisplayPanel::buildTaskButtons(QGridLayout *grid, int row)
+{
+    btnSetOrigin = new QPushButton(this);
+    btnSetOrigin->setObjectName(QStringLiteral("btnTxt_SetOrigin"));
+    btnAutoProbe = new QPushButton(this);
+    btnAutoProbe->setObjectName(QStringLiteral("btnTxt_AutoProbe"));
+    grid->addWidget(btnSetOrigin, row, 0);
+    grid->addWidget(btnAutoProbe, row, 1);
+    connect(btnSetOrigin, &QPushButton::clicked, this, [this] {
+        startSetupTask(MachiningTaskManager::PageSetOrigin, MachiningTaskManager::SetOriginShortcut);
+    });
+    connect(btnAutoProbe, &QPushButton::clicked, this, [this] {
+        startSetupTask(MachiningTaskManager::PageAutoProbe, MachiningTaskManager::AutoProbeShortcut);
+    });
+}
+
+void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
+{
+    // A click that was queued behind a state change is checked again here.
+    if (!idleForCommands() || isJobPageShown())
+        return;
+    if (kind == MachiningTaskManager::AutoProbeShortcut && gcodeFilePath.isEmpty())
+        return;
+    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
+    m_jobPage->setStopEnabled(jobActive());
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
+    m_jobPage->startTask(page, kind, programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
+    viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
+}
+
+void ControlWidgetDisplayPanel::refreshTaskButtons()
+{
+    // Not while the job page holds a task of its own.
+    const bool ready = idleForCommands() && !isJobPageShown();
+    btnSetOrigin->setEnabled(ready);
+    btnAutoProbe->setEnabled(ready && !gcodeFilePath.isEmpty());
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
@@ -207,6 +249,7 @@ void ControlWidgetDisplayPanel::closeJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
     moveDiagramToJobView(false);
+    refreshTaskButtons();
 }
 
 bool ControlWidgetDisplayPanel::isJobPageShown() const

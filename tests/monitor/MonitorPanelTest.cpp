@@ -3241,6 +3241,91 @@ TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
     }
 }
 
+// The Set Origin button opens the job page on its Set Origin step alone: Confirm sends the
+// origin, and once the machine reports it the page gives the view back.
+TEST_F(MonitorPanelTest, SetOriginButtonRunsTheOriginStepAlone)
+{
+    panel->show();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "origin.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnTxt_SetOrigin");
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::SetOriginShortcut));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("lbltitle_setOrigin"))->isVisible());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled()) << "one task at a time";
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled());
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_set_origin_shortcut"));
+
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->setValue(390.158);
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_TRUE(panel->isJobPageShown()) << "until the machine reports the origin";
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return !panel->isJobPageShown(); }));
+    EXPECT_TRUE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled());
+
+    // Without a link the buttons start nothing.
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    EXPECT_FALSE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled());
+}
+
+// The Auto Probe button opens the Auto Probe step alone, its grid chosen for the program, and
+// Level Now levels at once. The machine probes the grid and compensates by itself; the panel
+// sends the grid and shows the largest height difference the machine reports. Here the fake
+// machine's bed is a known tilted plane, and the shown difference is that of the grid points
+// the machine probes.
+TEST_F(MonitorPanelTest, AutoProbeButtonLevelsTheGridTheMachineReportsBack)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    fenrik::test::click(panel->drawerTile(P::TileZ));
+    auto *zDrawer = qobject_cast<SetPointWdg *>(panel->drawer(P::TileZ));
+    ASSERT_NE(zDrawer, nullptr);
+    QObject::connect(panel.get(), &P::sigRunConfig, panel.get(), [this](const OperationRunConfig &config, bool buffer) {
+        const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
+        if (const auto line = job::runConfigCommand(config, buffer, {g.worksizeX, g.worksizeY}))
+            controller->sendCommand(*line, false);
+    });
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled()) << "nothing to probe without a program";
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(100), "level.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnTxt_AutoProbe");
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageAutoProbe));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::AutoProbeShortcut));
+    // 100 mm: 5 points, as 100 / 3 is over 30 mm.
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("comboBox_Ponints_X"))->currentText(), QStringLiteral("5"));
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_auto_probe_shortcut"));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_AutoLevel"))->click();
+    const QByteArray expected = "M495 X0.000Y0.000O0F0A100.000B100.000I5J5H5.000";
+    ASSERT_TRUE(runUntil([&] { return consoleLines().contains(expected); }));
+
+    // The machine's grid from that line: I points over A mm from X, J points over B mm from Y,
+    // the ends included. Its bed: z = 0.05 + 0.0021 x - 0.0013 y.
+    double low = 1e9;
+    double high = -1e9;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const double z = 0.05 + 0.0021 * (i * 100.0 / 4) - 0.0013 * (j * 100.0 / 4);
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+    }
+    const double delta = high - low;
+    ASSERT_TRUE(feed(statusText("Idle", 50, 50, -10, "|O:" + QByteArray::number(delta, 'f', 4)), [&] {
+        return CNCStateManager::instance().machineStatus().zMaxDelta > 0;
+    }));
+    auto *shown = zDrawer->findChild<QLabel *>(QStringLiteral("label_max"));
+    ASSERT_TRUE(runUntil([&] { return shown->text() != QStringLiteral("0.000"); }));
+    EXPECT_NEAR(shown->text().toDouble(), 0.34, 1e-3);
+    EXPECT_NEAR(shown->text().toDouble(), delta, 1e-3);
+}
+
 } // namespace
 
 #include "MonitorPanelTest.moc"
