@@ -4817,7 +4817,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+203"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+208"/>
         <source>G-Code</source>
         <translation>G 代码</translation>
     </message>
@@ -4837,7 +4837,12 @@ The network configuration operation was just performed and may take some time. P
         <translation>发送</translation>
     </message>
     <message>
-        <location line="+264"/>
+        <location line="+91"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <location line="+279"/>
         <source>The command is too long.</source>
         <translation>命令过长。</translation>
     </message>
@@ -10057,7 +10062,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>4/4 探测过程</translation>
     </message>
     <message>
-        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+33"/>
+        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+34"/>
         <source>Unconfirmed</source>
         <translation>未确认</translation>
     </message>
@@ -10087,44 +10092,44 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>中心由矩形角点推算得出。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+70"/>
         <location filename="../src/job/Probe3DRecognition.cpp" line="+125"/>
         <source>Machine Recognition</source>
         <translation>机器识别</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+1"/>
         <source>Recognition Points</source>
         <translation>识别点</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+1"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+1"/>
         <location filename="../src/job/Probe3DTaskManager.cpp" line="+93"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+2"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+17"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+119"/>
         <source>Waiting for recognition image</source>
         <translation>等待识别图像</translation>
     </message>
