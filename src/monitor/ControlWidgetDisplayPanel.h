@@ -397,6 +397,10 @@ private:
     void buildTaskButtons(QGridLayout *grid, int row);
     void startSetupTask(int page, int kind);
     void refreshTaskButtons();
+    // Leaves the probe page; back to the job page when it handed over to the probe, restored
+    // as after a finished (page 1) or a cancelled (page 0) probe.
+    void enterTaskPage(int page);
+    bool probeFromJobPage = false;
     // The job page with the bed diagram beside it while the page is shown.
     QWidget *jobView = nullptr;
     static constexpr int kJobViewDiagramWidth = 300;

@@ -80,7 +80,13 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
                       &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
-    connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, &ControlWidgetDisplayPanel::sltBtn3DProbeClicked);
+    connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, [this] {
+        probeFromJobPage = true;
+        sltBtn3DProbeClicked();
+        // The wizard could not open (the camera switch failed): the job page comes back.
+        if (!isProbePageShown())
+            enterTaskPage(0);
+    });
     buildRunConfigDialog(runRow);
 }
 
@@ -208,6 +214,25 @@ void ControlWidgetDisplayPanel::refreshTaskButtons()
     const bool ready = idleForCommands() && !isJobPageShown();
     btnSetOrigin->setEnabled(ready);
     btnAutoProbe->setEnabled(ready && !gcodeFilePath.isEmpty());
+}
+
+void ControlWidgetDisplayPanel::enterTaskPage(int page)
+{
+    stackedControl->setCurrentWidget(pageMdi);
+    // Only a probe the job page handed over returns to it; the probe button alone does not.
+    const bool back = probeFromJobPage;
+    probeFromJobPage = false;
+    if (!back || !m_jobPage->hasSavedTaskState())
+        return;
+    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
+    if (!m_jobPage->setupTaskPage(page != 0)) {
+        moveDiagramToJobView(false);
+        return;
+    }
+    viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)

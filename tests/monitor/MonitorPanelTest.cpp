@@ -2200,10 +2200,17 @@ TEST_F(MonitorProbeTest, ManualToolSettingSendsTheXyzCycle)
     ASSERT_TRUE(runUntil([&] { return consoleLines().contains("M495.3 H9.000 D3.175"); }));
 }
 
+// The job page hands over to the wizard and gets the task back where it was: after a cancel
+// as it was left, after a finished probe with the origin the machine now reports. The probe
+// button alone never brings the job page back.
 TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
 {
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "probe.nc")));
     panel->showJobPage();
-    QPushButton *button = panel->jobPage()->findChild<QPushButton *>(QStringLiteral("btn3DProbe"));
+    MachiningTaskManager *page = panel->jobPage();
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetOrigin"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    QPushButton *button = page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     button->click();
@@ -2212,6 +2219,39 @@ TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
     EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
     press("btnTxt_3DProbeCancel");
     EXPECT_FALSE(panel->isProbePageShown());
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_EQ(page->machineDiagram(), panel->machineDiagram());
+
+    // A finished probe: the page shows the machine's new origin as applied.
+    machine.setConsoleReplies(kCycle, {"Done ATC"});
+    ASSERT_TRUE(probeInSpindle());
+    page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->click();
+    ASSERT_TRUE(panel->isProbePageShown());
+    Probe3DTaskManager *wizard = panel->probeWizard();
+    wizard->sltWgt0Clicked(0);
+    wizard->sltWgt1Clicked(3);
+    wizard->sltWgt2Clicked(7);
+    wizard->sltBtnNext();
+    wizard->sltBtnNext();
+    ASSERT_TRUE(wizard->isProbing()) << opened.join('\n').toStdString();
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:25.000,15.000,-10.000|C:3,0,0,0|T:9999,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return panel->isJobPageShown(); }));
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_FALSE(page->isOriginModified());
+    ASSERT_TRUE(runUntil([&] {
+        return std::abs(page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->value()
+                        - (25 + 360.158)) < 1e-6;
+    }));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
+    EXPECT_FALSE(panel->isJobPageShown());
+
+    // The probe button alone: cancelling leaves the job page closed.
+    press("btnTxt_3DProbe");
+    ASSERT_TRUE(panel->isProbePageShown());
+    press("btnTxt_3DProbeCancel");
+    EXPECT_FALSE(panel->isProbePageShown());
+    EXPECT_FALSE(panel->isJobPageShown());
 }
 
 TEST_F(MonitorProbeTest, PairingSucceedsOnTheMachinesReport)
