@@ -168,7 +168,7 @@ void ControlWidgetDisplayPanel::buildForm()
     btnWorkOrigin = makeButton("btnTxt_WorkOrigin");
     connect(btnWorkOrigin, &QPushButton::clicked, this, [this] {
         OperationDetailsCfgWorkOriginDlg *dialog = workOriginDialog();
-        dialog->setFourAxisMode(job::jobRunSettings().fourAxis);
+        dialog->setFourAxisMode(programRotary);
         dialog->open();
     });
     moves->addWidget(btnWorkOrigin, 2, 1);
@@ -772,10 +772,11 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         sliderGcodePlay->setValue(0);
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
-    // The program's extents are now in the machine variable table.
-    diagram->setRotaryMode(job::jobRunSettings().fourAxis);
-    diagram->updateFromStatus();
+    // A four-axis job is one whose program turns the A axis; the job settings follow it.
     programRotary = loaded.viewer && loaded.viewer->usesRotaryAxis;
+    // The program's extents are now in the machine variable table.
+    diagram->setRotaryMode(programRotary);
+    diagram->updateFromStatus();
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
@@ -1033,7 +1034,7 @@ void ControlWidgetDisplayPanel::prepareOriginChecks()
         originApplier->setTravel(WorkOriginApplier::Travel{travelX->min, travelX->max, travelY->min, travelY->max});
     else
         originApplier->setTravel(std::nullopt);
-    originApplier->setProgram(programBounds, job::jobRunSettings().fourAxis);
+    originApplier->setProgram(programBounds, programRotary);
 }
 
 bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
@@ -1159,7 +1160,7 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
 {
     if (m_jobPage && isConnected() && !gcodeFilePath.isEmpty()) {
         m_jobPage->setProgramBounds(programBounds);
-        if (!m_jobPage->confirmToolRackRisk(job::jobRunSettings().fourAxis))
+        if (!m_jobPage->confirmToolRackRisk(programRotary))
             return;
     }
     startJob();

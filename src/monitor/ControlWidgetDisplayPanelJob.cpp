@@ -171,7 +171,8 @@ void ControlWidgetDisplayPanel::showJobPage()
     m_jobPage->setStopEnabled(jobActive());
     moveDiagramToJobView(true);
     m_jobPage->setDiagram(diagram);
-    m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
+    m_jobPage->set3DProbeDisabled(programRotary);
+    m_jobPage->showTaskPage(programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
     refreshTaskButtons();
 }
@@ -203,6 +204,7 @@ void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
     m_jobPage->setStopEnabled(jobActive());
     moveDiagramToJobView(true);
     m_jobPage->setDiagram(diagram);
+    m_jobPage->set3DProbeDisabled(programRotary);
     m_jobPage->startTask(page, kind, programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
     refreshTaskButtons();
@@ -261,7 +263,7 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     m_jobPage->resetTaskState();
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setDiagram(diagram);
-    m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
+    m_jobPage->applyTaskSettings(programRotary, headerInfo(header));
     m_runConfigDialog->setProgramBounds(programBounds);
     m_runConfigDialog->setFourAxis(programRotary);
 }

@@ -172,7 +172,7 @@ bool ControlWidgetDisplayPanel::sendProbeCycle(const std::function<void(Advanced
         return false;
     }
     m_probeWizard->setProbing(true);
-    m_probeWizard->recordWorkOriginOffset(job::jobRunSettings().fourAxis);
+    m_probeWizard->recordWorkOriginOffset(programRotary);
     emit sig3DProbeProgress();
     return true;
 }

@@ -3366,6 +3366,38 @@ TEST_F(MonitorPanelTest, AutoProbeButtonLevelsTheGridTheMachineReportsBack)
     EXPECT_NEAR(shown->text().toDouble(), delta, 1e-3);
 }
 
+// A program that turns the A axis makes the job a four-axis one wherever the panel starts the
+// job page: the rotary set-up, the four-axis origin with no Y offset, no 3D probe.
+TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    panel->show();
+    MachiningTaskManager *page = panel->jobPage();
+    for (const char *button : {"btnTxt_JobSetup", "btnTxt_SetOrigin"}) {
+        SCOPED_TRACE(button);
+        press(button);
+        ASSERT_TRUE(panel->isJobPageShown());
+        EXPECT_TRUE(job::jobRunSettings().fourAxis);
+        // The jaw set-up instead of the anchors (the wizard starts on Set Stock).
+        if (page->currentPage() == int(MachiningTaskManager::PageSetStock)) {
+            EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("widget_4axis"))->isVisibleTo(page));
+            EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("widget_3axis"))->isVisibleTo(page));
+            page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetOrigin"))->click();
+        }
+        EXPECT_FALSE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+        EXPECT_EQ(page->originReference(), 4);
+        EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("dWorkOriginYOffset"))->isEnabled());
+        page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
+        ASSERT_FALSE(panel->isJobPageShown());
+    }
+    // A three-axis program after it gives the three-axis page back.
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "flat.nc")));
+    press("btnTxt_JobSetup");
+    EXPECT_FALSE(job::jobRunSettings().fourAxis);
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+}
+
 } // namespace
 
 #include "MonitorPanelTest.moc"
