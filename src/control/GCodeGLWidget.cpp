@@ -7,6 +7,7 @@
 #include <render/gcode/GcodeRenderer.h>
 #include <render/gcode/GcodeViewerGl.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLFunctions>
 #include <QWheelEvent>
@@ -21,6 +22,10 @@ GCodeGLWidget::GCodeGLWidget(QWidget *parent)
     : QOpenGLWidget(parent), m_gl(std::make_unique<GcodeViewerGl>()), m_job(std::make_unique<Job>())
 {
     setMinimumSize(200, 150);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Shift turns a middle drag into an orbit: the view takes the keys when the mouse enters.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     connect(m_job.get(), &Job::progressed, this,
             [this](double fraction, const QString &) { emit loadProgress(fraction); });
 }
@@ -244,8 +249,42 @@ void GCodeGLWidget::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::MiddleButton && (m_panning || m_rotating)) {
         m_panning = false;
         m_rotating = false;
-        unsetCursor();
+        showIdleCursor();
     }
+}
+
+void GCodeGLWidget::showIdleCursor()
+{
+    if (m_shiftHeld)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void GCodeGLWidget::enterEvent(QEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QOpenGLWidget::enterEvent(event);
+}
+
+void GCodeGLWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift) {
+        m_shiftHeld = true;
+        if (!m_rotating && !m_panning)
+            showIdleCursor();
+    }
+    event->accept();
+}
+
+void GCodeGLWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Shift) {
+        m_shiftHeld = false;
+        if (!m_rotating && !m_panning)
+            showIdleCursor();
+    }
+    event->accept();
 }
 
 void GCodeGLWidget::mouseMoveEvent(QMouseEvent *event)

@@ -171,6 +171,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void startLoad(const QString &path);
@@ -206,6 +209,9 @@ private:
     bool m_panning = false;
     bool m_rotating = false;
     bool m_orbitMode = true;
+    bool m_shiftHeld = false;
+    // Open hand while Shift is held (a middle drag will orbit), else the arrow.
+    void showIdleCursor();
     glm::quat m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
     int m_playState = PreviewPlayState;
     float m_machiningProgress = 0.0f;
