@@ -269,18 +269,18 @@ void GCodeGLWidget::enterEvent(QEvent *event)
 
 void GCodeGLWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Shift) {
-        m_shiftHeld = true;
-        if (!m_rotating && !m_panning)
-            showIdleCursor();
-    }
-    event->accept();
+    shiftKeyEvent(event, true);
 }
 
 void GCodeGLWidget::keyReleaseEvent(QKeyEvent *event)
 {
+    shiftKeyEvent(event, false);
+}
+
+void GCodeGLWidget::shiftKeyEvent(QKeyEvent *event, bool pressed)
+{
     if (event->key() == Qt::Key_Shift) {
-        m_shiftHeld = false;
+        m_shiftHeld = pressed;
         if (!m_rotating && !m_panning)
             showIdleCursor();
     }

@@ -212,6 +212,7 @@ private:
     bool m_shiftHeld = false;
     // Open hand while Shift is held (a middle drag will orbit), else the arrow.
     void showIdleCursor();
+    void shiftKeyEvent(QKeyEvent *event, bool pressed);
     glm::quat m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
     int m_playState = PreviewPlayState;
     float m_machiningProgress = 0.0f;
