@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
-        <location line="+1028"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+258"/>
+        <location line="+1047"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+227"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-717"/>
+        <location line="-736"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,14 +2479,14 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+631"/>
+        <location line="+650"/>
         <location line="+71"/>
-        <location line="+85"/>
+        <location line="+87"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-95"/>
+        <location line="-97"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -2512,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-71"/>
+        <location line="-73"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2603,12 +2603,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+37"/>
+        <location line="+39"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-38"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2616,6 +2616,16 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Run Options</source>
         <translation>运行选项</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set Origin</source>
+        <translation>设置原点</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Probe</source>
+        <translation>自动探测</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -4807,7 +4817,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+203"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+208"/>
         <source>G-Code</source>
         <translation>G 代码</translation>
     </message>
@@ -4827,7 +4837,12 @@ The network configuration operation was just performed and may take some time. P
         <translation>发送</translation>
     </message>
     <message>
-        <location line="+264"/>
+        <location line="+91"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <location line="+279"/>
         <source>The command is too long.</source>
         <translation>命令过长。</translation>
     </message>
@@ -7966,7 +7981,7 @@ Note2: Please make sure the 3D Probe is stably positioned.</source>
 <context>
     <name>OperationDetailsCfgAutoLevelingDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+140"/>
+        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+141"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -10229,7 +10244,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>4/4 探测过程</translation>
     </message>
     <message>
-        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+33"/>
+        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+34"/>
         <source>Unconfirmed</source>
         <translation>未确认</translation>
     </message>
@@ -10259,44 +10274,44 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>中心由矩形角点推算得出。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+70"/>
         <location filename="../src/job/Probe3DRecognition.cpp" line="+125"/>
         <source>Machine Recognition</source>
         <translation>机器识别</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+1"/>
         <source>Recognition Points</source>
         <translation>识别点</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+1"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+1"/>
         <location filename="../src/job/Probe3DTaskManager.cpp" line="+93"/>
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+2"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+17"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+119"/>
         <source>Waiting for recognition image</source>
         <translation>等待识别图像</translation>
     </message>

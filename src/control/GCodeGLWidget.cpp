@@ -7,6 +7,7 @@
 #include <render/gcode/GcodeRenderer.h>
 #include <render/gcode/GcodeViewerGl.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLFunctions>
 #include <QWheelEvent>
@@ -21,6 +22,10 @@ GCodeGLWidget::GCodeGLWidget(QWidget *parent)
     : QOpenGLWidget(parent), m_gl(std::make_unique<GcodeViewerGl>()), m_job(std::make_unique<Job>())
 {
     setMinimumSize(200, 150);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Shift turns a middle drag into an orbit: the view takes the keys when the mouse enters.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     connect(m_job.get(), &Job::progressed, this,
             [this](double fraction, const QString &) { emit loadProgress(fraction); });
 }
@@ -51,6 +56,7 @@ void GCodeGLWidget::showViewer(std::unique_ptr<GcodeViewer> viewer, const QStrin
     if (!viewer)
         return;
     cancelLoad();
+    m_textView.reset();
     takeLoaded(std::move(viewer), path);
 }
 
@@ -67,6 +73,7 @@ bool GCodeGLWidget::isLoading() const
 
 void GCodeGLWidget::startLoad(const QString &path)
 {
+    m_textView.reset();
     const std::string file = path.toStdString();
     qCInfo(lcControl).noquote() << "loading G-code" << path;
     // The worker reads into a viewer of its own, which nothing else sees until it is handed
@@ -208,6 +215,7 @@ void GCodeGLWidget::initializeGL()
         m_uploadPending = false;
         m_gl->finishLoad(*m_viewer);
         fitToProgram();
+        applyTextView();
     }
 }
 
@@ -241,8 +249,42 @@ void GCodeGLWidget::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::MiddleButton && (m_panning || m_rotating)) {
         m_panning = false;
         m_rotating = false;
-        unsetCursor();
+        showIdleCursor();
     }
+}
+
+void GCodeGLWidget::showIdleCursor()
+{
+    if (m_shiftHeld)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void GCodeGLWidget::enterEvent(QEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QOpenGLWidget::enterEvent(event);
+}
+
+void GCodeGLWidget::keyPressEvent(QKeyEvent *event)
+{
+    shiftKeyEvent(event, true);
+}
+
+void GCodeGLWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    shiftKeyEvent(event, false);
+}
+
+void GCodeGLWidget::shiftKeyEvent(QKeyEvent *event, bool pressed)
+{
+    if (event->key() == Qt::Key_Shift) {
+        m_shiftHeld = pressed;
+        if (!m_rotating && !m_panning)
+            showIdleCursor();
+    }
+    event->accept();
 }
 
 void GCodeGLWidget::mouseMoveEvent(QMouseEvent *event)

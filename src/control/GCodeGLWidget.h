@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GcodeViewer;
@@ -103,8 +104,9 @@ public:
     // positive restores the viewer's defaults. The estimate follows.
     void setDefaultFeedRate(float feed);
     void setRotaryFeedRate(float degreesPerMinute);
-    // A program held in memory, shown as a loaded file is; a running load is dropped.
-    // False (and nothing changed) when the text does not read.
+    // A program held in memory, shown as a loaded file is, except for the view: the turn
+    // stays and the distance is the home one; a running load is dropped. False (and nothing
+    // changed) when the text does not read.
     bool loadGcodeText(const QString &text);
     void clearToolpath();
 
@@ -169,6 +171,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void startLoad(const QString &path);
@@ -204,6 +209,10 @@ private:
     bool m_panning = false;
     bool m_rotating = false;
     bool m_orbitMode = true;
+    bool m_shiftHeld = false;
+    // Open hand while Shift is held (a middle drag will orbit), else the arrow.
+    void showIdleCursor();
+    void shiftKeyEvent(QKeyEvent *event, bool pressed);
     glm::quat m_orientation{1.0f, 0.0f, 0.0f, 0.0f};
     int m_playState = PreviewPlayState;
     float m_machiningProgress = 0.0f;
@@ -213,4 +222,12 @@ private:
     float m_defaultFeed = 0.0f;
     float m_rotaryFeed = 0.0f;
     void applyEstimateSettings();
+    // The turn a text load keeps until its view is shown (after the upload without a context).
+    struct TextView
+    {
+        float yaw;
+        float pitch;
+    };
+    std::optional<TextView> m_textView;
+    void applyTextView();
 };

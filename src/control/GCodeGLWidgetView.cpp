@@ -148,8 +148,23 @@ bool GCodeGLWidget::loadGcodeText(const QString &text)
         return false;
     }
     cancelLoad();
+    // Text shown in memory keeps the user's turn and takes the home distance, not a refit.
+    m_textView = TextView{m_yaw, m_pitch};
     takeLoaded(std::move(loaded), QString());
+    if (context())
+        applyTextView();
     return true;
+}
+
+void GCodeGLWidget::applyTextView()
+{
+    if (!m_textView)
+        return;
+    m_yaw = m_textView->yaw;
+    m_pitch = m_textView->pitch;
+    m_textView.reset();
+    m_distance = std::max(2.0f * m_radius, kHomeViewDistance);
+    update();
 }
 
 void GCodeGLWidget::clearToolpath()

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -54,7 +55,6 @@ QStringList notesOf(const MachineRecognitionPoint &point)
 
 MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Machine Recognition")));
     setModal(true);
     resize(760, 460);
 
@@ -69,8 +69,8 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent) : QDialog(pa
 
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(
-        new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognition Points")), side));
+    m_pointsTitle = new QLabel(side);
+    sideLayout->addWidget(m_pointsTitle);
     auto *list = new QWidget(side);
     list->setStyleSheet(QLatin1String(kPointListStyle));
     m_pointsLayout = new QVBoxLayout(list);
@@ -87,13 +87,13 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent) : QDialog(pa
     buttons->setContentsMargins(0, 12, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch();
-    auto *cancel = new QPushButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Cancel")), this);
+    m_cancelButton = new QPushButton(this);
+    QPushButton *cancel = m_cancelButton;
     cancel->setObjectName(QStringLiteral("btnTxtCancelRecognition"));
     cancel->setFixedSize(80, 28);
     cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
-    m_confirmButton =
-        new QPushButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Confirm")), this);
+    m_confirmButton = new QPushButton(this);
     m_confirmButton->setObjectName(QStringLiteral("btnMainConfirmWidget"));
     m_confirmButton->setFixedSize(80, 28);
     m_confirmButton->setAutoDefault(false);
@@ -103,6 +103,58 @@ MachineRecognitionDialog::MachineRecognitionDialog(QWidget *parent) : QDialog(pa
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    retranslate();
+}
+
+void MachineRecognitionDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void MachineRecognitionDialog::retranslate()
+{
+    setWindowTitle(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Machine Recognition")));
+    m_pointsTitle->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognition Points")));
+    m_cancelButton->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Cancel")));
+    m_confirmButton->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Confirm")));
+    if (m_emptyLabel)
+        m_emptyLabel->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "No recognition points")));
+    for (int i = 0; m_pointGroup && i < m_points.size(); ++i) {
+        QAbstractButton *button = m_pointGroup->button(i);
+        if (!button)
+            continue;
+        const MachineRecognitionPoint &point = m_points.at(i);
+        button->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "P%1. %2"))
+                            .arg(i + 1)
+                            .arg(Probe3DTaskManager::recognitionPointLabel(point.code)));
+        QStringList notes = notesOf(point);
+        button->setStatusTip(notes.join(QLatin1Char('\n')));
+        if (!point.label.isEmpty())
+            notes.prepend(point.label);
+        button->setToolTip(notes.join(QLatin1Char('\n')));
+    }
+    showNote();
+    m_imageView->update();
+}
+
+void MachineRecognitionDialog::showNote()
+{
+    switch (m_note) {
+    case Note::Recognizing:
+        m_noteLabel->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognizing workpieces...")));
+        return;
+    case Note::Message:
+        m_noteLabel->setText(m_message);
+        return;
+    case Note::Selection: {
+        QAbstractButton *button = m_pointGroup ? m_pointGroup->button(m_selectedIndex) : nullptr;
+        const QString tip = button ? button->statusTip() : QString();
+        m_noteLabel->setText(tip.isEmpty() ? m_message : m_message + QLatin1Char('\n') + tip);
+        return;
+    }
+    }
 }
 
 MachineRecognitionDialog::~MachineRecognitionDialog() = default;
@@ -116,7 +168,8 @@ void MachineRecognitionDialog::setRecognitionResult(
     m_message = message;
     m_outlines = outlines;
     m_selectedIndex = -1;
-    m_noteLabel->setText(message);
+    m_note = Note::Message;
+    m_emptyLabel = nullptr;
 
     while (QLayoutItem *item = m_pointsLayout->takeAt(0)) {
         delete item->widget();
@@ -127,24 +180,14 @@ void MachineRecognitionDialog::setRecognitionResult(
     m_pointGroup->setExclusive(true);
 
     if (m_points.isEmpty()) {
-        auto *empty =
-            new QLabel(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "No recognition points")));
-        empty->setWordWrap(true);
-        m_pointsLayout->addWidget(empty);
+        m_emptyLabel = new QLabel;
+        m_emptyLabel->setWordWrap(true);
+        m_pointsLayout->addWidget(m_emptyLabel);
     } else {
         for (int i = 0; i < m_points.size(); ++i) {
-            const MachineRecognitionPoint &point = m_points.at(i);
-            auto *button =
-                new QRadioButton(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "P%1. %2"))
-                                     .arg(i + 1)
-                                     .arg(Probe3DTaskManager::recognitionPointLabel(point.code)));
+            auto *button = new QRadioButton;
             button->setFixedHeight(28);
             button->setCursor(Qt::PointingHandCursor);
-            QStringList notes = notesOf(point);
-            button->setStatusTip(notes.join(QLatin1Char('\n')));
-            if (!point.label.isEmpty())
-                notes.prepend(point.label);
-            button->setToolTip(notes.join(QLatin1Char('\n')));
             m_pointGroup->addButton(button, i);
             m_pointsLayout->addWidget(button);
         }
@@ -153,27 +196,26 @@ void MachineRecognitionDialog::setRecognitionResult(
     }
     m_confirmButton->setEnabled(false);
     m_imageView->setRecognitionData(m_image, m_points, m_selectedIndex, m_outlines);
+    retranslate();
 }
 
 void MachineRecognitionDialog::showRecognitionMessage(const QString &message)
 {
-    setRecognitionResult(QImage(), {}, QString(), {});
-    m_noteLabel->setText(message);
+    setRecognitionResult(QImage(), {}, message, {});
 }
 
 void MachineRecognitionDialog::showRecognizing()
 {
-    m_noteLabel->setText(
-        text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "Recognizing workpieces...")));
+    m_note = Note::Recognizing;
+    showNote();
 }
 
 void MachineRecognitionDialog::selectPoint(int index)
 {
     m_selectedIndex = index;
     m_confirmButton->setEnabled(!m_image.isNull() && index >= 0 && index < m_points.size());
-    QAbstractButton *button = m_pointGroup ? m_pointGroup->button(index) : nullptr;
-    const QString tip = button ? button->statusTip() : QString();
-    m_noteLabel->setText(tip.isEmpty() ? m_message : m_message + QLatin1Char('\n') + tip);
+    m_note = Note::Selection;
+    showNote();
     m_imageView->setRecognitionData(m_image, m_points, m_selectedIndex, m_outlines);
 }
 

@@ -36,7 +36,25 @@ public:
     QButtonGroup *pointGroup() const { return m_pointGroup; }
     QVBoxLayout *pointsLayout() const { return m_pointsLayout; }
 
+protected:
+    // Every text follows a change of language while the dialog is open.
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    void showNote();
+    // What the note under the list shows: the result's message, the chosen point's notes
+    // after it, or the wait for a result.
+    enum class Note
+    {
+        Message,
+        Selection,
+        Recognizing,
+    };
+    Note m_note = Note::Message;
+    QLabel *m_pointsTitle = nullptr;
+    QLabel *m_emptyLabel = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     RecognitionImageView *m_imageView = nullptr;
     QVBoxLayout *m_pointsLayout = nullptr;
     QPushButton *m_confirmButton = nullptr;

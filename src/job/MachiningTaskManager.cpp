@@ -350,6 +350,8 @@ bool MachiningTaskManager::setupTaskPage(bool afterProbe)
         markApplied();
         showPage(s.page);
         resuming = false;
+        // The probe's origin may reach the status only after the page is back.
+        followingMachine = true;
     } else {
         appliedValid = s.appliedValid;
         appliedReference = s.appliedReference;

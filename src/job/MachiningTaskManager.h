@@ -112,6 +112,7 @@ public:
     int taskKind() const { return kind; }
     bool isWaitingForOrigin() const { return waitingForOrigin; }
     bool isOriginModified() const { return originModified; }
+    bool isFollowingMachine() const { return followingMachine; }
     int jawSetup() const;
     double insertionDepth() const;
     // The reference of the origin being edited and the machine point it gives.
@@ -287,6 +288,9 @@ private:
     double rememberedZOffsetY = 0;
     TaskState savedTask;
     bool resuming = false;
+    // After a finished probe: the offsets follow the machine's origin until the user edits.
+    bool followingMachine = false;
+    void followMachineOrigin();
     double expectedOriginX = 0;
     double expectedOriginY = 0;
     QTimer *originTimer = nullptr;

@@ -433,7 +433,24 @@ void MachiningTaskManager::onStatusUpdated(const CNCStatus &report)
         finishOriginWait(true);
         return;
     }
+    if (followingMachine)
+        followMachineOrigin();
     updateAssistSwitches(report);
+}
+
+void MachiningTaskManager::followMachineOrigin()
+{
+    // The user's own edit or apply takes over from the probe's result.
+    if (originModified || waitingForOrigin) {
+        followingMachine = false;
+        return;
+    }
+    if (currentPage() != PageSetOrigin || originMatchesMachine())
+        return;
+    fillOffsetsFromMachine();
+    markApplied();
+    if (kind == Wizard || kind == Settings)
+        storeOriginInSettings();
 }
 
 void MachiningTaskManager::__onOriginWaitTick()
@@ -456,6 +473,8 @@ void MachiningTaskManager::stopOriginWait()
 {
     originTimer->stop();
     waitingForOrigin = false;
+    // Every job start, resetPage and a confirmed origin end the following too.
+    followingMachine = false;
 }
 
 void MachiningTaskManager::finishOriginWait(bool ok)

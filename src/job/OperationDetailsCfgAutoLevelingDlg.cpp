@@ -19,11 +19,12 @@ QString gridNumber(double value)
     return QString::number(value, 'f', 2);
 }
 
-// The distance between neighbouring probe points: n points span n - 1 gaps.
+// The span shared out over the points, as the machine's own set-up shows it: 100 mm with 5
+// points reads 20.00. The machine spaces the probes itself (the ends included).
 QString gridStep(double span, const QString &points)
 {
     const int n = points.toInt(nullptr, 10);
-    return gridNumber(n > 1 ? span / (n - 1) : 0.0);
+    return gridNumber(n > 0 ? span / n : 0.0);
 }
 
 } // namespace

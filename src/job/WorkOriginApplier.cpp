@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <cmath>
+
 WorkOriginApplier::WorkOriginApplier(SteadyClock steadyClock, StatusSource source, QObject *parent)
     : QObject(parent), clock(std::move(steadyClock)), status(std::move(source)), timer(new QTimer(this))
 {
@@ -28,20 +30,32 @@ WorkOriginApplier::Refusal WorkOriginApplier::apply(int anchorCode, double x, do
     const auto target = job::workOriginTarget(anchorCode, x, y, now);
     if (!target)
         return Refusal::UnknownAnchor;
-    if (!m_travel || target->x() < m_travel->minX || target->x() > m_travel->maxX
-        || target->y() < m_travel->minY || target->y() > m_travel->maxY)
-        return Refusal::OutsideTravel;
-    if (job::chuckRisk(bounds, fourAxis, *target, now.geometry)
-        && !(riskQuestion && riskQuestion(Risk::Chuck)))
-        return Refusal::Declined;
-    if (job::toolRackRisk(now, bounds, fourAxis, *target)
-        && !(riskQuestion && riskQuestion(Risk::ToolRack)))
-        return Refusal::Declined;
+    if (const Refusal refusal = checkAt(*target, now); refusal != Refusal::None)
+        return refusal;
     expected = *target;
     waiting = true;
     startedMs = clock();
     emit sigWorkOriginConfigured(anchorCode, x, y);
     timer->start();
+    return Refusal::None;
+}
+
+WorkOriginApplier::Refusal WorkOriginApplier::check(const QPointF &machineOrigin) const
+{
+    if (!std::isfinite(machineOrigin.x()) || !std::isfinite(machineOrigin.y()))
+        return Refusal::OutsideTravel;
+    return checkAt(machineOrigin, status());
+}
+
+WorkOriginApplier::Refusal WorkOriginApplier::checkAt(const QPointF &target, const CNCStatus &now) const
+{
+    if (!m_travel || target.x() < m_travel->minX || target.x() > m_travel->maxX || target.y() < m_travel->minY
+        || target.y() > m_travel->maxY)
+        return Refusal::OutsideTravel;
+    if (job::chuckRisk(bounds, fourAxis, target, now.geometry) && !(riskQuestion && riskQuestion(Risk::Chuck)))
+        return Refusal::Declined;
+    if (job::toolRackRisk(now, bounds, fourAxis, target) && !(riskQuestion && riskQuestion(Risk::ToolRack)))
+        return Refusal::Declined;
     return Refusal::None;
 }
 

@@ -57,6 +57,9 @@ public:
 
     // A new origin while one is awaited replaces it: the machine keeps the last one sent.
     Refusal apply(int anchorCode, double x, double y);
+    // The checks of apply() for an origin that another command sets (a work position typed
+    // for one axis): the machine point it lands on, against the travel and the risks.
+    Refusal check(const QPointF &machineOrigin) const;
     bool isWaiting() const { return waiting; }
     QPointF expectedOrigin() const { return expected; }
 
@@ -73,6 +76,7 @@ signals:
 
 private:
     void finish(bool ok);
+    Refusal checkAt(const QPointF &target, const CNCStatus &now) const;
 
     SteadyClock clock;
     StatusSource status;

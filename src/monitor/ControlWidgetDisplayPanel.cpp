@@ -168,7 +168,7 @@ void ControlWidgetDisplayPanel::buildForm()
     btnWorkOrigin = makeButton("btnTxt_WorkOrigin");
     connect(btnWorkOrigin, &QPushButton::clicked, this, [this] {
         OperationDetailsCfgWorkOriginDlg *dialog = workOriginDialog();
-        dialog->setFourAxisMode(job::jobRunSettings().fourAxis);
+        dialog->setFourAxisMode(programRotary);
         dialog->open();
     });
     moves->addWidget(btnWorkOrigin, 2, 1);
@@ -178,6 +178,7 @@ void ControlWidgetDisplayPanel::buildForm()
     connect(btnUnlock, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Unlock_clicked);
     moves->addWidget(btnReset, 3, 0);
     moves->addWidget(btnUnlock, 3, 1);
+    buildTaskButtons(moves, 4);
 
     auto *left = new QVBoxLayout;
     left->addLayout(positions);
@@ -771,10 +772,11 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
         sliderGcodePlay->setValue(0);
     }
     diagram->setProgram(std::move(loaded.segments), programBounds);
-    // The program's extents are now in the machine variable table.
-    diagram->setRotaryMode(job::jobRunSettings().fourAxis);
-    diagram->updateFromStatus();
+    // A four-axis job is one whose program turns the A axis; the job settings follow it.
     programRotary = loaded.viewer && loaded.viewer->usesRotaryAxis;
+    // The program's extents are now in the machine variable table.
+    diagram->setRotaryMode(programRotary);
+    diagram->updateFromStatus();
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
@@ -921,6 +923,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
+    refreshTaskButtons();
     if (!idle && m_runConfigDialog->isVisible())
         m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
@@ -1023,17 +1026,22 @@ void ControlWidgetDisplayPanel::onSetWorkOrigin(int anchorIndex, double x, doubl
     applyWorkOrigin(anchorIndex, x, y, false);
 }
 
-bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
+void ControlWidgetDisplayPanel::prepareOriginChecks()
 {
-    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
-        return false;
     const auto travelX = axisTravel('X');
     const auto travelY = axisTravel('Y');
     if (travelX && travelY)
         originApplier->setTravel(WorkOriginApplier::Travel{travelX->min, travelX->max, travelY->min, travelY->max});
     else
         originApplier->setTravel(std::nullopt);
-    originApplier->setProgram(programBounds, job::jobRunSettings().fourAxis);
+    originApplier->setProgram(programBounds, programRotary);
+}
+
+bool ControlWidgetDisplayPanel::applyWorkOrigin(int anchorIndex, double x, double y, bool risksAccepted)
+{
+    if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
+        return false;
+    prepareOriginChecks();
     // The job page has asked about the risks itself; no other producer has.
     if (risksAccepted)
         originApplier->setRiskQuestion([](WorkOriginApplier::Risk) { return true; });
@@ -1082,11 +1090,24 @@ void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double val
     if (index < 0)
         return;
     // Setting the work position moves the work origin to MPos - value: it has to stay on the
-    // machine's travel like every other origin.
-    if (index < 3) {
-        const double machine[3] = {lastStatus.machinePos.x, lastStatus.machinePos.y, lastStatus.machinePos.z};
-        const auto travel = axisTravel("XYZ"[index]);
-        if (!travel || !travel->contains(machine[index] - value)) {
+    // machine's travel like every other origin, and in X and Y clear of the chuck and the
+    // tool rack as the job page's origins are.
+    if (index < 2) {
+        QPointF origin = job::currentWorkOrigin(lastStatus);
+        if (index == 0)
+            origin.setX(lastStatus.machinePos.x - value);
+        else
+            origin.setY(lastStatus.machinePos.y - value);
+        prepareOriginChecks();
+        const WorkOriginApplier::Refusal refusal = originApplier->check(origin);
+        if (refusal != WorkOriginApplier::Refusal::None) {
+            message = refusal == WorkOriginApplier::Refusal::Declined ? Message::CollisionRisk : Message::OutsideTravel;
+            retranslate();
+            return;
+        }
+    } else if (index == 2) {
+        const auto travel = axisTravel('Z');
+        if (!travel || !travel->contains(lastStatus.machinePos.z - value)) {
             message = Message::OutsideTravel;
             retranslate();
             return;
@@ -1139,7 +1160,7 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
 {
     if (m_jobPage && isConnected() && !gcodeFilePath.isEmpty()) {
         m_jobPage->setProgramBounds(programBounds);
-        if (!m_jobPage->confirmToolRackRisk(job::jobRunSettings().fourAxis))
+        if (!m_jobPage->confirmToolRackRisk(programRotary))
             return;
     }
     startJob();
@@ -1299,6 +1320,8 @@ void ControlWidgetDisplayPanel::retranslate()
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
     btnRunOptions->setText(tr("Run Options"));
+    btnSetOrigin->setText(tr("Set Origin"));
+    btnAutoProbe->setText(tr("Auto Probe"));
     btnPause->setText(pauseShowsResume ? tr("Resume") : tr("Pause"));
     btnPause->setToolTip(btnPause->text());
     if (labelSdUsed && haveStatus)

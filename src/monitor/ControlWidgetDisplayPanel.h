@@ -40,6 +40,7 @@ class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QGridLayout;
 class QLayout;
 class QProgressBar;
 class QSlider;
@@ -370,6 +371,8 @@ private:
     FileChooser fileChooser;
     QString messageText;
     WorkOriginApplier *originApplier = nullptr;
+    // Travel and program of the origin checks, as they stand now.
+    void prepareOriginChecks();
     std::unique_ptr<OperationDetailsCfgWorkOriginDlg> m_originDialog;
     QPushButton *btnWorkOrigin = nullptr;
     // The job page and its stack with the view; its origins take the same route as the others.
@@ -388,6 +391,16 @@ private:
     void buildRunConfigDialog(QLayout *runRow);
     QStackedWidget *viewStack = nullptr;
     QPushButton *btnJobSetup = nullptr;
+    // The job page's two shortcuts: the Set Origin step alone, the Auto Probe step alone.
+    QPushButton *btnSetOrigin = nullptr;
+    QPushButton *btnAutoProbe = nullptr;
+    void buildTaskButtons(QGridLayout *grid, int row);
+    void startSetupTask(int page, int kind);
+    void refreshTaskButtons();
+    // Leaves the probe page; back to the job page when it handed over to the probe, restored
+    // as after a finished (page 1) or a cancelled (page 0) probe.
+    void enterTaskPage(int page);
+    bool probeFromJobPage = false;
     // The job page with the bed diagram beside it while the page is shown.
     QWidget *jobView = nullptr;
     static constexpr int kJobViewDiagramWidth = 300;

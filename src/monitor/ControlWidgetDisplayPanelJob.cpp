@@ -11,6 +11,7 @@
 #include <job/OperationDetailsCfgZProbeDlg.h>
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -79,7 +80,13 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
                       &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
-    connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, &ControlWidgetDisplayPanel::sltBtn3DProbeClicked);
+    connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, [this] {
+        probeFromJobPage = true;
+        sltBtn3DProbeClicked();
+        // The wizard could not open (the camera switch failed): the job page comes back.
+        if (!isProbePageShown())
+            enterTaskPage(0);
+    });
     buildRunConfigDialog(runRow);
 }
 
@@ -164,8 +171,70 @@ void ControlWidgetDisplayPanel::showJobPage()
     m_jobPage->setStopEnabled(jobActive());
     moveDiagramToJobView(true);
     m_jobPage->setDiagram(diagram);
-    m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
+    m_jobPage->set3DProbeDisabled(programRotary);
+    m_jobPage->showTaskPage(programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
+}
+
+void ControlWidgetDisplayPanel::buildTaskButtons(QGridLayout *grid, int row)
+{
+    btnSetOrigin = new QPushButton(this);
+    btnSetOrigin->setObjectName(QStringLiteral("btnTxt_SetOrigin"));
+    btnAutoProbe = new QPushButton(this);
+    btnAutoProbe->setObjectName(QStringLiteral("btnTxt_AutoProbe"));
+    grid->addWidget(btnSetOrigin, row, 0);
+    grid->addWidget(btnAutoProbe, row, 1);
+    connect(btnSetOrigin, &QPushButton::clicked, this, [this] {
+        startSetupTask(MachiningTaskManager::PageSetOrigin, MachiningTaskManager::SetOriginShortcut);
+    });
+    connect(btnAutoProbe, &QPushButton::clicked, this, [this] {
+        startSetupTask(MachiningTaskManager::PageAutoProbe, MachiningTaskManager::AutoProbeShortcut);
+    });
+}
+
+void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
+{
+    // A click that was queued behind a state change is checked again here.
+    if (!idleForCommands() || isJobPageShown())
+        return;
+    if (kind == MachiningTaskManager::AutoProbeShortcut && gcodeFilePath.isEmpty())
+        return;
+    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
+    m_jobPage->setStopEnabled(jobActive());
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
+    m_jobPage->set3DProbeDisabled(programRotary);
+    m_jobPage->startTask(page, kind, programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
+    viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
+}
+
+void ControlWidgetDisplayPanel::refreshTaskButtons()
+{
+    // Not while the job page holds a task of its own.
+    const bool ready = idleForCommands() && !isJobPageShown();
+    btnSetOrigin->setEnabled(ready);
+    btnAutoProbe->setEnabled(ready && !gcodeFilePath.isEmpty());
+}
+
+void ControlWidgetDisplayPanel::enterTaskPage(int page)
+{
+    stackedControl->setCurrentWidget(pageMdi);
+    // Only a probe the job page handed over returns to it; the probe button alone does not.
+    const bool back = probeFromJobPage;
+    probeFromJobPage = false;
+    if (!back || !m_jobPage->hasSavedTaskState())
+        return;
+    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
+    if (!m_jobPage->setupTaskPage(page != 0)) {
+        moveDiagramToJobView(false);
+        return;
+    }
+    viewStack->setCurrentWidget(jobView);
+    refreshTaskButtons();
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
@@ -194,7 +263,7 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     m_jobPage->resetTaskState();
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setDiagram(diagram);
-    m_jobPage->applyTaskSettings(job::jobRunSettings().fourAxis, headerInfo(header));
+    m_jobPage->applyTaskSettings(programRotary, headerInfo(header));
     m_runConfigDialog->setProgramBounds(programBounds);
     m_runConfigDialog->setFourAxis(programRotary);
 }
@@ -207,6 +276,7 @@ void ControlWidgetDisplayPanel::closeJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
     moveDiagramToJobView(false);
+    refreshTaskButtons();
 }
 
 bool ControlWidgetDisplayPanel::isJobPageShown() const

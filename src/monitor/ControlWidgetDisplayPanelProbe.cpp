@@ -38,7 +38,10 @@ void ControlWidgetDisplayPanel::buildProbePage()
         row->addWidget(btnWpPairing);
         column->insertLayout(at, row);
     }
-    connect(btn3DProbe, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::sltBtn3DProbeClicked);
+    connect(btn3DProbe, &QPushButton::clicked, this, [this] {
+        probeFromJobPage = false;
+        sltBtn3DProbeClicked();
+    });
     connect(btnWpPairing, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_WpPairing_clicked);
 
     page3DProbe = new QWidget(stackedControl);
@@ -138,7 +141,7 @@ void ControlWidgetDisplayPanel::sltBtn3DProbeClicked()
 
 void ControlWidgetDisplayPanel::on_btnTxt_3DProbeCancel_clicked()
 {
-    stackedControl->setCurrentWidget(pageMdi);
+    enterTaskPage(0);
 }
 
 void ControlWidgetDisplayPanel::on_btnTxt_WpPairing_clicked()
@@ -169,7 +172,7 @@ bool ControlWidgetDisplayPanel::sendProbeCycle(const std::function<void(Advanced
         return false;
     }
     m_probeWizard->setProbing(true);
-    m_probeWizard->recordWorkOriginOffset(job::jobRunSettings().fourAxis);
+    m_probeWizard->recordWorkOriginOffset(programRotary);
     emit sig3DProbeProgress();
     return true;
 }
@@ -212,7 +215,7 @@ void ControlWidgetDisplayPanel::on3DProbeDone()
         return;
     if (m_probeProgress)
         m_probeProgress->showComplete();
-    stackedControl->setCurrentWidget(pageMdi);
+    enterTaskPage(1);
     m_probeWizard->setProbing(false);
 }
 

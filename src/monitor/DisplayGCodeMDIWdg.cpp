@@ -8,8 +8,11 @@
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,8 @@
 
 #include <cmath>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcGCodeView, "fenrik.monitor.gcodeview")
 
 namespace {
 
@@ -224,14 +229,96 @@ void DisplayGCodeMDIWdg::setMachineController(MachineController *controller)
 
 bool DisplayGCodeMDIWdg::loadFilePath(const QString &path)
 {
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
+        qCDebug(lcGCodeView).noquote() << "文件不存在:" << path;
         return false;
+    }
     m_filePath = path;
     indexFile();
     m_pageCount = (m_lineCount + linesPerPage - 1) / linesPerPage;
     m_currentPage = 0;
     m_currentLine = -1;
     showPage();
+    return true;
+}
+
+bool DisplayGCodeMDIWdg::loadFile(const QFile &file)
+{
+    return loadFilePath(file.fileName());
+}
+
+void DisplayGCodeMDIWdg::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    // The page starts belong to the old file; a page show finds them in the new one.
+    m_pageOffsets.clear();
+}
+
+bool DisplayGCodeMDIWdg::loadGCodeText(const QString &text)
+{
+    // Not a fixed name in the shared temporary folder: another user could have put a file or
+    // a link there first.
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("gcode-XXXXXX.gcode")));
+    if (!file->open() || file->write(text.toUtf8()) != text.toUtf8().size() || !file->flush()) {
+        qCWarning(lcGCodeView).noquote() << "G-code text not written:" << file->errorString();
+        return false;
+    }
+    file->close();
+    const QString path = file->fileName();
+    if (!loadFilePath(path))
+        return false;
+    m_textFile = std::move(file);
+    return true;
+}
+
+bool DisplayGCodeMDIWdg::appendGCodeText(const QString &text)
+{
+    if (m_filePath.isEmpty() || !QFile::exists(m_filePath))
+        return false;
+    QFile file(m_filePath);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) || file.write(bytes) != bytes.size()) {
+        qCWarning(lcGCodeView).noquote() << "G-code text not appended:" << file.errorString();
+        return false;
+    }
+    file.close();
+    indexFile();
+    m_pageCount = (m_lineCount + linesPerPage - 1) / linesPerPage;
+    showPage();
+    return true;
+}
+
+void DisplayGCodeMDIWdg::setConsoleText(const QString &text)
+{
+    plainTextEdit_MDI->clear();
+    QTextCursor cursor(plainTextEdit_MDI->document());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(lines.at(i), QTextCharFormat());
+    }
+    if (!gcodeTabShown())
+        label_NumberPage->setText(tr("All"));
+}
+
+bool DisplayGCodeMDIWdg::loadConsoleText(QIODevice &device)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    const QString name = file ? file->fileName() : QString();
+    if (!device.isOpen() && !device.open(QIODevice::ReadOnly)) {
+        qCDebug(lcGCodeView).noquote() << "无法打开文件:" << name << "错误:" << device.errorString();
+        return false;
+    }
+    if (!device.isReadable()) {
+        qCDebug(lcGCodeView).noquote() << "文件不可读:" << name;
+        return false;
+    }
+    if (!device.seek(0)) {
+        qCDebug(lcGCodeView).noquote() << "无法重置文件指针:" << name;
+        return false;
+    }
+    setConsoleText(QString::fromUtf8(device.readAll()));
     return true;
 }
 
@@ -287,6 +374,19 @@ void DisplayGCodeMDIWdg::setCurrentLine(int line)
     showPage();
 }
 
+bool DisplayGCodeMDIWdg::seekToPage(QFile &file)
+{
+    if (std::size_t(m_currentPage) < m_pageOffsets.size())
+        return file.seek(m_pageOffsets[std::size_t(m_currentPage)]);
+    // No index for this file (its path was replaced): skip to the page line by line.
+    const qint64 first = qint64(m_currentPage) * linesPerPage;
+    for (qint64 skipped = 0; skipped < first && !file.atEnd();) {
+        if (file.readLine(kMaxLine).endsWith('\n'))
+            ++skipped;
+    }
+    return true;
+}
+
 bool DisplayGCodeMDIWdg::gcodeTabShown() const
 {
     return stackedWidget->currentIndex() == 0;
@@ -313,8 +413,7 @@ void DisplayGCodeMDIWdg::showPage()
     QString text;
     int shown = 0;
     QFile file(m_filePath);
-    if (file.open(QIODevice::ReadOnly) && std::size_t(m_currentPage) < m_pageOffsets.size()
-        && file.seek(m_pageOffsets[std::size_t(m_currentPage)])) {
+    if (file.open(QIODevice::ReadOnly) && seekToPage(file)) {
         while (shown < count && !file.atEnd()) {
             QByteArray raw = file.readLine(kMaxLine);
             // Only the start of an over-long line is shown.
@@ -353,6 +452,8 @@ void DisplayGCodeMDIWdg::showTab(int tab)
         pushButton_MDI->setChecked(true);
         if (gcodeTabShown())
             on_pushButton_MDI_clicked();
+        else
+            scheduleConsoleRedraw();
         return;
     }
     pushButton_GCode->setChecked(true);
@@ -383,6 +484,16 @@ void DisplayGCodeMDIWdg::on_pushButton_MDI_clicked()
     pushButton_MDI->setChecked(true);
     stackedWidget->setCurrentIndex(1);
     redrawConsole();
+    scheduleConsoleRedraw();
+}
+
+void DisplayGCodeMDIWdg::scheduleConsoleRedraw()
+{
+    // Once more when the tab has its size, so the console scrolls to its true end.
+    QTimer::singleShot(0, this, [this] {
+        if (!gcodeTabShown())
+            redrawConsole();
+    });
 }
 
 void DisplayGCodeMDIWdg::on_pushButton_HomePage_clicked()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MachineController;
@@ -17,6 +18,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QFile;
+class QIODevice;
+class QTemporaryFile;
 
 // The G-code and MDI box of the monitor panel. The G-code tab shows the loaded program a page
 // of linesPerPage lines at a time and marks the line the machine runs; the MDI tab is a
@@ -39,6 +43,21 @@ public:
     // Not owned; its log lines fill the console.
     void setMachineController(MachineController *controller);
     bool loadFilePath(const QString &path);
+    bool loadFile(const QFile &file);
+    // Only the path changes: line count, pages and mark stay, and the next page show reads
+    // the new file with them.
+    void setFilePath(const QString &path);
+    // Program text held in memory, shown as a loaded file: written to a temporary file of
+    // this view's own (the user's alone, removed with the view). False when it cannot be
+    // written; the program shown stays.
+    bool loadGCodeText(const QString &text);
+    // Appends to the loaded file and counts its lines again; page and mark stay. False
+    // without a loaded file or when the write fails.
+    bool appendGCodeText(const QString &text);
+    // Plain text in the console instead of its records, line by line without time stamps
+    // or colours; the next redraw of the console shows the records again.
+    void setConsoleText(const QString &text);
+    bool loadConsoleText(QIODevice &device);
     void clearGCode();
     // Marks the line with that number from 1; outside 1..lineCount() nothing changes.
     void setCurrentLine(int line) override;
@@ -100,6 +119,9 @@ private:
     void insertConsoleLine(const ConsoleLine &line);
     void addConsoleLine(const QString &text, int kind);
     bool gcodeTabShown() const;
+    // Puts the file at the first line of the current page.
+    bool seekToPage(QFile &file);
+    void scheduleConsoleRedraw();
 
     QPointer<MachineController> m_controller;
     QString m_filePath;
@@ -111,6 +133,7 @@ private:
     QStringList m_headLines;
     // Byte offset of the first line of each page.
     std::vector<qint64> m_pageOffsets;
+    std::unique_ptr<QTemporaryFile> m_textFile;
     std::vector<ConsoleLine> m_console;
     QString m_refusal;
     TimeText m_timeText;

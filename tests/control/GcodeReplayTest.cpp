@@ -344,4 +344,27 @@ TEST_F(GcodeReplay, TextThatDoesNotReadKeepsTheProgram)
     EXPECT_EQ(view.totalLines(), lines);
 }
 
+
+// Shift shows that a middle drag will orbit; the view takes the keys as the mouse enters, and
+// a drag ends with the cursor that Shift calls for.
+TEST_F(GcodeReplay, ShiftShowsTheOrbitCursor)
+{
+    EXPECT_EQ(view.focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(view.hasMouseTracking());
+    QTest::keyPress(&view, Qt::Key_Shift);
+    EXPECT_EQ(view.cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor);
+    QTest::keyRelease(&view, Qt::Key_Shift);
+    EXPECT_EQ(view.cursor().shape(), Qt::ClosedHandCursor) << "a drag keeps its cursor";
+    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    QTest::keyPress(&view, Qt::Key_Shift);
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::ShiftModifier, QPoint(50, 50));
+    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_EQ(view.cursor().shape(), Qt::OpenHandCursor);
+    QTest::keyRelease(&view, Qt::Key_Shift);
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+}
+
 } // namespace

@@ -342,7 +342,31 @@ TEST_F(GcodeView, ProgramWithoutMovesIsFramedAsADefaultBox)
     const glm::vec3 eye = view()->cameraPosition();
     EXPECT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
     EXPECT_FLOAT_EQ(view()->boundsRadius(), 1.0f);
+    EXPECT_FLOAT_EQ(view()->viewDistance(), 100.0f) << "never closer than the home distance";
     EXPECT_FALSE(view()->grabFramebuffer().isNull());
+}
+
+// Text held in memory is shown from where the user looks, at the home distance of twice its
+// radius (at least 100 mm), not refitted; a file load still fits and turns to the default.
+TEST_F(GcodeView, TextKeepsTheTurnAndTakesTheHomeDistance)
+{
+    view()->orbit(30.0f, 20.0f);
+    const float yaw = view()->yaw();
+    const float pitch = view()->pitch();
+    ASSERT_TRUE(view()->loadGcodeText(QStringLiteral("G21 G90\nT1 M6\nM3 S18000\nG0 X0 Y0 Z0\nG1 Z-1 F300\nG1 X300 Y400 F600\nM30\n")));
+    EXPECT_NEAR(view()->boundsRadius(), 250.0f, 1.0f);
+    EXPECT_FLOAT_EQ(view()->viewDistance(), 2.0f * view()->boundsRadius());
+    EXPECT_FLOAT_EQ(view()->yaw(), yaw);
+    EXPECT_FLOAT_EQ(view()->pitch(), pitch);
+    EXPECT_NEAR(glm::length(view()->cameraPosition() - view()->boundsCenter()), view()->viewDistance(), 1e-2f);
+
+    const QString path = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(path, millingProgram());
+    ASSERT_TRUE(open(path));
+    EXPECT_FLOAT_EQ(view()->yaw(), GCodeGLWidget::kDefaultYaw);
+    const QSize frame = view()->size() * view()->devicePixelRatioF();
+    EXPECT_FLOAT_EQ(view()->viewDistance(),
+                    GCodeGLWidget::fittedViewDistance(view()->boundsRadius(), frame.width(), frame.height()));
 }
 
 TEST_F(GcodeView, FourAxisProgramIsToldByItsRotaryWords)

@@ -442,6 +442,37 @@ TEST_F(MachiningTaskManagerTest, StepButtonsOnlyInTheWizardAndRestoreNeedsASaved
     EXPECT_FALSE(page->hasSavedTaskState());
 }
 
+// After a finished probe the page follows the machine's origin, which may arrive after the page
+// is back, until the user edits or applies an origin of their own.
+TEST_F(MachiningTaskManagerTest, AfterAProbeTheOffsetsFollowTheMachineUntilAnEdit)
+{
+    page->showTaskPage(false, GCodeHeaderInfo(), true);
+    click("rbMountCustom");
+    click("btnTxt_StepSetOrigin");
+    click("btn3DProbe");
+    ASSERT_TRUE(page->setupTaskPage(true));
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_TRUE(page->isFollowingMachine());
+    // Anchor 1 at (-300, -200): the probe's origin (-260, -150) is 40, 50 from it.
+    reportOrigin(status, -260, -150);
+    page->onStatusUpdated(status);
+    EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 40);
+    EXPECT_DOUBLE_EQ(box("dWorkOriginYOffset")->value(), 50);
+    EXPECT_FALSE(page->isOriginModified());
+    EXPECT_EQ(job::jobRunSettings().originOffsetX, 40) << "the wizard keeps the followed origin";
+
+    box("dWorkOriginXOffset")->setValue(12);
+    reportOrigin(status, -250, -150);
+    page->onStatusUpdated(status);
+    EXPECT_DOUBLE_EQ(box("dWorkOriginXOffset")->value(), 12) << "the user's edit stays";
+    EXPECT_FALSE(page->isFollowingMachine());
+
+    // A cancelled probe never follows.
+    click("btn3DProbe");
+    ASSERT_TRUE(page->setupTaskPage(false));
+    EXPECT_FALSE(page->isFollowingMachine());
+}
+
 // A machine origin too close to the chuck: entering Set Origin moves the offset clear, and Run
 // offers the automatic clearance, which takes the user back to Set Origin to apply it.
 TEST_F(MachiningTaskManagerTest, ChuckClearanceOnEnteringSetOriginAndOnRun)

@@ -4,6 +4,8 @@
 #include <job/MachineRecognitionDialog.h>
 #include <job/Probe3DTaskManager.h>
 
+#include <support/ScreenLanguage.h>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -422,6 +424,45 @@ TEST_F(RecognitionDialog, SelectingAPointShowsItsNotesAndANewResultClearsTheSele
     EXPECT_EQ(dialog.imageView()->selectedIndex(), -1);
     EXPECT_FALSE(dialog.confirmButton()->isEnabled());
     EXPECT_FALSE(dialog.selectedPoint(&selected));
+}
+
+// A change of language while the dialog is open reaches every text it shows: its title, the
+// buttons, the listed points with their notes and the note under the list.
+TEST_F(RecognitionDialog, FollowsAChangeOfLanguageWhileOpen)
+{
+    MachineRecognitionPoint noted = pointAt(50, 50, 12);
+    noted.regionFlag1 = true;
+    dialog.setRecognitionResult(picture(), {noted}, QStringLiteral("done"), {});
+    dialog.show();
+    button(0)->click();
+    const auto cancelText = [&] {
+        return dialog.findChild<QPushButton *>(QStringLiteral("btnTxtCancelRecognition"))->text();
+    };
+    const QString english[] = {dialog.windowTitle(), dialog.confirmButton()->text(), cancelText(),
+                               button(0)->text(), button(0)->statusTip(), dialog.noteLabel()->text()};
+    const auto shown = [&] {
+        return QStringList{dialog.windowTitle(), dialog.confirmButton()->text(), cancelText(),
+                           button(0)->text(), button(0)->statusTip(), dialog.noteLabel()->text()};
+    };
+    const auto tr = [](const char *source) { return QCoreApplication::translate("Probe3DTaskManager", source); };
+    {
+        fenrik::test::ScreenLanguage chinese(QStringLiteral("zh_CN"));
+        ASSERT_TRUE(chinese.loaded(QStringLiteral("zh_CN")));
+        QCoreApplication::processEvents();
+        const QString experimental = tr("Experimental result");
+        ASSERT_NE(experimental, QStringLiteral("Experimental result")) << "the table has the text";
+        EXPECT_EQ(shown(), (QStringList{tr("Machine Recognition"), tr("Confirm"), tr("Cancel"),
+                                        tr("P%1. %2").arg(1).arg(Probe3DTaskManager::recognitionPointLabel(12)),
+                                        experimental, QStringLiteral("done\n") + experimental}));
+        dialog.showRecognizing();
+        EXPECT_EQ(dialog.noteLabel()->text(), tr("Recognizing workpieces..."));
+        dialog.showRecognitionMessage(QStringLiteral("none"));
+        EXPECT_EQ(listed(dialog), QStringList{tr("No recognition points")});
+        dialog.setRecognitionResult(picture(), {noted}, QStringLiteral("done"), {});
+        button(0)->click();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), QStringList(std::begin(english), std::end(english)));
 }
 
 TEST_F(RecognitionDialog, WithoutAnImageConfirmStaysDisabled)

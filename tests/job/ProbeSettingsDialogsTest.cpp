@@ -104,20 +104,34 @@ protected:
     CusComboBox *box(const char *name) { return named<CusComboBox>(&dialog, name); }
 };
 
-TEST_F(LevelingDialog, StepIsTheDistanceBetweenNeighbouringPoints)
+// The step shown is the span shared out over the points (the machine spaces the probes
+// itself), and it follows a new count at once.
+TEST_F(LevelingDialog, StepIsTheSpanOverThePoints)
 {
     EXPECT_EQ(text("label_AutoLeveling_StepX"), QStringLiteral("0.00"));
     EXPECT_EQ(text("label_AutoLeveling_StepY"), QStringLiteral("0.00"));
     dialog.setLevelingArea(10, -20, 110, 40);
     EXPECT_EQ(text("label_AutoLeveling_MinX"), QStringLiteral("10.00"));
     EXPECT_EQ(text("label_AutoLeveling_MaxY"), QStringLiteral("40.00"));
-    // Five points over 100 mm stand 25 mm apart.
-    EXPECT_EQ(text("label_AutoLeveling_StepX"), QStringLiteral("25.00"));
-    EXPECT_EQ(text("label_AutoLeveling_StepY"), QStringLiteral("15.00"));
-    box("comboBox_Ponints_X")->setCurrentText(QStringLiteral("9"));
-    EXPECT_EQ(text("label_AutoLeveling_StepX"), QStringLiteral("12.50"));
-    box("comboBox_Ponints_Y")->setCurrentText(QStringLiteral("3"));
-    EXPECT_EQ(text("label_AutoLeveling_StepY"), QStringLiteral("30.00"));
+    struct Case
+    {
+        const char *box;
+        const char *points;
+        const char *label;
+        const char *step;
+    };
+    const Case cases[] = {
+        {"comboBox_Ponints_X", "5", "label_AutoLeveling_StepX", "20.00"},
+        {"comboBox_Ponints_Y", "5", "label_AutoLeveling_StepY", "12.00"},
+        {"comboBox_Ponints_X", "9", "label_AutoLeveling_StepX", "11.11"},
+        {"comboBox_Ponints_Y", "3", "label_AutoLeveling_StepY", "20.00"},
+        {"comboBox_Ponints_X", "15", "label_AutoLeveling_StepX", "6.67"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.points);
+        box(c.box)->setCurrentText(QString::fromLatin1(c.points));
+        EXPECT_EQ(text(c.label), QString::fromLatin1(c.step));
+    }
 }
 
 TEST_F(LevelingDialog, StartStateAcceptedUnchangedReportsFives)
@@ -137,8 +151,9 @@ TEST_F(LevelingDialog, CancelledChoiceStaysForTheNextRun)
     EXPECT_EQ(masks.count(), 1);
     EXPECT_EQ(updated.count(), 0);
     dialog.setLevelingArea(0, 0, 140, 140);
+    // 140 mm shared out over the 15 points kept from the cancelled run.
     EXPECT_EQ(box("comboBox_Ponints_X")->currentText(), QStringLiteral("15"));
-    EXPECT_EQ(text("label_AutoLeveling_StepX"), QStringLiteral("10.00"));
+    EXPECT_EQ(text("label_AutoLeveling_StepX"), QStringLiteral("9.33"));
     named<QPushButton>(&dialog, "btnTxtMain_AutoLeveling_OK")->click();
     ASSERT_EQ(updated.count(), 1);
     EXPECT_EQ(updated.at(0), (QList<QVariant>{15, 5, 30}));

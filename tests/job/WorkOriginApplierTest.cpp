@@ -135,3 +135,43 @@ TEST_F(WorkOriginApplierTest, RefusesBeforeAnythingIsSent)
     WorkOriginApplier untravelled([] { return 0; }, [] { return machine(); });
     EXPECT_EQ(untravelled.apply(1, 0, 0), WorkOriginApplier::Refusal::OutsideTravel);
 }
+
+// An origin another command sets (a typed work position) passes the same checks, and a check
+// alone neither sends nor waits.
+TEST_F(WorkOriginApplierTest, CheckOfAnOriginSetElsewhere)
+{
+    using R = WorkOriginApplier::Refusal;
+    QSignalSpy sent(&applier, &WorkOriginApplier::sigWorkOriginConfigured);
+    struct Case
+    {
+        const char *name;
+        int model;
+        bool fourAxis;
+        QPointF origin;
+        R expected;
+    };
+    // Four-axis program 80 long: the chuck boundary is X -263; the rack band (model 5) lies
+    // from Y -25 to 25 of the work area.
+    const Case cases[] = {
+        {"clear", 0, false, QPointF(-200, -150), R::None},
+        {"off the travel", 0, false, QPointF(-200, 35), R::OutsideTravel},
+        {"not finite", 0, false, QPointF(std::nan(""), 0), R::OutsideTravel},
+        {"at the chuck clearance", 0, true, QPointF(-263, 0), R::None},
+        {"closer to the chuck", 0, true, QPointF(-263.1, 0), R::Declined},
+        {"into the rack band", int(MachineModel::V3KATC), false, QPointF(-200, -50), R::Declined},
+        {"the band without a rack", 0, false, QPointF(-200, -50), R::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        status.info.modelCode = c.model;
+        applier.setProgram(c.fourAxis ? QRectF(0, -10, 80, 20) : QRectF(0, 0, 50, 40), c.fourAxis);
+        EXPECT_EQ(applier.check(c.origin), c.expected);
+    }
+    // A risk the user accepts passes.
+    applier.setRiskQuestion([](WorkOriginApplier::Risk) { return true; });
+    status.info.modelCode = int(MachineModel::V3KATC);
+    applier.setProgram(QRectF(0, 0, 50, 40), false);
+    EXPECT_EQ(applier.check(QPointF(-200, -50)), R::None);
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_FALSE(applier.isWaiting());
+}

@@ -3,6 +3,7 @@
 #include <machine/ConnectionManager.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,6 +116,79 @@ TEST_F(GCodeTextViewTest, ConsoleKeepsTheLastThousandLinesEachEndedOnce)
     EXPECT_EQ(view.consoleLines().front().text, QStringLiteral("[09:15:02] ok 2\n"));
     EXPECT_EQ(view.consoleLines().back().text, QStringLiteral("[09:15:02] error: x\n"));
     EXPECT_EQ(view.consoleLines().back().kind, 2);
+}
+
+// Text held in memory is shown as a file would be, from a temporary file of the view's own
+// that only the user may read and that goes with the view; never a fixed shared name.
+TEST_F(GCodeTextViewTest, TextIsShownFromAPrivateTemporaryFile)
+{
+    view.showTab(0);
+    QString written;
+    {
+        DisplayGCodeMDIWdg own;
+        own.showTab(0);
+        ASSERT_TRUE(own.loadGCodeText(QString::fromLatin1(lines(1500))));
+        written = own.filePath();
+        EXPECT_EQ(own.lineCount(), 1500);
+        EXPECT_EQ(own.pageCount(), 2);
+        EXPECT_NE(QFileInfo(written).fileName(), QStringLiteral("temp_gcode.gcode"));
+        EXPECT_EQ(QFile::permissions(written) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                                 | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+        // A second text replaces the first and its file.
+        ASSERT_TRUE(own.loadGCodeText(QStringLiteral("G0 X1\nG1 X2\n")));
+        EXPECT_FALSE(QFile::exists(written));
+        written = own.filePath();
+        EXPECT_EQ(own.lineCount(), 2);
+        EXPECT_EQ(own.firstMotionLine(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(written)) << "removed with the view";
+}
+
+// Appending counts again and keeps page and mark; a new path keeps the count and the next page
+// show reads the new file with it, without the old file's page starts.
+TEST_F(GCodeTextViewTest, AppendAndNewPathKeepThePageAndTheMark)
+{
+    view.showTab(0);
+    const QString path = write(lines(1200));
+    ASSERT_TRUE(view.loadFilePath(path));
+    view.setCurrentLine(1100);
+    ASSERT_EQ(pageLabel(), QStringLiteral("2/2"));
+    ASSERT_TRUE(view.appendGCodeText(QString::fromLatin1(lines(900, "G1 Y"))));
+    EXPECT_EQ(view.lineCount(), 2100);
+    EXPECT_EQ(view.pageCount(), 3);
+    EXPECT_EQ(pageLabel(), QStringLiteral("2/3"));
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("1001: G1 X1001\n")));
+    EXPECT_TRUE(shown().endsWith(QStringLiteral("2000: G1 Y800\n")));
+
+    // Same count, other text: the page shown is the new file's.
+    view.setFilePath(write(lines(2100, "G0 Z")));
+    view.findChild<QPushButton *>(QStringLiteral("pushButton_EndPage"))->click();
+    EXPECT_EQ(pageLabel(), QStringLiteral("3/3"));
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("2001: G0 Z2001\n")));
+
+    view.clearGCode();
+    EXPECT_FALSE(view.appendGCodeText(QStringLiteral("G1 X1\n"))) << "no file to append to";
+}
+
+// Plain text stands in for the console records until the next redraw; a device that cannot
+// be read shows nothing new.
+TEST_F(GCodeTextViewTest, ConsoleShowsPlainTextUntilItsNextRedraw)
+{
+    view.showTab(1);
+    view.appendConsoleLine(QStringLiteral("ok"), MdiLogType::Information);
+    auto *console = view.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit_MDI"));
+    QFile saved(write("first line\nsecond line"));
+    ASSERT_TRUE(view.loadConsoleText(saved));
+    EXPECT_EQ(console->toPlainText(), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(pageLabel(), QStringLiteral("All"));
+    EXPECT_EQ(view.consoleLines().size(), 1u);
+    QFile missing(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(view.loadConsoleText(missing));
+    EXPECT_EQ(console->toPlainText(), QStringLiteral("first line\nsecond line"));
+    view.showTab(0);
+    view.showTab(1);
+    EXPECT_TRUE(console->toPlainText().endsWith(QStringLiteral("] ok")));
 }
 
 } // namespace

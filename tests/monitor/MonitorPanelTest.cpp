@@ -2200,10 +2200,17 @@ TEST_F(MonitorProbeTest, ManualToolSettingSendsTheXyzCycle)
     ASSERT_TRUE(runUntil([&] { return consoleLines().contains("M495.3 H9.000 D3.175"); }));
 }
 
+// The job page hands over to the wizard and gets the task back where it was: after a cancel
+// as it was left, after a finished probe with the origin the machine now reports. The probe
+// button alone never brings the job page back.
 TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
 {
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "probe.nc")));
     panel->showJobPage();
-    QPushButton *button = panel->jobPage()->findChild<QPushButton *>(QStringLiteral("btn3DProbe"));
+    MachiningTaskManager *page = panel->jobPage();
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetOrigin"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    QPushButton *button = page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     button->click();
@@ -2212,6 +2219,39 @@ TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
     EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
     press("btnTxt_3DProbeCancel");
     EXPECT_FALSE(panel->isProbePageShown());
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_EQ(page->machineDiagram(), panel->machineDiagram());
+
+    // A finished probe: the page shows the machine's new origin as applied.
+    machine.setConsoleReplies(kCycle, {"Done ATC"});
+    ASSERT_TRUE(probeInSpindle());
+    page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->click();
+    ASSERT_TRUE(panel->isProbePageShown());
+    Probe3DTaskManager *wizard = panel->probeWizard();
+    wizard->sltWgt0Clicked(0);
+    wizard->sltWgt1Clicked(3);
+    wizard->sltWgt2Clicked(7);
+    wizard->sltBtnNext();
+    wizard->sltBtnNext();
+    ASSERT_TRUE(wizard->isProbing()) << opened.join('\n').toStdString();
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:25.000,15.000,-10.000|C:3,0,0,0|T:9999,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return panel->isJobPageShown(); }));
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_FALSE(page->isOriginModified());
+    ASSERT_TRUE(runUntil([&] {
+        return std::abs(page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->value()
+                        - (25 + 360.158)) < 1e-6;
+    }));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
+    EXPECT_FALSE(panel->isJobPageShown());
+
+    // The probe button alone: cancelling leaves the job page closed.
+    press("btnTxt_3DProbe");
+    ASSERT_TRUE(panel->isProbePageShown());
+    press("btnTxt_3DProbeCancel");
+    EXPECT_FALSE(panel->isProbePageShown());
+    EXPECT_FALSE(panel->isJobPageShown());
 }
 
 TEST_F(MonitorProbeTest, PairingSucceedsOnTheMachinesReport)
@@ -3184,6 +3224,178 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     EXPECT_EQ(panel->drawer(P::TileY), nullptr);
     EXPECT_FALSE(panel->drawerTile(P::TileY)->property("selected").toBool());
     EXPECT_NE(open(P::TileFeed), nullptr);
+}
+
+// A work position typed in an axis drawer moves the work origin, so it is held to the checks of
+// every other origin: on the machine with the tool rack, a program put into the rack's band is
+// refused before anything is sent, with the reason shown; a clear origin goes out.
+TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
+{
+    using P = ControlWidgetDisplayPanel;
+    controller->safetyManager()->setAxisLimits("X", -400, 300);
+    controller->safetyManager()->setAxisLimits("Y", -200, 200);
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "rack.nc")));
+    panel->show();
+    fenrik::test::click(panel->drawerTile(P::TileY));
+    auto *y = qobject_cast<SetPointWdg *>(panel->drawer(P::TileY));
+    ASSERT_NE(y, nullptr);
+    auto *value = y->findChild<UnitDoubleSpinBox *>(QStringLiteral("dspbValue"));
+    auto *set = y->findChild<QPushButton *>(QStringLiteral("btnBrdrSetPointAxis"));
+    ASSERT_TRUE(value && set);
+    QSignalSpy points(panel.get(), &P::sigSetCoordinateOriginPt);
+    struct Case
+    {
+        const char *name;
+        const char *modelWord;
+        MachineModel model;
+        double workY;
+        bool sent;
+    };
+    // Machine (-150, 50) with the work origin at (-150, 30). The rack machine's band is the last
+    // 50 mm of its 300 x 240 mm work area from anchor 1: X -375.158 to -75.158, Y -59.568 to
+    // -9.568.
+    const Case cases[] = {
+        {"program from Y -30 into the band", "5", MachineModel::V3KATC, 80, false},
+        {"program from Y 30, clear of it", "5", MachineModel::V3KATC, 20, true},
+        {"no rack on this machine", "3", MachineModel::Q7, 80, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray report = QByteArray("<Idle|MPos:-150.000,50.000,-10.000|WPos:0.000,20.000,-10.000|C:")
+                                  + c.modelWord + ",0,0,0|FS:0,0>";
+        ASSERT_TRUE(feed(report, [&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == int(c.model)
+                   && panel->findChild<QLabel *>(QStringLiteral("label_MachinePosX"))->text() == "-150.000";
+        }));
+        const int before = points.count();
+        value->setValue(c.workY);
+        set->click();
+        EXPECT_EQ(points.count() - before, c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_DOUBLE_EQ(points.last().at(1).toDouble(), c.workY);
+        } else {
+            EXPECT_EQ(panel->lastMessage(),
+                      QStringLiteral("The work origin was not applied: the toolpath would come too close to the "
+                                     "rotary chuck or the tool rack."));
+        }
+    }
+}
+
+// The Set Origin button opens the job page on its Set Origin step alone: Confirm sends the
+// origin, and once the machine reports it the page gives the view back.
+TEST_F(MonitorPanelTest, SetOriginButtonRunsTheOriginStepAlone)
+{
+    panel->show();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "origin.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnTxt_SetOrigin");
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::SetOriginShortcut));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("lbltitle_setOrigin"))->isVisible());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled()) << "one task at a time";
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled());
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_set_origin_shortcut"));
+
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    page->findChild<UnitDoubleSpinBox *>(QStringLiteral("dWorkOriginXOffset"))->setValue(390.158);
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("G10L2P0X30.000Y30.000"));
+    EXPECT_TRUE(panel->isJobPageShown()) << "until the machine reports the origin";
+    machine.setStatusReport("<Idle|MPos:50.000,50.000,-10.000|WPos:20.000,20.000,-10.000|C:3,0,0,0|FS:0,0>");
+    ASSERT_TRUE(runUntil([&] { return !panel->isJobPageShown(); }));
+    EXPECT_TRUE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled());
+
+    // Without a link the buttons start nothing.
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    EXPECT_FALSE(child<QPushButton>("btnTxt_SetOrigin")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled());
+}
+
+// The Auto Probe button opens the Auto Probe step alone, its grid chosen for the program, and
+// Level Now levels at once. The machine probes the grid and compensates by itself; the panel
+// sends the grid and shows the largest height difference the machine reports. Here the fake
+// machine's bed is a known tilted plane, and the shown difference is that of the grid points
+// the machine probes.
+TEST_F(MonitorPanelTest, AutoProbeButtonLevelsTheGridTheMachineReportsBack)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    fenrik::test::click(panel->drawerTile(P::TileZ));
+    auto *zDrawer = qobject_cast<SetPointWdg *>(panel->drawer(P::TileZ));
+    ASSERT_NE(zDrawer, nullptr);
+    QObject::connect(panel.get(), &P::sigRunConfig, panel.get(), [this](const OperationRunConfig &config, bool buffer) {
+        const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
+        if (const auto line = job::runConfigCommand(config, buffer, {g.worksizeX, g.worksizeY}))
+            controller->sendCommand(*line, false);
+    });
+    EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled()) << "nothing to probe without a program";
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(100), "level.nc")));
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnTxt_AutoProbe");
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageAutoProbe));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::AutoProbeShortcut));
+    // 100 mm: 5 points, as 100 / 3 is over 30 mm.
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("comboBox_Ponints_X"))->currentText(), QStringLiteral("5"));
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_auto_probe_shortcut"));
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_AutoLevel"))->click();
+    const QByteArray expected = "M495 X0.000Y0.000O0F0A100.000B100.000I5J5H5.000";
+    ASSERT_TRUE(runUntil([&] { return consoleLines().contains(expected); }));
+
+    // The machine's grid from that line: I points over A mm from X, J points over B mm from Y,
+    // the ends included. Its bed: z = 0.05 + 0.0021 x - 0.0013 y.
+    double low = 1e9;
+    double high = -1e9;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const double z = 0.05 + 0.0021 * (i * 100.0 / 4) - 0.0013 * (j * 100.0 / 4);
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+    }
+    const double delta = high - low;
+    ASSERT_TRUE(feed(statusText("Idle", 50, 50, -10, "|O:" + QByteArray::number(delta, 'f', 4)), [&] {
+        return CNCStateManager::instance().machineStatus().zMaxDelta > 0;
+    }));
+    auto *shown = zDrawer->findChild<QLabel *>(QStringLiteral("label_max"));
+    ASSERT_TRUE(runUntil([&] { return shown->text() != QStringLiteral("0.000"); }));
+    EXPECT_NEAR(shown->text().toDouble(), 0.34, 1e-3);
+    EXPECT_NEAR(shown->text().toDouble(), delta, 1e-3);
+}
+
+// A program that turns the A axis makes the job a four-axis one wherever the panel starts the
+// job page: the rotary set-up, the four-axis origin with no Y offset, no 3D probe.
+TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    panel->show();
+    MachiningTaskManager *page = panel->jobPage();
+    for (const char *button : {"btnTxt_JobSetup", "btnTxt_SetOrigin"}) {
+        SCOPED_TRACE(button);
+        press(button);
+        ASSERT_TRUE(panel->isJobPageShown());
+        EXPECT_TRUE(job::jobRunSettings().fourAxis);
+        // The jaw set-up instead of the anchors (the wizard starts on Set Stock).
+        if (page->currentPage() == int(MachiningTaskManager::PageSetStock)) {
+            EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("widget_4axis"))->isVisibleTo(page));
+            EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("widget_3axis"))->isVisibleTo(page));
+            page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetOrigin"))->click();
+        }
+        EXPECT_FALSE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+        EXPECT_EQ(page->originReference(), 4);
+        EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("dWorkOriginYOffset"))->isEnabled());
+        page->findChild<QPushButton *>(QStringLiteral("btnTxt_cancel"))->click();
+        ASSERT_FALSE(panel->isJobPageShown());
+    }
+    // A three-axis program after it gives the three-axis page back.
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "flat.nc")));
+    press("btnTxt_JobSetup");
+    EXPECT_FALSE(job::jobRunSettings().fourAxis);
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
 }
 
 } // namespace
