@@ -1,0 +1,42 @@
+#include "MaskOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fenrik::sf::detail {
+
+cv::Mat kernel(int n)
+{
+    return cv::Mat::ones(n, n, CV_8UC1);
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    const double pos = double(values.size() - 1) * q;
+    const size_t i = size_t(pos);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(i), values.end());
+    const double lo = values[i];
+    const double hi = i + 1 < values.size() ? *std::min_element(values.begin() + std::ptrdiff_t(i) + 1, values.end()) : lo;
+    return lo + (pos - double(i)) * (hi - lo);
+}
+
+std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
+{
+    cv::Point2f p[4];
+    rect.points(p);
+    std::vector<cv::Point2f> corners(p, p + 4);
+    const cv::Point2f c = rect.center;
+    std::stable_sort(corners.begin(), corners.end(), [&](const cv::Point2f &a, const cv::Point2f &b) {
+        return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
+    });
+    const auto first = std::min_element(corners.begin(), corners.end(), [](const cv::Point2f &a, const cv::Point2f &b) {
+        return a.x + a.y < b.x + b.y;
+    });
+    std::rotate(corners.begin(), first, corners.end());
+    return corners;
+}
+
+} // namespace fenrik::sf::detail
