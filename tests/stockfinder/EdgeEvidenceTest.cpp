@@ -4,6 +4,8 @@
 #include <stockfinder/internal/EdgeEvidence.h>
 #include <stockfinder/internal/Texture.h>
 
+#include "DrawnCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -11,31 +13,25 @@
 namespace {
 
 namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
 
 // A dark mottled bed with a bright block whose right side is at x = edge (canvas px, pixel
 // centres at integers).
 cv::Mat canvas(double edge)
 {
-    cv::Mat big(200 * 4, 300 * 4, CV_8UC3);
-    cv::RNG rng(5);
-    rng.fill(big, cv::RNG::UNIFORM, cv::Scalar::all(40), cv::Scalar::all(70));
-    cv::GaussianBlur(big, big, cv::Size(7, 7), 0.0);
-    cv::rectangle(big, cv::Point(4 * 60, 4 * 40), cv::Point(int(std::lround(4 * edge + 1.5)) - 1, 4 * 160 - 1),
-                  cv::Scalar(190, 195, 200), cv::FILLED);
-    cv::Mat out;
-    cv::resize(big, out, cv::Size(300, 200), 0, 0, cv::INTER_AREA);
-    return out;
+    return test::drawnCanvas(
+        cv::Size(300, 200),
+        [&](cv::Mat &big) {
+            test::fillDrawn(big, {{59.5f, 39.5f}, {float(edge), 39.5f}, {float(edge), 159.5f}, {59.5f, 159.5f}},
+                            cv::Scalar(190, 195, 200));
+        },
+        5, 40, 70);
 }
 
 detail::Gradients gradients(const cv::Mat &image)
 {
-    cv::Mat g;
-    cv::cvtColor(image, g, cv::COLOR_BGR2GRAY);
-    g.convertTo(g, CV_32F);
-    cv::GaussianBlur(g, g, cv::Size(0, 0), 1.0);
     detail::Gradients out;
-    cv::Scharr(g, out.gx, CV_32F, 1, 0);
-    cv::Scharr(g, out.gy, CV_32F, 0, 1);
+    test::scharrGradients(image, out.gx, out.gy);
     return out;
 }
 

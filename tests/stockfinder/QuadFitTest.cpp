@@ -3,6 +3,8 @@
 #include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/QuadFit.h>
 
+#include "DrawnCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -12,26 +14,18 @@
 namespace {
 
 namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
 
-constexpr int kSuper = 4;
-
-// A mottled bed with one filled polygon, drawn at kSuper times and area-averaged down so its
-// edges sit at sub-pixel positions exactly where the corners say.
+// A mottled bed with filled polygons at sub-pixel positions.
 cv::Mat drawn(cv::Size size, const std::vector<std::vector<cv::Point2f>> &polygons, const cv::Scalar &colour)
 {
-    cv::Mat big(size * kSuper, CV_8UC3);
-    cv::RNG rng(11);
-    rng.fill(big, cv::RNG::UNIFORM, cv::Scalar::all(50), cv::Scalar::all(80));
-    cv::GaussianBlur(big, big, cv::Size(9, 9), 0.0);
-    for (const auto &polygon : polygons) {
-        std::vector<cv::Point> px;
-        for (const cv::Point2f &p : polygon)
-            px.emplace_back(int(std::lround((p.x * kSuper + 1.5) * 16)), int(std::lround((p.y * kSuper + 1.5) * 16)));
-        cv::fillPoly(big, std::vector<std::vector<cv::Point>>{px}, colour, cv::LINE_8, 4);
-    }
-    cv::Mat out;
-    cv::resize(big, out, size, 0, 0, cv::INTER_AREA);
-    return out;
+    return test::drawnCanvas(
+        size,
+        [&](cv::Mat &big) {
+            for (const auto &polygon : polygons)
+                test::fillDrawn(big, polygon, colour);
+        },
+        11, 50, 80);
 }
 
 std::vector<cv::Point2f> rectangle(cv::Point2f centre, cv::Size2f size, float angle)
@@ -51,7 +45,7 @@ std::vector<cv::Point2f> rough(const std::vector<cv::Point2f> &corners)
     return out;
 }
 
-double worstCorner(const std::vector<cv::Point2f> &a, const std::vector<cv::Point2f> &b)
+double worstQuadCorner(const std::vector<cv::Point2f> &a, const std::vector<cv::Point2f> &b)
 {
     double worst = 0.0;
     for (size_t k = 0; k < 4; ++k)
@@ -76,7 +70,7 @@ TEST_P(QuadFitOnDrawnRectangle, FindsTheDrawnCornersFromTheUpperLeft)
     const cv::Mat canvas = drawn(cv::Size(320, 240), {truth}, c.colour);
     const std::vector<cv::Point2f> quad = detail::fitImageQuad(canvas, rough(truth), cv::Mat());
     ASSERT_EQ(quad.size(), 4u);
-    EXPECT_LT(worstCorner(quad, truth), 0.35);
+    EXPECT_LT(worstQuadCorner(quad, truth), 0.35);
 }
 
 INSTANTIATE_TEST_SUITE_P(

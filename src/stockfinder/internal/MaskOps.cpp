@@ -1,5 +1,7 @@
 #include "MaskOps.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,6 +11,29 @@ namespace fenrik::sf::detail {
 cv::Mat kernel(int n)
 {
     return cv::Mat::ones(n, n, CV_8UC1);
+}
+
+std::vector<cv::Point> integers(const std::vector<cv::Point2f> &points)
+{
+    std::vector<cv::Point> out;
+    out.reserve(points.size());
+    for (const cv::Point2f &p : points)
+        out.emplace_back(int(std::nearbyint(p.x)), int(std::nearbyint(p.y)));
+    return out;
+}
+
+cv::Mat polygonMask(cv::Size size, const std::vector<cv::Point2f> &polygon)
+{
+    cv::Mat out = cv::Mat::zeros(size, CV_8UC1);
+    if (!polygon.empty())
+        cv::fillPoly(out, std::vector<std::vector<cv::Point>>{integers(polygon)}, cv::Scalar(255), cv::LINE_8, 0);
+    return out;
+}
+
+double iou(const cv::Mat &a, const cv::Mat &b)
+{
+    const double both = cv::countNonZero(a & b);
+    return both / std::max(1.0, cv::countNonZero(a) + cv::countNonZero(b) - both);
 }
 
 double quantile(std::vector<double> values, double q)
