@@ -38,7 +38,9 @@ struct RectangleHypothesis {
     bool side_assisted = false;
 };
 
-ViewGradients gradientsOf(const std::array<cv::Mat, 2> &images)
+} // namespace
+
+ViewGradients boundaryGradients(const std::array<cv::Mat, 2> &images)
 {
     ViewGradients out;
     for (size_t v = 0; v < 2; ++v) {
@@ -51,6 +53,8 @@ ViewGradients gradientsOf(const std::array<cv::Mat, 2> &images)
     }
     return out;
 }
+
+namespace {
 
 // Bilinear, 0 outside the image.
 double sampleAt(const cv::Mat &image, const cv::Point2f &p)
@@ -98,7 +102,7 @@ Boundary refineBoundary(const std::array<cv::Mat, 2> &images, const cv::Mat &top
     const std::vector<cv::Point> c = contour(topMask, cv::CHAIN_APPROX_NONE);
     if (c.empty() || !(cv::contourArea(c) > 0.0))
         throw Error(ErrorCode::MeasurementFailed, kEmptyTop);
-    const ViewGradients gradients = gradientsOf(images);
+    const ViewGradients gradients = boundaryGradients(images);
     if (std::optional<Boundary> circle = fitVisibleCircle(gradients, c, topMask)) {
         cutUncoveredHoles(*circle, masks, gradients);
         return *circle;

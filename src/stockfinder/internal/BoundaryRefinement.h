@@ -10,6 +10,9 @@ namespace fenrik::sf::detail {
 // Side positions as projections on the axes: low, high along u; low, high along v.
 using Extents = std::array<double, 4>;
 
+// Per view: grey, float, Gaussian sigma 1, Scharr in x and y.
+ViewGradients boundaryGradients(const std::array<cv::Mat, 2> &images);
+
 std::vector<cv::Point2f> rectangleCorners(const cv::Point2d &u, const cv::Point2d &v, const Extents &extents);
 
 // True when every corner lies on or next to both views' region masks (outside: each view's
