@@ -59,17 +59,11 @@ struct SampleGrid {
     cv::Mat normal_y;
 };
 
-struct SideEdge {
-    cv::Point2d point; // the edge on the side's centre line, canvas px
-    double confidence = 0.0;
-    double support = 0.0;
-    double disparity = 0.0;
-    double offset0 = 0.0;
-    double offset1 = 0.0;
-    bool unresolved = false;
-    std::string source;
+// One side search's verdict and the found edge on the side's centre line, canvas px.
+struct SideEdge : EdgeEvidence {
+    cv::Point2d point;
 
-    EdgeEvidence evidence() const { return {confidence, support, disparity, offset0, offset1, unresolved, source}; }
+    const EdgeEvidence &evidence() const { return *this; }
 };
 
 // One view's canvas gradients (32-bit float).

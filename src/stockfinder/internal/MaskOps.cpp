@@ -1,5 +1,7 @@
 #include "MaskOps.h"
 
+#include "Detection.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -52,16 +54,10 @@ std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
 {
     cv::Point2f p[4];
     rect.points(p);
-    std::vector<cv::Point2f> corners(p, p + 4);
-    const cv::Point2f c = rect.center;
-    std::stable_sort(corners.begin(), corners.end(), [&](const cv::Point2f &a, const cv::Point2f &b) {
-        return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
-    });
-    const auto first = std::min_element(corners.begin(), corners.end(), [](const cv::Point2f &a, const cv::Point2f &b) {
-        return a.x + a.y < b.x + b.y;
-    });
-    std::rotate(corners.begin(), first, corners.end());
-    return corners;
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2d &c : orderedCorners(std::vector<cv::Point2d>(p, p + 4)))
+        out.emplace_back(c);
+    return out;
 }
 
 } // namespace fenrik::sf::detail

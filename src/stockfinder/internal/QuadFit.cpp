@@ -1,5 +1,6 @@
 #include "QuadFit.h"
 
+#include "Fixtures.h"
 #include "MaskOps.h"
 
 #include <opencv2/imgproc.hpp>
@@ -123,23 +124,6 @@ bool fitSide(const QuadEdges &edges, const cv::Point2f &p0, const cv::Point2f &p
     return true;
 }
 
-// Corner order rule about the points' mean, angles in double precision.
-std::vector<cv::Point2f> orderedAboutMean(std::vector<cv::Point2f> points)
-{
-    cv::Point2d c(0, 0);
-    for (const cv::Point2f &p : points)
-        c += cv::Point2d(p);
-    c *= 1.0 / double(points.size());
-    std::stable_sort(points.begin(), points.end(), [&](const cv::Point2f &a, const cv::Point2f &b) {
-        return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
-    });
-    const auto first = std::min_element(points.begin(), points.end(), [](const cv::Point2f &a, const cv::Point2f &b) {
-        return a.x + a.y < b.x + b.y;
-    });
-    std::rotate(points.begin(), first, points.end());
-    return points;
-}
-
 } // namespace
 
 QuadEdges quadEdges(const cv::Mat &image, const cv::Mat &mask)
@@ -200,7 +184,7 @@ std::vector<std::vector<cv::Point2f>> fitImageQuads(const QuadEdges &edges, cons
     cv::convexHull(polygon, hull, false, true);
     cv::approxPolyDP(hull, simplified, 0.03 * cv::arcLength(hull, true), true);
     if (simplified.size() == 4)
-        seeds.push_back(orderedAboutMean(simplified));
+        seeds.push_back(orderedQuad(simplified));
     std::vector<std::pair<double, std::vector<cv::Point2f>>> kept;
     for (const auto &seed : seeds) {
         double s = 0.0;
