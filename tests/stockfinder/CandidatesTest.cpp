@@ -6,6 +6,7 @@
 
 #include <stockfinder/Detector.h>
 #include <stockfinder/Error.h>
+#include <stockfinder/Geometry.h>
 #include <stockfinder/SourceProfile.h>
 #include <stockfinder/internal/Candidates.h>
 #include <stockfinder/internal/PreparedPair.h>
@@ -110,6 +111,53 @@ TEST(PreparedPair, FindsTheBoxAndTheCylinderInBothViews)
     const cv::Mat copy = pair.undistortedImage(1);
     EXPECT_EQ(copy.size(), cv::Size(800, 600));
     EXPECT_NE(copy.data, pair.scene->images[1].data);
+}
+
+// Where view v sees a world point of the table plane (height 0) or of a top at height h.
+cv::Point2d seen(const detail::Model &model, int view, const cv::Point2d &worldMm, double heightMm)
+{
+    return detail::project(detail::planeToImage(model, view, detail::signedZ(model, heightMm)), worldMm);
+}
+
+// The box's outline is its silhouette: its footprint on the bed and its top lie inside it
+// and it hugs them. The cylinder's silhouette is no circle; its circle is the top's rim.
+// Edge contours round a sharp corner off by a pixel or two (about 2 px/mm here), so up to
+// 3 px inward at the points and 2 px outward along the outline.
+TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
+{
+    const Rendered &r = boxAndCylinder();
+    const auto pair = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+    const auto &box = r.setup.objects[0];
+    const auto &cyl = r.setup.objects[1];
+    for (int v = 0; v < 2; ++v) {
+        std::vector<cv::Point2f> boxPoints, cylPoints;
+        const double a = box.angle_deg * M_PI / 180.0;
+        const cv::Point2d u(std::cos(a), std::sin(a)), w(-u.y, u.x);
+        for (double h : {0.0, box.height_mm})
+            for (const auto &[su, sw] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                boxPoints.emplace_back(seen(*r.model, v,
+                                            box.center_mm + u * (su * box.length_mm / 2) + w * (sw * box.width_mm / 2),
+                                            h));
+        for (double h : {cyl.height_mm})
+            for (int k = 0; k < 36; ++k)
+                cylPoints.emplace_back(seen(*r.model, v,
+                                            cyl.center_mm + cv::Point2d(std::cos(k * M_PI / 18), std::sin(k * M_PI / 18))
+                                                                * cyl.radius_mm,
+                                            h));
+        for (const auto &[points, shape] : {std::pair{boxPoints, Shape::Rectangle}, {cylPoints, Shape::Circle}}) {
+            std::vector<cv::Point2f> hull;
+            cv::convexHull(points, hull);
+            const fenrik::sf::Candidate *found = nullptr;
+            for (const auto &c : pair.candidates[size_t(v)])
+                if (c.shape == shape && cv::pointPolygonTest(c.contour, hull[0], false) >= -1.5)
+                    found = &c;
+            ASSERT_NE(found, nullptr) << "view " << v << " shape " << int(shape);
+            for (const cv::Point2f &p : points)
+                EXPECT_GE(cv::pointPolygonTest(found->contour, p, true), -3.0) << "view " << v << " " << p;
+            for (const cv::Point2f &p : found->contour)
+                EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+        }
+    }
 }
 
 TEST(PreparedPair, IsTheSameAtAnyWorkerCount)
