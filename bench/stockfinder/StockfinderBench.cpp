@@ -2,21 +2,26 @@
 // workpieces, with all OpenCV workers and with one; the results must be the same text, or
 // the run ends with an error. The same scene again with a pocket, a bore and a boss in the
 // workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it the own bilinear colour warp and cv::warpPerspective
-// on the same frame and homography.
+// on the same frame and homography. Quad fitting of six rectangles on one 1200 x 900 canvas,
+// with the canvas gradients made once and made anew for every outline.
 //
 //   stockfinder_bench [benchmark flags]
 
+#include "DrawnCanvas.h"
 #include "SyntheticScene.h"
 
 #include <stockfinder/Geometry.h>
 #include <stockfinder/Scene.h>
 #include <stockfinder/internal/Ellipse.h>
+#include <stockfinder/internal/MaskOps.h>
+#include <stockfinder/internal/QuadFit.h>
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -219,6 +224,80 @@ void BM_FitEllipseDirectToCanny(benchmark::State &state)
     state.counters["centre_err_px"] = cv::norm(cv::Point2f(e.center) - cv::Point2f(200, 200));
 }
 BENCHMARK(BM_FitEllipseDirectToCanny)->Unit(benchmark::kMillisecond);
+
+// Six turned rectangles on a 1200 x 900 canvas and their rough outlines.
+struct QuadScene {
+    cv::Mat canvas;
+    std::vector<std::vector<cv::Point2f>> truth;
+    std::vector<std::vector<cv::Point2f>> outlines;
+};
+
+const QuadScene &quadScene()
+{
+    static const QuadScene scene = [] {
+        QuadScene q;
+        for (int k = 0; k < 6; ++k) {
+            const cv::RotatedRect r({200.0f + 380.0f * float(k % 3), 220.0f + 440.0f * float(k / 3)},
+                                    {260.0f - 20.0f * float(k), 160.0f + 10.0f * float(k)}, -20.0f + 8.0f * float(k));
+            q.truth.push_back(fenrik::sf::detail::orderedCorners(r));
+            std::vector<cv::Point2f> rough;
+            for (const cv::Point2f &p : q.truth.back())
+                rough.push_back(p + cv::Point2f(2.5f, -2.0f));
+            q.outlines.push_back(rough);
+        }
+        q.canvas = fenrik::sf::test::drawnCanvas(
+            {1200, 900},
+            [&](cv::Mat &big) {
+                for (const auto &t : q.truth)
+                    fenrik::sf::test::fillDrawn(big, t, cv::Scalar(190, 200, 210));
+            },
+            3);
+        return q;
+    }();
+    return scene;
+}
+
+void countFitted(benchmark::State &state, const std::vector<std::vector<cv::Point2f>> &quads)
+{
+    const QuadScene &q = quadScene();
+    double worst = 0.0;
+    for (size_t k = 0; k < quads.size(); ++k)
+        for (size_t c = 0; c < quads[k].size(); ++c)
+            worst = std::max(worst, double(cv::norm(quads[k][c] - q.truth[k][c])));
+    state.counters["fitted"] = double(std::count_if(quads.begin(), quads.end(), [](const auto &x) { return x.size() == 4; }));
+    state.counters["worst_corner_px"] = worst;
+}
+
+void BM_FitQuadsSharedGradients(benchmark::State &state)
+{
+    const QuadScene &q = quadScene();
+    std::vector<std::vector<cv::Point2f>> quads;
+    for (auto _ : state) {
+        quads.clear();
+        const fenrik::sf::detail::QuadEdges edges = fenrik::sf::detail::quadEdges(q.canvas, cv::Mat());
+        for (const auto &outline : q.outlines) {
+            auto fitted = fenrik::sf::detail::fitImageQuads(edges, outline);
+            quads.push_back(fitted.empty() ? std::vector<cv::Point2f>{} : fitted.front());
+        }
+        benchmark::DoNotOptimize(quads);
+    }
+    countFitted(state, quads);
+}
+BENCHMARK(BM_FitQuadsSharedGradients)->Unit(benchmark::kMillisecond);
+
+void BM_FitQuadsGradientsPerOutline(benchmark::State &state)
+{
+    const QuadScene &q = quadScene();
+    std::vector<std::vector<cv::Point2f>> quads;
+    for (auto _ : state) {
+        quads.clear();
+        for (const auto &outline : q.outlines)
+            quads.push_back(fenrik::sf::detail::fitImageQuad(q.canvas, outline, cv::Mat()));
+        benchmark::DoNotOptimize(quads);
+    }
+    countFitted(state, quads);
+}
+BENCHMARK(BM_FitQuadsGradientsPerOutline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "InnerRegions.h"
 #include "Planes.h"
+#include "TopOutline.h"
 
 #include "Error.h"
 #include "Geometry.h"
@@ -346,6 +347,8 @@ public:
             region.length_mm = 2.0 * std::max(ru, rw) / scale;
             region.width_mm = 2.0 * std::min(ru, rw) / scale;
         }
+        // A round top's rim, where both views show it, beats the area of its colour mask.
+        refineTopOutline(m_model, m_views, canvas, z, face, region);
         return true;
     }
 

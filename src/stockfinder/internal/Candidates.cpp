@@ -1,0 +1,291 @@
+#include "Candidates.h"
+
+#include "Fixtures.h"
+#include "Holes.h"
+#include "MaskOps.h"
+#include "QuadFit.h"
+
+#include "Geometry.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr double kMinSolidity = 0.88;
+constexpr double kMaxOffCore = 0.01;
+constexpr double kMinOnEdges = 0.70;
+constexpr double kMaxOnFixture = 0.5;
+constexpr double kMaxDuplicateIou = 0.78;
+constexpr double kMaxCovered = 0.95;
+constexpr double kMaxHoleIou = 0.75;
+
+const cv::Mat &regionMask(const Object &o)
+{
+    return o.refined_mask.empty() ? o.mask : o.refined_mask;
+}
+
+double share(const cv::Mat &mask, const cv::Mat &other)
+{
+    return double(cv::countNonZero(mask & other)) / std::max(1, cv::countNonZero(mask));
+}
+
+cv::Mat closed(const cv::Mat &edges)
+{
+    cv::Mat out;
+    cv::morphologyEx(edges, out, cv::MORPH_CLOSE, kernel(3), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                     cv::morphologyDefaultBorderValue());
+    return out;
+}
+
+// The bank of thresholded images whose closed contours are candidates.
+std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &vmask)
+{
+    cv::Mat enhanced;
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(gray, enhanced);
+    std::vector<cv::Mat> out;
+    for (const auto &[low, high] : {std::pair{20.0, 60.0}, std::pair{40.0, 110.0}}) {
+        cv::Mat e;
+        cv::Canny(enhanced, e, low, high, 3, false);
+        out.push_back(closed(e));
+    }
+    std::vector<uchar> values;
+    for (int r = 0; r < gray.rows; ++r) {
+        const uchar *g = gray.ptr<uchar>(r), *m = vmask.ptr<uchar>(r);
+        for (int c = 0; c < gray.cols; ++c)
+            if (m[c])
+                values.push_back(g[c]);
+    }
+    if (!values.empty()) {
+        cv::Mat ignored;
+        const double t = cv::threshold(cv::Mat(1, int(values.size()), CV_8UC1, values.data()), ignored, 0, 255,
+                                       cv::THRESH_BINARY | cv::THRESH_OTSU);
+        out.push_back(gray > t);
+        out.push_back(gray <= t);
+    }
+    for (int type : {cv::THRESH_BINARY, cv::THRESH_BINARY_INV}) {
+        cv::Mat a;
+        cv::adaptiveThreshold(gray, a, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, type, 71, 5);
+        out.push_back(a);
+    }
+    return out;
+}
+
+void finaliseObject(const Model &model, const View &view, const cv::Mat &roi, Object &o)
+{
+    const cv::Matx33d Hinv = view.homography.inv(cv::DECOMP_LU);
+    const cv::Size size = roi.size();
+    o.contour = transform(o.contour, Hinv);
+    for (cv::Point2f &p : o.contour)
+        p = cv::Point2f(float(std::nearbyint(p.x)), float(std::nearbyint(p.y)));
+    o.mask = warp(o.mask, Hinv, size, true) & roi;
+    if (!o.fixture_mask.empty())
+        o.fixture_mask = warp(o.fixture_mask, Hinv, size, true);
+    if (!o.quad.empty())
+        o.quad = transform(o.quad, Hinv);
+    for (auto &support : o.support_contours)
+        support = transform(support, Hinv);
+    Candidate &c = o.candidate;
+    c.area = cv::countNonZero(o.mask);
+    c.contour = o.contour;
+    c.raw_contour = rawPixels(model, o.contour);
+    c.quad = o.quad;
+    c.raw_quad = rawPixels(model, o.quad);
+    for (FixtureRegion &f : o.fixtures) {
+        f.polygon = transform(f.polygon, Hinv);
+        f.raw_polygon = rawPixels(model, f.polygon);
+    }
+    cv::resize(o.mask, o.half_mask, cv::Size(0, 0), 0.5, 0.5, cv::INTER_NEAREST);
+}
+
+} // namespace
+
+Object makeObject(const std::vector<cv::Point> &contour, const cv::Mat &mask, Shape shape, bool inner)
+{
+    Object o;
+    o.contour.assign(contour.begin(), contour.end());
+    o.mask = mask;
+    o.candidate.shape = shape;
+    o.candidate.inner = inner;
+    o.candidate.area = cv::countNonZero(mask);
+    return o;
+}
+
+Shape classifyShape(const std::vector<cv::Point> &contour)
+{
+    if (contour.empty())
+        return Shape::Freeform;
+    const double A = std::abs(cv::contourArea(contour)), P = cv::arcLength(contour, true);
+    if (A < 1.0 || P < 1.0)
+        return Shape::Freeform;
+    std::vector<cv::Point> approx;
+    cv::approxPolyDP(contour, approx, 0.025 * P, true);
+    if (approx.size() == 3 && cv::isContourConvex(approx))
+        return Shape::Triangle;
+    const cv::RotatedRect rr = cv::minAreaRect(contour);
+    const double fill = A / double(rr.size.width * rr.size.height);
+    const double shortSide = std::min(rr.size.width, rr.size.height);
+    if (approx.size() == 4 && cv::isContourConvex(approx) && shortSide > 1.0 && fill > 0.86)
+        return Shape::Rectangle;
+    if (approx.size() >= 6 && 4.0 * M_PI * A / (P * P) > 0.78)
+        return Shape::Circle;
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull, false, true);
+    const double H = cv::contourArea(hull);
+    if (shortSide <= 1.0 || H <= 0.0)
+        return Shape::Freeform;
+    std::vector<cv::Point> approx2;
+    cv::approxPolyDP(hull, approx2, 0.055 * cv::arcLength(hull, true), true);
+    return approx2.size() == 4 && fill >= 0.8 && A / H >= 0.9 ? Shape::Rectangle : Shape::Freeform;
+}
+
+std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::Mat &roi, const View &view)
+{
+    const Options &o = model.options;
+    const double s = o.detection_pixels_per_mm;
+    const cv::Mat canvas = warp(image, view.homography, view.size, false);
+    const cv::Mat vmask = view.mask.clone();
+    const double minAreaPx = s * s * o.min_object_area_mm2;
+    const double maxAreaPx = o.search_board_mm.width * o.search_board_mm.height * s * s * o.max_area_fraction;
+    cv::Mat gray;
+    cv::cvtColor(canvas, gray, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(gray, gray, cv::Size(5, 5), 1.0, 0.0);
+    const std::vector<cv::Mat> bank = thresholdBank(gray, vmask);
+    cv::Mat edgeMap, core;
+    cv::Canny(gray, edgeMap, 12, 35, 3, false);
+    cv::dilate(edgeMap, edgeMap, kernel(5), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+               cv::morphologyDefaultBorderValue());
+    cv::erode(vmask, core, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const auto [fixtureMask, fixtures] = findFixtures(canvas, vmask, o);
+
+    // Frame-like regions come first in the list; their finder is not part of this build.
+    std::vector<Object> list;
+    for (const cv::Mat &binary : bank) {
+        std::vector<std::vector<cv::Point>> contours;
+        cv::findContours(binary & vmask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        for (const auto &c : contours) {
+            const double A = std::abs(cv::contourArea(c));
+            if (!(A >= minAreaPx && A <= maxAreaPx))
+                continue;
+            std::vector<cv::Point> hull;
+            cv::convexHull(c, hull);
+            const double H = cv::contourArea(hull);
+            if (!(H > 0.0) || A / H < kMinSolidity)
+                continue;
+            const Shape shape = classifyShape(c);
+            if (shape == Shape::Freeform)
+                continue;
+            size_t offCore = 0, onEdges = 0;
+            for (const cv::Point &p : c) {
+                offCore += core.at<uchar>(p) == 0;
+                onEdges += edgeMap.at<uchar>(p) != 0;
+            }
+            if (double(offCore) > kMaxOffCore * double(c.size()) || double(onEdges) < kMinOnEdges * double(c.size()))
+                continue;
+            const cv::Mat m = polygonMask(canvas.size(), std::vector<cv::Point2f>(c.begin(), c.end()));
+            if (share(m, fixtureMask) > kMaxOnFixture)
+                continue;
+            if (std::any_of(list.begin(), list.end(),
+                            [&](const Object &k) { return iou(m, regionMask(k)) > kMaxDuplicateIou; }))
+                continue;
+            list.push_back(makeObject(c, m, shape, false));
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Object &a, const Object &b) {
+        return std::abs(cv::contourArea(a.contour)) > std::abs(cv::contourArea(b.contour));
+    });
+    std::vector<Object> survivors;
+    for (const Object &c : list) {
+        const bool covered = std::any_of(survivors.begin(), survivors.end(), [&](const Object &k) {
+            return double(cv::countNonZero(c.mask & regionMask(k))) / std::max(cv::countNonZero(c.mask), 1)
+                   > kMaxCovered;
+        });
+        if (!covered)
+            survivors.push_back(c);
+    }
+    for (Object &v : survivors) {
+        v.support_contours.clear();
+        for (const Object &t : list)
+            if (iou(regionMask(v), regionMask(t)) > kMaxDuplicateIou) {
+                if (!t.support_contours.empty())
+                    v.support_contours.insert(v.support_contours.end(), t.support_contours.begin(),
+                                              t.support_contours.end());
+                else if (!t.quad.empty())
+                    v.support_contours.push_back(t.quad);
+            }
+    }
+    std::vector<HoleParent> parents;
+    for (const Object &v : survivors)
+        parents.push_back({integers(v.contour), regionMask(v)});
+    // Internal regions: the holes; the pocket and recess searches are not part of this build.
+    std::vector<Object> internal;
+    const cv::Mat allowed = vmask & ~fixtureMask;
+    for (const Hole &h : findHoles(canvas, parents, allowed)) {
+        if (std::any_of(internal.begin(), internal.end(), [&](const Object &r) { return iou(r.mask, h.mask) > kMaxHoleIou; })
+            || share(h.mask, fixtureMask) > kMaxOnFixture)
+            continue;
+        internal.push_back(makeObject(h.contour, h.mask, h.shape, true));
+    }
+    for (Object &r : internal) {
+        for (Object &k : survivors) {
+            const bool inside = std::all_of(r.contour.begin(), r.contour.end(), [&](const cv::Point2f &p) {
+                return cv::pointPolygonTest(k.contour, p, false) >= 0;
+            });
+            if (!inside)
+                continue;
+            if (k.quad_outline || k.frame)
+                k.mask = k.mask & ~r.mask;
+            r.fixture_mask = fixtureMask;
+            k.children.push_back(r);
+            break;
+        }
+    }
+    const QuadEdges edges = quadEdges(canvas, fixtureMask);
+    auto fitted = [&](const std::vector<cv::Point2f> &outline) {
+        auto quads = fitImageQuads(edges, outline);
+        return quads.empty() ? std::vector<cv::Point2f>{} : quads.front();
+    };
+    for (Object &k : survivors) {
+        k.mask = k.mask & ~fixtureMask;
+        k.fixture_mask = fixtureMask;
+        k.fixtures = fixtures;
+        if (!k.quad_outline && k.children.empty())
+            continue;
+        if (k.quad.empty())
+            k.quad = fitted(k.contour);
+        if (k.quad_outline && !k.quad.empty())
+            k.contour = k.quad;
+        for (Object &c : k.children)
+            if (c.candidate.shape == Shape::Rectangle && c.quad.empty()) {
+                c.quad = fitted(c.contour);
+                if (!c.quad.empty())
+                    c.contour = c.quad;
+            }
+    }
+    std::vector<Object> result;
+    for (Object &k : survivors) {
+        if (classifyShape(integers(k.contour)) == Shape::Freeform)
+            continue;
+        finaliseObject(model, view, roi, k);
+        for (Object &c : k.children) {
+            finaliseObject(model, view, roi, c);
+            k.candidate.children.push_back(c.candidate);
+        }
+        result.push_back(std::move(k));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const Object &a, const Object &b) {
+        if (a.candidate.area != b.candidate.area)
+            return a.candidate.area > b.candidate.area;
+        const cv::Rect ra = cv::boundingRect(a.contour), rb = cv::boundingRect(b.contour);
+        return ra.x != rb.x ? ra.x < rb.x : ra.y < rb.y;
+    });
+    if (result.size() > size_t(std::max(o.max_candidates, 0)))
+        result.resize(size_t(std::max(o.max_candidates, 0)));
+    return result;
+}
+
+} // namespace fenrik::sf::detail

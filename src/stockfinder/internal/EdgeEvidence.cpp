@@ -1,0 +1,337 @@
+#include "EdgeEvidence.h"
+
+#include "MaskOps.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr double kCanvasMmPerPx = 0.25;
+constexpr int kSideRows = 257;
+constexpr double kRowStep = 0.25;
+constexpr double kRowHalf = 32.0;
+constexpr double kCoreHalf = 8.0;
+constexpr int kMinColumns = 40;
+constexpr double kCovered = 0.86;
+constexpr int kSegments = 8;
+constexpr double kMinStrength = 0.22;
+constexpr double kMinSupport = 0.875;
+constexpr double kMergeGap = 1.0;
+constexpr double kMinOutlineColumns = 0.875;
+constexpr double kPairWidth = 1.4;
+constexpr double kOffsetPenaltyPerMm = 0.015;
+constexpr double kOutlineReach = 2.0;
+constexpr double kWallInside = 3.0;
+constexpr double kMinPolarityGradient = 5.0;
+constexpr double kPolarityShare = 0.65;
+constexpr double kMinNormaliser = 5.0;
+
+struct Peak {
+    double position = 0.0;
+    double strength = 0.0;
+    double support = 0.0;
+};
+
+struct Pair {
+    const Peak *a;
+    const Peak *b;
+    double d, mu, score, support;
+};
+
+double offsetOfRow(int r)
+{
+    return kRowStep * r - kRowHalf;
+}
+
+// Median of segment means and the share of segments above the strength floor, per row.
+void rowProfile(const cv::Mat &strength, std::vector<double> &response, std::vector<double> &support)
+{
+    const int C = strength.cols;
+    response.assign(size_t(strength.rows), 0.0);
+    support.assign(size_t(strength.rows), 0.0);
+    std::array<int, kSegments + 1> bounds{};
+    for (int s = 0; s < kSegments; ++s)
+        bounds[size_t(s) + 1] = bounds[size_t(s)] + C / kSegments + (s < C % kSegments ? 1 : 0);
+    for (int r = 0; r < strength.rows; ++r) {
+        const float *p = strength.ptr<float>(r);
+        std::array<double, kSegments> means{};
+        int above = 0;
+        for (int s = 0; s < kSegments; ++s) {
+            double sum = 0.0;
+            for (int j = bounds[size_t(s)]; j < bounds[size_t(s) + 1]; ++j)
+                sum += p[j];
+            const int n = bounds[size_t(s) + 1] - bounds[size_t(s)];
+            means[size_t(s)] = n > 0 ? sum / n : 0.0;
+            above += means[size_t(s)] > kMinStrength;
+        }
+        std::sort(means.begin(), means.end());
+        response[size_t(r)] = 0.5 * (means[3] + means[4]);
+        support[size_t(r)] = above * 0.125;
+    }
+}
+
+std::vector<Peak> peaks(const std::vector<double> &response, const std::vector<double> &support)
+{
+    const int last = int(response.size()) - 1;
+    std::vector<std::vector<int>> groups;
+    for (int r = 0; r <= last; ++r) {
+        const double v = response[size_t(r)];
+        const bool peak = (r == 0 || v >= response[size_t(r) - 1]) && (r == last || v >= response[size_t(r) + 1])
+                          && v > kMinStrength && support[size_t(r)] >= kMinSupport;
+        if (!peak)
+            continue;
+        if (!groups.empty() && offsetOfRow(r) - offsetOfRow(groups.back().back()) <= kMergeGap)
+            groups.back().push_back(r);
+        else
+            groups.push_back({r});
+    }
+    std::vector<Peak> out;
+    for (const auto &g : groups) {
+        Peak p;
+        if (g.size() == 1) {
+            const int r = g.front();
+            double delta = 0.0;
+            if (r > 0 && r < last) {
+                const double a = response[size_t(r) - 1], b = response[size_t(r)], c = response[size_t(r) + 1];
+                const double kappa = a - 2 * b + c;
+                if (kappa < -1e-8)
+                    delta = std::clamp((a - c) * 0.5 / kappa, -0.5, 0.5);
+            }
+            p.position = offsetOfRow(r) + kRowStep * delta;
+            p.strength = response[size_t(r)];
+            p.support = support[size_t(r)];
+        } else {
+            double weight = 0.0, sum = 0.0;
+            p.support = 1.0;
+            for (int r : g) {
+                const double w = response[size_t(r)];
+                weight += w;
+                sum += w * offsetOfRow(r);
+                p.strength = std::max(p.strength, w);
+                p.support = std::min(p.support, support[size_t(r)]);
+            }
+            p.position = sum / weight;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// Where the region's mask ends along the normal, median over the columns; nothing when
+// too few columns show an end inside the grid.
+std::optional<double> visibleOutline(const cv::Mat &mask, const SampleGrid &grid, int sign)
+{
+    const cv::Mat m = sampleGrid(mask, grid);
+    const int rows = m.rows, C = m.cols;
+    std::vector<double> positions;
+    for (int j = 0; j < C; ++j) {
+        int found = -1;
+        if (sign > 0) {
+            for (int r = rows - 1; r >= 0 && found < 0; --r)
+                if (m.at<uchar>(r, j) > 127)
+                    found = r;
+        } else {
+            for (int r = 0; r < rows && found < 0; ++r)
+                if (m.at<uchar>(r, j) > 127)
+                    found = r;
+        }
+        const int outermost = sign > 0 ? rows - 1 : 0;
+        if (found >= 0 && found != outermost)
+            positions.push_back(0.5 * (offsetOfRow(found) + offsetOfRow(found + sign)));
+    }
+    if (double(positions.size()) < kMinOutlineColumns * C)
+        return std::nullopt;
+    return quantile(positions, 0.5);
+}
+
+} // namespace
+
+std::vector<cv::Point> contour(const cv::Mat &mask, int method)
+{
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, method);
+    const std::vector<cv::Point> *best = nullptr;
+    double bestArea = -1.0;
+    for (const auto &c : contours) {
+        const double a = cv::contourArea(c);
+        if (a > bestArea) {
+            bestArea = a;
+            best = &c;
+        }
+    }
+    return best ? *best : std::vector<cv::Point>{};
+}
+
+SampleGrid makeSampleGrid(int rows, int columns)
+{
+    return {cv::Mat(rows, columns, CV_32F), cv::Mat(rows, columns, CV_32F), cv::Mat(rows, columns, CV_32F),
+            cv::Mat(rows, columns, CV_32F)};
+}
+
+cv::Mat sampleGrid(const cv::Mat &image, const SampleGrid &grid)
+{
+    cv::Mat out;
+    cv::remap(image, out, grid.x, grid.y, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    return out;
+}
+
+std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, const SampleGrid &grid,
+                                               const std::vector<int> &rows)
+{
+    std::array<cv::Mat, 2> out;
+    for (size_t v = 0; v < 2; ++v) {
+        const cv::Mat gx = sampleGrid(gradients[v].gx, grid), gy = sampleGrid(gradients[v].gy, grid);
+        const cv::Mat g = gx.mul(grid.normal_x) + gy.mul(grid.normal_y);
+        int polarity = 0;
+        if (!rows.empty()) {
+            std::vector<double> collected;
+            for (int j = 0; j < g.cols; ++j) {
+                double best = 0.0;
+                for (int r : rows) {
+                    const double value = g.at<float>(r, j);
+                    if (std::abs(value) > std::abs(best))
+                        best = value;
+                }
+                if (std::abs(best) > kMinPolarityGradient)
+                    collected.push_back(best);
+            }
+            if (double(collected.size()) >= g.cols * 0.5) {
+                const double median = quantile(collected, 0.5);
+                const int c = median > 0 ? 1 : median < 0 ? -1 : 0;
+                const auto agree = std::count_if(collected.begin(), collected.end(), [&](double x) { return c * x > 0; });
+                if (c != 0 && double(agree) / double(collected.size()) >= kPolarityShare)
+                    polarity = c;
+            }
+        }
+        cv::Mat s(g.size(), CV_32F);
+        std::vector<double> all;
+        all.reserve(g.total());
+        for (int r = 0; r < g.rows; ++r) {
+            const float *pg = g.ptr<float>(r), *px = gx.ptr<float>(r), *py = gy.ptr<float>(r);
+            float *ps = s.ptr<float>(r);
+            for (int j = 0; j < g.cols; ++j) {
+                const double value = pg[j];
+                const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
+                const double c = std::abs(value) / m;
+                ps[j] = polarity != 0 && value * polarity <= 0 ? 0.0f : float(std::abs(value) * c * c);
+                all.push_back(ps[j]);
+            }
+        }
+        s /= std::max(quantile(std::move(all), 0.95), kMinNormaliser);
+        out[v] = s;
+    }
+    return out;
+}
+
+SideEdge findSideEdge(const ViewGradients &gradients, const cv::Point2d &middle, const cv::Point2d &normal,
+                      const cv::Point2d &along, double length, bool sideMasked, const std::vector<cv::Mat> &sideMasks,
+                      const std::array<cv::Mat, 2> &masks, int sign)
+{
+    SideEdge empty;
+    empty.point = middle;
+    const int C = std::max(int(length), kMinColumns);
+    SampleGrid grid = makeSampleGrid(kSideRows, C);
+    for (int r = 0; r < kSideRows; ++r)
+        for (int j = 0; j < C; ++j) {
+            const double t = j * kCovered * length / (C - 1) - 0.5 * kCovered * length;
+            const cv::Point2d p = middle + normal * offsetOfRow(r) + along * t;
+            grid.x.at<float>(r, j) = float(p.x);
+            grid.y.at<float>(r, j) = float(p.y);
+        }
+    grid.normal_x.setTo(normal.x);
+    grid.normal_y.setTo(normal.y);
+    std::vector<int> core;
+    for (int r = 0; r < kSideRows; ++r)
+        if (std::abs(offsetOfRow(r)) <= kCoreHalf)
+            core.push_back(r);
+    std::array<cv::Mat, 2> S = directionalEdgeResponse(gradients, grid, core);
+    if (sideMasked)
+        for (const cv::Mat &distance : sideMasks) {
+            const cv::Mat inside = sampleGrid(distance, grid) < kWallInside;
+            S[0].setTo(0, inside);
+            S[1].setTo(0, inside);
+        }
+    std::array<std::vector<Peak>, 2> found;
+    for (size_t v = 0; v < 2; ++v) {
+        std::vector<double> response, support;
+        rowProfile(S[v], response, support);
+        found[v] = peaks(response, support);
+    }
+    std::vector<Pair> pairs;
+    for (const Peak &a : found[0])
+        for (const Peak &b : found[1]) {
+            const double d = std::abs(a.position - b.position), mu = 0.5 * (a.position + b.position);
+            const double score = std::exp(-0.5 * (d / kPairWidth) * (d / kPairWidth)
+                                          - std::abs(mu) * kOffsetPenaltyPerMm * kCanvasMmPerPx)
+                                 * std::sqrt(a.strength * b.strength);
+            pairs.push_back({&a, &b, d, mu, score, std::min(a.support, b.support)});
+        }
+    if (pairs.empty())
+        return empty;
+    const Pair *chosen = nullptr;
+    if (!sideMasked) {
+        for (const Pair &p : pairs)
+            if (!chosen || p.score > chosen->score)
+                chosen = &p;
+    } else {
+        for (const Pair &p : pairs) {
+            if (!(p.score > kMinStrength))
+                continue;
+            if (!chosen || std::abs(p.mu) < std::abs(chosen->mu)
+                || (std::abs(p.mu) == std::abs(chosen->mu) && p.score > chosen->score))
+                chosen = &p;
+        }
+        if (!chosen)
+            return empty;
+    }
+    const char *label = kSourcePlaneEdgePair;
+    if (!sideMasked) {
+        const std::optional<double> o0 = visibleOutline(masks[0], grid, sign);
+        const std::optional<double> o1 = visibleOutline(masks[1], grid, sign);
+        if (o0 && o1) {
+            const Pair *outline = nullptr;
+            double outlineDistance = 0.0;
+            bool anyNear = false;
+            for (const Pair &p : pairs) {
+                const double d0 = std::abs(p.a->position - *o0), d1 = std::abs(p.b->position - *o1);
+                if (d0 > kOutlineReach || d1 > kOutlineReach)
+                    continue;
+                anyNear = true;
+                if (p.d > kPairWidth)
+                    continue;
+                if (!outline || d0 + d1 < outlineDistance || (d0 + d1 == outlineDistance && p.score > outline->score)) {
+                    outline = &p;
+                    outlineDistance = d0 + d1;
+                }
+            }
+            if (outline) {
+                chosen = outline;
+                label = kSourceForegroundOutline;
+            } else if (!anyNear && std::abs(*o0 - *o1) <= kPairWidth
+                       && (*o0 - chosen->a->position) * sign > kOutlineReach
+                       && (*o1 - chosen->b->position) * sign > kOutlineReach) {
+                SideEdge unresolved = empty;
+                unresolved.unresolved = true;
+                unresolved.source = kSourceUnresolved;
+                return unresolved;
+            }
+        }
+    }
+    SideEdge out;
+    out.point = middle + normal * chosen->mu;
+    out.confidence = chosen->score;
+    out.support = chosen->support;
+    out.disparity = kCanvasMmPerPx * chosen->d;
+    out.offset0 = kCanvasMmPerPx * chosen->a->position;
+    out.offset1 = kCanvasMmPerPx * chosen->b->position;
+    out.source = label;
+    return out;
+}
+
+} // namespace fenrik::sf::detail

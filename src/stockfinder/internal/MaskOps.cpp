@@ -1,0 +1,63 @@
+#include "MaskOps.h"
+
+#include "Detection.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fenrik::sf::detail {
+
+cv::Mat kernel(int n)
+{
+    return cv::Mat::ones(n, n, CV_8UC1);
+}
+
+std::vector<cv::Point> integers(const std::vector<cv::Point2f> &points)
+{
+    std::vector<cv::Point> out;
+    out.reserve(points.size());
+    for (const cv::Point2f &p : points)
+        out.emplace_back(int(std::nearbyint(p.x)), int(std::nearbyint(p.y)));
+    return out;
+}
+
+cv::Mat polygonMask(cv::Size size, const std::vector<cv::Point2f> &polygon)
+{
+    cv::Mat out = cv::Mat::zeros(size, CV_8UC1);
+    if (!polygon.empty())
+        cv::fillPoly(out, std::vector<std::vector<cv::Point>>{integers(polygon)}, cv::Scalar(255), cv::LINE_8, 0);
+    return out;
+}
+
+double iou(const cv::Mat &a, const cv::Mat &b)
+{
+    const double both = cv::countNonZero(a & b);
+    return both / std::max(1.0, cv::countNonZero(a) + cv::countNonZero(b) - both);
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    const double pos = double(values.size() - 1) * q;
+    const size_t i = size_t(pos);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(i), values.end());
+    const double lo = values[i];
+    const double hi = i + 1 < values.size() ? *std::min_element(values.begin() + std::ptrdiff_t(i) + 1, values.end()) : lo;
+    return lo + (pos - double(i)) * (hi - lo);
+}
+
+std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
+{
+    cv::Point2f p[4];
+    rect.points(p);
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2d &c : orderedCorners(std::vector<cv::Point2d>(p, p + 4)))
+        out.emplace_back(c);
+    return out;
+}
+
+} // namespace fenrik::sf::detail

@@ -1,0 +1,216 @@
+// Candidates and prepared pairs on rendered captures: the closed outlines of a box and a
+// cylinder are found in both views with their shapes, matched across the views with
+// 1-based ids, the same at any worker count; an empty table is an error only when a match
+// is required.
+#include "SceneRequests.h"
+
+#include <stockfinder/Detector.h>
+#include <stockfinder/Error.h>
+#include <stockfinder/Geometry.h>
+#include <stockfinder/SourceProfile.h>
+#include <stockfinder/internal/Candidates.h>
+#include <stockfinder/internal/PreparedPair.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+namespace detail = fenrik::sf::detail;
+using fenrik::sf::Error;
+using fenrik::sf::ErrorCode;
+using fenrik::sf::Shape;
+using fenrik::sf::test::SceneSetup;
+
+struct ShapeCase {
+    const char *name;
+    std::vector<cv::Point> contour;
+    Shape shape;
+};
+
+std::vector<cv::Point> circlePoints(cv::Point c, int r)
+{
+    std::vector<cv::Point> out;
+    cv::ellipse2Poly(c, {r, r}, 0, 0, 360, 5, out);
+    return out;
+}
+
+class ClassifyShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ClassifyShape, NamesTheOutline)
+{
+    EXPECT_EQ(detail::classifyShape(GetParam().contour), GetParam().shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassifyShape,
+    ::testing::Values(ShapeCase{"Rectangle", {{10, 10}, {110, 10}, {110, 60}, {10, 60}}, Shape::Rectangle},
+                      ShapeCase{"TurnedRectangle", {{50, 10}, {130, 40}, {110, 90}, {30, 60}}, Shape::Rectangle},
+                      ShapeCase{"Circle", circlePoints({100, 100}, 40), Shape::Circle},
+                      ShapeCase{"Triangle", {{10, 10}, {110, 10}, {60, 90}}, Shape::Triangle},
+                      ShapeCase{"LShape", {{0, 0}, {100, 0}, {100, 30}, {30, 30}, {30, 100}, {0, 100}}, Shape::Freeform},
+                      ShapeCase{"Degenerate", {{0, 0}, {50, 0}, {50, 0}}, Shape::Freeform},
+                      ShapeCase{"Empty", {}, Shape::Freeform}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+struct Rendered {
+    SceneSetup setup;
+    fenrik::sf::test::RenderedScene scene;
+    std::shared_ptr<const detail::Model> model;
+};
+
+Rendered rendered(std::vector<fenrik::sf::test::SceneObject> objects)
+{
+    Rendered r;
+    r.setup.image_size = {800, 600};
+    r.setup.focal_px = 950.0 * 800 / 1280;
+    r.setup.supersample = 1;
+    r.setup.objects = std::move(objects);
+    r.scene = fenrik::sf::test::renderScene(r.setup);
+    const fenrik::sf::Options o;
+    r.model = fenrik::sf::Detector(detail::readSourceTexts(r.scene.camera_json, r.scene.calibration_json, o), o).model;
+    return r;
+}
+
+const Rendered &boxAndCylinder()
+{
+    static const Rendered r = rendered({fenrik::sf::test::box({80, 50}, 60, 40, 10, 15),
+                                        fenrik::sf::test::cylinder({170, 70}, 20, 20)});
+    return r;
+}
+
+TEST(PreparedPair, FindsTheBoxAndTheCylinderInBothViews)
+{
+    const Rendered &r = boxAndCylinder();
+    const fenrik::sf::PreparedPair pair = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+    ASSERT_NE(pair.scene, nullptr);
+    for (size_t v = 0; v < 2; ++v) {
+        const auto &list = pair.candidates[v];
+        ASSERT_EQ(list.size(), pair.scene->objects[v].size());
+        bool rectangle = false, circle = false;
+        for (size_t k = 0; k < list.size(); ++k) {
+            EXPECT_EQ(list[k].id, int(k) + 1);
+            rectangle = rectangle || list[k].shape == Shape::Rectangle;
+            circle = circle || list[k].shape == Shape::Circle;
+            ASSERT_EQ(list[k].raw_contour.size(), list[k].contour.size());
+            // Image pixels, whole ones, inside the capture.
+            for (const cv::Point2f &p : list[k].contour) {
+                EXPECT_EQ(p.x, std::round(p.x));
+                EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < 800 && p.y < 600) << p;
+            }
+            if (k > 0) {
+                EXPECT_GE(list[k - 1].area, list[k].area);
+            }
+        }
+        EXPECT_TRUE(rectangle) << "view " << v;
+        EXPECT_TRUE(circle) << "view " << v;
+        EXPECT_TRUE(pair.fixtures[v].empty());
+    }
+    const cv::Mat copy = pair.undistortedImage(1);
+    EXPECT_EQ(copy.size(), cv::Size(800, 600));
+    EXPECT_NE(copy.data, pair.scene->images[1].data);
+}
+
+// Where view v sees a world point of the table plane (height 0) or of a top at height h.
+cv::Point2d seen(const detail::Model &model, int view, const cv::Point2d &worldMm, double heightMm)
+{
+    return detail::project(detail::planeToImage(model, view, detail::signedZ(model, heightMm)), worldMm);
+}
+
+// The box's outline is its silhouette: its footprint on the bed and its top lie inside it
+// and it hugs them. The cylinder's silhouette is no circle; its circle is the top's rim.
+// Edge contours round a sharp corner off by a pixel or two (about 2 px/mm here), so up to
+// 3 px inward at the points and 2 px outward along the outline.
+TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
+{
+    const Rendered &r = boxAndCylinder();
+    const auto pair = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+    const auto &box = r.setup.objects[0];
+    const auto &cyl = r.setup.objects[1];
+    for (int v = 0; v < 2; ++v) {
+        std::vector<cv::Point2f> boxPoints, cylPoints;
+        const double a = box.angle_deg * M_PI / 180.0;
+        const cv::Point2d u(std::cos(a), std::sin(a)), w(-u.y, u.x);
+        for (double h : {0.0, box.height_mm})
+            for (const auto &[su, sw] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                boxPoints.emplace_back(seen(*r.model, v,
+                                            box.center_mm + u * (su * box.length_mm / 2) + w * (sw * box.width_mm / 2),
+                                            h));
+        for (double h : {cyl.height_mm})
+            for (int k = 0; k < 36; ++k)
+                cylPoints.emplace_back(seen(*r.model, v,
+                                            cyl.center_mm + cv::Point2d(std::cos(k * M_PI / 18), std::sin(k * M_PI / 18))
+                                                                * cyl.radius_mm,
+                                            h));
+        for (const auto &[points, shape] : {std::pair{boxPoints, Shape::Rectangle}, {cylPoints, Shape::Circle}}) {
+            std::vector<cv::Point2f> hull;
+            cv::convexHull(points, hull);
+            const fenrik::sf::Candidate *found = nullptr;
+            for (const auto &c : pair.candidates[size_t(v)])
+                if (c.shape == shape && cv::pointPolygonTest(c.contour, hull[0], false) >= -1.5)
+                    found = &c;
+            ASSERT_NE(found, nullptr) << "view " << v << " shape " << int(shape);
+            for (const cv::Point2f &p : points)
+                EXPECT_GE(cv::pointPolygonTest(found->contour, p, true), -3.0) << "view " << v << " " << p;
+            for (const cv::Point2f &p : found->contour)
+                EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+        }
+    }
+}
+
+TEST(PreparedPair, IsTheSameAtAnyWorkerCount)
+{
+    const Rendered &r = boxAndCylinder();
+    const auto all = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto one = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+    cv::setNumThreads(threads);
+    for (size_t v = 0; v < 2; ++v) {
+        ASSERT_EQ(all.candidates[v].size(), one.candidates[v].size());
+        for (size_t k = 0; k < all.candidates[v].size(); ++k) {
+            EXPECT_EQ(all.candidates[v][k].contour, one.candidates[v][k].contour);
+            EXPECT_EQ(all.candidates[v][k].area, one.candidates[v][k].area);
+        }
+    }
+}
+
+TEST(PreparedPair, EmptyTableNeedsNoMatchOnlyWhenAllowed)
+{
+    const Rendered r = rendered({});
+    const auto pair = detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], true);
+    ASSERT_NE(pair.scene, nullptr);
+    EXPECT_TRUE(pair.candidates[0].empty());
+    EXPECT_TRUE(pair.candidates[1].empty());
+    EXPECT_TRUE(pair.fixtures[0].empty());
+    try {
+        detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], false);
+        FAIL() << "accepted";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::NotFound);
+        EXPECT_STREQ(e.what(), "No corresponding closed geometric candidates");
+    }
+}
+
+TEST(PreparedPair, RefusesABadViewAndAnEmptyPair)
+{
+    const Rendered &r = boxAndCylinder();
+    cv::Mat half;
+    cv::resize(r.scene.images[1], half, {400, 300});
+    EXPECT_THROW(detail::preparePair(r.model, r.scene.images[0], half, true), Error);
+    const fenrik::sf::PreparedPair none;
+    for (int view : {-1, 0, 2}) {
+        try {
+            (view == 0 ? none : detail::preparePair(r.model, r.scene.images[0], r.scene.images[1], true))
+                .undistortedImage(view);
+            FAIL() << "view " << view;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code, ErrorCode::InvalidInput);
+            EXPECT_STREQ(e.what(), "Invalid prepared pair or view");
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// Side edges on drawn top-plane canvases: an edge both views show at one place is found
+// there, views that disagree give no confidence, and an outline beyond every texture edge
+// is reported unresolved instead of being taken for the side.
+#include <stockfinder/internal/EdgeEvidence.h>
+#include <stockfinder/internal/Texture.h>
+
+#include "DrawnCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
+
+// A dark mottled bed with a bright block whose right side is at x = edge (canvas px, pixel
+// centres at integers).
+cv::Mat canvas(double edge)
+{
+    return test::drawnCanvas(
+        cv::Size(300, 200),
+        [&](cv::Mat &big) {
+            test::fillDrawn(big, {{59.5f, 39.5f}, {float(edge), 39.5f}, {float(edge), 159.5f}, {59.5f, 159.5f}},
+                            cv::Scalar(190, 195, 200));
+        },
+        5, 40, 70);
+}
+
+detail::Gradients gradients(const cv::Mat &image)
+{
+    detail::Gradients out;
+    test::scharrGradients(image, out.gx, out.gy);
+    return out;
+}
+
+cv::Mat regionMask(int right)
+{
+    cv::Mat m = cv::Mat::zeros(200, 300, CV_8UC1);
+    cv::rectangle(m, cv::Point(60, 40), cv::Point(right - 1, 159), cv::Scalar(255), cv::FILLED);
+    return m;
+}
+
+struct SideCase {
+    const char *name;
+    std::array<double, 2> edge;    // the drawn side per view
+    std::array<int, 2> maskRight;  // where each view's region mask ends
+    double guess;                  // the expected side, canvas x
+    double confidenceAbove;        // -1: expect the confidence at most 0.01
+    const char *source;
+    bool unresolved;
+};
+
+class SideEdgeSearch : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(SideEdgeSearch, ConfirmsOnlyWhatBothViewsShowOnThePlane)
+{
+    const SideCase &c = GetParam();
+    const detail::ViewGradients g{gradients(canvas(c.edge[0])), gradients(canvas(c.edge[1]))};
+    const std::array<cv::Mat, 2> masks{regionMask(c.maskRight[0]), regionMask(c.maskRight[1])};
+    const detail::SideEdge e =
+        detail::findSideEdge(g, {c.guess, 100.0}, {1.0, 0.0}, {0.0, 1.0}, 120.0, false, {}, masks, +1);
+    EXPECT_EQ(e.source, c.source);
+    EXPECT_EQ(e.unresolved, c.unresolved);
+    if (c.confidenceAbove < 0.0) {
+        EXPECT_LE(e.confidence, 0.01);
+        return;
+    }
+    EXPECT_GT(e.confidence, c.confidenceAbove);
+    EXPECT_GE(e.support, 0.875);
+    EXPECT_NEAR(e.point.x, c.edge[0], 0.2);
+    EXPECT_NEAR(e.offset0, (c.edge[0] - c.guess) * 0.25, 0.05);
+    EXPECT_LT(e.disparity, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SideEdgeSearch,
+    ::testing::Values(
+        SideCase{"SharedEdgeOnTheMaskOutline", {220, 220}, {220, 220}, 224.0, 0.5, "foreground_outline", false},
+        SideCase{"SharedEdgeMasksElsewhereInside", {220, 220}, {210, 212}, 217.0, 0.5, "plane_edge_pair", false},
+        // A wall foot or a texture line on another plane: 6 px apart between the views.
+        SideCase{"ViewsDisagree", {214, 220}, {214, 220}, 217.0, -1.0, "plane_edge_pair", false},
+        // Both outlines agree 6 px beyond the only edge: texture and outline cannot be told apart.
+        SideCase{"OutlineBeyondEveryEdge", {220, 220}, {226, 226}, 222.0, -1.0, "unresolved_texture_vs_outline",
+                 true}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST(SideEdgeSearchMasked, KeepsOnlyEdgesWellInsideTheViewsThatSeeTheWall)
+{
+    const detail::ViewGradients g{gradients(canvas(220)), gradients(canvas(220))};
+    const std::array<cv::Mat, 2> masks{regionMask(220), regionMask(220)};
+    cv::Mat inside;
+    // The view's region reaches only to 219: the edge at 219.5 lies under 3 px inside it.
+    cv::distanceTransform(regionMask(219), inside, cv::DIST_L2, 5, CV_32F);
+    const detail::SideEdge masked =
+        detail::findSideEdge(g, {222.0, 100.0}, {1.0, 0.0}, {0.0, 1.0}, 120.0, true, {inside}, masks, +1);
+    EXPECT_EQ(masked.confidence, 0.0);
+    EXPECT_TRUE(masked.source.empty());
+    EXPECT_EQ(masked.point, cv::Point2d(222.0, 100.0));
+    cv::distanceTransform(regionMask(240), inside, cv::DIST_L2, 5, CV_32F);
+    const detail::SideEdge wide =
+        detail::findSideEdge(g, {222.0, 100.0}, {1.0, 0.0}, {0.0, 1.0}, 120.0, true, {inside}, masks, +1);
+    EXPECT_GT(wide.confidence, 0.22);
+    EXPECT_EQ(wide.source, "plane_edge_pair");
+}
+
+TEST(EdgeContour, IsTheLargestOuterOne)
+{
+    cv::Mat m = cv::Mat::zeros(100, 100, CV_8UC1);
+    cv::rectangle(m, cv::Rect(5, 5, 10, 10), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(m, cv::Rect(30, 30, 40, 30), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(m, cv::Rect(40, 40, 10, 10), cv::Scalar(0), cv::FILLED);
+    const auto c = detail::contour(m, cv::CHAIN_APPROX_SIMPLE);
+    EXPECT_EQ(cv::boundingRect(c), cv::Rect(30, 30, 40, 30));
+    EXPECT_TRUE(detail::contour(cv::Mat::zeros(10, 10, CV_8UC1), cv::CHAIN_APPROX_NONE).empty());
+}
+
+TEST(SurfaceTexture, UniformImageIsZeroEverywhere)
+{
+    const cv::Mat uniform(40, 50, CV_8UC3, cv::Scalar(30, 120, 200));
+    const cv::Mat t = detail::texture(uniform);
+    ASSERT_EQ(t.type(), CV_32FC(5));
+    ASSERT_EQ(t.size(), uniform.size());
+    EXPECT_LT(cv::norm(t, cv::NORM_INF), 1e-3);
+    EXPECT_LT(cv::norm(detail::normalizedSurfaceTexture(uniform, cv::Mat(40, 50, CV_8UC1, cv::Scalar(255))),
+                       cv::NORM_INF),
+              1e-3);
+}
+
+TEST(SurfaceTexture, MaskedMeansComeFromTheMaskOnly)
+{
+    cv::Mat image(60, 80, CV_8UC3);
+    cv::RNG rng(9);
+    rng.fill(image, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(255));
+    const cv::Mat full(image.size(), CV_8UC1, cv::Scalar(255));
+    EXPECT_LT(cv::norm(detail::normalizedSurfaceTexture(image, full), detail::texture(image), cv::NORM_INF), 1e-3);
+
+    // A uniform region beside a bright surround: inside, its own mean leaves it at zero,
+    // where the plain texture is pulled by the surround.
+    cv::Mat split(60, 80, CV_8UC3, cv::Scalar(240, 240, 240));
+    cv::rectangle(split, cv::Rect(0, 0, 40, 60), cv::Scalar(60, 60, 60), cv::FILLED);
+    cv::Mat mask = cv::Mat::zeros(split.size(), CV_8UC1);
+    mask(cv::Rect(0, 0, 40, 60)).setTo(255);
+    std::vector<cv::Mat> masked, plain;
+    cv::split(detail::normalizedSurfaceTexture(split, mask), masked);
+    cv::split(detail::texture(split), plain);
+    EXPECT_LT(std::abs(masked[0].at<float>(30, 38)), 1e-2);
+    EXPECT_GT(std::abs(plain[0].at<float>(30, 38)), 10.0);
+    // The slope channels do not depend on the mask.
+    EXPECT_LT(cv::norm(masked[3], plain[3], cv::NORM_INF), 1e-4);
+}
+
+} // namespace
