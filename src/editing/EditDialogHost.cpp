@@ -433,6 +433,11 @@ void EditDialogHost::sltScaleObj(float dX, float dY, float dZ)
         }
         if ((k == 2 && flat) || current[k] == 0.0f || wanted[k] == current[k])
             continue;
+        // A size of zero or less would flatten or mirror the selection past any undo's repair.
+        if (!(wanted[k] > 0.0f)) {
+            m_scale->setSizes(current.x, current.y, current.z);
+            return;
+        }
         factor[k] = wanted[k] / current[k];
     }
     if (!std::isfinite(factor.x) || !std::isfinite(factor.y) || !std::isfinite(factor.z)) {

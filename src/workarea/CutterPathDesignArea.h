@@ -521,6 +521,10 @@ public slots:
     // top; flat selections and four-axis faces past the top stay.
     void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
     void slt3DReliefSchemeAlign();
+    // The set-up form's anchor: every 3D model and the outlines, texts and pictures (graphics
+    // types 0 to 2) of the current face become the selection, which the gizmo then holds by
+    // that anchor (0-14, as sltQuickAlign3DModelsToStock reads it).
+    void sltSelectAndSetAnchorMode(int nAnchorMode);
     // The chuck and tailstock supports of a four-axis relief project, built again: cones on
     // the rotary axis at either end of the relief's models, from the scheme's sizes (the
     // stock's and the models' when unset) and only while the scheme wants supports. The

@@ -195,6 +195,22 @@ void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
     refreshSelectionBox();
 }
 
+void CutterPathDesignArea::sltSelectAndSetAnchorMode(int nAnchorMode)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    ProjectManager *manager = ProjectManager::instance();
+    controller->clearSelectionHighlight();
+    for (const auto &model : manager->projectData().lst3DModels)
+        if (model)
+            controller->selectGraphicsMeshes(*model);
+    if (const DesignItem *item = manager->currentDesignItem())
+        for (const Graphics *graphic : item->getGraphicsList())
+            if (graphic && graphic->getType() >= 0 && graphic->getType() <= 2)
+                controller->selectGraphicsMeshes(*graphic);
+    controller->setGizmoAnchor(nAnchorMode);
+    refreshSelectionBox();
+}
+
 void CutterPathDesignArea::slt3DReliefSchemeAlign()
 {
     sltQuickAlign3DModelsToStock(0.5);

@@ -180,6 +180,50 @@ TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
     EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
 }
 
+// The set-up form's anchor buttons: its align and autoscale that follow work on the selection
+// this makes, whatever was selected before.
+TEST_F(PageStock, TheSetUpAnchorSelectsEveryModelAndTheFacesDrawings)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    DesignItem *item = manager->currentDesignItem();
+    ASSERT_NE(item, nullptr);
+    Mesh *model = addBox({0, 0, 0}, {10, 10, 10});
+    auto entry = std::make_unique<Graphics>();
+    entry->setType(3);
+    entry->setListMeshesUuids({model->id});
+    manager->projectData().lst3DModels.push_back(std::move(entry));
+    QList<Graphics *> graphics = item->getGraphicsList();
+    std::vector<Mesh *> drawn;
+    // Outlines, texts and pictures (0 to 2) are taken; a support body (4) is not.
+    for (int type : {0, 1, 2, 4}) {
+        Mesh *outline = addOutline({{0, 0}, {5, 0}, {5, 5}}, float(type));
+        auto *graphic = new Graphics;
+        graphic->setType(type);
+        graphic->setListMeshesUuids({outline->id});
+        graphics << graphic;
+        drawn.push_back(outline);
+    }
+    item->setGraphicsList(graphics);
+    Mesh *stray = addBox({50, 0, 0}, {1, 1, 1});
+    scene->selection = {stray};
+
+    area->sltSelectAndSetAnchorMode(5);
+    const std::vector<Mesh *> &s = scene->selection;
+    auto selected = [&s](Mesh *m) { return std::find(s.begin(), s.end(), m) != s.end(); };
+    EXPECT_TRUE(selected(model));
+    EXPECT_TRUE(selected(drawn[0]));
+    EXPECT_TRUE(selected(drawn[1]));
+    EXPECT_TRUE(selected(drawn[2]));
+    EXPECT_FALSE(selected(drawn[3]));
+    EXPECT_FALSE(selected(stray));
+
+    // Without a face only the models are taken.
+    manager->projectData().designItems.clear();
+    scene->selection = {stray};
+    area->sltSelectAndSetAnchorMode(0);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{model});
+}
+
 // The relief's supports: a chuck cone before its models and a tailstock cone after them on the
 // rotary axis, sized from the stock and the models when the scheme has no sizes yet, and built
 // again (not added to) on every change.
