@@ -4205,7 +4205,7 @@ Then press Confirm to continue.</source>
         <translation>显示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+34"/>
         <source>Undo</source>
         <translation>撤销</translation>
     </message>
@@ -4233,6 +4233,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Delete</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move to Layer...</source>
+        <translation>移动到图层...</translation>
     </message>
     <message>
         <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
@@ -4582,7 +4587,7 @@ Then press Confirm to continue.</source>
         <translation>未选择网格</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+18"/>
+        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+20"/>
         <source>Layer</source>
         <translation>图层</translation>
     </message>
@@ -11637,7 +11642,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+70"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12230,7 +12235,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatametWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+186"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12253,7 +12258,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetLaserWdg</name>
     <message>
-        <location line="+331"/>
+        <location line="+323"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12281,7 +12286,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisTLOWdg</name>
     <message>
-        <location line="+389"/>
+        <location line="+386"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12359,7 +12364,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisWdg</name>
     <message>
-        <location line="-718"/>
+        <location line="-711"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -12445,7 +12450,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetPointWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+373"/>
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>

@@ -130,6 +130,12 @@ EditDialogHost *EditDialogHost::attach(CutterPathDesignArea *page)
 {
     auto *host = new EditDialogHost(page, page->view());
     host->followPage(page);
+    // The menu's add button opens files of every kind.
+    const QPointer<CutterPathDesignArea> area(page);
+    host->importRequested = [area] {
+        if (area)
+            area->sltOpen3DModel();
+    };
     return host;
 }
 

@@ -182,6 +182,10 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
         if (self)
             self->closeEditDialogs(keepObjectDlg);
     };
+    page->objectListsChanged = [self] {
+        if (self)
+            self->m_objects->refreshLists();
+    };
     page->chooseLockChanged = [self](bool locked, bool permitted, int tab, bool closeList) {
         if (!self)
             return;

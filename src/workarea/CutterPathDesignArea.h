@@ -198,6 +198,13 @@ public:
     void runEditCommand(EditCommand command);
     // The view's context menu as a right click shows it; deleted when it closes.
     QMenu *buildEditMenu();
+    // The selection into that layer of the current face (CutterPathDesignAreaLayers.cpp): in
+    // the scene under the layer's group, where it keeps its place in the world; in the records
+    // out of the models and every other layer and into this one. The layer's meshes take its
+    // colour. The project counts as modified when anything moved. Nothing without a layer.
+    void moveSelectionToLayer(Graphics *layer);
+    // The object list reloads its rows; set by whoever owns it.
+    std::function<void()> objectListsChanged;
 
     // What a guided project's kind adds to the scheme run.
     struct SchemeRunHooks

@@ -100,6 +100,22 @@ TEST_F(ObjectListChoice, AnImportRefillsTheListAndTurnsToTheTabOfItsLastFile)
     EXPECT_EQ(shownPage(), 1);
 }
 
+// The menu's add button is the page's file import, of every kind of file.
+TEST_F(ObjectListChoice, TheAddButtonOpensThePagesFileChoice)
+{
+    manager->setProjectOpen(true);
+    int asked = 0;
+    area->chooseModelFiles = [&asked](QWidget *, const QString &, const QString &,
+                                      const QString &) {
+        ++asked;
+        return QStringList();
+    };
+    host->menu()->menuButton(1)->click();
+    manager->setProjectOpen(false);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(host->menu()->menuButton(1)->isChecked());
+}
+
 TEST_F(ObjectListChoice, AChoiceThatPermitsEditingLeavesOnlyTheObjectList)
 {
     ChooseObjBtnWgt *chooser = chooserFor(PathType::kPocket2D);
