@@ -17,6 +17,7 @@
 #include <workarea/DesignAreaController.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <QColor>
 #include <QPointer>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 namespace {
 // The menu's object-list button: the one tool that stays usable while a choice permits editing.
 constexpr int kObjectButton = 1;
+constexpr QRgb kCloneColour = 0xFBFDFD;
 
 DesignAreaController *sceneController()
 {
@@ -129,6 +131,8 @@ void EditDialogHost::wireObjectList()
         copy->setId(project.nGraphihcessMaxNum++);
         copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
         copy->setActiveState(false);
+        // A copy stands out from its source in the light model colour.
+        copy->setColor(QColor(kCloneColour));
         copy->setListMeshesUuids({});
         sceneController()->cloneModelMeshes(*source, *copy);
         if (copy->getListMeshesUuids().empty())

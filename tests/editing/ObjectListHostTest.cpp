@@ -190,6 +190,8 @@ TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
     ASSERT_EQ(entries[1]->getListMeshesUuids().size(), 1u);
     EXPECT_NE(entries[1]->getListMeshesUuids().front(), box->id);
     EXPECT_NE(entries[1]->getName(), entries[0]->getName());
+    EXPECT_EQ(entries[1]->getColor(), QColor(0xFB, 0xFD, 0xFD));
+    EXPECT_FALSE(entries[1]->getActiveState());
     EXPECT_EQ(models->count(), 2);
 }
 
