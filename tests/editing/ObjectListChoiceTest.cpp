@@ -5,6 +5,7 @@
 
 #include <editing/CustomListWidget.h>
 #include <editing/EditDialogHost.h>
+#include <editing/MoveDlg.h>
 #include <editing/ObjectDlg.h>
 
 #include <operations/KnifePathControl.h>
@@ -18,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QStackedWidget>
+
+#include <functional>
 
 namespace controllertest {
 namespace {
@@ -114,6 +117,35 @@ TEST_F(ObjectListChoice, TheAddButtonOpensThePagesFileChoice)
     manager->setProjectOpen(false);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(host->menu()->menuButton(1)->isChecked());
+}
+
+// The dialogs' numbers are positions in the face's frame, and the selection the face's objects.
+TEST_F(ObjectListChoice, ChangingTheFaceClosesTheEditDialogsAndDropsTheSelection)
+{
+    area->sltEditCoordinate(true, true, false, false, OriginPoint::TopFrontLeft, false);
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"another face", [this] { area->sltChangeCoordinate(1); }},
+        {"the faces edited", [this] {
+             area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
+         }},
+    };
+    for (const auto &c : changes) {
+        area->sltChangeCoordinate(0);
+        Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+        scene->selectMeshes({box}, true);
+        host->sltMenubuttonClickedById(4, QPoint());
+        ASSERT_TRUE(host->moveDialog()->isVisible()) << c.what;
+        c.change();
+        EXPECT_FALSE(host->moveDialog()->isVisible()) << c.what;
+    }
+    Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+    scene->selectMeshes({box}, true);
+    area->sltChangeCoordinate(0);
+    EXPECT_TRUE(scene->selection.empty());
 }
 
 TEST_F(ObjectListChoice, AChoiceThatPermitsEditingLeavesOnlyTheObjectList)
