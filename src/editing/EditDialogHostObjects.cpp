@@ -4,6 +4,7 @@
 // making a layer active or selecting changes no data.
 #include "EditDialogHost.h"
 
+#include "MoveDlg.h"
 #include "ObjectDlg.h"
 #include "internal/ObjectListCommands.h"
 
@@ -186,6 +187,16 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
         if (self)
             self->closeEditDialogs(keepObjectDlg);
     };
+    // The page's centre-to-centre picks: the dialog's prompt, and its end once the move is made,
+    // with the gizmo back for the plain move.
+    MoveDlg *move = m_move;
+    connect(page, &CutterPathDesignArea::sigUpdateMoveDlgInfo, move, &MoveDlg::sltUpdateMoveDlgInfo);
+    connect(page, &CutterPathDesignArea::sigUpdateMoveDlgInfo, this, [this](int mode) {
+        if (mode == 1 || !m_centerToCenter)
+            return;
+        sceneController()->setInteractionMode(0);
+        sltSetCenterToCenter(false);
+    });
     page->objectListsChanged = [self] {
         if (self)
             self->m_objects->refreshLists();

@@ -445,6 +445,9 @@ signals:
     // The generated operations are gone and the project is on its scheme steps again; the
     // scheme flow shows the step that was left.
     void sigBackToSchemeSteps();
+    // Centre-to-centre progress for the move dialog: 1 the reference is picked, 2 it was
+    // moved onto the target and the mode is over.
+    void sigUpdateMoveDlgInfo(int mode);
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
