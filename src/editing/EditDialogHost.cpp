@@ -382,7 +382,11 @@ void EditDialogHost::sltMoveObj(float dX, float dY, float dZ)
 
 void EditDialogHost::sltQuickAlignStock()
 {
-    controller()->placeSelectionAtItemOrigin();
+    // On the work area the dialog's anchor decides which point of the stock is met.
+    if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+        area->sltQuickAlignStock();
+    else
+        controller()->placeSelectionAtItemOrigin();
     refreshFromSelection();
 }
 

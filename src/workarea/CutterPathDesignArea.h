@@ -531,6 +531,10 @@ public slots:
     // top; flat selections and four-axis faces past the top stay.
     void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
     void slt3DReliefSchemeAlign();
+    // The move dialog's stock alignment: the selection's gizmo anchor onto the stock's point of
+    // the same anchor, in the current face's frame; a flat selection moves in X and Y only and
+    // only on the faces of a three-axis stock. One undoable step; nothing without a face.
+    void sltQuickAlignStock();
     // The set-up form's anchor: every 3D model and the outlines, texts and pictures (graphics
     // types 0 to 2) of the current face become the selection, which the gizmo then holds by
     // that anchor (0-14, as sltQuickAlign3DModelsToStock reads it).

@@ -8,6 +8,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/commands/CommandStack.h>
 #include <sections/SectionModals.h>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,33 @@ TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
     scene->selection = {outline};
     area->sltQuickAlign3DModelsToStock(0.5);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
+}
+
+TEST_F(PageStock, TheMoveDialogsAlignmentPutsTheAnchorOnTheStockOnce)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    addStock({-50, -30, -10}, {50, 30, 10});
+    Mesh *box = addBox({70, 50, 30}, {10, 10, 10});
+    scene->selection = {box};
+    const std::size_t steps = controller->commandStack()->undoList.size();
+    area->sltQuickAlignStock();
+    // The centre anchor in the middle of the stock, as the front-left top corner's frame has it.
+    const glm::vec3 centre = box->worldBoundingBox().center();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(centre, glm::vec3(0.0f), 1e-3f)))
+        << centre.x << " " << centre.y << " " << centre.z;
+    EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
+    area->sltQuickAlignStock();
+    EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1) << "already there";
+
+    // An outline keeps its height.
+    Mesh *outline = addOutline({{200, 40}, {210, 40}, {210, 50}}, 2.0f);
+    const float height = outline->worldBoundingBox().min.z;
+    scene->selection = {outline};
+    area->sltQuickAlignStock();
+    const Box3 placed = outline->worldBoundingBox();
+    EXPECT_NEAR(placed.center().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(placed.center().y, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(placed.min.z, height);
 }
 
 // The set-up form's anchor buttons: its align and autoscale that follow work on the selection
