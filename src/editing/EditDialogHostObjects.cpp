@@ -113,6 +113,9 @@ void EditDialogHost::wireObjectList()
         ProjectManager::instance()->setProjectModified(true);
     });
     connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
+        // Nothing to select keeps what is selected.
+        if (ids.isEmpty())
+            return;
         sceneController()->clearSelectionHighlight();
         for (int id : ids)
             if (const Graphics *record = editing::findGraphics(id, model))

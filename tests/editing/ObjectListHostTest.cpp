@@ -170,6 +170,16 @@ TEST_F(ObjectListHost, DeletingTakesTheLayerAndItsMeshes)
     EXPECT_EQ(steps(), 0u);
 }
 
+TEST_F(ObjectListHost, SelectingTakesTheFoundEntriesAndNothingKeepsTheSelection)
+{
+    emit dialog->sigSelectLayerOrModel({2, 99}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[1]}) << "an unknown id is skipped";
+    emit dialog->sigSelectLayerOrModel({}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[1]});
+    emit dialog->sigSelectLayerOrModel({1}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[0]}) << "a new choice replaces it";
+}
+
 TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
 {
     Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
