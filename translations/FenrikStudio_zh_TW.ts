@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+258"/>
-        <location line="+1047"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+227"/>
+        <location line="+1048"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+254"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-736"/>
+        <location line="-737"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+650"/>
+        <location line="+651"/>
         <location line="+71"/>
         <location line="+87"/>
         <source>Laser</source>
@@ -2781,7 +2781,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+74"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+77"/>
         <location line="+2"/>
         <source>3D Probe</source>
         <translation>3D 探針</translation>
@@ -4062,7 +4062,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+192"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+194"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
@@ -4215,7 +4215,7 @@ Then press Confirm to continue.</source>
         <translation>顯示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+34"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -4243,6 +4243,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Delete</source>
         <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move to Layer...</source>
+        <translation>移動到圖層...</translation>
     </message>
     <message>
         <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
@@ -4592,7 +4597,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇網格</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+18"/>
+        <location filename="../src/workarea/CutterPathDesignAreaLayers.cpp" line="+20"/>
         <source>Layer</source>
         <translation>圖層</translation>
     </message>
@@ -6229,13 +6234,13 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+539"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+541"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-349"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-351"/>
         <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461"/>
         <source>Anchor1</source>
@@ -6380,7 +6385,7 @@ Switched to milling.</source>
     <message>
         <location line="+1"/>
         <location line="+29"/>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+288"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="+290"/>
         <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -6501,7 +6506,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-392"/>
+        <location filename="../src/job/MachiningTaskManager.cpp" line="-394"/>
         <location line="+83"/>
         <source>Outer-Tooth Clamping</source>
         <translation>外齒夾持</translation>
@@ -6543,7 +6548,7 @@ Switched to milling.</source>
         <translation>設定中...</translation>
     </message>
     <message>
-        <location line="+282"/>
+        <location line="+284"/>
         <source>The work origin has been modified but not applied yet.
 
 Warning: the new origin is closer to the rotary chuck than the recommended clearance. If the toolpath reaches this area, the tool may hit the chuck or the jaws.
@@ -6607,7 +6612,7 @@ Apply automatic clearance?</source>
 是否套用自動避讓間隙？</translation>
     </message>
     <message>
-        <location line="+105"/>
+        <location line="+124"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -8321,7 +8326,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+288"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+270"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8508,7 +8513,7 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+23"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+24"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 場景無法使用，無法放置已對應的圖層。</translation>
     </message>
@@ -8538,7 +8543,7 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+27"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -11834,7 +11839,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+76"/>
+        <location line="+79"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

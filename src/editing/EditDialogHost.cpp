@@ -130,6 +130,12 @@ EditDialogHost *EditDialogHost::attach(CutterPathDesignArea *page)
 {
     auto *host = new EditDialogHost(page, page->view());
     host->followPage(page);
+    // The menu's add button opens files of every kind.
+    const QPointer<CutterPathDesignArea> area(page);
+    host->importRequested = [area] {
+        if (area)
+            area->sltOpen3DModel();
+    };
     return host;
 }
 
@@ -376,7 +382,11 @@ void EditDialogHost::sltMoveObj(float dX, float dY, float dZ)
 
 void EditDialogHost::sltQuickAlignStock()
 {
-    controller()->placeSelectionAtItemOrigin();
+    // On the work area the dialog's anchor decides which point of the stock is met.
+    if (auto *area = qobject_cast<CutterPathDesignArea *>(m_page))
+        area->sltQuickAlignStock();
+    else
+        controller()->placeSelectionAtItemOrigin();
     refreshFromSelection();
 }
 
@@ -433,6 +443,11 @@ void EditDialogHost::sltScaleObj(float dX, float dY, float dZ)
         }
         if ((k == 2 && flat) || current[k] == 0.0f || wanted[k] == current[k])
             continue;
+        // A size of zero or less would flatten or mirror the selection past any undo's repair.
+        if (!(wanted[k] > 0.0f)) {
+            m_scale->setSizes(current.x, current.y, current.z);
+            return;
+        }
         factor[k] = wanted[k] / current[k];
     }
     if (!std::isfinite(factor.x) || !std::isfinite(factor.y) || !std::isfinite(factor.z)) {

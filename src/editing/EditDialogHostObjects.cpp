@@ -4,6 +4,7 @@
 // making a layer active or selecting changes no data.
 #include "EditDialogHost.h"
 
+#include "MoveDlg.h"
 #include "ObjectDlg.h"
 #include "internal/ObjectListCommands.h"
 
@@ -17,6 +18,7 @@
 #include <workarea/DesignAreaController.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <QColor>
 #include <QPointer>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 namespace {
 // The menu's object-list button: the one tool that stays usable while a choice permits editing.
 constexpr int kObjectButton = 1;
+constexpr QRgb kCloneColour = 0xFBFDFD;
 
 DesignAreaController *sceneController()
 {
@@ -110,6 +113,9 @@ void EditDialogHost::wireObjectList()
         ProjectManager::instance()->setProjectModified(true);
     });
     connect(dialog, &ObjectDlg::sigSelectLayerOrModel, this, [](const QList<int> &ids, bool model) {
+        // Nothing to select keeps what is selected.
+        if (ids.isEmpty())
+            return;
         sceneController()->clearSelectionHighlight();
         for (int id : ids)
             if (const Graphics *record = editing::findGraphics(id, model))
@@ -129,6 +135,8 @@ void EditDialogHost::wireObjectList()
         copy->setId(project.nGraphihcessMaxNum++);
         copy->setName(sceneController()->uniqueGraphicsName(source->getName(), false));
         copy->setActiveState(false);
+        // A copy stands out from its source in the light model colour.
+        copy->setColor(QColor(kCloneColour));
         copy->setListMeshesUuids({});
         sceneController()->cloneModelMeshes(*source, *copy);
         if (copy->getListMeshesUuids().empty())
@@ -181,6 +189,20 @@ void EditDialogHost::followPage(CutterPathDesignArea *page)
     page->closeEditDialogs = [self](bool keepObjectDlg) {
         if (self)
             self->closeEditDialogs(keepObjectDlg);
+    };
+    // The page's centre-to-centre picks: the dialog's prompt, and its end once the move is made,
+    // with the gizmo back for the plain move.
+    MoveDlg *move = m_move;
+    connect(page, &CutterPathDesignArea::sigUpdateMoveDlgInfo, move, &MoveDlg::sltUpdateMoveDlgInfo);
+    connect(page, &CutterPathDesignArea::sigUpdateMoveDlgInfo, this, [this](int mode) {
+        if (mode == 1 || !m_centerToCenter)
+            return;
+        sceneController()->setInteractionMode(0);
+        sltSetCenterToCenter(false);
+    });
+    page->objectListsChanged = [self] {
+        if (self)
+            self->m_objects->refreshLists();
     };
     page->chooseLockChanged = [self](bool locked, bool permitted, int tab, bool closeList) {
         if (!self)

@@ -42,6 +42,9 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
         });
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigFilterStrings, area,
             [area](const QStringList &files) { area->importModelFiles(files); });
+    // Before the align or autoscale that follows it: they work on the selection it makes.
+    connect(pageStockWgt, &ProjectBasicInfoWidget::sigSetAnchorMode, area,
+            &CutterPathDesignArea::sltSelectAndSetAnchorMode);
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigAutoscale, area,
             &CutterPathDesignArea::sltAutoscaleModelsToStock);
     connect(pageStockWgt, &ProjectBasicInfoWidget::sig3DReliefSchemeAlign, area,

@@ -198,6 +198,13 @@ public:
     void runEditCommand(EditCommand command);
     // The view's context menu as a right click shows it; deleted when it closes.
     QMenu *buildEditMenu();
+    // The selection into that layer of the current face (CutterPathDesignAreaLayers.cpp): in
+    // the scene under the layer's group, where it keeps its place in the world; in the records
+    // out of the models and every other layer and into this one. The layer's meshes take its
+    // colour. The project counts as modified when anything moved. Nothing without a layer.
+    void moveSelectionToLayer(Graphics *layer);
+    // The object list reloads its rows; set by whoever owns it.
+    std::function<void()> objectListsChanged;
 
     // What a guided project's kind adds to the scheme run.
     struct SchemeRunHooks
@@ -442,6 +449,9 @@ signals:
     // The generated operations are gone and the project is on its scheme steps again; the
     // scheme flow shows the step that was left.
     void sigBackToSchemeSteps();
+    // Centre-to-centre progress for the move dialog: 1 the reference is picked, 2 it was
+    // moved onto the target and the mode is over.
+    void sigUpdateMoveDlgInfo(int mode);
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
@@ -525,6 +535,14 @@ public slots:
     // top; flat selections and four-axis faces past the top stay.
     void sltQuickAlign3DModelsToStock(double topOffset = 0.5);
     void slt3DReliefSchemeAlign();
+    // The move dialog's stock alignment: the selection's gizmo anchor onto the stock's point of
+    // the same anchor, in the current face's frame; a flat selection moves in X and Y only and
+    // only on the faces of a three-axis stock. One undoable step; nothing without a face.
+    void sltQuickAlignStock();
+    // The set-up form's anchor: every 3D model and the outlines, texts and pictures (graphics
+    // types 0 to 2) of the current face become the selection, which the gizmo then holds by
+    // that anchor (0-14, as sltQuickAlign3DModelsToStock reads it).
+    void sltSelectAndSetAnchorMode(int nAnchorMode);
     // The chuck and tailstock supports of a four-axis relief project, built again: cones on
     // the rotary axis at either end of the relief's models, from the scheme's sizes (the
     // stock's and the models' when unset) and only while the scheme wants supports. The

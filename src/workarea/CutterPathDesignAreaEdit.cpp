@@ -6,7 +6,10 @@
 
 #include "DesignAreaController.h"
 
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/scene/commands/CopyCommand.h>
@@ -17,11 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,6 +37,24 @@ const char *const kCut = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Cut");
 const char *const kCopy = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Copy");
 const char *const kPaste = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Paste");
 const char *const kDelete = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Delete");
+const char *const kMoveToLayer = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move to Layer...");
+const char kLayersIcon[] = ":/images/MenuImage/MenuImage_Layers_normal.svg";
+
+// Whole models, or only plain meshes, have no layer to go to; toolpath previews never move.
+bool selectionTakesLayer(const std::vector<Mesh *> &selected)
+{
+    if (selected.empty())
+        return false;
+    auto all = [&selected](auto test) { return std::all_of(selected.begin(), selected.end(), test); };
+    if (all([](const Mesh *m) { return m->kind == MeshKind::Ordinary; }))
+        return false;
+    if (all([](const Mesh *m) {
+            return m->kind == MeshKind::FaceSelectable || m->kind == MeshKind::IgnoresStates;
+        }))
+        return false;
+    return std::none_of(selected.begin(), selected.end(),
+                        [](const Mesh *m) { return m->kind == MeshKind::Toolpath; });
+}
 
 } // namespace
 
@@ -149,6 +172,32 @@ QMenu *CutterPathDesignArea::buildEditMenu()
         if (command == EditCommand::Redo || command == EditCommand::Paste)
             menu->addSeparator();
     }
+    QMenu *layers = menu->addMenu(QIcon(QLatin1String(kLayersIcon)), tr(kMoveToLayer));
+    layers->setObjectName(QStringLiteral("menuMoveToLayer"));
+    Scene *scene = DesignAreaController::instance()->scene();
+    layers->setEnabled(scene && ProjectManager::instance()->isProjectOpen() &&
+                       selectionTakesLayer(scene->selection));
+    if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
+        for (Graphics *layer : item->getGraphicsList()) {
+            if (!layer)
+                continue;
+            const QString name = layer->getName();
+            QAction *entry = layers->addAction(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+            // The layer is looked up again when chosen: the list may change while the menu shows.
+            const int id = layer->getId();
+            connect(entry, &QAction::triggered, this, [this, id] {
+                DesignItem *face = ProjectManager::instance()->currentDesignItem();
+                if (!face)
+                    return;
+                for (Graphics *g : face->getGraphicsList())
+                    if (g && g->getId() == id) {
+                        moveSelectionToLayer(g);
+                        break;
+                    }
+                refreshSelectionBox();
+                m_view->update();
+            });
+        }
     return menu;
 }
 

@@ -139,6 +139,7 @@ void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
     // The view's next click picks the target.
     if (Application *app = m_view->app())
         app->selectionMode = 2;
+    emit sigUpdateMoveDlgInfo(1);
 }
 
 void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
@@ -165,6 +166,7 @@ void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
     if (app && app->gizmoController)
         app->gizmoController->refresh();
     refreshSelectionBox();
+    emit sigUpdateMoveDlgInfo(2);
 }
 
 QProgressDialog *CutterPathDesignArea::progressDialog()

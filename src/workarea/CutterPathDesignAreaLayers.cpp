@@ -1,4 +1,4 @@
-// The first layer a new face of the stock starts with.
+// The first layer a new face of the stock starts with, and the selection moved into a layer.
 
 #include "CutterPathDesignArea.h"
 
@@ -8,10 +8,12 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectManager.h>
+#include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -25,7 +27,97 @@ bool nameTaken(const QList<Graphics *> &layers, const QString &name)
                        [&name](const Graphics *g) { return g && g->getName() == name; });
 }
 
+// Takes the ids of the set out of the record; whether it lost any.
+bool dropIds(Graphics &record, const std::unordered_set<std::string> &ids)
+{
+    std::vector<std::string> kept = record.getListMeshesUuids();
+    const std::size_t before = kept.size();
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&ids](const std::string &id) { return ids.count(id) > 0; }),
+               kept.end());
+    if (kept.size() == before)
+        return false;
+    record.setListMeshesUuids(std::move(kept));
+    return true;
+}
+
+// The mesh is the group or lies inside it, below the same work origin.
+bool insideGroup(const Mesh *mesh, const Mesh *group)
+{
+    for (const Mesh *up = mesh; up && up->kind != MeshKind::AxisNode; up = up->parent)
+        if (up == group)
+            return true;
+    return false;
+}
+
 } // namespace
+
+void CutterPathDesignArea::moveSelectionToLayer(Graphics *layer)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    if (!scene || !layer)
+        return;
+    const std::vector<Mesh *> selected = scene->selection;
+    const std::unordered_set<const Mesh *> chosen(selected.begin(), selected.end());
+    std::unordered_set<std::string> ids;
+    std::vector<std::string> order;
+    for (Mesh *mesh : selected)
+        mesh->traverse([&ids, &order](Mesh *m) {
+            if (ids.insert(m->id).second)
+                order.push_back(m->id);
+        });
+
+    bool changed = false;
+    std::vector<std::string> layerIds = layer->getListMeshesUuids();
+    // Without a group in the scene the meshes stay where they are; only the records move.
+    Mesh *group = layerIds.empty() ? nullptr : scene->findMeshRecursive(layerIds.front());
+    if (group) {
+        for (Mesh *mesh : selected) {
+            if (insideGroup(mesh, group))
+                continue;
+            // A mesh whose selected parent moves goes with it, and stays part of it.
+            bool carried = false;
+            for (const Mesh *up = mesh->parent; up && up->kind != MeshKind::AxisNode;
+                 up = up->parent)
+                carried = carried || chosen.count(up) > 0;
+            if (!carried && scene->reparent(mesh->id, group->id, true))
+                changed = true;
+        }
+        if (changed)
+            scene->selectMeshes(selected, true);
+    }
+
+    bool recordsChanged = false;
+    if (DesignItem *item = ProjectManager::instance()->currentDesignItem()) {
+        bool layersChanged = false;
+        QList<Graphics *> layers = item->getGraphicsList();
+        for (Graphics *other : layers)
+            if (other && other != layer && dropIds(*other, ids))
+                layersChanged = true;
+        if (layersChanged)
+            item->setGraphicsList(layers);
+        recordsChanged = layersChanged;
+    }
+    for (const auto &model : ProjectManager::instance()->projectData().lst3DModels)
+        if (model && model.get() != layer && dropIds(*model, ids))
+            recordsChanged = true;
+    bool added = false;
+    for (const std::string &id : order)
+        if (std::find(layerIds.begin(), layerIds.end(), id) == layerIds.end()) {
+            layerIds.push_back(id);
+            added = true;
+        }
+    if (added) {
+        layer->setListMeshesUuids(layerIds);
+        recordsChanged = true;
+    }
+    if (recordsChanged && objectListsChanged)
+        objectListsChanged();
+    controller->colorMeshesByUuid(layer->getListMeshesUuids(), layer->getColor());
+    if (changed || recordsChanged)
+        ProjectManager::instance()->setProjectModified(true);
+}
 
 Graphics *CutterPathDesignArea::addDefaultLayer(DesignItem &face)
 {

@@ -104,6 +104,9 @@ void CutterPathDesignArea::removeFace(int key)
 void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bool bShowFront,
                                              bool bShowBack, OriginPoint emPtType, bool b4DType)
 {
+    // The open dialogs show positions in the frames about to move.
+    if (closeEditDialogs)
+        closeEditDialogs(false);
     ProjectManager *manager = ProjectManager::instance();
     ProjectData &project = manager->projectData();
     DesignAreaController *controller = DesignAreaController::instance();
@@ -219,6 +222,11 @@ DesignItem *CutterPathDesignArea::ensureCurrentFace()
 
 void CutterPathDesignArea::sltChangeCoordinate(int emCurMachiningAngle)
 {
+    // A dialog's numbers and the selection belong to the face being left: a move typed there
+    // would go by the old frame's position, and the selection would act on hidden objects.
+    if (closeEditDialogs)
+        closeEditDialogs(false);
+    DesignAreaController::instance()->clearSelectionHighlight();
     ProjectData &project = ProjectManager::instance()->projectData();
     const auto found = project.designItems.find(emCurMachiningAngle);
     if (found == project.designItems.end() || !found->second)

@@ -195,6 +195,53 @@ void CutterPathDesignArea::sltQuickAlign3DModelsToStock(double topOffset)
     refreshSelectionBox();
 }
 
+void CutterPathDesignArea::sltSelectAndSetAnchorMode(int nAnchorMode)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    ProjectManager *manager = ProjectManager::instance();
+    controller->clearSelectionHighlight();
+    for (const auto &model : manager->projectData().lst3DModels)
+        if (model)
+            controller->selectGraphicsMeshes(*model);
+    if (const DesignItem *item = manager->currentDesignItem())
+        for (const Graphics *graphic : item->getGraphicsList())
+            if (graphic && graphic->getType() >= 0 && graphic->getType() <= 2)
+                controller->selectGraphicsMeshes(*graphic);
+    controller->setGizmoAnchor(nAnchorMode);
+    refreshSelectionBox();
+}
+
+void CutterPathDesignArea::sltQuickAlignStock()
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    const DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    Scene *scene = controller->scene();
+    if (!item || !scene || controller->selectedMeshes().empty())
+        return;
+    Mesh *grid = scene->findMesh(workarea::scene::kStockGrid);
+    if (!grid)
+        return;
+    const int originType = item->getOriginPoint();
+    const bool flat = controller->selectionHasFlatMeshes();
+    // Outlines and pictures lie on a three-axis face; only their plan position is aligned.
+    if (flat && (originType < 0 || originType > 9))
+        return;
+    const int anchor = controller->gizmoAnchorCode();
+    if (anchor < 0)
+        return;
+    const glm::vec3 size = grid->worldBoundingBox().size();
+    glm::vec3 target;
+    if (!stockAlignTarget(originType, flat ? anchor % 5 : anchor, size.x, size.y, size.z, false,
+                          0.0, target))
+        return;
+    glm::vec3 delta = target - controller->selectionPositionInOrigin();
+    if (flat)
+        delta.z = 0.0f;
+    if (delta != glm::vec3(0.0f))
+        scene->moveSelection(delta.x, delta.y, delta.z);
+    refreshSelectionBox();
+}
+
 void CutterPathDesignArea::slt3DReliefSchemeAlign()
 {
     sltQuickAlign3DModelsToStock(0.5);

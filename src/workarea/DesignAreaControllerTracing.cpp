@@ -255,6 +255,9 @@ int DesignAreaController::traceModelContour()
     colorMeshesByUuid(std::vector<std::string>(uuids.begin() + static_cast<std::ptrdiff_t>(before),
                                                uuids.end()),
                       entry->getColor());
+    // The outlines are project data: closing without saving must ask.
+    if (created || uuids.size() > before)
+        ProjectManager::instance()->setProjectModified(true);
     if (created)
         Sigs::instance()->objectListChanged();
     return 0;

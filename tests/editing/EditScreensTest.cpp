@@ -12,9 +12,11 @@
 #include <editing/TraceDlg.h>
 
 #include <support/LanguageScreens.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentWidget.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 
 #include <project/DesignItem.h>
@@ -117,6 +119,38 @@ TEST_P(EditScreens, BoardAlignmentPages)
         shoot(&page, kind == 1 ? QStringLiteral("board_top_alignment")
                                : QStringLiteral("board_bottom_alignment"));
     }
+}
+
+// The 3D view's right-click menu with its layer submenu, as the page builds it.
+TEST_P(EditScreens, ViewMenu)
+{
+    ProjectManager *manager = ProjectManager::instance();
+    ProjectData &project = manager->projectData();
+    project.designItems.clear();
+    project.emCurMachiningAngle = 0;
+    project.designItems[0] = std::make_unique<DesignItem>();
+    const bool zh = GetParam() == QLatin1String("zh_CN");
+    QList<Graphics *> layers;
+    for (int id : {1, 2}) {
+        auto *g = new Graphics;
+        g->setId(id);
+        g->setName(id == 1 ? (zh ? QStringLiteral("\u8f6e\u5ed3") : QStringLiteral("outline"))
+                           : (zh ? QStringLiteral("\u5bfc\u5165/\u5b54") : QStringLiteral("imports/holes")));
+        layers << g;
+    }
+    project.designItems[0]->setGraphicsList(layers);
+    manager->setProjectOpen(true);
+    {
+        CutterPathDesignArea area(1.0);
+        std::unique_ptr<QMenu> menu(area.buildEditMenu());
+        shoot(menu.get(), QStringLiteral("view_menu"));
+        QMenu *layerMenu = menu->findChild<QMenu *>(QStringLiteral("menuMoveToLayer"));
+        ASSERT_NE(layerMenu, nullptr);
+        EXPECT_EQ(layerMenu->actions().size(), 2);
+        shoot(layerMenu, QStringLiteral("view_menu_layers"));
+    }
+    manager->setProjectOpen(false);
+    project.designItems.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditScreens,

@@ -215,6 +215,29 @@ TEST_F(EditTransforms, ASizeOfZeroOrLessIsRefused)
     EXPECT_EQ(dlg->field(0)->valueText(), QStringLiteral("10.00"));
 }
 
+// Sizes reaching the host from elsewhere than the dialog's fields are held to the same rule.
+TEST_F(EditTransforms, TheHostRefusesASizeOfZeroOrLessAndShowsTheSizesBack)
+{
+    Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(10, 20, 30));
+    select({box});
+    host->sltMenubuttonClickedById(6, QPoint());
+    ScaleDlg *dlg = host->scaleDialog();
+    const glm::mat4 before = box->worldMatrix;
+    const glm::vec3 cases[] = {{0, 20, 30}, {10, -20, 30}, {5, 20, 0}, {-1, -1, -1}};
+    for (const glm::vec3 &wanted : cases) {
+        dlg->setSizes(1, 2, 3);
+        host->sltScaleObj(wanted.x, wanted.y, wanted.z);
+        EXPECT_EQ(commands(), 0u) << wanted.x << " " << wanted.y << " " << wanted.z;
+        expectMatrix(box->worldMatrix, before, 0.0);
+        EXPECT_EQ(dlg->field(1)->valueText(), QStringLiteral("20.00"));
+    }
+    // A flat selection sends no height: its zero is no refusal.
+    Mesh *outline = addOutline({{0, 0}, {10, 0}, {10, 10}});
+    select({outline});
+    host->sltScaleObj(20, 10, 0);
+    EXPECT_EQ(commands(), 1u);
+}
+
 TEST_F(EditTransforms, OpeningADialogClosesTheOthersAndUnchecksTheirButtons)
 {
     Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(1, 1, 1));

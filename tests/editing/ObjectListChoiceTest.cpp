@@ -5,6 +5,7 @@
 
 #include <editing/CustomListWidget.h>
 #include <editing/EditDialogHost.h>
+#include <editing/MoveDlg.h>
 #include <editing/ObjectDlg.h>
 
 #include <operations/KnifePathControl.h>
@@ -12,12 +13,19 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
+#include <render/scene/Sigs.h>
+#include <render/primitives/Mesh.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <widgets/MenuListWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QLabel>
+#include <QApplication>
 #include <QStackedWidget>
+
+#include <functional>
 
 namespace controllertest {
 namespace {
@@ -98,6 +106,82 @@ TEST_F(ObjectListChoice, AnImportRefillsTheListAndTurnsToTheTabOfItsLastFile)
     // A file of no known kind leaves the tab as it was.
     emit area->sigModelsImported({QStringLiteral("drawing.dwg")}, {});
     EXPECT_EQ(shownPage(), 1);
+}
+
+// The menu's add button is the page's file import, of every kind of file.
+TEST_F(ObjectListChoice, TheAddButtonOpensThePagesFileChoice)
+{
+    manager->setProjectOpen(true);
+    int asked = 0;
+    area->chooseModelFiles = [&asked](QWidget *, const QString &, const QString &,
+                                      const QString &) {
+        ++asked;
+        return QStringList();
+    };
+    host->menu()->menuButton(1)->click();
+    manager->setProjectOpen(false);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(host->menu()->menuButton(1)->isChecked());
+}
+
+// The dialogs' numbers are positions in the face's frame, and the selection the face's objects.
+TEST_F(ObjectListChoice, ChangingTheFaceClosesTheEditDialogsAndDropsTheSelection)
+{
+    area->sltEditCoordinate(true, true, false, false, OriginPoint::TopFrontLeft, false);
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } changes[] = {
+        {"another face", [this] { area->sltChangeCoordinate(1); }},
+        {"the faces edited", [this] {
+             area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
+         }},
+    };
+    for (const auto &c : changes) {
+        area->sltChangeCoordinate(0);
+        Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+        scene->selectMeshes({box}, true);
+        host->sltMenubuttonClickedById(4, QPoint());
+        ASSERT_TRUE(host->moveDialog()->isVisible()) << c.what;
+        c.change();
+        EXPECT_FALSE(host->moveDialog()->isVisible()) << c.what;
+    }
+    Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+    scene->selectMeshes({box}, true);
+    area->sltChangeCoordinate(0);
+    EXPECT_TRUE(scene->selection.empty());
+}
+
+// The move dialog's centre-to-centre mode follows the view's two picks and ends with the move.
+TEST_F(ObjectListChoice, CentreToCentreEndsInTheDialogOnceTheReferenceIsMoved)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    Mesh *reference = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
+    Mesh *target = addBox(glm::vec3(30, 10, 0), glm::vec3(6, 6, 4));
+    scene->selectMeshes({reference}, true);
+    host->sltMenubuttonClickedById(4, QPoint());
+    MoveDlg *dlg = host->moveDialog();
+    auto *button = dlg->findChild<QPushButton *>(QStringLiteral("btnAlignCenter"));
+    auto *prompt = dlg->findChild<QLabel *>(QStringLiteral("label_prompt_information"));
+    ASSERT_TRUE(button && prompt);
+    const QString plain = button->text();
+    button->click();
+    ASSERT_TRUE(dlg->isCenterToCenter());
+    const QString first = prompt->text();
+
+    Sigs::instance()->moveStarted(reference);
+    EXPECT_NE(prompt->text(), first) << "the dialog asks for the target next";
+    EXPECT_TRUE(dlg->isCenterToCenter());
+    Sigs::instance()->moveFinished(target);
+    const glm::vec3 moved = reference->worldBoundingBox().center();
+    const glm::vec3 wanted = target->worldBoundingBox().center();
+    EXPECT_NEAR(moved.x, wanted.x, 1e-4);
+    EXPECT_NEAR(moved.y, wanted.y, 1e-4);
+    EXPECT_FALSE(dlg->isCenterToCenter());
+    EXPECT_EQ(button->text(), plain);
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ObjectListChoice, AChoiceThatPermitsEditingLeavesOnlyTheObjectList)

@@ -170,6 +170,16 @@ TEST_F(ObjectListHost, DeletingTakesTheLayerAndItsMeshes)
     EXPECT_EQ(steps(), 0u);
 }
 
+TEST_F(ObjectListHost, SelectingTakesTheFoundEntriesAndNothingKeepsTheSelection)
+{
+    emit dialog->sigSelectLayerOrModel({2, 99}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[1]}) << "an unknown id is skipped";
+    emit dialog->sigSelectLayerOrModel({}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[1]});
+    emit dialog->sigSelectLayerOrModel({1}, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[0]}) << "a new choice replaces it";
+}
+
 TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
 {
     Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
@@ -190,6 +200,8 @@ TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
     ASSERT_EQ(entries[1]->getListMeshesUuids().size(), 1u);
     EXPECT_NE(entries[1]->getListMeshesUuids().front(), box->id);
     EXPECT_NE(entries[1]->getName(), entries[0]->getName());
+    EXPECT_EQ(entries[1]->getColor(), QColor(0xFB, 0xFD, 0xFD));
+    EXPECT_FALSE(entries[1]->getActiveState());
     EXPECT_EQ(models->count(), 2);
 }
 

@@ -34,6 +34,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
@@ -481,6 +482,47 @@ TEST_F(NewProjectWizard, ReliefProjectsPresetTheirStepsWithTheImportedModel)
     paths = session->buildPaths(&origins);
     ASSERT_EQ(pathNames(paths), QStringList({"[T1]Rotary Carving-1", "[T2]Rotary Carving-2"}));
     EXPECT_EQ(static_cast<RotationReliefPath *>(paths[1])->getReliefDirection(), 1);
+}
+
+// The set-up form's top-centre anchor and Apply: the relief's model, whatever the user had
+// selected, is held by its top centre and put on the stock's, half a millimetre under the top.
+TEST_F(NewProjectWizard, TheSetUpAnchorAndApplyCentreTheModelUnderTheStockTop)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    ASSERT_TRUE(start(part, Mode3AxisRelief));
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *world = controller->scene();
+    const auto &models = project().lst3DModels;
+    ASSERT_FALSE(models.empty());
+    Mesh *model = world->findMeshRecursive(models.front()->getListMeshesUuids().front());
+    Mesh *grid = world->findMesh("grid");
+    ASSERT_TRUE(model && grid);
+    controller->selectGraphicsMeshes(*models.front());
+    world->moveSelection(40.0f, -25.0f, 12.0f);
+    controller->clearSelectionHighlight();
+
+    ProjectBasicInfoWidget *form = SchemeSetUpPage::of(area)->form();
+    auto *top = form->findChild<QRadioButton *>(QStringLiteral("rbTopCenter"));
+    ASSERT_TRUE(top);
+    top->click();
+    EXPECT_EQ(controller->gizmoAnchorCode(), 5);
+    EXPECT_FALSE(world->selection.empty());
+    form->findChild<QPushButton *>(QStringLiteral("btnAlign"))->click();
+    // Where the stock's top centre lies in the face's work frame.
+    const glm::vec3 size = grid->worldBoundingBox().size();
+    glm::vec3 target;
+    ASSERT_TRUE(CutterPathDesignArea::stockAlignTarget(
+        ProjectManager::instance()->currentDesignItem()->getOriginPoint(), 5, size.x, size.y,
+        size.z, true, 0.5, target));
+    const Box3 box = model->worldBoundingBox();
+    const glm::vec3 topCentre(box.center().x, box.center().y, box.max.z);
+    const glm::vec3 placed =
+        glm::vec3(glm::inverse(world->currentAxisNode()->worldMatrix) * glm::vec4(topCentre, 1.0f));
+    EXPECT_NEAR(placed.x, target.x, 1e-3);
+    EXPECT_NEAR(placed.y, target.y, 1e-3);
+    EXPECT_NEAR(placed.z, target.z, 1e-3);
+    EXPECT_TRUE(std::find(world->selection.begin(), world->selection.end(), model) !=
+                world->selection.end());
 }
 
 // The rotary relief form is the project's scheme page: the set-up page leads on to it, and

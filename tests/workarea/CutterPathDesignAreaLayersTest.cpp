@@ -5,10 +5,17 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,6 +47,7 @@ protected:
     void TearDown() override
     {
         area.reset();
+        manager->setProjectOpen(false);
         ControllerTest::TearDown();
     }
     DesignItem *face(int key) { return manager->projectData().designItems.at(key).get(); }
@@ -104,6 +112,129 @@ TEST_F(PageLayers, TheFifteenthLayerTakesTheFirstColourAgain)
     EXPECT_EQ(layer->getId(), 14);
     EXPECT_EQ(layer->getColor(), firstColour);
     EXPECT_EQ(manager->projectData().nGraphihcessMaxNum, 15);
+}
+
+// Two layers of the face, each with its group; an outline drawn into the first and a model
+// with one part, as the page leaves them.
+class MoveToLayer : public PageLayers
+{
+protected:
+    void SetUp() override
+    {
+        PageLayers::SetUp();
+        area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+        first = face(0)->getGraphicsList().front();
+        second = area->addDefaultLayer(*face(0));
+        second->setName(QStringLiteral("Imports/Holes"));
+        outline = addOutline({{0, 0}, {10, 0}, {10, 10}}, 3.0f);
+        scene->reparent(outline->id, groupOf(first)->id, true);
+        first->setListMeshesUuids({groupOf(first)->id, outline->id});
+        model = addBox({20, 0, 0}, {5, 5, 5});
+        part = addBox({1, 1, 1}, {1, 1, 1});
+        // Drawn meshes carry a colour; the fixture's come bare.
+        for (Mesh *m : {outline, model, part})
+            if (!m->material)
+                m->material = new MeshBasicMaterial(glm::vec3(1.0f));
+        scene->reparent(part->id, model->id, true);
+        auto entry = std::make_unique<Graphics>();
+        entry->setListMeshesUuids({model->id, part->id});
+        models = entry.get();
+        manager->projectData().lst3DModels.push_back(std::move(entry));
+        area->objectListsChanged = [this] { ++reloads; };
+        manager->setProjectOpen(true);
+        manager->setProjectModified(false);
+    }
+    Mesh *groupOf(const Graphics *layer) const
+    {
+        return scene->findMeshRecursive(layer->getListMeshesUuids().front());
+    }
+    static bool lists(const Graphics *record, const Mesh *mesh)
+    {
+        const std::vector<std::string> ids = record->getListMeshesUuids();
+        return std::count(ids.begin(), ids.end(), mesh->id) == 1;
+    }
+    static glm::vec3 colourOf(const Mesh *mesh) { return mesh->material->color; }
+    static glm::vec3 unit(const QColor &c)
+    {
+        return glm::vec3(float(c.redF()), float(c.greenF()), float(c.blueF()));
+    }
+
+    Graphics *first = nullptr;
+    Graphics *second = nullptr;
+    Graphics *models = nullptr;
+    Mesh *outline = nullptr;
+    Mesh *model = nullptr;
+    Mesh *part = nullptr;
+    int reloads = 0;
+};
+
+TEST_F(MoveToLayer, TheSelectionGoesUnderTheLayersGroupInPlaceAndLeavesTheOtherRecords)
+{
+    const glm::mat4 outlineWorld = outline->worldMatrix;
+    const glm::mat4 partWorld = part->worldMatrix;
+    // The part is selected with its model: it goes with the model and stays part of it.
+    scene->selectMeshes({outline, model, part}, true);
+    area->moveSelectionToLayer(second);
+
+    EXPECT_EQ(outline->parent, groupOf(second));
+    EXPECT_EQ(model->parent, groupOf(second));
+    EXPECT_EQ(part->parent, model);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_NEAR(outline->worldMatrix[c][r], outlineWorld[c][r], 1e-5);
+            EXPECT_NEAR(part->worldMatrix[c][r], partWorld[c][r], 1e-5);
+        }
+    EXPECT_FALSE(lists(first, outline));
+    EXPECT_TRUE(lists(first, groupOf(first))) << "the old layer keeps its own group";
+    EXPECT_TRUE(models->getListMeshesUuids().empty());
+    EXPECT_TRUE(lists(second, outline));
+    EXPECT_TRUE(lists(second, model));
+    EXPECT_TRUE(lists(second, part));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_EQ(colourOf(outline), unit(second->getColor()));
+    EXPECT_EQ(colourOf(part), unit(second->getColor()));
+    EXPECT_EQ(scene->selection.size(), 3u) << "the moved meshes stay selected";
+}
+
+TEST_F(MoveToLayer, AMeshAlreadyInTheLayerStaysAndIsListedOnce)
+{
+    scene->selectMeshes({outline}, true);
+    first->setColor(QColor(0x11, 0x22, 0x33));
+    area->moveSelectionToLayer(first);
+    EXPECT_EQ(outline->parent, groupOf(first));
+    EXPECT_TRUE(lists(first, outline));
+    EXPECT_EQ(reloads, 0);
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(colourOf(outline), unit(first->getColor())) << "the layer's colour still applies";
+}
+
+TEST_F(MoveToLayer, TheViewsMenuOffersTheFacesLayersByTheirLastNamePart)
+{
+    auto submenu = [this]() -> std::pair<std::unique_ptr<QMenu>, QMenu *> {
+        std::unique_ptr<QMenu> menu(area->buildEditMenu());
+        return {std::move(menu), menu->findChild<QMenu *>(QStringLiteral("menuMoveToLayer"))};
+    };
+    scene->selection.clear();
+    {
+        auto [menu, layers] = submenu();
+        ASSERT_NE(layers, nullptr);
+        EXPECT_FALSE(layers->isEnabled()) << "nothing selected";
+    }
+    // Whole models alone have no layer to go to.
+    model->kind = MeshKind::FaceSelectable;
+    scene->selectMeshes({model}, true);
+    EXPECT_FALSE(submenu().second->isEnabled());
+    scene->selectMeshes({outline}, true);
+    auto [menu, layers] = submenu();
+    ASSERT_TRUE(layers->isEnabled());
+    const QList<QAction *> entries = layers->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), first->getName());
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Holes"));
+    entries[1]->trigger();
+    EXPECT_EQ(outline->parent, groupOf(second));
+    EXPECT_TRUE(lists(second, outline));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/commands/CommandStack.h>
 #include <sections/SectionModals.h>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,77 @@ TEST_F(PageStock, ModelsMoveIntoTheStockByTheirAnchor)
     scene->selection = {outline};
     area->sltQuickAlign3DModelsToStock(0.5);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(outline->worldBoundingBox().center(), before, 1e-4f)));
+}
+
+TEST_F(PageStock, TheMoveDialogsAlignmentPutsTheAnchorOnTheStockOnce)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    addStock({-50, -30, -10}, {50, 30, 10});
+    Mesh *box = addBox({70, 50, 30}, {10, 10, 10});
+    scene->selection = {box};
+    const std::size_t steps = controller->commandStack()->undoList.size();
+    area->sltQuickAlignStock();
+    // The centre anchor in the middle of the stock, as the front-left top corner's frame has it.
+    const glm::vec3 centre = box->worldBoundingBox().center();
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(centre, glm::vec3(0.0f), 1e-3f)))
+        << centre.x << " " << centre.y << " " << centre.z;
+    EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
+    area->sltQuickAlignStock();
+    EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1) << "already there";
+
+    // An outline keeps its height.
+    Mesh *outline = addOutline({{200, 40}, {210, 40}, {210, 50}}, 2.0f);
+    const float height = outline->worldBoundingBox().min.z;
+    scene->selection = {outline};
+    area->sltQuickAlignStock();
+    const Box3 placed = outline->worldBoundingBox();
+    EXPECT_NEAR(placed.center().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(placed.center().y, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(placed.min.z, height);
+}
+
+// The set-up form's anchor buttons: its align and autoscale that follow work on the selection
+// this makes, whatever was selected before.
+TEST_F(PageStock, TheSetUpAnchorSelectsEveryModelAndTheFacesDrawings)
+{
+    area->sltEditCoordinate(true, false, false, false, OriginPoint::TopFrontLeft, false);
+    DesignItem *item = manager->currentDesignItem();
+    ASSERT_NE(item, nullptr);
+    Mesh *model = addBox({0, 0, 0}, {10, 10, 10});
+    auto entry = std::make_unique<Graphics>();
+    entry->setType(3);
+    entry->setListMeshesUuids({model->id});
+    manager->projectData().lst3DModels.push_back(std::move(entry));
+    QList<Graphics *> graphics = item->getGraphicsList();
+    std::vector<Mesh *> drawn;
+    // Outlines, texts and pictures (0 to 2) are taken; a support body (4) is not.
+    for (int type : {0, 1, 2, 4}) {
+        Mesh *outline = addOutline({{0, 0}, {5, 0}, {5, 5}}, float(type));
+        auto *graphic = new Graphics;
+        graphic->setType(type);
+        graphic->setListMeshesUuids({outline->id});
+        graphics << graphic;
+        drawn.push_back(outline);
+    }
+    item->setGraphicsList(graphics);
+    Mesh *stray = addBox({50, 0, 0}, {1, 1, 1});
+    scene->selection = {stray};
+
+    area->sltSelectAndSetAnchorMode(5);
+    const std::vector<Mesh *> &s = scene->selection;
+    auto selected = [&s](Mesh *m) { return std::find(s.begin(), s.end(), m) != s.end(); };
+    EXPECT_TRUE(selected(model));
+    EXPECT_TRUE(selected(drawn[0]));
+    EXPECT_TRUE(selected(drawn[1]));
+    EXPECT_TRUE(selected(drawn[2]));
+    EXPECT_FALSE(selected(drawn[3]));
+    EXPECT_FALSE(selected(stray));
+
+    // Without a face only the models are taken.
+    manager->projectData().designItems.clear();
+    scene->selection = {stray};
+    area->sltSelectAndSetAnchorMode(0);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{model});
 }
 
 // The relief's supports: a chuck cone before its models and a tailstock cone after them on the

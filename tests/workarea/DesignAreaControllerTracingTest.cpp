@@ -238,7 +238,9 @@ TEST_F(ControllerModelContour, OutlinesModelsIntoTheEntryOfTheirFile)
     const int announced = objectListChanges();
     const int firstId = manager->projectData().nGraphihcessMaxNum;
     scene->selectMeshes({box}, true);
+    manager->setProjectModified(false);
     ASSERT_EQ(controller->traceModelContour(), 0);
+    EXPECT_TRUE(manager->isProjectModified());
     ASSERT_EQ(item->getGraphicsList().size(), 1);
     Graphics *entry = item->getGraphicsList().front();
     EXPECT_EQ(entry->getName(), QStringLiteral("bracket.step"));
@@ -258,7 +260,9 @@ TEST_F(ControllerModelContour, OutlinesModelsIntoTheEntryOfTheirFile)
     EXPECT_EQ(objectListChanges(), announced + 1);
 
     // Again: the same entry grows, and no new entry is announced.
+    manager->setProjectModified(false);
     ASSERT_EQ(controller->traceModelContour(), 0);
+    EXPECT_TRUE(manager->isProjectModified());
     EXPECT_EQ(item->getGraphicsList().size(), 1);
     EXPECT_EQ(entry->getListMeshesUuids().size(), 2u);
     EXPECT_EQ(entry->getListMeshesUuids().front(), outlines[0]);

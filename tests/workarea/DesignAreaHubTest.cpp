@@ -229,6 +229,8 @@ TEST_F(DesignAreaHub, ABoardWorkflowTakesItsPicksHearsTheSideAndRechecksAfterMov
     EXPECT_EQ(board->sides, (std::vector<int>{2, 1, 0}));
 
     // In a board project a move is checked again once it has settled; elsewhere it is not.
+    // (A change of face drops the selection.)
+    scene()->selectMeshes({reference}, true);
     scene()->transformApplied = [](const MessageTransform &message) {
         Sigs::instance()->transformApplied(message);
     };

@@ -33,6 +33,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test that never ran the event loop leaves its preview's selection steps queued:
+        // they would select in the next test's scene.
+        SchemeContourPreview::advanceGeneration();
         area.reset();
         ControllerTest::TearDown();
     }

@@ -348,6 +348,42 @@ TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
     controller->removeMeshesByUuid({contour->id});
 }
 
+// The move dialog's stock alignment takes the gizmo's anchor: a left-bottom corner at the
+// bottom lands on the stock's left-bottom corner at the bottom.
+TEST_F(WorkAreaEdits, StockAlignmentMeetsTheStockAtTheGizmosAnchor)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    ASSERT_TRUE(import(fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"))));
+    Scene *scene = controller->scene();
+    ASSERT_EQ(project.lst3DModels.size(), 1u);
+    controller->clearSelectionHighlight();
+    controller->selectGraphicsMeshes(*project.lst3DModels.front());
+    scene->moveSelection(17.0f, -9.0f, 6.0f);
+    view->grabFramebuffer();
+    constexpr int kLeftBottomAtTheBottom = 12;
+    controller->setGizmoAnchor(kLeftBottomAtTheBottom);
+    view->grabFramebuffer();
+    area->sltQuickAlignStock();
+
+    const DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_NE(face, nullptr);
+    const glm::vec3 stock = scene->findMesh("grid")->worldBoundingBox().size();
+    glm::vec3 target;
+    ASSERT_TRUE(CutterPathDesignArea::stockAlignTarget(face->getOriginPoint(),
+                                                       kLeftBottomAtTheBottom, stock.x, stock.y,
+                                                       stock.z, false, 0.0, target));
+    const glm::mat4 toFrame = glm::inverse(scene->currentAxisNode()->worldMatrix);
+    const Box3 world = scene->selectionBoundingBox();
+    const glm::vec3 a(toFrame * glm::vec4(world.min, 1.0f));
+    const glm::vec3 b(toFrame * glm::vec4(world.max, 1.0f));
+    const glm::vec3 low = glm::min(a, b);
+    EXPECT_NEAR(low.x, target.x, 1e-3);
+    EXPECT_NEAR(low.y, target.y, 1e-3);
+    EXPECT_NEAR(low.z, target.z, 1e-3);
+    controller->setGizmoAnchor(0);
+}
+
 TEST_F(WorkAreaEdits, TheChoiceAndTheGizmoAnchorAreTheViews)
 {
     Application *app = view->app();
