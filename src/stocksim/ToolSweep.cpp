@@ -506,21 +506,43 @@ struct Patch
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMap &map,
-                                     const HeightStamp &stamp, Patch &patch, Vec3 p)
+// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid of
+// the neighbour rule its place within that cell picks, and its height.
+struct Placement
+{
+    std::int64_t x0 = 0;
+    std::int64_t y0 = 0;
+    std::size_t v = 0;
+    float z = 0;
+};
+
+// False for a sample that can lower nothing: off any finite place, or at a height that is
+// not a number or is infinitely high.
+bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Placement &out)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
     const float gy0 = (0.5f * map.cellSize + map.minY + p[1] - data.minY) / s;
-    if (!std::isfinite(gx0) || !std::isfinite(gy0))
-        return;
-    const std::int64_t x0 = std::int64_t(std::floor(gx0));
-    const std::int64_t y0 = std::int64_t(std::floor(gy0));
-    const float fx = gx0 - float(x0);
-    const float fy = gy0 - float(y0);
+    if (!std::isfinite(gx0) || !std::isfinite(gy0) || std::isnan(p[2]) ||
+        p[2] == std::numeric_limits<float>::infinity())
+        return false;
+    out.x0 = std::int64_t(std::floor(gx0));
+    out.y0 = std::int64_t(std::floor(gy0));
+    const float fx = gx0 - float(out.x0);
+    const float fy = gy0 - float(out.y0);
     const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
     const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
-    const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    out.z = p[2];
+    return true;
+}
+
+STOCKSIM_LANE_CLONES void stampPatch(const HeightStamp &stamp, Patch &patch,
+                                     const Placement &at)
+{
+    const std::int64_t x0 = at.x0;
+    const std::int64_t y0 = at.y0;
+    const std::size_t v = at.v;
     const float *grid = stamp.sides[v].data();
     // Stamp cell (j, k) lands on volume column (x0 - 1 + k, y0 - 1 + j).
     const std::int64_t gxFirst = x0 - 1;
@@ -528,7 +550,7 @@ STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMa
     const std::int64_t k1 = std::min<std::int64_t>(stamp.width, patch.c1 - gxFirst);
     if (k0 >= k1)
         return;
-    const float z = p[2];
+    const float z = at.z;
     const std::int64_t width = patch.stride;
     const std::int64_t j0 = std::max<std::int64_t>(0, patch.p0 - (y0 - 1));
     const std::int64_t j1 = std::min<std::int64_t>(stamp.height, patch.p1 - (y0 - 1));
@@ -564,6 +586,57 @@ STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMa
         }
     }
 }
+
+// The samples of a sweep that fall in one volume cell, gathered before they are stamped: a
+// sweep along a row puts two or three samples in each cell, and stamping only the lowest
+// per grid, and no grid another lies under, leaves the patch exactly as stamping them all.
+// (A grid lies under another where it takes the rule's neighbours of every side the other
+// takes; then at no more height it is nowhere higher, float sums being monotonic.)
+class PlacementGroup
+{
+public:
+    void add(const HeightStamp &stamp, Patch &patch, const Placement &at)
+    {
+        if (held_ != 0 && (at.x0 != x0_ || at.y0 != y0_))
+            flush(stamp, patch);
+        x0_ = at.x0;
+        y0_ = at.y0;
+        const unsigned bit = 1u << at.v;
+        if (!(held_ & bit) || at.z < z_[at.v])
+            z_[at.v] = at.z;
+        held_ |= bit;
+    }
+
+    void flush(const HeightStamp &stamp, Patch &patch)
+    {
+        for (std::size_t v = 0; v < 9; ++v) {
+            if (!(held_ & (1u << v)) || covered(v))
+                continue;
+            stampPatch(stamp, patch, Placement{x0_, y0_, v, z_[v]});
+        }
+        held_ = 0;
+    }
+
+private:
+    // Whether another held grid at no more height lies under grid v.
+    bool covered(std::size_t v) const
+    {
+        const int sx = int(v % 3) - 1, sy = int(v / 3) - 1;
+        for (std::size_t w = 0; w < 9; ++w) {
+            if (w == v || !(held_ & (1u << w)) || !(z_[w] <= z_[v]))
+                continue;
+            const int wx = int(w % 3) - 1, wy = int(w / 3) - 1;
+            if ((sx == 0 || sx == wx) && (sy == 0 || sy == wy))
+                return true;
+        }
+        return false;
+    }
+
+    std::int64_t x0_ = 0;
+    std::int64_t y0_ = 0;
+    unsigned held_ = 0;
+    std::array<float, 9> z_{};
+};
 
 // Cuts every column of the patch whose top lies above the patch's bottom there.
 std::uint64_t applyPatch(CompressData &data, const Patch &patch)
@@ -622,6 +695,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     Patch patch;
     patch.cells = &tlsPatch;
     std::uint64_t merged = 0;
+    PlacementGroup group;
+    Placement at;
 
     if (count > 1) {
         // Short moves one after another share one patch over their footprints.
@@ -647,9 +722,11 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
                               move.skipStart, samples, first, last))
                 continue;
             for (std::int64_t i = first; i <= last; ++i)
-                stampPatch(data, *move.cuttingMap, stamp, patch,
-                           samplePoint(move.start, move.end, i, samples));
+                if (placementOf(data, *move.cuttingMap,
+                                samplePoint(move.start, move.end, i, samples), at))
+                    group.add(stamp, patch, at);
         }
+        group.flush(stamp, patch);
         return applyPatch(data, patch);
     }
 
@@ -681,7 +758,9 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             continue;
         patch.reset(stamp.paddedWidth);
         for (std::int64_t i = from; i <= to; ++i)
-            stampPatch(data, map, stamp, patch, samplePoint(move.start, move.end, i, samples));
+            if (placementOf(data, map, samplePoint(move.start, move.end, i, samples), at))
+                group.add(stamp, patch, at);
+        group.flush(stamp, patch);
         merged += applyPatch(data, patch);
     }
     return merged;
