@@ -355,13 +355,13 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
 // taking more neighbours lower, sometimes the other, and the height-field cut, stamping only
 // the samples no other of their cell lies under, must leave every column the sampled stamp
 // leaves.
-CompressData steppedRaster()
+CompressData steppedRaster(float diameter)
 {
     constexpr float cell = 0.125f;
     CompressData data(CompressVolume(16.0f, 8.0f, 8.0f, cell, false));
     CncTool tool;
     tool.type = "ball nose";
-    tool.diameter = 2;
+    tool.diameter = diameter;
     tool.fluteLength = 20;
     tool.buildToolProfile();
     data.cuttingToolMaps[1][0] =
@@ -387,19 +387,24 @@ CompressData steppedRaster()
 
 TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeaves)
 {
-    CompressData sampled = steppedRaster();
-    for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
-        applyMove(sampled, i);
-    CompressData fast = steppedRaster();
-    const PreparedMove first = *prepareMove(fast, 2);
-    ASSERT_TRUE(heightFieldApplies(fast, first, heightStampOf(*first.cuttingMap, fast.cellSize)));
-    ASSERT_TRUE(advanceMoves(100000, fast, nullptr, 1, nullptr));
-    std::size_t differ = 0;
-    EXPECT_TRUE(samePieces(sampled, fast, 0.0f, differ)) << differ << " columns differ";
-    std::size_t cut = 0;
-    for (const DexelColumn &c : fast.columns)
-        cut += top(c) < 8.0f ? 1 : 0;
-    EXPECT_GT(cut, fast.columns.size() / 4);
+    // Stamps whose rows take a few lanes and many.
+    for (const float diameter : {2.0f, 5.0f}) {
+        CompressData sampled = steppedRaster(diameter);
+        for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
+            applyMove(sampled, i);
+        CompressData fast = steppedRaster(diameter);
+        const PreparedMove first = *prepareMove(fast, 2);
+        ASSERT_TRUE(
+            heightFieldApplies(fast, first, heightStampOf(*first.cuttingMap, fast.cellSize)));
+        ASSERT_TRUE(advanceMoves(100000, fast, nullptr, 1, nullptr));
+        std::size_t differ = 0;
+        EXPECT_TRUE(samePieces(sampled, fast, 0.0f, differ))
+            << differ << " columns differ, " << diameter << " mm";
+        std::size_t cut = 0;
+        for (const DexelColumn &c : fast.columns)
+            cut += top(c) < 8.0f ? 1 : 0;
+        EXPECT_GT(cut, fast.columns.size() / 4);
+    }
 }
 
 // Flutes shorter than the cut is deep leave material above them: such moves keep the
