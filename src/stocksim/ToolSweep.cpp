@@ -630,7 +630,6 @@ STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
         heights[std::size_t(i)] = at.z;
     }
     const std::int64_t vectors = wide / 8;
-    // Every lane of a row at once, so the lanes' minima run side by side.
     // Up to four vectors of a row at once, so their minima run side by side.
     const float inf = std::numeric_limits<float>::infinity();
     auto chunk = [&](float *row, std::int64_t from, auto lanes) {
