@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 namespace stocksim {
 
@@ -441,11 +442,13 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
             }
         }
     stamp.paddedWidth = (stamp.width + 7) / 8 * 8;
+    stamp.wideWidth = stamp.paddedWidth + 2 * HeightStamp::kWideLead;
     for (std::size_t v = 0; v < stamp.sides.size(); ++v) {
-        stamp.paddedSides[v].assign(std::size_t(stamp.paddedWidth * stamp.height), inf);
+        stamp.wideSides[v].assign(std::size_t(stamp.wideWidth * stamp.height), inf);
         for (std::int64_t j = 0; j < stamp.height; ++j)
             std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
-                        stamp.paddedSides[v].begin() + j * stamp.paddedWidth);
+                        stamp.wideSides[v].begin() + j * stamp.wideWidth +
+                            HeightStamp::kWideLead);
     }
     stamp.usable = true;
     return stamp;
@@ -482,12 +485,13 @@ struct Patch
 {
     std::int64_t c0 = 0, c1 = 0, p0 = 0, p1 = 0;
     std::vector<float> *cells = nullptr;
-    // Cells per stored row: the width and room for a whole padded stamp row past it.
+    // Cells per stored row: the width and room for a whole padded stamp row, shifted by up
+    // to HeightStamp::kWideLead cells, past it.
     std::int64_t stride = 0;
     std::int64_t width() const { return c1 - c0; }
     void reset(std::int64_t padded)
     {
-        stride = width() + padded;
+        stride = width() + padded + HeightStamp::kWideLead;
         cells->assign(std::size_t(stride * (p1 - p0)), std::numeric_limits<float>::infinity());
     }
 };
@@ -506,21 +510,43 @@ struct Patch
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMap &map,
-                                     const HeightStamp &stamp, Patch &patch, Vec3 p)
+// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid of
+// the neighbour rule its place within that cell picks, and its height.
+struct Placement
+{
+    std::int64_t x0 = 0;
+    std::int64_t y0 = 0;
+    std::size_t v = 0;
+    float z = 0;
+};
+
+// False for a sample that can lower nothing: off any finite place, or at a height that is
+// not a number or is infinitely high.
+bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Placement &out)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
     const float gy0 = (0.5f * map.cellSize + map.minY + p[1] - data.minY) / s;
-    if (!std::isfinite(gx0) || !std::isfinite(gy0))
-        return;
-    const std::int64_t x0 = std::int64_t(std::floor(gx0));
-    const std::int64_t y0 = std::int64_t(std::floor(gy0));
-    const float fx = gx0 - float(x0);
-    const float fy = gy0 - float(y0);
+    if (!std::isfinite(gx0) || !std::isfinite(gy0) || std::isnan(p[2]) ||
+        p[2] == std::numeric_limits<float>::infinity())
+        return false;
+    out.x0 = std::int64_t(std::floor(gx0));
+    out.y0 = std::int64_t(std::floor(gy0));
+    const float fx = gx0 - float(out.x0);
+    const float fy = gy0 - float(out.y0);
     const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
     const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
-    const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    out.z = p[2];
+    return true;
+}
+
+STOCKSIM_LANE_CLONES void stampPatch(const HeightStamp &stamp, Patch &patch,
+                                     const Placement &at)
+{
+    const std::int64_t x0 = at.x0;
+    const std::int64_t y0 = at.y0;
+    const std::size_t v = at.v;
     const float *grid = stamp.sides[v].data();
     // Stamp cell (j, k) lands on volume column (x0 - 1 + k, y0 - 1 + j).
     const std::int64_t gxFirst = x0 - 1;
@@ -528,16 +554,16 @@ STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMa
     const std::int64_t k1 = std::min<std::int64_t>(stamp.width, patch.c1 - gxFirst);
     if (k0 >= k1)
         return;
-    const float z = p[2];
+    const float z = at.z;
     const std::int64_t width = patch.stride;
     const std::int64_t j0 = std::max<std::int64_t>(0, patch.p0 - (y0 - 1));
     const std::int64_t j1 = std::min<std::int64_t>(stamp.height, patch.p1 - (y0 - 1));
     if (gxFirst >= patch.c0 && gxFirst - patch.c0 + stamp.paddedWidth <= patch.stride) {
         // Whole padded rows: the cells past the patch's width are never applied.
         const std::int64_t w = stamp.paddedWidth;
-        const float *padded = stamp.paddedSides[v].data();
+        const float *padded = stamp.wideSides[v].data() + HeightStamp::kWideLead;
         for (std::int64_t j = j0; j < j1; ++j) {
-            const float *bottom = padded + j * w;
+            const float *bottom = padded + j * stamp.wideWidth;
             float *row =
                 patch.cells->data() + (y0 - 1 + j - patch.p0) * width + (gxFirst - patch.c0);
 #pragma omp simd
@@ -564,6 +590,157 @@ STOCKSIM_LANE_CLONES void stampPatch(const CompressData &data, const ToolDexelMa
         }
     }
 }
+
+// Placements at one row of cells, the first cells of their stamps less than
+// HeightStamp::kWideLead apart, stamped together.
+struct StampBatch
+{
+    static constexpr int kMost = 32;
+    std::int64_t x0 = 0;
+    std::int64_t x1 = 0;
+    std::int64_t y0 = 0;
+    int count = 0;
+    std::array<Placement, kMost> placements;
+};
+
+using Lanes = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+// Each patch row is read and written once per batch instead of once per placement; the
+// placements' sums are gathered in lanes first. As with one placement at a time, a cell ends
+// at the least of its value and the sums, and sums that are not numbers change nothing.
+STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
+                                     const StampBatch &batch)
+{
+    const std::int64_t gxFirst = batch.x0 - 1;
+    const std::int64_t wide = stamp.paddedWidth + HeightStamp::kWideLead;
+    if (batch.count == 1 || gxFirst < patch.c0 || gxFirst - patch.c0 + wide > patch.stride) {
+        for (int i = 0; i < batch.count; ++i)
+            stampPatch(stamp, patch, batch.placements[std::size_t(i)]);
+        return;
+    }
+    const std::int64_t y0 = batch.y0;
+    const std::int64_t j0 = std::max<std::int64_t>(0, patch.p0 - (y0 - 1));
+    const std::int64_t j1 = std::min<std::int64_t>(stamp.height, patch.p1 - (y0 - 1));
+    std::array<const float *, StampBatch::kMost> grids;
+    std::array<float, StampBatch::kMost> heights;
+    for (int i = 0; i < batch.count; ++i) {
+        const Placement &at = batch.placements[std::size_t(i)];
+        grids[std::size_t(i)] =
+            stamp.wideSides[at.v].data() + HeightStamp::kWideLead - (at.x0 - batch.x0);
+        heights[std::size_t(i)] = at.z;
+    }
+    const std::int64_t vectors = wide / 8;
+    // Up to four vectors of a row at once, so their minima run side by side.
+    const float inf = std::numeric_limits<float>::infinity();
+    auto chunk = [&](float *row, std::int64_t from, auto lanes) {
+        constexpr int n = decltype(lanes)::value;
+        Lanes least[n];
+#pragma GCC unroll 4
+        for (int q = 0; q < n; ++q)
+            least[q] = Lanes{inf, inf, inf, inf, inf, inf, inf, inf};
+        for (int i = 0; i < batch.count; ++i) {
+            const float z = heights[std::size_t(i)];
+            const float *grid = grids[std::size_t(i)] + from;
+#pragma GCC unroll 4
+            for (int q = 0; q < n; ++q) {
+                const Lanes cut = z + *reinterpret_cast<const Lanes *>(grid + q * 8);
+                least[q] = cut < least[q] ? cut : least[q];
+            }
+        }
+#pragma GCC unroll 4
+        for (int q = 0; q < n; ++q) {
+            Lanes *cells = reinterpret_cast<Lanes *>(row + q * 8);
+            const Lanes was = *cells;
+            *cells = least[q] < was ? least[q] : was;
+        }
+    };
+    for (std::int64_t j = j0; j < j1; ++j) {
+        float *row =
+            patch.cells->data() + (y0 - 1 + j - patch.p0) * patch.stride + (gxFirst - patch.c0);
+        const std::int64_t from = j * stamp.wideWidth;
+        std::int64_t q = 0;
+        for (; q + 4 <= vectors; q += 4)
+            chunk(row + q * 8, from + q * 8, std::integral_constant<int, 4>());
+        switch (vectors - q) {
+        case 3: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 3>()); break;
+        case 2: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 2>()); break;
+        case 1: chunk(row + q * 8, from + q * 8, std::integral_constant<int, 1>()); break;
+        default: break;
+        }
+    }
+}
+
+// The samples of a sweep that fall in one volume cell, gathered before they are stamped: a
+// sweep along a row puts two or three samples in each cell, and stamping only the lowest
+// per grid, and no grid another lies under, leaves the patch exactly as stamping them all.
+// (A grid lies under another where it takes the rule's neighbours of every side the other
+// takes; then at no more height it is nowhere higher, float sums being monotonic.)
+class PlacementGroup
+{
+public:
+    void add(const HeightStamp &stamp, Patch &patch, const Placement &at)
+    {
+        if (held_ != 0 && (at.x0 != x0_ || at.y0 != y0_))
+            finishCell(stamp, patch);
+        x0_ = at.x0;
+        y0_ = at.y0;
+        const unsigned bit = 1u << at.v;
+        if (!(held_ & bit) || at.z < z_[at.v])
+            z_[at.v] = at.z;
+        held_ |= bit;
+    }
+
+    void flush(const HeightStamp &stamp, Patch &patch)
+    {
+        finishCell(stamp, patch);
+        if (batch_.count > 0)
+            stampBatch(stamp, patch, batch_);
+        batch_.count = 0;
+    }
+
+private:
+    void finishCell(const HeightStamp &stamp, Patch &patch)
+    {
+        for (std::size_t v = 0; v < 9; ++v) {
+            if (!(held_ & (1u << v)) || covered(v))
+                continue;
+            if (batch_.count > 0 &&
+                (y0_ != batch_.y0 || batch_.count == StampBatch::kMost ||
+                 std::max(batch_.x1, x0_) - std::min(batch_.x0, x0_) >= HeightStamp::kWideLead)) {
+                stampBatch(stamp, patch, batch_);
+                batch_.count = 0;
+            }
+            if (batch_.count == 0) {
+                batch_.x0 = batch_.x1 = x0_;
+                batch_.y0 = y0_;
+            }
+            batch_.x0 = std::min(batch_.x0, x0_);
+            batch_.x1 = std::max(batch_.x1, x0_);
+            batch_.placements[std::size_t(batch_.count++)] = Placement{x0_, y0_, v, z_[v]};
+        }
+        held_ = 0;
+    }
+
+    // Whether another held grid at no more height lies under grid v.
+    bool covered(std::size_t v) const
+    {
+        const int sx = int(v % 3) - 1, sy = int(v / 3) - 1;
+        for (std::size_t w = 0; w < 9; ++w) {
+            if (w == v || !(held_ & (1u << w)) || !(z_[w] <= z_[v]))
+                continue;
+            const int wx = int(w % 3) - 1, wy = int(w / 3) - 1;
+            if ((sx == 0 || sx == wx) && (sy == 0 || sy == wy))
+                return true;
+        }
+        return false;
+    }
+
+    std::int64_t x0_ = 0;
+    std::int64_t y0_ = 0;
+    unsigned held_ = 0;
+    std::array<float, 9> z_{};
+    StampBatch batch_;
+};
 
 // Cuts every column of the patch whose top lies above the patch's bottom there.
 std::uint64_t applyPatch(CompressData &data, const Patch &patch)
@@ -622,6 +799,8 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     Patch patch;
     patch.cells = &tlsPatch;
     std::uint64_t merged = 0;
+    PlacementGroup group;
+    Placement at;
 
     if (count > 1) {
         // Short moves one after another share one patch over their footprints.
@@ -647,9 +826,11 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
                               move.skipStart, samples, first, last))
                 continue;
             for (std::int64_t i = first; i <= last; ++i)
-                stampPatch(data, *move.cuttingMap, stamp, patch,
-                           samplePoint(move.start, move.end, i, samples));
+                if (placementOf(data, *move.cuttingMap,
+                                samplePoint(move.start, move.end, i, samples), at))
+                    group.add(stamp, patch, at);
         }
+        group.flush(stamp, patch);
         return applyPatch(data, patch);
     }
 
@@ -681,7 +862,9 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             continue;
         patch.reset(stamp.paddedWidth);
         for (std::int64_t i = from; i <= to; ++i)
-            stampPatch(data, map, stamp, patch, samplePoint(move.start, move.end, i, samples));
+            if (placementOf(data, map, samplePoint(move.start, move.end, i, samples), at))
+                group.add(stamp, patch, at);
+        group.flush(stamp, patch);
         merged += applyPatch(data, patch);
     }
     return merged;

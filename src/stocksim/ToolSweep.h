@@ -94,9 +94,13 @@ struct HeightStamp
     std::int64_t height = 0;
     std::array<std::vector<float>, 9> sides;
     std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, 9> spans;
-    // The same grids with rows padded by infinity to a multiple of eight cells.
+    // The same grids with rows padded by infinity: kWideLead cells before each row and,
+    // after it, up to a multiple of eight cells (paddedWidth) and kWideLead more, so a row
+    // may be read in whole lanes, shifted by up to kWideLead cells.
     std::int64_t paddedWidth = 0;
-    std::array<std::vector<float>, 9> paddedSides;
+    static constexpr std::int64_t kWideLead = 8;
+    std::int64_t wideWidth = 0;
+    std::array<std::vector<float>, 9> wideSides;
 };
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize);
 // Whether the move's cut may go through the height field: a straight top-side cut with no

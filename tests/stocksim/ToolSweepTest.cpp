@@ -349,6 +349,64 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
     }
 }
 
+// A ball nose stepping along rows of both axes on a grid of an eighth of a millimetre, every place and
+// height a sum of halves, so both cuts compute them without rounding: it plunges and climbs
+// at each step, so the samples sharing a cell lie at different heights, sometimes the one
+// taking more neighbours lower, sometimes the other, and the height-field cut, stamping only
+// the samples no other of their cell lies under, must leave every column the sampled stamp
+// leaves.
+CompressData steppedRaster(float diameter)
+{
+    constexpr float cell = 0.125f;
+    CompressData data(CompressVolume(16.0f, 8.0f, 8.0f, cell, false));
+    CncTool tool;
+    tool.type = "ball nose";
+    tool.diameter = diameter;
+    tool.fluteLength = 20;
+    tool.buildToolProfile();
+    data.cuttingToolMaps[1][0] =
+        buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
+    data.moves.push_back(move("G0", 1, 1, 12));
+    // Rows along X, then beside them rows along Y, on cell centres, on cell edges and between.
+    for (int row = 0; row < 24; ++row) {
+        const float across = 1.0f + 0.5f * float(row % 12) + float(row % 3) * 0.0625f;
+        for (int k = 0; k < 40; ++k) {
+            const float along =
+                1.0f + cell * float(row % 2 ? 39 - k : k) + float(row % 4) * 0.03125f;
+            const float x = row < 12 ? along : 8.0f + across;
+            const float y = row < 12 ? across : along;
+            const float z = 7.0f - 0.25f * float((k * 7 + row) % 5);
+            data.moves.push_back(move("G1", x, y, z));
+            data.moves.push_back(move("G1", x, y, z - 0.5f));
+            data.moves.push_back(move("G1", x, y, z - 0.25f * float(k % 3)));
+        }
+    }
+    data.totalMoves = std::int32_t(data.moves.size());
+    return data;
+}
+
+TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeaves)
+{
+    // Stamps whose rows take a few lanes and many.
+    for (const float diameter : {2.0f, 5.0f}) {
+        CompressData sampled = steppedRaster(diameter);
+        for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
+            applyMove(sampled, i);
+        CompressData fast = steppedRaster(diameter);
+        const PreparedMove first = *prepareMove(fast, 2);
+        ASSERT_TRUE(
+            heightFieldApplies(fast, first, heightStampOf(*first.cuttingMap, fast.cellSize)));
+        ASSERT_TRUE(advanceMoves(100000, fast, nullptr, 1, nullptr));
+        std::size_t differ = 0;
+        EXPECT_TRUE(samePieces(sampled, fast, 0.0f, differ))
+            << differ << " columns differ, " << diameter << " mm";
+        std::size_t cut = 0;
+        for (const DexelColumn &c : fast.columns)
+            cut += top(c) < 8.0f ? 1 : 0;
+        EXPECT_GT(cut, fast.columns.size() / 4);
+    }
+}
+
 // Flutes shorter than the cut is deep leave material above them: such moves keep the
 // sampled stamp.
 TEST(ToolSweep, ShortFlutesBelowTheStockTopKeepTheSampledStamp)
