@@ -86,16 +86,24 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
         steps->clearSteps();
     if (!guided || !project.bCurSchemeWidget)
         return nullptr;
+    // Showing pages rewrites the stored place: it is read before any page shows.
+    const QString storedId = project.strCNC3DSchemePageId;
+    const int storedIndex = project.nSchemePageIndex;
     auto *session = new SchemeSession(area);
     session->m_kind = kind;
     SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
     for (SchemeStepWidget *step : session->stepPages())
         step->loadFromProject();
-    // Back on the page it was saved on: a step, or else the set-up page.
-    const int stored = project.nSchemePageIndex;
+    // Back on the page it was saved on. A 3D milling project finds it by id, as its hole
+    // steps may have come or gone since; an index past the steps means the last one.
     SchemeStepsPage *steps = SchemeStepsPage::existing(area);
-    if (steps && stored >= 1 && stored <= steps->stepCount()) {
-        steps->showStepAt(stored - 1);
+    const int last = steps ? steps->stepCount() : 0;
+    int index = storedIndex;
+    if (kind == Scheme3DCNC)
+        index = steps ? steps->indexOfPageId(storedId) : 0;
+    index = index < 1 ? 0 : std::min(index, last);
+    if (steps && index >= 1) {
+        steps->showStepAt(index - 1);
         return session;
     }
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))

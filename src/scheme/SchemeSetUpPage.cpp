@@ -82,7 +82,7 @@ SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
 
 void SchemeSetUpPage::showForProject()
 {
-    ProjectManager::instance()->projectData().nSchemePageIndex = 0;
+    SchemeStepsPage::rememberShownPage(SchemeStepsPage::existing(m_area), 0);
     pageStockWgt->loadProjectInfo();
     pageStockWgt->applyPageLayout();
     pageStockWgt->setSectionsExpanded(true);

@@ -3,6 +3,7 @@
 #include "SchemeSession.h"
 #include "SchemeStepWidget.h"
 
+#include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -14,6 +15,33 @@
 
 namespace {
 constexpr char kPageName[] = "pageSchemeSteps";
+
+// Ids of the 3D milling pages as project files store them.
+constexpr char kSetUpPageId[] = "setup";
+constexpr char kThreadPageId[] = "thread3d";
+constexpr char kDrillPageId[] = "drill3d";
+constexpr char kRoughPocketPageId[] = "pocket3d_rough";
+constexpr char kFinePocketPageId[] = "pocket3d_fine";
+constexpr char kContourPageId[] = "contour3d";
+
+QString stepPageId(const SchemeStepWidget *step)
+{
+    if (!step)
+        return {};
+    switch (step->stepType()) {
+    case PathType::kThread3D:
+        return QLatin1String(kThreadPageId);
+    case PathType::kDrill3D:
+        return QLatin1String(kDrillPageId);
+    case PathType::kPocket3D:
+        return QLatin1String(step->isFinishing() ? kFinePocketPageId : kRoughPocketPageId);
+    case PathType::kContour3D:
+        return QLatin1String(kContourPageId);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 SchemeStepsPage::SchemeStepsPage(CutterPathDesignArea *area) : m_area(area)
@@ -123,10 +151,43 @@ void SchemeStepsPage::showStep(int index)
         m_area->clearSchemeContourPreviews();
     m_stack->setCurrentIndex(index);
     // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
-    ProjectManager::instance()->projectData().nSchemePageIndex = index + 1;
+    rememberShownPage(this, index + 1);
     btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();
+}
+
+QString SchemeStepsPage::pageIdAt(int pageIndex) const
+{
+    if (pageIndex == 0)
+        return QLatin1String(kSetUpPageId);
+    if (pageIndex < 1 || pageIndex > m_stack->count())
+        return {};
+    return stepPageId(step(pageIndex - 1));
+}
+
+int SchemeStepsPage::indexOfPageId(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    if (id == QLatin1String(kSetUpPageId))
+        return 0;
+    for (int i = 1; i <= m_stack->count(); ++i)
+        if (pageIdAt(i) == id)
+            return i;
+    return -1;
+}
+
+void SchemeStepsPage::rememberShownPage(const SchemeStepsPage *steps, int pageIndex)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = pageIndex;
+    if (project.emSchemeType != Scheme3DCNC)
+        project.strCNC3DSchemePageId.clear();
+    else if (pageIndex == 0)
+        project.strCNC3DSchemePageId = QLatin1String(kSetUpPageId);
+    else
+        project.strCNC3DSchemePageId = steps ? steps->pageIdAt(pageIndex) : QString();
 }
 
 void SchemeStepsPage::saveAllSteps()

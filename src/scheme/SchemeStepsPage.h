@@ -35,6 +35,16 @@ public:
     void saveAllSteps();
     // Shows the step at `index` (from 0) on the side panel.
     void showStepAt(int index);
+    // The stored id of a 3D milling page (0 the set-up page, then the steps), so that a
+    // reopened project finds its page even when the hole steps came or went; empty for
+    // pages without one and indexes out of range.
+    QString pageIdAt(int pageIndex) const;
+    // The page of a stored id: 0 for the set-up page, else the first step that has it, -1
+    // when none has it or the id is empty.
+    int indexOfPageId(const QString &id) const;
+    // Writes the shown page (0 the set-up page) into the project: its index and, for a 3D
+    // milling project, its id. `steps` may be null when only the set-up page exists.
+    static void rememberShownPage(const SchemeStepsPage *steps, int pageIndex);
 
 signals:
     // Every step is written into the project and the operations list shows.

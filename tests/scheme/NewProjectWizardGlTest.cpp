@@ -2098,5 +2098,93 @@ INSTANTIATE_TEST_SUITE_P(Languages, SmallHoleScreens, ::testing::Values(0, 1),
                                                      : std::string("SimplifiedChinese");
                          });
 
+
+// A 3D milling project returns to its page by the stored id, not the index: the hole steps
+// of a part may come or go between saving and opening, moving the pages it was saved on.
+TEST_F(NewProjectWizard, Cnc3DProjectOpensOnThePageItsIdNames)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    EXPECT_EQ(project().strCNC3DSchemePageId, "thread3d");
+    const QString ids[] = {"setup", "thread3d", "drill3d", "pocket3d_rough", "pocket3d_fine",
+                           "contour3d"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(steps->pageIdAt(i), ids[i]) << i;
+        EXPECT_EQ(steps->indexOfPageId(ids[i]), i) << ids[i].toStdString();
+    }
+    EXPECT_TRUE(steps->pageIdAt(6).isEmpty());
+    EXPECT_TRUE(steps->pageIdAt(-1).isEmpty());
+    EXPECT_EQ(steps->indexOfPageId(QString()), -1);
+
+    const struct
+    {
+        const char *storedId;
+        int storedIndex;
+        int page; // 0 the set-up page
+    } cases[] = {
+        {"pocket3d_fine", 1, 4},   // the id wins over an index that moved
+        {"contour3d", 99, 5},      //
+        {"setup", 3, 0},           //
+        {"no-such-page", 3, 0},    // an id naming no page: the set-up page
+        {"", 2, 0},                //
+    };
+    for (const auto &c : cases) {
+        project().strCNC3DSchemePageId = QString::fromUtf8(c.storedId);
+        project().nSchemePageIndex = c.storedIndex;
+        project().bCurSchemeWidget = true;
+        session = SchemeSession::restoreProject(area);
+        ASSERT_TRUE(session) << c.storedId;
+        steps = SchemeStepsPage::of(area);
+        EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedId;
+        EXPECT_EQ(project().strCNC3DSchemePageId, steps->pageIdAt(c.page)) << c.storedId;
+        if (c.page == 0) {
+            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedId;
+            continue;
+        }
+        ASSERT_TRUE(steps->isVisible()) << c.storedId;
+        EXPECT_EQ(steps->pageIdAt(steps->indexOfPageId(QString::fromUtf8(c.storedId))),
+                  QString::fromUtf8(c.storedId));
+        ASSERT_TRUE(steps->currentStep());
+        EXPECT_EQ(steps->currentStep(), steps->step(c.page - 1)) << c.storedId;
+    }
+}
+
+// A guided project of another kind keeps its page by index; one past its steps opens on the
+// last step, a negative one on the set-up page.
+TEST_F(NewProjectWizard, OpenedProjectPageIndexIsHeldToItsSteps)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    const struct
+    {
+        int storedIndex;
+        int page;
+    } cases[] = {{2, 2}, {4, 4}, {99, 4}, {0, 0}, {-3, 0}};
+    for (const auto &c : cases) {
+        project().nSchemePageIndex = c.storedIndex;
+        project().strCNC3DSchemePageId = QStringLiteral("pocket3d_fine");
+        project().bCurSchemeWidget = true;
+        session = SchemeSession::restoreProject(area);
+        ASSERT_TRUE(session) << c.storedIndex;
+        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        ASSERT_EQ(steps->stepCount(), 4);
+        EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedIndex;
+        EXPECT_TRUE(project().strCNC3DSchemePageId.isEmpty()) << "only 3D milling keeps an id";
+        if (c.page == 0) {
+            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedIndex;
+            continue;
+        }
+        EXPECT_EQ(steps->currentStep(), steps->step(c.page - 1)) << c.storedIndex;
+        EXPECT_EQ(steps->findChild<QPushButton *>("btnSchemeStepNext")->text(),
+                  c.page == 4 ? "Generate Path" : "Next");
+    }
+}
+
 } // namespace
 } // namespace fenrik::test
