@@ -1,6 +1,7 @@
 #include "SchemeSession.h"
 
 #include "CNC3DSchemeServices.h"
+#include "CNC3DStrategy.h"
 
 #include "Relief4DSchemeWgt.h"
 #include "SchemeSetUpPage.h"
@@ -10,6 +11,7 @@
 #include <geometry/Box3.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
@@ -198,9 +200,45 @@ void SchemeSession::recordModelInfo()
 
 void SchemeSession::addStepsAfterSetUp()
 {
-    if (m_kind != Scheme3DCNC || !m_steps.empty())
+    if (m_kind != Scheme3DCNC)
         return;
-    SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+    if (m_steps.empty()) {
+        SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+        return;
+    }
+    // Models placed or hidden since the last pass may have brought or taken the holes: the
+    // hole steps follow them, and the steps that stay keep their pages and items.
+    const QList<SchemeStepConfig> wanted =
+        cnc3dStepConfigs(refreshHoleSchemeLists(ProjectManager::instance()->projectData()));
+    const auto same = [](const SchemeStepConfig &a, const SchemeStepConfig &b) {
+        return a.pathType == b.pathType &&
+               (a.pathType != PathType::kPocket3D || a.variant == b.variant);
+    };
+    bool unchanged = static_cast<std::size_t>(wanted.size()) == m_steps.size();
+    for (std::size_t i = 0; unchanged && i < m_steps.size(); ++i)
+        unchanged = same(wanted[static_cast<int>(i)], m_steps[i]);
+    if (unchanged)
+        return;
+    std::vector<SchemeStepConfig> oldSteps;
+    std::vector<QPointer<SchemeStepWidget>> oldPages;
+    oldSteps.swap(m_steps);
+    oldPages.swap(m_stepPages);
+    std::vector<bool> kept(oldSteps.size(), false);
+    for (const SchemeStepConfig &config : wanted) {
+        std::size_t j = 0;
+        while (j < oldSteps.size() && (kept[j] || !same(oldSteps[j], config)))
+            ++j;
+        if (j == oldSteps.size()) {
+            addSchemeStep(config);
+            continue;
+        }
+        kept[j] = true;
+        m_steps.push_back(oldSteps[j]);
+        m_stepPages.push_back(oldPages[j]);
+    }
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+        steps->arrangeSteps(stepPages());
+    emit stepsChanged();
 }
 
 bool SchemeSession::generateOperations()

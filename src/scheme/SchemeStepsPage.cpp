@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -105,6 +106,21 @@ void SchemeStepsPage::clearSteps()
         m_stack->removeWidget(w);
         delete w;
     }
+}
+
+void SchemeStepsPage::arrangeSteps(const QList<SchemeStepWidget *> &order)
+{
+    const QSignalBlocker quiet(m_stack);
+    QList<QWidget *> pages;
+    while (m_stack->count() > 0) {
+        pages << m_stack->widget(0);
+        m_stack->removeWidget(pages.last());
+    }
+    for (SchemeStepWidget *page : order)
+        m_stack->addWidget(page);
+    for (QWidget *page : pages)
+        if (!order.contains(qobject_cast<SchemeStepWidget *>(page)))
+            page->deleteLater();
 }
 
 int SchemeStepsPage::stepCount() const

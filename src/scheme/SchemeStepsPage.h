@@ -27,6 +27,9 @@ public:
     // the stack owns it.
     void addPage(QWidget *page);
     void clearSteps();
+    // The stack holds exactly `order`, in that order; pages left out are deleted later. No
+    // page change is told while it is rebuilt.
+    void arrangeSteps(const QList<SchemeStepWidget *> &order);
     int stepCount() const;
     SchemeStepWidget *step(int index) const;
     SchemeStepWidget *currentStep() const;

@@ -34,6 +34,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
@@ -2184,6 +2185,54 @@ TEST_F(NewProjectWizard, OpenedProjectPageIndexIsHeldToItsSteps)
         EXPECT_EQ(steps->findChild<QPushButton *>("btnSchemeStepNext")->text(),
                   c.page == 4 ? "Generate Path" : "Next");
     }
+}
+
+// The set-up page's Next follows the holes of the shown models each time: the hole steps come
+// and go, and the steps that stay are the same pages with their items.
+TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    setUpNext->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    SchemeStepWidget *rough = steps->step(2);
+    SchemeStepWidget *contour = steps->step(4);
+    rough->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rough->itemCount(), 1);
+    const QPointer<SchemeStepWidget> thread = steps->step(0);
+    ASSERT_FALSE(project().lst3DModels.empty());
+    const auto showModels = [this](bool shown) {
+        for (const auto &graphic : project().lst3DModels)
+            graphic->setShowState(shown);
+    };
+
+    showModels(false);
+    SchemeSetUpPage::of(area)->showForProject();
+    setUpNext->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{7, 7, 8}));
+    ASSERT_EQ(steps->stepCount(), 3);
+    EXPECT_EQ(steps->step(0), rough);
+    EXPECT_EQ(steps->step(2), contour);
+    EXPECT_EQ(rough->itemCount(), 1) << "a page that stays keeps its items";
+    EXPECT_EQ(steps->currentStep(), rough);
+    EXPECT_EQ(steps->pageIdAt(1), "pocket3d_rough");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(thread.isNull()) << "the dropped hole page is deleted";
+
+    showModels(true);
+    SchemeSetUpPage::of(area)->showForProject();
+    setUpNext->click();
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    ASSERT_EQ(steps->stepCount(), 5);
+    EXPECT_EQ(steps->step(2), rough);
+    EXPECT_EQ(steps->step(4), contour);
+    EXPECT_EQ(steps->step(0)->stepType(), 12);
+    EXPECT_EQ(session->stepPages().size(), 5);
 }
 
 } // namespace
