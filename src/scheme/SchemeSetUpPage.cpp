@@ -104,6 +104,9 @@ void SchemeSetUpPage::finishSetUp()
     if (session) {
         session->recordModelInfo();
         session->addStepsAfterSetUp();
+        // The rotary supports follow the stock just set.
+        if (session->kind() == Scheme4DRelief)
+            m_area->updateFourAxisSupports();
     }
     // A two-sided board is aligned on its pages first.
     if (m_area->showPcbAlignmentPages([this] { showForProject(); }))

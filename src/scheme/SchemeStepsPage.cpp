@@ -1,5 +1,6 @@
 #include "SchemeStepsPage.h"
 
+#include "Relief4DSchemeWgt.h"
 #include "SchemeSession.h"
 #include "SchemeStepWidget.h"
 
@@ -213,8 +214,30 @@ void SchemeStepsPage::saveAllSteps()
             s->saveToProject();
 }
 
+bool SchemeStepsPage::checkReliefPage()
+{
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(m_stack->currentWidget());
+    if (!relief)
+        return true;
+    if (!relief->hasRoughingTools()) {
+        SectionModals::warn(this, tr("Warning"),
+                            tr("At least one roughing tool is required before generating "
+                               "toolpaths.\nPlease calculate roughing tools on the scheme page "
+                               "first."));
+        return false;
+    }
+    if (!relief->hasChosenObjects()) {
+        SectionModals::warn(this, tr("Warning"),
+                            tr("Please select objects before generating toolpaths."));
+        return false;
+    }
+    return true;
+}
+
 void SchemeStepsPage::goNext()
 {
+    if (!checkReliefPage())
+        return;
     SchemeStepWidget *shown = currentStep();
     if (shown && !shown->checkItemsBeforeNext(this))
         return;
@@ -267,6 +290,16 @@ void SchemeStepsPage::goNext()
 
 void SchemeStepsPage::goPrevious()
 {
+    // The supports are sized from the stock the set-up page may change: they are made again,
+    // from the new stock, when the set-up page leads back here.
+    if (qobject_cast<Relief4DSchemeWgt *>(m_stack->currentWidget())) {
+        Relief4DSchemeInfo &scheme = ProjectManager::instance()->projectData().relief4DScheme;
+        scheme.dDiameter1 = 0.0;
+        scheme.dDiameter2 = 0.0;
+        scheme.dLength = 0.0;
+        if (m_area)
+            m_area->removeSupportBodies();
+    }
     const int index = m_stack->currentIndex();
     if (index > 0)
         showStep(index - 1);

@@ -58,6 +58,8 @@ signals:
 private:
     explicit SchemeStepsPage(CutterPathDesignArea *area);
     void goNext();
+    // The four-axis relief page needs a roughing tool and its objects before generating.
+    bool checkReliefPage();
     void goPrevious();
     void showStep(int index);
 

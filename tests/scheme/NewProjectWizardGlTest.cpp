@@ -11,6 +11,7 @@
 
 #include <scheme/ProjectBasicInfoLabelsWgt.h>
 #include <scheme/ProjectBasicInfoWidget.h>
+#include <scheme/Relief4DSchemeWgt.h>
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <scheme/SchemeStepWidget.h>
@@ -2233,6 +2234,67 @@ TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
     EXPECT_EQ(steps->step(4), contour);
     EXPECT_EQ(steps->step(0)->stepType(), 12);
     EXPECT_EQ(session->stepPages().size(), 5);
+}
+
+// The rotary relief page holds the run until it has a roughing tool and its objects; Back to
+// the set-up page drops the supports, which come again, sized anew, with the next Next.
+TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSupports)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("Flat 6", 1, 6, 6, 1, 20)};
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->pages().size(), 1);
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    ASSERT_TRUE(relief);
+    const std::vector<std::string> objects = allObjects(session);
+    ASSERT_FALSE(objects.empty());
+    relief->setChosenObjects(objects, static_cast<int>(objects.size()), true, true);
+    project().relief4DScheme.bAutoTab = true;
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    setUpNext->click();
+    const auto supports = [this] {
+        int n = 0;
+        for (const auto &graphic : project().lst3DModels)
+            n += graphic && graphic->getType() == 4 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(supports(), 0) << "the set-up page's Next makes the supports";
+    EXPECT_GT(project().relief4DScheme.dDiameter1, 0.0);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+
+    QStringList messages;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { messages << title + "|" + text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    relief->loadFromProject(false);
+    ASSERT_FALSE(relief->hasRoughingTools());
+    next->click();
+    EXPECT_EQ(messages, QStringList{"Warning|At least one roughing tool is required before "
+                                    "generating toolpaths.\nPlease calculate roughing tools on "
+                                    "the scheme page first."});
+    relief->calculateTools();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(relief->hasRoughingTools());
+    messages.clear();
+    relief->setChosenObjects({}, 0, true, true);
+    messages.clear();
+    next->click();
+    EXPECT_EQ(messages, QStringList{"Warning|Please select objects before generating toolpaths."});
+    EXPECT_TRUE(project().bCurSchemeWidget) << "nothing was generated";
+    relief->setChosenObjects(objects, static_cast<int>(objects.size()), true, true);
+
+    steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    EXPECT_EQ(supports(), 0);
+    EXPECT_EQ(project().relief4DScheme.dDiameter1, 0.0);
+    EXPECT_EQ(project().relief4DScheme.dDiameter2, 0.0);
+    EXPECT_EQ(project().relief4DScheme.dLength, 0.0);
+    setUpNext->click();
+    EXPECT_GT(supports(), 0);
+    EXPECT_GT(project().relief4DScheme.dDiameter1, 0.0);
 }
 
 } // namespace
