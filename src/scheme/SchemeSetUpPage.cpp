@@ -8,6 +8,7 @@
 #include <widgets/CustomFileDragWidget.h>
 
 #include <operations/KnifePathControl.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -100,6 +101,8 @@ void SchemeSetUpPage::finishSetUp()
                             tr("The workspace is empty. Please load a model before proceeding."));
         return;
     }
+    // What the user set up here is where the next project of this kind starts.
+    ProjectDefaultConfig::instance().saveFrom(ProjectManager::instance()->projectData());
     fillProjectLabels(m_summary);
     if (session) {
         session->recordModelInfo();

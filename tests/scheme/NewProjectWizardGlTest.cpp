@@ -35,6 +35,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
@@ -2295,6 +2296,26 @@ TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSu
     setUpNext->click();
     EXPECT_GT(supports(), 0);
     EXPECT_GT(project().relief4DScheme.dDiameter1, 0.0);
+}
+
+// The set-up page's Next keeps what the user set up as the start of the kind's next project,
+// whether the project is saved or not.
+TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    ASSERT_TRUE(start(part, Mode3DModel));
+    QFile::remove(ProjectDefaultConfig::filePath(Scheme3DCNC));
+    project().stStockInfo.length = 123.0;
+    project().stStockInfo.width = 77.0;
+    project().stStockInfo.height = 21.0;
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    setUpNext->click();
+    ProjectData next;
+    next.emSchemeType = Scheme3DCNC;
+    ASSERT_TRUE(ProjectDefaultConfig::instance().applyTo(next));
+    EXPECT_DOUBLE_EQ(next.stStockInfo.length, 123.0);
+    EXPECT_DOUBLE_EQ(next.stStockInfo.width, 77.0);
+    EXPECT_DOUBLE_EQ(next.stStockInfo.height, 21.0);
 }
 
 } // namespace
