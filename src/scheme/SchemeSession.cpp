@@ -42,6 +42,16 @@ SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area
     // Back from the operations: the steps and their items are as the user left them.
     connect(area, &CutterPathDesignArea::sigBackToSchemeSteps, this,
             &SchemeSession::returnToSteps);
+    // The steps and their items belong to the project that was closed.
+    connect(area, &CutterPathDesignArea::sigProjectClosed, this, [this] {
+        if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+            steps->clearSteps();
+        m_steps.clear();
+        m_stepPages.clear();
+        // Gone for of() at once; the object itself once the close has returned.
+        setObjectName(QString());
+        deleteLater();
+    });
     // A save while the steps are open keeps what their items hold.
     connect(area, &CutterPathDesignArea::sigCommitSchemeEditors, this, [this] {
         if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))

@@ -171,6 +171,7 @@ void CutterPathDesignArea::closeProject()
     rebuildOperationsList();
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);
+    emit sigProjectClosed();
 }
 
 void CutterPathDesignArea::setEventFilterActive(bool active)

@@ -438,6 +438,8 @@ signals:
     // The generated operations are gone and the project is on its scheme steps again; the
     // scheme flow shows the step that was left.
     void sigBackToSchemeSteps();
+    // The project was closed: its scheme steps go with it.
+    void sigProjectClosed();
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);

@@ -2318,5 +2318,23 @@ TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
     EXPECT_DOUBLE_EQ(next.stStockInfo.height, 21.0);
 }
 
+// Closing a project on its steps takes the steps and their items with it.
+TEST_F(NewProjectWizard, ClosingAProjectOnItsStepsEmptiesThem)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    ASSERT_TRUE(start(kDrawing, Mode2DVector));
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->stepCount(), 4);
+    const QPointer<SchemeStepWidget> first = steps->step(0);
+    ProjectManager::instance()->setProjectModified(false);
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_FALSE(SchemeSession::of(area));
+    EXPECT_EQ(steps->stepCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+}
+
 } // namespace
 } // namespace fenrik::test
