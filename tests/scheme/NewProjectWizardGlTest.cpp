@@ -2336,5 +2336,53 @@ TEST_F(NewProjectWizard, ClosingAProjectOnItsStepsEmptiesThem)
     EXPECT_TRUE(first.isNull());
 }
 
+// The rotary relief page's refusals at Next, in the box the program shows them in, in English
+// and Simplified Chinese.
+class RotaryReliefRefusalScreens : public NewProjectWizard,
+                                   public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RotaryReliefRefusalScreens, TheRefusalsAreTranslatedAndFit)
+{
+    const int language = GetParam();
+    const ShotLanguage shotLanguage(language);
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    ASSERT_TRUE(relief);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    QStringList texts;
+    QString title;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &t,
+                                   const QString &text) {
+        title = t;
+        texts << text;
+    };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    relief->loadFromProject(false);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    ASSERT_EQ(texts.size(), 1);
+    if (language == 1) {
+        EXPECT_NE(texts.first().left(2), QStringLiteral("At")) << texts.first().toStdString();
+        EXPECT_NE(title, QStringLiteral("Warning"));
+    }
+    MyMessageBox box(MyMessageBox::Warning, title, texts.first(), QMessageBox::Ok, window.data());
+    box.show();
+    QCoreApplication::processEvents();
+    box.grab().save(shotLanguage.dir + "/rotary_no_roughing_tool_" + shotLanguage.suffix +
+                    ".png");
+    window->grab().save(shotLanguage.dir + "/rotary_relief_page_" + shotLanguage.suffix + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RotaryReliefRefusalScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
+
 } // namespace
 } // namespace fenrik::test
