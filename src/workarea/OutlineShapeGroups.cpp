@@ -1,7 +1,7 @@
 #include "OutlineShapeGroups.h"
 
 #include "ControllerGeometry.h"
-#include "SceneWalks.h"
+#include "DesignAreaController.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -35,24 +35,24 @@ struct FramedOutline
     glm::mat4 toFrame{1.0f};
 };
 
-std::vector<FramedOutline> framedOutlines(Scene &scene)
+// The controller's outlines with the map from each one's geometry into the node's frame.
+std::vector<FramedOutline> framedOutlines()
 {
-    std::vector<Mesh *> walked;
-    for (const MeshRef &top : scene.layers[SceneLayer::Coordinate])
-        if (top)
-            top->traverse(SceneWalks::collectVisibleOutlines(walked));
-    if (walked.empty())
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = controller->scene();
+    if (!scene)
         return {};
-    const AxisNodeMesh *node = scene.currentAxisNode();
+    const std::vector<Mesh *> outlines = controller->candidateOutlines();
+    if (outlines.empty())
+        return {};
+    const AxisNodeMesh *node = scene->currentAxisNode();
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-    std::vector<FramedOutline> outlines;
-    for (Mesh *mesh : walked) {
-        if (mesh->kind != MeshKind::Shape)
-            continue;
+    std::vector<FramedOutline> framed;
+    for (Mesh *mesh : outlines) {
         mesh->updateBoundingBox();
-        outlines.push_back({mesh, toNode * mesh->worldMatrix});
+        framed.push_back({mesh, toNode * mesh->worldMatrix});
     }
-    return outlines;
+    return framed;
 }
 
 glm::vec3 mapped(const glm::mat4 &t, const glm::vec3 &p)
@@ -109,11 +109,11 @@ double circleRadius(const std::vector<glm::vec3> &points)
 
 } // namespace
 
-std::vector<std::vector<Mesh *>> findCircleGroups(Scene &scene)
+std::vector<std::vector<Mesh *>> findCircleGroups()
 {
     std::vector<std::vector<Mesh *>> groups;
     std::vector<double> radii;
-    for (const FramedOutline &outline : framedOutlines(scene)) {
+    for (const FramedOutline &outline : framedOutlines()) {
         std::vector<glm::vec3> points;
         for (const glm::vec3 &p : outline.mesh->geometry->position.values)
             points.push_back(mapped(outline.toFrame, p));
@@ -135,10 +135,10 @@ std::vector<std::vector<Mesh *>> findCircleGroups(Scene &scene)
     return groups;
 }
 
-std::vector<std::vector<Mesh *>> findRectangleGroups(Scene &scene)
+std::vector<std::vector<Mesh *>> findRectangleGroups()
 {
     std::map<RectangleKey, std::vector<Mesh *>> byKey;
-    for (const FramedOutline &outline : framedOutlines(scene)) {
+    for (const FramedOutline &outline : framedOutlines()) {
         const std::vector<glm::vec3> &positions = outline.mesh->geometry->position.values;
         if (positions.empty())
             continue;

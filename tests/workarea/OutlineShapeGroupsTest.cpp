@@ -39,7 +39,7 @@ TEST_F(OutlineShapeGroups, CirclesGroupByRadiusAndCoarseOrPartialOnesAreNot)
     Mesh *larger = addOutline(circle({80, 0}, 10.002, 720));
     addOutline(circle({0, 40}, 10.0, 64));       // chords sag 0.012 from the circle
     addOutline(circle({40, 40}, 10.0, 360, 1.0)); // a half circle: its centroid is off centre
-    EXPECT_EQ(findCircleGroups(*scene),
+    EXPECT_EQ(findCircleGroups(),
               (std::vector<std::vector<Mesh *>>{{fine, close}, {larger}}));
 }
 
@@ -61,15 +61,15 @@ TEST_F(OutlineShapeGroups, RectanglesGroupBySizeWhateverTheirPlaceAndTurn)
             rounded.push_back(p);
     }
     addPoints(rounded);
-    EXPECT_EQ(findRectangleGroups(*scene),
+    EXPECT_EQ(findRectangleGroups(),
               (std::vector<std::vector<Mesh *>>{{square}, {wide, tall, again}}));
 }
 
 TEST_F(OutlineShapeGroups, ASceneWithoutTheLayerHasNoGroupsAndGetsTheLayer)
 {
     scene->layers.erase(SceneLayer::Coordinate);
-    EXPECT_TRUE(findCircleGroups(*scene).empty());
-    EXPECT_TRUE(findRectangleGroups(*scene).empty());
+    EXPECT_TRUE(findCircleGroups().empty());
+    EXPECT_TRUE(findRectangleGroups().empty());
     EXPECT_EQ(scene->layers.count(SceneLayer::Coordinate), 1u);
 }
 
