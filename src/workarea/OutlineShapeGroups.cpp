@@ -147,28 +147,9 @@ std::vector<std::vector<Mesh *>> findRectangleGroups()
             const glm::vec3 q = mapped(outline.toFrame, p);
             points.emplace_back(q.x, q.y);
         }
-        ControllerGeometry::sortAndThinPoints(points, kRectangleTolerance);
-        if (points.size() < 4)
-            continue;
-        const std::vector<glm::dvec2> hull =
-            ControllerGeometry::convexHull2D(points, kRectangleTolerance);
-        if (hull.size() != 4)
-            continue;
-        std::array<glm::dvec2, 4> side;
-        std::array<double, 4> length;
-        for (std::size_t k = 0; k < 4; ++k) {
-            side[k] = hull[(k + 1) % 4] - hull[k];
-            length[k] = std::hypot(side[k].x, side[k].y);
-        }
-        bool square = true;
-        for (std::size_t k = 0; k < 4; ++k)
-            square = square && ControllerGeometry::isNearlyPerpendicular(side[k], side[(k + 1) % 4]);
-        if (!square || std::abs(length[0] - length[2]) > kRectangleTolerance ||
-            std::abs(length[1] - length[3]) > kRectangleTolerance)
-            continue;
-        const double a = (length[1] + length[3]) / 2.0, b = (length[0] + length[2]) / 2.0;
-        const double shorter = std::min(a, b), longer = std::max(a, b);
-        if (shorter < kRectangleTolerance)
+        double shorter = 0.0, longer = 0.0;
+        if (!ControllerGeometry::rectangleSides(std::move(points), kRectangleTolerance, shorter,
+                                                longer))
             continue;
         byKey[{std::llround(shorter * kSideScale), std::llround(longer * kSideScale),
                std::llround(shorter * longer * kAreaScale)}]
