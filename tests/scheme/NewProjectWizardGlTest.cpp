@@ -2384,5 +2384,30 @@ INSTANTIATE_TEST_SUITE_P(Languages, RotaryReliefRefusalScreens, ::testing::Value
                                                      : std::string("SimplifiedChinese");
                          });
 
+// The run's contours are made with auto-save held, so that no auto-save writes the project with
+// half of them; a refused run gives auto-save back.
+TEST_F(NewProjectWizard, Cnc3DRunHoldsAutoSaveWhileItMakesItsContours)
+{
+    QTemporaryDir partDir;
+    ASSERT_TRUE(startWithoutServices(partDir));
+    ProjectManager *manager = ProjectManager::instance();
+    bool heldWhilePlanning = false;
+    FakeClearance fake;
+    fake.planFor = [&](const std::vector<std::string> &) {
+        heldWhilePlanning = manager->isAutoSaveSuspended();
+        TopClearancePlan plan;
+        plan.ok = false;
+        return plan;
+    };
+    auto top = topClearanceRecord({"bodyA"});
+    fake.steps[top.get()] = {7, false, 0};
+    ASSERT_FALSE(manager->isAutoSaveSuspended());
+    const QStringList warnings = runWithHooks({top.release()}, fake.hooks(), true, nullptr);
+    EXPECT_TRUE(heldWhilePlanning);
+    EXPECT_FALSE(manager->isAutoSaveSuspended());
+    EXPECT_EQ(warnings, QStringList{"The stock bounds could not be determined for the "
+                                    "top-clearance contour pocket."});
+}
+
 } // namespace
 } // namespace fenrik::test
