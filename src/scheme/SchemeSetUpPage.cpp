@@ -103,6 +103,7 @@ void SchemeSetUpPage::finishSetUp()
     }
     // What the user set up here is where the next project of this kind starts.
     ProjectDefaultConfig::instance().saveFrom(ProjectManager::instance()->projectData());
+    ProjectManager::instance()->setProjectModified(true);
     fillProjectLabels(m_summary);
     if (session) {
         session->recordModelInfo();

@@ -266,6 +266,8 @@ void SchemeStepsPage::goNext()
     const int index = m_stack->currentIndex();
     if (index + 1 < m_stack->count()) {
         showStep(index + 1);
+        // The page the project is on is part of it.
+        ProjectManager::instance()->setProjectModified(true);
         return;
     }
     // Every step is checked again: an earlier one may have changed since it was left.

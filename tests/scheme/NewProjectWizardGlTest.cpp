@@ -2299,7 +2299,7 @@ TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSu
 }
 
 // The set-up page's Next keeps what the user set up as the start of the kind's next project,
-// whether the project is saved or not.
+// whether the project is saved or not, and marks the project changed, as a step's Next does.
 TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
 {
     const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
@@ -2309,7 +2309,17 @@ TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
     project().stStockInfo.width = 77.0;
     project().stStockInfo.height = 21.0;
     QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    ProjectManager::instance()->setProjectModified(false);
     setUpNext->click();
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    // A step's Next moves the project to another page: that too is a change to keep.
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    ASSERT_GT(steps->stepCount(), 1);
+    ProjectManager::instance()->setProjectModified(false);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    EXPECT_EQ(steps->currentStep(), steps->step(1));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     ProjectData next;
     next.emSchemeType = Scheme3DCNC;
     ASSERT_TRUE(ProjectDefaultConfig::instance().applyTo(next));
