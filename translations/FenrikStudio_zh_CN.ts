@@ -12263,13 +12263,13 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+59"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+95"/>
+        <location line="+110"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12279,7 +12279,19 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>生成刀路</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+52"/>
+        <source>At least one roughing tool is required before generating toolpaths.
+Please calculate roughing tools on the scheme page first.</source>
+        <translation>生成刀路前至少需要一把粗加工刀具。
+请先在方案页面计算粗加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Please select objects before generating toolpaths.</source>
+        <translation>生成刀路前请先选择对象。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12289,7 +12301,9 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>无法生成刀路，请检查必填输入。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-26"/>
+        <location line="+7"/>
+        <location line="+27"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

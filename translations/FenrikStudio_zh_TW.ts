@@ -12263,13 +12263,13 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+29"/>
+        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+59"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
     <message>
         <location line="+3"/>
-        <location line="+95"/>
+        <location line="+110"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12279,7 +12279,19 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>產生刀路</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+52"/>
+        <source>At least one roughing tool is required before generating toolpaths.
+Please calculate roughing tools on the scheme page first.</source>
+        <translation>產生刀路前至少需要一把粗加工刀具。
+請先在方案頁面計算粗加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Please select objects before generating toolpaths.</source>
+        <translation>產生刀路前請先選擇物件。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12289,7 +12301,9 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>無法產生刀路，請檢查必填輸入。</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-26"/>
+        <location line="+7"/>
+        <location line="+27"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "SchemeSession.h"
 
 #include "CNC3DSchemeServices.h"
+#include "CNC3DStrategy.h"
 
 #include "Relief4DSchemeWgt.h"
 #include "SchemeSetUpPage.h"
@@ -10,6 +11,7 @@
 #include <geometry/Box3.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
@@ -41,6 +43,16 @@ SchemeSession::SchemeSession(CutterPathDesignArea *area) : QObject(area), m_area
     // Back from the operations: the steps and their items are as the user left them.
     connect(area, &CutterPathDesignArea::sigBackToSchemeSteps, this,
             &SchemeSession::returnToSteps);
+    // The steps and their items belong to the project that was closed.
+    connect(area, &CutterPathDesignArea::sigProjectClosed, this, [this] {
+        if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+            steps->clearSteps();
+        m_steps.clear();
+        m_stepPages.clear();
+        // Gone for of() at once; the object itself once the close has returned.
+        setObjectName(QString());
+        deleteLater();
+    });
     // A save while the steps are open keeps what their items hold.
     connect(area, &CutterPathDesignArea::sigCommitSchemeEditors, this, [this] {
         if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
@@ -108,16 +120,24 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
     }
     if (!guided || !project.bCurSchemeWidget)
         return nullptr;
+    // Showing pages rewrites the stored place: it is read before any page shows.
+    const QString storedId = project.strCNC3DSchemePageId;
+    const int storedIndex = project.nSchemePageIndex;
     auto *session = new SchemeSession(area);
     session->m_kind = kind;
     SchemeStrategy::createStrategy(kind)->restoreSchemeSteps(session);
     for (SchemeStepWidget *step : session->stepPages())
         step->loadFromProject();
-    // Back on the page it was saved on: a step, or else the set-up page.
-    const int stored = project.nSchemePageIndex;
+    // Back on the page it was saved on. A 3D milling project finds it by id, as its hole
+    // steps may have come or gone since; an index past the steps means the last one.
     SchemeStepsPage *steps = SchemeStepsPage::existing(area);
-    if (steps && stored >= 1 && stored <= steps->stepCount()) {
-        steps->showStepAt(stored - 1);
+    const int last = steps ? steps->stepCount() : 0;
+    int index = storedIndex;
+    if (kind == Scheme3DCNC)
+        index = steps ? steps->indexOfPageId(storedId) : 0;
+    index = index < 1 ? 0 : std::min(index, last);
+    if (steps && index >= 1) {
+        steps->showStepAt(index - 1);
         return session;
     }
     if (SchemeSetUpPage *page = SchemeSetUpPage::of(area))
@@ -212,9 +232,45 @@ void SchemeSession::recordModelInfo()
 
 void SchemeSession::addStepsAfterSetUp()
 {
-    if (m_kind != Scheme3DCNC || !m_steps.empty())
+    if (m_kind != Scheme3DCNC)
         return;
-    SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+    if (m_steps.empty()) {
+        SchemeStrategy::createStrategy(m_kind)->restoreSchemeSteps(this);
+        return;
+    }
+    // Models placed or hidden since the last pass may have brought or taken the holes: the
+    // hole steps follow them, and the steps that stay keep their pages and items.
+    const QList<SchemeStepConfig> wanted =
+        cnc3dStepConfigs(refreshHoleSchemeLists(ProjectManager::instance()->projectData()));
+    const auto same = [](const SchemeStepConfig &a, const SchemeStepConfig &b) {
+        return a.pathType == b.pathType &&
+               (a.pathType != PathType::kPocket3D || a.variant == b.variant);
+    };
+    bool unchanged = static_cast<std::size_t>(wanted.size()) == m_steps.size();
+    for (std::size_t i = 0; unchanged && i < m_steps.size(); ++i)
+        unchanged = same(wanted[static_cast<int>(i)], m_steps[i]);
+    if (unchanged)
+        return;
+    std::vector<SchemeStepConfig> oldSteps;
+    std::vector<QPointer<SchemeStepWidget>> oldPages;
+    oldSteps.swap(m_steps);
+    oldPages.swap(m_stepPages);
+    std::vector<bool> kept(oldSteps.size(), false);
+    for (const SchemeStepConfig &config : wanted) {
+        std::size_t j = 0;
+        while (j < oldSteps.size() && (kept[j] || !same(oldSteps[j], config)))
+            ++j;
+        if (j == oldSteps.size()) {
+            addSchemeStep(config);
+            continue;
+        }
+        kept[j] = true;
+        m_steps.push_back(oldSteps[j]);
+        m_stepPages.push_back(oldPages[j]);
+    }
+    if (SchemeStepsPage *steps = SchemeStepsPage::existing(m_area))
+        steps->arrangeSteps(stepPages());
+    emit stepsChanged();
 }
 
 bool SchemeSession::generateOperations()

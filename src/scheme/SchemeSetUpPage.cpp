@@ -8,6 +8,7 @@
 #include <widgets/CustomFileDragWidget.h>
 
 #include <operations/KnifePathControl.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -92,8 +93,8 @@ SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)
 
 void SchemeSetUpPage::showForProject()
 {
+    SchemeStepsPage::rememberShownPage(SchemeStepsPage::existing(m_area), 0);
     ProjectData &project = ProjectManager::instance()->projectData();
-    project.nSchemePageIndex = 0;
     if (project.emSchemeType == SchemePCB)
         project.pcbProject.currentWizardPageId = QStringLiteral("setup");
     pageStockWgt->loadProjectInfo();
@@ -113,10 +114,16 @@ void SchemeSetUpPage::finishSetUp()
                             tr("The workspace is empty. Please load a model before proceeding."));
         return;
     }
+    // What the user set up here is where the next project of this kind starts.
+    ProjectDefaultConfig::instance().saveFrom(ProjectManager::instance()->projectData());
+    ProjectManager::instance()->setProjectModified(true);
     fillProjectLabels(m_summary);
     if (session) {
         session->recordModelInfo();
         session->addStepsAfterSetUp();
+        // The rotary supports follow the stock just set.
+        if (session->kind() == Scheme4DRelief)
+            m_area->updateFourAxisSupports();
     }
     // A board goes on through its own pages.
     if (m_area->showPcbSchemePages(this, [this] { showForProject(); }))

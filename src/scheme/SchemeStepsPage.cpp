@@ -1,19 +1,49 @@
 #include "SchemeStepsPage.h"
 
+#include "Relief4DSchemeWgt.h"
 #include "SchemeSession.h"
 #include "SchemeStepWidget.h"
 
+#include <project/PathType.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 constexpr char kPageName[] = "pageSchemeSteps";
+
+// Ids of the 3D milling pages as project files store them.
+constexpr char kSetUpPageId[] = "setup";
+constexpr char kThreadPageId[] = "thread3d";
+constexpr char kDrillPageId[] = "drill3d";
+constexpr char kRoughPocketPageId[] = "pocket3d_rough";
+constexpr char kFinePocketPageId[] = "pocket3d_fine";
+constexpr char kContourPageId[] = "contour3d";
+
+QString stepPageId(const SchemeStepWidget *step)
+{
+    if (!step)
+        return {};
+    switch (step->stepType()) {
+    case PathType::kThread3D:
+        return QLatin1String(kThreadPageId);
+    case PathType::kDrill3D:
+        return QLatin1String(kDrillPageId);
+    case PathType::kPocket3D:
+        return QLatin1String(step->isFinishing() ? kFinePocketPageId : kRoughPocketPageId);
+    case PathType::kContour3D:
+        return QLatin1String(kContourPageId);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 SchemeStepsPage::SchemeStepsPage(CutterPathDesignArea *area) : m_area(area)
@@ -79,6 +109,21 @@ void SchemeStepsPage::clearSteps()
     }
 }
 
+void SchemeStepsPage::arrangeSteps(const QList<SchemeStepWidget *> &order)
+{
+    const QSignalBlocker quiet(m_stack);
+    QList<QWidget *> pages;
+    while (m_stack->count() > 0) {
+        pages << m_stack->widget(0);
+        m_stack->removeWidget(pages.last());
+    }
+    for (SchemeStepWidget *page : order)
+        m_stack->addWidget(page);
+    for (QWidget *page : pages)
+        if (!order.contains(qobject_cast<SchemeStepWidget *>(page)))
+            page->deleteLater();
+}
+
 int SchemeStepsPage::stepCount() const
 {
     return m_stack->count();
@@ -123,10 +168,43 @@ void SchemeStepsPage::showStep(int index)
         m_area->clearSchemeContourPreviews();
     m_stack->setCurrentIndex(index);
     // The page a reopened project returns to: 0 is the set-up page, the steps follow it.
-    ProjectManager::instance()->projectData().nSchemePageIndex = index + 1;
+    rememberShownPage(this, index + 1);
     btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();
+}
+
+QString SchemeStepsPage::pageIdAt(int pageIndex) const
+{
+    if (pageIndex == 0)
+        return QLatin1String(kSetUpPageId);
+    if (pageIndex < 1 || pageIndex > m_stack->count())
+        return {};
+    return stepPageId(step(pageIndex - 1));
+}
+
+int SchemeStepsPage::indexOfPageId(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    if (id == QLatin1String(kSetUpPageId))
+        return 0;
+    for (int i = 1; i <= m_stack->count(); ++i)
+        if (pageIdAt(i) == id)
+            return i;
+    return -1;
+}
+
+void SchemeStepsPage::rememberShownPage(const SchemeStepsPage *steps, int pageIndex)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.nSchemePageIndex = pageIndex;
+    if (project.emSchemeType != Scheme3DCNC)
+        project.strCNC3DSchemePageId.clear();
+    else if (pageIndex == 0)
+        project.strCNC3DSchemePageId = QLatin1String(kSetUpPageId);
+    else
+        project.strCNC3DSchemePageId = steps ? steps->pageIdAt(pageIndex) : QString();
 }
 
 void SchemeStepsPage::saveAllSteps()
@@ -136,8 +214,30 @@ void SchemeStepsPage::saveAllSteps()
             s->saveToProject();
 }
 
+bool SchemeStepsPage::checkReliefPage()
+{
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(m_stack->currentWidget());
+    if (!relief)
+        return true;
+    if (!relief->hasRoughingTools()) {
+        SectionModals::warn(this, tr("Warning"),
+                            tr("At least one roughing tool is required before generating "
+                               "toolpaths.\nPlease calculate roughing tools on the scheme page "
+                               "first."));
+        return false;
+    }
+    if (!relief->hasChosenObjects()) {
+        SectionModals::warn(this, tr("Warning"),
+                            tr("Please select objects before generating toolpaths."));
+        return false;
+    }
+    return true;
+}
+
 void SchemeStepsPage::goNext()
 {
+    if (!checkReliefPage())
+        return;
     SchemeStepWidget *shown = currentStep();
     if (shown && !shown->checkItemsBeforeNext(this))
         return;
@@ -166,6 +266,8 @@ void SchemeStepsPage::goNext()
     const int index = m_stack->currentIndex();
     if (index + 1 < m_stack->count()) {
         showStep(index + 1);
+        // The page the project is on is part of it.
+        ProjectManager::instance()->setProjectModified(true);
         return;
     }
     // Every step is checked again: an earlier one may have changed since it was left.
@@ -190,6 +292,16 @@ void SchemeStepsPage::goNext()
 
 void SchemeStepsPage::goPrevious()
 {
+    // The supports are sized from the stock the set-up page may change: they are made again,
+    // from the new stock, when the set-up page leads back here.
+    if (qobject_cast<Relief4DSchemeWgt *>(m_stack->currentWidget())) {
+        Relief4DSchemeInfo &scheme = ProjectManager::instance()->projectData().relief4DScheme;
+        scheme.dDiameter1 = 0.0;
+        scheme.dDiameter2 = 0.0;
+        scheme.dLength = 0.0;
+        if (m_area)
+            m_area->removeSupportBodies();
+    }
     const int index = m_stack->currentIndex();
     if (index > 0)
         showStep(index - 1);

@@ -27,6 +27,9 @@ public:
     // the stack owns it.
     void addPage(QWidget *page);
     void clearSteps();
+    // The stack holds exactly `order`, in that order; pages left out are deleted later. No
+    // page change is told while it is rebuilt.
+    void arrangeSteps(const QList<SchemeStepWidget *> &order);
     int stepCount() const;
     SchemeStepWidget *step(int index) const;
     SchemeStepWidget *currentStep() const;
@@ -35,6 +38,16 @@ public:
     void saveAllSteps();
     // Shows the step at `index` (from 0) on the side panel.
     void showStepAt(int index);
+    // The stored id of a 3D milling page (0 the set-up page, then the steps), so that a
+    // reopened project finds its page even when the hole steps came or went; empty for
+    // pages without one and indexes out of range.
+    QString pageIdAt(int pageIndex) const;
+    // The page of a stored id: 0 for the set-up page, else the first step that has it, -1
+    // when none has it or the id is empty.
+    int indexOfPageId(const QString &id) const;
+    // Writes the shown page (0 the set-up page) into the project: its index and, for a 3D
+    // milling project, its id. `steps` may be null when only the set-up page exists.
+    static void rememberShownPage(const SchemeStepsPage *steps, int pageIndex);
 
 signals:
     // Every step is written into the project and the operations list shows.
@@ -45,6 +58,8 @@ signals:
 private:
     explicit SchemeStepsPage(CutterPathDesignArea *area);
     void goNext();
+    // The four-axis relief page needs a roughing tool and its objects before generating.
+    bool checkReliefPage();
     void goPrevious();
     void showStep(int index);
 

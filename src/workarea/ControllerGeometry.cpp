@@ -1,6 +1,7 @@
 #include "ControllerGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ControllerGeometry {
@@ -158,6 +159,32 @@ std::vector<glm::dvec2> convexHull2D(std::vector<glm::dvec2> points, double tole
     }
     hull.pop_back(); // the first point again
     return hull;
+}
+
+bool rectangleSides(std::vector<glm::dvec2> points, double tolerance, double &shorter,
+                    double &longer)
+{
+    sortAndThinPoints(points, tolerance);
+    if (points.size() < 4)
+        return false;
+    const std::vector<glm::dvec2> hull = convexHull2D(points, tolerance);
+    if (hull.size() != 4)
+        return false;
+    std::array<glm::dvec2, 4> side;
+    std::array<double, 4> length{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        side[k] = hull[(k + 1) % 4] - hull[k];
+        length[k] = std::hypot(side[k].x, side[k].y);
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!isNearlyPerpendicular(side[k], side[(k + 1) % 4]))
+            return false;
+    if (std::abs(length[0] - length[2]) > tolerance || std::abs(length[1] - length[3]) > tolerance)
+        return false;
+    const double a = (length[1] + length[3]) / 2.0, b = (length[0] + length[2]) / 2.0;
+    shorter = std::min(a, b);
+    longer = std::max(a, b);
+    return shorter >= tolerance;
 }
 
 glm::mat4 modelMatrixForOrigin(const glm::mat4 &matrix, int madeFor, int current, double length,

@@ -41,6 +41,12 @@ void sortAndThinPoints(std::vector<glm::dvec2> &points, double tolerance);
 // (turns of a cross product at most tolerance are dropped); empty for fewer than 3 points.
 std::vector<glm::dvec2> convexHull2D(std::vector<glm::dvec2> points, double tolerance);
 
+// The sides of the rectangle the points trace: once thinned (sortAndThinPoints), their hull has
+// four corners at right angles (isNearlyPerpendicular) with opposite sides equal, all within
+// tolerance, and the shorter side is at least tolerance. False for any other outline.
+bool rectangleSides(std::vector<glm::dvec2> points, double tolerance, double &shorter,
+                    double &longer);
+
 // A model's matrix moved from the work origin it was made for (madeFor, the codes 0 to 9 of a
 // design item's origin point) to the current one over a stock of length, width and height.
 // The rotation columns stay; other codes count as the top centre.

@@ -27,6 +27,16 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A new project's stock, mm.
+constexpr double kNewStockLength = 100.0;
+constexpr double kNewStockWidth = 100.0;
+constexpr double kNewStockHeight = 20.0;
+constexpr double kNewFourAxisStockSize = 35.0;
+
+} // namespace
+
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
     : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
 {
@@ -171,6 +181,7 @@ void CutterPathDesignArea::closeProject()
     rebuildOperationsList();
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);
+    emit sigProjectClosed();
 }
 
 void CutterPathDesignArea::setEventFilterActive(bool active)
@@ -261,6 +272,18 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     ProjectData &project = manager->projectData();
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;
+    project.emCurMachiningAngle = 0;
+    // The stock a kind starts from where its defaults file names none: a rotary job's bar is
+    // far thinner than a flat job's block, so the previous project's never carries over.
+    const bool fourAxis = emSchemeType == Scheme4DRelief || emSchemeType == SchemeCustom4D;
+    project.b4DType = fourAxis;
+    StockInfo &stock = project.stStockInfo;
+    stock.StockShape = 1;
+    stock.length = kNewStockLength;
+    stock.width = fourAxis ? kNewFourAxisStockSize : kNewStockWidth;
+    stock.height = fourAxis ? kNewFourAxisStockSize : kNewStockHeight;
+    if (fourAxis)
+        stock.diameter = kNewFourAxisStockSize;
     ProjectDefaultConfig::instance().applyTo(project);
     rebuildOperationsList();
     if (m_pathControl)

@@ -452,6 +452,8 @@ signals:
     // Centre-to-centre progress for the move dialog: 1 the reference is picked, 2 it was
     // moved onto the target and the mode is over.
     void sigUpdateMoveDlgInfo(int mode);
+    // The project was closed: its scheme steps go with it.
+    void sigProjectClosed();
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);

@@ -15,6 +15,8 @@
 #include <QProgressDialog>
 #include <QStackedWidget>
 
+#include <optional>
+
 namespace {
 
 const char *const kWarning = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Warning");
@@ -94,6 +96,10 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
         tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason);
         return rollBack(kCheckRefused);
     }
+    // From the first contour made until the records are handed over no auto-save may write a
+    // half-built project, nor may anything delete what the run works on.
+    std::optional<GenerationGuard> running;
+    running.emplace(m_bGenerating);
     if (hooks.contoursFromBodies) {
         QString why;
         if (!prepareSchemeTopClearance(records, hooks, failed, why) ||
@@ -112,7 +118,6 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     const int count = records.size();
     std::int32_t answer = 0;
     {
-        const GenerationGuard running(m_bGenerating);
         for (int a = 0; a < count; ++a) {
             Paths *record = records[a];
             if (hooks.accept && !hooks.accept(record)) {
@@ -132,6 +137,9 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
             break;
         }
     }
+    // The hand-over below deletes the face's old operations, which a running calculation
+    // refuses.
+    running.reset();
     if (answer != 0) {
         const QString reason = answer == kCheckRefused || answer == kUnsupportedPath
                                    ? QString()

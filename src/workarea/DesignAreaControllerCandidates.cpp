@@ -26,7 +26,6 @@ constexpr double kMaxCircleSpread = 0.005; // standard deviation / mean radius
 constexpr double kMinCircleCoverage = 6.0; // radians
 constexpr double kSameDiameter = 0.1;
 constexpr double kRectangleTolerance = 0.05;
-constexpr double kRightAngleCosine = 0.001;
 constexpr double kMinBounds = 0.1;
 // The area factor of a size group's key: the largest double below 100.
 constexpr double kAreaKeyFactor = 99.99999999999999;
@@ -137,32 +136,9 @@ std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectRectan
         std::vector<glm::dvec2> points = outlinePointsInOrigin(mesh);
         if (points.empty())
             continue;
-        ControllerGeometry::sortAndThinPoints(points, kRectangleTolerance);
-        if (points.size() < 4)
-            continue;
-        const std::vector<glm::dvec2> hull =
-            ControllerGeometry::convexHull2D(points, kRectangleTolerance);
-        if (hull.size() != 4)
-            continue;
-        std::array<glm::dvec2, 4> edge;
-        std::array<double, 4> length{};
-        for (int i = 0; i < 4; ++i) {
-            edge[i] = hull[(i + 1) % 4] - hull[i];
-            length[i] = glm::length(edge[i]);
-        }
-        bool square = true;
-        for (int i = 0; i < 4 && square; ++i) {
-            const glm::dvec2 &a = edge[i], &b = edge[(i + 1) % 4];
-            square = std::fabs(glm::dot(a, b)) /
-                         (std::max(glm::length(a), 1e-12) * std::max(glm::length(b), 1e-12)) <
-                     kRightAngleCosine;
-        }
-        if (!square || std::fabs(length[0] - length[2]) > kRectangleTolerance ||
-            std::fabs(length[1] - length[3]) > kRectangleTolerance)
-            continue;
-        const double a = (length[0] + length[2]) / 2.0, b = (length[1] + length[3]) / 2.0;
-        const double shorter = std::min(a, b), longer = std::max(a, b);
-        if (shorter < kRectangleTolerance || longer < kRectangleTolerance)
+        double shorter = 0.0, longer = 0.0;
+        if (!ControllerGeometry::rectangleSides(std::move(points), kRectangleTolerance, shorter,
+                                                longer))
             continue;
         addToSizeGroup(byKey, mesh, shorter, longer);
     }

@@ -11,6 +11,7 @@
 
 #include <scheme/ProjectBasicInfoLabelsWgt.h>
 #include <scheme/ProjectBasicInfoWidget.h>
+#include <scheme/Relief4DSchemeWgt.h>
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <scheme/SchemeStepWidget.h>
@@ -34,6 +35,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <sections/SectionModals.h>
 #include <project/DesignItem.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
 #include <project/Tool.h>
@@ -2139,6 +2141,324 @@ INSTANTIATE_TEST_SUITE_P(Languages, SmallHoleScreens, ::testing::Values(0, 1),
                              return param.param == 0 ? std::string("English")
                                                      : std::string("SimplifiedChinese");
                          });
+
+
+// A 3D milling project returns to its page by the stored id, not the index: the hole steps
+// of a part may come or go between saving and opening, moving the pages it was saved on.
+TEST_F(NewProjectWizard, Cnc3DProjectOpensOnThePageItsIdNames)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    EXPECT_EQ(project().strCNC3DSchemePageId, "thread3d");
+    const QString ids[] = {"setup", "thread3d", "drill3d", "pocket3d_rough", "pocket3d_fine",
+                           "contour3d"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(steps->pageIdAt(i), ids[i]) << i;
+        EXPECT_EQ(steps->indexOfPageId(ids[i]), i) << ids[i].toStdString();
+    }
+    EXPECT_TRUE(steps->pageIdAt(6).isEmpty());
+    EXPECT_TRUE(steps->pageIdAt(-1).isEmpty());
+    EXPECT_EQ(steps->indexOfPageId(QString()), -1);
+
+    const struct
+    {
+        const char *storedId;
+        int storedIndex;
+        int page; // 0 the set-up page
+    } cases[] = {
+        {"pocket3d_fine", 1, 4},   // the id wins over an index that moved
+        {"contour3d", 99, 5},      //
+        {"setup", 3, 0},           //
+        {"no-such-page", 3, 0},    // an id naming no page: the set-up page
+        {"", 2, 0},                //
+    };
+    for (const auto &c : cases) {
+        project().strCNC3DSchemePageId = QString::fromUtf8(c.storedId);
+        project().nSchemePageIndex = c.storedIndex;
+        project().bCurSchemeWidget = true;
+        session = SchemeSession::restoreProject(area);
+        ASSERT_TRUE(session) << c.storedId;
+        steps = SchemeStepsPage::of(area);
+        EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedId;
+        EXPECT_EQ(project().strCNC3DSchemePageId, steps->pageIdAt(c.page)) << c.storedId;
+        if (c.page == 0) {
+            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedId;
+            continue;
+        }
+        ASSERT_TRUE(steps->isVisible()) << c.storedId;
+        EXPECT_EQ(steps->pageIdAt(steps->indexOfPageId(QString::fromUtf8(c.storedId))),
+                  QString::fromUtf8(c.storedId));
+        ASSERT_TRUE(steps->currentStep());
+        EXPECT_EQ(steps->currentStep(), steps->step(c.page - 1)) << c.storedId;
+    }
+}
+
+// A guided project of another kind keeps its page by index; one past its steps opens on the
+// last step, a negative one on the set-up page.
+TEST_F(NewProjectWizard, OpenedProjectPageIndexIsHeldToItsSteps)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    SchemeSession *session = start(kDrawing, Mode2DVector);
+    ASSERT_TRUE(session);
+    const struct
+    {
+        int storedIndex;
+        int page;
+    } cases[] = {{2, 2}, {4, 4}, {99, 4}, {0, 0}, {-3, 0}};
+    for (const auto &c : cases) {
+        project().nSchemePageIndex = c.storedIndex;
+        project().strCNC3DSchemePageId = QStringLiteral("pocket3d_fine");
+        project().bCurSchemeWidget = true;
+        session = SchemeSession::restoreProject(area);
+        ASSERT_TRUE(session) << c.storedIndex;
+        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        ASSERT_EQ(steps->stepCount(), 4);
+        EXPECT_EQ(project().nSchemePageIndex, c.page) << c.storedIndex;
+        EXPECT_TRUE(project().strCNC3DSchemePageId.isEmpty()) << "only 3D milling keeps an id";
+        if (c.page == 0) {
+            EXPECT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << c.storedIndex;
+            continue;
+        }
+        EXPECT_EQ(steps->currentStep(), steps->step(c.page - 1)) << c.storedIndex;
+        EXPECT_EQ(steps->findChild<QPushButton *>("btnSchemeStepNext")->text(),
+                  c.page == 4 ? "Generate Path" : "Next");
+    }
+}
+
+// The set-up page's Next follows the holes of the shown models each time: the hole steps come
+// and go, and the steps that stay are the same pages with their items.
+TEST_F(NewProjectWizard, Cnc3DHoleStepsFollowTheShownModelsAndKeepTheOtherPages)
+{
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/holed_plate.step")), Mode3DModel);
+    ASSERT_TRUE(session);
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    setUpNext->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    SchemeStepWidget *rough = steps->step(2);
+    SchemeStepWidget *contour = steps->step(4);
+    rough->findChild<QPushButton *>("btnTxtAddPath")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rough->itemCount(), 1);
+    const QPointer<SchemeStepWidget> thread = steps->step(0);
+    ASSERT_FALSE(project().lst3DModels.empty());
+    const auto showModels = [this](bool shown) {
+        for (const auto &graphic : project().lst3DModels)
+            graphic->setShowState(shown);
+    };
+
+    showModels(false);
+    SchemeSetUpPage::of(area)->showForProject();
+    setUpNext->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{7, 7, 8}));
+    ASSERT_EQ(steps->stepCount(), 3);
+    EXPECT_EQ(steps->step(0), rough);
+    EXPECT_EQ(steps->step(2), contour);
+    EXPECT_EQ(rough->itemCount(), 1) << "a page that stays keeps its items";
+    EXPECT_EQ(steps->currentStep(), rough);
+    EXPECT_EQ(steps->pageIdAt(1), "pocket3d_rough");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(thread.isNull()) << "the dropped hole page is deleted";
+
+    showModels(true);
+    SchemeSetUpPage::of(area)->showForProject();
+    setUpNext->click();
+    EXPECT_EQ(stepTypes(session), (std::vector<int>{12, 10, 7, 7, 8}));
+    ASSERT_EQ(steps->stepCount(), 5);
+    EXPECT_EQ(steps->step(2), rough);
+    EXPECT_EQ(steps->step(4), contour);
+    EXPECT_EQ(steps->step(0)->stepType(), 12);
+    EXPECT_EQ(session->stepPages().size(), 5);
+}
+
+// The rotary relief page holds the run until it has a roughing tool and its objects; Back to
+// the set-up page drops the supports, which come again, sized anew, with the next Next.
+TEST_F(NewProjectWizard, RotaryReliefPageNeedsItsToolAndObjectsAndBackDropsTheSupports)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("Flat 6", 1, 6, 6, 1, 20)};
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->pages().size(), 1);
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    ASSERT_TRUE(relief);
+    const std::vector<std::string> objects = allObjects(session);
+    ASSERT_FALSE(objects.empty());
+    relief->setChosenObjects(objects, static_cast<int>(objects.size()), true, true);
+    project().relief4DScheme.bAutoTab = true;
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    setUpNext->click();
+    const auto supports = [this] {
+        int n = 0;
+        for (const auto &graphic : project().lst3DModels)
+            n += graphic && graphic->getType() == 4 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(supports(), 0) << "the set-up page's Next makes the supports";
+    EXPECT_GT(project().relief4DScheme.dDiameter1, 0.0);
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
+
+    QStringList messages;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { messages << title + "|" + text; };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    relief->loadFromProject(false);
+    ASSERT_FALSE(relief->hasRoughingTools());
+    next->click();
+    EXPECT_EQ(messages, QStringList{"Warning|At least one roughing tool is required before "
+                                    "generating toolpaths.\nPlease calculate roughing tools on "
+                                    "the scheme page first."});
+    relief->calculateTools();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(relief->hasRoughingTools());
+    messages.clear();
+    relief->setChosenObjects({}, 0, true, true);
+    messages.clear();
+    next->click();
+    EXPECT_EQ(messages, QStringList{"Warning|Please select objects before generating toolpaths."});
+    EXPECT_TRUE(project().bCurSchemeWidget) << "nothing was generated";
+    relief->setChosenObjects(objects, static_cast<int>(objects.size()), true, true);
+
+    steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    EXPECT_EQ(supports(), 0);
+    EXPECT_EQ(project().relief4DScheme.dDiameter1, 0.0);
+    EXPECT_EQ(project().relief4DScheme.dDiameter2, 0.0);
+    EXPECT_EQ(project().relief4DScheme.dLength, 0.0);
+    setUpNext->click();
+    EXPECT_GT(supports(), 0);
+    EXPECT_GT(project().relief4DScheme.dDiameter1, 0.0);
+}
+
+// The set-up page's Next keeps what the user set up as the start of the kind's next project,
+// whether the project is saved or not, and marks the project changed, as a step's Next does.
+TEST_F(NewProjectWizard, SetUpNextKeepsTheStockForTheKindsNextProject)
+{
+    const QString part = testDataPath(QStringLiteral("render/step_block.stl"));
+    ASSERT_TRUE(start(part, Mode3DModel));
+    QFile::remove(ProjectDefaultConfig::filePath(Scheme3DCNC));
+    project().stStockInfo.length = 123.0;
+    project().stStockInfo.width = 77.0;
+    project().stStockInfo.height = 21.0;
+    QPushButton *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    ProjectManager::instance()->setProjectModified(false);
+    setUpNext->click();
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    // A step's Next moves the project to another page: that too is a change to keep.
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    ASSERT_GT(steps->stepCount(), 1);
+    ProjectManager::instance()->setProjectModified(false);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    EXPECT_EQ(steps->currentStep(), steps->step(1));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    ProjectData next;
+    next.emSchemeType = Scheme3DCNC;
+    ASSERT_TRUE(ProjectDefaultConfig::instance().applyTo(next));
+    EXPECT_DOUBLE_EQ(next.stStockInfo.length, 123.0);
+    EXPECT_DOUBLE_EQ(next.stStockInfo.width, 77.0);
+    EXPECT_DOUBLE_EQ(next.stStockInfo.height, 21.0);
+}
+
+// Closing a project on its steps takes the steps and their items with it.
+TEST_F(NewProjectWizard, ClosingAProjectOnItsStepsEmptiesThem)
+{
+    if (!QFileInfo::exists(kDrawing))
+        GTEST_SKIP() << "librecad-data not installed";
+    ASSERT_TRUE(start(kDrawing, Mode2DVector));
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->stepCount(), 4);
+    const QPointer<SchemeStepWidget> first = steps->step(0);
+    ProjectManager::instance()->setProjectModified(false);
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_FALSE(SchemeSession::of(area));
+    EXPECT_EQ(steps->stepCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+}
+
+// The rotary relief page's refusals at Next, in the box the program shows them in, in English
+// and Simplified Chinese.
+class RotaryReliefRefusalScreens : public NewProjectWizard,
+                                   public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RotaryReliefRefusalScreens, TheRefusalsAreTranslatedAndFit)
+{
+    const int language = GetParam();
+    const ShotLanguage shotLanguage(language);
+    SchemeSession *session =
+        start(testDataPath(QStringLiteral("render/step_block.stl")), Mode4AxisRotary);
+    ASSERT_TRUE(session);
+    auto *relief = qobject_cast<Relief4DSchemeWgt *>(session->pages().first());
+    ASSERT_TRUE(relief);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::existing(area);
+    ASSERT_TRUE(steps);
+    QStringList texts;
+    QString title;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &t,
+                                   const QString &text) {
+        title = t;
+        texts << text;
+    };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    relief->loadFromProject(false);
+    steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+    ASSERT_EQ(texts.size(), 1);
+    if (language == 1) {
+        EXPECT_NE(texts.first().left(2), QStringLiteral("At")) << texts.first().toStdString();
+        EXPECT_NE(title, QStringLiteral("Warning"));
+    }
+    MyMessageBox box(MyMessageBox::Warning, title, texts.first(), QMessageBox::Ok, window.data());
+    box.show();
+    QCoreApplication::processEvents();
+    box.grab().save(shotLanguage.dir + "/rotary_no_roughing_tool_" + shotLanguage.suffix +
+                    ".png");
+    window->grab().save(shotLanguage.dir + "/rotary_relief_page_" + shotLanguage.suffix + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RotaryReliefRefusalScreens, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 0 ? std::string("English")
+                                                     : std::string("SimplifiedChinese");
+                         });
+
+// The run's contours are made with auto-save held, so that no auto-save writes the project with
+// half of them; a refused run gives auto-save back.
+TEST_F(NewProjectWizard, Cnc3DRunHoldsAutoSaveWhileItMakesItsContours)
+{
+    QTemporaryDir partDir;
+    ASSERT_TRUE(startWithoutServices(partDir));
+    ProjectManager *manager = ProjectManager::instance();
+    bool heldWhilePlanning = false;
+    FakeClearance fake;
+    fake.planFor = [&](const std::vector<std::string> &) {
+        heldWhilePlanning = manager->isAutoSaveSuspended();
+        TopClearancePlan plan;
+        plan.ok = false;
+        return plan;
+    };
+    auto top = topClearanceRecord({"bodyA"});
+    fake.steps[top.get()] = {7, false, 0};
+    ASSERT_FALSE(manager->isAutoSaveSuspended());
+    const QStringList warnings = runWithHooks({top.release()}, fake.hooks(), true, nullptr);
+    EXPECT_TRUE(heldWhilePlanning);
+    EXPECT_FALSE(manager->isAutoSaveSuspended());
+    EXPECT_EQ(warnings, QStringList{"The stock bounds could not be determined for the "
+                                    "top-clearance contour pocket."});
+}
 
 } // namespace
 } // namespace fenrik::test

@@ -7,6 +7,7 @@
 #include <project/PathType.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -296,6 +297,68 @@ TEST_F(PageChecks, RecalculatingGoesOnPastAFailureAndEndsTheBatch)
     area->setBatchGenerating(true);
     EXPECT_EQ(area->sltApplyPath(&refused), CutterPathDesignArea::kCheckRefused);
     EXPECT_FALSE(area->isBatchGenerating());
+}
+
+// The 3D relief's boundary follows what is chosen: a model alone cannot keep a drawing's
+// boundary, a drawing among models offers its own; the user is asked once and Cancel keeps it.
+TEST_F(PageChecks, ReliefBoundaryFollowsTheChosenObjectsOnlyWhenTheUserAgrees)
+{
+    Mesh *outline = square();
+    Mesh *model = addBox({30, 0, 0}, {10, 10, 5});
+    model->kind = MeshKind::Ordinary;
+    const QString ask1 = QStringLiteral(
+        "No 2D vector graphics in the selected object, the boundary in the parameters will be "
+        "adjusted to the model boundary when calculating the tool path.");
+    const QString ask2 = QStringLiteral(
+        "The selected object contains 2D vector graphics, the boundary in the parameters will be "
+        "adjusted to an appropriate graphic boundary when calculating the tool path.");
+    struct Case
+    {
+        std::vector<std::string> selection;
+        int bounding;
+        int answer; // 0 Continue, 1 Cancel
+        QString question;
+        int boundingAfter;
+        bool refused;
+        QString warning;
+    };
+    const Case cases[] = {
+        {{model->id}, 2, 1, ask1, 2, true, {}},
+        {{model->id}, 2, 0, ask1, 0, false, {}},
+        {{model->id}, 0, 0, {}, 0, false, {}},
+        {{outline->id, model->id}, 0, 1, ask2, 0, true, {}},
+        {{outline->id, model->id}, 0, 0, ask2, 2, false, {}},
+        {{outline->id, model->id}, 2, 0, {}, 2, false, {}},
+        {{outline->id}, 2, 0, {}, 2, true,
+         QStringLiteral("error: The selected object does not match the rules of the tool path!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selection.size() << " objects, bounding "
+                                        << c.bounding << ", answer " << c.answer);
+        warnings.clear();
+        QStringList questions;
+        SectionModals::choice() = [&](QWidget *, const QString &, const QString &text,
+                                      const QStringList &buttons) {
+            questions << text;
+            EXPECT_EQ(buttons, (QStringList{"Continue", "Cancel"}));
+            return c.answer;
+        };
+        Relief3DPath record;
+        record.setSelectedMeshes(c.selection);
+        record.setBounding(c.bounding);
+        record.setBoundOffset(1.5f);
+        const std::int32_t result = area->sltApplyPath(&record);
+        EXPECT_EQ(questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        EXPECT_EQ(record.getBounding(), c.boundingAfter);
+        EXPECT_FLOAT_EQ(record.getBoundOffset(), c.question == ask2 && c.answer == 0 ? 0.0f : 1.5f);
+        if (c.refused) {
+            EXPECT_EQ(result, CutterPathDesignArea::kCheckRefused);
+            EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{c.warning});
+        } else {
+            // Past the checks the job itself answers (here: no tool).
+            EXPECT_NE(result, CutterPathDesignArea::kCheckRefused);
+        }
+    }
 }
 
 } // namespace

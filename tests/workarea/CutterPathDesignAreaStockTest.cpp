@@ -129,6 +129,45 @@ TEST_F(PageStock, AFourAxisProjectsOperationsFitTheStockRadiusAndTheUserIsToldOn
 
 namespace {
 
+// A new project starts from its kind's stock when no defaults file names one: a rotary job's
+// 35 mm bar, else a 100 x 100 x 20 block; nothing of the previous project carries over.
+TEST_F(PageStock, ANewProjectStartsFromItsKindsStockAndTheTopFace)
+{
+    const struct
+    {
+        SchemeType kind;
+        double width, height, diameter;
+        bool fourAxis;
+    } cases[] = {
+        {Scheme2DCNC, 100.0, 20.0, 12.0, false},
+        {Scheme3DCNC, 100.0, 20.0, 12.0, false},
+        {Scheme4DRelief, 35.0, 35.0, 35.0, true},
+        {SchemeCustom4D, 35.0, 35.0, 35.0, true},
+        {SchemeCustom3D, 100.0, 20.0, 12.0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ProjectData &project = manager->projectData();
+        project.stStockInfo = StockInfo();
+        project.stStockInfo.StockShape = 0;
+        project.stStockInfo.length = 300.0;
+        project.stStockInfo.width = 7.0;
+        project.stStockInfo.height = 9.0;
+        project.stStockInfo.diameter = 12.0;
+        project.emCurMachiningAngle = 2;
+        project.b4DType = !c.fourAxis;
+        area->sltSelectScheme(c.kind, {});
+        const StockInfo &stock = manager->projectData().stStockInfo;
+        EXPECT_EQ(stock.StockShape, 1);
+        EXPECT_DOUBLE_EQ(stock.length, 100.0);
+        EXPECT_DOUBLE_EQ(stock.width, c.width);
+        EXPECT_DOUBLE_EQ(stock.height, c.height);
+        EXPECT_DOUBLE_EQ(stock.diameter, c.diameter) << "a flat job keeps the bar's diameter";
+        EXPECT_EQ(manager->projectData().emCurMachiningAngle, 0);
+        EXPECT_EQ(manager->projectData().b4DType, c.fourAxis);
+    }
+}
+
 TEST(StockAlignTarget, AnchorsLandOnTheStockAsTheOriginsFrameSeesIt)
 {
     const struct
