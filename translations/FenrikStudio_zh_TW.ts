@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
-        <location line="+1028"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+253"/>
+        <location line="+1030"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-717"/>
+        <location line="-719"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,8 +2479,8 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+631"/>
-        <location line="+71"/>
+        <location line="+632"/>
+        <location line="+72"/>
         <location line="+85"/>
         <source>Laser</source>
         <translation>雷射</translation>
@@ -2837,7 +2837,7 @@ Then press Confirm to continue.</source>
         <translation>自動縮時攝影</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+88"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+87"/>
         <location line="+1"/>
         <location line="+6"/>
         <source>Vision Calibration</source>
@@ -3114,6 +3114,21 @@ Then press Confirm to continue.</source>
         <location line="+6"/>
         <source>The recognition diagnostics could not be saved: %1</source>
         <translation>無法儲存辨識診斷資料：%1</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelControlArea.cpp" line="+65"/>
+        <source>Hide the controls</source>
+        <translation>隱藏控制區</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show the controls</source>
+        <translation>顯示控制區</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Control</source>
+        <translation>控制</translation>
     </message>
 </context>
 <context>
@@ -12230,7 +12245,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatametWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+183"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+186"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12253,7 +12268,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetLaserWdg</name>
     <message>
-        <location line="+331"/>
+        <location line="+323"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12281,7 +12296,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisTLOWdg</name>
     <message>
-        <location line="+389"/>
+        <location line="+386"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12359,7 +12374,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetControlPatemetPrincipalAxisWdg</name>
     <message>
-        <location line="-718"/>
+        <location line="-711"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -12445,7 +12460,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SetPointWdg</name>
     <message>
-        <location filename="../src/monitor/SetPointDrawers.cpp" line="+380"/>
+        <location filename="../src/monitor/SetPointDrawers.cpp" line="+373"/>
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>

@@ -180,11 +180,7 @@ void ControlWidgetDisplayPanel::buildForm()
     moves->addWidget(btnUnlock, 3, 1);
 
     auto *left = new QVBoxLayout;
-    left->addLayout(positions);
-    left->addWidget(jogPad);
-    left->addLayout(moves);
-    left->addLayout(buildNudgesAndSwitches());
-    left->addStretch(1);
+    buildControlArea(left, positions, moves);
 
     diagram = new MachineDiagramWidget(this);
     labelFile = makeLabel("label_GCodeFileName");
@@ -937,6 +933,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         retranslate();
     }
     showPauseButtonLook();
+    closeDisallowedDrawer();
 }
 
 void ControlWidgetDisplayPanel::showPauseButtonLook()
@@ -1258,6 +1255,7 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateCameraView();
     retranslateProbe();
     retranslateRecognition();
+    showCollapseLook();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));

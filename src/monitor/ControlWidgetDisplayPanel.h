@@ -44,6 +44,7 @@ class QLayout;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
+class QVBoxLayout;
 class QPushButton;
 class VideoOverlayWidget;
 class VideoStreamManager;
@@ -585,4 +586,22 @@ private:
     QPointer<DrawerDialogBase> drawers[TileCount];
     QPointer<DrawerDialogBase> currentDrawer;
     QWidget *selectedTile = nullptr;
+    // Whether the tile's drawer may be open in the present machine state.
+    bool drawerTileAllowed(int tile) const;
+    // Folds an open drawer whose state has passed, so it sends nothing the state no longer allows.
+    void closeDisallowedDrawer();
+
+    // The control area: the readouts, jog pad and nudges, then the command buttons. Folding it
+    // gives the view the room; run, pause and stop stay in the view's column.
+public slots:
+    void on_btnCollapseExpand_clicked();
+
+private:
+    void buildControlArea(QVBoxLayout *column, QLayout *readouts, QLayout *commands);
+    void showCollapseLook();
+    bool controlsExpanded = true;
+    QLabel *labelControl = nullptr;
+    QPushButton *btnCollapseExpand = nullptr;
+    QWidget *groupBoxControl = nullptr;
+    QWidget *widgetBtnGroup = nullptr;
 };

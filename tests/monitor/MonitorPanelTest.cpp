@@ -3089,6 +3089,15 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     using P = ControlWidgetDisplayPanel;
     panel->show();
     const auto open = [&](P::DrawerTile tile) -> DrawerDialogBase * {
+        // A press beside an open drawer only folds it; the next one opens.
+        for (int t = 0; t < P::TileCount; ++t) {
+            DrawerDialogBase *shown = panel->drawer(P::DrawerTile(t));
+            if (shown && shown->isVisible()) {
+                fenrik::test::click(panel->drawerTile(tile));
+                if (!fenrik::test::waitUntil([&] { return !shown->isVisible(); }))
+                    return nullptr;
+            }
+        }
         fenrik::test::click(panel->drawerTile(tile));
         DrawerDialogBase *d = panel->drawer(tile);
         if (d && !fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); }))
@@ -3184,6 +3193,153 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     EXPECT_EQ(panel->drawer(P::TileY), nullptr);
     EXPECT_FALSE(panel->drawerTile(P::TileY)->property("selected").toBool());
     EXPECT_NE(open(P::TileFeed), nullptr);
+}
+
+// Folding the control area hides the readouts, jog pad and commands and shows the unfold picture;
+// run and stop stay in reach. A second click brings back the start.
+TEST_F(MonitorPanelTest, ControlAreaFoldsAndUnfoldsWithItsPicture)
+{
+    panel->show();
+    auto *fold = panel->findChild<QPushButton *>(QStringLiteral("btnCollapseExpand"));
+    auto *controls = panel->findChild<QWidget *>(QStringLiteral("groupBox_control"));
+    auto *commands = panel->findChild<QWidget *>(QStringLiteral("widget_btnGroup"));
+    auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnImgProgressStop"));
+    ASSERT_NE(fold, nullptr);
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(panel->jogControl()->isVisibleTo(controls));
+    const auto picture = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("url\\((:[^)]+)\\)")).match(fold->styleSheet());
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString unfolded = picture();
+    EXPECT_TRUE(unfolded.endsWith(QLatin1String("Control_Expand.svg")));
+    EXPECT_TRUE(QFile::exists(unfolded));
+    const QString tipUnfolded = fold->toolTip();
+
+    fold->click();
+    EXPECT_FALSE(controls->isVisible());
+    EXPECT_FALSE(commands->isVisible());
+    EXPECT_FALSE(panel->jogControl()->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(picture().endsWith(QLatin1String("Control_Collapse.svg")));
+    EXPECT_TRUE(QFile::exists(picture()));
+    EXPECT_NE(fold->toolTip(), tipUnfolded);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_panel_folded"));
+
+    fold->click();
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_TRUE(commands->isVisible());
+    EXPECT_EQ(picture(), unfolded);
+    EXPECT_EQ(fold->toolTip(), tipUnfolded);
+}
+
+// With a drawer open, a press on another tile or on the view only folds the drawer; the next
+// press on a tile opens that tile's drawer, and a press on the view leaves no tile chosen.
+TEST_F(MonitorPanelTest, PressBesideAnOpenDrawerOnlyFoldsIt)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    const auto shownSettled = [](DrawerDialogBase *d) {
+        return d && fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); });
+    };
+    fenrik::test::click(panel->drawerTile(P::TileFeed));
+    DrawerDialogBase *feedDrawer = panel->drawer(P::TileFeed);
+    ASSERT_TRUE(shownSettled(feedDrawer));
+
+    // The X tile lies above the feed drawer, so the press misses the drawer.
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !feedDrawer->isVisible(); }));
+    EXPECT_EQ(panel->drawer(P::TileX), nullptr) << "the first press only folds";
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    DrawerDialogBase *xDrawer = panel->drawer(P::TileX);
+    ASSERT_TRUE(shownSettled(xDrawer));
+    EXPECT_TRUE(panel->drawerTile(P::TileX)->property("selected").toBool());
+
+    auto *view = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"));
+    ASSERT_NE(view, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(view->mapToGlobal(QPoint(2, 2))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(view, &press)) << "consumed by the panel";
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !xDrawer->isVisible(); }));
+    for (int t = 0; t < P::TileCount; ++t)
+        EXPECT_FALSE(panel->drawerTile(P::DrawerTile(t))->property("selected").toBool()) << t;
+
+    // Without a drawer the view's press clears a chosen tile.
+    panel->drawerTile(P::TileZ)->setProperty("selected", true);
+    QMouseEvent again(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(view->mapToGlobal(QPoint(2, 2))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(view, &again));
+    EXPECT_FALSE(panel->drawerTile(P::TileZ)->property("selected").toBool());
+}
+
+// While the job page is shown it sets X and Y itself: their tiles open nothing; Z still does.
+TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    panel->showJobPage();
+    ASSERT_TRUE(panel->isJobPageShown());
+    for (P::DrawerTile tile : {P::TileX, P::TileY}) {
+        fenrik::test::click(panel->drawerTile(tile));
+        EXPECT_EQ(panel->drawer(tile), nullptr) << tile;
+        EXPECT_FALSE(panel->drawerTile(tile)->property("selected").toBool()) << tile;
+    }
+    fenrik::test::click(panel->drawerTile(P::TileZ));
+    DrawerDialogBase *z = panel->drawer(P::TileZ);
+    ASSERT_NE(z, nullptr);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return z->isVisible(); }));
+
+    panel->closeJobPage();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible() || !z->isAnimating(); }));
+    if (z->isVisible()) {
+        fenrik::test::click(panel->drawerTile(P::TileX));
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible(); }));
+    }
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    EXPECT_NE(panel->drawer(P::TileX), nullptr);
+}
+
+// An open drawer folds as soon as the machine leaves the states its tile allows, before any of
+// its buttons can send a command the new state forbids.
+TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
+{
+    using P = ControlWidgetDisplayPanel;
+    struct Case
+    {
+        P::DrawerTile tile;
+        const char *state;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {P::TileX, "Run", false},   {P::TileZ, "Hold", false},   {P::TileA, "Alarm", false},
+        {P::TileToolLength, "Run", false}, {P::TileFeed, "Run", true}, {P::TileSpindle, "Run", true},
+        {P::TileLaser, "Alarm", false},  {P::TileFeed, "Pause", false},
+    };
+    panel->show();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+        for (int t = 0; t < P::TileCount; ++t) {
+            DrawerDialogBase *shown = panel->drawer(P::DrawerTile(t));
+            if (shown && shown->isVisible()) {
+                shown->closeDrawer();
+                ASSERT_TRUE(fenrik::test::waitUntil([&] { return !shown->isVisible(); }));
+            }
+        }
+        fenrik::test::click(panel->drawerTile(c.tile));
+        DrawerDialogBase *d = panel->drawer(c.tile);
+        ASSERT_NE(d, nullptr) << c.tile;
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); })) << c.tile;
+        ASSERT_TRUE(feedState(c.state, 60, 40, -2)) << c.state;
+        if (c.staysOpen) {
+            EXPECT_TRUE(d->isVisible() && !d->isAnimating()) << c.tile << " " << c.state;
+        } else {
+            EXPECT_TRUE(fenrik::test::waitUntil([&] { return !d->isVisible(); })) << c.tile << " " << c.state;
+        }
+    }
 }
 
 } // namespace

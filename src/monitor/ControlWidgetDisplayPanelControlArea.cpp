@@ -1,0 +1,67 @@
+// The control area of the monitor panel and its fold button.
+#include "ControlWidgetDisplayPanel.h"
+
+#include "CircularControlWidget.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr char kExpandedLook[] =
+    "background-color: transparent;image: url(:/images/ControlImage/Control_Expand.svg);";
+constexpr char kCollapsedLook[] =
+    "background-color: transparent;image: url(:/images/ControlImage/Control_Collapse.svg);";
+constexpr int kCollapseButtonSize = 20;
+
+} // namespace
+
+void ControlWidgetDisplayPanel::buildControlArea(QVBoxLayout *column, QLayout *readouts, QLayout *commands)
+{
+    labelControl = new QLabel(this);
+    labelControl->setObjectName(QStringLiteral("label_control"));
+    btnCollapseExpand = new QPushButton(this);
+    btnCollapseExpand->setObjectName(QStringLiteral("btnCollapseExpand"));
+    btnCollapseExpand->setFixedSize(kCollapseButtonSize, kCollapseButtonSize);
+    connect(btnCollapseExpand, &QPushButton::clicked, this,
+            &ControlWidgetDisplayPanel::on_btnCollapseExpand_clicked);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->addWidget(labelControl);
+    headerRow->addStretch(1);
+    headerRow->addWidget(btnCollapseExpand);
+
+    groupBoxControl = new QWidget(this);
+    groupBoxControl->setObjectName(QStringLiteral("groupBox_control"));
+    auto *control = new QVBoxLayout(groupBoxControl);
+    control->setContentsMargins(0, 0, 0, 0);
+    control->addLayout(readouts);
+    control->addWidget(jogPad);
+    control->addLayout(buildNudgesAndSwitches());
+
+    widgetBtnGroup = new QWidget(this);
+    widgetBtnGroup->setObjectName(QStringLiteral("widget_btnGroup"));
+    auto *buttons = new QVBoxLayout(widgetBtnGroup);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addLayout(commands);
+
+    column->addLayout(headerRow);
+    column->addWidget(groupBoxControl);
+    column->addWidget(widgetBtnGroup);
+    column->addStretch(1);
+}
+
+void ControlWidgetDisplayPanel::on_btnCollapseExpand_clicked()
+{
+    controlsExpanded = !controlsExpanded;
+    groupBoxControl->setVisible(controlsExpanded);
+    widgetBtnGroup->setVisible(controlsExpanded);
+    showCollapseLook();
+}
+
+void ControlWidgetDisplayPanel::showCollapseLook()
+{
+    btnCollapseExpand->setStyleSheet(QLatin1String(controlsExpanded ? kExpandedLook : kCollapsedLook));
+    btnCollapseExpand->setToolTip(controlsExpanded ? tr("Hide the controls") : tr("Show the controls"));
+    labelControl->setText(tr("Control"));
+}
