@@ -2462,7 +2462,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+253"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
         <location line="+1030"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
@@ -2481,12 +2481,12 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+632"/>
         <location line="+72"/>
-        <location line="+85"/>
+        <location line="+87"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-95"/>
+        <location line="-97"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -2512,12 +2512,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-71"/>
+        <location line="-73"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2585,6 +2585,16 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>To end</source>
         <translation>跳到结尾</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Slower</source>
+        <translation>减速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Faster</source>
+        <translation>加速</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2777,7 +2787,7 @@ Then press Confirm to continue.</source>
         <translation>3D 探针</translation>
     </message>
     <message>
-        <location line="+249"/>
+        <location line="+246"/>
         <source>Storage:[</source>
         <translation>存储:[</translation>
     </message>

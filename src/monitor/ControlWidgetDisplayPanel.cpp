@@ -53,6 +53,7 @@ qint64 steadyMs()
 }
 
 constexpr char kAxes[] = "XYZA";
+constexpr int kPictureButtonSize = 28;
 constexpr char kPreviousOpenKey[] = "Project/previousOpenNC";
 constexpr char kPreviousExportKey[] = "Project/previousExport";
 
@@ -1286,14 +1287,16 @@ void ControlWidgetDisplayPanel::retranslate()
     if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
         viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
     btnOpen->setText(tr("Open"));
-    btnGcodePlayOrStop->setText(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
-                                    ? tr("Pause replay")
-                                    : tr("Replay"));
+    btnGcodePlayOrStop->setToolTip(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
+                                       ? tr("Pause replay")
+                                       : tr("Replay"));
     btnPlayToStart->setToolTip(tr("To start"));
     btnPlayToEnd->setToolTip(tr("To end"));
+    btnPlaySpeedDown->setToolTip(tr("Slower"));
+    btnPlaySpeedUp->setToolTip(tr("Faster"));
     cmbPlaySpeed->setToolTip(tr("Replay speed"));
-    btnToolList->setText(tr("Tools"));
-    btnToolpathList->setText(tr("Toolpaths"));
+    btnToolList->setToolTip(tr("Tools"));
+    btnToolpathList->setToolTip(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
     btnRunOptions->setText(tr("Run Options"));
@@ -1362,20 +1365,18 @@ QLayout *ControlWidgetDisplayPanel::buildReplayRow()
     const auto makeButton = [this](const char *name, void (ControlWidgetDisplayPanel::*slot)()) {
         auto *button = new QPushButton(this);
         button->setObjectName(QString::fromLatin1(name));
+        // The style sheet draws each as a picture.
+        button->setFixedSize(kPictureButtonSize, kPictureButtonSize);
         connect(button, &QPushButton::clicked, this, slot);
         return button;
     };
     btnPlayToStart = makeButton("btnPlayToStart", &ControlWidgetDisplayPanel::on_btnPlayToStart_clicked);
-    btnPlayToStart->setText(QStringLiteral("|\u25C0"));
     btnGcodePlayOrStop =
         makeButton("btnPlayStart", &ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked);
     btnPlayToEnd = makeButton("btnPlayToEnd", &ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked);
-    btnPlayToEnd->setText(QStringLiteral("\u25B6|"));
     btnPlaySpeedDown =
         makeButton("btnPlaySpeedDown", &ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked);
     btnPlaySpeedUp = makeButton("btnPlaySpeedUp", &ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked);
-    btnPlaySpeedDown->setText(QStringLiteral("\u00BD"));
-    btnPlaySpeedUp->setText(QStringLiteral("\u00D72"));
     btnPlaySpeedDown->hide();
     btnPlaySpeedUp->hide();
     sliderGcodePlay = new QSlider(Qt::Horizontal, this);
@@ -1398,12 +1399,11 @@ QLayout *ControlWidgetDisplayPanel::buildReplayRow()
                              &ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked);
     btnToolpathList = new QPushButton(this);
     btnToolpathList->setObjectName(QStringLiteral("pushButton_ToolPathSetting"));
+    btnToolpathList->setFixedSize(kPictureButtonSize, kPictureButtonSize);
     connect(btnToolpathList, &QPushButton::clicked, this,
             &ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked);
     btnToolList->setEnabled(false);
     btnToolpathList->setEnabled(false);
-    for (QPushButton *jump : {btnPlayToStart, btnPlayToEnd, btnPlaySpeedDown, btnPlaySpeedUp})
-        jump->setMaximumWidth(40);
     // Two rows, so the replay does not widen the panel: transport and slider, then speed and
     // the two filters.
     auto *transport = new QHBoxLayout;

@@ -1370,6 +1370,20 @@ TEST_F(MonitorPanelTest, MachineModelDecidesTheSwitchesAndThePairing)
     }
 }
 
+// Pixels of the widget's picture within a small distance of the colour.
+int pixelsNear(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                     && std::abs(c.blue() - colour.blue()) < 30;
+        }
+    return count;
+}
+
 // Under the program's style sheet: the A and Z nudges show their axis colours, not another
 // page's "+" picture, and a disabled switch keeps the picture of its state.
 TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
@@ -1382,17 +1396,6 @@ TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
     panel->resize(1200, 800);
     panel->show();
     QCoreApplication::processEvents();
-    const auto pixelsNear = [](QWidget *widget, const QColor &colour) {
-        const QImage image = widget->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
-                         && std::abs(c.blue() - colour.blue()) < 30;
-            }
-        return count;
-    };
     for (const char *name : {"btnAddA", "btnSubA"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0xFF, 0x91, 0x22)), 3);
@@ -3340,6 +3343,60 @@ TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
             EXPECT_TRUE(fenrik::test::waitUntil([&] { return !d->isVisible(); })) << c.tile << " " << c.state;
         }
     }
+}
+
+// Under the program's style sheet the replay and filter buttons are pictures: dark when enabled,
+// grey when disabled. The play button's picture follows its object name once re-polished, and
+// the camera toggle is grey when disabled whether it is on or off.
+TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
+{
+    struct SheetScope
+    {
+        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
+        ~SheetScope() { qApp->setStyleSheet(QString()); }
+    } sheet;
+    panel->resize(1200, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    const QColor dark(0x1D, 0x1F, 0x21);
+    const QColor grey(0xB8, 0xBA, 0xBD);
+    for (const char *name : {"btnPlayToStart", "btnPlayToEnd", "btnPlaySpeedDown", "btnPlaySpeedUp",
+                             "btnPlayStart", "pushButton_KnifeWorkSetting", "pushButton_ToolPathSetting"}) {
+        SCOPED_TRACE(name);
+        auto *button = child<QPushButton>(name);
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        button->setEnabled(true);
+        EXPECT_GT(pixelsNear(button, dark), 10);
+        EXPECT_EQ(pixelsNear(button, grey), 0);
+        button->setEnabled(false);
+        EXPECT_GT(pixelsNear(button, grey), 10);
+        EXPECT_EQ(pixelsNear(button, dark), 0);
+        button->setEnabled(true);
+    }
+
+    auto *play = child<QPushButton>("btnPlayStart");
+    const QImage start = play->grab().toImage();
+    const auto rename = [&](const char *name) {
+        play->setObjectName(QLatin1String(name));
+        play->style()->unpolish(play);
+        play->style()->polish(play);
+    };
+    rename("btnPlayPause");
+    EXPECT_NE(play->grab().toImage(), start);
+    rename("btnPlayStart");
+    EXPECT_EQ(play->grab().toImage(), start);
+
+    auto *camera = child<QCheckBox>("radioButton_OpenCamera");
+    camera->setEnabled(true);
+    camera->setChecked(false);
+    const QImage off = camera->grab().toImage();
+    camera->setChecked(true);
+    EXPECT_NE(camera->grab().toImage(), off);
+    camera->setEnabled(false);
+    const QImage disabledOn = camera->grab().toImage();
+    camera->setChecked(false);
+    EXPECT_EQ(camera->grab().toImage(), disabledOn);
 }
 
 } // namespace
