@@ -3387,6 +3387,21 @@ TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
     rename("btnPlayStart");
     EXPECT_EQ(play->grab().toImage(), start);
 
+    // The pause button's picture follows its name too, beside its word.
+    auto *pause = child<QPushButton>(ControlWidgetDisplayPanel::kPauseButtonName);
+    ASSERT_FALSE(pause->icon().isNull());
+    EXPECT_FALSE(pause->text().isEmpty());
+    const QImage pausePicture = pause->icon().pixmap(24).toImage();
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_NE(pause->icon().pixmap(24).toImage(), pausePicture);
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_EQ(pause->icon().pixmap(24).toImage(), pausePicture);
+    EXPECT_FALSE(child<QPushButton>("btnImgProgressEnd")->icon().isNull());
+
     auto *camera = child<QCheckBox>("radioButton_OpenCamera");
     camera->setEnabled(true);
     camera->setChecked(false);
