@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
-        <location line="+1030"/>
+        <location line="+1037"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-719"/>
+        <location line="-726"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,14 +2479,24 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+632"/>
+        <location line="+424"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2 is not available for current machine.</source>
+        <translation>当前机器不支持定位块2。</translation>
+    </message>
+    <message>
+        <location line="+215"/>
         <location line="+72"/>
-        <location line="+87"/>
+        <location line="+88"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-97"/>
+        <location line="-98"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -2512,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+74"/>
+        <location line="+75"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-73"/>
+        <location line="-74"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2613,12 +2623,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-37"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2634,12 +2644,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+36"/>
+        <location line="+37"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2650,19 +2660,34 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Position %1</source>
-        <translation>位置 %1</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Clearance</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor1</source>
+        <translation>定位块1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2</source>
+        <translation>定位块2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set Origin</source>
+        <translation>设置原点</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+254"/>
-        <location line="+1030"/>
+        <location line="+1037"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+185"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-719"/>
+        <location line="-726"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,14 +2479,24 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+632"/>
+        <location line="+424"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2 is not available for current machine.</source>
+        <translation>目前機器不支援定位塊2。</translation>
+    </message>
+    <message>
+        <location line="+215"/>
         <location line="+72"/>
-        <location line="+87"/>
+        <location line="+88"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-97"/>
+        <location line="-98"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2512,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+74"/>
+        <location line="+75"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-73"/>
+        <location line="-74"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2613,12 +2623,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-37"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2634,12 +2644,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+36"/>
+        <location line="+37"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2650,19 +2660,34 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Position %1</source>
-        <translation>位置 %1</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Clearance</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set Origin</source>
+        <translation>設定原點</translation>
     </message>
     <message>
         <location line="+1"/>

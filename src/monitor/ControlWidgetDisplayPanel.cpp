@@ -984,6 +984,12 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
         return;
     if (index != 5) {
+        // The Q7 family has no second anchor to go to.
+        const auto model = MachineModel(lastStatus.info.modelCode);
+        if (index == 4 && (model == MachineModel::Q7 || model == MachineModel::Q7Pro)) {
+            warn(tr("Warning"), tr("Anchor2 is not available for current machine."));
+            return;
+        }
         if (const auto line = monitor::quickMoveCommand(index))
             emit sigExecCommand(*line);
         return;
@@ -1005,7 +1011,8 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
         retranslate();
         return;
     }
-    const auto line = monitor::pathOriginCommand(offsetX, offsetY);
+    // The machine takes the program's lower corner in work coordinates.
+    const auto line = monitor::pathOriginCommand(programBounds.left(), programBounds.top());
     if (!line) {
         message = Message::OutsideTravel;
         retranslate();
@@ -1306,10 +1313,11 @@ void ControlWidgetDisplayPanel::retranslate()
         showStorage(lastStatus.sdUsedMb, lastStatus.sdTotalMb);
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
+    const QString quickMoves[4] = {tr("Clearance"), tr("Work Origin"), tr("Anchor1"), tr("Anchor2")};
     for (int i = 0; i < 4; ++i)
-        btnQuickMove[i]->setText(tr("Position %1").arg(i + 1));
+        btnQuickMove[i]->setText(quickMoves[i]);
     btnPathOrigin->setText(tr("Path Origin"));
-    btnWorkOrigin->setText(tr("Work Origin"));
+    btnWorkOrigin->setText(tr("Set Origin"));
     btnReset->setText(tr("Reset"));
     btnUnlock->setText(tr("Unlock"));
     switch (message) {

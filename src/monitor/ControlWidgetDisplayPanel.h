@@ -209,7 +209,8 @@ public slots:
     void on_btnImgProgressPause_clicked();
     void on_btnImgProgressEnd_clicked();
     void on_btnImgProgressStop_clicked();
-    // Quick moves 1..4 and, with 5, the loaded program's origin.
+    // Quick moves 1..4: clearance, work origin, anchor 1 and anchor 2 (which the Q7 family lacks:
+    // a warning instead); 5 the loaded program's lower corner, the whole program on the travel.
     void onQuickMove(int index);
     // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
     // and unless the point is finite and on the bed.

@@ -631,16 +631,52 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     EXPECT_TRUE(open->isHidden());
 }
 
+// The path origin is the program's lower corner in work coordinates, not the work origin.
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
 {
     ASSERT_TRUE(feedState("Idle", 60, 40, -2));
-    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\n"
+                                              "G1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n")));
     press("btnTxt_PathOrigin");
     press("btnTxt_QuickMove2");
     ASSERT_TRUE(settle());
     const QList<QByteArray> lines = consoleLines();
-    EXPECT_TRUE(lines.contains("M496.5 X20.000000 Y30.000000"));
+    EXPECT_TRUE(lines.contains("M496.5 X12.500000 Y-3.000000"));
     EXPECT_TRUE(lines.contains("M496.2"));
+}
+
+// The second anchor exists on every model but the Q7 family, where it warns and sends nothing.
+TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
+{
+    QStringList warnings;
+    panel->setWarningBox([&](QWidget *, const QString &, const QString &text) { warnings << text; });
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    struct Case
+    {
+        const char *modelField;
+        bool sent;
+    };
+    const Case cases[] = {{"|C:3,0,0,0", false}, {"|C:4,0,0,0", false}, {"|C:1,0,0,0", true}, {"|C:5,0,0,0", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.modelField);
+        const double x = 60 + (&c - std::begin(cases));
+        QByteArray report = statusText("Idle", x, 40, -2);
+        report.replace("|C:3,0,0,0", c.modelField);
+        ASSERT_TRUE(feed(report, [&] {
+            return child<QLabel>("label_MachinePosX")->text() == QString::number(x, 'f', 3);
+        }));
+        warnings.clear();
+        lines.clear();
+        press("btnTxt_QuickMove4");
+        if (c.sent) {
+            ASSERT_EQ(lines.count(), 1);
+            EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("M496.4"));
+            EXPECT_TRUE(warnings.isEmpty());
+        } else {
+            EXPECT_EQ(lines.count(), 0);
+            EXPECT_EQ(warnings, QStringList{QStringLiteral("Anchor2 is not available for current machine.")});
+        }
+    }
 }
 
 TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
