@@ -448,6 +448,8 @@ void ControlWidgetDisplayPanel::applyMachineModel(int model)
         switchLabels[i]->setVisible(shown[i]);
         switches[i]->setVisible(shown[i]);
     }
+    // The Q7 family has no second anchor.
+    btnQuickMove[3]->setVisible(!q7);
 }
 
 void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)

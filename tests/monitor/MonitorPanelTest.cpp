@@ -667,6 +667,7 @@ TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
         }));
         warnings.clear();
         lines.clear();
+        EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove4")->isVisibleTo(panel.get()), c.sent);
         press("btnTxt_QuickMove4");
         if (c.sent) {
             ASSERT_EQ(lines.count(), 1);
