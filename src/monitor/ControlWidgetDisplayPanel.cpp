@@ -763,8 +763,8 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     header = std::move(loaded.header);
     jobSeen = false;
     fillCheckLists(loaded);
-    btnToolList->setEnabled(!loaded.tools.empty());
-    btnToolpathList->setEnabled(!loaded.toolpaths.empty());
+    programToolCount = int(loaded.tools.size());
+    programToolpathCount = int(loaded.toolpaths.size());
     {
         const QSignalBlocker blocker(sliderGcodePlay);
         sliderGcodePlay->setValue(0);
@@ -917,7 +917,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
                              static_cast<QWidget *>(btnPlaySpeedUp),
                              static_cast<QWidget *>(btnPlaySpeedDown)})
         control->setEnabled(replay);
-    btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
+    // Not while the 3D probe wizard has the controls column.
+    btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     if (!idle && m_runConfigDialog->isVisible())
@@ -926,6 +927,14 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
     btnStop->setEnabled(connected);
+    // The job page's stop is the same emergency stop as the panel's.
+    m_jobPage->setStopEnabled(connected);
+    // A new program while one runs would take the job's progress and tool check with it.
+    btnOpen->setEnabled(!active || state == CNCState::Idle);
+    btnToolList->setEnabled(!active && programToolCount >= 1);
+    btnToolpathList->setEnabled(!active && programToolpathCount >= 1);
+    btn3DProbe->setEnabled(idle && !isJobPageShown());
+    btnWpPairing->setEnabled(idle);
     // Reset stops everything, as Stop does; unlock is how an alarm is left.
     btnReset->setEnabled(connected);
     btnUnlock->setEnabled(connected && (state == CNCState::Alarm || !active));

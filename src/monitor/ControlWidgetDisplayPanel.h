@@ -605,4 +605,7 @@ private:
     QPushButton *btnCollapseExpand = nullptr;
     QWidget *groupBoxControl = nullptr;
     QWidget *widgetBtnGroup = nullptr;
+    // Tools and toolpaths of the loaded program, for its filter buttons.
+    int programToolCount = 0;
+    int programToolpathCount = 0;
 };

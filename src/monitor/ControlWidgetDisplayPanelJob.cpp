@@ -166,6 +166,7 @@ void ControlWidgetDisplayPanel::showJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->showTaskPage(job::jobRunSettings().fourAxis, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
@@ -207,6 +208,7 @@ void ControlWidgetDisplayPanel::closeJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
     moveDiagramToJobView(false);
+    refreshControlStates();
 }
 
 bool ControlWidgetDisplayPanel::isJobPageShown() const

@@ -915,6 +915,16 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
     QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
     QPushButton *reset = child<QPushButton>("btnTxt_Reset");
     QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
+    QPushButton *open = child<QPushButton>("btnOpenGCode");
+    QPushButton *tools = child<QPushButton>("pushButton_KnifeWorkSetting");
+    QPushButton *toolpaths = child<QPushButton>("pushButton_ToolPathSetting");
+    QPushButton *probe = child<QPushButton>("btnTxt_3DProbe");
+    QPushButton *pairing = child<QPushButton>("btnTxt_WpPairing");
+    QPushButton *jobStop = panel->jobPage()->findChild<QPushButton *>(QStringLiteral("btnImgStop"));
+    ASSERT_NE(jobStop, nullptr);
+    // The square program names tools but no toolpaths.
+    ASSERT_TRUE(tools->isEnabled());
+    ASSERT_FALSE(toolpaths->isEnabled());
     for (bool connected : {true, false}) {
         if (!connected) {
             controller->close(true);
@@ -939,6 +949,13 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
                 EXPECT_EQ(run->isEnabled(), idle);
                 EXPECT_EQ(pause->isEnabled(), connected && job);
                 EXPECT_EQ(end->isEnabled(), connected && job);
+                EXPECT_EQ(jobStop->isEnabled(), connected);
+                // No other program while one runs; its filters wait for the job too.
+                EXPECT_EQ(open->isEnabled(), !job || state == int(CNCState::Idle));
+                EXPECT_EQ(tools->isEnabled(), !job);
+                EXPECT_FALSE(toolpaths->isEnabled());
+                EXPECT_EQ(probe->isEnabled(), idle);
+                EXPECT_EQ(pairing->isEnabled(), idle);
             }
         }
     }
@@ -2302,7 +2319,9 @@ TEST_F(MonitorProbeTest, PairingWithoutALinkSaysSoInsteadOfCountingDown)
     controller->close(true);
     ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
     WirelessPairingDialog *pairing = panel->wirelessPairingDialog();
-    press("btnTxt_WpPairing");
+    // The button waits for a link at Idle; the dialog still checks for itself.
+    EXPECT_FALSE(child<QPushButton>("btnTxt_WpPairing")->isEnabled());
+    panel->on_btnTxt_WpPairing_clicked();
     pairing->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"))->click();
     EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Idle);
     EXPECT_EQ(pairing->secondsLeft(), 0);
