@@ -506,6 +506,9 @@ private:
     VideoOverlayWidget *videoOverlay = nullptr;
     QCheckBox *radioButton_OpenCamera = nullptr;
     bool videoUserStopped = true;
+    // The camera picture fills the view instead of its inset over the preview.
+    bool videoIsMainView = false;
+    void layoutPreviewAndVideo();
     bool videoConnected = false;
     QImage lastFrame;
     quint64 frameCounter = 0;

@@ -2032,7 +2032,14 @@ TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
     EXPECT_EQ(camera.overlay->frame(), frame);
     EXPECT_EQ(panel->lastVideoFrame(), frame);
     EXPECT_EQ(panel->videoFrameCount(), 2u);
-    EXPECT_EQ(camera.overlay->geometry(), camera.overlay->parentWidget()->rect());
+    // An inset over the preview; a click makes it the whole view and a second one the inset again.
+    const QRect view = camera.overlay->parentWidget()->rect();
+    const QRect inset(10, 10, view.width() / 3, view.width() / 4);
+    EXPECT_EQ(camera.overlay->geometry(), inset);
+    fenrik::test::click(camera.overlay);
+    EXPECT_EQ(camera.overlay->geometry(), view);
+    fenrik::test::click(camera.overlay);
+    EXPECT_EQ(camera.overlay->geometry(), inset);
 
     // A loss while wanted empties the picture only.
     emit camera.stream->connectionStatusChanged(false);
