@@ -546,6 +546,9 @@ void ControlWidgetDisplayPanel::handleDisconnect()
     radioButton_OpenCamera->setChecked(false);
     radioButton_OpenCamera->setEnabled(false);
     stopVideo();
+    // A task waiting on the machine would wait for a machine that is gone.
+    closeJobPage();
+    m_jobPage->resetTaskState();
     refreshControlStates();
 }
 
@@ -1251,6 +1254,9 @@ void ControlWidgetDisplayPanel::on_btnImgProgressStop_clicked()
     // Stop is never gated on the state: it must work from anywhere while connected.
     if (isConnected())
         emit sigStopProcess();
+    // The stopped job's progress and options are over at once; the machine's state follows.
+    resetRunProgress();
+    setRunOptionLamps(false, false, false);
 }
 
 void ControlWidgetDisplayPanel::showMessage(const QString &text)

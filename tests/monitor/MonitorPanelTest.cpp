@@ -1170,6 +1170,28 @@ TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
     panel->resetRunProgress();
     EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 0);
     EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
+
+    // Stop ends the job's progress and options at once, before the machine reports it.
+    panel->setRunOptionLamps(true, true, true);
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:11,0,0"));
+    ASSERT_EQ(child<QProgressBar>("progressBar_Process")->value(), 1000);
+    QSignalSpy stops(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    press("btnImgProgressStop");
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(panel->runOptionLamp(i)) << i;
+}
+
+// A lost link ends a job-page task: nothing is left waiting on a machine that is gone.
+TEST_F(MonitorPanelTest, DisconnectClosesTheJobPage)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    panel->showJobPage();
+    ASSERT_TRUE(panel->isJobPageShown());
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    EXPECT_FALSE(panel->isJobPageShown());
 }
 
 TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
