@@ -603,6 +603,7 @@ public slots:
 private:
     void buildControlArea(QVBoxLayout *column, QLayout *readouts, QLayout *commands);
     void showCollapseLook();
+    void fitControlColumn();
     bool controlsExpanded = true;
     QLabel *labelControl = nullptr;
     QPushButton *btnCollapseExpand = nullptr;

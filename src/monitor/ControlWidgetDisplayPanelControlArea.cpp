@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace {
 
@@ -57,6 +58,17 @@ void ControlWidgetDisplayPanel::on_btnCollapseExpand_clicked()
     groupBoxControl->setVisible(controlsExpanded);
     widgetBtnGroup->setVisible(controlsExpanded);
     showCollapseLook();
+    // The calibration and probe pages take the column's full width again when shown.
+    connect(stackedControl, &QStackedWidget::currentChanged, this,
+            &ControlWidgetDisplayPanel::fitControlColumn, Qt::UniqueConnection);
+    fitControlColumn();
+}
+
+void ControlWidgetDisplayPanel::fitControlColumn()
+{
+    // The column's other pages would keep it wide: narrow it to the folded page.
+    const bool folded = !controlsExpanded && stackedControl->currentWidget() == pageMdi;
+    stackedControl->setMaximumWidth(folded ? pageMdi->minimumSizeHint().width() : QWIDGETSIZE_MAX);
 }
 
 void ControlWidgetDisplayPanel::showCollapseLook()

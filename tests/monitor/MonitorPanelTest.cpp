@@ -3306,8 +3306,14 @@ TEST_F(MonitorPanelTest, ControlAreaFoldsAndUnfoldsWithItsPicture)
     EXPECT_TRUE(unfolded.endsWith(QLatin1String("Control_Expand.svg")));
     EXPECT_TRUE(QFile::exists(unfolded));
     const QString tipUnfolded = fold->toolTip();
+    auto *view = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"));
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    const int viewWidth = view->width();
 
     fold->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->width(), viewWidth + 100) << "the view takes the folded column's room";
     EXPECT_FALSE(controls->isVisible());
     EXPECT_FALSE(commands->isVisible());
     EXPECT_FALSE(panel->jogControl()->isVisible());
@@ -3318,6 +3324,8 @@ TEST_F(MonitorPanelTest, ControlAreaFoldsAndUnfoldsWithItsPicture)
     savePngEnAndZh(panel.get(), QStringLiteral("monitor_panel_folded"));
 
     fold->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->width(), viewWidth);
     EXPECT_TRUE(controls->isVisible());
     EXPECT_TRUE(commands->isVisible());
     EXPECT_EQ(picture(), unfolded);
