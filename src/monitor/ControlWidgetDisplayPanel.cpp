@@ -777,6 +777,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     diagram->setRotaryMode(job::jobRunSettings().fourAxis);
     diagram->updateFromStatus();
     programRotary = loaded.viewer && loaded.viewer->usesRotaryAxis;
+    showThumbnail(loaded.viewer ? loaded.viewer->thumbnailText : std::string());
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)

@@ -612,4 +612,10 @@ private:
     // Tools and toolpaths of the loaded program, for its filter buttons.
     int programToolCount = 0;
     int programToolpathCount = 0;
+
+    // The loaded program's own picture over the view's top-right corner; empty for none.
+    static constexpr int kThumbnailWidth = 199;
+    static constexpr int kThumbnailHeight = 192;
+    void showThumbnail(const std::string &base64);
+    QLabel *thumbnailLabel = nullptr;
 };

@@ -157,4 +157,8 @@ void ControlWidgetDisplayPanel::layoutPreviewAndVideo()
     else
         videoOverlay->setGeometry(kVideoInsetMargin, kVideoInsetMargin, view.width() / 3, view.width() / 4);
     videoOverlay->raise();
+    if (thumbnailLabel) {
+        thumbnailLabel->move(view.width() - kThumbnailWidth - kVideoInsetMargin, kVideoInsetMargin);
+        thumbnailLabel->raise();
+    }
 }

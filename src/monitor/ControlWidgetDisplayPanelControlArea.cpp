@@ -1,12 +1,15 @@
-// The control area of the monitor panel and its fold button.
+// The control area of the monitor panel and its fold button; the program's picture over the view.
 #include "ControlWidgetDisplayPanel.h"
 
 #include "CircularControlWidget.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr char kExpandedLook[] =
 constexpr char kCollapsedLook[] =
     "background-color: transparent;image: url(:/images/ControlImage/Control_Collapse.svg);";
 constexpr int kCollapseButtonSize = 20;
+// A program's picture is a small preview: larger text or sizes are refused before decoding.
+constexpr int kMaxThumbnailTextBytes = 8 * 1024 * 1024;
+constexpr int kMaxThumbnailSide = 2048;
 
 } // namespace
 
@@ -76,4 +82,34 @@ void ControlWidgetDisplayPanel::showCollapseLook()
     btnCollapseExpand->setStyleSheet(QLatin1String(controlsExpanded ? kExpandedLook : kCollapsedLook));
     btnCollapseExpand->setToolTip(controlsExpanded ? tr("Hide the controls") : tr("Show the controls"));
     labelControl->setText(tr("Control"));
+}
+
+void ControlWidgetDisplayPanel::showThumbnail(const std::string &base64)
+{
+    if (!thumbnailLabel) {
+        thumbnailLabel = new QLabel(viewTabs);
+        thumbnailLabel->setObjectName(QStringLiteral("thumbnailLabel"));
+        thumbnailLabel->setFixedSize(kThumbnailWidth, kThumbnailHeight);
+        thumbnailLabel->setAlignment(Qt::AlignCenter);
+        thumbnailLabel->setContentsMargins(0, 0, 0, 0);
+        thumbnailLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        thumbnailLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    }
+    thumbnailLabel->clear();
+    thumbnailLabel->hide();
+    if (base64.empty() || base64.size() > std::size_t(kMaxThumbnailTextBytes))
+        return;
+    QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(base64));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxThumbnailSide || size.height() > kMaxThumbnailSide)
+        return;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    thumbnailLabel->setPixmap(QPixmap::fromImage(
+        image.scaled(thumbnailLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    thumbnailLabel->show();
+    layoutPreviewAndVideo();
 }

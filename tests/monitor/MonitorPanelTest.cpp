@@ -27,6 +27,8 @@
 #include <job/WorkOriginApplier.h>
 #include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
+#include <gcode/export/GcodeExport.h>
+#include <QBuffer>
 #include <monitor/MachineRecognitionPreparation.h>
 
 #include <machine/CNCStateManager.h>
@@ -3505,6 +3507,52 @@ TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
     const QImage disabledOn = camera->grab().toImage();
     camera->setChecked(false);
     EXPECT_EQ(camera->grab().toImage(), disabledOn);
+}
+
+// A program's own picture shows over the view; one without, with an undecodable one or with one
+// of an outsized image shows none, and a failed load keeps the picture of the program in place.
+TEST_F(MonitorPanelTest, ProgramPictureShowsOverTheView)
+{
+    panel->show();
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto programWith = [&](const std::string &block, const char *name) {
+        return writeProgram(squareProgram() + QByteArray::fromStdString(block), name);
+    };
+    const auto picture = [&]() -> QLabel * { return panel->findChild<QLabel *>(QStringLiteral("thumbnailLabel")); };
+
+    ASSERT_TRUE(panel->loadGCode(programWith(gcode::thumbnailBlock(png(80, 60)), "pictured.nc")));
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_TRUE(picture()->isVisible());
+    ASSERT_FALSE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    // Scaled into the label, keeping its shape.
+    EXPECT_EQ(picture()->pixmap(Qt::ReturnByValue).size(), QSize(199, 149));
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_program_picture"));
+
+    // A failed load leaves the loaded program's picture.
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x01\x02\x03\x00\xff", 5), "binary.nc")));
+    EXPECT_TRUE(picture()->isVisible());
+
+    const struct
+    {
+        std::string block;
+        const char *name;
+    } none[] = {{std::string(), "plain.nc"},
+                {";(thumbnail_image_begin)\n;@@@@notbase64@@@@\n;(thumbnail_image_end)\n", "garbled.nc"},
+                {gcode::thumbnailBlock(png(3000, 8)), "outsized.nc"}};
+    for (const auto &c : none) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(programWith(c.block, c.name)));
+        EXPECT_FALSE(picture()->isVisible());
+        EXPECT_TRUE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    }
 }
 
 } // namespace
