@@ -38,19 +38,19 @@ void ControlWidgetDisplayPanel::buildControlArea(QVBoxLayout *column, QLayout *r
     headerRow->addStretch(1);
     headerRow->addWidget(btnCollapseExpand);
 
-    groupBoxControl = new QWidget(this);
-    groupBoxControl->setObjectName(QStringLiteral("groupBox_control"));
-    auto *control = new QVBoxLayout(groupBoxControl);
-    control->setContentsMargins(0, 0, 0, 0);
+    // The two parts that fold, each a plain widget around its layout.
+    const auto foldingPart = [this](QWidget *&part, const char *name) {
+        part = new QWidget(this);
+        part->setObjectName(QLatin1String(name));
+        auto *layout = new QVBoxLayout(part);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return layout;
+    };
+    QVBoxLayout *control = foldingPart(groupBoxControl, "groupBox_control");
     control->addLayout(readouts);
     control->addWidget(jogPad);
     control->addLayout(buildNudgesAndSwitches());
-
-    widgetBtnGroup = new QWidget(this);
-    widgetBtnGroup->setObjectName(QStringLiteral("widget_btnGroup"));
-    auto *buttons = new QVBoxLayout(widgetBtnGroup);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addLayout(commands);
+    foldingPart(widgetBtnGroup, "widget_btnGroup")->addLayout(commands);
 
     column->addLayout(headerRow);
     column->addWidget(groupBoxControl);
