@@ -908,7 +908,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
-    btnWorkOrigin->setEnabled(idle);
+    // The job page sets the origin itself while it is shown.
+    btnWorkOrigin->setEnabled(idle && !isJobPageShown());
     // Typed commands take the same rule as the motion controls.
     if (gcodeView)
         gcodeView->setSendEnabled(idle);

@@ -3379,8 +3379,10 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     using P = ControlWidgetDisplayPanel;
     panel->show();
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
     panel->showJobPage();
     ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
     for (P::DrawerTile tile : {P::TileX, P::TileY}) {
         fenrik::test::click(panel->drawerTile(tile));
         EXPECT_EQ(panel->drawer(tile), nullptr) << tile;
@@ -3392,6 +3394,7 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     EXPECT_TRUE(fenrik::test::waitUntil([&] { return z->isVisible(); }));
 
     panel->closeJobPage();
+    EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible() || !z->isAnimating(); }));
     if (z->isVisible()) {
         fenrik::test::click(panel->drawerTile(P::TileX));
