@@ -1448,6 +1448,13 @@ TEST_F(MonitorPanelTest, MachineModelDecidesTheSwitchesAndThePairing)
     }
 }
 
+// The program's style sheet on the application for one test.
+struct ProgramSheet
+{
+    ProgramSheet() { qApp->setStyleSheet(programStyleSheet()); }
+    ~ProgramSheet() { qApp->setStyleSheet(QString()); }
+};
+
 // Pixels of the widget's picture within a small distance of the colour.
 int pixelsNear(QWidget *widget, const QColor &colour)
 {
@@ -1466,11 +1473,7 @@ int pixelsNear(QWidget *widget, const QColor &colour)
 // page's "+" picture, and a disabled switch keeps the picture of its state.
 TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
 {
-    struct SheetScope
-    {
-        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
-        ~SheetScope() { qApp->setStyleSheet(QString()); }
-    } sheet;
+    const ProgramSheet sheet;
     panel->resize(1200, 800);
     panel->show();
     QCoreApplication::processEvents();
@@ -3448,11 +3451,7 @@ TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
 // the camera toggle is grey when disabled whether it is on or off.
 TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
 {
-    struct SheetScope
-    {
-        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
-        ~SheetScope() { qApp->setStyleSheet(QString()); }
-    } sheet;
+    const ProgramSheet sheet;
     panel->resize(1200, 800);
     panel->show();
     QCoreApplication::processEvents();
