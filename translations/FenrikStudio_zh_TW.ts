@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+258"/>
-        <location line="+1048"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
+        <location line="+1076"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+254"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-737"/>
+        <location line="-760"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,14 +2479,24 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+651"/>
-        <location line="+71"/>
-        <location line="+87"/>
+        <location line="+437"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2 is not available for current machine.</source>
+        <translation>目前機器不支援定位塊2。</translation>
+    </message>
+    <message>
+        <location line="+233"/>
+        <location line="+75"/>
+        <location line="+90"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-97"/>
+        <location line="-100"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2512,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+74"/>
+        <location line="+77"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-73"/>
+        <location line="-76"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2588,6 +2598,16 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <source>Slower</source>
+        <translation>減速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Faster</source>
+        <translation>加速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Replay speed</source>
         <translation>回放速度</translation>
     </message>
@@ -2603,12 +2623,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+39"/>
+        <location line="+40"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-38"/>
+        <location line="-39"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2634,12 +2654,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+36"/>
+        <location line="+37"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2650,19 +2670,34 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Position %1</source>
-        <translation>位置 %1</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+4"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-3"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Clearance</source>
+        <translation>安全位置</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor1</source>
+        <translation>定位塊1</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Anchor2</source>
+        <translation>定位塊2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set Work Origin</source>
+        <translation>設定工件原點</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2787,7 +2822,7 @@ Then press Confirm to continue.</source>
         <translation>3D 探針</translation>
     </message>
     <message>
-        <location line="+249"/>
+        <location line="+246"/>
         <source>Storage:[</source>
         <translation>儲存:[</translation>
     </message>
@@ -2847,7 +2882,7 @@ Then press Confirm to continue.</source>
         <translation>自動縮時攝影</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+88"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+87"/>
         <location line="+1"/>
         <location line="+6"/>
         <source>Vision Calibration</source>
@@ -2876,7 +2911,7 @@ Then press Confirm to continue.</source>
         <translation>正在設定機器視訊解析度</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+26"/>
         <location line="+12"/>
         <source>3D Probe Detection Task Execution Failed!</source>
         <translation>3D 探測任務執行失敗！</translation>
@@ -2923,7 +2958,7 @@ Then press Confirm to continue.</source>
         <translation>視覺校準失敗</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+71"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelCamera.cpp" line="+78"/>
         <source>Camera</source>
         <translation>攝影機</translation>
     </message>
@@ -2979,7 +3014,7 @@ Then press Confirm to continue.</source>
         <translation>機器相機未提供視訊畫面。</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="-89"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="-15"/>
         <source>Changing machine video resolution...</source>
         <translation>正在變更機器視訊解析度...</translation>
@@ -3124,6 +3159,21 @@ Then press Confirm to continue.</source>
         <location line="+6"/>
         <source>The recognition diagnostics could not be saved: %1</source>
         <translation>無法儲存辨識診斷資料：%1</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelControlArea.cpp" line="+83"/>
+        <source>Hide the controls</source>
+        <translation>隱藏控制區</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show the controls</source>
+        <translation>顯示控制區</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Control</source>
+        <translation>控制</translation>
     </message>
 </context>
 <context>
@@ -4618,7 +4668,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+20"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+22"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -11834,7 +11884,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+33"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+34"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>

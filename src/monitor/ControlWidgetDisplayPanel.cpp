@@ -53,6 +53,7 @@ qint64 steadyMs()
 }
 
 constexpr char kAxes[] = "XYZA";
+constexpr int kPictureButtonSize = 28;
 constexpr char kPreviousOpenKey[] = "Project/previousOpenNC";
 constexpr char kPreviousExportKey[] = "Project/previousExport";
 
@@ -181,11 +182,7 @@ void ControlWidgetDisplayPanel::buildForm()
     buildTaskButtons(moves, 4);
 
     auto *left = new QVBoxLayout;
-    left->addLayout(positions);
-    left->addWidget(jogPad);
-    left->addLayout(moves);
-    left->addLayout(buildNudgesAndSwitches());
-    left->addStretch(1);
+    buildControlArea(left, positions, moves);
 
     diagram = new MachineDiagramWidget(this);
     labelFile = makeLabel("label_GCodeFileName");
@@ -452,6 +449,8 @@ void ControlWidgetDisplayPanel::applyMachineModel(int model)
         switchLabels[i]->setVisible(shown[i]);
         switches[i]->setVisible(shown[i]);
     }
+    // The Q7 family has no second anchor.
+    btnQuickMove[3]->setVisible(!q7);
 }
 
 void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)
@@ -548,6 +547,9 @@ void ControlWidgetDisplayPanel::handleDisconnect()
     radioButton_OpenCamera->setChecked(false);
     radioButton_OpenCamera->setEnabled(false);
     stopVideo();
+    // A task waiting on the machine would wait for a machine that is gone.
+    closeJobPage();
+    m_jobPage->resetTaskState();
     refreshControlStates();
 }
 
@@ -765,8 +767,8 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     header = std::move(loaded.header);
     jobSeen = false;
     fillCheckLists(loaded);
-    btnToolList->setEnabled(!loaded.tools.empty());
-    btnToolpathList->setEnabled(!loaded.toolpaths.empty());
+    programToolCount = int(loaded.tools.size());
+    programToolpathCount = int(loaded.toolpaths.size());
     {
         const QSignalBlocker blocker(sliderGcodePlay);
         sliderGcodePlay->setValue(0);
@@ -777,6 +779,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     // The program's extents are now in the machine variable table.
     diagram->setRotaryMode(programRotary);
     diagram->updateFromStatus();
+    showThumbnail(loaded.viewer ? loaded.viewer->thumbnailText : std::string());
     if (preview)
         preview->showReadProgram(gcodeFilePath, std::move(loaded.viewer));
     if (gcodeView)
@@ -907,7 +910,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     for (QPushButton *button : btnQuickMove)
         button->setEnabled(idle);
     btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
-    btnWorkOrigin->setEnabled(idle);
+    // The job page sets the origin itself while it is shown.
+    btnWorkOrigin->setEnabled(idle && !isJobPageShown());
     // Typed commands take the same rule as the motion controls.
     if (gcodeView)
         gcodeView->setSendEnabled(idle);
@@ -920,7 +924,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
                              static_cast<QWidget *>(btnPlaySpeedUp),
                              static_cast<QWidget *>(btnPlaySpeedDown)})
         control->setEnabled(replay);
-    btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty());
+    // Not while the 3D probe wizard has the controls column.
+    btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     refreshTaskButtons();
@@ -930,6 +935,14 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnPause->setEnabled(connected && active);
     btnEnd->setEnabled(connected && active);
     btnStop->setEnabled(connected);
+    // The job page's stop is the same emergency stop as the panel's.
+    m_jobPage->setStopEnabled(connected);
+    // A new program while one runs would take the job's progress and tool check with it.
+    btnOpen->setEnabled(!active || state == CNCState::Idle);
+    btnToolList->setEnabled(!active && programToolCount >= 1);
+    btnToolpathList->setEnabled(!active && programToolpathCount >= 1);
+    btn3DProbe->setEnabled(idle && !isJobPageShown());
+    btnWpPairing->setEnabled(idle);
     // Reset stops everything, as Stop does; unlock is how an alarm is left.
     btnReset->setEnabled(connected);
     btnUnlock->setEnabled(connected && (state == CNCState::Alarm || !active));
@@ -940,6 +953,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         retranslate();
     }
     showPauseButtonLook();
+    closeDisallowedDrawer();
 }
 
 void ControlWidgetDisplayPanel::showPauseButtonLook()
@@ -989,6 +1003,12 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
         return;
     if (index != 5) {
+        // The Q7 family has no second anchor to go to.
+        const auto model = MachineModel(lastStatus.info.modelCode);
+        if (index == 4 && (model == MachineModel::Q7 || model == MachineModel::Q7Pro)) {
+            warn(tr("Warning"), tr("Anchor2 is not available for current machine."));
+            return;
+        }
         if (const auto line = monitor::quickMoveCommand(index))
             emit sigExecCommand(*line);
         return;
@@ -1010,7 +1030,8 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
         retranslate();
         return;
     }
-    const auto line = monitor::pathOriginCommand(offsetX, offsetY);
+    // The machine takes the program's lower corner in work coordinates.
+    const auto line = monitor::pathOriginCommand(programBounds.left(), programBounds.top());
     if (!line) {
         message = Message::OutsideTravel;
         retranslate();
@@ -1256,6 +1277,9 @@ void ControlWidgetDisplayPanel::on_btnImgProgressStop_clicked()
     // Stop is never gated on the state: it must work from anywhere while connected.
     if (isConnected())
         emit sigStopProcess();
+    // The stopped job's progress and options are over at once; the machine's state follows.
+    resetRunProgress();
+    setRunOptionLamps(false, false, false);
 }
 
 void ControlWidgetDisplayPanel::showMessage(const QString &text)
@@ -1279,6 +1303,7 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateCameraView();
     retranslateProbe();
     retranslateRecognition();
+    showCollapseLook();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));
@@ -1309,14 +1334,16 @@ void ControlWidgetDisplayPanel::retranslate()
     if (gcodeView && viewTabs->indexOf(gcodeView->widget()) >= 0)
         viewTabs->setTabText(viewTabs->indexOf(gcodeView->widget()), tr("G-code"));
     btnOpen->setText(tr("Open"));
-    btnGcodePlayOrStop->setText(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
-                                    ? tr("Pause replay")
-                                    : tr("Replay"));
+    btnGcodePlayOrStop->setToolTip(btnGcodePlayOrStop->objectName() == QLatin1String("btnPlayPause")
+                                       ? tr("Pause replay")
+                                       : tr("Replay"));
     btnPlayToStart->setToolTip(tr("To start"));
     btnPlayToEnd->setToolTip(tr("To end"));
+    btnPlaySpeedDown->setToolTip(tr("Slower"));
+    btnPlaySpeedUp->setToolTip(tr("Faster"));
     cmbPlaySpeed->setToolTip(tr("Replay speed"));
-    btnToolList->setText(tr("Tools"));
-    btnToolpathList->setText(tr("Toolpaths"));
+    btnToolList->setToolTip(tr("Tools"));
+    btnToolpathList->setToolTip(tr("Toolpaths"));
     btnMainRun->setText(tr("Run"));
     btnJobSetup->setText(tr("Job Set-up"));
     btnRunOptions->setText(tr("Run Options"));
@@ -1328,10 +1355,11 @@ void ControlWidgetDisplayPanel::retranslate()
         showStorage(lastStatus.sdUsedMb, lastStatus.sdTotalMb);
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
+    const QString quickMoves[4] = {tr("Clearance"), tr("Work Origin"), tr("Anchor1"), tr("Anchor2")};
     for (int i = 0; i < 4; ++i)
-        btnQuickMove[i]->setText(tr("Position %1").arg(i + 1));
+        btnQuickMove[i]->setText(quickMoves[i]);
     btnPathOrigin->setText(tr("Path Origin"));
-    btnWorkOrigin->setText(tr("Work Origin"));
+    btnWorkOrigin->setText(tr("Set Work Origin"));
     btnReset->setText(tr("Reset"));
     btnUnlock->setText(tr("Unlock"));
     switch (message) {
@@ -1387,20 +1415,18 @@ QLayout *ControlWidgetDisplayPanel::buildReplayRow()
     const auto makeButton = [this](const char *name, void (ControlWidgetDisplayPanel::*slot)()) {
         auto *button = new QPushButton(this);
         button->setObjectName(QString::fromLatin1(name));
+        // The style sheet draws each as a picture.
+        button->setFixedSize(kPictureButtonSize, kPictureButtonSize);
         connect(button, &QPushButton::clicked, this, slot);
         return button;
     };
     btnPlayToStart = makeButton("btnPlayToStart", &ControlWidgetDisplayPanel::on_btnPlayToStart_clicked);
-    btnPlayToStart->setText(QStringLiteral("|\u25C0"));
     btnGcodePlayOrStop =
         makeButton("btnPlayStart", &ControlWidgetDisplayPanel::on_btnGcodePlayOrStop_clicked);
     btnPlayToEnd = makeButton("btnPlayToEnd", &ControlWidgetDisplayPanel::on_btnPlayToEnd_clicked);
-    btnPlayToEnd->setText(QStringLiteral("\u25B6|"));
     btnPlaySpeedDown =
         makeButton("btnPlaySpeedDown", &ControlWidgetDisplayPanel::on_btnPlaySpeedDown_clicked);
     btnPlaySpeedUp = makeButton("btnPlaySpeedUp", &ControlWidgetDisplayPanel::on_btnPlaySpeedUp_clicked);
-    btnPlaySpeedDown->setText(QStringLiteral("\u00BD"));
-    btnPlaySpeedUp->setText(QStringLiteral("\u00D72"));
     btnPlaySpeedDown->hide();
     btnPlaySpeedUp->hide();
     sliderGcodePlay = new QSlider(Qt::Horizontal, this);
@@ -1423,12 +1449,11 @@ QLayout *ControlWidgetDisplayPanel::buildReplayRow()
                              &ControlWidgetDisplayPanel::on_pushButton_KnifeWorkSetting_clicked);
     btnToolpathList = new QPushButton(this);
     btnToolpathList->setObjectName(QStringLiteral("pushButton_ToolPathSetting"));
+    btnToolpathList->setFixedSize(kPictureButtonSize, kPictureButtonSize);
     connect(btnToolpathList, &QPushButton::clicked, this,
             &ControlWidgetDisplayPanel::sltBtnToolPathSettingClicked);
     btnToolList->setEnabled(false);
     btnToolpathList->setEnabled(false);
-    for (QPushButton *jump : {btnPlayToStart, btnPlayToEnd, btnPlaySpeedDown, btnPlaySpeedUp})
-        jump->setMaximumWidth(40);
     // Two rows, so the replay does not widen the panel: transport and slider, then speed and
     // the two filters.
     auto *transport = new QHBoxLayout;

@@ -45,6 +45,7 @@ class QLayout;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
+class QVBoxLayout;
 class QPushButton;
 class VideoOverlayWidget;
 class VideoStreamManager;
@@ -209,7 +210,8 @@ public slots:
     void on_btnImgProgressPause_clicked();
     void on_btnImgProgressEnd_clicked();
     void on_btnImgProgressStop_clicked();
-    // Quick moves 1..4 and, with 5, the loaded program's origin.
+    // Quick moves 1..4: clearance, work origin, anchor 1 and anchor 2 (which the Q7 family lacks:
+    // a warning instead); 5 the loaded program's lower corner, the whole program on the travel.
     void onQuickMove(int index);
     // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
     // and unless the point is finite and on the bed.
@@ -517,6 +519,9 @@ private:
     VideoOverlayWidget *videoOverlay = nullptr;
     QCheckBox *radioButton_OpenCamera = nullptr;
     bool videoUserStopped = true;
+    // The camera picture fills the view instead of its inset over the preview.
+    bool videoIsMainView = false;
+    void layoutPreviewAndVideo();
     bool videoConnected = false;
     QImage lastFrame;
     quint64 frameCounter = 0;
@@ -598,4 +603,32 @@ private:
     QPointer<DrawerDialogBase> drawers[TileCount];
     QPointer<DrawerDialogBase> currentDrawer;
     QWidget *selectedTile = nullptr;
+    // Whether the tile's drawer may be open in the present machine state.
+    bool drawerTileAllowed(int tile) const;
+    // Folds an open drawer whose state has passed, so it sends nothing the state no longer allows.
+    void closeDisallowedDrawer();
+
+    // The control area: the readouts, jog pad and nudges, then the command buttons. Folding it
+    // gives the view the room; run, pause and stop stay in the view's column.
+public slots:
+    void on_btnCollapseExpand_clicked();
+
+private:
+    void buildControlArea(QVBoxLayout *column, QLayout *readouts, QLayout *commands);
+    void showCollapseLook();
+    void fitControlColumn();
+    bool controlsExpanded = true;
+    QLabel *labelControl = nullptr;
+    QPushButton *btnCollapseExpand = nullptr;
+    QWidget *groupBoxControl = nullptr;
+    QWidget *widgetBtnGroup = nullptr;
+    // Tools and toolpaths of the loaded program, for its filter buttons.
+    int programToolCount = 0;
+    int programToolpathCount = 0;
+
+    // The loaded program's own picture over the view's top-right corner; empty for none.
+    static constexpr int kThumbnailWidth = 199;
+    static constexpr int kThumbnailHeight = 192;
+    void showThumbnail(const std::string &base64);
+    QLabel *thumbnailLabel = nullptr;
 };

@@ -17,6 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcPanelVideo, "fenrik.monitor.video")
 
 constexpr char kVideoUrlPattern[] = "ws://%1:82/ws_video";
+// The camera's inset sits this far from the view's top-left corner, a third of its width wide.
+constexpr int kVideoInsetMargin = 10;
 
 } // namespace
 
@@ -35,6 +37,11 @@ void ControlWidgetDisplayPanel::buildCameraView(QBoxLayout *row)
     videoOverlay->setObjectName(QStringLiteral("videoOverlay"));
     videoOverlay->hide();
     viewTabs->installEventFilter(this);
+    // A click on the picture swaps it between the inset over the view and the whole view.
+    connect(videoOverlay, &VideoOverlayWidget::clicked, this, [this] {
+        videoIsMainView = !videoIsMainView;
+        layoutPreviewAndVideo();
+    });
 
     connect(videoStreamManager, &VideoStreamManager::newFrameReceived, this, [this](const QImage &frame) {
         videoOverlay->updateFrame(frame);
@@ -44,14 +51,14 @@ void ControlWidgetDisplayPanel::buildCameraView(QBoxLayout *row)
     connect(videoStreamManager, &VideoStreamManager::connectionStatusChanged, this, [this](bool connected) {
         videoConnected = connected;
         if (connected) {
-            videoOverlay->setGeometry(viewTabs->rect());
             videoOverlay->show();
-            videoOverlay->raise();
+            layoutPreviewAndVideo();
         } else if (!videoUserStopped) {
             // Lost while wanted: the stream reconnects on its own; the picture is stale.
             videoOverlay->clearFrame();
         } else {
             videoOverlay->hide();
+            videoIsMainView = false;
             viewTabs->raise();
         }
     });
@@ -59,8 +66,8 @@ void ControlWidgetDisplayPanel::buildCameraView(QBoxLayout *row)
 
 bool ControlWidgetDisplayPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == viewTabs && event->type() == QEvent::Resize && videoOverlay)
-        videoOverlay->setGeometry(viewTabs->rect());
+    if (watched == viewTabs && event->type() == QEvent::Resize)
+        layoutPreviewAndVideo();
     if (drawerTileEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
@@ -127,9 +134,8 @@ bool ControlWidgetDisplayPanel::startVideo(const QString &ip)
     videoUserStopped = false;
     videoStreamManager->setUrl(url);
     videoStreamManager->startStream();
-    videoOverlay->setGeometry(viewTabs->rect());
     videoOverlay->show();
-    videoOverlay->raise();
+    layoutPreviewAndVideo();
     return true;
 }
 
@@ -138,4 +144,21 @@ void ControlWidgetDisplayPanel::stopVideo()
     videoUserStopped = true;
     videoStreamManager->stopStream();
     videoOverlay->hide();
+    videoIsMainView = false;
+}
+
+void ControlWidgetDisplayPanel::layoutPreviewAndVideo()
+{
+    if (!videoOverlay || !viewTabs)
+        return;
+    const QRect view = viewTabs->rect();
+    if (videoIsMainView)
+        videoOverlay->setGeometry(view);
+    else
+        videoOverlay->setGeometry(kVideoInsetMargin, kVideoInsetMargin, view.width() / 3, view.width() / 4);
+    videoOverlay->raise();
+    if (thumbnailLabel) {
+        thumbnailLabel->move(view.width() - kThumbnailWidth - kVideoInsetMargin, kVideoInsetMargin);
+        thumbnailLabel->raise();
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "SetPointDrawers.h"
 
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -13,6 +14,8 @@
 #include <iterator>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPanelTiles, "fenrik.monitor.tiles")
 
 // The power argument of the laser-mode switch that selects the machine's laser-mode off command
 // (1 selects the on command).
@@ -109,10 +112,53 @@ bool ControlWidgetDisplayPanel::drawerTileEvent(QObject *watched, QEvent *event)
     if (event->type() != QEvent::MouseButtonPress
         || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return false;
-    if (std::find(std::begin(drawerTiles), std::end(drawerTiles), watched) == std::end(drawerTiles))
+    const bool onTile = std::find(std::begin(drawerTiles), std::end(drawerTiles), watched) != std::end(drawerTiles);
+    if (!onTile && watched != viewTabs)
+        return false;
+    const bool drawerShown = currentDrawer && currentDrawer->isVisible();
+    qCDebug(lcPanelTiles) << "current dialog:" << currentDrawer.data() << ", visible:" << drawerShown;
+    // A press beside an open drawer only folds it, so a second press is needed for another.
+    if (drawerShown
+        && !QRect(currentDrawer->pos(), currentDrawer->size())
+                .contains(static_cast<QMouseEvent *>(event)->globalPos())) {
+        currentDrawer->closeDrawer();
+        return true;
+    }
+    // The job page sets X and Y itself while it is shown.
+    if (isJobPageShown() && (watched == drawerTiles[TileX] || watched == drawerTiles[TileY]))
         return false;
     onTileClicked(watched);
     return true;
+}
+
+bool ControlWidgetDisplayPanel::drawerTileAllowed(int index) const
+{
+    const bool idle = isConnected() && machineState == int(CNCState::Idle);
+    const bool idleOrRun = isConnected() && (machineState == int(CNCState::Idle) || machineState == int(CNCState::Run));
+    switch (index) {
+    case TileFeed:
+    case TileSpindle:
+    case TileLaser:
+        return idleOrRun;
+    case TileToolLength:
+        return idle && !lastStatus.laser.flag0;
+    case TileX:
+    case TileY:
+    case TileZ:
+    case TileA:
+        return idle;
+    default:
+        return false;
+    }
+}
+
+void ControlWidgetDisplayPanel::closeDisallowedDrawer()
+{
+    if (!currentDrawer || !currentDrawer->isVisible())
+        return;
+    const auto at = std::find(std::begin(drawers), std::end(drawers), currentDrawer);
+    if (at != std::end(drawers) && !drawerTileAllowed(int(at - std::begin(drawers))))
+        currentDrawer->closeDrawer();
 }
 
 DrawerDialogBase *ControlWidgetDisplayPanel::drawer(DrawerTile tile) const
@@ -144,22 +190,7 @@ void ControlWidgetDisplayPanel::onTileClicked(QObject *tileObject)
     const int index = int(std::find(std::begin(drawerTiles), std::end(drawerTiles), tile) - std::begin(drawerTiles));
     if (index >= TileCount)
         return;
-    const bool idle = isConnected() && machineState == int(CNCState::Idle);
-    const bool idleOrRun = isConnected() && (machineState == int(CNCState::Idle) || machineState == int(CNCState::Run));
-    bool allowed = false;
-    switch (index) {
-    case TileFeed:
-    case TileSpindle:
-    case TileLaser:
-        allowed = idleOrRun;
-        break;
-    case TileToolLength:
-        allowed = idle && !lastStatus.laser.flag0;
-        break;
-    default:
-        allowed = idle;
-        break;
-    }
+    const bool allowed = drawerTileAllowed(index);
     if (!allowed) {
         sltDoPopupClosed();
         return;

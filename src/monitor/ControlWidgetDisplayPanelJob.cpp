@@ -174,7 +174,7 @@ void ControlWidgetDisplayPanel::showJobPage()
     m_jobPage->set3DProbeDisabled(programRotary);
     m_jobPage->showTaskPage(programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
-    refreshTaskButtons();
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::buildTaskButtons(QGridLayout *grid, int row)
@@ -207,7 +207,7 @@ void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
     m_jobPage->set3DProbeDisabled(programRotary);
     m_jobPage->startTask(page, kind, programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
     viewStack->setCurrentWidget(jobView);
-    refreshTaskButtons();
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::refreshTaskButtons()
@@ -234,7 +234,7 @@ void ControlWidgetDisplayPanel::enterTaskPage(int page)
         return;
     }
     viewStack->setCurrentWidget(jobView);
-    refreshTaskButtons();
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
@@ -276,7 +276,7 @@ void ControlWidgetDisplayPanel::closeJobPage()
     m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
     moveDiagramToJobView(false);
-    refreshTaskButtons();
+    refreshControlStates();
 }
 
 bool ControlWidgetDisplayPanel::isJobPageShown() const

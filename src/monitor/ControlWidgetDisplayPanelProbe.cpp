@@ -31,12 +31,12 @@ void ControlWidgetDisplayPanel::buildProbePage()
     btn3DProbe->setObjectName(QStringLiteral("btnTxt_3DProbe"));
     btnWpPairing = new QPushButton(pageMdi);
     btnWpPairing->setObjectName(QStringLiteral("btnTxt_WpPairing"));
-    if (auto *column = qobject_cast<QVBoxLayout *>(pageMdi->layout())) {
-        const int at = column->indexOf(btnVisionCal) + 1;
+    // Below the vision calibration, among the machine commands.
+    if (auto *column = qobject_cast<QVBoxLayout *>(widgetBtnGroup->layout())) {
         auto *row = new QHBoxLayout;
         row->addWidget(btn3DProbe);
         row->addWidget(btnWpPairing);
-        column->insertLayout(at, row);
+        column->addLayout(row);
     }
     connect(btn3DProbe, &QPushButton::clicked, this, [this] {
         probeFromJobPage = false;
@@ -137,11 +137,13 @@ void ControlWidgetDisplayPanel::sltBtn3DProbeClicked()
     }
     stackedControl->setCurrentWidget(page3DProbe);
     m_probeWizard->showStep(0);
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::on_btnTxt_3DProbeCancel_clicked()
 {
     enterTaskPage(0);
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::on_btnTxt_WpPairing_clicked()
@@ -217,6 +219,7 @@ void ControlWidgetDisplayPanel::on3DProbeDone()
         m_probeProgress->showComplete();
     enterTaskPage(1);
     m_probeWizard->setProbing(false);
+    refreshControlStates();
 }
 
 void ControlWidgetDisplayPanel::handle3DProbeAlarm()

@@ -36,8 +36,7 @@ QWidget *ControlWidgetDisplayPanel::buildVisionCalibration(QWidget *controlsPage
     btnVisionCal->hide();
     btnVisionCal->setEnabled(false);
     // Below the quick moves, among the machine commands.
-    if (auto *column = qobject_cast<QVBoxLayout *>(pageMdi->layout()))
-        column->insertWidget(3, btnVisionCal);
+    widgetBtnGroup->layout()->addWidget(btnVisionCal);
     connect(btnVisionCal, &QPushButton::clicked, this,
             &ControlWidgetDisplayPanel::on_btnTxt_VisionCal_clicked);
 

@@ -27,6 +27,8 @@
 #include <job/WorkOriginApplier.h>
 #include <job/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
+#include <gcode/export/GcodeExport.h>
+#include <QBuffer>
 #include <monitor/MachineRecognitionPreparation.h>
 
 #include <machine/CNCStateManager.h>
@@ -631,16 +633,53 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     EXPECT_TRUE(open->isHidden());
 }
 
+// The path origin is the program's lower corner in work coordinates, not the work origin.
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
 {
     ASSERT_TRUE(feedState("Idle", 60, 40, -2));
-    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\n"
+                                              "G1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n")));
     press("btnTxt_PathOrigin");
     press("btnTxt_QuickMove2");
     ASSERT_TRUE(settle());
     const QList<QByteArray> lines = consoleLines();
-    EXPECT_TRUE(lines.contains("M496.5 X20.000000 Y30.000000"));
+    EXPECT_TRUE(lines.contains("M496.5 X12.500000 Y-3.000000"));
     EXPECT_TRUE(lines.contains("M496.2"));
+}
+
+// The second anchor exists on every model but the Q7 family, where it warns and sends nothing.
+TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
+{
+    QStringList warnings;
+    panel->setWarningBox([&](QWidget *, const QString &, const QString &text) { warnings << text; });
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    struct Case
+    {
+        const char *modelField;
+        bool sent;
+    };
+    const Case cases[] = {{"|C:3,0,0,0", false}, {"|C:4,0,0,0", false}, {"|C:1,0,0,0", true}, {"|C:5,0,0,0", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.modelField);
+        const double x = 60 + (&c - std::begin(cases));
+        QByteArray report = statusText("Idle", x, 40, -2);
+        report.replace("|C:3,0,0,0", c.modelField);
+        ASSERT_TRUE(feed(report, [&] {
+            return child<QLabel>("label_MachinePosX")->text() == QString::number(x, 'f', 3);
+        }));
+        warnings.clear();
+        lines.clear();
+        EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove4")->isVisibleTo(panel.get()), c.sent);
+        press("btnTxt_QuickMove4");
+        if (c.sent) {
+            ASSERT_EQ(lines.count(), 1);
+            EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("M496.4"));
+            EXPECT_TRUE(warnings.isEmpty());
+        } else {
+            EXPECT_EQ(lines.count(), 0);
+            EXPECT_EQ(warnings, QStringList{QStringLiteral("Anchor2 is not available for current machine.")});
+        }
+    }
 }
 
 TEST_F(MonitorPanelTest, WorkOriginFromAnAnchorOrThePositionStaysOnTheBed)
@@ -878,6 +917,16 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
     QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
     QPushButton *reset = child<QPushButton>("btnTxt_Reset");
     QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
+    QPushButton *open = child<QPushButton>("btnOpenGCode");
+    QPushButton *tools = child<QPushButton>("pushButton_KnifeWorkSetting");
+    QPushButton *toolpaths = child<QPushButton>("pushButton_ToolPathSetting");
+    QPushButton *probe = child<QPushButton>("btnTxt_3DProbe");
+    QPushButton *pairing = child<QPushButton>("btnTxt_WpPairing");
+    QPushButton *jobStop = panel->jobPage()->findChild<QPushButton *>(QStringLiteral("btnImgStop"));
+    ASSERT_NE(jobStop, nullptr);
+    // The square program names tools but no toolpaths.
+    ASSERT_TRUE(tools->isEnabled());
+    ASSERT_FALSE(toolpaths->isEnabled());
     for (bool connected : {true, false}) {
         if (!connected) {
             controller->close(true);
@@ -902,6 +951,13 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
                 EXPECT_EQ(run->isEnabled(), idle);
                 EXPECT_EQ(pause->isEnabled(), connected && job);
                 EXPECT_EQ(end->isEnabled(), connected && job);
+                EXPECT_EQ(jobStop->isEnabled(), connected);
+                // No other program while one runs; its filters wait for the job too.
+                EXPECT_EQ(open->isEnabled(), !job || state == int(CNCState::Idle));
+                EXPECT_EQ(tools->isEnabled(), !job);
+                EXPECT_FALSE(toolpaths->isEnabled());
+                EXPECT_EQ(probe->isEnabled(), idle);
+                EXPECT_EQ(pairing->isEnabled(), idle);
             }
         }
     }
@@ -1116,6 +1172,28 @@ TEST_F(MonitorPanelTest, LampsGoOutWhenTheJobEndsAndProgressResets)
     panel->resetRunProgress();
     EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 0);
     EXPECT_EQ(panel->machineDiagram()->progressLine(), 0);
+
+    // Stop ends the job's progress and options at once, before the machine reports it.
+    panel->setRunOptionLamps(true, true, true);
+    ASSERT_TRUE(feedState("Run", 60, 40, -1, "|P:11,0,0"));
+    ASSERT_EQ(child<QProgressBar>("progressBar_Process")->value(), 1000);
+    QSignalSpy stops(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
+    press("btnImgProgressStop");
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_EQ(child<QProgressBar>("progressBar_Process")->value(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(panel->runOptionLamp(i)) << i;
+}
+
+// A lost link ends a job-page task: nothing is left waiting on a machine that is gone.
+TEST_F(MonitorPanelTest, DisconnectClosesTheJobPage)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    panel->showJobPage();
+    ASSERT_TRUE(panel->isJobPageShown());
+    controller->close(true);
+    ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
+    EXPECT_FALSE(panel->isJobPageShown());
 }
 
 TEST_F(MonitorPanelTest, WorkCoordinatesOnlyAtIdleOverridesAlsoDuringAJob)
@@ -1370,29 +1448,35 @@ TEST_F(MonitorPanelTest, MachineModelDecidesTheSwitchesAndThePairing)
     }
 }
 
+// The program's style sheet on the application for one test.
+struct ProgramSheet
+{
+    ProgramSheet() { qApp->setStyleSheet(programStyleSheet()); }
+    ~ProgramSheet() { qApp->setStyleSheet(QString()); }
+};
+
+// Pixels of the widget's picture within a small distance of the colour.
+int pixelsNear(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                     && std::abs(c.blue() - colour.blue()) < 30;
+        }
+    return count;
+}
+
 // Under the program's style sheet: the A and Z nudges show their axis colours, not another
 // page's "+" picture, and a disabled switch keeps the picture of its state.
 TEST_F(MonitorPanelTest, StyleColoursTheNudgesAndKeepsADisabledSwitchsState)
 {
-    struct SheetScope
-    {
-        SheetScope() { qApp->setStyleSheet(programStyleSheet()); }
-        ~SheetScope() { qApp->setStyleSheet(QString()); }
-    } sheet;
+    const ProgramSheet sheet;
     panel->resize(1200, 800);
     panel->show();
     QCoreApplication::processEvents();
-    const auto pixelsNear = [](QWidget *widget, const QColor &colour) {
-        const QImage image = widget->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
-                         && std::abs(c.blue() - colour.blue()) < 30;
-            }
-        return count;
-    };
     for (const char *name : {"btnAddA", "btnSubA"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(pixelsNear(child<QPushButton>(name), QColor(0xFF, 0x91, 0x22)), 3);
@@ -1975,7 +2059,14 @@ TEST_F(MonitorPanelTest, CameraSwitchesOnAtOnceShowsFramesAndSwitchesOff)
     EXPECT_EQ(camera.overlay->frame(), frame);
     EXPECT_EQ(panel->lastVideoFrame(), frame);
     EXPECT_EQ(panel->videoFrameCount(), 2u);
-    EXPECT_EQ(camera.overlay->geometry(), camera.overlay->parentWidget()->rect());
+    // An inset over the preview; a click makes it the whole view and a second one the inset again.
+    const QRect view = camera.overlay->parentWidget()->rect();
+    const QRect inset(10, 10, view.width() / 3, view.width() / 4);
+    EXPECT_EQ(camera.overlay->geometry(), inset);
+    fenrik::test::click(camera.overlay);
+    EXPECT_EQ(camera.overlay->geometry(), view);
+    fenrik::test::click(camera.overlay);
+    EXPECT_EQ(camera.overlay->geometry(), inset);
 
     // A loss while wanted empties the picture only.
     emit camera.stream->connectionStatusChanged(false);
@@ -2302,7 +2393,9 @@ TEST_F(MonitorProbeTest, PairingWithoutALinkSaysSoInsteadOfCountingDown)
     controller->close(true);
     ASSERT_TRUE(runUntil([&] { return !controller->isConnected(); }));
     WirelessPairingDialog *pairing = panel->wirelessPairingDialog();
-    press("btnTxt_WpPairing");
+    // The button waits for a link at Idle; the dialog still checks for itself.
+    EXPECT_FALSE(child<QPushButton>("btnTxt_WpPairing")->isEnabled());
+    panel->on_btnTxt_WpPairing_clicked();
     pairing->findChild<QPushButton *>(QStringLiteral("btnTxtMain_Start"))->click();
     EXPECT_EQ(pairing->pairingState(), WirelessPairingDialog::Idle);
     EXPECT_EQ(pairing->secondsLeft(), 0);
@@ -3129,6 +3222,15 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     using P = ControlWidgetDisplayPanel;
     panel->show();
     const auto open = [&](P::DrawerTile tile) -> DrawerDialogBase * {
+        // A press beside an open drawer only folds it; the next one opens.
+        for (int t = 0; t < P::TileCount; ++t) {
+            DrawerDialogBase *shown = panel->drawer(P::DrawerTile(t));
+            if (shown && shown->isVisible()) {
+                fenrik::test::click(panel->drawerTile(tile));
+                if (!fenrik::test::waitUntil([&] { return !shown->isVisible(); }))
+                    return nullptr;
+            }
+        }
         fenrik::test::click(panel->drawerTile(tile));
         DrawerDialogBase *d = panel->drawer(tile);
         if (d && !fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); }))
@@ -3277,6 +3379,160 @@ TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
             EXPECT_EQ(panel->lastMessage(),
                       QStringLiteral("The work origin was not applied: the toolpath would come too close to the "
                                      "rotary chuck or the tool rack."));
+// Folding the control area hides the readouts, jog pad and commands and shows the unfold picture;
+// run and stop stay in reach. A second click brings back the start.
+TEST_F(MonitorPanelTest, ControlAreaFoldsAndUnfoldsWithItsPicture)
+{
+    panel->show();
+    auto *fold = panel->findChild<QPushButton *>(QStringLiteral("btnCollapseExpand"));
+    auto *controls = panel->findChild<QWidget *>(QStringLiteral("groupBox_control"));
+    auto *commands = panel->findChild<QWidget *>(QStringLiteral("widget_btnGroup"));
+    auto *stop = panel->findChild<QPushButton *>(QStringLiteral("btnImgProgressStop"));
+    ASSERT_NE(fold, nullptr);
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(panel->jogControl()->isVisibleTo(controls));
+    const auto picture = [&] {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("url\\((:[^)]+)\\)")).match(fold->styleSheet());
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString unfolded = picture();
+    EXPECT_TRUE(unfolded.endsWith(QLatin1String("Control_Expand.svg")));
+    EXPECT_TRUE(QFile::exists(unfolded));
+    const QString tipUnfolded = fold->toolTip();
+    auto *view = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"));
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    const int viewWidth = view->width();
+
+    fold->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(view->width(), viewWidth + 100) << "the view takes the folded column's room";
+    EXPECT_FALSE(controls->isVisible());
+    EXPECT_FALSE(commands->isVisible());
+    EXPECT_FALSE(panel->jogControl()->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(picture().endsWith(QLatin1String("Control_Collapse.svg")));
+    EXPECT_TRUE(QFile::exists(picture()));
+    EXPECT_NE(fold->toolTip(), tipUnfolded);
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_panel_folded"));
+
+    fold->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->width(), viewWidth);
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_TRUE(commands->isVisible());
+    EXPECT_EQ(picture(), unfolded);
+    EXPECT_EQ(fold->toolTip(), tipUnfolded);
+}
+
+// With a drawer open, a press on another tile or on the view only folds the drawer; the next
+// press on a tile opens that tile's drawer, and a press on the view leaves no tile chosen.
+TEST_F(MonitorPanelTest, PressBesideAnOpenDrawerOnlyFoldsIt)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    const auto shownSettled = [](DrawerDialogBase *d) {
+        return d && fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); });
+    };
+    fenrik::test::click(panel->drawerTile(P::TileFeed));
+    DrawerDialogBase *feedDrawer = panel->drawer(P::TileFeed);
+    ASSERT_TRUE(shownSettled(feedDrawer));
+
+    // The X tile lies above the feed drawer, so the press misses the drawer.
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !feedDrawer->isVisible(); }));
+    EXPECT_EQ(panel->drawer(P::TileX), nullptr) << "the first press only folds";
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    DrawerDialogBase *xDrawer = panel->drawer(P::TileX);
+    ASSERT_TRUE(shownSettled(xDrawer));
+    EXPECT_TRUE(panel->drawerTile(P::TileX)->property("selected").toBool());
+
+    auto *view = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget_view"));
+    ASSERT_NE(view, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(view->mapToGlobal(QPoint(2, 2))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(view, &press)) << "consumed by the panel";
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !xDrawer->isVisible(); }));
+    for (int t = 0; t < P::TileCount; ++t)
+        EXPECT_FALSE(panel->drawerTile(P::DrawerTile(t))->property("selected").toBool()) << t;
+
+    // Without a drawer the view's press clears a chosen tile.
+    panel->drawerTile(P::TileZ)->setProperty("selected", true);
+    QMouseEvent again(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(view->mapToGlobal(QPoint(2, 2))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(view, &again));
+    EXPECT_FALSE(panel->drawerTile(P::TileZ)->property("selected").toBool());
+}
+
+// While the job page is shown it sets X and Y itself: their tiles open nothing; Z still does.
+TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
+{
+    using P = ControlWidgetDisplayPanel;
+    panel->show();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram())));
+    EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    panel->showJobPage();
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    for (P::DrawerTile tile : {P::TileX, P::TileY}) {
+        fenrik::test::click(panel->drawerTile(tile));
+        EXPECT_EQ(panel->drawer(tile), nullptr) << tile;
+        EXPECT_FALSE(panel->drawerTile(tile)->property("selected").toBool()) << tile;
+    }
+    fenrik::test::click(panel->drawerTile(P::TileZ));
+    DrawerDialogBase *z = panel->drawer(P::TileZ);
+    ASSERT_NE(z, nullptr);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return z->isVisible(); }));
+
+    panel->closeJobPage();
+    EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible() || !z->isAnimating(); }));
+    if (z->isVisible()) {
+        fenrik::test::click(panel->drawerTile(P::TileX));
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible(); }));
+    }
+    fenrik::test::click(panel->drawerTile(P::TileX));
+    EXPECT_NE(panel->drawer(P::TileX), nullptr);
+}
+
+// An open drawer folds as soon as the machine leaves the states its tile allows, before any of
+// its buttons can send a command the new state forbids.
+TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
+{
+    using P = ControlWidgetDisplayPanel;
+    struct Case
+    {
+        P::DrawerTile tile;
+        const char *state;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {P::TileX, "Run", false},   {P::TileZ, "Hold", false},   {P::TileA, "Alarm", false},
+        {P::TileToolLength, "Run", false}, {P::TileFeed, "Run", true}, {P::TileSpindle, "Run", true},
+        {P::TileLaser, "Alarm", false},  {P::TileFeed, "Pause", false},
+    };
+    panel->show();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+        for (int t = 0; t < P::TileCount; ++t) {
+            DrawerDialogBase *shown = panel->drawer(P::DrawerTile(t));
+            if (shown && shown->isVisible()) {
+                shown->closeDrawer();
+                ASSERT_TRUE(fenrik::test::waitUntil([&] { return !shown->isVisible(); }));
+            }
+        }
+        fenrik::test::click(panel->drawerTile(c.tile));
+        DrawerDialogBase *d = panel->drawer(c.tile);
+        ASSERT_NE(d, nullptr) << c.tile;
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return d->isVisible() && !d->isAnimating(); })) << c.tile;
+        ASSERT_TRUE(feedState(c.state, 60, 40, -2)) << c.state;
+        if (c.staysOpen) {
+            EXPECT_TRUE(d->isVisible() && !d->isAnimating()) << c.tile << " " << c.state;
+        } else {
+            EXPECT_TRUE(fenrik::test::waitUntil([&] { return !d->isVisible(); })) << c.tile << " " << c.state;
         }
     }
 }
@@ -3396,6 +3652,115 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
     press("btnTxt_JobSetup");
     EXPECT_FALSE(job::jobRunSettings().fourAxis);
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+// Under the program's style sheet the replay and filter buttons are pictures: dark when enabled,
+// grey when disabled. The play button's picture follows its object name once re-polished, and
+// the camera toggle is grey when disabled whether it is on or off.
+TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
+{
+    const ProgramSheet sheet;
+    panel->resize(1200, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    const QColor dark(0x1D, 0x1F, 0x21);
+    const QColor grey(0xB8, 0xBA, 0xBD);
+    for (const char *name : {"btnPlayToStart", "btnPlayToEnd", "btnPlaySpeedDown", "btnPlaySpeedUp",
+                             "btnPlayStart", "pushButton_KnifeWorkSetting", "pushButton_ToolPathSetting"}) {
+        SCOPED_TRACE(name);
+        auto *button = child<QPushButton>(name);
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        button->setEnabled(true);
+        EXPECT_GT(pixelsNear(button, dark), 10);
+        EXPECT_EQ(pixelsNear(button, grey), 0);
+        button->setEnabled(false);
+        EXPECT_GT(pixelsNear(button, grey), 10);
+        EXPECT_EQ(pixelsNear(button, dark), 0);
+        button->setEnabled(true);
+    }
+
+    auto *play = child<QPushButton>("btnPlayStart");
+    const QImage start = play->grab().toImage();
+    const auto rename = [&](const char *name) {
+        play->setObjectName(QLatin1String(name));
+        play->style()->unpolish(play);
+        play->style()->polish(play);
+    };
+    rename("btnPlayPause");
+    EXPECT_NE(play->grab().toImage(), start);
+    rename("btnPlayStart");
+    EXPECT_EQ(play->grab().toImage(), start);
+
+    // The pause button's picture follows its name too, beside its word.
+    auto *pause = child<QPushButton>(ControlWidgetDisplayPanel::kPauseButtonName);
+    ASSERT_FALSE(pause->icon().isNull());
+    EXPECT_FALSE(pause->text().isEmpty());
+    const QImage pausePicture = pause->icon().pixmap(24).toImage();
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_NE(pause->icon().pixmap(24).toImage(), pausePicture);
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_EQ(pause->icon().pixmap(24).toImage(), pausePicture);
+    EXPECT_FALSE(child<QPushButton>("btnImgProgressEnd")->icon().isNull());
+
+    auto *camera = child<QCheckBox>("radioButton_OpenCamera");
+    camera->setEnabled(true);
+    camera->setChecked(false);
+    const QImage off = camera->grab().toImage();
+    camera->setChecked(true);
+    EXPECT_NE(camera->grab().toImage(), off);
+    camera->setEnabled(false);
+    const QImage disabledOn = camera->grab().toImage();
+    camera->setChecked(false);
+    EXPECT_EQ(camera->grab().toImage(), disabledOn);
+}
+
+// A program's own picture shows over the view; one without, with an undecodable one or with one
+// of an outsized image shows none, and a failed load keeps the picture of the program in place.
+TEST_F(MonitorPanelTest, ProgramPictureShowsOverTheView)
+{
+    panel->show();
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto programWith = [&](const std::string &block, const char *name) {
+        return writeProgram(squareProgram() + QByteArray::fromStdString(block), name);
+    };
+    const auto picture = [&]() -> QLabel * { return panel->findChild<QLabel *>(QStringLiteral("thumbnailLabel")); };
+
+    ASSERT_TRUE(panel->loadGCode(programWith(gcode::thumbnailBlock(png(80, 60)), "pictured.nc")));
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_TRUE(picture()->isVisible());
+    ASSERT_FALSE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    // Scaled into the label, keeping its shape.
+    EXPECT_EQ(picture()->pixmap(Qt::ReturnByValue).size(), QSize(199, 149));
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_program_picture"));
+
+    // A failed load leaves the loaded program's picture.
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x01\x02\x03\x00\xff", 5), "binary.nc")));
+    EXPECT_TRUE(picture()->isVisible());
+
+    const struct
+    {
+        std::string block;
+        const char *name;
+    } none[] = {{std::string(), "plain.nc"},
+                {";(thumbnail_image_begin)\n;@@@@notbase64@@@@\n;(thumbnail_image_end)\n", "garbled.nc"},
+                {gcode::thumbnailBlock(png(3000, 8)), "outsized.nc"}};
+    for (const auto &c : none) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(programWith(c.block, c.name)));
+        EXPECT_FALSE(picture()->isVisible());
+        EXPECT_TRUE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    }
 }
 
 } // namespace
