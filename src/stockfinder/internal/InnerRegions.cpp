@@ -572,7 +572,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             continue;
         const double d = q.height_mm - top;
         const bool atBoundary = q.height_mm <= o.min_height_mm + 0.1 || q.height_mm >= o.max_height_mm - 0.1;
-        const FeatureVerdict verdict = classifyFeature(d, thresholdMm, 0.0, q.uncertainty_mm, atBoundary);
+        const FeatureVerdict verdict = classifyFeature(d, thresholdMm, workpiece.uncertainty_mm, q.uncertainty_mm, atBoundary);
         if (verdict == FeatureVerdict::Ambiguous) {
             workpiece.feature_problems.push_back({featureId, kAmbiguous});
             continue;
