@@ -228,3 +228,49 @@ TEST(MaskedCorrelation, WeighsChannelsAndSkipsFlatOnes)
 }
 
 } // namespace
+
+namespace {
+
+// IoU and overlap as defined on whole images: the first mask warped into the second's
+// frame, both eroded by 5 x 5 (3 x 3 at half size) with the image edge not eroding.
+std::pair<double, double> wholeImageOverlap(const cv::Mat &m0, const cv::Mat &m1, const cv::Matx33d &H, int k)
+{
+    cv::Mat a, b;
+    cv::warpPerspective(m0, a, cv::Mat(H), m1.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat kernel = cv::Mat::ones(k, k, CV_8U);
+    cv::erode(a, a, kernel);
+    cv::erode(m1, b, kernel);
+    const double A = cv::countNonZero(a), B = cv::countNonZero(b), I = cv::countNonZero(a & b);
+    return {I / std::max(A + B - I, 1.0), I / std::max(std::min(A, B), 1.0)};
+}
+
+TEST(HeightTrial, OverlapOfItsWindowEqualsTheWholeImages)
+{
+    const HeightFixture &f = HeightFixture::shared();
+    TopFace top = f.face(14.0, 60.0, 40.0, 13u);
+    // The same face cut by the image edge in view 1.
+    TopFace cut = top;
+    for (cv::Mat *m : {&cut.regions[1].mask})
+        (*m)(cv::Rect(0, 0, m->cols, 1)).setTo(255);
+    cut.regions[1].mask(cv::Rect(0, 0, 1, cut.regions[1].mask.rows)).setTo(255);
+    cv::resize(cut.regions[1].mask, cut.regions[1].half_mask, cv::Size(), 0.5, 0.5, cv::INTER_NEAREST);
+    for (const TopFace *face : {&top, &cut})
+        for (const double h : {13.0, 14.0, 16.5})
+            for (const double scale : {1.0, 0.5}) {
+                const bool full = scale == 1.0;
+                const auto &r = face->regions;
+                std::array<cv::Mat, 2> textures = face->textures;
+                if (!full)
+                    for (cv::Mat &t : textures)
+                        cv::resize(t, t, r[0].half_mask.size(), 0, 0, cv::INTER_AREA);
+                const HeightSample s = fenrik::sf::detail::heightScore(f.model(), r[0], r[1], textures, h, scale);
+                const cv::Matx33d S(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+                const cv::Matx33d H = S * fenrik::sf::detail::heightHomography(f.model(), h) * S.inv();
+                const auto [iou, overlap] = wholeImageOverlap(full ? r[0].mask : r[0].half_mask,
+                                                              full ? r[1].mask : r[1].half_mask, H, full ? 5 : 3);
+                EXPECT_NEAR(s.iou, iou, 1e-3) << h << " " << scale;
+                EXPECT_NEAR(s.overlap, overlap, 1e-3) << h << " " << scale;
+            }
+}
+
+} // namespace

@@ -55,6 +55,17 @@ cv::Mat warpChannels(const cv::Mat &texture, const cv::Matx33d &H, cv::Size size
     return out;
 }
 
+// A box whose corners all map in front of the plane's horizon maps inside their bounds.
+bool positiveDepth(const cv::Matx33d &H, const cv::Rect &box)
+{
+    for (const cv::Point &p : {box.tl(), cv::Point(box.x + box.width, box.y), box.br(), cv::Point(box.x, box.y + box.height)}) {
+        const double w = H(2, 0) * p.x + H(2, 1) * p.y + H(2, 2);
+        if (!(w > 0.0))
+            return false;
+    }
+    return true;
+}
+
 HeightSample failed(double h, double iou = 0.0, double overlap = 0.0)
 {
     return {h, kNoOverlapScore, iou, overlap, -1.0};
@@ -158,9 +169,20 @@ HeightSample heightScore(const Model &model, const HeightRegion &first, const He
     if (!meet)
         return failed(heightMm);
 
+    // Only the window around both boxes can hold mask pixels: warp and erode there. Its
+    // margin keeps a zero band inside its edges, so the erosion there matches the whole
+    // image's; where it meets the image edge, the edge does not erode either way.
     const int k = roundEven(5.0 * scale);
-    const cv::Mat a = erodeSquare(warp(m0, H, m1.size(), true), k);
-    const cv::Mat b = erodeSquare(m1, k);
+    const int grow = (std::max(k, 1) | 1) / 2 + 2;
+    const cv::Rect frame(0, 0, m1.cols, m1.rows);
+    const cv::Rect reach = b1 | cv::Rect(cv::Point(int(std::floor(std::max(minX, -1e6f))), int(std::floor(std::max(minY, -1e6f)))),
+                                         cv::Point(int(std::ceil(std::min(maxX, 1e6f))) + 1, int(std::ceil(std::min(maxY, 1e6f))) + 1));
+    const cv::Rect window = positiveDepth(H, b0)
+                                ? cv::Rect(reach.x - grow, reach.y - grow, reach.width + 2 * grow, reach.height + 2 * grow) & frame
+                                : frame;
+    const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
+    const cv::Mat a = erodeSquare(warp(m0, G, window.size(), true), k);
+    const cv::Mat b = erodeSquare(m1(window), k);
     const double A = cv::countNonZero(a), B = cv::countNonZero(b), I = cv::countNonZero(a & b);
     const double overlap = I / std::max(std::min(A, B), 1.0);
     const double iou = I / std::max(A + B - I, 1.0);
