@@ -14,11 +14,11 @@ namespace {
 constexpr double kTexturePixelsPerMm = 3.0;
 constexpr double kTextureHalfMm = 160.0;
 
-Calibration pairCalibration()
+Calibration pairCalibration(cv::Size imageSize)
 {
     SceneSetup setup;
-    setup.image_size = {640, 480};
-    setup.focal_px = 950.0 * 640 / 1280;
+    setup.image_size = imageSize;
+    setup.focal_px = 950.0 * imageSize.width / 1280;
     setup.supersample = 1;
     const RenderedScene scene = renderScene(setup);
     return detail::readSourceTexts(scene.camera_json, scene.calibration_json, Options());
@@ -50,8 +50,8 @@ cv::Mat planeTexture(cv::RNG &rng, int size)
 
 } // namespace
 
-HeightFixture::HeightFixture(double minHeightMm, double maxHeightMm)
-    : m_detector(pairCalibration(), rangeOptions(minHeightMm, maxHeightMm))
+HeightFixture::HeightFixture(double minHeightMm, double maxHeightMm, cv::Size imageSize)
+    : m_detector(pairCalibration(imageSize), rangeOptions(minHeightMm, maxHeightMm))
 {
 }
 

@@ -19,7 +19,7 @@ struct TopFace {
 
 class HeightFixture {
 public:
-    HeightFixture(double minHeightMm = -10.0, double maxHeightMm = 50.0);
+    HeightFixture(double minHeightMm = -10.0, double maxHeightMm = 50.0, cv::Size imageSize = {640, 480});
 
     // The default range, built once for the process.
     static const HeightFixture &shared();

@@ -489,7 +489,7 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         paired.insert(pairing.index);
         double h = pairing.height_mm, best = -1.0;
         if (!measurer.refine(candidate, pairing.height_mm, h, best) || best < o.min_texture_correlation) {
-            out.unverified.push_back({centre, "No reliable paired height for this region", workpieceId,
+            out.unverified.push_back({centre, kNoPairedHeight, workpieceId,
                                       candidate.outline_mm});
             continue;
         }

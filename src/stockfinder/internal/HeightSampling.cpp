@@ -23,14 +23,6 @@ int roundEven(double v)
     return int(std::nearbyint(v));
 }
 
-cv::Mat erodeSquare(const cv::Mat &mask, int size)
-{
-    const int k = std::max(size, 1) | 1;
-    cv::Mat out;
-    cv::erode(mask, out, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-              cv::morphologyDefaultBorderValue());
-    return out;
-}
 
 cv::Matx33d rescaled(const cv::Matx33d &H, double scale)
 {
@@ -72,6 +64,15 @@ HeightSample failed(double h, double iou = 0.0, double overlap = 0.0)
 }
 
 } // namespace
+
+cv::Mat erodeSquare(const cv::Mat &mask, int size)
+{
+    const int k = std::max(size, 1) | 1;
+    cv::Mat out;
+    cv::erode(mask, out, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+              cv::morphologyDefaultBorderValue());
+    return out;
+}
 
 cv::Matx33d heightHomography(const Model &model, double heightMm)
 {

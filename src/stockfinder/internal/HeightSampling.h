@@ -30,6 +30,9 @@ struct HeightRegion {
     cv::Mat texture_mask; // interior to correlate; empty: the region mask
 };
 
+// Erosion by an all-ones square of size|1, anchored at its centre; the image edge does not erode.
+cv::Mat erodeSquare(const cv::Mat &mask, int size);
+
 // View-0 pixels to view-1 pixels for points on the plane at height h (mm).
 cv::Matx33d heightHomography(const Model &model, double heightMm);
 

@@ -21,15 +21,6 @@ constexpr int kInteriorErosion = 25;
 constexpr int kInteriorCheckErosion = 11;
 constexpr int kMinInteriorPixels = 300;
 
-const char kNoPairedHeight[] = "No reliable paired height for this region";
-
-cv::Mat eroded(const cv::Mat &mask, int size)
-{
-    cv::Mat out;
-    cv::erode(mask, out, cv::Mat::ones(size, size, CV_8U));
-    return out;
-}
-
 cv::Mat halfOf(const cv::Mat &mask)
 {
     cv::Mat out;
@@ -91,10 +82,10 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
         HeightRegion a = region.masks, b = c.masks;
         std::array<cv::Mat, 2> tex = textures;
         if (region.inner) {
-            a.texture_mask = eroded(region.masks.mask, kInteriorErosion);
-            b.texture_mask = eroded(c.masks.mask, kInteriorErosion);
-            const int kept = std::min(cv::countNonZero(eroded(a.texture_mask, kInteriorCheckErosion)),
-                                      cv::countNonZero(eroded(b.texture_mask, kInteriorCheckErosion)));
+            a.texture_mask = erodeSquare(region.masks.mask, kInteriorErosion);
+            b.texture_mask = erodeSquare(c.masks.mask, kInteriorErosion);
+            const int kept = std::min(cv::countNonZero(erodeSquare(a.texture_mask, kInteriorCheckErosion)),
+                                      cv::countNonZero(erodeSquare(b.texture_mask, kInteriorCheckErosion)));
             if (kept < kMinInteriorPixels && maskedTexture) {
                 a.texture_mask.release();
                 b.texture_mask.release();

@@ -14,6 +14,8 @@
 
 namespace fenrik::sf::detail {
 
+inline constexpr char kNoPairedHeight[] = "No reliable paired height for this region";
+
 // A detected region as pairing sees it: its shape and pixel area on its view, and its
 // masks in undistorted pixels of that view.
 struct PairingRegion {
