@@ -33,29 +33,17 @@ cv::Matx33d rescaled(const cv::Matx33d &H, double scale)
     return S * H * Si;
 }
 
-// Each channel warped alone: the warp keeps to at most four channels.
-cv::Mat warpChannels(const cv::Mat &texture, const cv::Matx33d &H, cv::Size size)
-{
-    if (texture.channels() <= 4)
-        return warp(texture, H, size, false);
-    std::vector<cv::Mat> planes;
-    cv::split(texture, planes);
-    for (cv::Mat &p : planes)
-        p = warp(p, H, size, false);
-    cv::Mat out;
-    cv::merge(planes, out);
-    return out;
-}
-
-// A box whose corners all map in front of the plane's horizon maps inside their bounds.
+// A box whose corners all map to the same side of the plane's horizon maps inside their
+// bounds (a homography holds its sign only up to scale).
 bool positiveDepth(const cv::Matx33d &H, const cv::Rect &box)
 {
+    int positive = 0, negative = 0;
     for (const cv::Point &p : {box.tl(), cv::Point(box.x + box.width, box.y), box.br(), cv::Point(box.x, box.y + box.height)}) {
         const double w = H(2, 0) * p.x + H(2, 1) * p.y + H(2, 2);
-        if (!(w > 0.0))
-            return false;
+        positive += w > 0.0;
+        negative += w < 0.0;
     }
-    return true;
+    return positive == 4 || negative == 4;
 }
 
 HeightSample failed(double h, double iou = 0.0, double overlap = 0.0)
@@ -92,7 +80,7 @@ double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::M
                                      box.height + 2 * margin)
                             & cv::Rect(0, 0, m1.cols, m1.rows);
     const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
-    const cv::Mat a = warpChannels(t0, G, window.size());
+    const cv::Mat a = warp(t0, G, window.size(), false);
     const int k = roundEven(11.0 * scale);
     const cv::Mat v = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
     const int n = cv::countNonZero(v);
