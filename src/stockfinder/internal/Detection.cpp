@@ -440,7 +440,6 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         cv::cvtColor(images[v], gray, cv::COLOR_BGR2GRAY);
         gray.convertTo(gray, CV_32F);
         cv::GaussianBlur(gray, views.gray[v], cv::Size(3, 3), 0.0);
-        cv::GaussianBlur(gray, views.coarse[v], cv::Size(9, 9), 0.0);
     }
     const cv::Rect2d area(o.search_board_mm.x - o.roi_margin_mm, o.search_board_mm.y - o.roi_margin_mm,
                           o.search_board_mm.width + 2 * o.roi_margin_mm,
