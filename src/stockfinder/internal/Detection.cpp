@@ -465,10 +465,15 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     for (size_t v = 0; v < 2; ++v)
         std::tie(fixtureMask[v], out.fixtures[v]) = findFixtures(out.previews[v], valid[v], o);
     const RegionMeasurer measurer(model, views);
-    // Every view-1 candidate pairs with at most one of view 0.
+    // Every view-1 candidate pairs with at most one of view 0. Their masks are image-sized:
+    // only those comparable with the region at hand are drawn, one region at a time.
+    const std::vector<Candidate> found1 = candidates(model, table, out.previews[1], valid[1], fixtureMask[1]);
     std::vector<PairingRegion> partners;
-    for (const Candidate &c : candidates(model, table, out.previews[1], valid[1], fixtureMask[1]))
-        partners.push_back(viewRegion(model, 1, c.outline_mm));
+    for (const Candidate &c : found1) {
+        PairingRegion r = viewRegion(model, 1, c.outline_mm);
+        r.masks = {};
+        partners.push_back(std::move(r));
+    }
     const std::array<cv::Mat, 2> textures{views.gray[0], views.gray[1]};
     std::set<int> paired;
     int workpieceId = 0;
@@ -480,7 +485,12 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         centre *= 1.0 / double(candidate.outline_mm.size());
         PairedHeight pairing;
         try {
-            pairing = pairedHeight(model, viewRegion(model, 0, candidate.outline_mm), partners, textures, paired);
+            const PairingRegion region = viewRegion(model, 0, candidate.outline_mm);
+            std::vector<PairingRegion> offered = partners;
+            for (size_t i = 0; i < offered.size(); ++i)
+                if (!paired.count(int(i)) && comparable(region, offered[i]))
+                    offered[i] = viewRegion(model, 1, found1[i].outline_mm);
+            pairing = pairedHeight(model, region, offered, textures, paired);
         } catch (const Error &e) {
             out.unverified.push_back({centre, e.what(), workpieceId, candidate.outline_mm});
             continue;

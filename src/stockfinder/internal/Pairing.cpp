@@ -43,6 +43,12 @@ PairingRegion solidRegion(const PairingRegion &region, const std::vector<cv::Mat
     return out;
 }
 
+bool comparable(const PairingRegion &region, const PairingRegion &candidate)
+{
+    return candidate.shape == region.shape && region.area > 0.0 && candidate.area > 0.0
+           && std::min(region.area, candidate.area) / std::max(region.area, candidate.area) >= kMinAreaRatio;
+}
+
 bool acceptedSample(const HeightSample &s, const Options &options)
 {
     return s.iou >= kMinIou && s.overlap >= kMinOverlap && s.correlation >= options.min_texture_correlation;
@@ -76,8 +82,7 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
     HeightSample bestEver{};
     for (size_t i = 0; i < candidates.size(); ++i) {
         const PairingRegion &c = candidates[i];
-        if (used.count(int(i)) || c.shape != region.shape || !(region.area > 0.0) || !(c.area > 0.0)
-            || std::min(region.area, c.area) / std::max(region.area, c.area) < kMinAreaRatio)
+        if (used.count(int(i)) || !comparable(region, c))
             continue;
         HeightRegion a = region.masks, b = c.masks;
         std::array<cv::Mat, 2> tex = textures;

@@ -37,6 +37,10 @@ struct PairedHeight {
     int index = -1; // position in the list of view-1 candidates
 };
 
+// Whether pairing compares candidate with region at all: same shape, both with area, and
+// areas within a factor of about three.
+bool comparable(const PairingRegion &region, const PairingRegion &candidate);
+
 // The top face of a region: its mask without its inner regions' masks.
 PairingRegion solidRegion(const PairingRegion &region, const std::vector<cv::Mat> &childMasks);
 
