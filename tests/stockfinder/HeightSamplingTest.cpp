@@ -97,6 +97,21 @@ TEST(HeightSearch, TexturelessTopGivesUpAfterTheHalfPassLeavingSamplesAlone)
     EXPECT_EQ(samples[0].height, -1.0);
 }
 
+// A trial plane through the cameras maps every pixel to infinity: no overlap, not NaN.
+TEST(HeightSearch, TrialPlaneThroughTheCamerasIsNoOverlap)
+{
+    const HeightFixture &f = HeightFixture::shared();
+    const TopFace top = f.face(10.0, 60.0, 40.0, 4u);
+    const auto &m = f.model();
+    const double zc = m.camera_center[0][2];
+    const double h = m.calibration.plane_height_mm + zc / m.calibration.z_sign;
+    ASSERT_NEAR(fenrik::sf::detail::signedZ(m, h), zc, 1e-9);
+    const HeightSample s = fenrik::sf::detail::heightScore(m, top.regions[0], top.regions[1], top.textures, h, 1.0);
+    EXPECT_EQ(s.score, 43.0);
+    EXPECT_EQ(s.iou, 0.0);
+    EXPECT_EQ(s.correlation, -1.0);
+}
+
 TEST(HeightSearch, RangeOffTheTenthsScoresOnlyTenthsInsideIt)
 {
     HeightFixture f(0.05, 20.05);

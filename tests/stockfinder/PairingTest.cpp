@@ -8,7 +8,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cctype>
 #include <functional>
+#include <locale>
 
 namespace {
 
@@ -118,21 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "No reliable paired height for this region: height="}),
     [](const ::testing::TestParamInfo<PairingRefusalCase> &p) { return std::string(p.param.name); });
 
+// A comma-decimal global locale, as a host program may set one.
+struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(RegionPairing, BestTrialOfARefusalIsWrittenInTheClassicNumberFormat)
 {
     TopFace f = HeightFixture::shared().face(15.0, 60.0, 40.0, 23u);
     for (cv::Mat &t : f.textures)
         t = cv::Mat::zeros(t.size(), t.type());
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    std::string m;
     try {
         fenrik::sf::detail::pairedHeight(HeightFixture::shared().model(), regionOf(f.regions[0]),
                                          {regionOf(f.regions[1])}, f.textures, {});
-        FAIL() << "paired";
     } catch (const Error &e) {
-        const std::string m = e.what();
-        EXPECT_EQ(m.rfind("No reliable paired height for this region: height=", 0), 0u) << m;
-        EXPECT_NE(m.find(", correlation=-1"), std::string::npos) << m;
-        EXPECT_EQ(m.find("e+"), std::string::npos) << m;
+        m = e.what();
     }
+    std::locale::global(previous);
+    EXPECT_EQ(m.rfind("No reliable paired height for this region: height=", 0), 0u) << m;
+    EXPECT_NE(m.find(", correlation=-1"), std::string::npos) << m;
+    EXPECT_NE(m.find("0."), std::string::npos) << m; // the iou or overlap, with its point
+    for (size_t i = 1; i + 1 < m.size(); ++i)
+        EXPECT_FALSE(m[i] == ',' && std::isdigit(static_cast<unsigned char>(m[i - 1]))
+                     && std::isdigit(static_cast<unsigned char>(m[i + 1])))
+            << m;
+    EXPECT_EQ(m.find("e+"), std::string::npos) << m;
 }
 
 TEST(RegionPairing, SmallInnerRegionsCorrelateOnTheirOwnMaskedTextures)
