@@ -1,9 +1,11 @@
 // One detection on two 12-megapixel frames (4000 x 3000) of a rendered scene with three
 // workpieces, with all OpenCV workers and with one; the results must be the same text, or
 // the run ends with an error. The same scene again with a pocket, a bore and a boss in the
-// workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it the own bilinear colour warp and cv::warpPerspective
-// on the same frame and homography. Quad fitting of six rectangles on one 1200 x 900 canvas,
-// with the canvas gradients made once and made anew for every outline.
+// workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it
+// the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
+// fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
+// made anew for every outline. Then the height of one flat top on a 12-megapixel pair: one
+// trial in its window and on whole images, and the whole search.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -15,6 +17,11 @@
 #include <stockfinder/internal/Ellipse.h>
 #include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/QuadFit.h>
+#ifdef FENRIK_BENCH_HEIGHTS
+#include "HeightFixture.h"
+
+#include <stockfinder/internal/HeightSampling.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +29,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -300,5 +308,59 @@ void BM_FitQuadsGradientsPerOutline(benchmark::State &state)
 BENCHMARK(BM_FitQuadsGradientsPerOutline)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#ifdef FENRIK_BENCH_HEIGHTS
+// The height of one flat top on a 12-megapixel pair: one trial as the search runs it
+// (Arg 0), the same trial on whole-image masks (Arg 1), and the whole search.
+const fenrik::sf::test::HeightFixture &heightFixture()
+{
+    static const fenrik::sf::test::HeightFixture f(-20.0, 100.0, {4000, 3000});
+    return f;
+}
+
+const fenrik::sf::test::TopFace &heightFace()
+{
+    static const fenrik::sf::test::TopFace face = heightFixture().face(18.0, 70.0, 45.0, 5u);
+    return face;
+}
+
+void BM_HeightTrial(benchmark::State &state)
+{
+    const auto &f = heightFixture();
+    const auto &face = heightFace();
+    const auto &m = f.model();
+    const cv::Matx33d H = fenrik::sf::detail::heightHomography(m, 18.0);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(
+                fenrik::sf::detail::heightScore(m, face.regions[0], face.regions[1], face.textures, 18.0, 1.0));
+        } else {
+            cv::Mat a, b;
+            cv::warpPerspective(face.regions[0].mask, a, cv::Mat(H), face.regions[1].mask.size(), cv::INTER_NEAREST);
+            cv::erode(a, a, cv::Mat::ones(5, 5, CV_8U));
+            cv::erode(face.regions[1].mask, b, cv::Mat::ones(5, 5, CV_8U));
+            benchmark::DoNotOptimize(cv::countNonZero(a & b));
+            benchmark::DoNotOptimize(fenrik::sf::detail::maskedCorrelation(
+                face.textures, {face.regions[0].mask, face.regions[1].mask}, H));
+        }
+    }
+}
+BENCHMARK(BM_HeightTrial)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FindHeight(benchmark::State &state)
+{
+    const auto &face = heightFace();
+    fenrik::sf::HeightSample best{};
+    for (auto _ : state) {
+        std::vector<fenrik::sf::HeightSample> samples;
+        best = fenrik::sf::detail::findHeight(heightFixture().model(), face.regions[0], face.regions[1], face.textures,
+                                              samples);
+    }
+    if (std::abs(best.height - 18.0) > 0.2)
+        state.SkipWithError("height off the truth");
+    state.counters["height_mm"] = best.height;
+}
+BENCHMARK(BM_FindHeight)->Unit(benchmark::kMillisecond)->Iterations(2);
+#endif
 
 BENCHMARK_MAIN();

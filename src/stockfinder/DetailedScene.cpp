@@ -276,9 +276,10 @@ DetailedSceneResult detectDetailedScene(const SceneRequest &request)
         for (int v = 0; v < 2; ++v)
             result.images[size_t(v)] = processedImage(scene.previews[size_t(v)], profile.capture_y_mm[size_t(v)],
                                                       imageToDisplay(model, v));
-        // The fixtures were found on view 0's preview, so their polygons are preview pixels already.
-        for (const FixtureRegion &f : scene.fixtures)
-            result.fixtures[0].push_back({f.name, f.score, f.polygon});
+        // The fixtures were found on each view's preview, so their polygons are preview pixels already.
+        for (size_t v = 0; v < 2; ++v)
+            for (const FixtureRegion &f : scene.fixtures[v])
+                result.fixtures[v].push_back({f.name, f.score, f.polygon});
         fillRegions(model, scene, result);
     } catch (const std::bad_alloc &) {
         throw;

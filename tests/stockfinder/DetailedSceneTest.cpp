@@ -254,3 +254,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DetailedRefusal> &p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+cv::Point2f middleOf(const std::vector<cv::Point2f> &polygon)
+{
+    cv::Point2f c(0, 0);
+    for (const auto &p : polygon)
+        c += p;
+    return c * (1.0f / float(std::max<size_t>(polygon.size(), 1)));
+}
+
+// Both views find the clamps, each on its own preview, where the previews agree on the
+// table plane up to the clamps' own low parallax; the workpieces pair across the views
+// each with its own partner, not with a clamp.
+TEST(DetailedSceneEdges, FixturesOfBothViewsAndWorkpiecesPairedOneToOne)
+{
+    SceneSetup setup;
+    setup.objects = {fenrik::sf::test::box({60, 40}, 60, 40, 5, 15), fenrik::sf::test::box({175, 70}, 45, 40, -15, 25),
+                     fenrik::sf::test::clamp({60, 95}, 3), fenrik::sf::test::clamp({170, 20}, 80)};
+    const auto scene = fenrik::sf::test::renderScene(setup);
+    SceneRequest request = fenrik::sf::test::requestFor(setup, scene);
+    request.options.geometric_small_clamps = true;
+    const DetailedSceneResult result = fenrik::sf::detectDetailedScene(request);
+    ASSERT_LT(result.status, 3) << result.message;
+    ASSERT_EQ(result.fixtures[0].size(), 2u);
+    ASSERT_EQ(result.fixtures[1].size(), result.fixtures[0].size());
+    for (const auto &f0 : result.fixtures[0]) {
+        double best = 1e9;
+        for (const auto &f1 : result.fixtures[1])
+            best = std::min(best, double(cv::norm(middleOf(f0.polygon) - middleOf(f1.polygon))));
+        EXPECT_LT(best, 15.0);
+    }
+    ASSERT_EQ(result.workpieces.size(), 2u);
+    EXPECT_NEAR(*result.workpieces[0].measured_height_mm + *result.workpieces[1].measured_height_mm, 40.0, 1.0);
+    EXPECT_GT(std::abs(*result.workpieces[0].measured_height_mm - *result.workpieces[1].measured_height_mm), 5.0);
+}
+
+} // namespace

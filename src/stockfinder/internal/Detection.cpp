@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 #include "InnerRegions.h"
+#include "Pairing.h"
 #include "Planes.h"
 #include "TopOutline.h"
 
@@ -13,15 +14,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <set>
+#include <tuple>
 
 namespace fenrik::sf::detail {
 
 namespace {
 
-constexpr double kCoarsePixelsPerMm = 2.5;
 constexpr double kFinePixelsPerMm = 6.0;
 constexpr double kOutlinePixelsPerMm = 8.0;
-constexpr double kCoarseStepMm = 0.5;
 constexpr double kFineStepMm = 0.1;
 constexpr double kWindowErosionMm = 3.0;
 constexpr double kMinForegroundDistance = 18.0;
@@ -34,34 +35,6 @@ constexpr double kFixtureMarginMm = 3.0;
 
 
 
-
-// Normalised cross-correlation inside a mask; summed in one fixed order, so the result
-// does not depend on the worker count.
-double correlation(const cv::Mat &a, const cv::Mat &b, const cv::Mat &mask)
-{
-    double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
-    for (int r = 0; r < a.rows; ++r) {
-        const float *pa = a.ptr<float>(r);
-        const float *pb = b.ptr<float>(r);
-        const uchar *pm = mask.ptr<uchar>(r);
-        for (int c = 0; c < a.cols; ++c)
-            if (pm[c]) {
-                const double va = pa[c], vb = pb[c];
-                n += 1.0;
-                sa += va;
-                sb += vb;
-                saa += va * va;
-                sbb += vb * vb;
-                sab += va * vb;
-            }
-    }
-    if (n < 50.0)
-        return -1.0;
-    const double caa = saa - sa * sa / n, cbb = sbb - sb * sb / n, cab = sab - sa * sb / n;
-    if (!(caa > 1e-9) || !(cbb > 1e-9))
-        return -1.0;
-    return cab / std::sqrt(caa * cbb);
-}
 
 // Correlation sums of one window; tiles of a window let the dominant plane win over
 // pockets and bosses that sit at other heights inside it.
@@ -131,37 +104,13 @@ public:
 
 
 
-    double score(const Candidate &candidate, double h, double scale, bool coarse) const
-    {
-        const std::vector<cv::Point2d> outline = onPlane(candidate.outline_mm, h);
-        const Canvas canvas = makeCanvas(bounds(outline, 1.0), scale, "Top-plane canvas exceeds limits");
-        const double z = signedZ(m_model, h);
-        cv::Mat mask = polygonMask(canvas, outline, kWindowErosionMm);
-        mask &= validMask(m_model, 0, z, canvas, m_views.full);
-        mask &= validMask(m_model, 1, z, canvas, m_views.full);
-        const auto &source = coarse ? m_views.coarse : m_views.gray;
-        const cv::Mat a = warpPlane(m_model, 0, z, canvas, source[0], cv::INTER_LINEAR);
-        const cv::Mat b = warpPlane(m_model, 1, z, canvas, source[1], cv::INTER_LINEAR);
-        return correlation(a, b, mask);
-    }
-
-    // Plane sweep: coarse over the whole range, then fine around the best, then a parabola.
-    bool height(const Candidate &candidate, double &heightMm, double &best, bool &atBoundary) const
+    // From the paired height: tenths around it, then around the plane most of the outline
+    // lies on, which pockets and bosses in the window cannot pull off.
+    bool refine(const Candidate &candidate, double pairedMm, double &heightMm, double &best) const
     {
         const Options &o = m_model.options;
-        double bestH = o.min_height_mm;
+        double bestH = pairedMm;
         best = -2.0;
-        const int coarseSteps = int(std::floor((o.max_height_mm - o.min_height_mm) / kCoarseStepMm));
-        for (int i = 0; i <= coarseSteps; ++i) {
-            const double h = o.min_height_mm + i * kCoarseStepMm;
-            const double s = score(candidate, h, kCoarsePixelsPerMm, true);
-            if (s > best) {
-                best = s;
-                bestH = h;
-            }
-        }
-        if (best < -1.0)
-            return false;
         // A boss brighter than the top can win the pooled sweep; the plane most of the
         // outline votes for is the top.
         const double dominant = dominantHeight(m_model, m_views, candidate.outline_mm);
@@ -231,9 +180,8 @@ public:
                 break;
             bestH = h;
         }
-        atBoundary = h - o.min_height_mm < 2 * kFineStepMm || o.max_height_mm - h < 2 * kFineStepMm;
         heightMm = h;
-        return true;
+        return best >= -1.0;
     }
 
     // The top face on its own plane: the pixels of the top's colour in both views.
@@ -431,6 +379,26 @@ std::vector<Candidate> candidates(const Model &model, const Canvas &table, const
     return out;
 }
 
+// A candidate's region in view v's undistorted pixels: its outline on the table plane is
+// where that view sees it. Its shape is settled only when it is measured.
+PairingRegion viewRegion(const Model &model, int view, const std::vector<cv::Point2d> &tableOutlineMm)
+{
+    constexpr int kShift = 4;
+    const cv::Matx33d G = planeToImage(model, view, signedZ(model, 0.0));
+    std::vector<cv::Point> polygon;
+    for (const cv::Point2f &p : transform(tableOutlineMm, G)) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 1e6f || std::abs(p.y) > 1e6f)
+            return {};
+        polygon.emplace_back(int(std::lround(p.x * (1 << kShift))), int(std::lround(p.y * (1 << kShift))));
+    }
+    PairingRegion r;
+    r.masks.mask = cv::Mat::zeros(model.calibration.image_size, CV_8UC1);
+    cv::fillPoly(r.masks.mask, std::vector<std::vector<cv::Point>>{polygon}, cv::Scalar(255), cv::LINE_8, kShift);
+    cv::resize(r.masks.mask, r.masks.half_mask, cv::Size(), 0.5, 0.5, cv::INTER_NEAREST);
+    r.area = cv::countNonZero(r.masks.mask);
+    return r;
+}
+
 } // namespace
 
 std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners)
@@ -475,7 +443,6 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         cv::cvtColor(images[v], gray, cv::COLOR_BGR2GRAY);
         gray.convertTo(gray, CV_32F);
         cv::GaussianBlur(gray, views.gray[v], cv::Size(3, 3), 0.0);
-        cv::GaussianBlur(gray, views.coarse[v], cv::Size(9, 9), 0.0);
     }
     const cv::Rect2d area(o.search_board_mm.x - o.roi_margin_mm, o.search_board_mm.y - o.roi_margin_mm,
                           o.search_board_mm.width + 2 * o.roi_margin_mm,
@@ -497,26 +464,52 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     if (cv::countNonZero(valid[0]) == 0 || cv::countNonZero(valid[1]) == 0)
         throw Error(ErrorCode::NotFound, "No valid pixels in search ROI");
 
-    const auto [fixtureMask, fixtures] = findFixtures(out.previews[0], valid[0], o);
-    out.fixtures = fixtures;
+    std::array<cv::Mat, 2> fixtureMask;
+    for (size_t v = 0; v < 2; ++v)
+        std::tie(fixtureMask[v], out.fixtures[v]) = findFixtures(out.previews[v], valid[v], o);
     const RegionMeasurer measurer(model, views);
+    // Every view-1 candidate pairs with at most one of view 0. Their masks are image-sized:
+    // only those comparable with the region at hand are drawn, one region at a time.
+    const std::vector<Candidate> found1 = candidates(model, table, out.previews[1], valid[1], fixtureMask[1]);
+    std::vector<PairingRegion> partners;
+    for (const Candidate &c : found1) {
+        PairingRegion r = viewRegion(model, 1, c.outline_mm);
+        r.masks = {};
+        partners.push_back(std::move(r));
+    }
+    const std::array<cv::Mat, 2> textures{views.gray[0], views.gray[1]};
+    std::set<int> paired;
     int workpieceId = 0;
-    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask)) {
+    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask[0])) {
         ++workpieceId;
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)
             centre += p;
         centre *= 1.0 / double(candidate.outline_mm.size());
-        double h = 0.0, best = -1.0;
-        bool atBoundary = false;
-        if (!measurer.height(candidate, h, best, atBoundary) || best < o.min_texture_correlation) {
-            out.unverified.push_back({centre, "No reliable paired height for this region", workpieceId,
+        PairedHeight pairing;
+        try {
+            const PairingRegion region = viewRegion(model, 0, candidate.outline_mm);
+            std::vector<PairingRegion> offered = partners;
+            for (size_t i = 0; i < offered.size(); ++i)
+                if (!paired.count(int(i)) && comparable(region, offered[i]))
+                    offered[i] = viewRegion(model, 1, found1[i].outline_mm);
+            pairing = pairedHeight(model, region, offered, textures, paired);
+        } catch (const Error &e) {
+            out.unverified.push_back({centre, e.what(), workpieceId, candidate.outline_mm});
+            continue;
+        }
+        paired.insert(pairing.index);
+        double h = pairing.height_mm, best = -1.0;
+        if (!measurer.refine(candidate, pairing.height_mm, h, best) || best < o.min_texture_correlation) {
+            out.unverified.push_back({centre, kNoPairedHeight, workpieceId,
                                       candidate.outline_mm});
             continue;
         }
+        const bool atBoundary = pairing.at_search_boundary || atSearchBoundary(h, o);
         MeasuredRegion region;
         region.height_mm = h;
         region.correlation = best;
+        region.uncertainty_mm = pairing.uncertainty_mm;
         region.at_search_boundary = atBoundary;
         region.workpiece_id = workpieceId;
         if (!measurer.outline(candidate, h, region)) {

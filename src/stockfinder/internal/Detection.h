@@ -44,6 +44,7 @@ struct InnerProblem {
 struct MeasuredRegion : RegionOutline {
     double height_mm = 0.0;
     double correlation = 0.0;
+    double uncertainty_mm = 0.0; // of the paired height
     bool at_search_boundary = false;
     std::vector<FeatureRegion> features;
     std::vector<InnerProblem> feature_problems; // inner regions left unverified, why
@@ -60,7 +61,7 @@ struct UnverifiedRegion {
 
 struct SceneDetection {
     std::vector<MeasuredRegion> regions;
-    std::vector<FixtureRegion> fixtures; // view 0, preview pixels
+    std::array<std::vector<FixtureRegion>, 2> fixtures; // per view, its preview pixels
     std::vector<UnverifiedRegion> unverified;
     std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
 };

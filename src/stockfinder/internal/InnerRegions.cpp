@@ -1,6 +1,7 @@
 #include "InnerRegions.h"
 
 #include "Ellipse.h"
+#include "Pairing.h"
 #include "Error.h"
 #include "Geometry.h"
 
@@ -29,7 +30,6 @@ constexpr double kOutlineMarginMm = 8.0;
 constexpr double kMinDecorrelationOnTop = 2.0;
 constexpr int kMaxFeatures = 64;
 
-const char kNoPairedHeight[] = "No reliable paired height for this region";
 const char kAmbiguous[] = "Feature height is at a boundary or its difference is ambiguous";
 const char kTooUncertain[] = "Height uncertainty is too large to certify a flat region";
 
@@ -571,8 +571,8 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         if (1.0 - onTop <= kMinDecorrelationOnTop * (1.0 - q.correlation))
             continue;
         const double d = q.height_mm - top;
-        const bool atBoundary = q.height_mm <= o.min_height_mm + 0.1 || q.height_mm >= o.max_height_mm - 0.1;
-        const FeatureVerdict verdict = classifyFeature(d, thresholdMm, 0.0, q.uncertainty_mm, atBoundary);
+        const bool atBoundary = atSearchBoundary(q.height_mm, o);
+        const FeatureVerdict verdict = classifyFeature(d, thresholdMm, workpiece.uncertainty_mm, q.uncertainty_mm, atBoundary);
         if (verdict == FeatureVerdict::Ambiguous) {
             workpiece.feature_problems.push_back({featureId, kAmbiguous});
             continue;

@@ -32,7 +32,6 @@ struct Canvas {
 struct Views {
     std::array<cv::Mat, 2> color;
     std::array<cv::Mat, 2> gray;   // float, lightly blurred
-    std::array<cv::Mat, 2> coarse; // float, blurred for the coarse sweep
     cv::Mat full;                  // all 255, image sized: warped, it marks the seen pixels
 };
 

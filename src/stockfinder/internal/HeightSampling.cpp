@@ -1,0 +1,286 @@
+#include "HeightSampling.h"
+
+#include "Geometry.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr double kMinOverlap = 0.05;
+constexpr int kFineHalfWindow = 15; // tenths: 1.5 mm either side
+constexpr int kFineEdge = 2;
+constexpr int kMaxMinima = 3;
+
+// Rounding of the sizes below: halves to even, as the default rounding mode does.
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+
+cv::Matx33d rescaled(const cv::Matx33d &H, double scale)
+{
+    if (scale == 1.0)
+        return H;
+    const cv::Matx33d S(scale, 0, 0, 0, scale, 0, 0, 0, 1);
+    const cv::Matx33d Si(1.0 / scale, 0, 0, 0, 1.0 / scale, 0, 0, 0, 1);
+    return S * H * Si;
+}
+
+// A box whose corners all map to the same side of the plane's horizon maps inside their
+// bounds (a homography holds its sign only up to scale).
+bool positiveDepth(const cv::Matx33d &H, const cv::Rect &box)
+{
+    int positive = 0, negative = 0;
+    for (const cv::Point &p : {box.tl(), cv::Point(box.x + box.width, box.y), box.br(), cv::Point(box.x, box.y + box.height)}) {
+        const double w = H(2, 0) * p.x + H(2, 1) * p.y + H(2, 2);
+        positive += w > 0.0;
+        negative += w < 0.0;
+    }
+    return positive == 4 || negative == 4;
+}
+
+HeightSample failed(double h, double iou = 0.0, double overlap = 0.0)
+{
+    return {h, kNoOverlapScore, iou, overlap, -1.0};
+}
+
+} // namespace
+
+cv::Mat erodeSquare(const cv::Mat &mask, int size)
+{
+    const int k = std::max(size, 1) | 1;
+    cv::Mat out;
+    cv::erode(mask, out, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+              cv::morphologyDefaultBorderValue());
+    return out;
+}
+
+cv::Matx33d heightHomography(const Model &model, double heightMm)
+{
+    const double z = signedZ(model, heightMm);
+    return planeToImage(model, 1, z) * planeToImage(model, 0, z).inv(cv::DECOMP_LU);
+}
+
+double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
+                               const cv::Matx33d &H, double scale)
+{
+    const cv::Rect box = cv::boundingRect(m1);
+    if (box.empty() || t0.empty() || t1.empty() || t1.size() != m1.size() || t0.type() != t1.type()
+        || t0.depth() != CV_32F)
+        return -1.0;
+    const int margin = std::max(roundEven(11.0 * scale), 2);
+    const cv::Rect window = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin,
+                                     box.height + 2 * margin)
+                            & cv::Rect(0, 0, m1.cols, m1.rows);
+    const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
+    const cv::Mat a = warp(t0, G, window.size(), false);
+    const int k = roundEven(11.0 * scale);
+    const cv::Mat v = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
+    const int n = cv::countNonZero(v);
+    if (n < std::max(int(300.0 * scale * scale), 16))
+        return -1.0;
+
+    // Sums in one fixed order, so the value does not depend on the worker count.
+    const int channels = t0.channels();
+    const std::vector<double> zeros(static_cast<size_t>(channels), 0.0);
+    std::vector<double> sa = zeros, sb = zeros, saa = zeros, sbb = zeros, sab = zeros;
+    for (int r = 0; r < v.rows; ++r) {
+        const uchar *pv = v.ptr<uchar>(r);
+        const float *pa = a.ptr<float>(r);
+        const float *pb = t1.ptr<float>(window.y + r) + size_t(window.x) * size_t(channels);
+        for (int c = 0; c < v.cols; ++c) {
+            if (!pv[c])
+                continue;
+            for (int ch = 0; ch < channels; ++ch) {
+                const double x = pa[c * channels + ch], y = pb[c * channels + ch];
+                sa[size_t(ch)] += x;
+                sb[size_t(ch)] += y;
+                saa[size_t(ch)] += x * x;
+                sbb[size_t(ch)] += y * y;
+                sab[size_t(ch)] += x * y;
+            }
+        }
+    }
+    double weighted = 0.0, weights = 0.0;
+    for (size_t ch = 0; ch < size_t(channels); ++ch) {
+        const double devA = std::sqrt(std::max(saa[ch] - sa[ch] * sa[ch] / n, 0.0));
+        const double devB = std::sqrt(std::max(sbb[ch] - sb[ch] * sb[ch] / n, 0.0));
+        if (devA < 1e-6 || devB < 1e-6)
+            continue;
+        const double r = (sab[ch] - sa[ch] * sb[ch] / n) / (devA * devB);
+        const double w = std::sqrt(devA * devB);
+        weighted += w * r;
+        weights += w;
+    }
+    return weights > 0.0 ? weighted / weights : -1.0;
+}
+
+double maskedCorrelation(const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &masks,
+                         const cv::Matx33d &H)
+{
+    return scaledMaskedCorrelation(textures[0], textures[1], masks[0], masks[1], H, 1.0);
+}
+
+HeightSample heightScore(const Model &model, const HeightRegion &first, const HeightRegion &second,
+                         const std::array<cv::Mat, 2> &textures, double heightMm, double scale)
+{
+    const cv::Matx33d H = rescaled(heightHomography(model, heightMm), scale);
+    const bool full = scale == 1.0;
+    const cv::Mat &m0 = full ? first.mask : first.half_mask;
+    const cv::Mat &m1 = full ? second.mask : second.half_mask;
+    if (m0.empty() || m1.empty())
+        return failed(heightMm);
+    const cv::Rect b0 = cv::boundingRect(m0), b1 = cv::boundingRect(m1);
+    if (b0.empty() || b1.empty())
+        return failed(heightMm);
+    const std::vector<cv::Point2d> corners{{double(b0.x), double(b0.y)},
+                                           {double(b0.x + b0.width), double(b0.y)},
+                                           {double(b0.x + b0.width), double(b0.y + b0.height)},
+                                           {double(b0.x), double(b0.y + b0.height)}};
+    const std::vector<cv::Point2f> mapped = transform(corners, H);
+    float minX = mapped[0].x, maxX = mapped[0].x, minY = mapped[0].y, maxY = mapped[0].y;
+    for (const cv::Point2f &p : mapped) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // NaN corners (a plane seen edge-on) compare false everywhere: test the meeting instead.
+    const bool meet = !(b1.x > maxX) && !(b1.y > maxY) && !(minX > b1.x + b1.width) && !(minY > b1.y + b1.height)
+                      && std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+    if (!meet)
+        return failed(heightMm);
+
+    // Only the window around both boxes can hold mask pixels: warp and erode there. Its
+    // margin keeps a zero band inside its edges, so the erosion there matches the whole
+    // image's; where it meets the image edge, the edge does not erode either way.
+    const int k = roundEven(5.0 * scale);
+    const int grow = (std::max(k, 1) | 1) / 2 + 2;
+    const cv::Rect frame(0, 0, m1.cols, m1.rows);
+    const cv::Rect reach = b1 | cv::Rect(cv::Point(int(std::floor(std::max(minX, -1e6f))), int(std::floor(std::max(minY, -1e6f)))),
+                                         cv::Point(int(std::ceil(std::min(maxX, 1e6f))) + 1, int(std::ceil(std::min(maxY, 1e6f))) + 1));
+    const cv::Rect window = positiveDepth(H, b0)
+                                ? cv::Rect(reach.x - grow, reach.y - grow, reach.width + 2 * grow, reach.height + 2 * grow) & frame
+                                : frame;
+    const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
+    const cv::Mat a = erodeSquare(warp(m0, G, window.size(), true), k);
+    const cv::Mat b = erodeSquare(m1(window), k);
+    const double A = cv::countNonZero(a), B = cv::countNonZero(b), I = cv::countNonZero(a & b);
+    const double overlap = I / std::max(std::min(A, B), 1.0);
+    const double iou = I / std::max(A + B - I, 1.0);
+    if (overlap < kMinOverlap)
+        return failed(heightMm, iou, overlap);
+
+    auto textureMask = [&](const HeightRegion &r, const cv::Mat &regionMask) {
+        if (r.texture_mask.empty())
+            return regionMask;
+        if (full)
+            return r.texture_mask;
+        cv::Mat out;
+        cv::resize(r.texture_mask, out, regionMask.size(), 0, 0, cv::INTER_NEAREST);
+        return out;
+    };
+    const double c = scaledMaskedCorrelation(textures[0], textures[1], textureMask(first, m0),
+                                             textureMask(second, m1), H, scale);
+    return {heightMm, 20.0 * (1.0 - c) + 3.0 * (1.0 - iou), iou, overlap, c};
+}
+
+HeightSample findHeight(const Model &model, const HeightRegion &first, const HeightRegion &second,
+                        const std::array<cv::Mat, 2> &textures, std::vector<HeightSample> &samples)
+{
+    const double z0 = model.calibration.plane_height_mm;
+    const double lo = model.options.min_height_mm - z0;
+    const double hi = model.options.max_height_mm - z0;
+    // A hair of slack, so that range ends a rounding error off a tenth still count as one.
+    const int kLo = int(std::ceil(10.0 * lo - 1e-9));
+    const int kHi = int(std::floor(10.0 * hi + 1e-9));
+    auto lower = [](const HeightSample &a, const HeightSample &b) { return a.score < b.score; };
+
+    std::array<cv::Mat, 2> half;
+    for (size_t v = 0; v < 2; ++v)
+        if (!textures[v].empty() && !first.half_mask.empty())
+            cv::resize(textures[v], half[v], first.half_mask.size(), 0, 0, cv::INTER_AREA);
+
+    std::vector<double> offsets;
+    for (int i = 0; lo + i <= hi + 1e-9; ++i)
+        offsets.push_back(lo + i);
+    HeightSample halfBest = heightScore(model, first, second, half, z0 + offsets.front(), 0.5);
+    for (size_t i = 1; i < offsets.size(); ++i) {
+        const HeightSample s = heightScore(model, first, second, half, z0 + offsets[i], 0.5);
+        if (lower(s, halfBest))
+            halfBest = s;
+    }
+    if (halfBest.correlation <= -0.99)
+        return halfBest;
+    if (std::abs(offsets.back() - hi) > 1e-9)
+        offsets.push_back(hi);
+
+    std::map<int, HeightSample> table;
+    std::vector<HeightSample> coarse;
+    for (const double d : offsets) {
+        const HeightSample s = heightScore(model, first, second, textures, z0 + d, 1.0);
+        coarse.push_back(s);
+        const int key = roundEven(10.0 * d);
+        if (std::abs(key * 0.1 - d) < 1e-8)
+            table.emplace(key, s);
+    }
+    const HeightSample best = *std::min_element(coarse.begin(), coarse.end(), lower);
+
+    std::vector<size_t> minima;
+    for (size_t i = 0; i < coarse.size(); ++i)
+        if ((i == 0 || coarse[i - 1].score >= coarse[i].score)
+            && (i + 1 == coarse.size() || coarse[i].score <= coarse[i + 1].score))
+            minima.push_back(i);
+    std::stable_sort(minima.begin(), minima.end(),
+                     [&](size_t a, size_t b) { return coarse[a].score < coarse[b].score; });
+    auto fill = [&](int from, int to) {
+        for (int k = std::max(kLo, from); k <= std::min(kHi, to); ++k)
+            if (table.find(k) == table.end())
+                table.emplace(k, heightScore(model, first, second, textures, z0 + 0.1 * k, 1.0));
+    };
+    const double limit = best.score + std::max(0.1 * std::abs(best.score), 0.1);
+    for (size_t m = 0; m < std::min<size_t>(kMaxMinima, minima.size()); ++m) {
+        const HeightSample &s = coarse[minima[m]];
+        if (s.score > limit)
+            continue;
+        const int k0 = roundEven(10.0 * (s.height - z0));
+        fill(k0 - kFineHalfWindow, k0 + kFineHalfWindow);
+    }
+    if (table.empty()) {
+        samples = coarse;
+        return best;
+    }
+
+    // Ascending keys: the first of equal scores is the lowest height.
+    auto bestKey = [&] {
+        auto b = table.begin();
+        for (auto it = table.begin(); it != table.end(); ++it)
+            if (it->second.score < b->second.score)
+                b = it;
+        return b->first;
+    };
+    int b = bestKey();
+    int wLo = std::max(kLo, b - kFineHalfWindow), wHi = std::min(kHi, b + kFineHalfWindow);
+    for (;;) {
+        fill(wLo, wHi);
+        b = bestKey();
+        if (b <= wLo + kFineEdge && wLo > kLo)
+            wLo = std::max(kLo, wLo - kFineHalfWindow);
+        else if (b >= wHi - kFineEdge && wHi < kHi)
+            wHi = std::min(kHi, wHi + kFineHalfWindow);
+        else
+            break;
+    }
+    for (const auto &[key, s] : table)
+        samples.push_back(s);
+    return table.at(b);
+}
+
+} // namespace fenrik::sf::detail
