@@ -3328,57 +3328,6 @@ TEST_F(MonitorPanelTest, TilesOpenDrawersWhoseValuesReachTheMachineRequests)
     EXPECT_NE(open(P::TileFeed), nullptr);
 }
 
-// A work position typed in an axis drawer moves the work origin, so it is held to the checks of
-// every other origin: on the machine with the tool rack, a program put into the rack's band is
-// refused before anything is sent, with the reason shown; a clear origin goes out.
-TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
-{
-    using P = ControlWidgetDisplayPanel;
-    controller->safetyManager()->setAxisLimits("X", -400, 300);
-    controller->safetyManager()->setAxisLimits("Y", -200, 200);
-    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "rack.nc")));
-    panel->show();
-    fenrik::test::click(panel->drawerTile(P::TileY));
-    auto *y = qobject_cast<SetPointWdg *>(panel->drawer(P::TileY));
-    ASSERT_NE(y, nullptr);
-    auto *value = y->findChild<UnitDoubleSpinBox *>(QStringLiteral("dspbValue"));
-    auto *set = y->findChild<QPushButton *>(QStringLiteral("btnBrdrSetPointAxis"));
-    ASSERT_TRUE(value && set);
-    QSignalSpy points(panel.get(), &P::sigSetCoordinateOriginPt);
-    struct Case
-    {
-        const char *name;
-        const char *modelWord;
-        MachineModel model;
-        double workY;
-        bool sent;
-    };
-    // Machine (-150, 50) with the work origin at (-150, 30). The rack machine's band is the last
-    // 50 mm of its 300 x 240 mm work area from anchor 1: X -375.158 to -75.158, Y -59.568 to
-    // -9.568.
-    const Case cases[] = {
-        {"program from Y -30 into the band", "5", MachineModel::V3KATC, 80, false},
-        {"program from Y 30, clear of it", "5", MachineModel::V3KATC, 20, true},
-        {"no rack on this machine", "3", MachineModel::Q7, 80, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray report = QByteArray("<Idle|MPos:-150.000,50.000,-10.000|WPos:0.000,20.000,-10.000|C:")
-                                  + c.modelWord + ",0,0,0|FS:0,0>";
-        ASSERT_TRUE(feed(report, [&] {
-            return CNCStateManager::instance().machineStatus().info.modelCode == int(c.model)
-                   && panel->findChild<QLabel *>(QStringLiteral("label_MachinePosX"))->text() == "-150.000";
-        }));
-        const int before = points.count();
-        value->setValue(c.workY);
-        set->click();
-        EXPECT_EQ(points.count() - before, c.sent ? 1 : 0);
-        if (c.sent) {
-            EXPECT_DOUBLE_EQ(points.last().at(1).toDouble(), c.workY);
-        } else {
-            EXPECT_EQ(panel->lastMessage(),
-                      QStringLiteral("The work origin was not applied: the toolpath would come too close to the "
-                                     "rotary chuck or the tool rack."));
 // Folding the control area hides the readouts, jog pad and commands and shows the unfold picture;
 // run and stop stay in reach. A second click brings back the start.
 TEST_F(MonitorPanelTest, ControlAreaFoldsAndUnfoldsWithItsPicture)
@@ -3537,6 +3486,172 @@ TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
     }
 }
 
+// Under the program's style sheet the replay and filter buttons are pictures: dark when enabled,
+// grey when disabled. The play button's picture follows its object name once re-polished, and
+// the camera toggle is grey when disabled whether it is on or off.
+TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
+{
+    const ProgramSheet sheet;
+    panel->resize(1200, 800);
+    panel->show();
+    QCoreApplication::processEvents();
+    const QColor dark(0x1D, 0x1F, 0x21);
+    const QColor grey(0xB8, 0xBA, 0xBD);
+    for (const char *name : {"btnPlayToStart", "btnPlayToEnd", "btnPlaySpeedDown", "btnPlaySpeedUp",
+                             "btnPlayStart", "pushButton_KnifeWorkSetting", "pushButton_ToolPathSetting"}) {
+        SCOPED_TRACE(name);
+        auto *button = child<QPushButton>(name);
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        button->setEnabled(true);
+        EXPECT_GT(pixelsNear(button, dark), 10);
+        EXPECT_EQ(pixelsNear(button, grey), 0);
+        button->setEnabled(false);
+        EXPECT_GT(pixelsNear(button, grey), 10);
+        EXPECT_EQ(pixelsNear(button, dark), 0);
+        button->setEnabled(true);
+    }
+
+    auto *play = child<QPushButton>("btnPlayStart");
+    const QImage start = play->grab().toImage();
+    const auto rename = [&](const char *name) {
+        play->setObjectName(QLatin1String(name));
+        play->style()->unpolish(play);
+        play->style()->polish(play);
+    };
+    rename("btnPlayPause");
+    EXPECT_NE(play->grab().toImage(), start);
+    rename("btnPlayStart");
+    EXPECT_EQ(play->grab().toImage(), start);
+
+    // The pause button's picture follows its name too, beside its word.
+    auto *pause = child<QPushButton>(ControlWidgetDisplayPanel::kPauseButtonName);
+    ASSERT_FALSE(pause->icon().isNull());
+    EXPECT_FALSE(pause->text().isEmpty());
+    const QImage pausePicture = pause->icon().pixmap(24).toImage();
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_NE(pause->icon().pixmap(24).toImage(), pausePicture);
+    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
+    pause->style()->unpolish(pause);
+    pause->style()->polish(pause);
+    EXPECT_EQ(pause->icon().pixmap(24).toImage(), pausePicture);
+    EXPECT_FALSE(child<QPushButton>("btnImgProgressEnd")->icon().isNull());
+
+    auto *camera = child<QCheckBox>("radioButton_OpenCamera");
+    camera->setEnabled(true);
+    camera->setChecked(false);
+    const QImage off = camera->grab().toImage();
+    camera->setChecked(true);
+    EXPECT_NE(camera->grab().toImage(), off);
+    camera->setEnabled(false);
+    const QImage disabledOn = camera->grab().toImage();
+    camera->setChecked(false);
+    EXPECT_EQ(camera->grab().toImage(), disabledOn);
+}
+
+// A program's own picture shows over the view; one without, with an undecodable one or with one
+// of an outsized image shows none, and a failed load keeps the picture of the program in place.
+TEST_F(MonitorPanelTest, ProgramPictureShowsOverTheView)
+{
+    panel->show();
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto programWith = [&](const std::string &block, const char *name) {
+        return writeProgram(squareProgram() + QByteArray::fromStdString(block), name);
+    };
+    const auto picture = [&]() -> QLabel * { return panel->findChild<QLabel *>(QStringLiteral("thumbnailLabel")); };
+
+    ASSERT_TRUE(panel->loadGCode(programWith(gcode::thumbnailBlock(png(80, 60)), "pictured.nc")));
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_TRUE(picture()->isVisible());
+    ASSERT_FALSE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    // Scaled into the label, keeping its shape.
+    EXPECT_EQ(picture()->pixmap(Qt::ReturnByValue).size(), QSize(199, 149));
+    savePngEnAndZh(panel.get(), QStringLiteral("monitor_program_picture"));
+
+    // A failed load leaves the loaded program's picture.
+    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x01\x02\x03\x00\xff", 5), "binary.nc")));
+    EXPECT_TRUE(picture()->isVisible());
+
+    const struct
+    {
+        std::string block;
+        const char *name;
+    } none[] = {{std::string(), "plain.nc"},
+                {";(thumbnail_image_begin)\n;@@@@notbase64@@@@\n;(thumbnail_image_end)\n", "garbled.nc"},
+                {gcode::thumbnailBlock(png(3000, 8)), "outsized.nc"}};
+    for (const auto &c : none) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(programWith(c.block, c.name)));
+        EXPECT_FALSE(picture()->isVisible());
+        EXPECT_TRUE(picture()->pixmap(Qt::ReturnByValue).isNull());
+    }
+}
+
+// A work position typed in an axis drawer moves the work origin, so it is held to the checks of
+// every other origin: on the machine with the tool rack, a program put into the rack's band is
+// refused before anything is sent, with the reason shown; a clear origin goes out.
+TEST_F(MonitorPanelTest, DrawerWorkPositionIsHeldToTheOriginChecks)
+{
+    using P = ControlWidgetDisplayPanel;
+    controller->safetyManager()->setAxisLimits("X", -400, 300);
+    controller->safetyManager()->setAxisLimits("Y", -200, 200);
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "rack.nc")));
+    panel->show();
+    fenrik::test::click(panel->drawerTile(P::TileY));
+    auto *y = qobject_cast<SetPointWdg *>(panel->drawer(P::TileY));
+    ASSERT_NE(y, nullptr);
+    auto *value = y->findChild<UnitDoubleSpinBox *>(QStringLiteral("dspbValue"));
+    auto *set = y->findChild<QPushButton *>(QStringLiteral("btnBrdrSetPointAxis"));
+    ASSERT_TRUE(value && set);
+    QSignalSpy points(panel.get(), &P::sigSetCoordinateOriginPt);
+    struct Case
+    {
+        const char *name;
+        const char *modelWord;
+        MachineModel model;
+        double workY;
+        bool sent;
+    };
+    // Machine (-150, 50) with the work origin at (-150, 30). The rack machine's band is the last
+    // 50 mm of its 300 x 240 mm work area from anchor 1: X -375.158 to -75.158, Y -59.568 to
+    // -9.568.
+    const Case cases[] = {
+        {"program from Y -30 into the band", "5", MachineModel::V3KATC, 80, false},
+        {"program from Y 30, clear of it", "5", MachineModel::V3KATC, 20, true},
+        {"no rack on this machine", "3", MachineModel::Q7, 80, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray report = QByteArray("<Idle|MPos:-150.000,50.000,-10.000|WPos:0.000,20.000,-10.000|C:")
+                                  + c.modelWord + ",0,0,0|FS:0,0>";
+        ASSERT_TRUE(feed(report, [&] {
+            return CNCStateManager::instance().machineStatus().info.modelCode == int(c.model)
+                   && panel->findChild<QLabel *>(QStringLiteral("label_MachinePosX"))->text() == "-150.000";
+        }));
+        const int before = points.count();
+        value->setValue(c.workY);
+        set->click();
+        EXPECT_EQ(points.count() - before, c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_DOUBLE_EQ(points.last().at(1).toDouble(), c.workY);
+        } else {
+            EXPECT_EQ(panel->lastMessage(),
+                      QStringLiteral("The work origin was not applied: the toolpath would come too close to the "
+                                     "rotary chuck or the tool rack."));
+        }
+    }
+}
+
 // The Set Origin button opens the job page on its Set Origin step alone: Confirm sends the
 // origin, and once the machine reports it the page gives the view back.
 TEST_F(MonitorPanelTest, SetOriginButtonRunsTheOriginStepAlone)
@@ -3652,115 +3767,6 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
     press("btnTxt_JobSetup");
     EXPECT_FALSE(job::jobRunSettings().fourAxis);
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
-// Under the program's style sheet the replay and filter buttons are pictures: dark when enabled,
-// grey when disabled. The play button's picture follows its object name once re-polished, and
-// the camera toggle is grey when disabled whether it is on or off.
-TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
-{
-    const ProgramSheet sheet;
-    panel->resize(1200, 800);
-    panel->show();
-    QCoreApplication::processEvents();
-    const QColor dark(0x1D, 0x1F, 0x21);
-    const QColor grey(0xB8, 0xBA, 0xBD);
-    for (const char *name : {"btnPlayToStart", "btnPlayToEnd", "btnPlaySpeedDown", "btnPlaySpeedUp",
-                             "btnPlayStart", "pushButton_KnifeWorkSetting", "pushButton_ToolPathSetting"}) {
-        SCOPED_TRACE(name);
-        auto *button = child<QPushButton>(name);
-        EXPECT_TRUE(button->text().isEmpty());
-        EXPECT_FALSE(button->toolTip().isEmpty());
-        button->setEnabled(true);
-        EXPECT_GT(pixelsNear(button, dark), 10);
-        EXPECT_EQ(pixelsNear(button, grey), 0);
-        button->setEnabled(false);
-        EXPECT_GT(pixelsNear(button, grey), 10);
-        EXPECT_EQ(pixelsNear(button, dark), 0);
-        button->setEnabled(true);
-    }
-
-    auto *play = child<QPushButton>("btnPlayStart");
-    const QImage start = play->grab().toImage();
-    const auto rename = [&](const char *name) {
-        play->setObjectName(QLatin1String(name));
-        play->style()->unpolish(play);
-        play->style()->polish(play);
-    };
-    rename("btnPlayPause");
-    EXPECT_NE(play->grab().toImage(), start);
-    rename("btnPlayStart");
-    EXPECT_EQ(play->grab().toImage(), start);
-
-    // The pause button's picture follows its name too, beside its word.
-    auto *pause = child<QPushButton>(ControlWidgetDisplayPanel::kPauseButtonName);
-    ASSERT_FALSE(pause->icon().isNull());
-    EXPECT_FALSE(pause->text().isEmpty());
-    const QImage pausePicture = pause->icon().pixmap(24).toImage();
-    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
-    pause->style()->unpolish(pause);
-    pause->style()->polish(pause);
-    EXPECT_NE(pause->icon().pixmap(24).toImage(), pausePicture);
-    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
-    pause->style()->unpolish(pause);
-    pause->style()->polish(pause);
-    EXPECT_EQ(pause->icon().pixmap(24).toImage(), pausePicture);
-    EXPECT_FALSE(child<QPushButton>("btnImgProgressEnd")->icon().isNull());
-
-    auto *camera = child<QCheckBox>("radioButton_OpenCamera");
-    camera->setEnabled(true);
-    camera->setChecked(false);
-    const QImage off = camera->grab().toImage();
-    camera->setChecked(true);
-    EXPECT_NE(camera->grab().toImage(), off);
-    camera->setEnabled(false);
-    const QImage disabledOn = camera->grab().toImage();
-    camera->setChecked(false);
-    EXPECT_EQ(camera->grab().toImage(), disabledOn);
-}
-
-// A program's own picture shows over the view; one without, with an undecodable one or with one
-// of an outsized image shows none, and a failed load keeps the picture of the program in place.
-TEST_F(MonitorPanelTest, ProgramPictureShowsOverTheView)
-{
-    panel->show();
-    const auto png = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
-    const auto programWith = [&](const std::string &block, const char *name) {
-        return writeProgram(squareProgram() + QByteArray::fromStdString(block), name);
-    };
-    const auto picture = [&]() -> QLabel * { return panel->findChild<QLabel *>(QStringLiteral("thumbnailLabel")); };
-
-    ASSERT_TRUE(panel->loadGCode(programWith(gcode::thumbnailBlock(png(80, 60)), "pictured.nc")));
-    ASSERT_NE(picture(), nullptr);
-    EXPECT_TRUE(picture()->isVisible());
-    ASSERT_FALSE(picture()->pixmap(Qt::ReturnByValue).isNull());
-    // Scaled into the label, keeping its shape.
-    EXPECT_EQ(picture()->pixmap(Qt::ReturnByValue).size(), QSize(199, 149));
-    savePngEnAndZh(panel.get(), QStringLiteral("monitor_program_picture"));
-
-    // A failed load leaves the loaded program's picture.
-    EXPECT_FALSE(panel->loadGCode(writeProgram(QByteArray("\x01\x02\x03\x00\xff", 5), "binary.nc")));
-    EXPECT_TRUE(picture()->isVisible());
-
-    const struct
-    {
-        std::string block;
-        const char *name;
-    } none[] = {{std::string(), "plain.nc"},
-                {";(thumbnail_image_begin)\n;@@@@notbase64@@@@\n;(thumbnail_image_end)\n", "garbled.nc"},
-                {gcode::thumbnailBlock(png(3000, 8)), "outsized.nc"}};
-    for (const auto &c : none) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(panel->loadGCode(programWith(c.block, c.name)));
-        EXPECT_FALSE(picture()->isVisible());
-        EXPECT_TRUE(picture()->pixmap(Qt::ReturnByValue).isNull());
-    }
 }
 
 } // namespace
