@@ -7,6 +7,7 @@
 #include "SchemeContourPreviewScene.h"
 #include "internal/SceneNames.h"
 
+#include <preview/SchemeContourPreview.h>
 #include <project/PathType.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour3DPath.h>
@@ -22,6 +23,13 @@ const char *const kNoMeshSelected = QT_TRANSLATE_NOOP("CutterPathDesignArea", "n
 // Picks answer solid-model faces while the contours are shown; 0 answers any mesh.
 constexpr int kFacePickMode = MeshKind::FaceSelectable;
 constexpr int kAnyPickMode = 0;
+
+// A selection still queued for rings that go would clear the user's next pick: it is dropped.
+void removeRings(DesignAreaController *controller, const std::vector<std::string> &rings)
+{
+    SchemeContourPreview::advanceGeneration();
+    controller->removeMeshesByUuid(rings);
+}
 
 void addOnce(std::vector<std::string> &list, const std::string &id)
 {
@@ -109,7 +117,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
         if (sources.empty())
             return;
         // Contours made before are replaced, not left behind unnamed.
-        controller->removeMeshesByUuid(contour->getContourMeshIds());
+        removeRings(controller, contour->getContourMeshIds());
         std::vector<std::string> contours;
         if (mode == 1) {
             std::vector<std::string> owners;
@@ -131,7 +139,7 @@ void CutterPathDesignArea::sltGenerateContour(Paths *pPathInfo)
     const std::vector<Mesh *> sources = contourSources(chamfer->getModelMeshIds());
     if (sources.empty())
         return;
-    controller->removeMeshesByUuid(chamfer->getContourMeshIds());
+    removeRings(controller, chamfer->getContourMeshIds());
     if (chamfer->selectModel) {
         chamfer->setContourMeshIds(workarea::scene::idsOf(controller->previewSelectionProjectedContour()));
         controller->setMeshesActive(chamfer->getModelMeshIds(), false);
@@ -150,10 +158,10 @@ void CutterPathDesignArea::sltClearContour(Paths *pPathInfo)
     DesignAreaController *controller = DesignAreaController::instance();
     controller->setContourModelsActive(pPathInfo, true);
     if (auto *contour = dynamic_cast<Contour3DPath *>(pPathInfo)) {
-        controller->removeMeshesByUuid(contour->getContourMeshIds());
+        removeRings(controller, contour->getContourMeshIds());
         contour->setContourMeshIds({});
     } else if (auto *chamfer = dynamic_cast<Chamfer3DPath *>(pPathInfo)) {
-        controller->removeMeshesByUuid(chamfer->getContourMeshIds());
+        removeRings(controller, chamfer->getContourMeshIds());
         chamfer->setContourMeshIds({});
     }
     controller->setSceneViewMode(kAnyPickMode);

@@ -2,6 +2,7 @@
 // operation's previews and markers, lists of uuids and the controller's temporary meshes.
 #include "DesignAreaController.h"
 
+#include <preview/SchemeContourPreview.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
 #include <project/operation/Chamfer3DPath.h>
@@ -73,9 +74,12 @@ void DesignAreaController::removeOperationMeshes(const Paths *record)
     if (!record)
         return;
     if (const auto *contour = dynamic_cast<const Contour3DPath *>(record)) {
+        // A selection still queued for these rings would clear whatever the user picks next.
+        SchemeContourPreview::advanceGeneration();
         removeMeshesByUuid(contour->getContourMeshIds());
         removeMeshesByUuid(tabMarkers(contour->getSupportTabList()));
     } else if (const auto *chamfer = dynamic_cast<const Chamfer3DPath *>(record)) {
+        SchemeContourPreview::advanceGeneration();
         removeMeshesByUuid(chamfer->getContourMeshIds());
     } else if (const auto *contour2D = dynamic_cast<const Contour2DPath *>(record)) {
         removeMeshesByUuid(tabMarkers(contour2D->getSupportTabList()));

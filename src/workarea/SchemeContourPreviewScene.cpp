@@ -260,6 +260,8 @@ void hidePathContourPreview(Paths *record, DesignAreaController *controller)
         rings = chamfer->getContourMeshIds();
     else
         return;
+    // Hidden rings are not shown and selected again by a step queued before.
+    advanceGeneration();
     for (const std::string &id : rings)
         controller->setMeshDisplayMode(id, false, 0);
     controller->applyPathInfo(record, true);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -104,6 +105,44 @@ TEST_F(ContourPreviewScene, ATakeDownBeforeTheNextPassDropsThePendingSelection)
     EXPECT_FALSE(area->isChoosingObj());
     settle();
     EXPECT_TRUE(selectedIds().empty());
+}
+
+TEST_F(ContourPreviewScene, RemovingTheRingsDropsTheirPendingSelectionAndKeepsTheUsers)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(CutterPathDesignArea &, Contour3DPath &)> takeDown;
+    } cases[] = {
+        {"contour cleared",
+         [](CutterPathDesignArea &a, Contour3DPath &r) { a.sltClearContour(&r); }},
+        {"preview hidden",
+         [](CutterPathDesignArea &, Contour3DPath &r) {
+             SchemeContourPreview::hidePathContourPreview(&r, DesignAreaController::instance());
+         }},
+        {"operation removed",
+         [](CutterPathDesignArea &, Contour3DPath &r) {
+             DesignAreaController::instance()->removeOperationMeshes(&r);
+         }},
+    };
+    for (const Case &c : cases) {
+        Mesh *solid = addFaceSquares();
+        Mesh *other = addBox({50.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+        Contour3DPath record;
+        record.setChooseType(0);
+        record.setModelMeshIds({solid->id});
+        area->sltGenerateContour(&record);
+        ASSERT_FALSE(record.getContourMeshIds().empty()) << c.what;
+        c.takeDown(*area, record);
+        // The user picks something else before the queued steps get their turn.
+        DesignAreaController::instance()->selectMeshesByUuid({other->id});
+        settle();
+        EXPECT_EQ(selectedIds(), (std::vector<std::string>{other->id})) << c.what;
+        DesignAreaController::instance()->clearSelectionHighlight();
+        DesignAreaController::instance()->removeMeshesByUuid(
+            {solid->id, other->id});
+        DesignAreaController::instance()->removeMeshesByUuid(record.getContourMeshIds());
+    }
 }
 
 TEST_F(ContourPreviewScene, WithoutPagesOnlyTheGenerationMovesOn)
