@@ -25,6 +25,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,46 @@ float shownAngle(float degrees)
     else if (a > 180.0f)
         a -= 360.0f;
     return std::abs(a) < 0.005f ? 0.0f : a;
+}
+
+// The model a mesh belongs to: a face model's root is its own model; a mesh right under a
+// solid model belongs to it; anything else stands alone.
+const Mesh *modelOf(const Mesh *mesh)
+{
+    if (isFaceModelRoot(mesh))
+        return mesh;
+    if (mesh->parent && mesh->parent->kind == MeshKind::FaceSelectable)
+        return mesh->parent;
+    return mesh;
+}
+
+bool isSolidBody(const Mesh *mesh)
+{
+    return mesh && mesh->kind == MeshKind::FaceSelectable && !isFaceModelRoot(mesh);
+}
+
+// The mesh whose orientation stands for a selection within one model: the last selected body,
+// else the model's first body (or first child), else the last selected mesh. Null when the
+// selection is empty or spans several models: it has no one orientation.
+const Mesh *rotationSourceOf(const std::vector<Mesh *> &selected)
+{
+    if (selected.empty() || std::find(selected.begin(), selected.end(), nullptr) != selected.end())
+        return nullptr;
+    const Mesh *model = modelOf(selected.front());
+    for (const Mesh *mesh : selected)
+        if (modelOf(mesh) != model)
+            return nullptr;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        if (isSolidBody(*it))
+            return *it;
+    if (isFaceModelRoot(model)) {
+        for (const Mesh *child : model->children)
+            if (isSolidBody(child))
+                return child;
+        if (!model->children.empty())
+            return model->children.front();
+    }
+    return selected.back();
 }
 
 } // namespace
@@ -332,10 +373,10 @@ glm::vec3 EditDialogHost::selectionSize() const
 
 glm::vec3 EditDialogHost::selectionAngles() const
 {
-    const std::vector<Mesh *> selected = controller()->selectedMeshes();
-    if (selected.size() != 1)
+    const Mesh *source = rotationSourceOf(controller()->selectedMeshes());
+    if (!source)
         return glm::vec3(0.0f);
-    const TransformRecord r = decomposeAffine(selected.front()->localMatrix);
+    const TransformRecord r = decomposeAffine(source->localMatrix);
     const glm::vec3 degrees = glm::degrees(glm::eulerAngles(r.rotation));
     return glm::vec3(shownAngle(degrees.x), shownAngle(degrees.y), shownAngle(degrees.z));
 }

@@ -144,6 +144,48 @@ TEST_F(EditTransforms, TypedRotationTurnsAboutTheSelectionCentreInOneStep)
     expectMatrix(glm::mat4(axes), glm::mat4(1.0f), 1e-5);
 }
 
+TEST_F(EditTransforms, PartsOfOneModelShowTheOrientationOfTheLastPart)
+{
+    auto *model = new Mesh(std::string("model"), nullptr, MeshKind::FaceSelectable);
+    model->pickChildren = true;
+    ASSERT_TRUE(scene->attachToAxisNode(model));
+    const auto turnedPart = [&](float x, float degrees) {
+        Mesh *part = addBox(glm::vec3(x, 0, 0), glm::vec3(2, 2, 2));
+        part->kind = MeshKind::FaceSelectable;
+        model->add(part);
+        part->localMatrix = glm::rotate(part->localMatrix, glm::radians(degrees), glm::vec3(0, 0, 1));
+        return part;
+    };
+    Mesh *first = turnedPart(0.0f, 30.0f);
+    Mesh *second = turnedPart(10.0f, 60.0f);
+    Mesh *other = addBox(glm::vec3(40, 0, 0), glm::vec3(2, 2, 2));
+    other->localMatrix = glm::rotate(other->localMatrix, glm::radians(45.0f), glm::vec3(0, 0, 1));
+
+    // Opening the tool widens the pick to the whole model: its parts, the last one answering.
+    select({first});
+    host->sltMenubuttonClickedById(5, QPoint());
+    RotateDlg *dlg = host->rotateDialog();
+    ASSERT_EQ(controller->selectedMeshes().size(), 2u);
+    EXPECT_EQ(dlg->globalLabel(2)->text(), QStringLiteral("60.00°"));
+
+    struct Case
+    {
+        const char *what;
+        std::vector<Mesh *> selection;
+        QString shownZ;
+    } cases[] = {
+        {"last part answers", {second, first}, QStringLiteral("30.00°")},
+        {"the model's root stands for its first part", {model}, QStringLiteral("30.00°")},
+        {"a lone mesh", {other}, QStringLiteral("45.00°")},
+        {"two models have no one orientation", {first, other}, QStringLiteral("0.00°")},
+    };
+    for (const Case &c : cases) {
+        select(c.selection);
+        host->refreshFromSelection();
+        EXPECT_EQ(dlg->globalLabel(2)->text(), c.shownZ) << c.what;
+    }
+}
+
 TEST_F(EditTransforms, GlobalAnglesShowTwoDecimalsWithoutMinusZero)
 {
     RotateDlg *dlg = host->rotateDialog();
