@@ -61,6 +61,10 @@ void EditDialogHost::wireObjectList()
     });
     connect(dialog, &ObjectDlg::sigRenameLayerOrModel, this,
             [refresh](int id, const QString &name, bool model) {
+                if (!ProjectManager::instance()->currentDesignItem())
+                    return;
+                // The list's edit takes the user's attention: what the view highlighted goes.
+                sceneController()->clearSelectionHighlight();
                 Graphics *record = editing::findGraphics(id, model);
                 if (!record || record->getName() == name)
                     return;

@@ -180,6 +180,26 @@ TEST_F(ObjectListHost, SelectingTakesTheFoundEntriesAndNothingKeepsTheSelection)
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[0]}) << "a new choice replaces it";
 }
 
+TEST_F(ObjectListHost, RenamingClearsTheHighlightAndNamesOnlyTheRecord)
+{
+    emit dialog->sigSelectLayerOrModel({2}, false);
+    ASSERT_FALSE(scene->selection.empty());
+    const std::string meshName = meshes[0]->name;
+    emit dialog->sigRenameLayerOrModel(1, QStringLiteral("Top"), false);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(manager->currentDesignItem()->getGraphicsList().at(0)->getName(), QStringLiteral("Top"));
+    EXPECT_EQ(meshes[0]->name, meshName) << "scene meshes keep their names";
+    EXPECT_EQ(steps(), 1u);
+
+    // Without a design item nothing happens, the highlight included.
+    emit dialog->sigSelectLayerOrModel({2}, false);
+    auto item = std::move(manager->projectData().designItems[0]);
+    emit dialog->sigRenameLayerOrModel(2, QStringLiteral("Bottom"), false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{meshes[1]});
+    EXPECT_EQ(item->getGraphicsList().at(1)->getName(), QStringLiteral("Layer 2"));
+    manager->projectData().designItems[0] = std::move(item);
+}
+
 TEST_F(ObjectListHost, CloningAModelAddsItsCopy)
 {
     Mesh *box = addBox(glm::vec3(0, 0, 0), glm::vec3(4, 4, 4));
