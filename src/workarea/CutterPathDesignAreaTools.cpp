@@ -162,7 +162,12 @@ void CutterPathDesignArea::on_actionZoom_triggered()
 
 void CutterPathDesignArea::on_actionCancelLeftMode_triggered()
 {
+    if (m_pPcbWorkflow)
+        m_pPcbWorkflow->endPinPlacementMode();
     endObjectChoice();
+    // The key is this action's shortcut: no key press of it reaches the dialogs' own filter.
+    if (closeEditDialogs)
+        closeEditDialogs(false);
     setLeftButtonMode(0);
 }
 

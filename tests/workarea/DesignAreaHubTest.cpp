@@ -15,6 +15,7 @@
 
 #include <support/TempAppData.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -194,7 +195,24 @@ struct FakeBoardWorkflow : PcbWorkflowHooks
         return takePicks;
     }
     void onObjectsMoved() override { ++moved; }
+    void endPinPlacementMode() override { ++pinModesEnded; }
+    int pinModesEnded = 0;
 };
+
+TEST_F(DesignAreaHub, CancellingTheViewToolEndsPinPlacementAndClosesTheEditDialogs)
+{
+    auto owned = std::make_unique<FakeBoardWorkflow>();
+    FakeBoardWorkflow *board = owned.get();
+    area.setPcbWorkflow(std::move(owned));
+    std::vector<bool> closes;
+    area.closeEditDialogs = [&closes](bool keepObjectDlg) { closes.push_back(keepObjectDlg); };
+    auto *cancel = area.findChild<QAction *>(QStringLiteral("actionCancelLeftMode"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->trigger();
+    EXPECT_EQ(board->pinModesEnded, 1);
+    EXPECT_EQ(closes, std::vector<bool>{false}) << "the object list closes as well";
+    area.closeEditDialogs = nullptr;
+}
 
 TEST_F(DesignAreaHub, ABoardWorkflowTakesItsPicksHearsTheSideAndRechecksAfterMoves)
 {

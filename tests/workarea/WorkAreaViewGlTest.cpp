@@ -10,6 +10,8 @@
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
 #include <widgets/CustomFileDragWidget.h>
+#include <editing/EditDialogHost.h>
+#include <editing/MoveDlg.h>
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -39,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +334,23 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
     EXPECT_GT(glm::length(app()->camera->eye - eye), 0.1f);
     area->findChild<QAction *>(QStringLiteral("actionCancelLeftMode"))->trigger();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Escape is the cancel action's key: it leaves the view tool and closes the open edit dialog.
+// The action takes the key as a shortcut, so no key press of it reaches a filter.
+TEST_F(WorkAreaView, EscapeLeavesTheViewToolAndClosesTheEditDialog)
+{
+    EditDialogHost *host = EditDialogHost::attach(area.get());
+    area->findChild<QAction *>(QStringLiteral("actionTurn"))->trigger();
+    host->sltMenubuttonClickedById(4, QPoint());
+    ASSERT_TRUE(host->moveDialog()->isVisible());
+    QApplication::setActiveWindow(area.get());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(host->moveDialog()->isVisible());
+    EXPECT_EQ(app()->leftButtonMode, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
 }
 
 // The page as the user sees it: its tools, the view's last frame and the
