@@ -224,7 +224,11 @@ void CutterPathDesignArea::setViewPaused(bool paused)
 
 void CutterPathDesignArea::setDevicePixelRatio(qreal ratio)
 {
+    if (!(ratio > 0.0))
+        return;
     dDevicePixelRatio = ratio;
+    if (m_view)
+        m_view->setPixelRatio(static_cast<float>(ratio));
 }
 
 void CutterPathDesignArea::refreshMaterialChoice() {}

@@ -336,6 +336,21 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// After the window moved to a screen of another ratio, the view draws and picks at that ratio.
+TEST_F(WorkAreaView, TheViewTakesTheRatioOfTheScreenItMovedTo)
+{
+    area->setDevicePixelRatio(2.0);
+    EXPECT_EQ(view->currentPixelRatio(), 2.0f);
+    frame();
+    EXPECT_EQ(app()->camera->pixelRatio, 2.0f);
+    // A ratio no screen has is not taken.
+    area->setDevicePixelRatio(0.0);
+    EXPECT_EQ(view->currentPixelRatio(), 2.0f);
+    area->setDevicePixelRatio(1.0);
+    frame();
+    EXPECT_EQ(app()->camera->pixelRatio, 1.0f);
+}
+
 // Escape is the cancel action's key: it leaves the view tool and closes the open edit dialog.
 // The action takes the key as a shortcut, so no key press of it reaches a filter.
 TEST_F(WorkAreaView, EscapeLeavesTheViewToolAndClosesTheEditDialog)

@@ -198,6 +198,20 @@ void MainWidget::writeDiagnosticSnapshot(const ImDrawData *drawData)
     QtImGui::logBackendState("after-render");
 }
 
+void MainWidget::setPixelRatio(float ratio)
+{
+    if (!(ratio > 0.0f) || ratio == pixelRatio)
+        return;
+    pixelRatio = ratio;
+    if (application) {
+        makeCurrent();
+        application->camera->pixelRatio = pixelRatio;
+        application->resize(width(), height());
+        doneCurrent();
+    }
+    requestFrame();
+}
+
 void MainWidget::setPaused(bool p)
 {
     if (p == paused)

@@ -32,6 +32,10 @@ public:
 
     void setPaused(bool paused);
     bool isPaused() const { return paused; }
+    // The screen's device pixel ratio after the window moved to another screen: the frame
+    // buffers are sized again for it.
+    void setPixelRatio(float ratio);
+    float currentPixelRatio() const { return pixelRatio; }
     void requestDiagnosticSnapshot();
     // Fits every model into the view from the home direction.
     void fitAll();
