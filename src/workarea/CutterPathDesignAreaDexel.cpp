@@ -58,8 +58,11 @@ void CutterPathDesignArea::retranslateDexelReplay()
 
 void CutterPathDesignArea::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateDexelReplay();
+        // The status texts are set when the selection changes; a new language redoes them.
+        showSelectionStatus();
+    }
     QWidget::changeEvent(event);
 }
 

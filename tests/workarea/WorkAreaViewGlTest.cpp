@@ -12,6 +12,7 @@
 #include <widgets/CustomFileDragWidget.h>
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
+#include <editing/RotateDlg.h>
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -334,6 +336,55 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
     EXPECT_GT(glm::length(app()->camera->eye - eye), 0.1f);
     area->findChild<QAction *>(QStringLiteral("actionCancelLeftMode"))->trigger();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+QImage pageWithDialog(QWidget &page, MainWidget &view, QWidget &dialog);
+
+// A model of two parts turned with the rotate tool's button: reopening the tool on the model
+// shows the turn, not zeros. Pictures in English and Simplified Chinese.
+TEST_F(WorkAreaView, TheRotateToolShowsTheTurnOfAModelOfSeveralParts)
+{
+    EditDialogHost *host = EditDialogHost::attach(area.get());
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene->currentAxisNode()) {
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    auto *model = new Mesh(std::string("parts"), nullptr, MeshKind::FaceSelectable);
+    model->pickChildren = true;
+    ASSERT_TRUE(scene->attachToAxisNode(model));
+    for (float x : {0.0f, 30.0f}) {
+        Mesh *part = scene->createCubeMesh(glm::vec3(0.0f), 20.0f, 10.0f, 5.0f);
+        part->setPosition(glm::vec3(x, 0.0f, 0.0f));
+        part->kind = MeshKind::FaceSelectable;
+        model->add(part);
+    }
+    scene->selectMeshes({model->children.front()}, true);
+    host->sltMenubuttonClickedById(5, QPoint());
+    RotateDlg *dlg = host->rotateDialog();
+    ASSERT_TRUE(dlg->isVisible());
+    ASSERT_EQ(scene->selection.size(), 2u);
+    dlg->turnButton(2, true)->click();
+    host->closeEditDialogs();
+    scene->selectMeshes({model->children.back()}, true);
+    host->sltMenubuttonClickedById(5, QPoint());
+    EXPECT_EQ(dlg->globalLabel(2)->text(), QStringLiteral("90.00°"));
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown : importLanguages(QStringLiteral("workarea_rotate_parts"))) {
+        translator.setLanguage(shown.language);
+        QCoreApplication::processEvents();
+        frame();
+        // The status texts follow the language without a new selection.
+        const auto *size = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->property("fullText").toString().startsWith(QStringLiteral("Size Length:")),
+                  shown.language == 0)
+            << size->property("fullText").toString().toStdString();
+        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            pageWithDialog(*area, *view, *dlg).save(dir + QLatin1Char('/') + shown.picture);
+    }
+    translator.setLanguage(0);
 }
 
 // After the window moved to a screen of another ratio, the view draws and picks at that ratio.
