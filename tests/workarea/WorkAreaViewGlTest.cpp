@@ -341,9 +341,19 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
 QImage pageWithDialog(QWidget &page, MainWidget &view, QWidget &dialog);
 
 // A model of two parts turned with the rotate tool's button: reopening the tool on the model
-// shows the turn, not zeros. Pictures in English and Simplified Chinese.
-TEST_F(WorkAreaView, TheRotateToolShowsTheTurnOfAModelOfSeveralParts)
+// shows the turn, not zeros. In English and Simplified Chinese, the language chosen before
+// the tools are made, as the program starts in it.
+class WorkAreaRotateParts : public WorkAreaView, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(WorkAreaRotateParts, TheRotateToolShowsTheTurnOfAModelOfSeveralParts)
+{
+    const ImportLanguage shown = importLanguages(QStringLiteral("workarea_rotate_parts"))
+                                     .at(static_cast<std::size_t>(GetParam()));
+    Translator translator(QCoreApplication::applicationDirPath());
+    translator.setLanguage(shown.language);
+    QCoreApplication::processEvents();
     EditDialogHost *host = EditDialogHost::attach(area.get());
     Scene *scene = DesignAreaController::instance()->scene();
     if (!scene->currentAxisNode()) {
@@ -369,23 +379,26 @@ TEST_F(WorkAreaView, TheRotateToolShowsTheTurnOfAModelOfSeveralParts)
     scene->selectMeshes({model->children.back()}, true);
     host->sltMenubuttonClickedById(5, QPoint());
     EXPECT_EQ(dlg->globalLabel(2)->text(), QStringLiteral("90.00°"));
-    Translator translator(QCoreApplication::applicationDirPath());
-    for (const ImportLanguage &shown : importLanguages(QStringLiteral("workarea_rotate_parts"))) {
-        translator.setLanguage(shown.language);
-        QCoreApplication::processEvents();
-        frame();
-        // The status texts follow the language without a new selection.
-        const auto *size = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
-        ASSERT_NE(size, nullptr);
-        EXPECT_EQ(size->property("fullText").toString().startsWith(QStringLiteral("Size Length:")),
-                  shown.language == 0)
-            << size->property("fullText").toString().toStdString();
-        const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            pageWithDialog(*area, *view, *dlg).save(dir + QLatin1Char('/') + shown.picture);
-    }
+    frame();
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        pageWithDialog(*area, *view, *dlg).save(dir + QLatin1Char('/') + shown.picture);
+
+    // The status texts follow a later change of language without a new selection.
+    translator.setLanguage(shown.language == 0 ? 1 : 0);
+    QCoreApplication::processEvents();
+    const auto *size = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->property("fullText").toString().startsWith(QStringLiteral("Size Length:")),
+              shown.language != 0)
+        << size->property("fullText").toString().toStdString();
     translator.setLanguage(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaRotateParts, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return std::string(param.param == 0 ? "English" : "SimplifiedChinese");
+                         });
 
 // After the window moved to a screen of another ratio, the view draws and picks at that ratio.
 TEST_F(WorkAreaView, TheViewTakesTheRatioOfTheScreenItMovedTo)
