@@ -1,5 +1,7 @@
 // The agreed top of a matched pair on the plane of its height: tops drawn straight through
 // the model's plane homographies come back where they were drawn, and each refusal says why.
+#include "DrawnPair.h"
+#include "ExpectError.h"
 #include "HeightFixture.h"
 
 #include <stockfinder/Error.h>
@@ -19,9 +21,11 @@
 namespace {
 
 namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
 using fenrik::sf::Error;
 using fenrik::sf::ErrorCode;
 using fenrik::sf::Shape;
+using fenrik::sf::test::expectError;
 using fenrik::sf::test::HeightFixture;
 
 using Polygon = std::vector<cv::Point2f>;
@@ -33,42 +37,12 @@ const detail::Model &model()
 
 cv::Point2d middle()
 {
-    const cv::Vec3d c = (model().camera_center[0] + model().camera_center[1]) * 0.5;
-    return {c[0], c[1]};
+    return test::middle(model());
 }
 
-std::vector<cv::Point2d> plate(cv::Point2d centre, double length, double width)
-{
-    return {centre + cv::Point2d(-length / 2, -width / 2), centre + cv::Point2d(length / 2, -width / 2),
-            centre + cv::Point2d(length / 2, width / 2), centre + cv::Point2d(-length / 2, width / 2)};
-}
+using test::plate;
 
-// A mottled dark bed; flat: one grey, so no edge can be fitted.
-cv::Mat bed(unsigned seed, bool flat)
-{
-    cv::Mat out(model().calibration.image_size, CV_8UC3, cv::Scalar::all(50));
-    if (!flat) {
-        cv::RNG rng(seed);
-        cv::Mat noise(out.size(), CV_8UC3);
-        rng.fill(noise, cv::RNG::UNIFORM, 35, 70);
-        cv::GaussianBlur(noise, out, cv::Size(5, 5), 0.0);
-    }
-    return out;
-}
-
-detail::Object objectOf(const Polygon &image, Shape shape)
-{
-    detail::Object o;
-    o.mask = detail::polygonMask(model().calibration.image_size, image);
-    o.contour = image;
-    o.quad = image;
-    o.candidate.shape = shape;
-    o.candidate.area = cv::countNonZero(o.mask);
-    o.candidate.contour = image;
-    return o;
-}
-
-// One top of the plane polygon at height h in both views; the bright face is painted unless flat.
+// One top of the plane polygon at height h in both views; flat images show no edge at all.
 struct Pair {
     detail::Scene scene;
     std::array<detail::Object, 2> objects;
@@ -78,16 +52,12 @@ struct Pair {
 Pair drawnPair(const std::array<std::vector<cv::Point2d>, 2> &polygons, double heightMm, bool flat,
                Shape shape = Shape::Rectangle)
 {
+    const std::array<test::DrawnTop, 2> top{test::DrawnTop{polygons[0], heightMm}, test::DrawnTop{polygons[1], heightMm}};
+    const auto scene = test::drawnScene(HeightFixture::shared().detector().model, {top}, flat, shape);
     Pair p;
-    p.scene.model = std::shared_ptr<const detail::Model>(&model(), [](const detail::Model *) {});
+    p.scene = *scene;
+    p.objects = {scene->objects[0][0], scene->objects[1][0]};
     p.z = detail::signedZ(model(), heightMm);
-    for (size_t v = 0; v < 2; ++v) {
-        const Polygon image = detail::transform(polygons[v], detail::planeToImage(model(), int(v), p.z));
-        p.objects[v] = objectOf(image, shape);
-        p.scene.images[v] = bed(unsigned(7 + v), flat);
-        if (!flat)
-            p.scene.images[v].setTo(cv::Scalar(200, 190, 180), p.objects[v].mask);
-    }
     return p;
 }
 
@@ -97,17 +67,6 @@ std::vector<cv::Point2d> planeOutline(const detail::Consensus &c)
     for (const cv::Point2f &p : detail::transform(c.outline, c.canvas_to_plane))
         out.emplace_back(p);
     return out;
-}
-
-void expectError(const std::function<void()> &call, ErrorCode code, const std::string &text)
-{
-    try {
-        call();
-        FAIL() << "no error, expected: " << text;
-    } catch (const Error &e) {
-        EXPECT_EQ(e.code, code);
-        EXPECT_EQ(std::string(e.what()), text);
-    }
 }
 
 TEST(TopConsensus, DrawnRectangleComesBackWhereItWasDrawn)
