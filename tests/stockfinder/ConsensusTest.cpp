@@ -270,6 +270,9 @@ TEST(FrameConsensusInput, MasksThatDoNotMeetShareNoMaterial)
     p.objects[1].mask = cv::Mat::zeros(p.objects[1].mask.size(), CV_8UC1);
     expectError([&] { detail::frameConsensus(p.scene, p.objects[0], p.objects[1], p.z); }, ErrorCode::MeasurementFailed,
                 "No shared frame material");
+    p.objects[1].mask = cv::Mat();
+    expectError([&] { detail::frameConsensus(p.scene, p.objects[0], p.objects[1], p.z); }, ErrorCode::MeasurementFailed,
+                "No shared frame material");
 }
 
 TEST(FrameConsensusInput, MaterialMuchSmallerThanTheCandidateIsInconsistent)

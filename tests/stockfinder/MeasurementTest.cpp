@@ -294,6 +294,45 @@ TEST(Measure, QuadOutlinePointsOffTheMaskOrOnAFixtureAreUnsupported)
     EXPECT_NO_THROW(detector().measure(pairOf(scene), 1, r));
 }
 
+TEST(Measure, SameResultWhateverOpenCvsThreadCount)
+{
+    MeasureRequest r;
+    r.surface_height = 15.0;
+    const PreparedPair pair = singleTop(top(60.0, 40.0, 15.0));
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const Measurement one = detector().measure(pair, 1, r);
+    cv::setNumThreads(4);
+    const Measurement four = detector().measure(pair, 1, r);
+    cv::setNumThreads(threads);
+    EXPECT_EQ(one.points, four.points);
+    EXPECT_EQ(one.outline, four.outline);
+    EXPECT_EQ(one.length, four.length);
+    EXPECT_EQ(one.correlation, four.correlation);
+}
+
+TEST(Measure, RelaxedQuadOutlineTargetUsesTheFittedFrame)
+{
+    static const Detector relaxed = [] {
+        Options o = measureModel().options;
+        o.min_texture_correlation = 0.3;
+        return Detector(measureModel().calibration, o);
+    }();
+    auto scene = test::drawnScene(relaxed.model, {{top(60.0, 40.0, 15.0), top(60.0, 40.0, 15.0)}}, false);
+    MeasureRequest r;
+    r.surface_height = 15.0;
+    EXPECT_EQ(relaxed.measure(pairOf(scene), 1, r).evidence, detail::kEvidenceVisibleOutline);
+    scene->objects[0][0].quad_outline = true;
+    const Measurement m = relaxed.measure(pairOf(scene), 1, r);
+    EXPECT_TRUE(m.relaxed_correlation);
+    EXPECT_EQ(m.evidence, detail::kEvidenceImageEdgeQuads);
+    EXPECT_EQ(m.boundary_source, detail::kSourceFittedFrameEdges);
+    EXPECT_NEAR(m.length, 60.0, 1.0);
+    EXPECT_NEAR(m.width, 40.0, 1.0);
+    for (bool s : m.point_supported)
+        EXPECT_TRUE(s);
+}
+
 struct RefusalCase {
     const char *name;
     std::function<void(PreparedPair &, int &, MeasureRequest &)> change;

@@ -47,6 +47,12 @@ cv::Matx33d canvasMatrix(const Canvas &canvas)
     return {s, 0.0, -s * canvas.origin.x, 0.0, s, -s * canvas.origin.y, 0.0, 0.0, 1.0};
 }
 
+// A candidate without a mask covers nothing on the canvas.
+cv::Mat warpMask(const cv::Mat &mask, const cv::Matx33d &M, cv::Size size)
+{
+    return mask.empty() ? cv::Mat::zeros(size, CV_8UC1) : warp(mask, M, size, true);
+}
+
 // Size agreement and overlap of the outline, warped back into each view, with the view's
 // own candidate mask; view 0 first.
 bool viewsAgree(const Model &model, const cv::Mat &canvasMask, const cv::Matx33d &A, double z, const Object &first,
@@ -56,7 +62,7 @@ bool viewsAgree(const Model &model, const cv::Mat &canvasMask, const cv::Matx33d
     for (int v = 0; v < 2; ++v) {
         const cv::Mat &objectMask = objects[v]->mask;
         const cv::Size size = backSize ? *backSize : objectMask.size();
-        const cv::Mat back = warp(canvasMask, planeToImage(model, v, z) * A.inv(), size, true);
+        const cv::Mat back = size.empty() ? cv::Mat() : warpMask(canvasMask, planeToImage(model, v, z) * A.inv(), size);
         const double nObject = objectMask.empty() ? 0.0 : cv::countNonZero(objectMask);
         const double nBack = back.empty() ? 0.0 : cv::countNonZero(back);
         double nBoth = 0.0;
@@ -165,7 +171,7 @@ Consensus frameConsensus(const Scene &scene, const Object &first, const Object &
     out.rect.points(corners);
     out.outline.assign(corners, corners + 4);
     for (int v = 0; v < 2; ++v) {
-        const cv::Mat warped = warp(objects[v]->mask, A * Hinv[size_t(v)], canvas.size, true);
+        const cv::Mat warped = warpMask(objects[v]->mask, A * Hinv[size_t(v)], canvas.size);
         out.mask = v == 0 ? warped : (out.mask & warped);
     }
     if (out.mask.empty() || cv::countNonZero(out.mask) == 0)
@@ -208,7 +214,7 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
     std::array<cv::Mat, 2> masks, images;
     for (size_t v = 0; v < 2; ++v) {
         const cv::Matx33d M = A * Hinv[v];
-        masks[v] = warp(objects[v]->mask, M, canvas.size, true);
+        masks[v] = warpMask(objects[v]->mask, M, canvas.size);
         images[v] = warp(scene.images[v], M, canvas.size, false);
     }
 

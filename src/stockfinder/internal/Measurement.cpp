@@ -241,10 +241,12 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
             bool supported = false;
             if (std::isfinite(p.x) && std::isfinite(p.y)) {
                 const double x = std::round(p.x), y = std::round(p.y);
-                if (x >= 0 && y >= 0 && x < T.mask.cols && y < T.mask.rows) {
+                if (x >= 0 && y >= 0 && x < T.mask.cols && y < T.mask.rows && T.mask.type() == CV_8UC1) {
                     const int c = int(x), r = int(y);
-                    supported = T.mask.at<uchar>(r, c) != 0
-                                && (T.fixture_mask.empty() || T.fixture_mask.at<uchar>(r, c) == 0);
+                    // A fixture mask of another size or type says nothing about this pixel.
+                    const cv::Mat &f = T.fixture_mask;
+                    const bool onFixture = f.type() == CV_8UC1 && c < f.cols && r < f.rows && f.at<uchar>(r, c) != 0;
+                    supported = T.mask.at<uchar>(r, c) != 0 && !onFixture;
                 }
             }
             out.point_supported[k] = supported;
