@@ -117,13 +117,16 @@ Consensus frameConsensus(const Scene &scene, const Object &first, const Object &
     }
     // Each view refits the other view's polygons on its own image; only the originals seed.
     const std::array<std::vector<Polygon>, 2> seeds = lists;
+    // The image's edges are made once per view: every seed on it shares them.
     for (int v = 0; v < 2; ++v) {
         const size_t other = size_t(1 - v);
+        if (seeds[other].empty())
+            continue;
+        const QuadEdges edges = quadEdges(scene.images[size_t(v)], objects[v]->fixture_mask);
         for (const Polygon &p : seeds[other]) {
-            const Polygon fitted = fitImageQuad(scene.images[size_t(v)], transform(p, H[size_t(v)]),
-                                                objects[v]->fixture_mask);
+            const std::vector<Polygon> fitted = fitImageQuads(edges, transform(p, H[size_t(v)]));
             if (!fitted.empty())
-                lists[size_t(v)].push_back(transform(fitted, Hinv[size_t(v)]));
+                lists[size_t(v)].push_back(transform(fitted.front(), Hinv[size_t(v)]));
         }
     }
 
