@@ -312,6 +312,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"FarBeyondTheImage", {1e9, 0}, {}}),
     [](const ::testing::TestParamInfo<SweepCase> &i) { return std::string(i.param.name); });
 
+struct HintCase {
+    const char *name;
+    std::array<cv::Point2d, 2> offsets;
+    cv::Point2d hint;
+};
+
+class ParallaxHint : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(ParallaxHint, SumOrTheLongerOffsetWhenTheyCancel)
+{
+    EXPECT_EQ(detail::parallaxHint(GetParam().offsets), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, ParallaxHint,
+    ::testing::Values(HintCase{"Sum", {{{3, 1}, {-1, 2}}}, {2, 3}},
+                      HintCase{"NoParallax", {{{0, 0}, {0, 0}}}, {0, 0}},
+                      HintCase{"NearlyCancelSecondLonger", {{{-2, 0}, {2 + 1e-8, 0}}}, {2 + 1e-8, 0}},
+                      HintCase{"CancelEqualTakesFirst", {{{4, -3}, {-4, 3}}}, {4, -3}}),
+    [](const ::testing::TestParamInfo<HintCase> &i) { return std::string(i.param.name); });
+
 TEST(LargestCommonComponent, KeepsTheLargestRegionBothMasksCover)
 {
     cv::Mat a = cv::Mat::zeros(40, 60, CV_8UC1), b = a.clone();

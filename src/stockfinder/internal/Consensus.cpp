@@ -232,9 +232,7 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         const double k = z / C[2] * s;
         offsets[v] = {(C[0] - m.x) * k, (C[1] - m.y) * k};
     }
-    cv::Point2d hint = offsets[0] + offsets[1];
-    if (cv::norm(hint) < kNoHint)
-        hint = cv::norm(offsets[1]) > cv::norm(offsets[0]) ? offsets[1] : offsets[0];
+    const cv::Point2d hint = parallaxHint(offsets);
 
     const cv::Mat shared = largestCommonComponent(masks[0], masks[1]);
     if (shared.empty())
@@ -275,6 +273,14 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         throw Error(ErrorCode::MeasurementFailed, kTopInconsistent);
     out.canvas_to_plane = A.inv();
     return out;
+}
+
+cv::Point2d parallaxHint(const std::array<cv::Point2d, 2> &offsets)
+{
+    const cv::Point2d sum = offsets[0] + offsets[1];
+    if (cv::norm(sum) >= kNoHint)
+        return sum;
+    return cv::norm(offsets[1]) > cv::norm(offsets[0]) ? offsets[1] : offsets[0];
 }
 
 cv::Mat largestCommonComponent(const cv::Mat &a, const cv::Mat &b)

@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <string>
 
 // The top of a matched pair on the horizontal plane of its height, as both views agree on it,
@@ -31,6 +32,10 @@ Consensus frameConsensus(const Scene &scene, const Object &first, const Object &
 // For all other objects: the boundary refinement of the region both views see, with a second
 // try that allows for the side walls' parallax. Throws Error.
 Consensus topConsensus(const Scene &scene, const Object &first, const Object &second, double z);
+
+// The direction the side search looks in: the sum of both views' parallax offsets, or the
+// longer one (view 0's for equal lengths) when they cancel.
+cv::Point2d parallaxHint(const std::array<cv::Point2d, 2> &offsets);
 
 // The largest connected region of a AND b after a 3x3 closing, 255 inside; empty for none.
 cv::Mat largestCommonComponent(const cv::Mat &a, const cv::Mat &b);
