@@ -5,7 +5,9 @@
 // the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
 // fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
 // made anew for every outline. Then the height of one flat top on a 12-megapixel pair: one
-// trial in its window and on whole images, and the whole search.
+// trial in its window and on whole images, and the whole search. The agreed top of a drawn
+// 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV workers,
+// and its whole measurement at a given height.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -20,7 +22,11 @@
 #ifdef FENRIK_BENCH_HEIGHTS
 #include "HeightFixture.h"
 
+#include "DrawnPair.h"
+
+#include <stockfinder/internal/Consensus.h>
 #include <stockfinder/internal/HeightSampling.h>
+#include <stockfinder/internal/Measurement.h>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -361,6 +367,54 @@ void BM_FindHeight(benchmark::State &state)
     state.counters["height_mm"] = best.height;
 }
 BENCHMARK(BM_FindHeight)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A plate 18 mm high drawn on the height fixture's 12-megapixel pair.
+const std::shared_ptr<fenrik::sf::detail::Scene> &plateScene()
+{
+    static const auto scene = [] {
+        namespace test = fenrik::sf::test;
+        const auto &m = heightFixture().model();
+        const test::DrawnTop top{test::plate(test::middle(m), 80.0, 50.0), 18.0};
+        return test::drawnScene(heightFixture().detector().model, {{top, top}}, false);
+    }();
+    return scene;
+}
+
+// Arg 0: top consensus, 1: frame consensus; second arg: OpenCV workers, 0 for all.
+void BM_Consensus(benchmark::State &state)
+{
+    namespace detail = fenrik::sf::detail;
+    const auto &scene = *plateScene();
+    const double z = detail::signedZ(*scene.model, 18.0);
+    const int threads = cv::getNumThreads();
+    if (state.range(1) > 0)
+        cv::setNumThreads(int(state.range(1)));
+    detail::Consensus c;
+    for (auto _ : state)
+        c = state.range(0) == 0 ? detail::topConsensus(scene, scene.objects[0][0], scene.objects[1][0], z)
+                                : detail::frameConsensus(scene, scene.objects[0][0], scene.objects[1][0], z);
+    cv::setNumThreads(threads);
+    const double length = std::max(c.rect.size.width, c.rect.size.height) * 0.25;
+    if (std::abs(length - 80.0) > 1.0)
+        state.SkipWithError("length off the truth");
+    state.counters["length_mm"] = length;
+}
+BENCHMARK(BM_Consensus)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+void BM_MeasureGivenHeight(benchmark::State &state)
+{
+    fenrik::sf::PreparedPair pair;
+    pair.scene = plateScene();
+    fenrik::sf::MeasureRequest request;
+    request.surface_height = 18.0;
+    fenrik::sf::Measurement m;
+    for (auto _ : state)
+        m = heightFixture().detector().measure(pair, 1, request);
+    if (std::abs(m.length - 80.0) > 1.0)
+        state.SkipWithError("length off the truth");
+    state.counters["width_mm"] = m.width;
+}
+BENCHMARK(BM_MeasureGivenHeight)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_MAIN();

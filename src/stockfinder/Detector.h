@@ -16,9 +16,17 @@ struct Model {
 };
 } // namespace detail
 
+struct PreparedPair;
+struct MeasureRequest;
+struct Measurement;
+
 class Detector {
 public:
     Detector(const Calibration &calibration, const Options &options);
+
+    // One candidate of a pair this detector prepared, measured from both views; target_id is
+    // 1-based in view 0's list. Throws Error. The types are in internal/Measurement.h.
+    Measurement measure(const PreparedPair &pair, int target_id, const MeasureRequest &request) const;
 
     std::shared_ptr<const detail::Model> model;
 };

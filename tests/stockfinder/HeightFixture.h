@@ -25,6 +25,7 @@ public:
     static const HeightFixture &shared();
 
     const detail::Model &model() const { return *m_detector.model; }
+    const Detector &detector() const { return m_detector; }
 
     // A top of length x width mm at height h, centred between the two cameras; its texture
     // and the bed's come from seed.
