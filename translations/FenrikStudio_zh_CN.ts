@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1076"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+254"/>
+        <location line="+1089"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-760"/>
+        <location line="-773"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+437"/>
+        <location line="+438"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2489,8 +2489,8 @@ Then press Confirm to continue.</source>
         <translation>当前机器不支持定位块2。</translation>
     </message>
     <message>
-        <location line="+233"/>
-        <location line="+75"/>
+        <location line="+244"/>
+        <location line="+76"/>
         <location line="+90"/>
         <source>Laser</source>
         <translation>激光</translation>
@@ -2624,6 +2624,7 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <location line="+40"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
@@ -2671,11 +2672,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+4"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
     <message>
         <location line="-3"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
     </message>
@@ -2894,13 +2897,60 @@ Then press Confirm to continue.</source>
         <translation>配对无线探针</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <source>Start Machining Task</source>
+        <translation>开始加工任务</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run Directly</source>
+        <translation>直接运行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+2"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+1"/>
+        <source>Work Origin   &gt;</source>
+        <translation>工件原点   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Margin</source>
+        <translation>扫描边距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling   &gt;</source>
+        <translation>自动调平   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe   &gt;</source>
+        <translation>自动 Z 探测   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;   Back</source>
+        <translation>&lt;   返回</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <location line="+8"/>
+        <source>(%1, %2) from </source>
+        <translation>(%1, %2) 相对于 </translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>X Points:%1 Y Points: %2 Height: %3</source>
+        <translation>X 点数：%1 Y 点数：%2 高度：%3</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+15"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

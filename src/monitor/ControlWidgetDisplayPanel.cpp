@@ -926,6 +926,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         control->setEnabled(replay);
     // Not while the 3D probe wizard has the controls column.
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
+    btnDirectMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !programRotary);
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     refreshTaskButtons();
@@ -1189,28 +1190,39 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
 
 void ControlWidgetDisplayPanel::startJob()
 {
+    startJobWith(runConfigForJob());
+}
+
+bool ControlWidgetDisplayPanel::startJobWith(const OperationRunConfig &config)
+{
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive()) {
         message = Message::NotReady;
         retranslate();
-        return;
+        return false;
     }
     if (gcodeFilePath.isEmpty()) {
         message = Message::NoProgram;
         retranslate();
-        return;
+        return false;
     }
     QString toolText;
     if (checkToolForRun(lastStatus.tool.toolNumber, toolText) == unsigned(monitor::ToolCheck::Refused)) {
         message = Message::WrongTool;
         retranslate();
-        return;
+        return false;
     }
     message = Message::None;
     retranslate();
-    emit sigRunConfig(runConfigForJob(), true);
+    emit sigRunConfig(config, true);
+    return true;
 }
 
 OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
+{
+    return runConfigWith(runOptionLamp(0), runOptionLamp(1), runOptionLamp(2));
+}
+
+OperationRunConfig ControlWidgetDisplayPanel::runConfigWith(bool scanMargin, bool zProbe, bool leveling) const
 {
     OperationRunConfig config;
     config.dXMin = programBounds.left();
@@ -1219,11 +1231,11 @@ OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
     config.dYMax = programBounds.bottom();
     const job::JobRunSettings &settings = job::jobRunSettings();
     config.bFourAxis = settings.fourAxis;
-    config.bScanMargin = runOptionLamp(0);
-    config.bAutoZProbe = runOptionLamp(1);
+    config.bScanMargin = scanMargin;
+    config.bAutoZProbe = zProbe;
     if (config.bAutoZProbe)
         config.setZProbePoint(settings.zProbeReference, settings.zProbeOffsetX, settings.zProbeOffsetY);
-    config.bAutoLeveling = runOptionLamp(2);
+    config.bAutoLeveling = leveling;
     if (config.bAutoLeveling) {
         config.nXPoints = settings.levelingPointsX;
         config.nYPoints = settings.levelingPointsY;
@@ -1303,6 +1315,7 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateCameraView();
     retranslateProbe();
     retranslateRecognition();
+    retranslateDirectRun();
     showCollapseLook();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)

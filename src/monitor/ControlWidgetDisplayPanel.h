@@ -35,6 +35,7 @@ class JobContext;
 class MachineController;
 class MachineDiagramWidget;
 class QStackedWidget;
+struct GCodeHeaderInfo;
 class UnclosableProgressDialog;
 class QBoxLayout;
 class QCheckBox;
@@ -631,4 +632,56 @@ private:
     static constexpr int kThumbnailHeight = 192;
     void showThumbnail(const std::string &base64);
     QLabel *thumbnailLabel = nullptr;
+
+    // The direct run of the job page: a summary of the job run settings with its switches and
+    // the way into each step, and a Run with the run button's checks. Never for a program that
+    // moves the A axis.
+public slots:
+    void on_btnTxt_directRun_clicked();
+    void on_btnTxt_directCancel_clicked();
+    void on_btnBack_clicked();
+    void on_chkSwitchLeveling_clicked(bool checked);
+    void on_btnSetWorkOrigin_clicked();
+    void on_btnSetAutoLeveling_clicked();
+    void on_btnSetAutoZProbe_clicked();
+    void on_btnDirectMainRun_clicked();
+    // The job page allows the direct run from its present page.
+    void onWizardDirectRunAllowed(bool allowed);
+
+public:
+    bool isDirectRunShown() const;
+    // The summary's run configuration: its three switches with the job run settings.
+    OperationRunConfig directRunConfig() const;
+
+private:
+    QLayout *buildDirectRunHeader(QWidget *parent);
+    QWidget *buildDirectRun(QWidget *parent);
+    void retranslateDirectRun();
+    void updateRunSummary();
+    void loadRunSummarySwitches();
+    void showDirectRunButton();
+    void startSummaryTask(int page, bool fourAxis);
+    void backToRunSummary();
+    GCodeHeaderInfo programHeaderInfo() const;
+    OperationRunConfig runConfigWith(bool scanMargin, bool zProbe, bool leveling) const;
+    // False when the run was refused before it went out, with the reason shown.
+    bool startJobWith(const OperationRunConfig &config);
+    bool directRunAllowed = true;
+    QBoxLayout *jobRow = nullptr;
+    QStackedWidget *stackedMachineTask = nullptr;
+    QLabel *labelMachineTask = nullptr;
+    QPushButton *btnDirectRun = nullptr;
+    QPushButton *btnDirectCancel = nullptr;
+    QPushButton *btnSummaryOrigin = nullptr;
+    QLabel *lblOriginInfo = nullptr;
+    QLabel *lblScanMargin = nullptr;
+    QCheckBox *chkSwitchScanMargin = nullptr;
+    QPushButton *btnSetAutoLeveling = nullptr;
+    QCheckBox *chkSwitchLeveling = nullptr;
+    QLabel *lblLevelingInfo = nullptr;
+    QPushButton *btnSetAutoZProbe = nullptr;
+    QCheckBox *chkSwitchZProbe = nullptr;
+    QLabel *lblZProbeInfo = nullptr;
+    QPushButton *btnBack = nullptr;
+    QPushButton *btnDirectMainRun = nullptr;
 };

@@ -264,6 +264,16 @@ protected:
         return found;
     }
 
+    // A widget of the direct run's summary; the job page has widgets of the same names.
+    template <typename T>
+    T *summaryChild(const char *name) const
+    {
+        auto *stack = child<QStackedWidget>("stackedWidget_machineTask");
+        T *found = stack ? stack->widget(1)->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
     // The camera view's check box, picture and stream of the panel, shown and offered.
     struct CameraView
     {
@@ -3767,6 +3777,146 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
     press("btnTxt_JobSetup");
     EXPECT_FALSE(job::jobRunSettings().fourAxis);
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+}
+
+// The direct run shows the job run settings in place of the wizard; its Run takes the summary's
+// switches (levelling carries the Z probe with it) and leaves by the run button's route.
+TEST_F(MonitorPanelTest, DirectRunRunsWithTheSummarySwitches)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    panel->show();
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    EXPECT_TRUE(direct->isVisibleTo(panel.get()));
+    ASSERT_TRUE(direct->isEnabled());
+    job::JobRunSettings &settings = job::jobRunSettings();
+    settings.setOrigin(2, 10.5, 20.25);
+    settings.setLeveling(true, 3, 9, 7);
+    settings.setZProbe(true, 1, 12.5, 4);
+    settings.setScanMargin(false);
+
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    EXPECT_FALSE(direct->isEnabled());
+    EXPECT_EQ(summaryChild<QLabel>("lblOriginInfo")->text(), QStringLiteral("(10.500, 20.250) from Anchor2"));
+    EXPECT_EQ(summaryChild<QLabel>("lblLevelingInfo")->text(), QStringLiteral("X Points:3 Y Points: 9 Height: 7"));
+    EXPECT_EQ(summaryChild<QLabel>("lblZProbeInfo")->text(), QStringLiteral("(12.50, 4.00) from Work Origin"));
+    auto *leveling = summaryChild<QCheckBox>("chkSwitchLeveling");
+    auto *zProbe = summaryChild<QCheckBox>("chkSwitchZProbe");
+    EXPECT_TRUE(leveling->isChecked());
+    EXPECT_TRUE(zProbe->isChecked());
+    EXPECT_FALSE(zProbe->isEnabled());
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_direct_run"));
+
+    // Levelling off frees the Z probe and leaves it on.
+    leveling->click();
+    EXPECT_TRUE(zProbe->isEnabled());
+    EXPECT_TRUE(zProbe->isChecked());
+    summaryChild<QCheckBox>("chkSwitchScanMargin")->click();
+
+    QSignalSpy configs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    press("btnDirectMainRun");
+    ASSERT_EQ(configs.count(), 1);
+    EXPECT_TRUE(configs.at(0).at(1).toBool());
+    const auto config = configs.at(0).at(0).value<OperationRunConfig>();
+    EXPECT_TRUE(config.bScanMargin);
+    EXPECT_FALSE(config.bAutoLeveling);
+    EXPECT_TRUE(config.bAutoZProbe);
+    EXPECT_FALSE(config.bFourAxis);
+    EXPECT_EQ(config.nZProbeOriginRef, 1);
+    // A work-origin point is kept relative to the program's lower corner.
+    EXPECT_DOUBLE_EQ(config.dZProbeOffsetX, 12.5 - config.dXMin);
+    EXPECT_DOUBLE_EQ(config.dXMax, 60);
+    EXPECT_FALSE(panel->isJobPageShown());
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    EXPECT_TRUE(panel->runOptionLamp(1));
+    EXPECT_FALSE(panel->runOptionLamp(2));
+}
+
+// The summary's Run refuses as the run button does: nothing goes out while the machine is not
+// at Idle, and the summary stays with the reason.
+TEST_F(MonitorPanelTest, DirectRunRefusesUnlessTheMachineIsIdle)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    machine.setStatusReport(statusText("Alarm", 50, 50, -10));
+    ASSERT_TRUE(runUntil([&] { return !summaryChild<QPushButton>("btnDirectMainRun")->isEnabled(); }));
+    QSignalSpy configs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    panel->on_btnDirectMainRun_clicked();
+    EXPECT_EQ(configs.count(), 0);
+    EXPECT_TRUE(panel->isDirectRunShown());
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+}
+
+// Back returns to the wizard's page; the wizard's Run page itself has no direct run; Cancel
+// leaves the job page, and the next visit starts on the wizard again.
+TEST_F(MonitorPanelTest, DirectRunBackAndCancel)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    MachiningTaskManager *page = panel->jobPage();
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    press("btnBack");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    EXPECT_TRUE(panel->isJobPageShown());
+    EXPECT_TRUE(direct->isEnabled());
+
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepRun"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageRun));
+    EXPECT_FALSE(direct->isEnabled());
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetStock"))->click();
+    EXPECT_TRUE(direct->isEnabled());
+
+    press("btnTxt_directRun");
+    press("btnTxt_directCancel");
+    EXPECT_FALSE(panel->isJobPageShown());
+    press("btnTxt_JobSetup");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
+}
+
+// A set-up step opened from the summary runs on the wizard and confirms back to the summary,
+// which then shows what was chosen there.
+TEST_F(MonitorPanelTest, DirectRunStepConfirmsBackToTheSummary)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_FALSE(summaryChild<QCheckBox>("chkSwitchLeveling")->isChecked());
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnSetAutoLeveling");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageAutoProbe));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::Settings));
+    page->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"))->click();
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
+    ASSERT_TRUE(panel->isDirectRunShown());
+    EXPECT_TRUE(summaryChild<QCheckBox>("chkSwitchLeveling")->isChecked());
+    EXPECT_TRUE(summaryChild<QCheckBox>("chkSwitchZProbe")->isChecked());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_directRun")->isEnabled());
+}
+
+// A rotary program has no direct run: the button is hidden and a click does nothing.
+TEST_F(MonitorPanelTest, DirectRunIsNotOfferedForARotaryProgram)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    panel->show();
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    EXPECT_FALSE(direct->isVisibleTo(panel.get()));
+    EXPECT_FALSE(direct->isEnabled());
+    panel->on_btnTxt_directRun_clicked();
+    EXPECT_FALSE(panel->isDirectRunShown());
+    panel->onWizardDirectRunAllowed(true);
+    EXPECT_FALSE(direct->isEnabled());
 }
 
 } // namespace
