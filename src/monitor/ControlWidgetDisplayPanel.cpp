@@ -591,6 +591,8 @@ struct LoadedProgram
     QString path;
     int lines = 0;
     QRectF bounds;
+    // False for a program that cuts nowhere; a straight cut has bounds of no height.
+    bool boundsKnown = false;
     std::vector<std::int32_t> timeline;
     std::vector<MachineDiagramWidget::Segment> segments;
     ProgramHeader header;
@@ -626,6 +628,7 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
     loaded.bounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]),
                                        QPointF(box.max[0], box.max[1]))
                               : QRectF();
+    loaded.boundsKnown = box.valid;
     loaded.lines = viewer.totalLines();
     loaded.timeline = viewer.timeline();
     const std::vector<std::int32_t> tools = viewer.toolNumbers();
@@ -761,6 +764,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     gcodeFilePath = loaded.path;
     programLines = loaded.lines;
     programBounds = loaded.bounds;
+    programBoundsKnown = loaded.boundsKnown;
     // Second -> source line of the program's time estimate.
     buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);
@@ -1015,7 +1019,7 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
         return;
     }
     // The loaded program's origin, in machine coordinates, with the whole program on the bed.
-    if (gcodeFilePath.isEmpty() || !programBounds.isValid()) {
+    if (gcodeFilePath.isEmpty() || !programBoundsKnown) {
         message = Message::NoProgram;
         retranslate();
         return;

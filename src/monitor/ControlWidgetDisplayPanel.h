@@ -358,6 +358,7 @@ private:
     int machineState = 0;
     QString gcodeFilePath;
     QRectF programBounds;
+    bool programBoundsKnown = false;
     int programLines = 0;
     // Program time done of the running job, from the reported line and the feed override.
     MachiningProgressEstimate estimate;

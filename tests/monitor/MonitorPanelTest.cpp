@@ -657,6 +657,35 @@ TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
     EXPECT_TRUE(lines.contains("M496.2"));
 }
 
+// Any program that cuts has a path origin: one without a tool change or spindle start, and one
+// whose cuts run along a single line.
+TEST_F(MonitorPanelTest, PathOriginOfProgramsWithoutToolsOrArea)
+{
+    ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+    struct Case
+    {
+        const char *name;
+        const char *program;
+    };
+    const Case cases[] = {
+        {"no_tool.nc", "G21 G90\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\nG1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n"},
+        {"line.nc", "G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\nG1 X80 Y-3 F600\nG0 Z5\nM30\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, c.name)));
+        const int before = consoleLines().count("M496.5 X12.500000 Y-3.000000");
+        press("btnTxt_PathOrigin");
+        EXPECT_TRUE(panel->lastMessage().isEmpty()) << panel->lastMessage().toStdString();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(consoleLines().count("M496.5 X12.500000 Y-3.000000"), before + 1);
+    }
+    // Rapid moves alone cut nothing: there is no path origin to go to.
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X10 Y10\nG0 X50 Y20\nM30\n", "rapids.nc")));
+    press("btnTxt_PathOrigin");
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Load a G-code program first."));
+}
+
 // The second anchor exists on every model but the Q7 family, where it warns and sends nothing.
 TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
 {
