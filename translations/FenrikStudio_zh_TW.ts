@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1089"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
+        <location line="+1105"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-773"/>
+        <location line="-791"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+438"/>
+        <location line="+456"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2491,12 +2491,12 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+244"/>
         <location line="+76"/>
-        <location line="+90"/>
+        <location line="+91"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-100"/>
+        <location line="-101"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2522,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+77"/>
+        <location line="+78"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-77"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2623,13 +2623,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+40"/>
+        <location line="+41"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-40"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2655,12 +2655,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-34"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2671,13 +2671,18 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
+        <source>QuickMove...</source>
+        <translation>快速移動...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+0"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
@@ -2688,7 +2693,7 @@ Then press Confirm to continue.</source>
         <translation>安全位置</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -2698,7 +2703,7 @@ Then press Confirm to continue.</source>
         <translation>定位塊2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Set Work Origin</source>
         <translation>設定工件原點</translation>
     </message>

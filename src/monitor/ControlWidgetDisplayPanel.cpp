@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -157,22 +159,24 @@ void ControlWidgetDisplayPanel::buildForm()
     });
 
     auto *moves = new QGridLayout;
-    for (int i = 0; i < 4; ++i) {
-        btnQuickMove[i] = makeButton("btnTxt_QuickMove");
-        btnQuickMove[i]->setObjectName(QStringLiteral("btnTxt_QuickMove%1").arg(i + 1));
-        connect(btnQuickMove[i], &QPushButton::clicked, this, [this, i] { onQuickMove(i + 1); });
-        moves->addWidget(btnQuickMove[i], i / 2, i % 2);
+    btnQuickMove = makeButton("btnTxt_QuickMove");
+    quickMoveMenu = new QMenu(btnQuickMove);
+    quickMoveMenu->setObjectName(QStringLiteral("menu_QuickMove"));
+    for (int i = 0; i < kQuickMoveEntries; ++i) {
+        quickMoveActions[i] = new QAction(btnQuickMove);
+        connect(quickMoveActions[i], &QAction::triggered, this,
+                [this, i] { onQuickMove(kQuickMoveOrder[i]); });
+        quickMoveMenu->addAction(quickMoveActions[i]);
     }
-    btnPathOrigin = makeButton("btnTxt_PathOrigin");
-    connect(btnPathOrigin, &QPushButton::clicked, this, [this] { onQuickMove(5); });
-    moves->addWidget(btnPathOrigin, 2, 0);
+    connect(btnQuickMove, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::showQuickMoveMenu);
+    moves->addWidget(btnQuickMove, 0, 0);
     btnWorkOrigin = makeButton("btnTxt_WorkOrigin");
     connect(btnWorkOrigin, &QPushButton::clicked, this, [this] {
         OperationDetailsCfgWorkOriginDlg *dialog = workOriginDialog();
         dialog->setFourAxisMode(programRotary);
         dialog->open();
     });
-    moves->addWidget(btnWorkOrigin, 2, 1);
+    moves->addWidget(btnWorkOrigin, 0, 1);
     btnReset = makeButton("btnTxt_Reset");
     btnUnlock = makeButton("btnTxt_Unlock");
     connect(btnReset, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked);
@@ -449,8 +453,6 @@ void ControlWidgetDisplayPanel::applyMachineModel(int model)
         switchLabels[i]->setVisible(shown[i]);
         switches[i]->setVisible(shown[i]);
     }
-    // The Q7 family has no second anchor.
-    btnQuickMove[3]->setVisible(!q7);
 }
 
 void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)
@@ -911,9 +913,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     jogPad->setEnabled(idle);
     for (QPushButton *button : btnNudge)
         button->setEnabled(idle);
-    for (QPushButton *button : btnQuickMove)
-        button->setEnabled(idle);
-    btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnQuickMove->setEnabled(idle);
+    quickMoveActions[kPathOriginEntry]->setEnabled(idle && !gcodeFilePath.isEmpty());
     // The job page sets the origin itself while it is shown.
     btnWorkOrigin->setEnabled(idle && !isJobPageShown());
     // Typed commands take the same rule as the motion controls.
@@ -1001,6 +1002,21 @@ void ControlWidgetDisplayPanel::onJogRequested(const std::string &direction, dou
     message = Message::None;
     retranslate();
     emit sigSetJog(direction, step, rotary);
+}
+
+void ControlWidgetDisplayPanel::setMenuRunner(MenuRunner runner)
+{
+    menuRunner = std::move(runner);
+}
+
+void ControlWidgetDisplayPanel::showQuickMoveMenu()
+{
+    quickMoveMenu->setMinimumWidth(btnQuickMove->width());
+    const QPoint at = btnQuickMove->mapToGlobal(QPoint(0, btnQuickMove->height()));
+    if (menuRunner)
+        menuRunner(*quickMoveMenu, at);
+    else
+        quickMoveMenu->exec(at);
 }
 
 void ControlWidgetDisplayPanel::onQuickMove(int index)
@@ -1372,10 +1388,11 @@ void ControlWidgetDisplayPanel::retranslate()
         showStorage(lastStatus.sdUsedMb, lastStatus.sdTotalMb);
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
-    const QString quickMoves[4] = {tr("Clearance"), tr("Work Origin"), tr("Anchor1"), tr("Anchor2")};
-    for (int i = 0; i < 4; ++i)
-        btnQuickMove[i]->setText(quickMoves[i]);
-    btnPathOrigin->setText(tr("Path Origin"));
+    btnQuickMove->setText(tr("QuickMove..."));
+    const QString quickMoves[kQuickMoveEntries] = {tr("Clearance"), tr("Work Origin"), tr("Path Origin"),
+                                                   tr("Anchor1"), tr("Anchor2")};
+    for (int i = 0; i < kQuickMoveEntries; ++i)
+        quickMoveActions[i]->setText(quickMoves[i]);
     btnWorkOrigin->setText(tr("Set Work Origin"));
     btnReset->setText(tr("Reset"));
     btnUnlock->setText(tr("Unlock"));

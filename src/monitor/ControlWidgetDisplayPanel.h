@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -59,6 +60,8 @@ class AdvancedProcessingManager;
 class Probe3DProgressDlg;
 class Probe3DTaskManager;
 class QDialog;
+class QAction;
+class QMenu;
 class WirelessPairingDialog;
 
 namespace monitor {
@@ -213,6 +216,7 @@ public slots:
     void on_btnImgProgressStop_clicked();
     // Quick moves 1..4: clearance, work origin, anchor 1 and anchor 2 (which the Q7 family lacks:
     // a warning instead); 5 the loaded program's lower corner, the whole program on the travel.
+    // The quick-move button's menu offers them.
     void onQuickMove(int index);
     // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
     // and unless the point is finite and on the bed.
@@ -296,6 +300,10 @@ public:
     // Runs the panel's modal dialogs; empty runs exec(). Tests answer instead of blocking.
     using DialogRunner = std::function<int(QDialog &dialog)>;
     void setDialogRunner(DialogRunner runner);
+    // Runs a pop-up menu at a global point; the entry chosen is triggered by it. Empty runs
+    // exec(). Tests trigger an entry instead of blocking.
+    using MenuRunner = std::function<void(QMenu &menu, const QPoint &at)>;
+    void setMenuRunner(MenuRunner runner);
 
 public slots:
     void sltBtn3DProbeClicked();
@@ -462,11 +470,19 @@ private:
     QLabel *labelVideoRecodeTime = nullptr;
     QPushButton *btnEnd = nullptr;
     QPushButton *btnStop = nullptr;
-    QPushButton *btnPathOrigin = nullptr;
     QPushButton *btnReset = nullptr;
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
-    QPushButton *btnQuickMove[4] = {};
+    // The quick moves, one menu under their button; the menu's entries in order, as the
+    // onQuickMove numbers they send.
+    static constexpr int kQuickMoveEntries = 5;
+    static constexpr int kQuickMoveOrder[kQuickMoveEntries] = {1, 2, 5, 3, 4};
+    static constexpr int kPathOriginEntry = 2;
+    void showQuickMoveMenu();
+    QPushButton *btnQuickMove = nullptr;
+    QMenu *quickMoveMenu = nullptr;
+    QAction *quickMoveActions[kQuickMoveEntries] = {};
+    MenuRunner menuRunner;
     QLayout *buildReplayRow();
     void onReplayState(bool playing);
     void onReplayProgress(double fraction);

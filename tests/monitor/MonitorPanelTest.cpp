@@ -61,6 +61,8 @@
 #include <QProgressBar>
 #include <QListWidget>
 #include <monitor/KnifeWorkSettingDlg.h>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -379,6 +381,25 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Chooses an entry of the quick-move menu: 0 clearance, 1 work origin, 2 path origin,
+    // 3 anchor 1, 4 anchor 2. A disabled entry does nothing, as in the menu.
+    void quickMove(int entry)
+    {
+        bool shown = false;
+        panel->setMenuRunner([&](QMenu &menu, const QPoint &) {
+            shown = true;
+            ASSERT_EQ(menu.actions().size(), 5);
+            menu.actions().at(entry)->trigger();
+        });
+        press("btnTxt_QuickMove");
+        EXPECT_TRUE(shown);
+    }
+
+    QAction *quickMoveEntry(int entry) const
+    {
+        return child<QMenu>("menu_QuickMove")->actions().at(entry);
+    }
+
     void press(const char *name)
     {
         QPushButton *button = child<QPushButton>(name);
@@ -535,7 +556,7 @@ TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
         press(c.button);
         EXPECT_FALSE(panel->lastMessage().isEmpty());
     }
-    press("btnTxt_PathOrigin");
+    quickMove(2);
     EXPECT_FALSE(panel->lastMessage().isEmpty());
     ASSERT_TRUE(settle());
     EXPECT_EQ(consoleLines().size(), linesBefore + 1); // the settle marker only
@@ -643,14 +664,54 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     EXPECT_TRUE(open->isHidden());
 }
 
+// The quick-move button opens one menu of the five places; each entry sends its move, and the
+// path origin waits for a program.
+TEST_F(MonitorPanelTest, QuickMoveMenuSendsEachPlace)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove")->text(), QStringLiteral("QuickMove..."));
+    struct Case
+    {
+        const char *text;
+        const char *command;
+    };
+    const Case cases[] = {{"Clearance", "M496.1"}, {"Work Origin", "M496.2"}, {"Path Origin", nullptr},
+                          {"Anchor1", "M496.3"}};
+    for (int entry = 0; entry < int(std::size(cases)); ++entry) {
+        const Case &c = cases[entry];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(quickMoveEntry(entry)->text(), QString::fromLatin1(c.text));
+        lines.clear();
+        quickMove(entry);
+        if (!c.command) {
+            EXPECT_FALSE(quickMoveEntry(entry)->isEnabled());
+            EXPECT_EQ(lines.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.count(), 1);
+        EXPECT_EQ(lines.at(0).at(0).toString(), QString::fromLatin1(c.command));
+    }
+    EXPECT_EQ(quickMoveEntry(4)->text(), QStringLiteral("Anchor2"));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60))));
+    EXPECT_TRUE(quickMoveEntry(2)->isEnabled());
+    panel->show();
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_quick_move"));
+    panel->setMenuRunner([](QMenu &menu, const QPoint &at) {
+        menu.popup(at);
+        savePngEnAndZh(&menu, QStringLiteral("panel_quick_move_menu"));
+        menu.hide();
+    });
+    press("btnTxt_QuickMove");
+}
+
 // The path origin is the program's lower corner in work coordinates, not the work origin.
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
 {
     ASSERT_TRUE(feedState("Idle", 60, 40, -2));
     ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\n"
                                               "G1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n")));
-    press("btnTxt_PathOrigin");
-    press("btnTxt_QuickMove2");
+    quickMove(2);
+    quickMove(1);
     ASSERT_TRUE(settle());
     const QList<QByteArray> lines = consoleLines();
     EXPECT_TRUE(lines.contains("M496.5 X12.500000 Y-3.000000"));
@@ -675,14 +736,14 @@ TEST_F(MonitorPanelTest, PathOriginOfProgramsWithoutToolsOrArea)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, c.name)));
         const int before = consoleLines().count("M496.5 X12.500000 Y-3.000000");
-        press("btnTxt_PathOrigin");
+        quickMove(2);
         EXPECT_TRUE(panel->lastMessage().isEmpty()) << panel->lastMessage().toStdString();
         ASSERT_TRUE(settle());
         EXPECT_EQ(consoleLines().count("M496.5 X12.500000 Y-3.000000"), before + 1);
     }
     // Rapid moves alone cut nothing: there is no path origin to go to.
     ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X10 Y10\nG0 X50 Y20\nM30\n", "rapids.nc")));
-    press("btnTxt_PathOrigin");
+    quickMove(2);
     EXPECT_EQ(panel->lastMessage(), QStringLiteral("Load a G-code program first."));
 }
 
@@ -708,8 +769,8 @@ TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
         }));
         warnings.clear();
         lines.clear();
-        EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove4")->isVisibleTo(panel.get()), c.sent);
-        press("btnTxt_QuickMove4");
+        EXPECT_TRUE(quickMoveEntry(4)->isVisible());
+        quickMove(4);
         if (c.sent) {
             ASSERT_EQ(lines.count(), 1);
             EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("M496.4"));
@@ -952,8 +1013,8 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
     QPushButton *pause = child<QPushButton>("btnImgProgressPause");
     QPushButton *end = child<QPushButton>("btnImgProgressEnd");
     QPushButton *stop = child<QPushButton>("btnImgProgressStop");
-    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove1");
-    QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
+    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove");
+    QAction *origin = quickMoveEntry(2);
     QPushButton *reset = child<QPushButton>("btnTxt_Reset");
     QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
     QPushButton *open = child<QPushButton>("btnOpenGCode");
