@@ -678,7 +678,7 @@ private:
     void loadRunSummarySwitches();
     void showDirectRunButton();
     void startSummaryTask(int page, bool fourAxis);
-    void backToRunSummary();
+    void showRunSummary();
     GCodeHeaderInfo programHeaderInfo() const;
     OperationRunConfig runConfigWith(bool scanMargin, bool zProbe, bool leveling) const;
     // False when the run was refused before it went out, with the reason shown.

@@ -45,6 +45,16 @@ QLabel *makeInfo(QWidget *parent, const char *name)
     return label;
 }
 
+// A step's button over its summary, the switch beside both.
+QGridLayout *switchGrid(QPushButton *button, QCheckBox *box, QLabel *info)
+{
+    auto *grid = new QGridLayout;
+    grid->addWidget(button, 0, 0);
+    grid->addWidget(box, 0, 1, 2, 1);
+    grid->addWidget(info, 1, 0);
+    return grid;
+}
+
 } // namespace
 
 QWidget *ControlWidgetDisplayPanel::buildDirectRun(QWidget *parent)
@@ -76,23 +86,14 @@ QWidget *ControlWidgetDisplayPanel::buildDirectRun(QWidget *parent)
     scanRow->addWidget(chkSwitchScanMargin);
     rows->addLayout(scanRow);
 
-    auto *leveling = new QGridLayout;
     btnSetAutoLeveling = makeSetButton(content, "btnSetAutoLeveling");
     chkSwitchLeveling = makeSwitch(content, "chkSwitchLeveling");
     lblLevelingInfo = makeInfo(content, "lblLevelingInfo");
-    leveling->addWidget(btnSetAutoLeveling, 0, 0);
-    leveling->addWidget(chkSwitchLeveling, 0, 1, 2, 1);
-    leveling->addWidget(lblLevelingInfo, 1, 0);
-    rows->addLayout(leveling);
-
-    auto *zProbe = new QGridLayout;
+    rows->addLayout(switchGrid(btnSetAutoLeveling, chkSwitchLeveling, lblLevelingInfo));
     btnSetAutoZProbe = makeSetButton(content, "btnSetAutoZProbe");
     chkSwitchZProbe = makeSwitch(content, "chkSwitchZProbe");
     lblZProbeInfo = makeInfo(content, "lblZProbeInfo");
-    zProbe->addWidget(btnSetAutoZProbe, 0, 0);
-    zProbe->addWidget(chkSwitchZProbe, 0, 1, 2, 1);
-    zProbe->addWidget(lblZProbeInfo, 1, 0);
-    rows->addLayout(zProbe);
+    rows->addLayout(switchGrid(btnSetAutoZProbe, chkSwitchZProbe, lblZProbeInfo));
 
     auto *line = new QFrame(content);
     line->setObjectName(QStringLiteral("line"));
@@ -184,13 +185,7 @@ void ControlWidgetDisplayPanel::on_btnTxt_directRun_clicked()
     btnSetAutoLeveling->show();
     chkSwitchLeveling->show();
     lblLevelingInfo->show();
-    m_jobPage->setDiagram(diagram);
-    m_jobPage->applyTaskSettings(programRotary, programHeaderInfo());
-    loadRunSummarySwitches();
-    updateRunSummary();
-    stackedMachineTask->setCurrentIndex(1);
-    btnDirectRun->setEnabled(false);
-    refreshControlStates();
+    showRunSummary();
 }
 
 void ControlWidgetDisplayPanel::on_btnBack_clicked()
@@ -280,7 +275,7 @@ void ControlWidgetDisplayPanel::on_btnSetAutoZProbe_clicked()
     startSummaryTask(MachiningTaskManager::PageAutoProbe, programRotary);
 }
 
-void ControlWidgetDisplayPanel::backToRunSummary()
+void ControlWidgetDisplayPanel::showRunSummary()
 {
     if (!isJobPageShown())
         return;

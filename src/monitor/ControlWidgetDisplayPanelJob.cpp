@@ -91,7 +91,7 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
     // Only the direct run's set-up steps confirm back to a summary.
     connect(m_jobPage, &MachiningTaskManager::sigConfirmedBackToSummary, this,
-            &ControlWidgetDisplayPanel::backToRunSummary);
+            &ControlWidgetDisplayPanel::showRunSummary);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
     connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, [this] {
         probeFromJobPage = true;
