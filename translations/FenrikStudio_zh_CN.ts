@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1076"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+254"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
+        <location line="+1105"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-760"/>
+        <location line="-791"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+437"/>
+        <location line="+456"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2489,14 +2489,14 @@ Then press Confirm to continue.</source>
         <translation>当前机器不支持定位块2。</translation>
     </message>
     <message>
-        <location line="+233"/>
-        <location line="+75"/>
-        <location line="+90"/>
+        <location line="+244"/>
+        <location line="+76"/>
+        <location line="+91"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-100"/>
+        <location line="-101"/>
         <source>Machine</source>
         <translation>机械</translation>
     </message>
@@ -2522,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+77"/>
+        <location line="+78"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-77"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2623,12 +2623,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+40"/>
+        <location line="+41"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-40"/>
         <source>Job Set-up</source>
         <translation>加工任务设置</translation>
     </message>
@@ -2654,12 +2655,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>Pause</source>
         <translation>暂停</translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-34"/>
         <source>End</source>
         <translation>结束</translation>
     </message>
@@ -2670,12 +2671,19 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
+        <source>QuickMove...</source>
+        <translation>快速移动...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+0"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原点</translation>
     </message>
@@ -2685,7 +2693,7 @@ Then press Confirm to continue.</source>
         <translation>安全位置</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
@@ -2695,7 +2703,7 @@ Then press Confirm to continue.</source>
         <translation>定位块2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Set Work Origin</source>
         <translation>设置工件原点</translation>
     </message>
@@ -2894,13 +2902,60 @@ Then press Confirm to continue.</source>
         <translation>配对无线探针</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <source>Start Machining Task</source>
+        <translation>开始加工任务</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run Directly</source>
+        <translation>直接运行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+2"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+1"/>
+        <source>Work Origin   &gt;</source>
+        <translation>工件原点   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Margin</source>
+        <translation>扫描边距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling   &gt;</source>
+        <translation>自动调平   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe   &gt;</source>
+        <translation>自动 Z 探测   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;   Back</source>
+        <translation>&lt;   返回</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <location line="+8"/>
+        <source>(%1, %2) from </source>
+        <translation>(%1, %2) 相对于 </translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>X Points:%1 Y Points: %2 Height: %3</source>
+        <translation>X 点数：%1 Y 点数：%2 高度：%3</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+15"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

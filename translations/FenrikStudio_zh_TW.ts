@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+255"/>
-        <location line="+1076"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+254"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
+        <location line="+1105"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-760"/>
+        <location line="-791"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+437"/>
+        <location line="+456"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2489,14 +2489,14 @@ Then press Confirm to continue.</source>
         <translation>目前機器不支援定位塊2。</translation>
     </message>
     <message>
-        <location line="+233"/>
-        <location line="+75"/>
-        <location line="+90"/>
+        <location line="+244"/>
+        <location line="+76"/>
+        <location line="+91"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
     <message>
-        <location line="-100"/>
+        <location line="-101"/>
         <source>Machine</source>
         <translation>機械</translation>
     </message>
@@ -2522,12 +2522,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+77"/>
+        <location line="+78"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-76"/>
+        <location line="-77"/>
         <source>Elapsed</source>
         <translation>已用時間</translation>
     </message>
@@ -2623,12 +2623,13 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+40"/>
+        <location line="+41"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-40"/>
         <source>Job Set-up</source>
         <translation>加工任務設定</translation>
     </message>
@@ -2654,12 +2655,12 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>Pause</source>
         <translation>暫停</translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="-34"/>
         <source>End</source>
         <translation>結束</translation>
     </message>
@@ -2670,12 +2671,19 @@ Then press Confirm to continue.</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
+        <source>QuickMove...</source>
+        <translation>快速移動...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
     <message>
-        <location line="-3"/>
+        <location line="+0"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+0"/>
         <source>Work Origin</source>
         <translation>工件原點</translation>
     </message>
@@ -2685,7 +2693,7 @@ Then press Confirm to continue.</source>
         <translation>安全位置</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Anchor1</source>
         <translation>定位塊1</translation>
     </message>
@@ -2695,7 +2703,7 @@ Then press Confirm to continue.</source>
         <translation>定位塊2</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>Set Work Origin</source>
         <translation>設定工件原點</translation>
     </message>
@@ -2894,13 +2902,60 @@ Then press Confirm to continue.</source>
         <translation>配對無線探針</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <source>Start Machining Task</source>
+        <translation>開始加工任務</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Run Directly</source>
+        <translation>直接執行</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+2"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-5"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+1"/>
+        <source>Work Origin   &gt;</source>
+        <translation>工件原點   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Scan Margin</source>
+        <translation>掃描邊距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Leveling   &gt;</source>
+        <translation>自動調平   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Z Probe   &gt;</source>
+        <translation>自動 Z 探測   &gt;</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;   Back</source>
+        <translation>&lt;   返回</translation>
+    </message>
+    <message>
+        <location line="+60"/>
+        <location line="+8"/>
+        <source>(%1, %2) from </source>
+        <translation>(%1, %2) 相對於 </translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>X Points:%1 Y Points: %2 Height: %3</source>
+        <translation>X 點數：%1 Y 點數：%2 高度：%3</translation>
+    </message>
+    <message>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelProbe.cpp" line="+15"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

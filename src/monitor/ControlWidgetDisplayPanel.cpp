@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -157,22 +159,24 @@ void ControlWidgetDisplayPanel::buildForm()
     });
 
     auto *moves = new QGridLayout;
-    for (int i = 0; i < 4; ++i) {
-        btnQuickMove[i] = makeButton("btnTxt_QuickMove");
-        btnQuickMove[i]->setObjectName(QStringLiteral("btnTxt_QuickMove%1").arg(i + 1));
-        connect(btnQuickMove[i], &QPushButton::clicked, this, [this, i] { onQuickMove(i + 1); });
-        moves->addWidget(btnQuickMove[i], i / 2, i % 2);
+    btnQuickMove = makeButton("btnTxt_QuickMove");
+    quickMoveMenu = new QMenu(btnQuickMove);
+    quickMoveMenu->setObjectName(QStringLiteral("menu_QuickMove"));
+    for (int i = 0; i < kQuickMoveEntries; ++i) {
+        quickMoveActions[i] = new QAction(btnQuickMove);
+        connect(quickMoveActions[i], &QAction::triggered, this,
+                [this, i] { onQuickMove(kQuickMoveOrder[i]); });
+        quickMoveMenu->addAction(quickMoveActions[i]);
     }
-    btnPathOrigin = makeButton("btnTxt_PathOrigin");
-    connect(btnPathOrigin, &QPushButton::clicked, this, [this] { onQuickMove(5); });
-    moves->addWidget(btnPathOrigin, 2, 0);
+    connect(btnQuickMove, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::showQuickMoveMenu);
+    moves->addWidget(btnQuickMove, 0, 0);
     btnWorkOrigin = makeButton("btnTxt_WorkOrigin");
     connect(btnWorkOrigin, &QPushButton::clicked, this, [this] {
         OperationDetailsCfgWorkOriginDlg *dialog = workOriginDialog();
         dialog->setFourAxisMode(programRotary);
         dialog->open();
     });
-    moves->addWidget(btnWorkOrigin, 2, 1);
+    moves->addWidget(btnWorkOrigin, 0, 1);
     btnReset = makeButton("btnTxt_Reset");
     btnUnlock = makeButton("btnTxt_Unlock");
     connect(btnReset, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnTxt_Reset_clicked);
@@ -449,8 +453,6 @@ void ControlWidgetDisplayPanel::applyMachineModel(int model)
         switchLabels[i]->setVisible(shown[i]);
         switches[i]->setVisible(shown[i]);
     }
-    // The Q7 family has no second anchor.
-    btnQuickMove[3]->setVisible(!q7);
 }
 
 void ControlWidgetDisplayPanel::setGCodeViewMode(int mode)
@@ -591,6 +593,8 @@ struct LoadedProgram
     QString path;
     int lines = 0;
     QRectF bounds;
+    // False for a program that cuts nowhere; a straight cut has bounds of no height.
+    bool boundsKnown = false;
     std::vector<std::int32_t> timeline;
     std::vector<MachineDiagramWidget::Segment> segments;
     ProgramHeader header;
@@ -626,6 +630,7 @@ static bool finishProgramRead(monitor::LoadedProgram &loaded)
     loaded.bounds = box.valid ? QRectF(QPointF(box.min[0], box.min[1]),
                                        QPointF(box.max[0], box.max[1]))
                               : QRectF();
+    loaded.boundsKnown = box.valid;
     loaded.lines = viewer.totalLines();
     loaded.timeline = viewer.timeline();
     const std::vector<std::int32_t> tools = viewer.toolNumbers();
@@ -761,6 +766,7 @@ bool ControlWidgetDisplayPanel::applyProgram(monitor::LoadedProgram &&loaded)
     gcodeFilePath = loaded.path;
     programLines = loaded.lines;
     programBounds = loaded.bounds;
+    programBoundsKnown = loaded.boundsKnown;
     // Second -> source line of the program's time estimate.
     buildTimelineRuns(estimate, std::vector<int>(loaded.timeline.begin(), loaded.timeline.end()));
     programEvents = std::move(loaded.events);
@@ -907,9 +913,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     jogPad->setEnabled(idle);
     for (QPushButton *button : btnNudge)
         button->setEnabled(idle);
-    for (QPushButton *button : btnQuickMove)
-        button->setEnabled(idle);
-    btnPathOrigin->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnQuickMove->setEnabled(idle);
+    quickMoveActions[kPathOriginEntry]->setEnabled(idle && !gcodeFilePath.isEmpty());
     // The job page sets the origin itself while it is shown.
     btnWorkOrigin->setEnabled(idle && !isJobPageShown());
     // Typed commands take the same rule as the motion controls.
@@ -926,6 +931,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
         control->setEnabled(replay);
     // Not while the 3D probe wizard has the controls column.
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
+    btnDirectMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !programRotary);
     btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     refreshTaskButtons();
@@ -998,6 +1004,21 @@ void ControlWidgetDisplayPanel::onJogRequested(const std::string &direction, dou
     emit sigSetJog(direction, step, rotary);
 }
 
+void ControlWidgetDisplayPanel::setMenuRunner(MenuRunner runner)
+{
+    menuRunner = std::move(runner);
+}
+
+void ControlWidgetDisplayPanel::showQuickMoveMenu()
+{
+    quickMoveMenu->setMinimumWidth(btnQuickMove->width());
+    const QPoint at = btnQuickMove->mapToGlobal(QPoint(0, btnQuickMove->height()));
+    if (menuRunner)
+        menuRunner(*quickMoveMenu, at);
+    else
+        quickMoveMenu->exec(at);
+}
+
 void ControlWidgetDisplayPanel::onQuickMove(int index)
 {
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive())
@@ -1014,7 +1035,7 @@ void ControlWidgetDisplayPanel::onQuickMove(int index)
         return;
     }
     // The loaded program's origin, in machine coordinates, with the whole program on the bed.
-    if (gcodeFilePath.isEmpty() || !programBounds.isValid()) {
+    if (gcodeFilePath.isEmpty() || !programBoundsKnown) {
         message = Message::NoProgram;
         retranslate();
         return;
@@ -1189,28 +1210,39 @@ void ControlWidgetDisplayPanel::on_btnMainRun_clicked()
 
 void ControlWidgetDisplayPanel::startJob()
 {
+    startJobWith(runConfigForJob());
+}
+
+bool ControlWidgetDisplayPanel::startJobWith(const OperationRunConfig &config)
+{
     if (!isConnected() || machineState != int(CNCState::Idle) || jobActive()) {
         message = Message::NotReady;
         retranslate();
-        return;
+        return false;
     }
     if (gcodeFilePath.isEmpty()) {
         message = Message::NoProgram;
         retranslate();
-        return;
+        return false;
     }
     QString toolText;
     if (checkToolForRun(lastStatus.tool.toolNumber, toolText) == unsigned(monitor::ToolCheck::Refused)) {
         message = Message::WrongTool;
         retranslate();
-        return;
+        return false;
     }
     message = Message::None;
     retranslate();
-    emit sigRunConfig(runConfigForJob(), true);
+    emit sigRunConfig(config, true);
+    return true;
 }
 
 OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
+{
+    return runConfigWith(runOptionLamp(0), runOptionLamp(1), runOptionLamp(2));
+}
+
+OperationRunConfig ControlWidgetDisplayPanel::runConfigWith(bool scanMargin, bool zProbe, bool leveling) const
 {
     OperationRunConfig config;
     config.dXMin = programBounds.left();
@@ -1219,11 +1251,11 @@ OperationRunConfig ControlWidgetDisplayPanel::runConfigForJob() const
     config.dYMax = programBounds.bottom();
     const job::JobRunSettings &settings = job::jobRunSettings();
     config.bFourAxis = settings.fourAxis;
-    config.bScanMargin = runOptionLamp(0);
-    config.bAutoZProbe = runOptionLamp(1);
+    config.bScanMargin = scanMargin;
+    config.bAutoZProbe = zProbe;
     if (config.bAutoZProbe)
         config.setZProbePoint(settings.zProbeReference, settings.zProbeOffsetX, settings.zProbeOffsetY);
-    config.bAutoLeveling = runOptionLamp(2);
+    config.bAutoLeveling = leveling;
     if (config.bAutoLeveling) {
         config.nXPoints = settings.levelingPointsX;
         config.nYPoints = settings.levelingPointsY;
@@ -1303,6 +1335,7 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateCameraView();
     retranslateProbe();
     retranslateRecognition();
+    retranslateDirectRun();
     showCollapseLook();
     captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
@@ -1355,10 +1388,11 @@ void ControlWidgetDisplayPanel::retranslate()
         showStorage(lastStatus.sdUsedMb, lastStatus.sdTotalMb);
     btnEnd->setText(tr("End"));
     btnStop->setText(tr("Stop"));
-    const QString quickMoves[4] = {tr("Clearance"), tr("Work Origin"), tr("Anchor1"), tr("Anchor2")};
-    for (int i = 0; i < 4; ++i)
-        btnQuickMove[i]->setText(quickMoves[i]);
-    btnPathOrigin->setText(tr("Path Origin"));
+    btnQuickMove->setText(tr("QuickMove..."));
+    const QString quickMoves[kQuickMoveEntries] = {tr("Clearance"), tr("Work Origin"), tr("Path Origin"),
+                                                   tr("Anchor1"), tr("Anchor2")};
+    for (int i = 0; i < kQuickMoveEntries; ++i)
+        quickMoveActions[i]->setText(quickMoves[i]);
     btnWorkOrigin->setText(tr("Set Work Origin"));
     btnReset->setText(tr("Reset"));
     btnUnlock->setText(tr("Unlock"));

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -35,6 +36,7 @@ class JobContext;
 class MachineController;
 class MachineDiagramWidget;
 class QStackedWidget;
+struct GCodeHeaderInfo;
 class UnclosableProgressDialog;
 class QBoxLayout;
 class QCheckBox;
@@ -58,6 +60,8 @@ class AdvancedProcessingManager;
 class Probe3DProgressDlg;
 class Probe3DTaskManager;
 class QDialog;
+class QAction;
+class QMenu;
 class WirelessPairingDialog;
 
 namespace monitor {
@@ -212,6 +216,7 @@ public slots:
     void on_btnImgProgressStop_clicked();
     // Quick moves 1..4: clearance, work origin, anchor 1 and anchor 2 (which the Q7 family lacks:
     // a warning instead); 5 the loaded program's lower corner, the whole program on the travel.
+    // The quick-move button's menu offers them.
     void onQuickMove(int index);
     // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
     // and unless the point is finite and on the bed.
@@ -295,6 +300,10 @@ public:
     // Runs the panel's modal dialogs; empty runs exec(). Tests answer instead of blocking.
     using DialogRunner = std::function<int(QDialog &dialog)>;
     void setDialogRunner(DialogRunner runner);
+    // Runs a pop-up menu at a global point; the entry chosen is triggered by it. Empty runs
+    // exec(). Tests trigger an entry instead of blocking.
+    using MenuRunner = std::function<void(QMenu &menu, const QPoint &at)>;
+    void setMenuRunner(MenuRunner runner);
 
 public slots:
     void sltBtn3DProbeClicked();
@@ -357,6 +366,7 @@ private:
     int machineState = 0;
     QString gcodeFilePath;
     QRectF programBounds;
+    bool programBoundsKnown = false;
     int programLines = 0;
     // Program time done of the running job, from the reported line and the feed override.
     MachiningProgressEstimate estimate;
@@ -460,11 +470,19 @@ private:
     QLabel *labelVideoRecodeTime = nullptr;
     QPushButton *btnEnd = nullptr;
     QPushButton *btnStop = nullptr;
-    QPushButton *btnPathOrigin = nullptr;
     QPushButton *btnReset = nullptr;
     QPushButton *btnOpen = nullptr;
     QPushButton *btnUnlock = nullptr;
-    QPushButton *btnQuickMove[4] = {};
+    // The quick moves, one menu under their button; the menu's entries in order, as the
+    // onQuickMove numbers they send.
+    static constexpr int kQuickMoveEntries = 5;
+    static constexpr int kQuickMoveOrder[kQuickMoveEntries] = {1, 2, 5, 3, 4};
+    static constexpr int kPathOriginEntry = 2;
+    void showQuickMoveMenu();
+    QPushButton *btnQuickMove = nullptr;
+    QMenu *quickMoveMenu = nullptr;
+    QAction *quickMoveActions[kQuickMoveEntries] = {};
+    MenuRunner menuRunner;
     QLayout *buildReplayRow();
     void onReplayState(bool playing);
     void onReplayProgress(double fraction);
@@ -631,4 +649,56 @@ private:
     static constexpr int kThumbnailHeight = 192;
     void showThumbnail(const std::string &base64);
     QLabel *thumbnailLabel = nullptr;
+
+    // The direct run of the job page: a summary of the job run settings with its switches and
+    // the way into each step, and a Run with the run button's checks. Never for a program that
+    // moves the A axis.
+public slots:
+    void on_btnTxt_directRun_clicked();
+    void on_btnTxt_directCancel_clicked();
+    void on_btnBack_clicked();
+    void on_chkSwitchLeveling_clicked(bool checked);
+    void on_btnSetWorkOrigin_clicked();
+    void on_btnSetAutoLeveling_clicked();
+    void on_btnSetAutoZProbe_clicked();
+    void on_btnDirectMainRun_clicked();
+    // The job page allows the direct run from its present page.
+    void onWizardDirectRunAllowed(bool allowed);
+
+public:
+    bool isDirectRunShown() const;
+    // The summary's run configuration: its three switches with the job run settings.
+    OperationRunConfig directRunConfig() const;
+
+private:
+    QLayout *buildDirectRunHeader(QWidget *parent);
+    QWidget *buildDirectRun(QWidget *parent);
+    void retranslateDirectRun();
+    void updateRunSummary();
+    void loadRunSummarySwitches();
+    void showDirectRunButton();
+    void startSummaryTask(int page, bool fourAxis);
+    void showRunSummary();
+    GCodeHeaderInfo programHeaderInfo() const;
+    OperationRunConfig runConfigWith(bool scanMargin, bool zProbe, bool leveling) const;
+    // False when the run was refused before it went out, with the reason shown.
+    bool startJobWith(const OperationRunConfig &config);
+    bool directRunAllowed = true;
+    QBoxLayout *jobRow = nullptr;
+    QStackedWidget *stackedMachineTask = nullptr;
+    QLabel *labelMachineTask = nullptr;
+    QPushButton *btnDirectRun = nullptr;
+    QPushButton *btnDirectCancel = nullptr;
+    QPushButton *btnSummaryOrigin = nullptr;
+    QLabel *lblOriginInfo = nullptr;
+    QLabel *lblScanMargin = nullptr;
+    QCheckBox *chkSwitchScanMargin = nullptr;
+    QPushButton *btnSetAutoLeveling = nullptr;
+    QCheckBox *chkSwitchLeveling = nullptr;
+    QLabel *lblLevelingInfo = nullptr;
+    QPushButton *btnSetAutoZProbe = nullptr;
+    QCheckBox *chkSwitchZProbe = nullptr;
+    QLabel *lblZProbeInfo = nullptr;
+    QPushButton *btnBack = nullptr;
+    QPushButton *btnDirectMainRun = nullptr;
 };

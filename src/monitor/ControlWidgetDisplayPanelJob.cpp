@@ -23,11 +23,21 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
     viewStack->addWidget(viewTabs);
     jobView = new QWidget(viewStack);
     jobView->setObjectName(QStringLiteral("widget_jobView"));
-    auto *jobRow = new QHBoxLayout(jobView);
-    jobRow->setContentsMargins(0, 0, 0, 0);
+    auto *jobColumn = new QVBoxLayout(jobView);
+    jobColumn->setContentsMargins(0, 0, 0, 0);
+    jobColumn->setSpacing(12);
     m_jobPage = new MachiningTaskManager(jobView, clock);
     m_jobPage->setDiagram(diagram);
-    jobRow->addWidget(m_jobPage, 3);
+    jobColumn->addLayout(buildDirectRunHeader(jobView));
+    jobRow = new QHBoxLayout;
+    jobRow->setContentsMargins(0, 0, 0, 0);
+    jobColumn->addLayout(jobRow, 1);
+    // Page 0 the wizard, page 1 the direct run's summary.
+    stackedMachineTask = new QStackedWidget(jobView);
+    stackedMachineTask->setObjectName(QStringLiteral("stackedWidget_machineTask"));
+    stackedMachineTask->addWidget(m_jobPage);
+    stackedMachineTask->addWidget(buildDirectRun(stackedMachineTask));
+    jobRow->addWidget(stackedMachineTask, 3);
     viewStack->addWidget(jobView);
     if (auto *box = qobject_cast<QBoxLayout *>(viewLayout))
         box->addWidget(viewStack, 1);
@@ -77,8 +87,11 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
         startJob();
     });
     for (auto done : {&MachiningTaskManager::sigTaskCancelled, &MachiningTaskManager::sigShortcutActionFinished,
-                      &MachiningTaskManager::sigConfirmedBackToSummary, &MachiningTaskManager::sig3DProbeRequested})
+                      &MachiningTaskManager::sig3DProbeRequested})
         connect(m_jobPage, done, this, &ControlWidgetDisplayPanel::closeJobPage);
+    // Only the direct run's set-up steps confirm back to a summary.
+    connect(m_jobPage, &MachiningTaskManager::sigConfirmedBackToSummary, this,
+            &ControlWidgetDisplayPanel::showRunSummary);
     connect(m_jobPage, &MachiningTaskManager::sigStopProcess, this, &ControlWidgetDisplayPanel::sigStopProcess);
     connect(m_jobPage, &MachiningTaskManager::sig3DProbeRequested, this, [this] {
         probeFromJobPage = true;
@@ -150,9 +163,7 @@ OperationRunConfig ControlWidgetDisplayPanel::jobRequestConfig() const
     return config;
 }
 
-namespace {
-
-GCodeHeaderInfo headerInfo(const monitor::ProgramHeader &header)
+GCodeHeaderInfo ControlWidgetDisplayPanel::programHeaderInfo() const
 {
     GCodeHeaderInfo info;
     info.materialUuid = header.materialId;
@@ -163,8 +174,6 @@ GCodeHeaderInfo headerInfo(const monitor::ProgramHeader &header)
     return info;
 }
 
-} // namespace
-
 void ControlWidgetDisplayPanel::showJobPage()
 {
     m_jobPage->setProgramBounds(programBounds);
@@ -172,7 +181,9 @@ void ControlWidgetDisplayPanel::showJobPage()
     moveDiagramToJobView(true);
     m_jobPage->setDiagram(diagram);
     m_jobPage->set3DProbeDisabled(programRotary);
-    m_jobPage->showTaskPage(programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
+    m_jobPage->showTaskPage(programRotary, programHeaderInfo(), !gcodeFilePath.isEmpty());
+    stackedMachineTask->setCurrentIndex(0);
+    showDirectRunButton();
     viewStack->setCurrentWidget(jobView);
     refreshControlStates();
 }
@@ -205,7 +216,9 @@ void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
     moveDiagramToJobView(true);
     m_jobPage->setDiagram(diagram);
     m_jobPage->set3DProbeDisabled(programRotary);
-    m_jobPage->startTask(page, kind, programRotary, headerInfo(header), !gcodeFilePath.isEmpty());
+    m_jobPage->startTask(page, kind, programRotary, programHeaderInfo(), !gcodeFilePath.isEmpty());
+    stackedMachineTask->setCurrentIndex(0);
+    showDirectRunButton();
     viewStack->setCurrentWidget(jobView);
     refreshControlStates();
 }
@@ -233,6 +246,8 @@ void ControlWidgetDisplayPanel::enterTaskPage(int page)
         moveDiagramToJobView(false);
         return;
     }
+    stackedMachineTask->setCurrentIndex(0);
+    showDirectRunButton();
     viewStack->setCurrentWidget(jobView);
     refreshControlStates();
 }
@@ -244,12 +259,12 @@ void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)
         return;
     if (toJobView) {
         viewTabs->removeTab(tab);
-        static_cast<QBoxLayout *>(jobView->layout())->addWidget(diagram, 2);
+        jobRow->addWidget(diagram, 2);
         // Wide enough for the diagram's own legend row.
         diagram->setMinimumWidth(kJobViewDiagramWidth);
     } else {
         QWidget *current = viewTabs->currentWidget();
-        jobView->layout()->removeWidget(diagram);
+        jobRow->removeWidget(diagram);
         diagram->setMinimumWidth(0);
         viewTabs->insertTab(0, diagram, tr("Bed"));
         viewTabs->setCurrentWidget(current ? current : diagram);
@@ -263,7 +278,7 @@ void ControlWidgetDisplayPanel::jobPageProgramLoaded()
     m_jobPage->resetTaskState();
     m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setDiagram(diagram);
-    m_jobPage->applyTaskSettings(programRotary, headerInfo(header));
+    m_jobPage->applyTaskSettings(programRotary, programHeaderInfo());
     m_runConfigDialog->setProgramBounds(programBounds);
     m_runConfigDialog->setFourAxis(programRotary);
 }
@@ -273,6 +288,7 @@ void ControlWidgetDisplayPanel::closeJobPage()
     if (!isJobPageShown())
         return;
     viewStack->setCurrentWidget(viewTabs);
+    stackedMachineTask->setCurrentIndex(0);
     m_jobPage->setDiagram(diagram);
     m_jobPage->resetPage();
     moveDiagramToJobView(false);

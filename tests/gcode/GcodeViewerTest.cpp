@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    4,
                    8},
-        // Tool 0 moves count for nothing but the estimate.
+        // Tool 0 moves draw nothing, but their cuts make the program's extent.
         ViewerCase{
-            "no_tool", "G0 X5\nG1 X10 F600\n", 2, 0, Box{0, 0, 0, 0, 0, 0}, {}, {}, 0, 2, 0.6f},
+            "no_tool", "G0 X5\nG1 X10 F600\n", 2, 0, Box{0, 0, 0, 5, 0, 0}, {}, {}, 0, 2, 0.6f},
         // Rapid moves count and draw but do not widen the bounds.
         ViewerCase{"rapid_only",
                    ";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT1\nG0 X1\n"
@@ -142,6 +142,9 @@ TEST(GcodeViewer, WorkBoundsStayInTheProgramsCoordinates)
          ";@FNK|STOCK|length=80|width=50|height=12\n;@FNK|ORIGIN|id=4\n"
          "T1 M6\nG0 X0 Y0 Z3\nG1 Z-1 F300\nG1 X-60 Y-30\n",
          {-60, -30, -1, 0, 0, 3}},
+        {"no tool change", "G0 X30 Y40 Z2\nG1 Z-2 F300\nG1 X70\nG1 Y45\nG0 X500 Y500\n", {30, 40, -2, 70, 45, 2}},
+        {"first cut right after the tool change", "G0 X30 Y40 Z2\nT1 M6\nG1 Z-2 F300\nG1 X70 Y45\n",
+         {30, 40, -2, 70, 45, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

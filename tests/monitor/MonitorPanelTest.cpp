@@ -61,6 +61,8 @@
 #include <QProgressBar>
 #include <QListWidget>
 #include <monitor/KnifeWorkSettingDlg.h>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -264,6 +266,16 @@ protected:
         return found;
     }
 
+    // A widget of the direct run's summary; the job page has widgets of the same names.
+    template <typename T>
+    T *summaryChild(const char *name) const
+    {
+        auto *stack = child<QStackedWidget>("stackedWidget_machineTask");
+        T *found = stack ? stack->widget(1)->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
     // The camera view's check box, picture and stream of the panel, shown and offered.
     struct CameraView
     {
@@ -367,6 +379,25 @@ protected:
         fenrik::test::savePng(widget, name + QStringLiteral("_zh_CN.png"));
         QCoreApplication::removeTranslator(&chinese);
         QCoreApplication::processEvents();
+    }
+
+    // Chooses an entry of the quick-move menu: 0 clearance, 1 work origin, 2 path origin,
+    // 3 anchor 1, 4 anchor 2. A disabled entry does nothing, as in the menu.
+    void quickMove(int entry)
+    {
+        bool shown = false;
+        panel->setMenuRunner([&](QMenu &menu, const QPoint &) {
+            shown = true;
+            ASSERT_EQ(menu.actions().size(), 5);
+            menu.actions().at(entry)->trigger();
+        });
+        press("btnTxt_QuickMove");
+        EXPECT_TRUE(shown);
+    }
+
+    QAction *quickMoveEntry(int entry) const
+    {
+        return child<QMenu>("menu_QuickMove")->actions().at(entry);
     }
 
     void press(const char *name)
@@ -525,7 +556,7 @@ TEST_F(MonitorPanelTest, JogOrMoveOutsideTheTravelIsRefusedBeforeAnythingIsSent)
         press(c.button);
         EXPECT_FALSE(panel->lastMessage().isEmpty());
     }
-    press("btnTxt_PathOrigin");
+    quickMove(2);
     EXPECT_FALSE(panel->lastMessage().isEmpty());
     ASSERT_TRUE(settle());
     EXPECT_EQ(consoleLines().size(), linesBefore + 1); // the settle marker only
@@ -633,18 +664,87 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     EXPECT_TRUE(open->isHidden());
 }
 
+// The quick-move button opens one menu of the five places; each entry sends its move, and the
+// path origin waits for a program.
+TEST_F(MonitorPanelTest, QuickMoveMenuSendsEachPlace)
+{
+    QSignalSpy lines(panel.get(), &ControlWidgetDisplayPanel::sigExecCommand);
+    EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove")->text(), QStringLiteral("QuickMove..."));
+    struct Case
+    {
+        const char *text;
+        const char *command;
+    };
+    const Case cases[] = {{"Clearance", "M496.1"}, {"Work Origin", "M496.2"}, {"Path Origin", nullptr},
+                          {"Anchor1", "M496.3"}};
+    for (int entry = 0; entry < int(std::size(cases)); ++entry) {
+        const Case &c = cases[entry];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(quickMoveEntry(entry)->text(), QString::fromLatin1(c.text));
+        lines.clear();
+        quickMove(entry);
+        if (!c.command) {
+            EXPECT_FALSE(quickMoveEntry(entry)->isEnabled());
+            EXPECT_EQ(lines.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(lines.count(), 1);
+        EXPECT_EQ(lines.at(0).at(0).toString(), QString::fromLatin1(c.command));
+    }
+    EXPECT_EQ(quickMoveEntry(4)->text(), QStringLiteral("Anchor2"));
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60))));
+    EXPECT_TRUE(quickMoveEntry(2)->isEnabled());
+    panel->show();
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_quick_move"));
+    panel->setMenuRunner([](QMenu &menu, const QPoint &at) {
+        menu.popup(at);
+        savePngEnAndZh(&menu, QStringLiteral("panel_quick_move_menu"));
+        menu.hide();
+    });
+    press("btnTxt_QuickMove");
+}
+
 // The path origin is the program's lower corner in work coordinates, not the work origin.
 TEST_F(MonitorPanelTest, MovesToThePathOriginInsideTheTravel)
 {
     ASSERT_TRUE(feedState("Idle", 60, 40, -2));
     ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\n"
                                               "G1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n")));
-    press("btnTxt_PathOrigin");
-    press("btnTxt_QuickMove2");
+    quickMove(2);
+    quickMove(1);
     ASSERT_TRUE(settle());
     const QList<QByteArray> lines = consoleLines();
     EXPECT_TRUE(lines.contains("M496.5 X12.500000 Y-3.000000"));
     EXPECT_TRUE(lines.contains("M496.2"));
+}
+
+// Any program that cuts has a path origin: one without a tool change or spindle start, and one
+// whose cuts run along a single line.
+TEST_F(MonitorPanelTest, PathOriginOfProgramsWithoutToolsOrArea)
+{
+    ASSERT_TRUE(feedState("Idle", 60, 40, -2));
+    struct Case
+    {
+        const char *name;
+        const char *program;
+    };
+    const Case cases[] = {
+        {"no_tool.nc", "G21 G90\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\nG1 X80 Y-3 F600\nG1 X80 Y50\nG0 Z5\nM30\n"},
+        {"line.nc", "G21 G90\nM6 T1\nM3 S10000\nG0 Z5\nG0 X12.5 Y-3\nG1 Z-1 F300\nG1 X80 Y-3 F600\nG0 Z5\nM30\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(panel->loadGCode(writeProgram(c.program, c.name)));
+        const int before = consoleLines().count("M496.5 X12.500000 Y-3.000000");
+        quickMove(2);
+        EXPECT_TRUE(panel->lastMessage().isEmpty()) << panel->lastMessage().toStdString();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(consoleLines().count("M496.5 X12.500000 Y-3.000000"), before + 1);
+    }
+    // Rapid moves alone cut nothing: there is no path origin to go to.
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nG0 X10 Y10\nG0 X50 Y20\nM30\n", "rapids.nc")));
+    quickMove(2);
+    EXPECT_EQ(panel->lastMessage(), QStringLiteral("Load a G-code program first."));
 }
 
 // The second anchor exists on every model but the Q7 family, where it warns and sends nothing.
@@ -669,8 +769,8 @@ TEST_F(MonitorPanelTest, SecondAnchorMoveIsRefusedOnTheQ7Family)
         }));
         warnings.clear();
         lines.clear();
-        EXPECT_EQ(child<QPushButton>("btnTxt_QuickMove4")->isVisibleTo(panel.get()), c.sent);
-        press("btnTxt_QuickMove4");
+        EXPECT_TRUE(quickMoveEntry(4)->isVisible());
+        quickMove(4);
         if (c.sent) {
             ASSERT_EQ(lines.count(), 1);
             EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("M496.4"));
@@ -913,8 +1013,8 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
     QPushButton *pause = child<QPushButton>("btnImgProgressPause");
     QPushButton *end = child<QPushButton>("btnImgProgressEnd");
     QPushButton *stop = child<QPushButton>("btnImgProgressStop");
-    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove1");
-    QPushButton *origin = child<QPushButton>("btnTxt_PathOrigin");
+    QPushButton *quick = child<QPushButton>("btnTxt_QuickMove");
+    QAction *origin = quickMoveEntry(2);
     QPushButton *reset = child<QPushButton>("btnTxt_Reset");
     QPushButton *unlock = child<QPushButton>("btnTxt_Unlock");
     QPushButton *open = child<QPushButton>("btnOpenGCode");
@@ -3767,6 +3867,146 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
     press("btnTxt_JobSetup");
     EXPECT_FALSE(job::jobRunSettings().fourAxis);
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
+}
+
+// The direct run shows the job run settings in place of the wizard; its Run takes the summary's
+// switches (levelling carries the Z probe with it) and leaves by the run button's route.
+TEST_F(MonitorPanelTest, DirectRunRunsWithTheSummarySwitches)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    panel->show();
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    EXPECT_TRUE(direct->isVisibleTo(panel.get()));
+    ASSERT_TRUE(direct->isEnabled());
+    job::JobRunSettings &settings = job::jobRunSettings();
+    settings.setOrigin(2, 10.5, 20.25);
+    settings.setLeveling(true, 3, 9, 7);
+    settings.setZProbe(true, 1, 12.5, 4);
+    settings.setScanMargin(false);
+
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    EXPECT_FALSE(direct->isEnabled());
+    EXPECT_EQ(summaryChild<QLabel>("lblOriginInfo")->text(), QStringLiteral("(10.500, 20.250) from Anchor2"));
+    EXPECT_EQ(summaryChild<QLabel>("lblLevelingInfo")->text(), QStringLiteral("X Points:3 Y Points: 9 Height: 7"));
+    EXPECT_EQ(summaryChild<QLabel>("lblZProbeInfo")->text(), QStringLiteral("(12.50, 4.00) from Work Origin"));
+    auto *leveling = summaryChild<QCheckBox>("chkSwitchLeveling");
+    auto *zProbe = summaryChild<QCheckBox>("chkSwitchZProbe");
+    EXPECT_TRUE(leveling->isChecked());
+    EXPECT_TRUE(zProbe->isChecked());
+    EXPECT_FALSE(zProbe->isEnabled());
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_direct_run"));
+
+    // Levelling off frees the Z probe and leaves it on.
+    leveling->click();
+    EXPECT_TRUE(zProbe->isEnabled());
+    EXPECT_TRUE(zProbe->isChecked());
+    summaryChild<QCheckBox>("chkSwitchScanMargin")->click();
+
+    QSignalSpy configs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    press("btnDirectMainRun");
+    ASSERT_EQ(configs.count(), 1);
+    EXPECT_TRUE(configs.at(0).at(1).toBool());
+    const auto config = configs.at(0).at(0).value<OperationRunConfig>();
+    EXPECT_TRUE(config.bScanMargin);
+    EXPECT_FALSE(config.bAutoLeveling);
+    EXPECT_TRUE(config.bAutoZProbe);
+    EXPECT_FALSE(config.bFourAxis);
+    EXPECT_EQ(config.nZProbeOriginRef, 1);
+    // A work-origin point is kept relative to the program's lower corner.
+    EXPECT_DOUBLE_EQ(config.dZProbeOffsetX, 12.5 - config.dXMin);
+    EXPECT_DOUBLE_EQ(config.dXMax, 60);
+    EXPECT_FALSE(panel->isJobPageShown());
+    EXPECT_TRUE(panel->runOptionLamp(0));
+    EXPECT_TRUE(panel->runOptionLamp(1));
+    EXPECT_FALSE(panel->runOptionLamp(2));
+}
+
+// The summary's Run refuses as the run button does: nothing goes out while the machine is not
+// at Idle, and the summary stays with the reason.
+TEST_F(MonitorPanelTest, DirectRunRefusesUnlessTheMachineIsIdle)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    machine.setStatusReport(statusText("Alarm", 50, 50, -10));
+    ASSERT_TRUE(runUntil([&] { return !summaryChild<QPushButton>("btnDirectMainRun")->isEnabled(); }));
+    QSignalSpy configs(panel.get(), &ControlWidgetDisplayPanel::sigRunConfig);
+    panel->on_btnDirectMainRun_clicked();
+    EXPECT_EQ(configs.count(), 0);
+    EXPECT_TRUE(panel->isDirectRunShown());
+    EXPECT_FALSE(panel->lastMessage().isEmpty());
+}
+
+// Back returns to the wizard's page; the wizard's Run page itself has no direct run; Cancel
+// leaves the job page, and the next visit starts on the wizard again.
+TEST_F(MonitorPanelTest, DirectRunBackAndCancel)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    MachiningTaskManager *page = panel->jobPage();
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    press("btnBack");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    EXPECT_TRUE(panel->isJobPageShown());
+    EXPECT_TRUE(direct->isEnabled());
+
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepRun"))->click();
+    ASSERT_EQ(page->currentPage(), int(MachiningTaskManager::PageRun));
+    EXPECT_FALSE(direct->isEnabled());
+    page->findChild<QPushButton *>(QStringLiteral("btnTxt_StepSetStock"))->click();
+    EXPECT_TRUE(direct->isEnabled());
+
+    press("btnTxt_directRun");
+    press("btnTxt_directCancel");
+    EXPECT_FALSE(panel->isJobPageShown());
+    press("btnTxt_JobSetup");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetStock));
+}
+
+// A set-up step opened from the summary runs on the wizard and confirms back to the summary,
+// which then shows what was chosen there.
+TEST_F(MonitorPanelTest, DirectRunStepConfirmsBackToTheSummary)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_FALSE(summaryChild<QCheckBox>("chkSwitchLeveling")->isChecked());
+    MachiningTaskManager *page = panel->jobPage();
+    press("btnSetAutoLeveling");
+    EXPECT_FALSE(panel->isDirectRunShown());
+    ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageAutoProbe));
+    EXPECT_EQ(page->taskKind(), int(MachiningTaskManager::Settings));
+    page->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"))->click();
+    page->findChild<QPushButton *>(QStringLiteral("btnMain_ConfirmOrExec"))->click();
+    ASSERT_TRUE(panel->isDirectRunShown());
+    EXPECT_TRUE(summaryChild<QCheckBox>("chkSwitchLeveling")->isChecked());
+    EXPECT_TRUE(summaryChild<QCheckBox>("chkSwitchZProbe")->isChecked());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_directRun")->isEnabled());
+}
+
+// A rotary program has no direct run: the button is hidden and a click does nothing.
+TEST_F(MonitorPanelTest, DirectRunIsNotOfferedForARotaryProgram)
+{
+    ASSERT_TRUE(panel->loadGCode(writeProgram("G21 G90\nM6 T1\nG0 X0 Y0 A0\nG1 Z-1 F300\nG1 X20 A90 F600\nM30\n",
+                                              "wrap.nc")));
+    panel->show();
+    press("btnTxt_JobSetup");
+    ASSERT_TRUE(panel->isJobPageShown());
+    QPushButton *direct = child<QPushButton>("btnTxt_directRun");
+    EXPECT_FALSE(direct->isVisibleTo(panel.get()));
+    EXPECT_FALSE(direct->isEnabled());
+    panel->on_btnTxt_directRun_clicked();
+    EXPECT_FALSE(panel->isDirectRunShown());
+    panel->onWizardDirectRunAllowed(true);
+    EXPECT_FALSE(direct->isEnabled());
 }
 
 } // namespace

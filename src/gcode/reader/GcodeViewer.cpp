@@ -208,19 +208,22 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             firstTools.emplace(move.toolpathNumber, move.toolNumber);
             settled = move.toolpathNumber;
         }
-        if (i == 0 || !continuesPath(moves[i - 1], move))
+        if (i == 0)
             continue;
         const stocksim::CncMove &previous = moves[i - 1];
-        distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
-                               double(move.position[1]) - double(previous.position[1]),
-                               double(move.position[2]) - double(previous.position[2]));
-        // Rapid moves travel above the work; they do not make the program's extent.
-        if (motionOf(move.command) != 0) {
+        // Every cut makes the program's extent, with a tool change before it or not: the
+        // machine probes and checks where the program cuts. Rapid moves travel above the work.
+        if (motionOf(move.command) > 0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
             m_workBounds.extend(previous.localPosition);
             m_workBounds.extend(move.localPosition);
         }
+        if (!continuesPath(previous, move))
+            continue;
+        distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
+                               double(move.position[1]) - double(previous.position[1]),
+                               double(move.position[2]) - double(previous.position[2]));
         drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
         noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
         if (previous.position == move.position)
