@@ -665,6 +665,8 @@ private:
     void removeFace(int key);
     // A warning box through the showWarning seam.
     void tellUser(const QString &title, const QString &text);
+    // The same with one standard button other than OK (a QMessageBox::StandardButton).
+    void tellUser(const QString &title, const QString &text, int button);
     void finishPathJob(Paths &record, std::int32_t answer);
     // Sets the flag and holds the auto-save off for its life.
     class GenerationGuard
