@@ -1243,6 +1243,9 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
                   language == 0 ? QString::fromUtf8(shot.english) : QString::fromUtf8(shot.chinese));
         area->sidePanel()->grab().save(dir + "/" + shot.name + "_" + suffix + ".png");
         step->itemAt(0)->grab().save(dir + "/" + shot.name + "_item_" + suffix + ".png");
+        // The whole window once: the menu list beside the view is off on the steps.
+        if (&shot == shots)
+            window->grab().save(dir + "/steps_window_" + suffix + ".png");
     }
 }
 
