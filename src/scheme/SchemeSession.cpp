@@ -87,6 +87,8 @@ SchemeSession *SchemeSession::startProject(CutterPathDesignArea *area, SchemeTyp
     if (!area)
         return nullptr;
     delete of(area);
+    // A new project starts with the menu; its pages decide from here.
+    area->sltEnableMenuList(true);
     // The area resets the scene and writes the kind with its stock defaults.
     area->sltSelectScheme(kind, {});
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
@@ -109,6 +111,7 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
     const bool guided = kind == Scheme2DCNC || kind == Scheme2DLaser || kind == Scheme3DRelief ||
                         kind == Scheme3DCNC;
     delete of(area);
+    area->sltEnableMenuList(true);
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
     if (kind == SchemePCB && project.bCurSchemeWidget) {

@@ -78,6 +78,7 @@ SchemeStepsPage *SchemeStepsPage::of(CutterPathDesignArea *area)
         return page;
     auto *page = new SchemeStepsPage(area);
     panel->addWidget(page);
+    connect(panel, &QStackedWidget::currentChanged, page, &SchemeStepsPage::followShownPage);
     return page;
 }
 
@@ -149,6 +150,7 @@ bool SchemeStepsPage::showFirstStep()
     showStep(0);
     if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
         panel->setCurrentWidget(this);
+    followShownPage();
     return true;
 }
 
@@ -159,6 +161,7 @@ void SchemeStepsPage::showStepAt(int index)
     showStep(index);
     if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))
         panel->setCurrentWidget(this);
+    followShownPage();
 }
 
 void SchemeStepsPage::showStep(int index)
@@ -172,6 +175,18 @@ void SchemeStepsPage::showStep(int index)
     btnNext->setText(index + 1 < m_stack->count() ? tr("Next") : tr("Generate Path"));
     if (SchemeStepWidget *shown = currentStep())
         shown->pulseStepImage();
+}
+
+void SchemeStepsPage::followShownPage()
+{
+    auto *panel = qobject_cast<QStackedWidget *>(parentWidget());
+    if (!m_area || !panel)
+        return;
+    const bool board = ProjectManager::instance()->projectData().emSchemeType == SchemePCB;
+    if (panel->currentWidget() == this && !board)
+        m_area->sltEnableMenuList(false);
+    else if (panel->currentWidget() != this && !m_area->isMenuListEnabled())
+        m_area->sltEnableMenuList(true);
 }
 
 QString SchemeStepsPage::pageIdAt(int pageIndex) const

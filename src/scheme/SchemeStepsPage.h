@@ -62,6 +62,8 @@ private:
     bool checkReliefPage();
     void goPrevious();
     void showStep(int index);
+    // The menu list is off while the steps show (a board's pages keep their own rules).
+    void followShownPage();
 
     CutterPathDesignArea *m_area = nullptr;
     QStackedWidget *m_stack = nullptr;

@@ -38,6 +38,12 @@ SectionModals::ExecDialogFn &SectionModals::execDialog()
     return fn;
 }
 
+SectionModals::WarnWithButtonFn &SectionModals::warnWithButton()
+{
+    static WarnWithButtonFn fn;
+    return fn;
+}
+
 void SectionModals::inform(QWidget *parent, const QString &title, const QString &text)
 {
     if (message())
@@ -50,6 +56,15 @@ void SectionModals::warn(QWidget *parent, const QString &title, const QString &t
     if (message())
         return message()(Kind::Warning, parent, title, text);
     MyMessageBox::warning(parent, title, text, QMessageBox::Ok, 0);
+}
+
+void SectionModals::warn(QWidget *parent, const QString &title, const QString &text, int button)
+{
+    if (warnWithButton())
+        return warnWithButton()(parent, title, text, button);
+    if (message())
+        return message()(Kind::Warning, parent, title, text);
+    MyMessageBox::warning(parent, title, text, button, 0);
 }
 
 bool SectionModals::ask(QWidget *parent, const QString &title, const QString &text)
@@ -106,4 +121,5 @@ void SectionModals::reset()
     chooseTool() = nullptr;
     choice() = nullptr;
     execDialog() = nullptr;
+    warnWithButton() = nullptr;
 }

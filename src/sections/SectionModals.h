@@ -27,15 +27,21 @@ struct SectionModals
                                        const QStringList &buttons)>;
     // Runs a dialog modally and returns its result (QDialog::Accepted or Rejected).
     using ExecDialogFn = std::function<int(QDialog *dialog)>;
+    // A warning whose single button is not OK: `button` is its QMessageBox::StandardButton.
+    using WarnWithButtonFn = std::function<void(QWidget *parent, const QString &title,
+                                                const QString &text, int button)>;
 
     static MessageFn &message();
     static QuestionFn &question();
     static ChooseToolFn &chooseTool();
     static ChoiceFn &choice();
     static ExecDialogFn &execDialog();
+    static WarnWithButtonFn &warnWithButton();
 
     static void inform(QWidget *parent, const QString &title, const QString &text);
     static void warn(QWidget *parent, const QString &title, const QString &text);
+    // Unset warnWithButton: the message hook takes it as a plain warning.
+    static void warn(QWidget *parent, const QString &title, const QString &text, int button);
     static bool ask(QWidget *parent, const QString &title, const QString &text);
     static bool pickTool(QWidget *parent, const Tool *current, Tool &chosen);
     static int choose(QWidget *parent, const QString &title, const QString &text,

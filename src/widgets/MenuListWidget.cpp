@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -244,6 +245,13 @@ MenuListWidget::MenuListWidget(QWidget *parent)
 }
 
 MenuListWidget::~MenuListWidget() = default;
+
+void MenuListWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && ui)
+        ui->retranslateUi();
+    QWidget::changeEvent(event);
+}
 
 void MenuListWidget::setupMenu()
 {

@@ -49,6 +49,10 @@ public slots:
     /// change nothing.
     void sltCloseMenuCheckable(const QString &dlgName);
 
+protected:
+    // The captions, tips and shortcuts follow a language switched while the menu lives.
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void on_pushButton_Up_pressed();
     void on_pushButton_Down_pressed();

@@ -94,6 +94,7 @@ public:
     AddKnifeTypeDlg *addPathDialog() const { return m_addPathDlg; }
     // The side panel left of the view, fixed in width.
     QWidget *sidePanel() const;
+    bool isMenuListEnabled() const { return !m_bMenuListOff; }
     // Imports the files onto the current coordinate node once the view is
     // up. The files are read one after another off the GUI thread while a
     // progress dialog offers to stop; the models are placed when the reading
@@ -457,6 +458,10 @@ signals:
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
+    // The menu list and the edit actions of the shown page (the scheme steps have them off).
+    // A choice in progress keeps its own menu; the page's state returns when it ends. Only
+    // the menu itself is switched, so the per-button gates of a board stay as they are.
+    void sltEnableMenuList(bool bEnable);
     // Starts an untitled project of the kind with its saved stock defaults
     // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
@@ -665,6 +670,8 @@ private:
     void removeFace(int key);
     // A warning box through the showWarning seam.
     void tellUser(const QString &title, const QString &text);
+    // The same with one standard button other than OK (a QMessageBox::StandardButton).
+    void tellUser(const QString &title, const QString &text, int button);
     void finishPathJob(Paths &record, std::int32_t answer);
     // Sets the flag and holds the auto-save off for its life.
     class GenerationGuard
@@ -790,6 +797,8 @@ private:
     bool m_bChoosingObj = false;
     bool m_bSuppressGroupExpand = false;
     bool m_bMenuLocked = false;
+    // Set by sltEnableMenuList(false) until it is called with true.
+    bool m_bMenuListOff = false;
     bool m_bEditDuringChoice = false;
     // Uuids, not meshes: a mesh may leave the scene while the choice runs.
     std::vector<std::string> m_vecSavedSelection;

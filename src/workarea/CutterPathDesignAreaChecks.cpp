@@ -62,6 +62,14 @@ void CutterPathDesignArea::tellUser(const QString &title, const QString &text)
         SectionModals::warn(this, title, text);
 }
 
+void CutterPathDesignArea::tellUser(const QString &title, const QString &text, int button)
+{
+    if (showWarning)
+        showWarning(title, text);
+    else
+        SectionModals::warn(this, title, text, button);
+}
+
 CutterPathDesignArea::FaceDepthOutcome
 CutterPathDesignArea::commonFaceBottomDepth(const std::vector<Box3> &boxes, double &depth)
 {

@@ -77,6 +77,21 @@ void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
             action->setEnabled(true);
     if (chooseLockChanged)
         chooseLockChanged(false, false, -1, closeObjectDlg);
+    // The page the choice ran on may keep the menu off.
+    if (m_bMenuListOff)
+        sltEnableMenuList(false);
+}
+
+void CutterPathDesignArea::sltEnableMenuList(bool bEnable)
+{
+    m_bMenuListOff = !bEnable;
+    if (m_bMenuLocked)
+        return;
+    if (auto *menu = findChild<MenuListWidget *>())
+        menu->setEnabled(bEnable);
+    for (QAction *action : m_editActions)
+        if (action)
+            action->setEnabled(bEnable);
 }
 
 bool CutterPathDesignArea::choicePressEndsChoice(QWidget *pressed)

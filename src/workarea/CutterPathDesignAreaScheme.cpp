@@ -12,6 +12,7 @@
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QStackedWidget>
 
@@ -93,7 +94,9 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     ProjectManager *manager = ProjectManager::instance();
     if (records.isEmpty()) {
         qCDebug(lcWorkarea) << "pPathInfo->getSelectedMeshesUuid().empty()";
-        tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason);
+        // Nothing was made, so nothing is rolled back: the box only acknowledges.
+        tellUser(tr(kWarning), hooks.emptyReason.isEmpty() ? tr(kRunFailed) : hooks.emptyReason,
+                 QMessageBox::Yes);
         return rollBack(kCheckRefused);
     }
     // From the first contour made until the records are handed over no auto-save may write a

@@ -26,6 +26,7 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <scheme/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
+#include <widgets/MenuListWidget.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
@@ -59,6 +60,7 @@
 
 #include <support/QtPrinters.h>
 
+#include <QAction>
 #include <QStackedWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -779,6 +781,58 @@ TEST_F(NewProjectWizard, GuidedSetUpRefusesAnEmptyWorkspace)
     EXPECT_TRUE(SchemeStepsPage::of(area)->isVisible());
 }
 
+// The steps of a guided project take the menu list and the edit actions away; the set-up page,
+// the operations list and a new project give them back, and a choice ended on a step leaves
+// them off.
+TEST_F(NewProjectWizard, StepsKeepTheMenuListOffAndTheOtherPagesGiveItBack)
+{
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    SectionModals::message() = [](SectionModals::Kind, QWidget *, const QString &,
+                                  const QString &) {};
+    ASSERT_TRUE(start(testDataPath(QStringLiteral("render/step_block.stl")), Mode2DVector));
+    auto *menu = area->findChild<MenuListWidget *>();
+    auto *undo = area->findChild<QAction *>(QStringLiteral("actionUndo"));
+    ASSERT_TRUE(menu && undo);
+    QAbstractButton *move = menu->findChild<QAbstractButton *>(QStringLiteral("MenuBtn_Move"));
+    ASSERT_TRUE(move);
+    const auto menuOn = [&] { return menu->isEnabled() && undo->isEnabled(); };
+    const auto menuOff = [&] { return !menu->isEnabled() && !undo->isEnabled(); };
+    EXPECT_TRUE(menuOn()) << "set-up page";
+
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    SchemeStepsPage *steps = SchemeStepsPage::of(area);
+    ASSERT_TRUE(steps->isVisible());
+    EXPECT_TRUE(menuOff()) << "first step";
+    // Only the menu itself goes off: its buttons keep their own state for when it returns.
+    EXPECT_FALSE(move->testAttribute(Qt::WA_ForceDisabled));
+
+    // A choice on the step unlocks the menu when it ends; the step still wants it off.
+    area->sltStartChooseObj({}, nullptr, 0);
+    area->sltEndChooseObj();
+    EXPECT_TRUE(menuOff()) << "after a choice on the step";
+
+    if (steps->stepCount() > 1) {
+        steps->findChild<QPushButton *>("btnSchemeStepNext")->click();
+        EXPECT_TRUE(menuOff()) << "second step";
+        steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    }
+    steps->findChild<QPushButton *>("btnSchemeStepPrevious")->click();
+    ASSERT_TRUE(SchemeSetUpPage::of(area)->isVisible());
+    EXPECT_TRUE(menuOn()) << "back on the set-up page";
+    EXPECT_TRUE(move->isEnabled());
+
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    ASSERT_TRUE(steps->isVisible());
+    EXPECT_TRUE(menuOff());
+    area->sltBackToPathList(nullptr);
+    EXPECT_TRUE(menuOn()) << "operations list";
+
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    ASSERT_TRUE(steps->isVisible());
+    ASSERT_TRUE(start(QString(), ModeCustom3Axis));
+    EXPECT_TRUE(menuOn()) << "a new project";
+}
+
 // A project saved while the user is on its steps keeps what the items hold, and opens on its
 // steps again with those items.
 TEST_F(NewProjectWizard, ProjectSavedOnItsStepsOpensOnThemWithTheItems)
@@ -1189,6 +1243,9 @@ TEST_P(StepScreens, StepPagesAndItemsAreTranslatedAndFit)
                   language == 0 ? QString::fromUtf8(shot.english) : QString::fromUtf8(shot.chinese));
         area->sidePanel()->grab().save(dir + "/" + shot.name + "_" + suffix + ".png");
         step->itemAt(0)->grab().save(dir + "/" + shot.name + "_item_" + suffix + ".png");
+        // The whole window once: the menu list beside the view is off on the steps.
+        if (&shot == shots)
+            window->grab().save(dir + "/steps_window_" + suffix + ".png");
     }
 }
 

@@ -220,6 +220,23 @@ TEST_F(MenuListWidgetFixture, TextsAreTranslatedInTheMenuContext)
               QStringLiteral("向下"));
 }
 
+// A language switched while the menu is shown reaches its captions, and switching back
+// restores them.
+TEST_F(MenuListWidgetFixture, CaptionsFollowALanguageSwitchedWhileShown)
+{
+    auto *move = menu->findChild<QToolButton *>(QStringLiteral("MenuBtn_Move"));
+    ASSERT_EQ(move->text(), QStringLiteral("Move"));
+    MapTranslator translator;
+    translator.table = {{"Move", QStringLiteral("移动")}, {"Move(M)", QStringLiteral("移动(M)")}};
+    QCoreApplication::installTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(move->text(), QStringLiteral("移动"));
+    EXPECT_EQ(move->toolTip(), QStringLiteral("移动(M)"));
+    QCoreApplication::removeTranslator(&translator);
+    QApplication::processEvents();
+    EXPECT_EQ(move->text(), QStringLiteral("Move"));
+}
+
 TEST_F(MenuListWidgetFixture, ClickChecksOneButtonAndAnnouncesItsMenuId)
 {
     QSignalSpy spy(menu, &MenuListWidget::sigMenubuttonClickedById);

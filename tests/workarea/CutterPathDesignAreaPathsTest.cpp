@@ -25,6 +25,7 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -186,6 +187,38 @@ TEST_F(DesignAreaOperations, VCarveWithoutVectorsIsRefusedByItsCheck)
     EXPECT_EQ(area.sltApplyPath(&record), CutterPathDesignArea::kCheckRefused);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("No 2D vector graphics selected")});
     EXPECT_EQ(record.getPathState(), 2);
+}
+
+// A scheme run whose strategy made no records has nothing to roll back: its one box only
+// acknowledges, with a Yes button, and the run is refused.
+TEST_F(DesignAreaOperations, SchemeRunWithoutRecordsIsAcknowledgedWithYes)
+{
+    area.showWarning = nullptr;
+    QStringList boxes;
+    SectionModals::warnWithButton() = [&](QWidget *, const QString &title, const QString &text,
+                                          int button) {
+        boxes << QStringLiteral("%1|%2|%3").arg(title, text).arg(button);
+    };
+    EXPECT_EQ(area.generateSchemePaths({}, {}, nullptr), CutterPathDesignArea::kCheckRefused);
+    CutterPathDesignArea::SchemeRunHooks hooks;
+    hooks.emptyReason = QStringLiteral("No objects in the scheme.");
+    EXPECT_EQ(area.generateSchemePaths({}, hooks, nullptr), CutterPathDesignArea::kCheckRefused);
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("Warning|Generate Toolpath Failed!|%1")
+                                      .arg(int(QMessageBox::Yes)),
+                                  QStringLiteral("Warning|No objects in the scheme.|%1")
+                                      .arg(int(QMessageBox::Yes))}));
+    EXPECT_TRUE(records().isEmpty());
+
+    // Without its own hook the box is still a warning to whoever answers the plain ones.
+    SectionModals::warnWithButton() = nullptr;
+    QStringList plain;
+    SectionModals::message() = [&](SectionModals::Kind kind, QWidget *, const QString &,
+                                   const QString &text) {
+        if (kind == SectionModals::Kind::Warning)
+            plain << text;
+    };
+    area.generateSchemePaths({}, {}, nullptr);
+    EXPECT_EQ(plain, QStringList{QStringLiteral("Generate Toolpath Failed!")});
 }
 
 } // namespace
