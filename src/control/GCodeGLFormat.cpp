@@ -43,8 +43,8 @@ bool canCreateContext(const QSurfaceFormat &format)
     const QSurfaceFormat made = context.format();
     if (made.version() < format.version())
         return false;
-    if (format.profile() == QSurfaceFormat::CoreProfile
-        && made.profile() != QSurfaceFormat::CoreProfile)
+    if (format.profile() == QSurfaceFormat::CoreProfile &&
+        made.profile() != QSurfaceFormat::CoreProfile)
         return false;
     // Some drivers hand out a context they then cannot make current.
     QOffscreenSurface surface(context.screen());

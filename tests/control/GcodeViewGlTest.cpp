@@ -12,6 +12,7 @@
 
 #include "../gcode/TestToolpaths.h"
 
+#include <support/PreviewColours.h>
 #include <support/TestData.h>
 #include <support/Wait.h>
 
@@ -38,6 +39,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+using fenrik::test::covered;
+using fenrik::test::isGreen;
+using fenrik::test::isRed;
+using fenrik::test::kBackground;
 
 namespace {
 
@@ -93,46 +99,6 @@ QByteArray largeProgram(int megabytes)
     return text;
 }
 
-// The preview's clear colour.
-const QColor kBackground(33, 36, 41);
-
-// With multisampling a line's pixels mix its colour with the background in proportion to
-// how much of them it covers, and the depth-edge shade darkens it to about half: a colour is
-// told by what the pixel adds to the background, one channel well above it and the others
-// not (beyond rounding), so that a half-covered red still counts and an orange, yellow or grey
-// line, or an axis, never does.
-bool addsOnly(const QColor &c, int (QColor::*channel)() const)
-{
-    const int added = (c.*channel)() - (kBackground.*channel)();
-    if (added < 24)
-        return false;
-    for (int (QColor::*other)() const : {&QColor::red, &QColor::green, &QColor::blue}) {
-        if (other != channel && (c.*other)() - (kBackground.*other)() > 2)
-            return false;
-    }
-    return true;
-}
-
-bool isRed(const QColor &c)
-{
-    return addsOnly(c, &QColor::red);
-}
-
-bool isGreen(const QColor &c)
-{
-    return addsOnly(c, &QColor::green);
-}
-
-// kBackground * (1 - coverage) + colour * coverage.
-QColor covered(const QColor &colour, double coverage)
-{
-    const auto mix = [coverage](int line, int back) {
-        return int(std::lround(back + (line - back) * coverage));
-    };
-    return QColor(mix(colour.red(), kBackground.red()), mix(colour.green(), kBackground.green()),
-                  mix(colour.blue(), kBackground.blue()));
-}
-
 } // namespace
 
 // The colour tests on their own: lines of the right colour count at any coverage a
@@ -141,7 +107,8 @@ TEST(GcodeViewColours, LinesAreToldByTheirColourAtAnyCoverage)
 {
     const QColor rapid(255, 0, 0);
     const QColor cut(0, 255, 0);
-    struct Case {
+    struct Case
+    {
         QColor colour;
         bool red;
         bool green;
@@ -155,11 +122,11 @@ TEST(GcodeViewColours, LinesAreToldByTheirColourAtAnyCoverage)
         {covered(QColor(0, 140, 0), 0.75), false, true},
         {kBackground, false, false},
         {covered(rapid, 0.1), false, false},
-        {QColor(255, 128, 51), false, false},  // the renderer's object colour
+        {QColor(255, 128, 51), false, false}, // the renderer's object colour
         {covered(QColor(255, 128, 51), 0.5), false, false},
         {QColor(128, 64, 26), false, false},
-        {QColor(242, 46, 36), false, false},   // the X axis, not a rapid
-        {QColor(51, 209, 61), false, false},   // the Y axis, not a cut
+        {QColor(242, 46, 36), false, false}, // the X axis, not a rapid
+        {QColor(51, 209, 61), false, false}, // the Y axis, not a cut
         {QColor(255, 255, 0), false, false},
         {covered(QColor(255, 255, 0), 0.5), false, false},
         {covered(QColor(242, 46, 36), 0.5), false, false},
@@ -592,6 +559,7 @@ TEST_F(GcodeView, PreviewTakesTheMultisampledCoreFormatTheMachineMakes)
     writeFile(path, millingProgram());
     ASSERT_TRUE(open(path));
     const QImage frame = view()->grabFramebuffer();
+    saveScreenshot(frame, QStringLiteral("gcode_view_multisampled"));
     const stocksim::CncMove &first = view()->viewer()->program()->moves.front();
     const glm::vec3 shift(first.position[0] - first.localPosition[0],
                           first.position[1] - first.localPosition[1],
