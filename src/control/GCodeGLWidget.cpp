@@ -1,5 +1,6 @@
 #include "GCodeGLWidget.h"
 
+#include "GCodeGLFormat.h"
 #include "internal/Log.h"
 
 #include <gcode/reader/GcodeViewer.h>
@@ -21,6 +22,7 @@
 GCodeGLWidget::GCodeGLWidget(QWidget *parent)
     : QOpenGLWidget(parent), m_gl(std::make_unique<GcodeViewerGl>()), m_job(std::make_unique<Job>())
 {
+    setFormat(gcodepreview::previewFormat());
     setMinimumSize(200, 150);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Shift turns a middle drag into an orbit: the view takes the keys when the mouse enters.

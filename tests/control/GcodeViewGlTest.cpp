@@ -4,6 +4,7 @@
 // build tree's screens folder.
 
 #include <control/ControlWidget.h>
+#include <control/GCodeGLFormat.h>
 #include <control/GCodeGLWidget.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/reader/CNC.h>
@@ -11,6 +12,7 @@
 
 #include "../gcode/TestToolpaths.h"
 
+#include <support/PreviewColours.h>
 #include <support/TestData.h>
 #include <support/Wait.h>
 
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -35,6 +39,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+
+using fenrik::test::covered;
+using fenrik::test::isGreen;
+using fenrik::test::isRed;
+using fenrik::test::kBackground;
 
 namespace {
 
@@ -90,18 +99,47 @@ QByteArray largeProgram(int megabytes)
     return text;
 }
 
-// Red after the depth-edge shade, which darkens a line to about half.
-bool isRed(const QColor &c)
-{
-    return c.red() > 110 && c.green() < 60 && c.blue() < 60;
-}
-
-bool isGreen(const QColor &c)
-{
-    return c.green() > 120 && c.red() < 70 && c.blue() < 90;
-}
-
 } // namespace
+
+// The colour tests on their own: lines of the right colour count at any coverage a
+// multisampled line leaves at its centre, lines of another colour at none.
+TEST(GcodeViewColours, LinesAreToldByTheirColourAtAnyCoverage)
+{
+    const QColor rapid(255, 0, 0);
+    const QColor cut(0, 255, 0);
+    struct Case
+    {
+        QColor colour;
+        bool red;
+        bool green;
+    };
+    const Case cases[] = {
+        {rapid, true, false},
+        {covered(rapid, 0.5), true, false},
+        {covered(QColor(128, 0, 0), 0.75), true, false},
+        {cut, false, true},
+        {covered(cut, 0.5), false, true},
+        {covered(QColor(0, 140, 0), 0.75), false, true},
+        {kBackground, false, false},
+        {covered(rapid, 0.1), false, false},
+        {QColor(255, 128, 51), false, false}, // the renderer's object colour
+        {covered(QColor(255, 128, 51), 0.5), false, false},
+        {QColor(128, 64, 26), false, false},
+        {QColor(242, 46, 36), false, false}, // the X axis, not a rapid
+        {QColor(51, 209, 61), false, false}, // the Y axis, not a cut
+        {QColor(255, 255, 0), false, false},
+        {covered(QColor(255, 255, 0), 0.5), false, false},
+        {covered(QColor(242, 46, 36), 0.5), false, false},
+        {QColor(0, 255, 255), false, false},
+        {QColor(46, 107, 255), false, false},
+        {QColor(200, 200, 200), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString());
+        EXPECT_EQ(isRed(c.colour), c.red);
+        EXPECT_EQ(isGreen(c.colour), c.green);
+    }
+}
 
 class GcodeView : public ::testing::Test
 {
@@ -492,4 +530,90 @@ TEST_F(GcodeView, UnreadableFileIsReported)
     EXPECT_EQ(view()->viewer(), nullptr);
     EXPECT_TRUE(status()->text().contains(QStringLiteral("failed to open GCode file")))
         << status()->text().toStdString();
+}
+
+// The preview draws in an OpenGL 4.1 core context with 4 samples wherever the machine makes
+// one, and in the program's own format elsewhere; either way it starts.
+TEST_F(GcodeView, PreviewTakesTheMultisampledCoreFormatTheMachineMakes)
+{
+    const QSurfaceFormat wanted = gcodepreview::wantedFormat();
+    EXPECT_EQ(wanted.majorVersion(), 4);
+    EXPECT_EQ(wanted.minorVersion(), 1);
+    EXPECT_EQ(wanted.profile(), QSurfaceFormat::CoreProfile);
+    EXPECT_EQ(wanted.depthBufferSize(), 24);
+    EXPECT_EQ(wanted.stencilBufferSize(), 8);
+    EXPECT_EQ(wanted.samples(), 4);
+    if (!gcodepreview::canCreateContext(wanted)) {
+        EXPECT_EQ(view()->format(), QSurfaceFormat::defaultFormat());
+        GTEST_SKIP() << "no OpenGL 4.1 core here: the preview keeps the program's format";
+    }
+    const QSurfaceFormat made = view()->context()->format();
+    EXPECT_GE(made.version(), qMakePair(4, 1));
+    EXPECT_EQ(made.profile(), QSurfaceFormat::CoreProfile);
+    EXPECT_GE(made.depthBufferSize(), 24);
+    EXPECT_GE(made.stencilBufferSize(), 8);
+
+    // Multisampled: the edges of the drawn lines are mixed with the background. A cut has no
+    // red of its own, so a green pixel with some of the background's red is part covered.
+    const QString path = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(path, millingProgram());
+    ASSERT_TRUE(open(path));
+    const QImage frame = view()->grabFramebuffer();
+    saveScreenshot(frame, QStringLiteral("gcode_view_multisampled"));
+    const stocksim::CncMove &first = view()->viewer()->program()->moves.front();
+    const glm::vec3 shift(first.position[0] - first.localPosition[0],
+                          first.position[1] - first.localPosition[1],
+                          first.position[2] - first.localPosition[2]);
+    // Along the contour's front side, away from the axes and the tool.
+    int mixed = 0;
+    for (int along = 20; along <= 100; along += 4) {
+        const QPoint at = project(glm::vec3(float(along), 0.0f, -1.0f) + shift, frame);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint p = at + QPoint(dx, dy);
+                if (!frame.rect().contains(p))
+                    continue;
+                const QColor c = frame.pixelColor(p);
+                mixed += isGreen(c) && c.red() > 0 && c.red() < kBackground.red();
+            }
+    }
+    EXPECT_GT(mixed, 0);
+}
+
+// A format this machine cannot make is not asked for: the preview falls back to the one given
+// and that one starts.
+TEST_F(GcodeView, FormatTheMachineCannotMakeFallsBackToOneThatStarts)
+{
+    QSurfaceFormat impossible = gcodepreview::wantedFormat();
+    impossible.setVersion(9, 9);
+    EXPECT_FALSE(gcodepreview::canCreateContext(impossible));
+    const QSurfaceFormat fallback = QSurfaceFormat::defaultFormat();
+    const QSurfaceFormat chosen =
+        gcodepreview::chooseFormat(impossible, fallback, gcodepreview::canCreateContext);
+    EXPECT_EQ(chosen, fallback);
+    QOpenGLWidget preview;
+    preview.setFormat(chosen);
+    preview.resize(200, 150);
+    preview.show();
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return preview.isValid(); }));
+    EXPECT_FALSE(preview.grabFramebuffer().isNull());
+}
+
+TEST(GcodeViewFormat, ChoiceAsksForTheWantedFormatAndKeepsItOnlyWhenMade)
+{
+    const QSurfaceFormat wanted = gcodepreview::wantedFormat();
+    QSurfaceFormat fallback;
+    fallback.setVersion(3, 3);
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made);
+        QSurfaceFormat asked;
+        const QSurfaceFormat chosen =
+            gcodepreview::chooseFormat(wanted, fallback, [&](const QSurfaceFormat &format) {
+                asked = format;
+                return made;
+            });
+        EXPECT_EQ(asked, wanted);
+        EXPECT_EQ(chosen, made ? wanted : fallback);
+    }
+    EXPECT_EQ(gcodepreview::chooseFormat(wanted, fallback, nullptr), fallback);
 }

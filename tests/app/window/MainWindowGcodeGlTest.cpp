@@ -9,6 +9,8 @@
 #include <gcode/reader/GcodeViewer.h>
 #include <i18n/Translator.h>
 
+#include <support/PreviewColours.h>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -92,9 +94,8 @@ TEST_F(MainWindowGcode, AProgramOpenedFromOutsideIsDrawnOnTheControlPage)
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x) {
                 const QColor p = frame.pixelColor(x, y);
-                green += p.green() > 120 && p.red() < 70;
-                // Red after the depth-edge shade, which darkens a line to about half.
-                red += p.red() > 110 && p.green() < 60 && p.blue() < 60;
+                green += isGreen(p);
+                red += isRed(p);
             }
         EXPECT_GT(green, 500);
         EXPECT_GT(red, 50);
