@@ -82,12 +82,16 @@ double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Ma
                                      box.height + 2 * margin)
                             & cv::Rect(0, 0, m1.cols, m1.rows);
     const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
-    const cv::Mat a = warp(t0, G, window.size(), false);
     const int k = roundEven(11.0 * scale);
-    const cv::Mat v = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
-    const int n = cv::countNonZero(v);
+    const cv::Mat shared = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
+    const int n = cv::countNonZero(shared);
     if (n < std::max(int(300.0 * scale * scale), 16))
         return -1.0;
+    // Only the shared pixels are read: the texture is warped over their box alone, which
+    // off the best height is a small part of the window.
+    const cv::Rect used = cv::boundingRect(shared);
+    const cv::Mat v = shared(used);
+    const cv::Mat a = warp(t0, cv::Matx33d(1, 0, -used.x, 0, 1, -used.y, 0, 0, 1) * G, used.size(), false);
 
     // Sums in one fixed order, so the value does not depend on the worker count.
     const int channels = t0.channels();
@@ -96,7 +100,7 @@ double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Ma
     for (int r = 0; r < v.rows; ++r) {
         const uchar *pv = v.ptr<uchar>(r);
         const float *pa = a.ptr<float>(r);
-        const float *pb = t1.ptr<float>(window.y + r) + size_t(window.x) * size_t(channels);
+        const float *pb = t1.ptr<float>(window.y + used.y + r) + size_t(window.x + used.x) * size_t(channels);
         for (int c = 0; c < v.cols; ++c) {
             if (!pv[c])
                 continue;
