@@ -249,8 +249,25 @@ std::vector<HeightSample> scoreAll(const Model &model, const Boxed &first, const
 
 } // namespace
 
+std::array<cv::Mat, 2> halfTextures(const std::array<cv::Mat, 2> &textures, cv::Size halfSize)
+{
+    std::array<cv::Mat, 2> half;
+    for (size_t v = 0; v < 2; ++v)
+        if (!textures[v].empty() && !halfSize.empty())
+            cv::resize(textures[v], half[v], halfSize, 0, 0, cv::INTER_AREA);
+    return half;
+}
+
 HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, const HeightRegion &secondRegion,
                         const std::array<cv::Mat, 2> &textures, std::vector<HeightSample> &samples)
+{
+    return findHeight(model, firstRegion, secondRegion, textures, halfTextures(textures, firstRegion.half_mask.size()),
+                      samples);
+}
+
+HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, const HeightRegion &secondRegion,
+                        const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &half,
+                        std::vector<HeightSample> &samples)
 {
     const Boxed first(firstRegion), second(secondRegion);
     const double z0 = model.calibration.plane_height_mm;
@@ -260,11 +277,6 @@ HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, con
     const int kLo = int(std::ceil(10.0 * lo - 1e-9));
     const int kHi = int(std::floor(10.0 * hi + 1e-9));
     auto lower = [](const HeightSample &a, const HeightSample &b) { return a.score < b.score; };
-
-    std::array<cv::Mat, 2> half;
-    for (size_t v = 0; v < 2; ++v)
-        if (!textures[v].empty() && !firstRegion.half_mask.empty())
-            cv::resize(textures[v], half[v], firstRegion.half_mask.size(), 0, 0, cv::INTER_AREA);
 
     std::vector<double> offsets;
     for (int i = 0; lo + i <= hi + 1e-9; ++i)
