@@ -4,6 +4,7 @@
 #include "InnerRegions.h"
 #include "Pairing.h"
 #include "Planes.h"
+#include "Texture.h"
 #include "TopOutline.h"
 
 #include "Error.h"
@@ -477,7 +478,11 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         r.masks = {};
         partners.push_back(std::move(r));
     }
-    const std::array<cv::Mat, 2> textures{views.gray[0], views.gray[1]};
+    // The views differ in brightness and shading: pairing compares colour detail and slope.
+    const std::array<cv::Mat, 2> textures{texture(images[0]), texture(images[1])};
+    const MaskedTexture maskedTexture = [&images](int view, const cv::Mat &mask) {
+        return normalizedSurfaceTexture(images[size_t(view)], mask);
+    };
     std::set<int> paired;
     int workpieceId = 0;
     for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask[0])) {
@@ -493,7 +498,7 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
             for (size_t i = 0; i < offered.size(); ++i)
                 if (!paired.count(int(i)) && comparable(region, offered[i]))
                     offered[i] = viewRegion(model, 1, found1[i].outline_mm);
-            pairing = pairedHeight(model, region, offered, textures, paired);
+            pairing = pairedHeight(model, region, offered, textures, paired, maskedTexture);
         } catch (const Error &e) {
             out.unverified.push_back({centre, e.what(), workpieceId, candidate.outline_mm});
             continue;

@@ -68,10 +68,12 @@ cv::Matx33d heightHomography(const Model &model, double heightMm)
     return planeToImage(model, 1, z) * planeToImage(model, 0, z).inv(cv::DECOMP_LU);
 }
 
-double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
-                               const cv::Matx33d &H, double scale)
+namespace {
+
+// box: the bounding box of m1's pixels.
+double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
+                              const cv::Rect &box, const cv::Matx33d &H, double scale)
 {
-    const cv::Rect box = cv::boundingRect(m1);
     if (box.empty() || t0.empty() || t1.empty() || t1.size() != m1.size() || t0.type() != t1.type()
         || t0.depth() != CV_32F)
         return -1.0;
@@ -80,12 +82,16 @@ double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::M
                                      box.height + 2 * margin)
                             & cv::Rect(0, 0, m1.cols, m1.rows);
     const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
-    const cv::Mat a = warp(t0, G, window.size(), false);
     const int k = roundEven(11.0 * scale);
-    const cv::Mat v = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
-    const int n = cv::countNonZero(v);
+    const cv::Mat shared = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
+    const int n = cv::countNonZero(shared);
     if (n < std::max(int(300.0 * scale * scale), 16))
         return -1.0;
+    // Only the shared pixels are read: the texture is warped over their box alone, which
+    // off the best height is a small part of the window.
+    const cv::Rect used = cv::boundingRect(shared);
+    const cv::Mat v = shared(used);
+    const cv::Mat a = warp(t0, cv::Matx33d(1, 0, -used.x, 0, 1, -used.y, 0, 0, 1) * G, used.size(), false);
 
     // Sums in one fixed order, so the value does not depend on the worker count.
     const int channels = t0.channels();
@@ -94,7 +100,7 @@ double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::M
     for (int r = 0; r < v.rows; ++r) {
         const uchar *pv = v.ptr<uchar>(r);
         const float *pa = a.ptr<float>(r);
-        const float *pb = t1.ptr<float>(window.y + r) + size_t(window.x) * size_t(channels);
+        const float *pb = t1.ptr<float>(window.y + used.y + r) + size_t(window.x + used.x) * size_t(channels);
         for (int c = 0; c < v.cols; ++c) {
             if (!pv[c])
                 continue;
@@ -122,6 +128,42 @@ double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::M
     return weights > 0.0 ? weighted / weights : -1.0;
 }
 
+// A region's masks at both scales with their bounding boxes. A search scores one pair at
+// many heights: scanning image-sized masks for their boxes at every trial cost more than
+// the trials themselves.
+struct Boxed {
+    cv::Mat mask[2];         // full, half
+    cv::Mat texture_mask[2]; // what the correlation reads: the interior, or the mask itself
+    cv::Rect box[2];
+    cv::Rect texture_box[2];
+
+    explicit Boxed(const HeightRegion &r)
+    {
+        mask[0] = r.mask;
+        mask[1] = r.half_mask;
+        texture_mask[0] = r.texture_mask.empty() ? r.mask : r.texture_mask;
+        if (r.texture_mask.empty())
+            texture_mask[1] = r.half_mask;
+        else if (!r.half_mask.empty())
+            cv::resize(r.texture_mask, texture_mask[1], r.half_mask.size(), 0, 0, cv::INTER_NEAREST);
+        for (int i = 0; i < 2; ++i) {
+            box[i] = mask[i].empty() ? cv::Rect() : cv::boundingRect(mask[i]);
+            texture_box[i] = texture_mask[i].empty() ? cv::Rect() : cv::boundingRect(texture_mask[i]);
+        }
+    }
+};
+
+HeightSample boxedHeightScore(const Model &model, const Boxed &first, const Boxed &second,
+                              const std::array<cv::Mat, 2> &textures, double heightMm, double scale);
+
+} // namespace
+
+double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
+                               const cv::Matx33d &H, double scale)
+{
+    return boxedMaskedCorrelation(t0, t1, m0, m1, m1.empty() ? cv::Rect() : cv::boundingRect(m1), H, scale);
+}
+
 double maskedCorrelation(const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &masks,
                          const cv::Matx33d &H)
 {
@@ -131,13 +173,21 @@ double maskedCorrelation(const std::array<cv::Mat, 2> &textures, const std::arra
 HeightSample heightScore(const Model &model, const HeightRegion &first, const HeightRegion &second,
                          const std::array<cv::Mat, 2> &textures, double heightMm, double scale)
 {
+    return boxedHeightScore(model, Boxed(first), Boxed(second), textures, heightMm, scale);
+}
+
+namespace {
+
+HeightSample boxedHeightScore(const Model &model, const Boxed &first, const Boxed &second,
+                              const std::array<cv::Mat, 2> &textures, double heightMm, double scale)
+{
     const cv::Matx33d H = rescaled(heightHomography(model, heightMm), scale);
-    const bool full = scale == 1.0;
-    const cv::Mat &m0 = full ? first.mask : first.half_mask;
-    const cv::Mat &m1 = full ? second.mask : second.half_mask;
+    const int at = scale == 1.0 ? 0 : 1;
+    const cv::Mat &m0 = first.mask[at];
+    const cv::Mat &m1 = second.mask[at];
     if (m0.empty() || m1.empty())
         return failed(heightMm);
-    const cv::Rect b0 = cv::boundingRect(m0), b1 = cv::boundingRect(m1);
+    const cv::Rect b0 = first.box[at], b1 = second.box[at];
     if (b0.empty() || b1.empty())
         return failed(heightMm);
     const std::vector<cv::Point2d> corners{{double(b0.x), double(b0.y)},
@@ -178,23 +228,48 @@ HeightSample heightScore(const Model &model, const HeightRegion &first, const He
     if (overlap < kMinOverlap)
         return failed(heightMm, iou, overlap);
 
-    auto textureMask = [&](const HeightRegion &r, const cv::Mat &regionMask) {
-        if (r.texture_mask.empty())
-            return regionMask;
-        if (full)
-            return r.texture_mask;
-        cv::Mat out;
-        cv::resize(r.texture_mask, out, regionMask.size(), 0, 0, cv::INTER_NEAREST);
-        return out;
-    };
-    const double c = scaledMaskedCorrelation(textures[0], textures[1], textureMask(first, m0),
-                                             textureMask(second, m1), H, scale);
+    const double c = boxedMaskedCorrelation(textures[0], textures[1], first.texture_mask[at], second.texture_mask[at],
+                                            second.texture_box[at], H, scale);
     return {heightMm, 20.0 * (1.0 - c) + 3.0 * (1.0 - iou), iou, overlap, c};
 }
 
-HeightSample findHeight(const Model &model, const HeightRegion &first, const HeightRegion &second,
+// Trials are independent and each sums in its own fixed order, so scoring them side by
+// side gives the same samples at any worker count.
+std::vector<HeightSample> scoreAll(const Model &model, const Boxed &first, const Boxed &second,
+                                   const std::array<cv::Mat, 2> &textures, const std::vector<double> &heightsMm,
+                                   double scale)
+{
+    std::vector<HeightSample> out(heightsMm.size());
+    cv::parallel_for_(cv::Range(0, int(heightsMm.size())), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i)
+            out[size_t(i)] = boxedHeightScore(model, first, second, textures, heightsMm[size_t(i)], scale);
+    });
+    return out;
+}
+
+} // namespace
+
+std::array<cv::Mat, 2> halfTextures(const std::array<cv::Mat, 2> &textures, cv::Size halfSize)
+{
+    std::array<cv::Mat, 2> half;
+    for (size_t v = 0; v < 2; ++v)
+        if (!textures[v].empty() && !halfSize.empty())
+            cv::resize(textures[v], half[v], halfSize, 0, 0, cv::INTER_AREA);
+    return half;
+}
+
+HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, const HeightRegion &secondRegion,
                         const std::array<cv::Mat, 2> &textures, std::vector<HeightSample> &samples)
 {
+    return findHeight(model, firstRegion, secondRegion, textures, halfTextures(textures, firstRegion.half_mask.size()),
+                      samples);
+}
+
+HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, const HeightRegion &secondRegion,
+                        const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &half,
+                        std::vector<HeightSample> &samples)
+{
+    const Boxed first(firstRegion), second(secondRegion);
     const double z0 = model.calibration.plane_height_mm;
     const double lo = model.options.min_height_mm - z0;
     const double hi = model.options.max_height_mm - z0;
@@ -203,33 +278,31 @@ HeightSample findHeight(const Model &model, const HeightRegion &first, const Hei
     const int kHi = int(std::floor(10.0 * hi + 1e-9));
     auto lower = [](const HeightSample &a, const HeightSample &b) { return a.score < b.score; };
 
-    std::array<cv::Mat, 2> half;
-    for (size_t v = 0; v < 2; ++v)
-        if (!textures[v].empty() && !first.half_mask.empty())
-            cv::resize(textures[v], half[v], first.half_mask.size(), 0, 0, cv::INTER_AREA);
-
     std::vector<double> offsets;
     for (int i = 0; lo + i <= hi + 1e-9; ++i)
         offsets.push_back(lo + i);
-    HeightSample halfBest = heightScore(model, first, second, half, z0 + offsets.front(), 0.5);
-    for (size_t i = 1; i < offsets.size(); ++i) {
-        const HeightSample s = heightScore(model, first, second, half, z0 + offsets[i], 0.5);
-        if (lower(s, halfBest))
-            halfBest = s;
-    }
+    auto heights = [&](const std::vector<double> &ds) {
+        std::vector<double> out;
+        for (const double d : ds)
+            out.push_back(z0 + d);
+        return out;
+    };
+    const std::vector<HeightSample> halfTrials = scoreAll(model, first, second, half, heights(offsets), 0.5);
+    HeightSample halfBest = halfTrials.front();
+    for (size_t i = 1; i < halfTrials.size(); ++i)
+        if (lower(halfTrials[i], halfBest))
+            halfBest = halfTrials[i];
     if (halfBest.correlation <= -0.99)
         return halfBest;
     if (std::abs(offsets.back() - hi) > 1e-9)
         offsets.push_back(hi);
 
     std::map<int, HeightSample> table;
-    std::vector<HeightSample> coarse;
-    for (const double d : offsets) {
-        const HeightSample s = heightScore(model, first, second, textures, z0 + d, 1.0);
-        coarse.push_back(s);
-        const int key = roundEven(10.0 * d);
-        if (std::abs(key * 0.1 - d) < 1e-8)
-            table.emplace(key, s);
+    const std::vector<HeightSample> coarse = scoreAll(model, first, second, textures, heights(offsets), 1.0);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const int key = roundEven(10.0 * offsets[i]);
+        if (std::abs(key * 0.1 - offsets[i]) < 1e-8)
+            table.emplace(key, coarse[i]);
     }
     const HeightSample best = *std::min_element(coarse.begin(), coarse.end(), lower);
 
@@ -241,9 +314,16 @@ HeightSample findHeight(const Model &model, const HeightRegion &first, const Hei
     std::stable_sort(minima.begin(), minima.end(),
                      [&](size_t a, size_t b) { return coarse[a].score < coarse[b].score; });
     auto fill = [&](int from, int to) {
+        std::vector<int> keys;
+        std::vector<double> hs;
         for (int k = std::max(kLo, from); k <= std::min(kHi, to); ++k)
-            if (table.find(k) == table.end())
-                table.emplace(k, heightScore(model, first, second, textures, z0 + 0.1 * k, 1.0));
+            if (table.find(k) == table.end()) {
+                keys.push_back(k);
+                hs.push_back(z0 + 0.1 * k);
+            }
+        const std::vector<HeightSample> scored = scoreAll(model, first, second, textures, hs, 1.0);
+        for (size_t i = 0; i < keys.size(); ++i)
+            table.emplace(keys[i], scored[i]);
     };
     const double limit = best.score + std::max(0.1 * std::abs(best.score), 0.1);
     for (size_t m = 0; m < std::min<size_t>(kMaxMinima, minima.size()); ++m) {

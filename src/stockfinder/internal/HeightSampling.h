@@ -55,5 +55,12 @@ HeightSample heightScore(const Model &model, const HeightRegion &first, const He
 HeightSample findHeight(const Model &model, const HeightRegion &first, const HeightRegion &second,
                         const std::array<cv::Mat, 2> &textures, std::vector<HeightSample> &samples);
 
+// The textures at the half masks' size, as the first pass reads them; searches over the
+// same textures share one pair instead of resizing image-sized textures each.
+std::array<cv::Mat, 2> halfTextures(const std::array<cv::Mat, 2> &textures, cv::Size halfSize);
+HeightSample findHeight(const Model &model, const HeightRegion &first, const HeightRegion &second,
+                        const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &half,
+                        std::vector<HeightSample> &samples);
+
 } // namespace detail
 } // namespace fenrik::sf

@@ -80,12 +80,15 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
     bool held = false;
     bool tried = false;
     HeightSample bestEver{};
+    std::array<cv::Mat, 2> sharedHalf; // of the shared textures, made by the first search on them
+    cv::Size sharedHalfSize(-1, -1);
     for (size_t i = 0; i < candidates.size(); ++i) {
         const PairingRegion &c = candidates[i];
         if (used.count(int(i)) || !comparable(region, c))
             continue;
         HeightRegion a = region.masks, b = c.masks;
         std::array<cv::Mat, 2> tex = textures;
+        bool shared = true;
         if (region.inner) {
             a.texture_mask = erodeSquare(region.masks.mask, kInteriorErosion);
             b.texture_mask = erodeSquare(c.masks.mask, kInteriorErosion);
@@ -95,10 +98,16 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
                 a.texture_mask.release();
                 b.texture_mask.release();
                 tex = {maskedTexture(0, region.masks.mask), maskedTexture(1, c.masks.mask)};
+                shared = false;
             }
         }
         std::vector<HeightSample> samples;
-        const HeightSample s = findHeight(model, a, b, tex, samples);
+        if (shared && a.half_mask.size() != sharedHalfSize) {
+            sharedHalfSize = a.half_mask.size();
+            sharedHalf = halfTextures(textures, sharedHalfSize);
+        }
+        const HeightSample s = shared ? findHeight(model, a, b, tex, sharedHalf, samples)
+                                      : findHeight(model, a, b, tex, samples);
         if (!tried || s.score < bestEver.score)
             bestEver = s;
         tried = true;
