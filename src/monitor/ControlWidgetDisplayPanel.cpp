@@ -233,8 +233,6 @@ void ControlWidgetDisplayPanel::buildForm()
     connect(btnEnd, &QPushButton::clicked, this, &ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked);
     connect(btnStop, &QPushButton::clicked, this,
             &ControlWidgetDisplayPanel::on_btnImgProgressStop_clicked);
-    btnStop->setStyleSheet(QStringLiteral("QPushButton{background:#d93025;color:white;font-weight:bold;}"
-                                          "QPushButton:disabled{background:#e8a19b;}"));
     auto *runRow = new QHBoxLayout;
     runRow->addWidget(btnMainRun);
     runRow->addWidget(btnPause);

@@ -52,6 +52,8 @@
 #include <QTest>
 #include <QRegularExpression>
 #include <QButtonGroup>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <job/MachineRecognitionDialog.h>
 #include <QLabel>
 #include <QStackedWidget>
@@ -170,6 +172,14 @@ public:
 class MonitorPanelTest : public ::testing::Test
 {
 protected:
+    // The panel at a window's size, laid out, for the style sheet tests.
+    void showStyled()
+    {
+        panel->resize(1200, 800);
+        panel->show();
+        QCoreApplication::processEvents();
+    }
+
     void SetUp() override
     {
         const QString path = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
@@ -1556,9 +1566,8 @@ struct ProgramSheet
 };
 
 // Pixels of the widget's picture within a small distance of the colour.
-int pixelsNear(QWidget *widget, const QColor &colour)
+int pixelsNear(const QImage &image, const QColor &colour)
 {
-    const QImage image = widget->grab().toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -1567,6 +1576,41 @@ int pixelsNear(QWidget *widget, const QColor &colour)
                      && std::abs(c.blue() - colour.blue()) < 30;
         }
     return count;
+}
+
+int pixelsNear(QWidget *widget, const QColor &colour)
+{
+    return pixelsNear(widget->grab().toImage(), colour);
+}
+
+// The colours of the style sheet's button pictures: plain, under the pointer and disabled.
+const QColor kPictureDark(0x1D, 0x1F, 0x21);
+const QColor kPictureBlue(0x17, 0x77, 0xFC);
+const QColor kPictureGrey(0xB8, 0xBA, 0xBD);
+
+// A new object name takes effect on the look only once the style is re-applied.
+void repolishAs(QPushButton *button, const char *name)
+{
+    button->setObjectName(QLatin1String(name));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+// The button as the style paints it in the given extra state; offscreen there is no pointer to
+// hover with, so the state goes straight into the option.
+QImage paintedAs(QPushButton *button, QStyle::State extra)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    option.state |= extra;
+    QImage image(button->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+    return image;
 }
 
 // Under the program's style sheet: the A and Z nudges show their axis colours, not another
@@ -3592,11 +3636,9 @@ TEST_F(MonitorPanelTest, OpenDrawerFoldsWhenTheStateLeavesWhatItAllows)
 TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
 {
     const ProgramSheet sheet;
-    panel->resize(1200, 800);
-    panel->show();
-    QCoreApplication::processEvents();
-    const QColor dark(0x1D, 0x1F, 0x21);
-    const QColor grey(0xB8, 0xBA, 0xBD);
+    showStyled();
+    const QColor &dark = kPictureDark;
+    const QColor &grey = kPictureGrey;
     for (const char *name : {"btnPlayToStart", "btnPlayToEnd", "btnPlaySpeedDown", "btnPlaySpeedUp",
                              "btnPlayStart", "pushButton_KnifeWorkSetting", "pushButton_ToolPathSetting"}) {
         SCOPED_TRACE(name);
@@ -3614,11 +3656,7 @@ TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
 
     auto *play = child<QPushButton>("btnPlayStart");
     const QImage start = play->grab().toImage();
-    const auto rename = [&](const char *name) {
-        play->setObjectName(QLatin1String(name));
-        play->style()->unpolish(play);
-        play->style()->polish(play);
-    };
+    const auto rename = [&](const char *name) { repolishAs(play, name); };
     rename("btnPlayPause");
     EXPECT_NE(play->grab().toImage(), start);
     rename("btnPlayStart");
@@ -3629,13 +3667,9 @@ TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
     ASSERT_FALSE(pause->icon().isNull());
     EXPECT_FALSE(pause->text().isEmpty());
     const QImage pausePicture = pause->icon().pixmap(24).toImage();
-    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kResumeButtonName));
-    pause->style()->unpolish(pause);
-    pause->style()->polish(pause);
+    repolishAs(pause, ControlWidgetDisplayPanel::kResumeButtonName);
     EXPECT_NE(pause->icon().pixmap(24).toImage(), pausePicture);
-    pause->setObjectName(QLatin1String(ControlWidgetDisplayPanel::kPauseButtonName));
-    pause->style()->unpolish(pause);
-    pause->style()->polish(pause);
+    repolishAs(pause, ControlWidgetDisplayPanel::kPauseButtonName);
     EXPECT_EQ(pause->icon().pixmap(24).toImage(), pausePicture);
     EXPECT_FALSE(child<QPushButton>("btnImgProgressEnd")->icon().isNull());
 
@@ -3649,6 +3683,58 @@ TEST_F(MonitorPanelTest, StyleDrawsThePictureButtonsByStateAndName)
     const QImage disabledOn = camera->grab().toImage();
     camera->setChecked(false);
     EXPECT_EQ(camera->grab().toImage(), disabledOn);
+}
+
+// The job's picture buttons under the program's style sheet: pause, resume and end turn blue under
+// the pointer, show their plain picture while pressed and grey when disabled; stop shows its red
+// picture beside its word on the panel's plain background rather than a red slab.
+TEST_F(MonitorPanelTest, StyleGivesTheJobButtonsTheirHoverPressedAndDisabledPictures)
+{
+    const ProgramSheet sheet;
+    showStyled();
+    const QColor &dark = kPictureDark;
+    const QColor &blue = kPictureBlue;
+    const QColor &grey = kPictureGrey;
+    auto *pause = child<QPushButton>(ControlWidgetDisplayPanel::kPauseButtonName);
+    auto *end = child<QPushButton>("btnImgProgressEnd");
+    struct Case {
+        QPushButton *button;
+        const char *name;
+    };
+    for (const Case &c : {Case{pause, ControlWidgetDisplayPanel::kPauseButtonName},
+                          Case{pause, ControlWidgetDisplayPanel::kResumeButtonName}, Case{end, "btnImgProgressEnd"}}) {
+        SCOPED_TRACE(c.name);
+        repolishAs(c.button, c.name);
+        c.button->setEnabled(true);
+        const QImage plain = paintedAs(c.button, {});
+        const QImage hovered = paintedAs(c.button, QStyle::State_MouseOver);
+        const QImage pressed = paintedAs(c.button, QStyle::State_MouseOver | QStyle::State_Sunken);
+        EXPECT_EQ(pixelsNear(plain, blue), 0);
+        EXPECT_GT(pixelsNear(hovered, blue), 10);
+        EXPECT_EQ(pixelsNear(pressed, blue), 0);
+        EXPECT_GT(pixelsNear(pressed, dark), 10);
+        c.button->setEnabled(false);
+        const QImage disabled = paintedAs(c.button, {});
+        EXPECT_GT(pixelsNear(disabled, grey), 10);
+        EXPECT_EQ(pixelsNear(disabled, blue), 0);
+    }
+    repolishAs(pause, ControlWidgetDisplayPanel::kPauseButtonName);
+
+    auto *stop = child<QPushButton>("btnImgProgressStop");
+    stop->setEnabled(true);
+    ASSERT_FALSE(stop->icon().isNull());
+    EXPECT_FALSE(stop->text().isEmpty());
+    // The open button shows its folder picture beside its word.
+    auto *open = child<QPushButton>("btnOpenGCode");
+    ASSERT_FALSE(open->icon().isNull());
+    EXPECT_FALSE(open->text().isEmpty());
+    EXPECT_GT(pixelsNear(open->icon().pixmap(24).toImage(), dark), 10);
+
+    const QColor red(0xD9, 0x30, 0x25);
+    const QImage stopImage = stop->grab().toImage();
+    EXPECT_GT(pixelsNear(stopImage, red), 10);
+    EXPECT_LT(pixelsNear(stopImage, red), stopImage.width() * stopImage.height() / 4);
+    EXPECT_GT(pixelsNear(stopImage, dark), 3);
 }
 
 // A program's own picture shows over the view; one without, with an undecodable one or with one
