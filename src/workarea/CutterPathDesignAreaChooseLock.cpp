@@ -85,10 +85,24 @@ void CutterPathDesignArea::leaveChooseMode(bool closeObjectDlg)
 void CutterPathDesignArea::sltEnableMenuList(bool bEnable)
 {
     m_bMenuListOff = !bEnable;
-    if (m_bMenuLocked)
+    if (m_bMenuLocked) {
+        // The lock keeps what the choice allows; a page that turns the menu back on ends a
+        // choice still running, unless the chooser sits in a selection pop-up left open.
+        if (!bEnable)
+            return;
+        ChooseObjBtnWgt *chooser = m_pCurChooseBtn;
+        if (chooser && chooser->isInnerMode() && chooser->isChooseActive())
+            return;
+        if (!chooser || !chooser->isChooseEnded())
+            leaveChooseMode(true);
         return;
-    if (auto *menu = findChild<MenuListWidget *>())
+    }
+    if (auto *menu = findChild<MenuListWidget *>()) {
         menu->setEnabled(bEnable);
+        // Buttons a choice turned off come back with the menu.
+        if (bEnable)
+            menu->setAllMenuButtonsEnabled(true);
+    }
     for (QAction *action : m_editActions)
         if (action)
             action->setEnabled(bEnable);

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -40,20 +41,29 @@ const char *const kDelete = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Delete");
 const char *const kMoveToLayer = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move to Layer...");
 const char kLayersIcon[] = ":/images/MenuImage/MenuImage_Layers_normal.svg";
 
+bool hasToolpathMesh(const std::vector<Mesh *> &selected)
+{
+    return std::any_of(selected.begin(), selected.end(),
+                       [](const Mesh *m) { return m->kind == MeshKind::Toolpath; });
+}
+
+bool allOf(const std::vector<Mesh *> &selected, std::initializer_list<int> kinds)
+{
+    return !selected.empty() &&
+           std::all_of(selected.begin(), selected.end(), [kinds](const Mesh *m) {
+               return std::find(kinds.begin(), kinds.end(), m->kind) != kinds.end();
+           });
+}
+
 // Whole models, or only plain meshes, have no layer to go to; toolpath previews never move.
 bool selectionTakesLayer(const std::vector<Mesh *> &selected)
 {
     if (selected.empty())
         return false;
-    auto all = [&selected](auto test) { return std::all_of(selected.begin(), selected.end(), test); };
-    if (all([](const Mesh *m) { return m->kind == MeshKind::Ordinary; }))
+    if (allOf(selected, {MeshKind::Ordinary}) ||
+        allOf(selected, {MeshKind::FaceSelectable, MeshKind::IgnoresStates}))
         return false;
-    if (all([](const Mesh *m) {
-            return m->kind == MeshKind::FaceSelectable || m->kind == MeshKind::IgnoresStates;
-        }))
-        return false;
-    return std::none_of(selected.begin(), selected.end(),
-                        [](const Mesh *m) { return m->kind == MeshKind::Toolpath; });
+    return !hasToolpathMesh(selected);
 }
 
 } // namespace
@@ -161,13 +171,21 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const EditCommand order[] = {EditCommand::Undo, EditCommand::Redo, EditCommand::Cut,
                                  EditCommand::Copy, EditCommand::Paste, EditCommand::Delete};
+    // With a toolpath preview selected the menu's clipboard entries would cut, copy or delete
+    // generated paths along with the design, so they are all off.
+    Scene *current = DesignAreaController::instance()->scene();
+    const bool toolpathMixed = current && hasToolpathMesh(current->selection);
+    const auto clipboardEntry = [](EditCommand c) {
+        return c == EditCommand::Cut || c == EditCommand::Copy || c == EditCommand::Paste ||
+               c == EditCommand::Delete;
+    };
     for (EditCommand command : order) {
         QAction *shared = m_editActions[static_cast<int>(command)];
         // Items of their own: disabling the page's actions would also stop their shortcuts.
         QAction *item = menu->addAction(shared->text());
         item->setObjectName(shared->objectName());
         item->setShortcut(shared->shortcut());
-        item->setEnabled(canRunEditCommand(command));
+        item->setEnabled(canRunEditCommand(command) && !(clipboardEntry(command) && toolpathMixed));
         connect(item, &QAction::triggered, this, [this, command] { runEditCommand(command); });
         if (command == EditCommand::Redo || command == EditCommand::Paste)
             menu->addSeparator();

@@ -14,6 +14,7 @@
 #include <selection/ChooseObjBtnWgt.h>
 #include <widgets/MenuListWidget.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -240,6 +241,59 @@ TEST_F(PageChoose, ChoiceLocksTheEditActionsAndTellsWhetherEditingStays)
         ASSERT_EQ(locks.size(), 2u);
         EXPECT_FALSE(locks[1].locked);
     }
+}
+
+TEST_F(PageChoose, TurningTheMenuOnEndsAChoiceStillRunningAndOffKeepsTheLock)
+{
+    // A loose chooser has no pop-up; a card's chooser sits in the card's open pop-up.
+    enum class Chooser { LooseRunning, LooseEnded, InOpenPopup };
+    struct Case
+    {
+        Chooser chooser;
+        bool enable;
+        bool lockedAfter;
+    };
+    const Case cases[] = {
+        {Chooser::LooseRunning, true, false},
+        {Chooser::LooseRunning, false, true},
+        {Chooser::LooseEnded, true, true},
+        {Chooser::InOpenPopup, true, true},
+    };
+    manager->projectData().emSchemeType = Scheme2DCNC;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.chooser));
+        ChooseObjBtnWgt loose;
+        ChooseObjBtnWgt *chooser = &loose;
+        if (c.chooser == Chooser::InOpenPopup) {
+            chooser = chooserOf(addOperation<Pocket2DPath>());
+            ASSERT_NE(chooser, nullptr);
+            chooser->startChoose();
+        } else if (c.chooser == Chooser::LooseRunning) {
+            loose.startChooseAs(0);
+        }
+        if (!area->isMenuLocked())
+            area->sltStartChooseObj({}, chooser, 0);
+        ASSERT_TRUE(area->isMenuLocked());
+        locks.clear();
+        area->sltEnableMenuList(c.enable);
+        EXPECT_EQ(area->isMenuLocked(), c.lockedAfter) << c.enable;
+        EXPECT_EQ(locks.empty(), c.lockedAfter) << c.enable;
+        area->sltEndChooseObj(false);
+        area->cancelChooseObj();
+        area->sltEnableMenuList(true);
+        ASSERT_FALSE(area->isMenuLocked());
+    }
+}
+
+TEST_F(PageChoose, TheMenuComesBackWithAllItsButtons)
+{
+    auto *menu = new MenuListWidget(area.get());
+    menu->setAllMenuButtonsEnabled(false);
+    area->sltEnableMenuList(false);
+    area->sltEnableMenuList(true);
+    EXPECT_TRUE(menu->isEnabled());
+    for (QAbstractButton *button : menu->findChildren<QAbstractButton *>())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
 TEST_F(PageChoose, ClearEmptiesTheFacesAndTheChooser)

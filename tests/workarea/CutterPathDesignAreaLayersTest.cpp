@@ -62,6 +62,56 @@ protected:
     std::unique_ptr<CutterPathDesignArea> area;
 };
 
+// What the view's right-click menu offers for a selection, with something on the clipboard.
+TEST_F(PageLayers, TheViewsMenuEnablesItsClipboardEntriesBySelection)
+{
+    manager->setProjectOpen(true);
+    Mesh *held = addBox({0, 0, 0}, {5, 5, 5});
+    scene->selectMeshes({held}, true);
+    area->runEditCommand(CutterPathDesignArea::EditCommand::Copy);
+    ASSERT_FALSE(scene->clipboard.empty());
+    struct Case
+    {
+        std::vector<int> kinds;
+        bool cut, copy, paste, remove, layers;
+    };
+    const Case cases[] = {
+        {{}, false, false, true, false, false},
+        {{MeshKind::Ordinary, MeshKind::Ordinary}, true, true, true, true, false},
+        {{MeshKind::FaceSelectable, MeshKind::IgnoresStates}, true, true, true, true, false},
+        {{MeshKind::Shape, MeshKind::Toolpath}, false, false, false, false, false},
+        {{MeshKind::Ordinary, MeshKind::Toolpath}, false, false, false, false, false},
+        {{MeshKind::Shape, MeshKind::Ordinary}, true, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<Mesh *> picked;
+        for (int kind : c.kinds) {
+            Mesh *mesh = addBox({10.0f * picked.size(), 0, 0}, {2, 2, 2});
+            mesh->kind = kind;
+            picked.push_back(mesh);
+        }
+        scene->selection.clear();
+        if (!picked.empty())
+            scene->selectMeshes(picked, true);
+        std::unique_ptr<QMenu> menu(area->buildEditMenu());
+        auto enabled = [&menu](const char *name) {
+            for (QAction *action : menu->actions())
+                if (action->objectName() == QLatin1String(name))
+                    return action->isEnabled();
+            ADD_FAILURE() << name;
+            return false;
+        };
+        SCOPED_TRACE(::testing::PrintToString(c.kinds));
+        EXPECT_EQ(enabled("actionCut"), c.cut);
+        EXPECT_EQ(enabled("actionCopy"), c.copy);
+        EXPECT_EQ(enabled("actionPaste"), c.paste);
+        EXPECT_EQ(enabled("actionDelete"), c.remove);
+        QMenu *layers = menu->findChild<QMenu *>(QStringLiteral("menuMoveToLayer"));
+        ASSERT_NE(layers, nullptr);
+        EXPECT_EQ(layers->isEnabled(), c.layers);
+    }
+}
+
 TEST_F(PageLayers, EachNewFaceStartsWithOneLayerUnderItsOwnOrigin)
 {
     area->sltEditCoordinate(true, true, false, false, OriginPoint::TopFrontLeft, false);
