@@ -417,6 +417,10 @@ private:
     QWidget *jobView = nullptr;
     static constexpr int kJobViewDiagramWidth = 300;
     void moveDiagramToJobView(bool toJobView);
+    // The diagram moves beside the job page, which draws the program's bounds on it.
+    void lendDiagramToJobPage(const QRectF &bounds);
+    // The job page's wizard comes to the front of the view.
+    void revealJobPage();
 
     // Job times: elapsed runs only while the job runs (not paused or held).
     bool jobSeen = false;

@@ -176,12 +176,22 @@ GCodeHeaderInfo ControlWidgetDisplayPanel::programHeaderInfo() const
 
 void ControlWidgetDisplayPanel::showJobPage()
 {
-    m_jobPage->setProgramBounds(programBounds);
     m_jobPage->setStopEnabled(jobActive());
-    moveDiagramToJobView(true);
-    m_jobPage->setDiagram(diagram);
+    lendDiagramToJobPage(programBounds);
     m_jobPage->set3DProbeDisabled(programRotary);
     m_jobPage->showTaskPage(programRotary, programHeaderInfo(), !gcodeFilePath.isEmpty());
+    revealJobPage();
+}
+
+void ControlWidgetDisplayPanel::lendDiagramToJobPage(const QRectF &bounds)
+{
+    m_jobPage->setProgramBounds(bounds);
+    moveDiagramToJobView(true);
+    m_jobPage->setDiagram(diagram);
+}
+
+void ControlWidgetDisplayPanel::revealJobPage()
+{
     stackedMachineTask->setCurrentIndex(0);
     showDirectRunButton();
     viewStack->setCurrentWidget(jobView);
@@ -211,16 +221,11 @@ void ControlWidgetDisplayPanel::startSetupTask(int page, int kind)
         return;
     if (kind == MachiningTaskManager::AutoProbeShortcut && gcodeFilePath.isEmpty())
         return;
-    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
     m_jobPage->setStopEnabled(jobActive());
-    moveDiagramToJobView(true);
-    m_jobPage->setDiagram(diagram);
+    lendDiagramToJobPage(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
     m_jobPage->set3DProbeDisabled(programRotary);
     m_jobPage->startTask(page, kind, programRotary, programHeaderInfo(), !gcodeFilePath.isEmpty());
-    stackedMachineTask->setCurrentIndex(0);
-    showDirectRunButton();
-    viewStack->setCurrentWidget(jobView);
-    refreshControlStates();
+    revealJobPage();
 }
 
 void ControlWidgetDisplayPanel::refreshTaskButtons()
@@ -239,17 +244,12 @@ void ControlWidgetDisplayPanel::enterTaskPage(int page)
     probeFromJobPage = false;
     if (!back || !m_jobPage->hasSavedTaskState())
         return;
-    m_jobPage->setProgramBounds(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
-    moveDiagramToJobView(true);
-    m_jobPage->setDiagram(diagram);
+    lendDiagramToJobPage(gcodeFilePath.isEmpty() ? QRectF() : programBounds);
     if (!m_jobPage->setupTaskPage(page != 0)) {
         moveDiagramToJobView(false);
         return;
     }
-    stackedMachineTask->setCurrentIndex(0);
-    showDirectRunButton();
-    viewStack->setCurrentWidget(jobView);
-    refreshControlStates();
+    revealJobPage();
 }
 
 void ControlWidgetDisplayPanel::moveDiagramToJobView(bool toJobView)

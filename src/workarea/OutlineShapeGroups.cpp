@@ -15,6 +15,8 @@
 #include <cmath>
 #include <map>
 
+// Named so the file can share a unity batch with others' unit-local helpers.
+namespace outlinegroups {
 namespace {
 
 constexpr double kResampleStep = 0.01;
@@ -104,25 +106,26 @@ double circleRadius(const std::vector<glm::vec3> &points)
     for (float r : distances)
         on += std::abs(static_cast<double>(r) - mean) < kOnCircle ? 1 : 0;
     return static_cast<double>(on) > kCircleShare * static_cast<double>(points.size()) ? mean
-                                                                                         : -1.0;
+                                                                                       : -1.0;
 }
 
 } // namespace
+} // namespace outlinegroups
 
 std::vector<std::vector<Mesh *>> findCircleGroups()
 {
     std::vector<std::vector<Mesh *>> groups;
     std::vector<double> radii;
-    for (const FramedOutline &outline : framedOutlines()) {
+    for (const outlinegroups::FramedOutline &outline : outlinegroups::framedOutlines()) {
         std::vector<glm::vec3> points;
         for (const glm::vec3 &p : outline.mesh->geometry->position.values)
-            points.push_back(mapped(outline.toFrame, p));
-        const double radius = circleRadius(resampledSegments(points));
+            points.push_back(outlinegroups::mapped(outline.toFrame, p));
+        const double radius = outlinegroups::circleRadius(outlinegroups::resampledSegments(points));
         if (radius < 0.0)
             continue;
         bool joined = false;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (!groups[g].empty() && std::abs(radii[g] - radius) < kSameRadius) {
+            if (!groups[g].empty() && std::abs(radii[g] - radius) < outlinegroups::kSameRadius) {
                 groups[g].push_back(outline.mesh);
                 joined = true;
             }
@@ -137,22 +140,23 @@ std::vector<std::vector<Mesh *>> findCircleGroups()
 
 std::vector<std::vector<Mesh *>> findRectangleGroups()
 {
-    std::map<RectangleKey, std::vector<Mesh *>> byKey;
-    for (const FramedOutline &outline : framedOutlines()) {
+    std::map<outlinegroups::RectangleKey, std::vector<Mesh *>> byKey;
+    for (const outlinegroups::FramedOutline &outline : outlinegroups::framedOutlines()) {
         const std::vector<glm::vec3> &positions = outline.mesh->geometry->position.values;
         if (positions.empty())
             continue;
         std::vector<glm::dvec2> points;
         for (const glm::vec3 &p : positions) {
-            const glm::vec3 q = mapped(outline.toFrame, p);
+            const glm::vec3 q = outlinegroups::mapped(outline.toFrame, p);
             points.emplace_back(q.x, q.y);
         }
         double shorter = 0.0, longer = 0.0;
-        if (!ControllerGeometry::rectangleSides(std::move(points), kRectangleTolerance, shorter,
-                                                longer))
+        if (!ControllerGeometry::rectangleSides(
+                std::move(points), outlinegroups::kRectangleTolerance, shorter, longer))
             continue;
-        byKey[{std::llround(shorter * kSideScale), std::llround(longer * kSideScale),
-               std::llround(shorter * longer * kAreaScale)}]
+        byKey[{std::llround(shorter * outlinegroups::kSideScale),
+               std::llround(longer * outlinegroups::kSideScale),
+               std::llround(shorter * longer * outlinegroups::kAreaScale)}]
             .push_back(outline.mesh);
     }
     std::vector<std::vector<Mesh *>> groups;
