@@ -8,6 +8,7 @@
 #include "internal/Detection.h"
 #include "internal/Ellipse.h"
 #include "internal/InnerRegions.h"
+#include "internal/PreparedPair.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -267,12 +268,8 @@ DetailedSceneResult detectDetailedScene(const SceneRequest &request)
         options.corner_mode = CornerMode::Outer;
         const Detector detector(profile, options);
         const detail::Model &model = *detector.model;
-        std::array<cv::Mat, 2> undistorted;
-        for (size_t v = 0; v < 2; ++v)
-            cv::undistort(raw[v], undistorted[v], cv::Mat(model.calibration.camera_matrix),
-                          model.calibration.dist_coeffs, cv::Mat(model.calibration.new_camera_matrix));
-        const detail::SceneDetection scene =
-            detail::detectScene(model, undistorted, request.min_feature_height_difference_mm);
+        const PreparedPair pair = detail::preparePair(detector.model, raw[0], raw[1], true);
+        const detail::SceneDetection scene = detail::detectScene(*pair.scene, request.min_feature_height_difference_mm);
         for (int v = 0; v < 2; ++v)
             result.images[size_t(v)] = processedImage(scene.previews[size_t(v)], profile.capture_y_mm[size_t(v)],
                                                       imageToDisplay(model, v));

@@ -12,6 +12,8 @@
 
 namespace fenrik::sf::detail {
 
+inline constexpr char kUnsupportedGeometry[] = "Measured geometry is not a supported rectangle or circle";
+
 // A measured rectangle or circle, world mm on the plane it was measured on.
 struct RegionOutline {
     Shape shape = Shape::Rectangle;
@@ -66,10 +68,11 @@ struct SceneDetection {
     std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
 };
 
-// views: the two undistorted BGR images, view order.
-// views: the two undistorted BGR images, view order. featureDifferenceMm: the height step
+struct Scene;
+
+// prepared: both undistorted views and their candidates. featureDifferenceMm: the height step
 // that makes an inner region a groove or protrusion.
-SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &views, double featureDifferenceMm);
+SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm);
 
 // Where a world point at height h is seen on view v's table-plane preview canvas.
 cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldMm, double heightMm);
