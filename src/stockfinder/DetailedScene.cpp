@@ -217,6 +217,7 @@ RegionResult unverifiedRegion(const detail::Model &model, const std::vector<cv::
 
 void fillRegions(const detail::Model &model, const detail::SceneDetection &scene, DetailedSceneResult &out)
 {
+    out.unsupported_count += scene.unsupported_count;
     for (const detail::UnverifiedRegion &u : scene.unverified)
         out.unverified.push_back(unverifiedRegion(model, u.outline_mm, u.workpiece_id, 0, u.message));
     for (const detail::MeasuredRegion &m : scene.regions) {

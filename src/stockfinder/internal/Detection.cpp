@@ -415,6 +415,11 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
     int workpieceId = 0;
     for (const Object &object : prepared.objects[0]) {
         ++workpieceId;
+        // Only rectangles and circles are measured; other closed outlines are counted.
+        if (object.candidate.shape != Shape::Rectangle && object.candidate.shape != Shape::Circle) {
+            ++out.unsupported_count;
+            continue;
+        }
         const Footprint candidate = tableFootprint(model, 0, object);
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)

@@ -66,6 +66,7 @@ struct SceneDetection {
     std::array<std::vector<FixtureRegion>, 2> fixtures; // per view, its preview pixels
     std::vector<UnverifiedRegion> unverified;
     std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
+    int unsupported_count = 0;       // view-0 candidates neither rectangle nor circle
 };
 
 struct Scene;
