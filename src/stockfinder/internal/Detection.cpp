@@ -83,6 +83,8 @@ double parabolaPeak(double a, double b, double c)
 // A candidate's outline on the table plane, world mm.
 struct Footprint {
     std::vector<cv::Point2d> outline_mm;
+    std::vector<cv::Point2d> quad_mm;
+    Shape shape = Shape::Freeform;
 };
 
 class RegionMeasurer {
@@ -314,6 +316,10 @@ Footprint tableFootprint(const Model &model, int view, const Object &object)
     Footprint c;
     for (const cv::Point2f &p : transform(object.contour, toTable))
         c.outline_mm.emplace_back(p);
+    if (!object.quad.empty())
+        for (const cv::Point2f &p : transform(object.quad, toTable))
+            c.quad_mm.emplace_back(p);
+    c.shape = object.candidate.shape;
     return c;
 }
 
@@ -429,14 +435,15 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         try {
             pairing = pairedHeight(model, pairingRegion(object), partners, textures, paired, maskedTexture);
         } catch (const Error &e) {
-            out.unverified.push_back({centre, e.what(), workpieceId, candidate.outline_mm});
+            out.unverified.push_back(
+                {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         paired.insert(pairing.index);
         double h = pairing.height_mm, best = -1.0;
         if (!measurer.refine(candidate, pairing.height_mm, h, best) || best < o.min_texture_correlation) {
-            out.unverified.push_back({centre, kNoPairedHeight, workpieceId,
-                                      candidate.outline_mm});
+            out.unverified.push_back(
+                {centre, kNoPairedHeight, workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         const bool atBoundary = pairing.at_search_boundary || atSearchBoundary(h, o);
@@ -448,7 +455,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         region.workpiece_id = workpieceId;
         if (!measurer.outline(candidate, h, region)) {
             out.unverified.push_back({centre, "No shared visible region on measurement plane", workpieceId,
-                                      candidate.outline_mm});
+                                      candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         if (!region.at_search_boundary) {

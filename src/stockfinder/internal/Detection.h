@@ -59,6 +59,8 @@ struct UnverifiedRegion {
     std::string message;
     int workpiece_id = 0;
     std::vector<cv::Point2d> outline_mm; // table plane
+    Shape shape = Shape::Freeform;       // as view 0's candidate detection found it
+    std::vector<cv::Point2d> quad_mm;    // its fitted image-edge quad on the table plane, if any
 };
 
 struct SceneDetection {
