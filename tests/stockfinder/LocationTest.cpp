@@ -161,7 +161,7 @@ TEST(Run, LocatesTheBoxCentreAndCornersAtTheirMachineCoordinates)
     EXPECT_EQ(r.measurement.shape, Shape::Rectangle);
     EXPECT_NEAR(r.measurement.height, box.height_mm, 0.5);
     EXPECT_EQ(r.location.point, 5);
-    expectAt(r.location, box.center_mm, box.height_mm, 1.0);
+    expectAt(r.location, box.center_mm, box.height_mm, 0.5);
 
     ASSERT_EQ(r.corners.size(), 4u);
     const std::vector<cv::Point2d> truth = worldCorners(box);
@@ -173,7 +173,7 @@ TEST(Run, LocatesTheBoxCentreAndCornersAtTheirMachineCoordinates)
         const size_t i = nearest(truth, c.plane_xy);
         EXPECT_FALSE(used[i]) << "two corners at truth corner " << i;
         used[i] = true;
-        expectAt(c, truth[i], box.height_mm, 1.0);
+        expectAt(c, truth[i], box.height_mm, 0.5);
     }
 }
 
@@ -210,7 +210,7 @@ TEST(Run, CylinderHasItsCentreButNoCorners)
     const DetectionResult r = t.detector().run(t.scene.images[0], t.scene.images[1], t.cylinderId, 5, MeasureRequest());
     EXPECT_EQ(r.measurement.shape, Shape::Circle);
     EXPECT_TRUE(r.corners.empty());
-    expectAt(r.location, cylinder.center_mm, cylinder.height_mm, 1.0);
+    expectAt(r.location, cylinder.center_mm, cylinder.height_mm, 0.5);
     // Asking for a corner of it ends the run before any result.
     expectError([&] { t.detector().run(t.scene.images[0], t.scene.images[1], t.cylinderId, 1, MeasureRequest()); },
                 ErrorCode::InvalidInput, kPointText);
