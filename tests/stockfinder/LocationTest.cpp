@@ -202,6 +202,33 @@ TEST(Run, KeepsThePreparedPairsListsAndIsTheSameAtAnyWorkerCount)
         EXPECT_EQ(one.corners[k].machine_xy_mm, all.corners[k].machine_xy_mm);
 }
 
+// The clamp is no target: it comes back in the fixture lists of both views, as the pair
+// found them, and the box beside it is still the one located.
+TEST(Run, CarriesThePairsFixturesAlong)
+{
+    test::SceneSetup setup;
+    setup.supersample = 1;
+    setup.objects = {test::box({80, 45}, 60, 40, 5, 15), test::clamp({80, 100}, 3)};
+    const test::RenderedScene scene = test::renderScene(setup);
+    Options o;
+    o.geometric_small_clamps = true;
+    const Detector d(detail::readSourceTexts(scene.camera_json, scene.calibration_json, o), o);
+    const auto pair = d.prepare(scene.images[0], scene.images[1], false);
+    ASSERT_EQ(pair.candidates[0].size(), 1u);
+    const DetectionResult r = d.run(scene.images[0], scene.images[1], 1, 5, MeasureRequest());
+    for (size_t v = 0; v < 2; ++v) {
+        ASSERT_EQ(pair.fixtures[v].size(), 1u) << v;
+        ASSERT_EQ(r.fixtures[v].size(), 1u) << v;
+        EXPECT_EQ(r.fixtures[v][0].name, pair.fixtures[v][0].name);
+        EXPECT_EQ(r.fixtures[v][0].polygon, pair.fixtures[v][0].polygon);
+        EXPECT_EQ(r.fixtures[v][0].raw_polygon, pair.fixtures[v][0].raw_polygon);
+    }
+    const cv::Vec3d truth = setup.machine_xy * cv::Vec3d(80, 45, 1);
+    ASSERT_TRUE(r.location.machine_xy_mm);
+    EXPECT_NEAR(r.location.machine_xy_mm->x, truth[0], 0.5);
+    EXPECT_NEAR(r.location.machine_xy_mm->y, truth[1], 0.5);
+}
+
 TEST(Run, CylinderHasItsCentreButNoCorners)
 {
     const Table &t = table();
