@@ -229,6 +229,34 @@ TEST(Run, CarriesThePairsFixturesAlong)
     EXPECT_NEAR(r.location.machine_xy_mm->y, truth[1], 0.5);
 }
 
+// Inner corners: on a frame round a through opening the four corners located are the
+// opening's, at the top of the frame.
+TEST(Run, InnerCornerModeLocatesTheOpeningsCorners)
+{
+    test::SceneSetup setup;
+    setup.supersample = 1;
+    test::InnerFeature bore = test::rectFeature(test::InnerFeature::Kind::Bore, {0, 0}, 40, 30, 15);
+    bore.through = true;
+    setup.objects = {test::with(test::box({100, 55}, 80, 60, 0, 15), {bore})};
+    const test::RenderedScene scene = test::renderScene(setup);
+    Options o;
+    o.corner_mode = fenrik::sf::CornerMode::Inner;
+    const Detector d(detail::readSourceTexts(scene.camera_json, scene.calibration_json, o), o);
+    const DetectionResult r = d.run(scene.images[0], scene.images[1], 1, 1, MeasureRequest());
+    EXPECT_NEAR(r.measurement.height, 15.0, 0.5);
+    ASSERT_EQ(r.corners.size(), 4u);
+    test::SceneObject opening = setup.objects[0];
+    opening.length_mm = 40;
+    opening.width_mm = 30;
+    const std::vector<cv::Point2d> truth = test::machineCorners(setup, opening);
+    for (const Location &c : r.corners) {
+        ASSERT_TRUE(c.machine_xy_mm);
+        const cv::Point2d p = *c.machine_xy_mm;
+        EXPECT_LT(cv::norm(truth[nearest(truth, p)] - p), 0.5) << c.point;
+    }
+    EXPECT_EQ(r.location.machine_xy_mm, r.corners[0].machine_xy_mm);
+}
+
 TEST(Run, CylinderHasItsCentreButNoCorners)
 {
     const Table &t = table();
