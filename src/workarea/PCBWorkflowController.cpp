@@ -162,6 +162,8 @@ void PCBWorkflowController::endPinPlacementMode()
     if (!m_alignment->isRegistrationPinPlacementActive())
         return;
     m_alignment->finishRegistrationPinPlacement();
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
     emit sigViewUpdateRequested();
 }
 

@@ -596,6 +596,19 @@ TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
     // Nothing left to end: told no more.
     workflow->reset();
     EXPECT_EQ(modes, QList<bool>{false});
+
+    // The pin placement ends too, its selection with it.
+    QList<bool> pins;
+    QObject::connect(workflow.get(),
+                     &PCBWorkflowController::sigRegistrationPinPlacementModeChanged,
+                     [&pins](bool on) { pins << on; });
+    workflow->alignmentController()->beginRegistrationPinPlacement();
+    controller->selectMeshesByUuid({bottom->id});
+    ASSERT_FALSE(scene->selection.empty());
+    workflow->reset();
+    EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_EQ(pins, QList<bool>({true, false}));
+    EXPECT_TRUE(scene->selection.empty());
 }
 
 TEST(PcbDerivedKind, TheFirstIdMarkedAsDerivedTellsTheKind)
