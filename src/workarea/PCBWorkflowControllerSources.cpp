@@ -125,6 +125,8 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     refreshNavigation();
     emit sigPCBDataChanged();
     emit sigMappingValidityChanged();
+    // An open object list would still offer the removed layers.
+    emit sigDerivedLayersChanged();
     emit sigViewUpdateRequested();
     return true;
 }

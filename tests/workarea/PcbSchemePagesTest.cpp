@@ -480,6 +480,9 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     int changes = 0;
     QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
                      [&changes] { ++changes; });
+    int listReloads = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigDerivedLayersChanged,
+                     [&listReloads] { ++listReloads; });
     QStringList asked;
     bool answer = false;
     SectionModals::question() = [&](QWidget *, const QString &title, const QString &text) {
@@ -493,6 +496,7 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
                             .arg(board().sources[0].displayName));
     EXPECT_EQ(board().sources.size(), 2) << "declined: nothing goes";
     EXPECT_EQ(changes, 0);
+    EXPECT_EQ(listReloads, 0);
     ASSERT_NE(scene->findMeshRecursive(topId), nullptr);
 
     answer = true;
@@ -509,6 +513,7 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     EXPECT_EQ(board().boardMode, PcbBoardMode::SingleBottom);
     EXPECT_EQ(panel->rowCount(), 1);
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(listReloads, 1) << "the object list drops the removed layer";
 
     // A document kept from a newer version is not changed, nor asked about.
     asked.clear();
