@@ -155,6 +155,8 @@ private:
     // The Next state of every board page from the document.
     void refreshNavigation();
     void showSideObjects(int side);
+    // Adds the visible objects of those files to what the workflow hid.
+    void hideSourceObjects(const QSet<QString> &hidden);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

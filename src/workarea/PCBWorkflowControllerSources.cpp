@@ -60,8 +60,14 @@ void PCBWorkflowController::showItemOf(const QString &sourceId)
 void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
 {
     showSideObjects(0);
+    hideSourceObjects(hidden);
+    emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::hideSourceObjects(const QSet<QString> &hidden)
+{
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!scene)
+    if (!scene || hidden.isEmpty())
         return;
     const ProjectData &project = ProjectManager::instance()->projectData();
     for (const PcbSource &source : project.pcbProject.sources) {
@@ -74,7 +80,6 @@ void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
                     m_hiddenMeshes.push_back(mesh->id);
                 }
     }
-    emit sigViewUpdateRequested();
 }
 
 bool PCBWorkflowController::deleteSource(const QString &sourceId)

@@ -476,6 +476,13 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
     EXPECT_FALSE(top->isVisible());
     EXPECT_FALSE(row(0)->findChild<QCheckBox *>("chkMappingShown")->isChecked());
+    // A change of the machined side keeps it out too.
+    workflow->setExecutionSide(1);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    workflow->setExecutionSide(0);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
 
     int changes = 0;
     QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
