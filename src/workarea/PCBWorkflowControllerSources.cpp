@@ -17,6 +17,7 @@
 #include <pcb/PcbFileClassification.h>
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -125,8 +126,12 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     }
     pcb.refreshBoardMode();
     ProjectManager::instance()->setProjectModified(true);
+    // The rows are rebuilt once the Delete click that called here has returned: its button
+    // goes with them.
     if (PCBLayerMappingPanel *panel = mappingPanel())
-        panel->setSources(pcb.sources);
+        QTimer::singleShot(0, panel, [panel] {
+            panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
+        });
     refreshNavigation();
     emit sigPCBDataChanged();
     emit sigMappingValidityChanged();

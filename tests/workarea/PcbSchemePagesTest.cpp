@@ -507,7 +507,14 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     ASSERT_NE(scene->findMeshRecursive(topId), nullptr);
 
     answer = true;
-    remove->click();
+    // Pressed and released as by the mouse: the button's own handling runs to its end.
+    const QPointF middle = QRectF(remove->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(remove, &down);
+    QCoreApplication::sendEvent(remove, &up);
     ASSERT_EQ(board().sources.size(), 1);
     EXPECT_EQ(board().sources[0].sourceId, bottomSource);
     EXPECT_EQ(scene->findMeshRecursive(topId), nullptr);
@@ -518,6 +525,8 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     EXPECT_EQ(board().layerStrategies[1].sourceIds, QStringList{bottomSource});
     EXPECT_TRUE(board().layerStrategies[1].machiningEnabled);
     EXPECT_EQ(board().boardMode, PcbBoardMode::SingleBottom);
+    EXPECT_EQ(panel->rowCount(), 2) << "the clicked button lives until its click is over";
+    QCoreApplication::processEvents();
     EXPECT_EQ(panel->rowCount(), 1);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(listReloads, 1) << "the object list drops the removed layer";
