@@ -268,7 +268,6 @@ void PCBLayerMappingPanel::markSelectedRow()
     for (Row *row : m_rows) {
         const bool on = !m_selected.isEmpty() && row->sourceId == m_selected;
         row->card->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
-        row->card->setProperty("selected", on);
     }
 }
 

@@ -47,7 +47,8 @@ void PCBWorkflowController::showItemOf(const QString &sourceId)
         return;
     m_designArea->clearSelectionHighlight();
     const ProjectData &project = ProjectManager::instance()->projectData();
-    const PcbSource *source = sourceId.isEmpty() ? nullptr : project.pcbProject.findSource(sourceId);
+    const PcbSource *source =
+        sourceId.isEmpty() ? nullptr : project.pcbProject.findSource(sourceId);
     if (!source)
         return;
     std::vector<std::string> ids;

@@ -162,7 +162,8 @@ TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)
     fenrik::test::LogCapture log;
     Pocket2DPath record;
     EXPECT_FALSE(strategy->preparePath(&record, nullptr));
-    EXPECT_TRUE(log.contains("PCB toolpath coordinate activation failed:")) << log.text().toStdString();
+    EXPECT_TRUE(log.contains("PCB toolpath coordinate activation failed:"))
+        << log.text().toStdString();
     log.clear();
     EXPECT_FALSE(strategy->commitPaths({&record}, nullptr));
     EXPECT_TRUE(log.contains("PCB toolpath coordinate commit failed:")) << log.text().toStdString();

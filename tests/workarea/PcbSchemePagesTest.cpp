@@ -580,9 +580,8 @@ TEST_F(PcbSchemePages, AStoredBoardWithoutItsFileListGetsItBackFromTheScene)
     EXPECT_EQ(front.sourceSide, PcbSourceSide::Top);
     EXPECT_EQ(front.layerType, PcbLayerType::Copper);
     EXPECT_EQ(front.objectReference.meshUuids, QStringList({"m1", "m2"}));
-    EXPECT_EQ(PcbProjectState::resolveReference(manager->projectData(), front.objectReference)
-                  .size(),
-              2);
+    EXPECT_EQ(
+        PcbProjectState::resolveReference(manager->projectData(), front.objectReference).size(), 2);
     // Taken once: the board now lists its files.
     EXPECT_FALSE(workflow->takePendingChange());
     EXPECT_EQ(changes, 1);
@@ -620,8 +619,7 @@ TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
 
     // The pin placement ends too, its selection with it.
     QList<bool> pins;
-    QObject::connect(workflow.get(),
-                     &PCBWorkflowController::sigRegistrationPinPlacementModeChanged,
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigRegistrationPinPlacementModeChanged,
                      [&pins](bool on) { pins << on; });
     workflow->alignmentController()->beginRegistrationPinPlacement();
     controller->selectMeshesByUuid({bottom->id});
