@@ -155,6 +155,8 @@ private:
     // The Next state of every board page from the document.
     void refreshNavigation();
     void showSideObjects(int side);
+    // The mapping page's rows from the document, a turn later.
+    void refreshMappingRowsLater();
     // Adds the visible objects of those files to what the workflow hid.
     void hideSourceObjects(const QSet<QString> &hidden);
 

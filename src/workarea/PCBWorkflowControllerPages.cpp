@@ -476,14 +476,20 @@ void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sour
     for (PcbSource &s : pcb.sources)
         s.machiningEnabled = s.isReadyForMachining();
     ProjectManager::instance()->setProjectModified(true);
-    // The panel's rows are rebuilt after the choice that called here has returned.
+    refreshMappingRowsLater();
+    refreshNavigation();
+    emit sigPCBDataChanged();
+    emit sigMappingValidityChanged();
+}
+
+void PCBWorkflowController::refreshMappingRowsLater()
+{
+    // The rows are rebuilt once the choice or click that called here has returned: its
+    // control goes with them.
     if (PCBLayerMappingPanel *panel = mappingPanel())
         QTimer::singleShot(0, panel, [panel] {
             panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
         });
-    refreshNavigation();
-    emit sigPCBDataChanged();
-    emit sigMappingValidityChanged();
 }
 
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)

@@ -17,7 +17,6 @@
 #include <pcb/PcbFileClassification.h>
 
 #include <QStackedWidget>
-#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -127,12 +126,7 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     }
     pcb.refreshBoardMode();
     ProjectManager::instance()->setProjectModified(true);
-    // The rows are rebuilt once the Delete click that called here has returned: its button
-    // goes with them.
-    if (PCBLayerMappingPanel *panel = mappingPanel())
-        QTimer::singleShot(0, panel, [panel] {
-            panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
-        });
+    refreshMappingRowsLater();
     refreshNavigation();
     emit sigPCBDataChanged();
     emit sigMappingValidityChanged();
