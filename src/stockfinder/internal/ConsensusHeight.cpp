@@ -24,11 +24,6 @@ constexpr double kSeedSeparationMm = 2.0;
 constexpr size_t kSeeds = 3;
 constexpr double kRangeSlackMm = 0.001;
 
-HeightRegion heightRegion(const Object &o)
-{
-    return {o.mask, o.half_mask, o.texture_mask};
-}
-
 struct Evaluated {
     std::optional<std::pair<HeightSample, Consensus>> trial;
     std::exception_ptr failure; // anything but the library's own refusals
@@ -67,6 +62,11 @@ void evaluate(const Scene &scene, const Object &region, const Object &candidate,
 }
 
 } // namespace
+
+HeightRegion heightRegion(const Object &o)
+{
+    return {o.mask, o.half_mask, o.texture_mask};
+}
 
 int consensusKey(double heightMm)
 {

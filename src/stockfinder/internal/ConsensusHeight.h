@@ -19,6 +19,9 @@ namespace fenrik::sf::detail {
 using ConsensusTrials = std::map<int, std::pair<HeightSample, Consensus>>;
 int consensusKey(double heightMm);
 
+// What the height search reads of a detection record: its masks as they are.
+HeightRegion heightRegion(const Object &o);
+
 // The heights of the coarse pass: every millimetre of the options' range, counted from the
 // calibration's plane height so that the range's upper end is reached too.
 std::vector<double> coarseHeights(const Model &model);

@@ -46,7 +46,7 @@ PairingRegion pairingRegion(const Object &o)
     r.shape = o.candidate.shape;
     r.inner = o.candidate.inner;
     r.area = o.candidate.area;
-    r.masks = {o.mask, o.half_mask, o.texture_mask};
+    r.masks = heightRegion(o);
     return r;
 }
 
