@@ -28,14 +28,15 @@ const std::shared_ptr<const detail::Model> &consensusModel()
 }
 
 // One top in both views, as an inner rectangle of its workpiece, with the scene's textures.
-struct DrawnInner {
+struct DrawnInner
+{
     std::shared_ptr<detail::Scene> scene;
     std::array<detail::Object, 2> objects;
     std::array<cv::Mat, 2> textures;
 };
 
 DrawnInner drawnInner(const std::vector<cv::Point2d> &polygon, double heightMm,
-            const std::shared_ptr<const detail::Model> &model = consensusModel())
+                      const std::shared_ptr<const detail::Model> &model = consensusModel())
 {
     const test::DrawnTop top{polygon, heightMm};
     DrawnInner d;
@@ -53,7 +54,8 @@ std::vector<cv::Point2d> innerBlock()
     return test::plate(test::middle(*consensusModel()), 60.0, 40.0);
 }
 
-struct ConsensusRun {
+struct ConsensusRun
+{
     bool found = false;
     HeightSample best{-1.0, -1.0, -1.0, -1.0, -1.0};
     std::vector<HeightSample> samples;
@@ -63,8 +65,8 @@ struct ConsensusRun {
 ConsensusRun runSearch(const DrawnInner &d)
 {
     ConsensusRun s;
-    s.found = detail::consensusHeightSearch(*d.scene, d.objects[0], d.objects[1], d.textures, s.best, s.samples,
-                                            s.outline);
+    s.found = detail::consensusHeightSearch(*d.scene, d.objects[0], d.objects[1], d.textures,
+                                            s.best, s.samples, s.outline);
     return s;
 }
 
@@ -74,7 +76,8 @@ const DrawnInner &innerBlockAt15()
     return d;
 }
 
-struct CoarseCase {
+struct CoarseCase
+{
     double min, max, plane;
     size_t count;
     double first, last;
@@ -102,23 +105,28 @@ TEST(ConsensusHeight, CoarsePassTriesEveryMillimetreUpToTheRangesEnd)
 
 TEST(ConsensusHeight, KeysAreTenthsRoundedHalfToEven)
 {
-    for (const auto &[z, key] : {std::pair{0.25, 2}, {0.75, 8}, {-0.25, -2}, {12.3, 123}, {-20.0, -200}, {0.04, 0}})
+    for (const auto &[z, key] :
+         {std::pair{0.25, 2}, {0.75, 8}, {-0.25, -2}, {12.3, 123}, {-20.0, -200}, {0.04, 0}})
         EXPECT_EQ(detail::consensusKey(z), key) << z;
 }
 
-struct SeedCase {
+struct SeedCase
+{
     const char *name;
     std::vector<std::pair<double, double>> trials; // height, score
     std::vector<double> seeds;
 };
 
-class ConsensusSeeds : public ::testing::TestWithParam<SeedCase> {};
+class ConsensusSeeds : public ::testing::TestWithParam<SeedCase>
+{
+};
 
 TEST_P(ConsensusSeeds, AreTheBestHeightsMoreThanTwoMillimetresApart)
 {
     detail::ConsensusTrials trials;
     for (const auto &[h, score] : GetParam().trials)
-        trials.emplace(detail::consensusKey(h), std::pair{HeightSample{h, score, 0.9, 0.9, 0.8}, detail::Consensus{}});
+        trials.emplace(detail::consensusKey(h),
+                       std::pair{HeightSample{h, score, 0.9, 0.9, 0.8}, detail::Consensus{}});
     EXPECT_EQ(detail::seedHeights(trials), GetParam().seeds);
 }
 
@@ -126,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsensusSeeds,
     ::testing::Values(SeedCase{"TwoApartIsTooClose", {{10.0, 1.0}, {12.0, 1.1}}, {10.0}},
                       SeedCase{"ThreeApartIsNot", {{10.0, 1.0}, {13.0, 1.1}}, {10.0, 13.0}},
-                      SeedCase{"AtMostThreeByScore", {{0.0, 4.0}, {5.0, 1.0}, {10.0, 3.0}, {15.0, 2.0}}, {5.0, 15.0, 10.0}},
+                      SeedCase{"AtMostThreeByScore",
+                               {{0.0, 4.0}, {5.0, 1.0}, {10.0, 3.0}, {15.0, 2.0}},
+                               {5.0, 15.0, 10.0}},
                       SeedCase{"EqualScoresLowerFirst", {{20.0, 1.0}, {4.0, 1.0}}, {4.0, 20.0}},
                       SeedCase{"None", {}, {}}),
     [](const ::testing::TestParamInfo<SeedCase> &p) { return std::string(p.param.name); });
@@ -136,7 +146,8 @@ TEST(ConsensusHeight, TrialScoresTheAgreedOutlineOnlyWhereTheMasksLineUp)
     const DrawnInner &d = innerBlockAt15();
     HeightSample s{};
     detail::Consensus c;
-    ASSERT_TRUE(detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 15.0, s, c));
+    ASSERT_TRUE(
+        detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 15.0, s, c));
     EXPECT_EQ(c.shape, Shape::Rectangle);
     EXPECT_GT(s.correlation, 0.9);
     EXPECT_GE(s.iou, 0.5);
@@ -145,7 +156,8 @@ TEST(ConsensusHeight, TrialScoresTheAgreedOutlineOnlyWhereTheMasksLineUp)
     EXPECT_DOUBLE_EQ(s.height, 15.0);
     // Far off, the masks no longer overlap enough: nothing is scored or drawn.
     detail::Consensus untouched;
-    EXPECT_FALSE(detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 48.0, s, untouched));
+    EXPECT_FALSE(detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 48.0, s,
+                                        untouched));
     EXPECT_TRUE(untouched.mask.empty());
 }
 
@@ -153,15 +165,19 @@ TEST(ConsensusHeight, AnOutlineOfAnotherShapeThanTheRegionsLeavesNoTrial)
 {
     const cv::Point2d m = test::middle(*consensusModel());
     // A pentagon: the outline found is freeform.
-    const std::vector<cv::Point2d> pentagon{m + cv::Point2d(-30, -20), m + cv::Point2d(30, -20), m + cv::Point2d(30, 10),
-                                            m + cv::Point2d(0, 22), m + cv::Point2d(-30, 10)};
+    const std::vector<cv::Point2d> pentagon{m + cv::Point2d(-30, -20), m + cv::Point2d(30, -20),
+                                            m + cv::Point2d(30, 10), m + cv::Point2d(0, 22),
+                                            m + cv::Point2d(-30, 10)};
     DrawnInner d = drawnInner(pentagon, 15.0);
     d.objects[1].candidate.shape = Shape::Freeform;
-    for (const auto &[shape, stored] : {std::pair{Shape::Rectangle, false}, {Shape::Freeform, true}}) {
+    for (const auto &[shape, stored] :
+         {std::pair{Shape::Rectangle, false}, {Shape::Freeform, true}}) {
         d.objects[0].candidate.shape = shape;
         HeightSample s{};
         detail::Consensus c;
-        EXPECT_EQ(detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 15.0, s, c), stored)
+        EXPECT_EQ(
+            detail::consensusTrial(*d.scene, d.objects[0], d.objects[1], d.textures, 15.0, s, c),
+            stored)
             << int(shape);
     }
 }
@@ -178,7 +194,8 @@ TEST(ConsensusHeight, FindsTheHeightOfADrawnInnerRectangleScoringEachBinOnce)
     // Ascending heights, one trial per tenth, and the best is the lowest score among them.
     std::set<int> keys;
     for (size_t i = 0; i < s.samples.size(); ++i) {
-        EXPECT_TRUE(keys.insert(detail::consensusKey(s.samples[i].height)).second) << s.samples[i].height;
+        EXPECT_TRUE(keys.insert(detail::consensusKey(s.samples[i].height)).second)
+            << s.samples[i].height;
         if (i > 0) {
             EXPECT_LT(s.samples[i - 1].height, s.samples[i].height);
         }
