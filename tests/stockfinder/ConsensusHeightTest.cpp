@@ -241,4 +241,14 @@ TEST(ConsensusHeight, WithoutEnoughCorrelationKeepsTheCallersTrialButListsItsOwn
     EXPECT_FALSE(s.samples.empty());
 }
 
+TEST(ConsensusHeight, OnlyTheLibrarysOwnRefusalsAreAbsorbed)
+{
+    // Without images the outline's warp fails inside OpenCV: a fault, not a refused height.
+    DrawnInner d = innerBlockAt15();
+    auto blind = std::make_shared<detail::Scene>(*d.scene);
+    blind->images = {};
+    d.scene = blind;
+    EXPECT_THROW(runSearch(d), cv::Exception);
+}
+
 } // namespace

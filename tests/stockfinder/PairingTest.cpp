@@ -285,6 +285,15 @@ TEST_P(ConsensusFallback, RescuesRectangularInnerRegionsOnly)
         x.candidate.inner = c.inner;
         x.candidate.shape = c.shape;
     }
+    if (c.outcome == FallbackCase::Consensus) {
+        // The plain search alone, on the same masks, gives up on this band.
+        const auto plain = [](const detail::Object &x) {
+            PairingRegion r = regionOf({x.mask, x.half_mask, x.texture_mask}, x.candidate.shape);
+            r.inner = x.candidate.inner;
+            return r;
+        };
+        EXPECT_THROW(detail::pairedHeight(*p.scene->model, plain(o[0]), {plain(o[1])}, p.textures, {}), Error);
+    }
     try {
         const PairedHeight r = detail::pairedHeight(*p.scene, o[0], {o[1]}, p.textures, {});
         ASSERT_NE(c.outcome, FallbackCase::Refused) << "paired at " << r.height_mm;
