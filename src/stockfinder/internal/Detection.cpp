@@ -323,21 +323,6 @@ Footprint tableFootprint(const Model &model, int view, const Object &object)
     return c;
 }
 
-// An object as pairing sees it: its top face without its inner regions, in view pixels.
-PairingRegion pairingRegion(const Object &object)
-{
-    PairingRegion r;
-    r.shape = object.candidate.shape;
-    r.inner = object.candidate.inner;
-    r.area = object.candidate.area;
-    r.masks.mask = object.mask;
-    r.masks.half_mask = object.half_mask;
-    std::vector<cv::Mat> children;
-    for (const Object &c : object.children)
-        children.push_back(c.mask);
-    return children.empty() ? r : solidRegion(r, children);
-}
-
 } // namespace
 
 std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners)
@@ -409,14 +394,11 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         out.fixtures[v] = findFixtures(out.previews[v], valid[v], o).second;
     const RegionMeasurer measurer(model, views);
     // Every view-1 candidate pairs with at most one of view 0.
-    std::vector<PairingRegion> partners;
+    std::vector<Object> partners;
     for (const Object &c : prepared.objects[1])
-        partners.push_back(pairingRegion(c));
+        partners.push_back(solidRegion(c));
     // The views differ in brightness and shading: pairing compares colour detail and slope.
     const std::array<cv::Mat, 2> textures{texture(images[0]), texture(images[1])};
-    const MaskedTexture maskedTexture = [&images](int view, const cv::Mat &mask) {
-        return normalizedSurfaceTexture(images[size_t(view)], mask);
-    };
     std::set<int> paired;
     int workpieceId = 0;
     for (const Object &object : prepared.objects[0]) {
@@ -433,7 +415,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         centre *= 1.0 / double(candidate.outline_mm.size());
         PairedHeight pairing;
         try {
-            pairing = pairedHeight(model, pairingRegion(object), partners, textures, paired, maskedTexture);
+            pairing = pairedHeight(prepared, solidRegion(object), partners, textures, paired);
         } catch (const Error &e) {
             out.unverified.push_back(
                 {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
