@@ -80,7 +80,8 @@ double parabolaPeak(double a, double b, double c)
 }
 
 
-// A candidate's outline on the table plane, world mm.
+// A candidate as view 0 sees it on the table plane: outline and fitted quad in world mm,
+// and the shape its detection gave it.
 struct Footprint {
     std::vector<cv::Point2d> outline_mm;
     std::vector<cv::Point2d> quad_mm;
@@ -309,7 +310,7 @@ private:
     const Views &m_views;
 };
 
-// A detected object's outline on the table plane, world mm.
+// A detected object of view `view` on the table plane.
 Footprint tableFootprint(const Model &model, int view, const Object &object)
 {
     const cv::Matx33d toTable = planeToImage(model, view, signedZ(model, 0.0)).inv(cv::DECOMP_LU);
