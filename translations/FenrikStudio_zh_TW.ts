@@ -2462,7 +2462,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
         <location line="+1105"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
@@ -2624,7 +2624,7 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <location line="+41"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
@@ -2677,7 +2677,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+64"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
@@ -2902,7 +2902,7 @@ Then press Confirm to continue.</source>
         <translation>配對無線探針</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-72"/>
         <source>Start Machining Task</source>
         <translation>開始加工任務</translation>
     </message>
@@ -2944,7 +2944,7 @@ Then press Confirm to continue.</source>
         <translation>&lt;   返回</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+54"/>
         <location line="+8"/>
         <source>(%1, %2) from </source>
         <translation>(%1, %2) 相對於 </translation>
@@ -4178,7 +4178,7 @@ Then press Confirm to continue.</source>
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -4256,6 +4256,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>Circuit board files (%1)</source>
+        <translation>電路板檔案 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>All supported files (%1)</source>
         <translation>所有支援的檔案 (%1)</translation>
     </message>
@@ -4320,7 +4325,7 @@ Then press Confirm to continue.</source>
         <translation>顯示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+34"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+35"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -4516,14 +4521,14 @@ Then press Confirm to continue.</source>
         <translation>所選物件位於不同深度。請為此操作選擇同一深度的物件，或按深度分別建立操作。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+179"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
-        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+19"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+20"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -4723,7 +4728,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+23"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7283,7 +7288,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MenuListWidget</name>
     <message>
-        <location filename="../src/widgets/MenuListWidget.cpp" line="+58"/>
+        <location filename="../src/widgets/MenuListWidget.cpp" line="+59"/>
         <source>Object</source>
         <translation>物件</translation>
     </message>
@@ -12374,7 +12379,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
     </message>
     <message>
         <location line="+3"/>
-        <location line="+110"/>
+        <location line="+113"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12384,7 +12389,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>產生刀路</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+64"/>
         <source>At least one roughing tool is required before generating toolpaths.
 Please calculate roughing tools on the scheme page first.</source>
         <translation>產生刀路前至少需要一把粗加工刀具。

@@ -160,11 +160,12 @@ void CutterPathDesignArea::stopImport()
         m_pImportDlg->reset();
 }
 
-void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure)
+void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure,
+                                     bool chooseModel)
 {
     if (!m_view->app() || files.isEmpty())
         return;
-    m_importQueue.push_back({files, warnOnFailure});
+    m_importQueue.push_back({files, warnOnFailure, chooseModel});
     startNextImport();
 }
 
@@ -294,6 +295,8 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
         if (!imported.isEmpty())
             m_view->frameModels();
     }
+    if (request.chooseModel && !imported.isEmpty())
+        chooseImportedModel();
     m_view->requestFrame();
     emit sigModelsImported(imported, failedFiles);
     // Files that import nothing are reported here only for the page's own
