@@ -6,6 +6,7 @@
 
 #include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
+#include <project/Graphics.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
@@ -49,6 +50,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -252,6 +254,37 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     const QImage models = frame();
     save(models, "workarea_import_action.png");
     EXPECT_GT(changedPixels(models, empty), 200);
+}
+
+// Import asked for 3D models only: the dialog offers those, and the model just placed becomes
+// the selection for whatever is choosing objects; any other import leaves the selection alone.
+TEST_F(WorkAreaView, ModelsAskedForBecomeTheSelectionOncePlaced)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    const auto kind =
+        static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType);
+    Scene *scene = app()->scene;
+
+    prompts.answer = QStringList{stl};
+    area->sltOpen3DModel(CutterPathDesignArea::kOpenAnyFile);
+    ASSERT_TRUE(importDone());
+    EXPECT_EQ(prompts.filter, CutterPathDesignArea::importFilter(kind));
+    EXPECT_TRUE(scene->selection.empty());
+
+    area->sltOpen3DModel(CutterPathDesignArea::kOpenModel);
+    ASSERT_TRUE(importDone());
+    EXPECT_EQ(prompts.filter,
+              CutterPathDesignArea::importFilter(kind, CutterPathDesignArea::kOpenModel));
+    ASSERT_EQ(modelCount(scene), 2u);
+    const auto &models = ProjectManager::instance()->projectData().lst3DModels;
+    ASSERT_FALSE(models.empty());
+    const std::vector<std::string> last = models.back()->getListMeshesUuids();
+    ASSERT_FALSE(scene->selection.empty());
+    for (const Mesh *mesh : scene->selection)
+        EXPECT_NE(std::find(last.begin(), last.end(), mesh->id), last.end())
+            << mesh->id << " is not of the model just placed";
 }
 
 TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
