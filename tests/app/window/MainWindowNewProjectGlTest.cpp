@@ -3,10 +3,12 @@
 
 #include "WindowTestSupport.h"
 
+#include <i18n/Translator.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -27,8 +29,11 @@ protected:
         window->show();
         area = window->findChild<CutterPathDesignArea *>();
         ASSERT_NE(area, nullptr);
+        // The scene is process-wide and the last window's view held its buffers; a project
+        // started here makes a new one, an empty page draws the one there is.
+        DesignAreaController::instance()->resetScene();
         QObject::connect(area.data(), &CutterPathDesignArea::sigNewProject, window.data(),
-                [this] { ++asked; });
+                         [this] { ++asked; });
     }
 
     void TearDown() override
@@ -88,6 +93,43 @@ TEST_F(MainWindowNewProject, TheEmptyPageAsksOncePerShowUntilAProjectHasAKind)
     EXPECT_FALSE(chooserShown());
 }
 
+// The empty page and the chooser it asked for, in English and Simplified Chinese, each in a
+// window made in that language; the pictures go beside this program.
+TEST_F(MainWindowNewProject, TheChooserOverTheEmptyPageSpeaksTheLanguage)
+{
+    Translator translator(QCoreApplication::applicationDirPath());
+    const auto restore = qScopeGuard([&translator] { translator.setLanguage(0); });
+    const struct
+    {
+        int language;
+        const char *title;
+        const char *picture;
+    } languages[] = {{0, "Choose a Machining Mode", "workarea_empty_page_asks"},
+                     {1, "\u9009\u62e9\u52a0\u5de5\u6a21\u5f0f", "workarea_empty_page_asks_zh_CN"}};
+    for (const auto &shown : languages) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window = new MainWindow(nullptr);
+        ProjectManager::instance()->setSceneStore(&scene);
+        window->resize(1100, 760);
+        window->show();
+        DesignAreaController::instance()->resetScene();
+        area = window->findChild<CutterPathDesignArea *>();
+        ASSERT_NE(area, nullptr);
+        click("btnDesign");
+        ASSERT_TRUE(chooserShown());
+        EXPECT_EQ(chooser()->windowTitle(), QString::fromUtf8(shown.title));
+        QCoreApplication::processEvents();
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        window->grab().save(folder + QLatin1String(shown.picture) + QStringLiteral(".png"));
+        chooser()->grab().save(folder + QLatin1String(shown.picture) +
+                               QStringLiteral("_chooser.png"));
+        click("btnMainCancel");
+    }
+}
+
 TEST_F(MainWindowNewProject, NewFromTheStartPageOpensTheChooserWithoutAskingTwice)
 {
     // New switches to the page itself: the page's request arrives inside it and is let be.
@@ -126,7 +168,7 @@ TEST_F(MainWindowNewProject, OpeningAProjectFromTheStartPageAsksForNoNewOne)
     // The open closes nothing more and shows the page while the project has no kind yet.
     std::optional<bool> opened;
     QObject::connect(window.data(), &MainWindow::sigProjectOpenEnded, window.data(),
-            [&opened](bool ok) { opened = ok; });
+                     [&opened](bool ok) { opened = ok; });
     ModalDriver driver;
     window->openProject(path);
     ASSERT_TRUE(waitUntil([&opened] { return opened.has_value(); }));
