@@ -7,6 +7,7 @@
 #include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
 #include <project/Graphics.h>
+#include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
@@ -285,6 +286,32 @@ TEST_F(WorkAreaView, ModelsAskedForBecomeTheSelectionOncePlaced)
     for (const Mesh *mesh : scene->selection)
         EXPECT_NE(std::find(last.begin(), last.end(), mesh->id), last.end())
             << mesh->id << " is not of the model just placed";
+}
+
+// In a board project the page's Import gives board files to the board workflow even with the
+// view up, where the model loader would refuse them; a model among them is still loaded.
+TEST_F(WorkAreaView, ABoardProjectsImportGivesBoardFilesToItsWorkflow)
+{
+    ProjectManager::instance()->projectData().emSchemeType = SchemePCB;
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    QTemporaryDir dir;
+    const QString gerber = dir.filePath(QStringLiteral("board-F_Cu.gtl"));
+    QFile file(gerber);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\nX100000Y0D01*\n"
+               "X100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\nG37*\nM02*\n");
+    file.close();
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{gerber, stl};
+    area->sltOpen3DModel();
+    ASSERT_TRUE(importDone());
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    ASSERT_EQ(board.sources.size(), 1);
+    EXPECT_EQ(board.sources.first().displayName, QStringLiteral("board-F_Cu.gtl"));
+    EXPECT_TRUE(DesignAreaController::instance()->isProjectModelFile(stl));
+    EXPECT_FALSE(DesignAreaController::instance()->isProjectModelFile(gerber));
 }
 
 TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
