@@ -493,6 +493,9 @@ public slots:
     // last imported model becomes the selection and the current chooser's choice. With no
     // project open it only sends sigProjectNeededForImport.
     void sltOpen3DModel(int emOpenModelType = kOpenAnyFile);
+    // Files dropped on a set-up form: imported as importModelFiles does, and the project is
+    // modified at once, so closing before the import ends still asks to save. None: nothing.
+    void sltFilterStrings(const QStringList &fileList);
 
     // The operations side panel (CutterPathDesignAreaPaths.cpp).
     void sltOpenKnifeTypeDlg();

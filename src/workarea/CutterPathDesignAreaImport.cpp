@@ -110,6 +110,14 @@ void CutterPathDesignArea::importModelFiles(const QStringList &files)
         m_pendingImports += files;
 }
 
+void CutterPathDesignArea::sltFilterStrings(const QStringList &fileList)
+{
+    if (fileList.isEmpty())
+        return;
+    importModelFiles(fileList);
+    ProjectManager::instance()->setProjectModified(true);
+}
+
 bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
 {
     if (!m_pPcbController || files.isEmpty())
@@ -160,8 +168,7 @@ void CutterPathDesignArea::stopImport()
         m_pImportDlg->reset();
 }
 
-void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure,
-                                     bool chooseModel)
+void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure, bool chooseModel)
 {
     if (!m_view->app() || files.isEmpty())
         return;
