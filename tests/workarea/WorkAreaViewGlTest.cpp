@@ -27,6 +27,7 @@
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
+#include <support/ZipBuilder.h>
 #include <support/Wait.h>
 
 #include <QAction>
@@ -297,11 +298,9 @@ TEST_F(WorkAreaView, ABoardProjectsImportGivesBoardFilesToItsWorkflow)
     answerImports(*area, prompts);
     QTemporaryDir dir;
     const QString gerber = dir.filePath(QStringLiteral("board-F_Cu.gtl"));
-    QFile file(gerber);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\nX100000Y0D01*\n"
-               "X100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\nG37*\nM02*\n");
-    file.close();
+    ASSERT_TRUE(fenrik::test::writeFile(
+        gerber, "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\nX100000Y0D01*\n"
+                "X100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\nG37*\nM02*\n"));
     const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
     prompts.answer = QStringList{gerber, stl};
     area->sltOpen3DModel();

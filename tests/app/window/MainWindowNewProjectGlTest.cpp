@@ -17,16 +17,14 @@
 namespace fenrik::test {
 namespace {
 
-class MainWindowNewProject : public WindowTest
+class MainWindowNewProject : public ShownWindowTest
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        WindowTest::SetUp();
-        window->resize(1100, 760);
-        window->show();
+        ShownWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         area = window->findChild<CutterPathDesignArea *>();
         ASSERT_NE(area, nullptr);
         // The scene is process-wide and the last window's view held its buffers; a project
