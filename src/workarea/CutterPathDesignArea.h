@@ -201,7 +201,8 @@ public:
     // The edit commands on the view's selection. Each is a page action (its shortcuts work
     // while the page or its 3D view has the focus) and an item of the view's right-click menu.
     enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };
-    // False when the command has nothing to work on (no project, selection, clipboard or step).
+    // False when the command has nothing to work on (no project, selection, clipboard or step)
+    // and while a calculation runs.
     bool canRunEditCommand(EditCommand command) const;
     // Does nothing when canRunEditCommand is false; marks the project modified otherwise,
     // except for a copy.

@@ -107,7 +107,8 @@ void CutterPathDesignArea::initEditActions()
 bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
 {
     Scene *scene = DesignAreaController::instance()->scene();
-    if (!scene || !ProjectManager::instance()->isProjectOpen())
+    // A calculation lets events through for its progress; the meshes it reads stay put.
+    if (!scene || !ProjectManager::instance()->isProjectOpen() || m_bGenerating)
         return false;
     switch (command) {
     case EditCommand::Undo:
