@@ -4178,7 +4178,7 @@ Then press Confirm to continue.</source>
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -4253,6 +4253,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Images (%1)</source>
         <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Circuit board files (%1)</source>
+        <translation>电路板文件 (%1)</translation>
     </message>
     <message>
         <location line="+2"/>

@@ -4178,7 +4178,7 @@ Then press Confirm to continue.</source>
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -4253,6 +4253,11 @@ Then press Confirm to continue.</source>
         <location line="+1"/>
         <source>Images (%1)</source>
         <translation>圖片 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Circuit board files (%1)</source>
+        <translation>電路板檔案 (%1)</translation>
     </message>
     <message>
         <location line="+2"/>

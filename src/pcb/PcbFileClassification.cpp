@@ -83,6 +83,11 @@ void mergeSide(PcbFileClassification &result, PcbSourceSide hint)
 
 } // namespace
 
+const QStringList &supportedPcbFileSuffixes()
+{
+    return kSupportedSuffixes;
+}
+
 bool isSupportedPcbFileSuffix(const QString &path)
 {
     return kSupportedSuffixes.contains(lowerSuffix(path));

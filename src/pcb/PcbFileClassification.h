@@ -23,6 +23,8 @@ struct PcbContentHint
 
 // Whether the lower-cased suffix is one of the 34 the import accepts.
 bool isSupportedPcbFileSuffix(const QString &path);
+// Those suffixes, lower case, without the dot.
+const QStringList &supportedPcbFileSuffixes();
 PcbFileClassification classifyPcbFile(const QString &path);
 // From the first 64 KiB: an Excellon header, the X2 file function or side keywords.
 PcbContentHint readPcbContentHints(const QString &path);

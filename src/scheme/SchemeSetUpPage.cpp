@@ -42,7 +42,7 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
             storeStockSize(length, width, height, diameter, shape);
         });
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigFilterStrings, area,
-            [area](const QStringList &files) { area->importModelFiles(files); });
+            &CutterPathDesignArea::sltFilterStrings);
     // Before the align or autoscale that follows it: they work on the selection it makes.
     connect(pageStockWgt, &ProjectBasicInfoWidget::sigSetAnchorMode, area,
             &CutterPathDesignArea::sltSelectAndSetAnchorMode);

@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -197,6 +199,27 @@ void CutterPathDesignArea::setEventFilterActive(bool active)
         qApp->removeEventFilter(this);
 }
 
+void CutterPathDesignArea::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || bProjectLoading || m_bAskingNewProject)
+        return;
+    ProjectManager *manager = ProjectManager::instance();
+    if (manager->isProjectOpen() || manager->projectData().emSchemeType != SchemeNone)
+        return;
+    if (m_sidePanel)
+        m_sidePanel->hide();
+    m_bAskingNewProject = true;
+    const auto asked = qScopeGuard([this] { m_bAskingNewProject = false; });
+    emit sigNewProject();
+}
+
+void CutterPathDesignArea::showSidePanel()
+{
+    if (m_sidePanel)
+        m_sidePanel->show();
+}
+
 void CutterPathDesignArea::setProjectLoading(bool loading)
 {
     bProjectLoading = loading;
@@ -207,6 +230,7 @@ void CutterPathDesignArea::rebuildFromProject()
     // An opened project's operations have no steps of this session to go back to.
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);
+    showSidePanel();
     rebuildOperationsList();
     renewOpenedToolpaths();
 }
@@ -289,6 +313,7 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     if (fourAxis)
         stock.diameter = kNewFourAxisStockSize;
     ProjectDefaultConfig::instance().applyTo(project);
+    showSidePanel();
     rebuildOperationsList();
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);

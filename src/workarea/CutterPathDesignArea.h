@@ -185,14 +185,24 @@ public:
     void toggleDexelReplay(bool on);
     QAction *dexelReplayAction() const { return m_dexelReplay; }
 
+    // What the Import dialog offers (sltOpen3DModel): every kind of file, or images, drawings,
+    // circuit-board files or 3D models only.
+    static constexpr int kOpenAnyFile = -1;
+    static constexpr int kOpenImage = 0;
+    static constexpr int kOpenDrawing = 1;
+    static constexpr int kOpenPcbFile = 2;
+    static constexpr int kOpenModel = 3;
     // The Import dialog's file types for a project of `kind`: one entry per kind of file the
-    // loader reads (the project kind's first), then all of them together.
-    static QString importFilter(SchemeType kind);
+    // loader reads (the project kind's first), then all of them together. A board project adds
+    // its board files (and their ZIP archives). One kind of file asked for: its entry first,
+    // then all of them together (the board files alone for those).
+    static QString importFilter(SchemeType kind, int openModelType = kOpenAnyFile);
 
     // The edit commands on the view's selection. Each is a page action (its shortcuts work
     // while the page or its 3D view has the focus) and an item of the view's right-click menu.
     enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };
-    // False when the command has nothing to work on (no project, selection, clipboard or step).
+    // False when the command has nothing to work on (no project, selection, clipboard or step)
+    // and while a calculation runs.
     bool canRunEditCommand(EditCommand command) const;
     // Does nothing when canRunEditCommand is false; marks the project modified otherwise,
     // except for a copy.
@@ -428,6 +438,7 @@ public:
     std::function<void()> reliefSupportSizesChanged;
 
 signals:
+    // The page was shown with no project: whoever starts projects asks for one.
     void sigNewProject();
     // Import was asked for with no project open: nothing was imported. Whoever starts
     // projects starts one and calls sltOpen3DModel again.
@@ -477,10 +488,15 @@ public slots:
     // only while previewing.
     void sltShowSpeedChanged(bool bValue);
     void sltShowModelChanged(int state);
-    // Asks for model files and imports them onto the current coordinate node;
-    // files that import nothing are named in a warning. With no project open it
-    // only sends sigProjectNeededForImport.
-    void sltOpen3DModel();
+    // Asks for files of that kind (kOpenAnyFile ... kOpenModel) and imports them onto the
+    // current coordinate node, a board project's board files through its board workflow;
+    // files that import nothing are named in a warning. 3D models asked for: once placed, the
+    // last imported model becomes the selection and the current chooser's choice. With no
+    // project open it only sends sigProjectNeededForImport.
+    void sltOpen3DModel(int emOpenModelType = kOpenAnyFile);
+    // Files dropped on a set-up form: imported as importModelFiles does, and the project is
+    // modified at once, so closing before the import ends still asks to save. None: nothing.
+    void sltFilterStrings(const QStringList &fileList);
 
     // The operations side panel (CutterPathDesignAreaPaths.cpp).
     void sltOpenKnifeTypeDlg();
@@ -602,6 +618,10 @@ private slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Shown with no project (none open, no kind chosen, none being opened): the side panel
+    // hides and sigNewProject asks for one, once per show and never from inside that request.
+    // A show the window system makes (a restored window) asks nothing.
+    void showEvent(QShowEvent *event) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -609,6 +629,8 @@ protected:
 private:
     QWidget *buildOperationsPanel();
     void rebuildOperationsList();
+    // Back after a show without a project hid it: a project now has its kind.
+    void showSidePanel();
     void initEditActions();
     void initViewTools();
     void setLeftButtonMode(int mode, const QString &cursorImage = QString());
@@ -619,11 +641,16 @@ private:
     {
         QStringList files;
         bool warnOnFailure = false;
+        bool chooseModel = false;
         // m_nImportGeneration when it started: a stop since then makes them differ.
         int generation = 0;
     };
-    // Queues the files for import; the view must be up.
-    void importNow(const QStringList &files, bool warnOnFailure);
+    // Queues the files for import; the view must be up. chooseModel: chooseImportedModel once
+    // they are placed.
+    void importNow(const QStringList &files, bool warnOnFailure, bool chooseModel = false);
+    // The last 3D model of the project joins the selection, which the current chooser (or the
+    // page that asked) takes as its finished choice.
+    void chooseImportedModel();
     // The import job and its placing of the models (CutterPathDesignAreaImport.cpp).
     void startNextImport();
     void placeImportedFiles(const ImportRequest &request, std::vector<ImportResult> results,
@@ -720,6 +747,8 @@ private:
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;
+    // Set while sigNewProject is being answered: the answer may show this page again.
+    bool m_bAskingNewProject = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
     bool m_bGenerating = false;

@@ -187,6 +187,16 @@ void CutterPathDesignArea::deliverCurrentPicks()
     deliverChosenObjects(ids, chosenObjectCount(), false);
 }
 
+void CutterPathDesignArea::chooseImportedModel()
+{
+    DesignAreaController *c = DesignAreaController::instance();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (!project.lst3DModels.empty() && project.lst3DModels.back())
+        c->selectGraphicsMeshes(*project.lst3DModels.back());
+    const std::vector<std::string> ids = workarea::scene::idsOf(c->selectedMeshes());
+    deliverChosenObjects(ids, chosenObjectCount(), true);
+}
+
 void CutterPathDesignArea::deliverChosenObjects(const std::vector<std::string> &lstObjID,
                                                 int nCount, bool bEnd)
 {

@@ -107,7 +107,8 @@ void CutterPathDesignArea::initEditActions()
 bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
 {
     Scene *scene = DesignAreaController::instance()->scene();
-    if (!scene || !ProjectManager::instance()->isProjectOpen())
+    // A calculation lets events through for its progress; the meshes it reads stay put.
+    if (!scene || !ProjectManager::instance()->isProjectOpen() || m_bGenerating)
         return false;
     switch (command) {
     case EditCommand::Undo:
@@ -169,27 +170,23 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("viewContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const EditCommand order[] = {EditCommand::Undo, EditCommand::Redo, EditCommand::Cut,
-                                 EditCommand::Copy, EditCommand::Paste, EditCommand::Delete};
+    // Undo and redo are the tool menu's and the keys': this menu works on what is selected.
+    const EditCommand order[] = {EditCommand::Cut, EditCommand::Copy, EditCommand::Paste,
+                                 EditCommand::Delete};
     // With a toolpath preview selected the menu's clipboard entries would cut, copy or delete
     // generated paths along with the design, so they are all off.
     Scene *current = DesignAreaController::instance()->scene();
     const bool toolpathMixed = current && hasToolpathMesh(current->selection);
-    const auto clipboardEntry = [](EditCommand c) {
-        return c == EditCommand::Cut || c == EditCommand::Copy || c == EditCommand::Paste ||
-               c == EditCommand::Delete;
-    };
     for (EditCommand command : order) {
         QAction *shared = m_editActions[static_cast<int>(command)];
         // Items of their own: disabling the page's actions would also stop their shortcuts.
         QAction *item = menu->addAction(shared->text());
         item->setObjectName(shared->objectName());
         item->setShortcut(shared->shortcut());
-        item->setEnabled(canRunEditCommand(command) && !(clipboardEntry(command) && toolpathMixed));
+        item->setEnabled(canRunEditCommand(command) && !toolpathMixed);
         connect(item, &QAction::triggered, this, [this, command] { runEditCommand(command); });
-        if (command == EditCommand::Redo || command == EditCommand::Paste)
-            menu->addSeparator();
     }
+    menu->addSeparator();
     QMenu *layers = menu->addMenu(QIcon(QLatin1String(kLayersIcon)), tr(kMoveToLayer));
     layers->setObjectName(QStringLiteral("menuMoveToLayer"));
     Scene *scene = DesignAreaController::instance()->scene();

@@ -110,6 +110,14 @@ void CutterPathDesignArea::importModelFiles(const QStringList &files)
         m_pendingImports += files;
 }
 
+void CutterPathDesignArea::sltFilterStrings(const QStringList &fileList)
+{
+    if (fileList.isEmpty())
+        return;
+    importModelFiles(fileList);
+    ProjectManager::instance()->setProjectModified(true);
+}
+
 bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
 {
     if (!m_pPcbController || files.isEmpty())
@@ -160,11 +168,11 @@ void CutterPathDesignArea::stopImport()
         m_pImportDlg->reset();
 }
 
-void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure)
+void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure, bool chooseModel)
 {
     if (!m_view->app() || files.isEmpty())
         return;
-    m_importQueue.push_back({files, warnOnFailure});
+    m_importQueue.push_back({files, warnOnFailure, chooseModel});
     startNextImport();
 }
 
@@ -294,6 +302,8 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
         if (!imported.isEmpty())
             m_view->frameModels();
     }
+    if (request.chooseModel && !imported.isEmpty())
+        chooseImportedModel();
     m_view->requestFrame();
     emit sigModelsImported(imported, failedFiles);
     // Files that import nothing are reported here only for the page's own

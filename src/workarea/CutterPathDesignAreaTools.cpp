@@ -8,6 +8,7 @@
 #include <widgets/WidgetResources.h>
 
 #include <import/ModelImport.h>
+#include <pcb/PcbFileClassification.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
@@ -17,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QIcon>
 #include <QPixmap>
@@ -43,6 +45,8 @@ const char *const kModelFiles = QT_TRANSLATE_NOOP("CutterPathDesignArea", "CAD m
 const char *const kDrawingFiles =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Vector drawings (%1)");
 const char *const kPictureFiles = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Images (%1)");
+const char *const kBoardFiles =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Circuit board files (%1)");
 const char *const kAllSupportedFiles =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "All supported files (%1)");
 const char *const kSelect = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select");
@@ -95,7 +99,8 @@ void CutterPathDesignArea::initViewTools()
 
     QAction *import = makeAction("actionImport", kImport, nullptr, kImportIcon);
     import->setToolTip(tr(kImportTip));
-    connect(import, &QAction::triggered, this, &CutterPathDesignArea::sltOpen3DModel);
+    // Not the slot itself: the action's checked flag would be taken for a kind of file.
+    connect(import, &QAction::triggered, this, [this] { sltOpen3DModel(kOpenAnyFile); });
     bar->addAction(import);
     bar->addSeparator();
 
@@ -193,15 +198,44 @@ void CutterPathDesignArea::syncLeftButtonActions()
             m_modeActions[i]->setChecked(true);
 }
 
-QString CutterPathDesignArea::importFilter(SchemeType kind)
+namespace {
+
+// The board workflow's files as the dialog names them, with their archives in a board project.
+QStringList boardFilePatterns(bool withArchives)
 {
+    QStringList patterns;
+    for (const QString &suffix : supportedPcbFileSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    if (withArchives)
+        patterns << QStringLiteral("*.zip");
+    return patterns;
+}
+
+bool isBoardFile(const QString &path)
+{
+    return isSupportedPcbFileSuffix(path) ||
+           QFileInfo(path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString CutterPathDesignArea::importFilter(SchemeType kind, int openModelType)
+{
+    const bool board = kind == SchemePCB;
+    if (openModelType == kOpenPcbFile)
+        return tr(kBoardFiles).arg(boardFilePatterns(board).join(QLatin1Char(' ')));
     // Drawings and pictures first for the kinds that cut outlines, models first otherwise.
     const bool flat = kind == Scheme2DCNC || kind == Scheme2DLaser;
-    const ImportFormatKind order[] = {
+    std::vector<ImportFormatKind> order = {
         flat ? ImportFormatKind::Drawing : ImportFormatKind::Model,
         flat ? ImportFormatKind::Picture : ImportFormatKind::Drawing,
         flat ? ImportFormatKind::Model : ImportFormatKind::Picture,
     };
+    const ImportFormatKind asked = openModelType == kOpenImage     ? ImportFormatKind::Picture
+                                   : openModelType == kOpenDrawing ? ImportFormatKind::Drawing
+                                                                   : ImportFormatKind::Model;
+    const bool one = openModelType == kOpenImage || openModelType == kOpenDrawing ||
+                     openModelType == kOpenModel;
     QStringList groups;
     QStringList all;
     for (ImportFormatKind group : order) {
@@ -212,17 +246,24 @@ QString CutterPathDesignArea::importFilter(SchemeType kind)
         }
         if (patterns.isEmpty())
             continue;
+        all << patterns;
+        if (one && group != asked)
+            continue;
         const char *name = group == ImportFormatKind::Model     ? kModelFiles
                            : group == ImportFormatKind::Drawing ? kDrawingFiles
                                                                  : kPictureFiles;
         groups << tr(name).arg(patterns.join(QLatin1Char(' ')));
+    }
+    if (board && !one) {
+        const QStringList patterns = boardFilePatterns(true);
+        groups << tr(kBoardFiles).arg(patterns.join(QLatin1Char(' ')));
         all << patterns;
     }
     groups << tr(kAllSupportedFiles).arg(all.join(QLatin1Char(' ')));
     return groups.join(QStringLiteral(";;"));
 }
 
-void CutterPathDesignArea::sltOpen3DModel()
+void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
 {
     // Models imported outside a project would be written into whichever file Save finds.
     if (!ProjectManager::instance()->isProjectOpen()) {
@@ -233,8 +274,9 @@ void CutterPathDesignArea::sltOpen3DModel()
     config.setIniCodec("UTF-8");
     const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
     const QString folder = config.value(key).toString();
-    const QString filter =
-        importFilter(static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType));
+    const auto kind =
+        static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType);
+    const QString filter = importFilter(kind, emOpenModelType);
     const QStringList files =
         chooseModelFiles ? chooseModelFiles(this, tr(kOpenFile), folder, filter)
                          : QFileDialog::getOpenFileNames(this, tr(kOpenFile), folder, filter);
@@ -243,10 +285,18 @@ void CutterPathDesignArea::sltOpen3DModel()
     config.setValue(key, QDir(files.constLast()).absolutePath());
     config.sync();
 
+    // A board project's board files are its board workflow's; models and drawings go on
+    // through the model loader.
+    QStringList boardFiles;
+    QStringList modelFiles;
+    for (const QString &file : files)
+        (kind == SchemePCB && isBoardFile(file) ? boardFiles : modelFiles) << file;
+    if (!boardFiles.isEmpty())
+        importPcbFiles(boardFiles);
     // The files that import nothing are named in a warning once read.
     if (m_view->app())
-        importNow(files, true);
+        importNow(modelFiles, true, emOpenModelType == kOpenModel);
     else
-        importModelFiles(files);
+        m_pendingImports += modelFiles;
     ProjectManager::instance()->setProjectModified(true);
 }

@@ -63,6 +63,25 @@ TEST_F(SchemeReceivers, TheChosenModeGivesTheSetUpDropAreaItsFileKinds)
     }
 }
 
+// A file dropped on the set-up form is the project's at once: closing before its import
+// has ended still asks to save. An empty drop changes nothing.
+TEST_F(SchemeReceivers, AFileDroppedOnTheSetUpFormModifiesTheProject)
+{
+    CutterPathDesignArea *area = startProject(Mode3DModel);
+    ASSERT_TRUE(area);
+    SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+    ASSERT_TRUE(page);
+    CustomFileDragWidget *drop = page->form()->fileDropArea();
+    ProjectManager::instance()->setProjectModified(false);
+    emit drop->sigFilterStrings({});
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    emit drop->sigFilterStrings({testDataPath(QStringLiteral("render/step_block.stl"))});
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    ASSERT_TRUE(waitUntil([area] { return !area->isImporting(); }, 30000));
+    EXPECT_TRUE(SchemeSession::workspaceHoldsModel());
+}
+
 TEST_F(SchemeReceivers, DefaultSupportSizesShowOnTheReliefPage)
 {
     CutterPathDesignArea *area = startProject(ModeRotary4Axis);

@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QCoreApplication>
 
@@ -545,6 +546,9 @@ TEST_F(PageChoose, TheToolMenuIsOutOfReachWhileChoosingButForTheObjectListWhereE
 TEST_F(PageChoose, APressOutsideTheViewClosesTheEditDialogs)
 {
     auto *pocket = addOperation<Pocket2DPath>();
+    // In an open project: the page shown without one hides its side panel.
+    manager->setProjectOpen(true);
+    const auto leaveOpen = qScopeGuard([this] { manager->setProjectOpen(false); });
     area->resize(1200, 800);
     area->show();
     QCoreApplication::processEvents();

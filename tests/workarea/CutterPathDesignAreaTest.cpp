@@ -68,6 +68,62 @@ TEST_F(DesignAreaScheme, DefaultsOfAnotherKindAreNotTaken)
     EXPECT_DOUBLE_EQ(manager->projectData().stStockInfo.length, fresh);
 }
 
+// One kind of file asked for narrows the dialog to it; a board project offers its board files
+// and their archives, which the model loader does not read.
+TEST(DesignAreaImportFilter, NarrowsToTheAskedKindAndAddsBoardFilesInBoardProjects)
+{
+    using Area = CutterPathDesignArea;
+    const QString images = "Images (*.png *.jpg *.jpeg *.bmp)";
+    const QString drawings = "Vector drawings (*.dxf *.svg)";
+    const QString models = "CAD models (*.stl *.obj *.step *.stp)";
+    struct Case
+    {
+        SchemeType kind;
+        int type;
+        QStringList leading; // the entries before "All supported files"
+        bool boardFiles;     // the board files' entry, with or without archives
+        bool archives;
+    };
+    const Case cases[] = {
+        {Scheme3DCNC, Area::kOpenImage, {images}, false, false},
+        {Scheme2DCNC, Area::kOpenDrawing, {drawings}, false, false},
+        {Scheme2DCNC, Area::kOpenModel, {models}, false, false},
+        {Scheme3DCNC, Area::kOpenAnyFile, {models, drawings, images}, false, false},
+        {SchemePCB, Area::kOpenAnyFile, {models, drawings, images}, true, true},
+        {SchemePCB, Area::kOpenModel, {models}, false, false},
+        {SchemePCB, Area::kOpenPcbFile, {}, true, true},
+        {Scheme3DCNC, Area::kOpenPcbFile, {}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " type " << c.type);
+        QStringList groups = Area::importFilter(c.kind, c.type).split(QStringLiteral(";;"));
+        QString board;
+        if (!groups.isEmpty() && groups.last().startsWith("Circuit board files (")) {
+            board = groups.takeLast();
+        } else if (groups.size() > 1 &&
+                   groups.at(groups.size() - 2).startsWith("Circuit board files (")) {
+            board = groups.takeAt(groups.size() - 2);
+        }
+        EXPECT_EQ(!board.isEmpty(), c.boardFiles) << board.toStdString();
+        if (c.boardFiles) {
+            EXPECT_TRUE(board.contains("*.gtl ")) << "copper of the top side";
+            EXPECT_TRUE(board.contains("*.drl ")) << "drill files";
+            EXPECT_EQ(board.contains("*.zip"), c.archives);
+        }
+        if (c.type == Area::kOpenPcbFile) {
+            EXPECT_TRUE(groups.isEmpty()) << "the board files alone";
+            continue;
+        }
+        ASSERT_FALSE(groups.isEmpty());
+        const QString all = groups.takeLast();
+        EXPECT_TRUE(all.startsWith("All supported files (")) << all.toStdString();
+        EXPECT_EQ(groups, c.leading);
+        // Whatever was asked for, the last entry still takes every file the import reads.
+        EXPECT_TRUE(all.contains("*.svg")) << all.toStdString();
+        EXPECT_EQ(all.contains("*.zip"), c.archives && c.type == Area::kOpenAnyFile);
+    }
+}
+
 // Issue 34: Import offered only 3D model files, whatever the project.
 TEST(DesignAreaImportFilter, OffersEveryReadableFormatWithTheProjectKindsFirst)
 {

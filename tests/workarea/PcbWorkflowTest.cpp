@@ -11,6 +11,7 @@
 #include <project/PcbProjectState.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -317,6 +319,34 @@ TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
     ASSERT_EQ(layers.size(), 1);
     EXPECT_EQ(layers.first()->getType(), 2);
     EXPECT_TRUE(layers.first()->getShowState());
+}
+
+// The page's Import in a board project offers the board files and hands them to the board
+// workflow; the model loader, which reads none of them, never sees them.
+TEST_F(PcbImport, ThePagesImportHandsBoardFilesToTheBoardWorkflow)
+{
+    const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    manager->setProjectOpen(true);
+    const auto leaveOpen = qScopeGuard([this] { manager->setProjectOpen(false); });
+    CutterPathDesignArea area(1.0);
+    QStringList warnings;
+    area.showWarning = [&warnings](const QString &title, const QString &text) {
+        warnings << title + QLatin1Char('|') + text;
+    };
+    QString filter;
+    area.chooseModelFiles = [&](QWidget *, const QString &, const QString &,
+                                const QString &offered) {
+        filter = offered;
+        return QStringList{square};
+    };
+    area.sltOpen3DModel();
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.gtl"))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.zip"))) << filter.toStdString();
+    ASSERT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    EXPECT_EQ(manager->projectData().pcbProject.sources.first().displayName,
+              QStringLiteral("board-F_Cu.gtl"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(manager->isProjectModified());
 }
 
 TEST_F(PcbImport, TheSameFileAgainIsPassedOverButChangedContentIsNot)

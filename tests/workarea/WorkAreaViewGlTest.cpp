@@ -6,6 +6,8 @@
 
 #include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
@@ -25,6 +27,7 @@
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
+#include <support/ZipBuilder.h>
 #include <support/Wait.h>
 
 #include <QAction>
@@ -49,6 +52,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -252,6 +256,61 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     const QImage models = frame();
     save(models, "workarea_import_action.png");
     EXPECT_GT(changedPixels(models, empty), 200);
+}
+
+// Import asked for 3D models only: the dialog offers those, and the model just placed becomes
+// the selection for whatever is choosing objects; any other import leaves the selection alone.
+TEST_F(WorkAreaView, ModelsAskedForBecomeTheSelectionOncePlaced)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    const auto kind =
+        static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType);
+    Scene *scene = app()->scene;
+
+    prompts.answer = QStringList{stl};
+    area->sltOpen3DModel(CutterPathDesignArea::kOpenAnyFile);
+    ASSERT_TRUE(importDone());
+    EXPECT_EQ(prompts.filter, CutterPathDesignArea::importFilter(kind));
+    EXPECT_TRUE(scene->selection.empty());
+
+    area->sltOpen3DModel(CutterPathDesignArea::kOpenModel);
+    ASSERT_TRUE(importDone());
+    EXPECT_EQ(prompts.filter,
+              CutterPathDesignArea::importFilter(kind, CutterPathDesignArea::kOpenModel));
+    ASSERT_EQ(modelCount(scene), 2u);
+    const auto &models = ProjectManager::instance()->projectData().lst3DModels;
+    ASSERT_FALSE(models.empty());
+    const std::vector<std::string> last = models.back()->getListMeshesUuids();
+    ASSERT_FALSE(scene->selection.empty());
+    for (const Mesh *mesh : scene->selection)
+        EXPECT_NE(std::find(last.begin(), last.end(), mesh->id), last.end())
+            << mesh->id << " is not of the model just placed";
+}
+
+// In a board project the page's Import gives board files to the board workflow even with the
+// view up, where the model loader would refuse them; a model among them is still loaded.
+TEST_F(WorkAreaView, ABoardProjectsImportGivesBoardFilesToItsWorkflow)
+{
+    ProjectManager::instance()->projectData().emSchemeType = SchemePCB;
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    QTemporaryDir dir;
+    const QString gerber = dir.filePath(QStringLiteral("board-F_Cu.gtl"));
+    ASSERT_TRUE(fenrik::test::writeFile(
+        gerber, "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nG36*\nX0Y0D02*\nX100000Y0D01*\n"
+                "X100000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\nG37*\nM02*\n"));
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{gerber, stl};
+    area->sltOpen3DModel();
+    ASSERT_TRUE(importDone());
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    ASSERT_EQ(board.sources.size(), 1);
+    EXPECT_EQ(board.sources.first().displayName, QStringLiteral("board-F_Cu.gtl"));
+    EXPECT_TRUE(DesignAreaController::instance()->isProjectModelFile(stl));
+    EXPECT_FALSE(DesignAreaController::instance()->isProjectModelFile(gerber));
 }
 
 TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)

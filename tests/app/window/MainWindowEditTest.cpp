@@ -145,6 +145,13 @@ TEST_F(MainWindowEditTest, RightClickMenuOffersWhatAppliesToTheSelection)
     QMenu *menu = rightClick();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(enabledItems(menu).isEmpty()) << enabledItems(menu).join(", ").toStdString();
+    // The clipboard entries and the layer submenu; undo and redo are not the selection's.
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            entries << (action->menu() ? action->menu()->objectName() : action->objectName());
+    EXPECT_EQ(entries, QStringList({"actionCut", "actionCopy", "actionPaste", "actionDelete",
+                                    "menuMoveToLayer"}));
     menu->close();
     flushDeletes();
 
@@ -163,10 +170,13 @@ TEST_F(MainWindowEditTest, RightClickMenuOffersWhatAppliesToTheSelection)
     flushDeletes();
     EXPECT_FALSE(cubeInScene());
 
+    // Nothing selected after the delete: nothing to offer, though the delete can be undone.
     menu = rightClick();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(enabledItems(menu), QStringList({"actionUndo"}));
+    EXPECT_TRUE(enabledItems(menu).isEmpty()) << enabledItems(menu).join(", ").toStdString();
     menu->close();
+    area->runEditCommand(CutterPathDesignArea::EditCommand::Undo);
+    EXPECT_TRUE(cubeInScene());
 }
 
 } // namespace

@@ -18,17 +18,8 @@
 
 namespace fenrik::test {
 
-class MainWindowGcode : public WindowTest
+class MainWindowGcode : public ShownWindowTest
 {
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        WindowTest::SetUp();
-        window->resize(1100, 760);
-        window->show();
-    }
 };
 
 // A program as the export writes one: a pocket outline, a row of holes as full circles, and

@@ -700,6 +700,7 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     };
     BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
     ASSERT_NE(pocket, nullptr);
+    const std::string outlineId = closed.front()->id;
     pocket->toolSection()->chooseTool();
     setEndDepth(pocket, 3.0);
 
@@ -713,6 +714,13 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
             EXPECT_EQ(area->sltApplyPath(kept), CutterPathDesignArea::kGenerationBusy);
             area->sltDeleteToolPath(kept->getId());
             EXPECT_EQ(operations().size(), 2);
+            // Nor do the edit commands reach the meshes the calculation reads.
+            const std::vector<Mesh *> before = scene()->selection;
+            scene()->selection = {closed.front()};
+            EXPECT_FALSE(area->canRunEditCommand(CutterPathDesignArea::EditCommand::Delete));
+            area->runEditCommand(CutterPathDesignArea::EditCommand::Delete);
+            EXPECT_NE(scene()->findMeshRecursive(outlineId), nullptr);
+            scene()->selection = before;
             grabWindow(
                 QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
         },

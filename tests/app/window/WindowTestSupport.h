@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
@@ -285,6 +286,21 @@ protected:
     QTemporaryDir files;
     FakeSceneStore scene;
     QPointer<MainWindow> window;
+};
+
+// A window on the X screen at the size the view tests use. Skips without an X display: a
+// SetUp of its own calls this one first and returns when IsSkipped().
+class ShownWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        WindowTest::SetUp();
+        window->resize(1100, 760);
+        window->show();
+    }
 };
 
 } // namespace fenrik::test
