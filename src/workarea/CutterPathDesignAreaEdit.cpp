@@ -180,7 +180,7 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     for (EditCommand command : order) {
         QAction *shared = m_editActions[static_cast<int>(command)];
         // Items of their own: disabling the page's actions would also stop their shortcuts.
-        QAction *item = menu->addAction(shared->text());
+        QAction *item = menu->addAction(shared->icon(), shared->text());
         item->setObjectName(shared->objectName());
         item->setShortcut(shared->shortcut());
         item->setEnabled(canRunEditCommand(command) && !toolpathMixed);
