@@ -4,10 +4,10 @@
 // workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it
 // the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
 // fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
-// made anew for every outline. Then the height of one flat top on a 12-megapixel pair: one
-// trial in its window and on whole images, and the whole search. The agreed top of a drawn
-// 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV workers,
-// and its whole measurement at a given height.
+// made anew for every outline, and the frame-region search on that canvas. Then the height of
+// one flat top on a 12-megapixel pair: one trial in its window and on whole images, and the
+// whole search. The agreed top of a drawn 80 x 50 mm plate on the same pair, from both
+// routines, at one and at all OpenCV workers, and its whole measurement at a given height.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -17,6 +17,7 @@
 #include <stockfinder/Geometry.h>
 #include <stockfinder/Scene.h>
 #include <stockfinder/internal/Ellipse.h>
+#include <stockfinder/internal/FrameRegions.h>
 #include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/QuadFit.h>
 #ifdef FENRIK_BENCH_HEIGHTS
@@ -312,6 +313,21 @@ void BM_FitQuadsGradientsPerOutline(benchmark::State &state)
     countFitted(state, quads);
 }
 BENCHMARK(BM_FitQuadsGradientsPerOutline)->Unit(benchmark::kMillisecond);
+
+// The frame-region search of one view on the same canvas: three channels, four thresholds
+// and three openings, every quad fit on the gradients made once.
+void BM_FrameRegions(benchmark::State &state)
+{
+    const QuadScene &q = quadScene();
+    const cv::Mat roi(q.canvas.size(), CV_8UC1, cv::Scalar(255));
+    std::vector<fenrik::sf::detail::Object> found;
+    for (auto _ : state) {
+        found = fenrik::sf::detail::frameRegions(q.canvas, roi, 400.0, 1e6, cv::Mat(), cv::Mat());
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["records"] = double(found.size());
+}
+BENCHMARK(BM_FrameRegions)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

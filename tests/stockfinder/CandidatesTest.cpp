@@ -122,7 +122,8 @@ cv::Point2d seen(const detail::Model &model, int view, const cv::Point2d &worldM
 // The box's outline is its silhouette: its footprint on the bed and its top lie inside it
 // and it hugs them. The cylinder's silhouette is no circle; its circle is the top's rim.
 // Edge contours round a sharp corner off by a pixel or two (about 2 px/mm here), so up to
-// 3 px inward at the points and 2 px outward along the outline.
+// 3 px inward at the points and 2 px outward along the outline; a fitted quad's corners
+// a little more.
 TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
 {
     const Rendered &r = boxAndCylinder();
@@ -154,8 +155,21 @@ TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
             ASSERT_NE(found, nullptr) << "view " << v << " shape " << int(shape);
             for (const cv::Point2f &p : points)
                 EXPECT_GE(cv::pointPolygonTest(found->contour, p, true), -3.0) << "view " << v << " " << p;
-            for (const cv::Point2f &p : found->contour)
-                EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+            const auto &outline = found->contour;
+            if (outline.size() != 4) {
+                for (const cv::Point2f &p : outline)
+                    EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+                continue;
+            }
+            // A four-corner outline lies along the silhouette's longest sides; where the
+            // silhouette's corner is cut by a side face, the corner overshoots it a little.
+            for (size_t k = 0; k < 4; ++k) {
+                const cv::Point2f from = outline[k], to = outline[(k + 1) % 4];
+                EXPECT_GE(cv::pointPolygonTest(hull, from, true), -3.5) << "view " << v << " corner " << from;
+                for (float t = 0.2f; t < 0.85f; t += 0.1f)
+                    EXPECT_GE(cv::pointPolygonTest(hull, from + t * (to - from), true), -2.0)
+                        << "view " << v << " side " << from << " " << to << " at " << t;
+            }
         }
     }
 }

@@ -1,0 +1,204 @@
+#include "FrameRegions.h"
+
+#include "MaskOps.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr double kLowQuantile = 0.02;
+constexpr double kHighQuantile = 0.98;
+constexpr double kMinContrast = 8.0;
+constexpr double kVariantStep = 2.0;
+constexpr double kMinRectangularity = 0.88;
+constexpr double kMinColourShare = 0.15;
+constexpr double kMinOpeningShare = 0.1;
+
+// The channel values under the ROI, row by row: one byte a pixel, and their histogram.
+struct Values {
+    std::vector<uchar> list;
+    std::array<size_t, 256> histogram{};
+};
+
+Values valuesUnder(const cv::Mat &channel, const cv::Mat &roi)
+{
+    Values v;
+    v.list.reserve(size_t(cv::countNonZero(roi)));
+    for (int r = 0; r < channel.rows; ++r) {
+        const uchar *c = channel.ptr<uchar>(r), *m = roi.ptr<uchar>(r);
+        for (int x = 0; x < channel.cols; ++x)
+            if (m[x]) {
+                v.list.push_back(c[x]);
+                ++v.histogram[c[x]];
+            }
+    }
+    return v;
+}
+
+// The sorted value at index i, from the histogram.
+double orderStatistic(const std::array<size_t, 256> &histogram, size_t i)
+{
+    size_t seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        seen += histogram[size_t(value)];
+        if (seen > i)
+            return value;
+    }
+    return 255;
+}
+
+// quantile of the values, interpolated the same way, without a list of doubles the size of
+// the canvas.
+double histogramQuantile(const Values &v, double q)
+{
+    if (v.list.empty())
+        return 0.0;
+    const double pos = double(v.list.size() - 1) * q;
+    const size_t i = size_t(pos);
+    const double lo = orderStatistic(v.histogram, i);
+    const double hi = i + 1 < v.list.size() ? orderStatistic(v.histogram, i + 1) : lo;
+    return lo + (pos - double(i)) * (hi - lo);
+}
+
+cv::Mat opened(const cv::Mat &mask, const cv::Mat &element)
+{
+    cv::Mat out;
+    cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                     cv::morphologyDefaultBorderValue());
+    return out;
+}
+
+struct Search {
+    const QuadEdges &quadEdges;
+    cv::Size size;
+    const cv::Mat &innerRoi;
+    double minArea;
+    double maxArea;
+    std::vector<Object> &out;
+
+    void test(const std::vector<std::vector<cv::Point>> &contours, const std::vector<cv::Vec4i> &hierarchy, int i,
+              const cv::Mat &colourMask) const
+    {
+        const std::vector<cv::Point> &c = contours[size_t(i)];
+        const double area = std::abs(cv::contourArea(c));
+        const cv::RotatedRect R = cv::minAreaRect(c);
+        const float rectArea = R.size.width * R.size.height;
+        if (!(area >= minArea && area <= maxArea && rectArea > 0.0f && area / double(rectArea) >= kMinRectangularity))
+            return;
+        std::vector<std::vector<cv::Point2f>> quads =
+            fitImageQuads(quadEdges, std::vector<cv::Point2f>(c.begin(), c.end()));
+        if (quads.empty())
+            return;
+        const std::vector<cv::Point2f> &q = quads.front();
+        std::vector<cv::Point> corners = integers(q);
+        for (cv::Point &p : corners) {
+            p.x = std::clamp(p.x, 0, size.width - 1);
+            p.y = std::clamp(p.y, 0, size.height - 1);
+            if (!innerRoi.at<uchar>(p))
+                return;
+        }
+        cv::Mat filled = cv::Mat::zeros(size, CV_8UC1);
+        cv::fillPoly(filled, std::vector<std::vector<cv::Point>>{corners}, cv::Scalar(255), cv::LINE_8, 0);
+        const cv::Mat mask = filled & colourMask;
+        const int count = cv::countNonZero(mask);
+        if (double(count) < kMinColourShare * area)
+            return;
+        bool opening = false;
+        for (int child = hierarchy[size_t(i)][2]; child >= 0 && !opening; child = hierarchy[size_t(child)][0])
+            opening = std::abs(cv::contourArea(contours[size_t(child)])) > kMinOpeningShare * area;
+        Object o;
+        o.candidate.shape = Shape::Rectangle;
+        o.candidate.area = count;
+        o.mask = mask;
+        o.refined_mask = filled;
+        o.contour = q;
+        o.quad = q;
+        o.support_contours = std::move(quads);
+        o.frame = true;
+        o.quad_outline = opening;
+        out.push_back(std::move(o));
+    }
+
+    void run(const cv::Mat &colourMask, const std::pair<int, int> &sizes) const
+    {
+        const std::array<cv::Mat, 3> masks{
+            colourMask,
+            opened(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.first, sizes.first})),
+            opened(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.second, sizes.second}))};
+        for (const cv::Mat &m : masks) {
+            std::vector<std::vector<cv::Point>> contours;
+            std::vector<cv::Vec4i> hierarchy;
+            cv::findContours(m, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+            for (int i = 0; i < int(contours.size()); ++i)
+                if (hierarchy[size_t(i)][3] < 0)
+                    test(contours, hierarchy, i, colourMask);
+        }
+    }
+};
+
+} // namespace
+
+std::pair<int, int> frameOpeningSizes(double minArea)
+{
+    const int r = int(std::nearbyint(std::sqrt(std::max(minArea, 0.0))));
+    const int k = std::max(7, r | 1);
+    return {k, 2 * k + 1};
+}
+
+std::vector<Object> frameRegions(const QuadEdges &quadEdges, const cv::Mat &image, const cv::Mat &roi,
+                                 double minArea, double maxArea, const cv::Mat &fixture_mask)
+{
+    std::vector<Object> out;
+    if (image.empty() || image.type() != CV_8UC3 || roi.size() != image.size() || roi.type() != CV_8UC1)
+        return out;
+    const cv::Mat notFixture =
+        fixture_mask.empty() ? cv::Mat(image.size(), CV_8UC1, cv::Scalar(255)) : ~(fixture_mask != 0);
+    cv::Mat blurred, lab;
+    cv::GaussianBlur(image, blurred, cv::Size(5, 5), 0.0, 0.0);
+    cv::cvtColor(blurred, lab, cv::COLOR_BGR2Lab);
+    std::vector<cv::Mat> channels;
+    cv::split(lab, channels);
+    cv::Mat innerRoi;
+    cv::erode(roi, innerRoi, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const std::pair<int, int> sizes = frameOpeningSizes(minArea);
+    const Search search{quadEdges, image.size(), innerRoi, minArea, maxArea, out};
+    const cv::Mat allowed = (roi != 0) & notFixture;
+    for (int index : {1, 2, 0}) {
+        cv::Mat filtered;
+        cv::medianBlur(channels[size_t(index)], filtered, 5);
+        const Values values = valuesUnder(filtered, roi);
+        if (values.list.empty())
+            continue;
+        if (histogramQuantile(values, kHighQuantile) - histogramQuantile(values, kLowQuantile) < kMinContrast)
+            continue;
+        cv::Mat ignored;
+        const double t = cv::threshold(cv::Mat(int(values.list.size()), 1, CV_8UC1, const_cast<uchar *>(values.list.data())),
+                                       ignored, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        for (const cv::Mat &variant : {cv::Mat(filtered > t), cv::Mat(filtered <= t), cv::Mat(filtered > t + kVariantStep),
+                                       cv::Mat(filtered <= t - kVariantStep)}) {
+            cv::Mat colourMask = variant & allowed;
+            cv::morphologyEx(colourMask, colourMask, cv::MORPH_OPEN, kernel(7), cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+            cv::morphologyEx(colourMask, colourMask, cv::MORPH_CLOSE, kernel(5), cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+            search.run(colourMask, sizes);
+        }
+    }
+    return out;
+}
+
+std::vector<Object> frameRegions(const cv::Mat &image, const cv::Mat &roi, double minArea, double maxArea,
+                                 const cv::Mat & /*edges*/, const cv::Mat &fixture_mask)
+{
+    if (image.empty() || image.type() != CV_8UC3)
+        return {};
+    return frameRegions(quadEdges(image, fixture_mask), image, roi, minArea, maxArea, fixture_mask);
+}
+
+} // namespace fenrik::sf::detail
