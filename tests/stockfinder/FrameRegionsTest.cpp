@@ -72,6 +72,26 @@ TEST(FrameOpeningSizes, AreOddAndAtLeastSeven)
         EXPECT_EQ(detail::frameOpeningSizes(minArea), sizes) << minArea;
 }
 
+// The run-by-run opening must be OpenCV's, pixel for pixel, border rows and columns too.
+TEST(OpenedByRows, IsOpenCvsOpening)
+{
+    cv::Mat noise(90, 130, CV_8UC1);
+    cv::RNG rng(3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat mask = noise > 90;
+    cv::rectangle(mask, {0, 0}, {60, 40}, cv::Scalar(255), cv::FILLED);
+    cv::circle(mask, {110, 70}, 25, cv::Scalar(255), cv::FILLED);
+    const std::pair<int, int> elements[] = {{cv::MORPH_ELLIPSE, 7},  {cv::MORPH_ELLIPSE, 15}, {cv::MORPH_ELLIPSE, 43},
+                                            {cv::MORPH_ELLIPSE, 99}, {cv::MORPH_CROSS, 9},    {cv::MORPH_RECT, 5}};
+    for (const auto &[shape, size] : elements) {
+        const cv::Mat element = cv::getStructuringElement(shape, {size, size});
+        cv::Mat expected;
+        cv::morphologyEx(mask, expected, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+        EXPECT_EQ(cv::countNonZero(detail::openedByRows(mask, element) != expected), 0) << shape << " " << size;
+    }
+}
+
 TEST(FrameRegions, SnapsAColouredPlateOntoItsEdges)
 {
     const std::vector<cv::Point2f> truth = plateCorners();

@@ -55,17 +55,9 @@ std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &vmask)
         cv::Canny(enhanced, e, low, high, 3, false);
         out.push_back(closed(e));
     }
-    std::vector<uchar> values;
-    for (int r = 0; r < gray.rows; ++r) {
-        const uchar *g = gray.ptr<uchar>(r), *m = vmask.ptr<uchar>(r);
-        for (int c = 0; c < gray.cols; ++c)
-            if (m[c])
-                values.push_back(g[c]);
-    }
+    const std::vector<uchar> values = valuesUnder(gray, vmask);
     if (!values.empty()) {
-        cv::Mat ignored;
-        const double t = cv::threshold(cv::Mat(1, int(values.size()), CV_8UC1, values.data()), ignored, 0, 255,
-                                       cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double t = otsuThreshold(values);
         out.push_back(gray > t);
         out.push_back(gray <= t);
     }

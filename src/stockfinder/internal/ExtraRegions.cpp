@@ -132,21 +132,13 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
     const double ownArea = regionArea(o);
     for (int index : {2, 1, 0}) {
         const cv::Mat &channel = lab[size_t(index)];
-        std::vector<uchar> values;
-        for (int r = 0; r < channel.rows; ++r) {
-            const uchar *c = channel.ptr<uchar>(r), *m = core.ptr<uchar>(r);
-            for (int x = 0; x < channel.cols; ++x)
-                if (m[x])
-                    values.push_back(c[x]);
-        }
+        const std::vector<uchar> values = valuesUnder(channel, core);
         if (int(values.size()) < kMinBlobValues)
             continue;
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         if (int(*hi) - int(*lo) <= kMinBlobRange)
             continue;
-        cv::Mat ignored;
-        const double t = cv::threshold(cv::Mat(int(values.size()), 1, CV_8UC1, values.data()), ignored, 0, 255,
-                                       cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double t = otsuThreshold(values);
         for (const cv::Mat &side : {cv::Mat(channel < t), cv::Mat(channel > t)}) {
             const cv::Mat sel = morphed(morphed(side & core, cv::MORPH_OPEN, 5), cv::MORPH_CLOSE, 5);
             std::vector<std::vector<cv::Point>> contours;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 
 namespace fenrik::sf::detail {
@@ -26,18 +27,12 @@ struct Values {
     std::array<size_t, 256> histogram{};
 };
 
-Values valuesUnder(const cv::Mat &channel, const cv::Mat &roi)
+Values channelValues(const cv::Mat &channel, const cv::Mat &roi)
 {
     Values v;
-    v.list.reserve(size_t(cv::countNonZero(roi)));
-    for (int r = 0; r < channel.rows; ++r) {
-        const uchar *c = channel.ptr<uchar>(r), *m = roi.ptr<uchar>(r);
-        for (int x = 0; x < channel.cols; ++x)
-            if (m[x]) {
-                v.list.push_back(c[x]);
-                ++v.histogram[c[x]];
-            }
-    }
+    v.list = valuesUnder(channel, roi);
+    for (uchar value : v.list)
+        ++v.histogram[value];
     return v;
 }
 
@@ -66,13 +61,103 @@ double histogramQuantile(const Values &v, double q)
     return lo + (pos - double(i)) * (hi - lo);
 }
 
-cv::Mat opened(const cv::Mat &mask, const cv::Mat &element)
+constexpr uint16_t kFar = 0xffff;
+
+// The element's half-width per row, -1 for an empty row; empty when a row is not one run
+// centred on the element's centre column.
+std::vector<int> centredRuns(const cv::Mat &element)
 {
-    cv::Mat out;
-    cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                     cv::morphologyDefaultBorderValue());
+    const int c = element.cols / 2;
+    std::vector<int> half;
+    for (int r = 0; r < element.rows; ++r) {
+        const uchar *e = element.ptr<uchar>(r);
+        int first = -1, last = -1;
+        for (int x = 0; x < element.cols; ++x)
+            if (e[x]) {
+                if (first >= 0 && last != x - 1)
+                    return {};
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        if (first >= 0 && c - first != last - c)
+            return {};
+        half.push_back(first < 0 ? -1 : c - first);
+    }
+    return half;
+}
+
+// Per pixel of the 8-bit mask, row by row: erode, how far the run of set pixels through it
+// reaches to its shorter side (pixels past the image count as set); dilate, the distance to
+// the nearest set pixel of its row (none past the image).
+cv::Mat rowReach(const cv::Mat &mask, bool erode)
+{
+    cv::Mat out(mask.size(), CV_16UC1);
+    std::vector<uint16_t> left(size_t(mask.cols));
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar *m = mask.ptr<uchar>(y);
+        uint16_t *o = out.ptr<uint16_t>(y);
+        uint16_t run = kFar;
+        for (int x = 0; x < mask.cols; ++x) {
+            const bool set = m[x] != 0;
+            if (erode)
+                run = set ? uint16_t(std::min<int>(run, kFar - 1) + 1) : 0;
+            else
+                run = set ? 0 : uint16_t(std::min<int>(run, kFar - 1) + 1);
+            left[size_t(x)] = run;
+        }
+        run = kFar;
+        for (int x = mask.cols - 1; x >= 0; --x) {
+            const bool set = m[x] != 0;
+            if (erode)
+                run = set ? uint16_t(std::min<int>(run, kFar - 1) + 1) : 0;
+            else
+                run = set ? 0 : uint16_t(std::min<int>(run, kFar - 1) + 1);
+            o[x] = std::min(run, left[size_t(x)]);
+        }
+    }
     return out;
 }
+
+// Erosion or dilation by an element of centred runs: row y takes the reach of row
+// y + r - centre for every element row r.
+cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
+{
+    const cv::Mat reach = rowReach(mask, erode);
+    const int centre = int(half.size()) / 2;
+    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0)), hit;
+    for (int r = 0; r < int(half.size()); ++r) {
+        if (half[size_t(r)] < 0)
+            continue;
+        // Rows from..to of the reach serve rows from - dy..to - dy of the result.
+        const int dy = r - centre, from = std::max(0, dy), to = std::min(mask.rows, mask.rows + dy);
+        if (from >= to)
+            continue;
+        // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
+        cv::compare(reach.rowRange(from, to), double(half[size_t(r)]), hit, erode ? cv::CMP_GT : cv::CMP_LE);
+        cv::Mat target = out.rowRange(from - dy, to - dy);
+        if (erode)
+            cv::bitwise_and(target, hit, target);
+        else
+            cv::bitwise_or(target, hit, target);
+    }
+    return out;
+}
+
+} // namespace
+
+cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element)
+{
+    const std::vector<int> half = centredRuns(element);
+    if (half.empty() || element.rows % 2 == 0 || element.cols % 2 == 0 || mask.type() != CV_8UC1) {
+        cv::Mat out;
+        cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+        return out;
+    }
+    return byRuns(byRuns(mask, half, true), half, false);
+}
+
+namespace {
 
 struct Search {
     const QuadEdges &quadEdges;
@@ -129,8 +214,8 @@ struct Search {
     {
         const std::array<cv::Mat, 3> masks{
             colourMask,
-            opened(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.first, sizes.first})),
-            opened(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.second, sizes.second}))};
+            openedByRows(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.first, sizes.first})),
+            openedByRows(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.second, sizes.second}))};
         for (const cv::Mat &m : masks) {
             std::vector<std::vector<cv::Point>> contours;
             std::vector<cv::Vec4i> hierarchy;
@@ -172,14 +257,12 @@ std::vector<Object> frameRegions(const QuadEdges &quadEdges, const cv::Mat &imag
     for (int index : {1, 2, 0}) {
         cv::Mat filtered;
         cv::medianBlur(channels[size_t(index)], filtered, 5);
-        const Values values = valuesUnder(filtered, roi);
+        const Values values = channelValues(filtered, roi);
         if (values.list.empty())
             continue;
         if (histogramQuantile(values, kHighQuantile) - histogramQuantile(values, kLowQuantile) < kMinContrast)
             continue;
-        cv::Mat ignored;
-        const double t = cv::threshold(cv::Mat(int(values.list.size()), 1, CV_8UC1, const_cast<uchar *>(values.list.data())),
-                                       ignored, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double t = otsuThreshold(values.list);
         for (const cv::Mat &variant : {cv::Mat(filtered > t), cv::Mat(filtered <= t), cv::Mat(filtered > t + kVariantStep),
                                        cv::Mat(filtered <= t - kVariantStep)}) {
             cv::Mat colourMask = variant & allowed;

@@ -16,6 +16,11 @@ namespace fenrik::sf::detail {
 // The two elliptic opening sizes for a smallest region area (px^2): k and 2k + 1, k odd, >= 7.
 std::pair<int, int> frameOpeningSizes(double minArea);
 
+// cv::morphologyEx MORPH_OPEN of an 8-bit mask by a symmetric element (centre anchor, one
+// iteration, constant default border), pixel for pixel, made of horizontal runs: large
+// elliptic elements cost their height, not their area.
+cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element);
+
 // image: the canvas, BGR8; roi: 8-bit, non-zero inside; minArea..maxArea: accepted region
 // areas (px^2); edges: the caller's edge map, not read; fixture_mask: 8-bit, non-zero on
 // fixtures. Records in the order found, duplicates included; every one has frame set.
