@@ -81,8 +81,9 @@ TEST(OpenedByRows, IsOpenCvsOpening)
     cv::Mat mask = noise > 90;
     cv::rectangle(mask, {0, 0}, {60, 40}, cv::Scalar(255), cv::FILLED);
     cv::circle(mask, {110, 70}, 25, cv::Scalar(255), cv::FILLED);
-    const std::pair<int, int> elements[] = {{cv::MORPH_ELLIPSE, 7},  {cv::MORPH_ELLIPSE, 15}, {cv::MORPH_ELLIPSE, 43},
-                                            {cv::MORPH_ELLIPSE, 99}, {cv::MORPH_CROSS, 9},    {cv::MORPH_RECT, 5}};
+    const std::pair<int, int> elements[] = {{cv::MORPH_ELLIPSE, 7},  {cv::MORPH_ELLIPSE, 33}, {cv::MORPH_ELLIPSE, 43},
+                                            {cv::MORPH_ELLIPSE, 79}, {cv::MORPH_ELLIPSE, 99}, {cv::MORPH_CROSS, 35},
+                                            {cv::MORPH_RECT, 41},    {cv::MORPH_ELLIPSE, 40}};
     for (const auto &[shape, size] : elements) {
         const cv::Mat element = cv::getStructuringElement(shape, {size, size});
         cv::Mat expected;

@@ -93,25 +93,20 @@ cv::Mat rowReach(const cv::Mat &mask, bool erode)
 {
     cv::Mat out(mask.size(), CV_16UC1);
     std::vector<uint16_t> left(size_t(mask.cols));
+    // The run counts set pixels (erode) or unset ones (dilate) up to and including x.
+    const auto step = [erode](uint16_t run, uchar value) -> uint16_t {
+        const uint16_t next = run == kFar ? kFar : uint16_t(run + 1);
+        return (value != 0) == erode ? next : 0;
+    };
     for (int y = 0; y < mask.rows; ++y) {
         const uchar *m = mask.ptr<uchar>(y);
         uint16_t *o = out.ptr<uint16_t>(y);
         uint16_t run = kFar;
-        for (int x = 0; x < mask.cols; ++x) {
-            const bool set = m[x] != 0;
-            if (erode)
-                run = set ? uint16_t(std::min<int>(run, kFar - 1) + 1) : 0;
-            else
-                run = set ? 0 : uint16_t(std::min<int>(run, kFar - 1) + 1);
-            left[size_t(x)] = run;
-        }
+        for (int x = 0; x < mask.cols; ++x)
+            left[size_t(x)] = run = step(run, m[x]);
         run = kFar;
         for (int x = mask.cols - 1; x >= 0; --x) {
-            const bool set = m[x] != 0;
-            if (erode)
-                run = set ? uint16_t(std::min<int>(run, kFar - 1) + 1) : 0;
-            else
-                run = set ? 0 : uint16_t(std::min<int>(run, kFar - 1) + 1);
+            run = step(run, m[x]);
             o[x] = std::min(run, left[size_t(x)]);
         }
     }
@@ -125,20 +120,27 @@ cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
     const cv::Mat reach = rowReach(mask, erode);
     const int centre = int(half.size()) / 2;
     cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0)), hit;
-    for (int r = 0; r < int(half.size()); ++r) {
-        if (half[size_t(r)] < 0)
-            continue;
-        // Rows from..to of the reach serve rows from - dy..to - dy of the result.
-        const int dy = r - centre, from = std::max(0, dy), to = std::min(mask.rows, mask.rows + dy);
-        if (from >= to)
-            continue;
-        // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
-        cv::compare(reach.rowRange(from, to), double(half[size_t(r)]), hit, erode ? cv::CMP_GT : cv::CMP_LE);
-        cv::Mat target = out.rowRange(from - dy, to - dy);
-        if (erode)
-            cv::bitwise_and(target, hit, target);
-        else
-            cv::bitwise_or(target, hit, target);
+    // Bands of result rows, so that the reach rows they read stay in cache across the
+    // element's rows.
+    constexpr int kBand = 32;
+    for (int y0 = 0; y0 < mask.rows; y0 += kBand) {
+        const int y1 = std::min(mask.rows, y0 + kBand);
+        for (int r = 0; r < int(half.size()); ++r) {
+            if (half[size_t(r)] < 0)
+                continue;
+            // Result rows y take reach rows y + dy.
+            const int dy = r - centre, from = std::max(y0, -dy), to = std::min(y1, mask.rows - dy);
+            if (from >= to)
+                continue;
+            // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
+            cv::compare(reach.rowRange(from + dy, to + dy), double(half[size_t(r)]), hit,
+                        erode ? cv::CMP_GT : cv::CMP_LE);
+            cv::Mat target = out.rowRange(from, to);
+            if (erode)
+                cv::bitwise_and(target, hit, target);
+            else
+                cv::bitwise_or(target, hit, target);
+        }
     }
     return out;
 }
@@ -148,7 +150,10 @@ cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
 cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element)
 {
     const std::vector<int> half = centredRuns(element);
-    if (half.empty() || element.rows % 2 == 0 || element.cols % 2 == 0 || mask.type() != CV_8UC1) {
+    // Small elements are cheaper OpenCV's way.
+    constexpr int kRowsFrom = 32;
+    if (element.rows < kRowsFrom || half.empty() || element.rows % 2 == 0 || element.cols % 2 == 0
+        || mask.type() != CV_8UC1) {
         cv::Mat out;
         cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                          cv::morphologyDefaultBorderValue());
