@@ -107,6 +107,34 @@ TEST(ExtraInternalRegions, FindsThePocketAndTheBoreOnce)
     EXPECT_TRUE(matching(found, kPlate).empty());
 }
 
+// On a grainy plate the fine edge maps break up and the bore's grey step is too faint for
+// the circle transform; its other hue still sets it apart as a blob.
+TEST(ExtraInternalRegions, FindsABoreByItsHueOnAGrainyPlate)
+{
+    const std::vector<cv::Point2f> bore = disc({300, 180}, 34);
+    cv::Mat canvas = test::drawnCanvas(
+        kSize,
+        [&](cv::Mat &big) {
+            test::fillDrawn(big, kPlate, cv::Scalar(200, 150, 60));
+            test::fillDrawn(big, bore, cv::Scalar(115, 142, 84));
+        },
+        21);
+    cv::Mat grain(kSize, CV_16SC1);
+    cv::RNG rng(4);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
+    cv::Mat grain3, wide;
+    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
+    canvas.convertTo(wide, CV_16SC3);
+    wide += grain3;
+    wide.convertTo(canvas, CV_8UC3);
+    const auto found =
+        detail::extraInternalRegions(canvas, {region(kPlate)}, roi(), cv::Mat::zeros(kSize, CV_8UC1), kMinArea);
+    const auto bores = matching(found, bore);
+    ASSERT_EQ(bores.size(), 1u);
+    EXPECT_EQ(bores.front()->candidate.shape, Shape::Circle);
+    EXPECT_GT(detail::iou(bores.front()->mask, detail::polygonMask(kSize, bore)), 0.9);
+}
+
 TEST(ExtraInternalRegions, NothingWithoutRegionsOrOnFixtures)
 {
     const cv::Mat canvas = drawnPlate();

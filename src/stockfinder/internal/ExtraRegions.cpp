@@ -22,6 +22,8 @@ constexpr int kMinBlobValues = 100;
 constexpr int kMinBlobRange = 7;
 constexpr double kMinRingOnEdges = 0.7;
 constexpr double kBlobApproxPx = 1.5;
+// Past the largest reach of the blob morphology (a 9 px erosion, then 5 px open and close).
+constexpr int kBlobMarginPx = 8;
 constexpr int kBlobHalfRange = 12;
 constexpr int kHoughHalfRange = 6;
 constexpr int kMinHoughRadius = 10;
@@ -125,13 +127,25 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
                  const Object &o, const cv::Mat &roi, const cv::Mat &fixtureMask, const cv::Mat &allowed,
                  double minArea, std::vector<Object> &result)
 {
-    cv::Mat core;
-    cv::erode(polygonMask(roi.size(), o.contour), core, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-              cv::morphologyDefaultBorderValue());
-    core &= allowed;
+    // All of it happens inside the region's box: the core is empty outside it, and the zero
+    // margin keeps the morphology at the box's edge as on the whole canvas.
+    const std::vector<cv::Point> polygon = integers(o.contour);
+    if (polygon.empty())
+        return;
+    const cv::Rect b = cv::boundingRect(polygon);
+    const cv::Rect box = cv::Rect(b.x - kBlobMarginPx, b.y - kBlobMarginPx, b.width + 2 * kBlobMarginPx,
+                                  b.height + 2 * kBlobMarginPx)
+                         & cv::Rect(0, 0, roi.cols, roi.rows);
+    if (box.empty())
+        return;
+    cv::Mat filled = cv::Mat::zeros(box.size(), CV_8UC1), core;
+    cv::fillPoly(filled, std::vector<std::vector<cv::Point>>{polygon}, cv::Scalar(255), cv::LINE_8, 0, -box.tl());
+    cv::erode(filled, core, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+    core &= allowed(box);
+    const cv::Mat edgesHere = fineEdges(box);
     const double ownArea = regionArea(o);
     for (int index : {2, 1, 0}) {
-        const cv::Mat &channel = lab[size_t(index)];
+        const cv::Mat channel = lab[size_t(index)](box);
         const std::vector<uchar> values = valuesUnder(channel, core);
         if (int(values.size()) < kMinBlobValues)
             continue;
@@ -142,7 +156,7 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
         for (const cv::Mat &side : {cv::Mat(channel < t), cv::Mat(channel > t)}) {
             const cv::Mat sel = morphed(morphed(side & core, cv::MORPH_OPEN, 5), cv::MORPH_CLOSE, 5);
             std::vector<std::vector<cv::Point>> contours;
-            cv::findContours(sel, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+            cv::findContours(sel, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, box.tl());
             for (const auto &c : contours) {
                 const double A = cv::contourArea(c);
                 if (!(A >= minArea) || !(A < kMaxShareOfRegion * ownArea) || A / std::max(hullArea(c), 1.0) < kMinSolidity)
@@ -151,9 +165,12 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
                 cv::approxPolyDP(c, ap, kBlobApproxPx, true);
                 if (classifyInternalShape(ap) != Shape::Circle || !insideWithMargin(floats(ap), o))
                     continue;
-                cv::Mat ring = cv::Mat::zeros(roi.size(), CV_8UC1);
-                cv::polylines(ring, std::vector<std::vector<cv::Point>>{ap}, true, cv::Scalar(255), 1, cv::LINE_8);
-                if (double(cv::countNonZero(ring & fineEdges)) / std::max(cv::countNonZero(ring), 1) < kMinRingOnEdges)
+                std::vector<cv::Point> local = ap;
+                for (cv::Point &p : local)
+                    p -= box.tl();
+                cv::Mat ring = cv::Mat::zeros(box.size(), CV_8UC1);
+                cv::polylines(ring, std::vector<std::vector<cv::Point>>{local}, true, cv::Scalar(255), 1, cv::LINE_8);
+                if (double(cv::countNonZero(ring & edgesHere)) / std::max(cv::countNonZero(ring), 1) < kMinRingOnEdges)
                     continue;
                 const std::vector<cv::Point2f> outline =
                     refineEllipse(canvas, floats(c), fixtureMask, kBlobHalfRange, index != 0);
