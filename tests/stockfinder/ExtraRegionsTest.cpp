@@ -148,6 +148,17 @@ TEST(ExtraInternalRegions, NothingWithoutRegionsOrOnFixtures)
     EXPECT_EQ(matching(found, kPocket).size(), 1u);
 }
 
+// A fitted outline may reach past the canvas; its searches keep to the canvas.
+TEST(ExtraInternalRegions, ARegionPastTheCanvasEdgeIsSearchedWithinIt)
+{
+    const cv::Mat canvas = drawnPlate();
+    const detail::Object past = region({{-40, -30}, {260, -30}, {260, 250}, {-40, 250}});
+    std::vector<detail::Object> found;
+    EXPECT_NO_THROW(found = detail::extraInternalRegions(canvas, {past}, roi(), cv::Mat::zeros(kSize, CV_8UC1), kMinArea));
+    for (const detail::Object &o : found)
+        EXPECT_EQ(o.mask.size(), kSize);
+}
+
 TEST(InsideWithMargin, NeedsMoreThanThreePixels)
 {
     const detail::Object square = region({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
