@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 namespace fenrik::sf::detail {
 
@@ -48,8 +48,8 @@ double orderStatistic(const std::array<size_t, 256> &histogram, size_t i)
     return 255;
 }
 
-// quantile of the values, interpolated the same way, without a list of doubles the size of
-// the canvas.
+// The quantile of the values, interpolated as detail::quantile does, without a list of
+// doubles the size of the canvas.
 double histogramQuantile(const Values &v, double q)
 {
     if (v.list.empty())
