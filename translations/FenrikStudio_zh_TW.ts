@@ -2462,7 +2462,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
         <location line="+1105"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
@@ -2624,7 +2624,7 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <location line="+41"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>執行</translation>
     </message>
@@ -2677,7 +2677,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+64"/>
         <source>Path Origin</source>
         <translation>路徑原點</translation>
     </message>
@@ -2902,7 +2902,7 @@ Then press Confirm to continue.</source>
         <translation>配對無線探針</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-72"/>
         <source>Start Machining Task</source>
         <translation>開始加工任務</translation>
     </message>
@@ -2944,7 +2944,7 @@ Then press Confirm to continue.</source>
         <translation>&lt;   返回</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+54"/>
         <location line="+8"/>
         <source>(%1, %2) from </source>
         <translation>(%1, %2) 相對於 </translation>
@@ -4320,7 +4320,7 @@ Then press Confirm to continue.</source>
         <translation>顯示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+34"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+35"/>
         <source>Undo</source>
         <translation>復原</translation>
     </message>
@@ -4516,14 +4516,14 @@ Then press Confirm to continue.</source>
         <translation>所選物件位於不同深度。請為此操作選擇同一深度的物件，或按深度分別建立操作。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+179"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
-        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+19"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+20"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
@@ -4723,7 +4723,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+23"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7283,7 +7283,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MenuListWidget</name>
     <message>
-        <location filename="../src/widgets/MenuListWidget.cpp" line="+58"/>
+        <location filename="../src/widgets/MenuListWidget.cpp" line="+59"/>
         <source>Object</source>
         <translation>物件</translation>
     </message>
@@ -8497,7 +8497,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+22"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+23"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8557,7 +8557,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+195"/>
+        <location line="+260"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -8567,7 +8567,27 @@ attached to the tool</source>
         <translation>請檢查每個匯入檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+7"/>
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show this file&apos;s layer in the view</source>
+        <translation>在視圖中顯示此檔案的圖層</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remove this file from the board</source>
+        <translation>從電路板中移除此檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>This file could not be read.</source>
         <translation>無法讀取此檔案。</translation>
     </message>
@@ -8649,6 +8669,7 @@ attached to the tool</source>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+27"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+26"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -8656,6 +8677,11 @@ attached to the tool</source>
         <location line="+1"/>
         <source>The PCB layers could not be placed on their mapped sides.</source>
         <translation>無法將 PCB 圖層放置到其對應的板面上。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
+        <source>This action cannot be undone. Delete PCB file &quot;%1&quot;?</source>
+        <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
 </context>
 <context>
@@ -9636,7 +9662,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-196"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-265"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12374,7 +12400,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
     </message>
     <message>
         <location line="+3"/>
-        <location line="+110"/>
+        <location line="+113"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12384,7 +12410,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>產生刀路</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+64"/>
         <source>At least one roughing tool is required before generating toolpaths.
 Please calculate roughing tools on the scheme page first.</source>
         <translation>產生刀路前至少需要一把粗加工刀具。

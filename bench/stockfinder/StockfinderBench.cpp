@@ -8,7 +8,9 @@
 // opening by OpenCV and run by run. Then the height of one flat top on a 12-megapixel pair:
 // one trial in its window and on whole images, and the whole search. The agreed top of a
 // drawn 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV
-// workers, and its whole measurement at a given height.
+// workers, and its whole measurement at a given height. The consensus height search of that
+// plate as an inner rectangle over the whole -20..100 mm range, beside the plain search's
+// trials.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -27,7 +29,9 @@
 #include "DrawnPair.h"
 
 #include <stockfinder/internal/Consensus.h>
+#include <stockfinder/internal/ConsensusHeight.h>
 #include <stockfinder/internal/HeightSampling.h>
+#include <stockfinder/internal/Texture.h>
 #include <stockfinder/internal/Measurement.h>
 #endif
 
@@ -453,6 +457,31 @@ void BM_MeasureGivenHeight(benchmark::State &state)
     state.counters["width_mm"] = m.width;
 }
 BENCHMARK(BM_MeasureGivenHeight)->Unit(benchmark::kMillisecond);
+
+// The fallback search: every trial an agreed outline, so this is the price of one region
+// the plain search gave up on. Counters: trials stored and the height found.
+void BM_ConsensusHeightSearch(benchmark::State &state)
+{
+    namespace detail = fenrik::sf::detail;
+    const auto &scene = *plateScene();
+    std::array<detail::Object, 2> o{scene.objects[0][0], scene.objects[1][0]};
+    for (detail::Object &x : o)
+        x.candidate.inner = true;
+    const std::array<cv::Mat, 2> textures{detail::texture(scene.images[0]), detail::texture(scene.images[1])};
+    fenrik::sf::HeightSample best{};
+    std::vector<fenrik::sf::HeightSample> samples;
+    for (auto _ : state) {
+        samples.clear();
+        detail::Consensus outline;
+        if (!detail::consensusHeightSearch(scene, o[0], o[1], textures, best, samples, outline))
+            state.SkipWithError("no height");
+    }
+    if (std::abs(best.height - 18.0) > 0.3)
+        state.SkipWithError("height off the truth");
+    state.counters["height_mm"] = best.height;
+    state.counters["trials"] = double(samples.size());
+}
+BENCHMARK(BM_ConsensusHeightSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 BENCHMARK_MAIN();

@@ -40,8 +40,19 @@ bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaControlle
     return false;
 }
 
+// No board toolpath runs in this build yet: a record is refused and a commit fails, told in
+// the log rather than passed off as done.
+bool PCBStrategy::preparePath(Paths *, DesignAreaController *)
+{
+    qCWarning(lcScheme) << "PCB toolpath coordinate activation failed:"
+                        << "no board toolpath execution";
+    return false;
+}
+
 bool PCBStrategy::commitPaths(const QList<Paths *> &, DesignAreaController *)
 {
+    qCWarning(lcScheme) << "PCB toolpath coordinate commit failed:"
+                        << "no board toolpath execution";
     return false;
 }
 

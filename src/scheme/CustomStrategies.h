@@ -43,6 +43,7 @@ public:
 
     bool prepareGeneration(ISchemeContext *context, DesignAreaController *controller) override;
     bool storesPathsItself() const override { return true; }
+    bool preparePath(Paths *path, DesignAreaController *controller) override;
     bool commitPaths(const QList<Paths *> &paths, DesignAreaController *controller) override;
     void abortGeneration(ISchemeContext *context, DesignAreaController *controller) override;
 };

@@ -568,7 +568,7 @@ std::vector<std::string> SchemeSession::projectObjectIds()
 void SchemeSession::leavePcbWorkflowPage()
 {
     if (PCBWorkflowController *pcb = m_area ? m_area->pcbWorkflowController() : nullptr)
-        pcb->resetView();
+        pcb->reset();
 }
 
 void SchemeSession::reenterPcbWorkflowPage()

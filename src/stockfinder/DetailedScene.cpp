@@ -8,6 +8,7 @@
 #include "internal/Detection.h"
 #include "internal/Ellipse.h"
 #include "internal/InnerRegions.h"
+#include "internal/PreparedPair.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -176,32 +177,34 @@ RegionResult measuredRegion(const detail::Model &model, const detail::RegionOutl
     return r;
 }
 
-// What view 0 shows of a region that failed: its outline, rough shape and points.
-RegionResult unverifiedRegion(const detail::Model &model, const std::vector<cv::Point2d> &tableOutlineMm,
-                              int workpieceId, int featureId, const std::string &message)
+// What view 0 shows of a region that failed: its outline, the shape its candidate detection
+// gave it and points: a circle's centre, a rectangle's fitted quad or else the corners of
+// its outline's smallest rectangle.
+RegionResult unverifiedRegion(const detail::Model &model, const detail::UnverifiedRegion &u)
 {
     RegionResult r;
-    r.workpiece_id = workpieceId;
-    r.feature_id = featureId;
-    r.message = message;
+    r.workpiece_id = u.workpiece_id;
+    r.message = u.message;
     r.relaxed_correlation = model.options.min_texture_correlation < 0.5;
-    std::vector<cv::Point> contour;
-    for (const auto &p : tableOutlineMm) {
-        const cv::Point2d px = detail::previewPixel(model, 0, p, 0.0);
-        r.outlines[0].emplace_back(px);
-        contour.emplace_back(int(std::lround(px.x)), int(std::lround(px.y)));
-    }
-    if (contour.size() < 3)
+    r.shape = u.shape;
+    for (const auto &p : u.outline_mm)
+        r.outlines[0].emplace_back(detail::previewPixel(model, 0, p, 0.0));
+    if (r.outlines[0].size() < 3)
         return r;
-    r.shape = detail::classifyInternalShape(contour);
     const cv::RotatedRect box = cv::minAreaRect(r.outlines[0]);
     std::vector<cv::Point2f> points;
     if (r.shape == Shape::Circle) {
         points.push_back(box.center);
     } else if (r.shape == Shape::Rectangle) {
-        cv::Point2f corners[4];
-        box.points(corners);
-        std::vector<cv::Point2f> px(corners, corners + 4);
+        std::vector<cv::Point2f> px;
+        if (u.quad_mm.size() == 4) {
+            for (const auto &p : u.quad_mm)
+                px.emplace_back(detail::previewPixel(model, 0, p, 0.0));
+        } else {
+            cv::Point2f corners[4];
+            box.points(corners);
+            px.assign(corners, corners + 4);
+        }
         for (size_t i : screenOrder(px))
             points.push_back(px[i]);
     }
@@ -216,8 +219,9 @@ RegionResult unverifiedRegion(const detail::Model &model, const std::vector<cv::
 
 void fillRegions(const detail::Model &model, const detail::SceneDetection &scene, DetailedSceneResult &out)
 {
+    out.unsupported_count += scene.unsupported_count;
     for (const detail::UnverifiedRegion &u : scene.unverified)
-        out.unverified.push_back(unverifiedRegion(model, u.outline_mm, u.workpiece_id, 0, u.message));
+        out.unverified.push_back(unverifiedRegion(model, u));
     for (const detail::MeasuredRegion &m : scene.regions) {
         RegionResult w = measuredRegion(model, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
         w.label = label::kWorkpieceTop;
@@ -267,12 +271,8 @@ DetailedSceneResult detectDetailedScene(const SceneRequest &request)
         options.corner_mode = CornerMode::Outer;
         const Detector detector(profile, options);
         const detail::Model &model = *detector.model;
-        std::array<cv::Mat, 2> undistorted;
-        for (size_t v = 0; v < 2; ++v)
-            cv::undistort(raw[v], undistorted[v], cv::Mat(model.calibration.camera_matrix),
-                          model.calibration.dist_coeffs, cv::Mat(model.calibration.new_camera_matrix));
-        const detail::SceneDetection scene =
-            detail::detectScene(model, undistorted, request.min_feature_height_difference_mm);
+        const PreparedPair pair = detail::preparePair(detector.model, raw[0], raw[1], true);
+        const detail::SceneDetection scene = detail::detectScene(*pair.scene, request.min_feature_height_difference_mm);
         for (int v = 0; v < 2; ++v)
             result.images[size_t(v)] = processedImage(scene.previews[size_t(v)], profile.capture_y_mm[size_t(v)],
                                                       imageToDisplay(model, v));

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Geometry.h"
+#include "internal/PreparedPair.h"
 
 #include <cmath>
 
@@ -132,6 +133,11 @@ Detector::Detector(const Calibration &calibration, const Options &options)
     detail::require(std::abs(d - m.baseline_mm) <= m.baseline_tolerance_mm,
                     ErrorCode::InvalidCalibration, "Calibrated baseline differs from capture positions");
     model = std::move(built);
+}
+
+PreparedPair Detector::prepare(const cv::Mat &image0, const cv::Mat &image1, bool allowUnmatched) const
+{
+    return detail::preparePair(model, image0, image1, allowUnmatched);
 }
 
 } // namespace fenrik::sf

@@ -121,6 +121,12 @@ cv::Mat warp(const cv::Mat &source, const cv::Matx33d &H, cv::Size size, bool ne
     return out;
 }
 
+cv::Point2d rawPixel(const Model &model, const cv::Point2d &undistorted)
+{
+    const std::vector<cv::Point2f> r = rawPixels(model, {cv::Point2f(undistorted)});
+    return r.empty() ? cv::Point2d() : cv::Point2d(r.front());
+}
+
 cv::Matx33d planeToImage(const Model &model, int view, double z)
 {
     const cv::Matx34d &P = model.projection[size_t(view)];

@@ -37,6 +37,8 @@ double signedZ(const Model &model, double heightMm);
 
 // Undistorted-image pixels back to raw camera pixels.
 std::vector<cv::Point2f> rawPixels(const Model &model, const std::vector<cv::Point2f> &undistorted);
+// One point, through single precision as above.
+cv::Point2d rawPixel(const Model &model, const cv::Point2d &undistorted);
 
 // H maps source pixels to destination pixels. Colour images take an own bilinear path whose
 // rows are independent, so the result does not depend on the worker count.

@@ -73,6 +73,14 @@ inline constexpr const char kProtrusionCircle[] = "protrusion_circle";
 // One complete detection; every failure comes back in the result.
 SceneResult detectWorkpiece(const SceneRequest &request);
 
+struct DetectionResult;
+
+// The older single-target entry: one detector for the call, target_id 1-based in view 0's
+// candidates, point 1..5, the height always searched. Throws Error; DetectionResult is in
+// internal/Location.h.
+DetectionResult detectWorkpiece(const cv::Mat &image0, const cv::Mat &image1, const Calibration &calibration,
+                                int target_id, int point, const Options &options);
+
 // The result as one line of strict JSON.
 std::string sceneResultJson(const SceneResult &result);
 

@@ -173,6 +173,8 @@ bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
         return false;
+    if (pcb->takePendingChange())
+        ProjectManager::instance()->setProjectModified(true);
     const int index = pcb->restorePage(
         ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);
     if (index <= 0)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -146,11 +147,13 @@ void PcbPageButtons::retranslateUi()
 struct PCBLayerMappingPanel::Row
 {
     QString sourceId;
-    QWidget *card = nullptr;
+    QFrame *card = nullptr;
     QLabel *name = nullptr;
     QLabel *state = nullptr;
     QComboBox *side = nullptr;
     QComboBox *type = nullptr;
+    QCheckBox *shown = nullptr;
+    QPushButton *remove = nullptr;
 };
 
 PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
@@ -173,18 +176,36 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         delete row;
     }
     m_rows.clear();
+    QSet<QString> listed;
+    for (const PcbSource &source : sources)
+        listed.insert(source.sourceId);
+    m_hidden.intersect(listed);
+    if (!listed.contains(m_selected))
+        m_selected.clear();
     for (const PcbSource &source : sources) {
         auto *row = new Row;
         row->sourceId = source.sourceId;
-        row->card = new QWidget(m_list);
+        row->card = new QFrame(m_list);
         row->card->setObjectName(QStringLiteral("pcbMappingCard"));
         auto *grid = new QVBoxLayout(row->card);
-        grid->setContentsMargins(0, 4, 0, 4);
+        grid->setContentsMargins(4, 4, 4, 4);
+        auto *head = new QHBoxLayout;
         row->name = new QLabel(shownName(source), row->card);
         row->name->setObjectName(QStringLiteral("lblMappingFile"));
         row->name->setToolTip(source.originalFilePath);
         row->name->setWordWrap(true);
-        grid->addWidget(row->name);
+        head->addWidget(row->name, 1);
+        row->shown = new QCheckBox(row->card);
+        row->shown->setObjectName(QStringLiteral("chkMappingShown"));
+        row->shown->setChecked(!m_hidden.contains(source.sourceId));
+        head->addWidget(row->shown);
+        row->remove = new QPushButton(row->card);
+        row->remove->setObjectName(QStringLiteral("btnMappingDelete"));
+        head->addWidget(row->remove);
+        grid->addLayout(head);
+        // A click on the row points the file out in the view.
+        row->card->installEventFilter(this);
+        row->name->installEventFilter(this);
         auto *choices = new QHBoxLayout;
         row->side = new QComboBox(row->card);
         row->side->setObjectName(QStringLiteral("cmbMappingSide"));
@@ -211,10 +232,54 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         };
         connect(row->side, qOverload<int>(&QComboBox::activated), this, report);
         connect(row->type, qOverload<int>(&QComboBox::activated), this, report);
+        connect(row->shown, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (on)
+                m_hidden.remove(id);
+            else
+                m_hidden.insert(id);
+            emit sigSourceVisibilityChanged();
+            // A hidden file is not pointed out; a shown one again when it is the chosen one.
+            if (m_selected == id)
+                emit sigSourceSelected(on ? id : QString());
+        });
+        connect(row->remove, &QPushButton::clicked, this,
+                [this, id] { emit sigDeleteSourceRequested(id); });
         m_listLayout->insertWidget(m_listLayout->count() - 1, row->card);
         m_rows << row;
     }
+    markSelectedRow();
     retranslateUi();
+}
+
+void PCBLayerMappingPanel::selectSource(const QString &sourceId)
+{
+    const bool listed = std::any_of(m_rows.begin(), m_rows.end(),
+                                    [&](const Row *row) { return row->sourceId == sourceId; });
+    const QString chosen = listed ? sourceId : QString();
+    if (chosen.isEmpty() && m_selected.isEmpty())
+        return;
+    m_selected = chosen;
+    markSelectedRow();
+    emit sigSourceSelected(m_hidden.contains(chosen) ? QString() : chosen);
+}
+
+void PCBLayerMappingPanel::markSelectedRow()
+{
+    for (Row *row : m_rows) {
+        const bool on = !m_selected.isEmpty() && row->sourceId == m_selected;
+        row->card->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+    }
+}
+
+bool PCBLayerMappingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        for (const Row *row : m_rows)
+            if (watched == row->card || watched == row->name) {
+                selectSource(row->sourceId);
+                break;
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PCBLayerMappingPanel::changeEvent(QEvent *event)
@@ -234,6 +299,10 @@ void PCBLayerMappingPanel::retranslateUi()
             row->side->setItemText(i, tr(kSideNames[static_cast<std::size_t>(i)]));
         for (int i = 0; i < row->type->count(); ++i)
             row->type->setItemText(i, tr(kTypeNames[static_cast<std::size_t>(i)]));
+        row->shown->setText(tr("Show"));
+        row->shown->setToolTip(tr("Show this file's layer in the view"));
+        row->remove->setText(tr("Delete"));
+        row->remove->setToolTip(tr("Remove this file from the board"));
         const PcbSource &source = m_sources[r];
         const PcbParserStatus status = source.parserState.status;
         QString state;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QWidget>
 
 struct PcbSource;
@@ -54,17 +55,31 @@ public:
     void setSources(const QList<PcbSource> &sources);
     int rowCount() const { return m_rows.size(); }
     PcbPageButtons *buttons() const { return m_buttons; }
+    // The files the user took out of the view with their Show switch; kept over setSources
+    // for the files still listed.
+    QSet<QString> hiddenSourceIds() const { return m_hidden; }
+    // The file whose row was clicked, empty for none.
+    QString selectedSourceId() const { return m_selected; }
+    // Marks the row and reports it; an id not listed clears the choice.
+    void selectSource(const QString &sourceId);
+    void clearSelection() { selectSource(QString()); }
 
 signals:
     // A user choice on a row: sourceSide as PcbSourceSide, layerType as PcbLayerType.
     void sigMappingChanged(const QString &sourceId, int sourceSide, int layerType);
+    // Empty when the choice was cleared.
+    void sigSourceSelected(const QString &sourceId);
+    void sigSourceVisibilityChanged();
+    void sigDeleteSourceRequested(const QString &sourceId);
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Row;
     void retranslateUi();
+    void markSelectedRow();
 
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
@@ -73,6 +88,8 @@ private:
     PcbPageButtons *m_buttons = nullptr;
     QList<Row *> m_rows;
     QList<PcbSource> m_sources;
+    QSet<QString> m_hidden;
+    QString m_selected;
 };
 
 class PCBStrategyWidget : public QWidget

@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBSchemePages.h"
 
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
@@ -123,8 +124,13 @@ void PCBWorkflowController::setExecutionSide(int side)
     m_side = side == 1 || side == 2 ? side : 0;
     m_alignment->setTopActive(m_side == 1);
     const ProjectData &project = ProjectManager::instance()->projectData();
-    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty())
+    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty()) {
         showSideObjects(m_side);
+        // The files the mapping page keeps out of the view stay out.
+        if (PCBLayerMappingPanel *panel = mappingPanel();
+            panel && m_pageStack && m_pageStack->currentWidget() == panel)
+            hideSourceObjects(panel->hiddenSourceIds());
+    }
 }
 
 bool PCBWorkflowController::handleCenterAlignmentPick(Mesh *mesh)
@@ -162,6 +168,8 @@ void PCBWorkflowController::endPinPlacementMode()
     if (!m_alignment->isRegistrationPinPlacementActive())
         return;
     m_alignment->finishRegistrationPinPlacement();
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
     emit sigViewUpdateRequested();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <string>
@@ -108,6 +109,25 @@ public:
     void setSourceMachining(const QString &sourceId, bool enabled);
     PCBLayerMappingPanel *mappingPanel() const;
 
+    // -- a file's layer in the view (PCBWorkflowControllerSources.cpp) --
+    // Clears the highlight and selects the scene objects of that file; an empty id or one no
+    // file has only clears.
+    void showItemOf(const QString &sourceId);
+    // Takes the scene objects of the files in the set out of the view (until the page
+    // changes); objects the user hid stay hidden either way.
+    void applyHiddenSources(const QSet<QString> &hidden);
+    // After the user's OK: the file, its scene objects and its place in every layer
+    // strategy go; false when nothing was removed.
+    bool deleteSource(const QString &sourceId);
+    // A page other than the mapping page is shown: the mapping page's choice is dropped.
+    void onPageShown(QWidget *page);
+    // A board whose stored document lists no files gets them back from the layers in the
+    // scene, each for the user to check on the mapping page; true (and sigPCBDataChanged)
+    // when the document changed that way. Called once a stored board is shown again.
+    bool takePendingChange();
+    // Ends every in-view alignment mode and shows again what the workflow hid.
+    void reset();
+
 signals:
     // Previous on the first board step, and Next on the final one.
     void sigBackToSetUpRequested();
@@ -135,6 +155,10 @@ private:
     // The Next state of every board page from the document.
     void refreshNavigation();
     void showSideObjects(int side);
+    // The mapping page's rows from the document, a turn later.
+    void refreshMappingRowsLater();
+    // Adds the visible objects of those files to what the workflow hid.
+    void hideSourceObjects(const QSet<QString> &hidden);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

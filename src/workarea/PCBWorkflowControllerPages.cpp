@@ -92,6 +92,14 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         auto *mapping = new PCBLayerMappingPanel;
         connect(mapping, &PCBLayerMappingPanel::sigMappingChanged, this,
                 &PCBWorkflowController::applySourceMapping);
+        connect(mapping, &PCBLayerMappingPanel::sigSourceSelected, this,
+                &PCBWorkflowController::showItemOf);
+        connect(mapping, &PCBLayerMappingPanel::sigSourceVisibilityChanged, this, [this, mapping] {
+            if (m_pageStack && m_pageStack->currentWidget() == mapping)
+                applyHiddenSources(mapping->hiddenSourceIds());
+        });
+        connect(mapping, &PCBLayerMappingPanel::sigDeleteSourceRequested, this,
+                &PCBWorkflowController::deleteSource);
         m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
         for (int i = 0; i < 3; ++i) {
             auto *strategy = new PCBStrategyWidget;
@@ -109,6 +117,7 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         }
         if (m_pageStack)
             connect(m_pageStack, &QStackedWidget::currentChanged, this, [this](int) {
+                onPageShown(m_pageStack->currentWidget());
                 const int index = schemeIndexOf(m_pageStack->currentWidget());
                 if (index > 0)
                     onSchemePageChanged(index);
@@ -394,9 +403,10 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
-    if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
+    if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page)) {
         mapping->setSources(project.pcbProject.sources);
-    if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
+        applyHiddenSources(mapping->hiddenSourceIds());
+    } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
         strategy->refreshStrategyCards(project.pcbProject.sources);
         showSideObjects(strategy->side());
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
@@ -466,14 +476,20 @@ void PCBWorkflowController::applySourceMapping(const QString &sourceId, int sour
     for (PcbSource &s : pcb.sources)
         s.machiningEnabled = s.isReadyForMachining();
     ProjectManager::instance()->setProjectModified(true);
-    // The panel's rows are rebuilt after the choice that called here has returned.
+    refreshMappingRowsLater();
+    refreshNavigation();
+    emit sigPCBDataChanged();
+    emit sigMappingValidityChanged();
+}
+
+void PCBWorkflowController::refreshMappingRowsLater()
+{
+    // The rows are rebuilt once the choice or click that called here has returned: its
+    // control goes with them.
     if (PCBLayerMappingPanel *panel = mappingPanel())
         QTimer::singleShot(0, panel, [panel] {
             panel->setSources(ProjectManager::instance()->projectData().pcbProject.sources);
         });
-    refreshNavigation();
-    emit sigPCBDataChanged();
-    emit sigMappingValidityChanged();
 }
 
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)

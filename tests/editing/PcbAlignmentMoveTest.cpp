@@ -405,6 +405,35 @@ TEST_F(PcbAlignmentMove, ACentreAlignmentRunsInTheMoveDialogsCentreMode)
     EXPECT_TRUE(area->pressClosesEditDialogs(dialog, aside, keep)) << "over once it ended";
 }
 
+TEST_F(PcbAlignmentMove, AStoredBoardWithoutItsFileListReopensOnTheMappingPage)
+{
+    delete top;
+    delete bottom;
+    manager->projectData().designItems[0]->setUuid(scene->currentAxisNode()->id);
+    Mesh *box = addBox({40, 20, 0}, {10, 6, 1});
+    auto *layer = new Graphics;
+    layer->setId(331);
+    layer->setType(2);
+    layer->setName(QStringLiteral("board-B_Cu.gbl"));
+    layer->setListMeshesUuids({box->id});
+    manager->projectData().designItems[0]->setGraphicsList({layer});
+    ASSERT_TRUE(manager->projectData().pcbProject.sources.isEmpty());
+    // Stored before the board kept its page.
+    manager->projectData().pcbProject.currentWizardPageId.clear();
+    manager->setProjectModified(false);
+    auto *setUp = new QWidget;
+    panel->addWidget(setUp);
+
+    ASSERT_TRUE(area->restorePcbSchemePages(setUp, [] {}));
+    EXPECT_EQ(panel->currentWidget(), pcb->mappingPanel());
+    EXPECT_EQ(pcb->mappingPanel()->rowCount(), 1);
+    const PcbProjectState &board = manager->projectData().pcbProject;
+    ASSERT_EQ(board.sources.size(), 1);
+    EXPECT_EQ(board.sources[0].sourceSide, PcbSourceSide::Bottom);
+    EXPECT_EQ(board.currentWizardPageId, "layer_mapping");
+    EXPECT_TRUE(manager->isProjectModified()) << "the recovered list is to be saved";
+}
+
 // A board project's files go to its board workflow; the ones that gave nothing are told.
 TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
 {

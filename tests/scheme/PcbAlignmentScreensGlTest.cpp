@@ -24,7 +24,10 @@
 #include <scheme/SchemeSetUpPage.h>
 #include <support/Wait.h>
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -165,6 +168,18 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     ASSERT_TRUE(mapping);
     EXPECT_EQ(mapping->rowCount(), 1);
     expectLabelsReadable(mapping);
+    // The row's own controls, in the window's language; a click on the file selects its layer.
+    auto *shown = mapping->findChild<QCheckBox *>("chkMappingShown");
+    auto *remove = mapping->findChild<QPushButton *>("btnMappingDelete");
+    ASSERT_TRUE(shown && remove);
+    EXPECT_EQ(shown->text(), chinese() ? QStringLiteral("显示") : QStringLiteral("Show"));
+    EXPECT_EQ(remove->text(), chinese() ? QStringLiteral("删除") : QStringLiteral("Delete"));
+    EXPECT_GE(remove->width(), remove->sizeHint().width()) << "clipped";
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(mapping->findChild<QLabel *>("lblMappingFile"), &press);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DesignAreaController::instance()->scene()->selection.empty());
     saveScreenshot(window->grab(), QStringLiteral("pcb-layer-mapping-%1").arg(GetParam()));
 
     const auto next = [&] {

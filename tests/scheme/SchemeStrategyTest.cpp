@@ -6,6 +6,7 @@
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 
 #include <gtest/gtest.h>
@@ -153,4 +154,21 @@ TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
     context.calls.clear();
     strategy->abortGeneration(&context, nullptr);
     EXPECT_EQ(context.calls, QStringList({"reenterPcbWorkflowPage"}));
+}
+
+TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)
+{
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    fenrik::test::LogCapture log;
+    Pocket2DPath record;
+    EXPECT_FALSE(strategy->preparePath(&record, nullptr));
+    EXPECT_TRUE(log.contains("PCB toolpath coordinate activation failed:"))
+        << log.text().toStdString();
+    log.clear();
+    EXPECT_FALSE(strategy->commitPaths({&record}, nullptr));
+    EXPECT_TRUE(log.contains("PCB toolpath coordinate commit failed:")) << log.text().toStdString();
+    log.clear();
+    FakeSchemeContext context;
+    EXPECT_FALSE(strategy->prepareGeneration(&context, nullptr));
+    EXPECT_TRUE(log.contains("PCB toolpath preparation failed:")) << log.text().toStdString();
 }

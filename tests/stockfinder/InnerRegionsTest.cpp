@@ -35,3 +35,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<VerdictCase> &p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+struct DecorrelationCase {
+    const char *name;
+    double own;
+    double onTop;
+    double pixels;
+    bool apart;
+};
+
+class PatchOffTheTop : public ::testing::TestWithParam<DecorrelationCase> {};
+
+// Windows of 11 x 11 pixels: a patch of two windows next to a shallow pocket's wall that
+// pairs 0.99 off the top and 0.979 on it is texture noise; a bore or a pocket floor of
+// dozens of windows that falls from near 1 to 0.8 is a region of its own.
+TEST_P(PatchOffTheTop, IsARegionOfItsOwnOnlyWhenItDecorrelatesBeyondNoise)
+{
+    const DecorrelationCase &c = GetParam();
+    EXPECT_EQ(fenrik::sf::detail::decorrelatesOffTop(c.own, c.onTop, c.pixels, 121.0), c.apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patches, PatchOffTheTop,
+    ::testing::Values(DecorrelationCase{"NarrowPatchAtAWall", 0.99, 0.979, 250.0, false},
+                      DecorrelationCase{"TopVotedElsewhere", 0.99, 0.985, 8000.0, false},
+                      DecorrelationCase{"SmallBore", 0.999, 0.789, 507.0, true},
+                      DecorrelationCase{"NoisyThroughBore", 0.855, 0.355, 2563.0, true},
+                      DecorrelationCase{"PocketFloorBarelyApart", 0.9999, 0.990, 8679.0, true},
+                      DecorrelationCase{"PerfectOnBothPlanes", 1.0, 1.0, 8000.0, false}),
+    [](const ::testing::TestParamInfo<DecorrelationCase> &p) { return std::string(p.param.name); });
+
+} // namespace

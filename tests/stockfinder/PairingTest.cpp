@@ -1,8 +1,10 @@
 // Pairing a region of view 0 with the view-1 candidate at its certified height.
+#include "DrawnPair.h"
 #include "HeightFixture.h"
 
 #include <stockfinder/Error.h>
 #include <stockfinder/internal/Pairing.h>
+#include <stockfinder/internal/Texture.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <cctype>
 #include <functional>
 #include <locale>
+#include <memory>
 
 namespace {
 
@@ -207,6 +210,127 @@ TEST(RegionPairing, SearchBoundaryIsATenthFromEitherEnd)
     EXPECT_FALSE(fenrik::sf::detail::atSearchBoundary(-19.89, o));
     EXPECT_TRUE(fenrik::sf::detail::atSearchBoundary(99.95, o));
     EXPECT_FALSE(fenrik::sf::detail::atSearchBoundary(50.0, o));
+}
+
+} // namespace
+
+// Pairing detection records: the solid top of a record and the consensus fallback of
+// rectangular inner regions.
+namespace {
+
+namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
+
+struct RecordPair {
+    std::shared_ptr<detail::Scene> scene;
+    std::array<cv::Mat, 2> textures;
+};
+
+RecordPair recordPair(double lengthMm, double widthMm, double heightMm)
+{
+    const auto &model = HeightFixture::shared().detector().model;
+    const test::DrawnTop top{test::plate(test::middle(*model), lengthMm, widthMm), heightMm};
+    RecordPair p;
+    p.scene = test::drawnScene(model, {{top, top}}, false);
+    for (size_t v = 0; v < 2; ++v)
+        p.textures[v] = fenrik::sf::detail::texture(p.scene->images[v]);
+    return p;
+}
+
+TEST(RecordPairing, SolidRegionDropsItsChildrensPixels)
+{
+    const RecordPair p = recordPair(60.0, 40.0, 15.0);
+    detail::Object region = p.scene->objects[0][0];
+    const double whole = region.candidate.area;
+    detail::Object child;
+    child.mask = cv::Mat::zeros(region.mask.size(), CV_8UC1);
+    cv::rectangle(child.mask, cv::boundingRect(region.mask), cv::Scalar(255), cv::FILLED);
+    child.mask(cv::Rect(0, 0, child.mask.cols / 2, child.mask.rows)) = 0; // the right half only
+    region.children = {child};
+    const detail::Object solid = detail::solidRegion(region);
+    EXPECT_EQ(cv::countNonZero(solid.mask & child.mask), 0);
+    EXPECT_EQ(solid.candidate.area, cv::countNonZero(solid.mask));
+    EXPECT_LT(solid.candidate.area, whole);
+    EXPECT_GT(solid.candidate.area, 0.0);
+    EXPECT_EQ(solid.half_mask.size(), cv::Size(solid.mask.cols / 2, solid.mask.rows / 2));
+    EXPECT_EQ(cv::countNonZero(region.mask), whole); // the record itself is left alone
+    // Covered whole, it is never compared and the refusal carries no trial.
+    region.children = {region};
+    try {
+        detail::pairedHeight(*p.scene, detail::solidRegion(region), p.scene->objects[1], p.textures, {});
+        FAIL() << "paired";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::VerificationFailed);
+        EXPECT_STREQ(e.what(), detail::kNoPairedHeight);
+    }
+}
+
+struct FallbackCase {
+    const char *name;
+    bool inner;
+    Shape shape;
+    enum Outcome { Consensus, Plain, Refused } outcome;
+};
+
+class ConsensusFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+// A narrow inner band: too narrow for its eroded interior to correlate at half resolution,
+// too wide for the masked textures of small regions, so the plain search gives up on it.
+TEST_P(ConsensusFallback, RescuesRectangularInnerRegionsOnly)
+{
+    static const RecordPair p = recordPair(60.0, 23.5, 15.0);
+    const FallbackCase &c = GetParam();
+    std::array<detail::Object, 2> o{p.scene->objects[0][0], p.scene->objects[1][0]};
+    for (detail::Object &x : o) {
+        x.candidate.inner = c.inner;
+        x.candidate.shape = c.shape;
+    }
+    if (c.outcome == FallbackCase::Consensus) {
+        // The plain search alone, on the same masks, gives up on this band.
+        const auto plain = [](const detail::Object &x) {
+            PairingRegion r = regionOf({x.mask, x.half_mask, x.texture_mask}, x.candidate.shape);
+            r.inner = x.candidate.inner;
+            return r;
+        };
+        EXPECT_THROW(detail::pairedHeight(*p.scene->model, plain(o[0]), {plain(o[1])}, p.textures, {}), Error);
+    }
+    try {
+        const PairedHeight r = detail::pairedHeight(*p.scene, o[0], {o[1]}, p.textures, {});
+        ASSERT_NE(c.outcome, FallbackCase::Refused) << "paired at " << r.height_mm;
+        EXPECT_EQ(r.index, 0);
+        EXPECT_NEAR(r.height_mm, 15.0, 0.25);
+        // A top correlates over its whole mask, so the plain search holds.
+        EXPECT_EQ(r.has_consensus, c.outcome == FallbackCase::Consensus);
+        if (!r.has_consensus)
+            return;
+        EXPECT_GE(r.correlation, HeightFixture::shared().model().options.min_texture_correlation);
+        EXPECT_EQ(r.consensus.shape, Shape::Rectangle);
+        const double shortSide = std::min(r.consensus.rect.size.width, r.consensus.rect.size.height) / 4.0;
+        EXPECT_NEAR(shortSide, 23.5, 1.0);
+        EXPECT_GE(r.uncertainty_mm, 0.0);
+        EXPECT_LT(r.uncertainty_mm, 1.0);
+    } catch (const Error &e) {
+        EXPECT_EQ(c.outcome, FallbackCase::Refused) << e.what();
+        EXPECT_EQ(e.code, ErrorCode::VerificationFailed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, ConsensusFallback,
+                         ::testing::Values(FallbackCase{"InnerRectangle", true, Shape::Rectangle, FallbackCase::Consensus},
+                                           FallbackCase{"TopRectangle", false, Shape::Rectangle, FallbackCase::Plain},
+                                           FallbackCase{"InnerFreeform", true, Shape::Freeform, FallbackCase::Refused}),
+                         [](const ::testing::TestParamInfo<FallbackCase> &p) { return std::string(p.param.name); });
+
+TEST(RecordPairing, PlainSearchAcceptedKeepsNoConsensus)
+{
+    const RecordPair p = recordPair(60.0, 40.0, 15.0);
+    std::array<detail::Object, 2> o{p.scene->objects[0][0], p.scene->objects[1][0]};
+    for (detail::Object &x : o)
+        x.candidate.inner = true;
+    const PairedHeight r = detail::pairedHeight(*p.scene, o[0], {o[1]}, p.textures, {});
+    EXPECT_FALSE(r.has_consensus);
+    EXPECT_TRUE(r.consensus.mask.empty());
+    EXPECT_NEAR(r.height_mm, 15.0, 0.25);
 }
 
 } // namespace

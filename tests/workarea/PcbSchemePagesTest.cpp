@@ -20,6 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -427,6 +430,204 @@ TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
     // The strategy page of a side shows that side.
     workflow->showSchemePage(workflow->indexOfPage("strategy_bottom"));
     EXPECT_EQ(shown(), "--D");
+}
+
+TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    const std::string topId = top->id;
+    const QString topSource = board().sources[0].sourceId;
+    const QString bottomSource = board().sources[1].sourceId;
+    PcbLayerStrategy onlyTop;
+    onlyTop.sourceIds = QStringList{topSource};
+    onlyTop.machiningEnabled = true;
+    PcbLayerStrategy both;
+    both.sourceIds = QStringList{topSource, bottomSource};
+    both.machiningEnabled = true;
+    board().layerStrategies = {onlyTop, both};
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    ASSERT_EQ(stack.currentWidget(), panel);
+    const auto row = [panel](int i) { return panel->findChildren<QFrame *>("pcbMappingCard")[i]; };
+    const auto selected = [this] {
+        std::vector<std::string> ids;
+        for (const Mesh *m : scene->selection)
+            ids.push_back(m->id);
+        return ids;
+    };
+
+    // A click on a row selects that file's objects, and only those.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(row(0)->findChild<QLabel *>("lblMappingFile"), &press);
+    EXPECT_EQ(panel->selectedSourceId(), topSource);
+    EXPECT_EQ(selected(), std::vector<std::string>{topId});
+
+    // Hidden from the view: its objects go, and it is no longer pointed out.
+    row(0)->findChild<QCheckBox *>("chkMappingShown")->setChecked(false);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_TRUE(selected().empty());
+    // Other pages show the whole board; the mapping page hides the file again.
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_TRUE(panel->selectedSourceId().isEmpty()) << "the choice belongs to the page";
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(row(0)->findChild<QCheckBox *>("chkMappingShown")->isChecked());
+    // A change of the machined side keeps it out too.
+    workflow->setExecutionSide(1);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    workflow->setExecutionSide(0);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
+
+    int changes = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
+                     [&changes] { ++changes; });
+    int listReloads = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigDerivedLayersChanged,
+                     [&listReloads] { ++listReloads; });
+    QStringList asked;
+    bool answer = false;
+    SectionModals::question() = [&](QWidget *, const QString &title, const QString &text) {
+        asked << title + ": " + text;
+        return answer;
+    };
+    QPushButton *remove = row(0)->findChild<QPushButton *>("btnMappingDelete");
+    remove->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Tip: This action cannot be undone. Delete PCB file \"%1\"?")
+                            .arg(board().sources[0].displayName));
+    EXPECT_EQ(board().sources.size(), 2) << "declined: nothing goes";
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(listReloads, 0);
+    ASSERT_NE(scene->findMeshRecursive(topId), nullptr);
+
+    answer = true;
+    // Pressed and released as by the mouse: the button's own handling runs to its end.
+    const QPointF middle = QRectF(remove->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(remove, &down);
+    QCoreApplication::sendEvent(remove, &up);
+    ASSERT_EQ(board().sources.size(), 1);
+    EXPECT_EQ(board().sources[0].sourceId, bottomSource);
+    EXPECT_EQ(scene->findMeshRecursive(topId), nullptr);
+    const QList<Graphics *> layers = manager->projectData().designItems[0]->getGraphicsList();
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_EQ(layers[0]->getListMeshesUuids(), std::vector<std::string>{bottom->id});
+    EXPECT_FALSE(board().layerStrategies[0].machiningEnabled) << "its only file is gone";
+    EXPECT_EQ(board().layerStrategies[1].sourceIds, QStringList{bottomSource});
+    EXPECT_TRUE(board().layerStrategies[1].machiningEnabled);
+    EXPECT_EQ(board().boardMode, PcbBoardMode::SingleBottom);
+    EXPECT_EQ(panel->rowCount(), 2) << "the clicked button lives until its click is over";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->rowCount(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(listReloads, 1) << "the object list drops the removed layer";
+
+    // A document kept from a newer version is not changed, nor asked about.
+    asked.clear();
+    board().preservedNewerSchema = true;
+    EXPECT_FALSE(workflow->deleteSource(bottomSource));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(board().sources.size(), 1);
+    board().preservedNewerSchema = false;
+    EXPECT_FALSE(workflow->deleteSource(QStringLiteral("no-such-file")));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(PcbSchemePages, AStoredBoardWithoutItsFileListGetsItBackFromTheScene)
+{
+    DesignItem *item = manager->projectData().designItems[0].get();
+    QList<Graphics *> layers;
+    const auto entry = [&](const char *name, const std::string &mesh, int type = 2) {
+        auto *g = new Graphics;
+        g->setId(800 + layers.size());
+        g->setType(type);
+        g->setName(QString::fromLatin1(name));
+        g->setListMeshesUuids({mesh});
+        layers << g;
+    };
+    entry("front.gtl", "m1");
+    entry("FRONT.GTL -- pads", "m2");
+    entry("--odd", "m3");
+    entry("  ", "m4");
+    entry("pins", "pcb-derived-1:pins");
+    entry("a model", "m6", 1);
+    item->setGraphicsList(layers);
+    int changes = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
+                     [&changes] { ++changes; });
+
+    ASSERT_TRUE(workflow->takePendingChange());
+    EXPECT_EQ(changes, 1);
+    QStringList names;
+    for (const PcbSource &s : board().sources) {
+        names << s.displayName;
+        EXPECT_EQ(s.mappingState, "NeedsReview");
+        EXPECT_FALSE(s.machiningEnabled) << "to be checked first";
+        EXPECT_EQ(s.parserState.status, PcbParserStatus::Ready);
+        EXPECT_FALSE(s.sourceId.isEmpty());
+    }
+    EXPECT_EQ(names, QStringList({"front.gtl", "--odd", "Imported PCB file"}));
+    const PcbSource &front = board().sources[0];
+    EXPECT_EQ(front.sourceSide, PcbSourceSide::Top);
+    EXPECT_EQ(front.layerType, PcbLayerType::Copper);
+    EXPECT_EQ(front.objectReference.meshUuids, QStringList({"m1", "m2"}));
+    EXPECT_EQ(
+        PcbProjectState::resolveReference(manager->projectData(), front.objectReference).size(), 2);
+    // Taken once: the board now lists its files.
+    EXPECT_FALSE(workflow->takePendingChange());
+    EXPECT_EQ(changes, 1);
+
+    // Other projects and documents kept from a newer version are left alone.
+    board().sources.clear();
+    board().preservedNewerSchema = true;
+    EXPECT_FALSE(workflow->takePendingChange());
+    board().preservedNewerSchema = false;
+    manager->projectData().emSchemeType = SchemeCustom3D;
+    EXPECT_FALSE(workflow->takePendingChange());
+    EXPECT_TRUE(board().sources.isEmpty());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    workflow->startAlignmentMode(1);
+    ASSERT_TRUE(workflow->isTopMoveActive());
+    workflow->setExecutionSide(1);
+    ASSERT_FALSE(bottom->isVisible());
+    QList<bool> modes;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigTopAlignmentMoveModeChanged,
+                     [&modes](bool on) { modes << on; });
+    workflow->reset();
+    EXPECT_FALSE(workflow->isTopMoveActive());
+    EXPECT_EQ(modes, QList<bool>{false});
+    EXPECT_TRUE(bottom->isVisible());
+    EXPECT_TRUE(scene->selection.empty());
+    // Nothing left to end: told no more.
+    workflow->reset();
+    EXPECT_EQ(modes, QList<bool>{false});
+
+    // The pin placement ends too, its selection with it.
+    QList<bool> pins;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigRegistrationPinPlacementModeChanged,
+                     [&pins](bool on) { pins << on; });
+    workflow->alignmentController()->beginRegistrationPinPlacement();
+    controller->selectMeshesByUuid({bottom->id});
+    ASSERT_FALSE(scene->selection.empty());
+    workflow->reset();
+    EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_EQ(pins, QList<bool>({true, false}));
+    EXPECT_TRUE(scene->selection.empty());
 }
 
 TEST(PcbDerivedKind, TheFirstIdMarkedAsDerivedTellsTheKind)

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "InnerRegions.h"
 #include "Pairing.h"
+#include "PreparedPair.h"
 #include "Planes.h"
 #include "Texture.h"
 #include "TopOutline.h"
@@ -26,12 +27,10 @@ constexpr double kFinePixelsPerMm = 6.0;
 constexpr double kOutlinePixelsPerMm = 8.0;
 constexpr double kFineStepMm = 0.1;
 constexpr double kWindowErosionMm = 3.0;
-constexpr double kMinForegroundDistance = 18.0;
 constexpr double kEdgeSearchMm = 2.0;
 constexpr double kFineRangeMm = 1.5;
 constexpr double kHeightTileMm = 6.0;
 constexpr double kMinTileCorrelation = 0.3;
-constexpr double kFixtureMarginMm = 3.0;
 
 
 
@@ -81,9 +80,12 @@ double parabolaPeak(double a, double b, double c)
 }
 
 
-// A candidate: its outline on the table plane, world mm.
-struct Candidate {
+// A candidate as view 0 sees it on the table plane: outline and fitted quad in world mm,
+// and the shape its detection gave it.
+struct Footprint {
     std::vector<cv::Point2d> outline_mm;
+    std::vector<cv::Point2d> quad_mm;
+    Shape shape = Shape::Freeform;
 };
 
 class RegionMeasurer {
@@ -107,7 +109,7 @@ public:
 
     // From the paired height: tenths around it, then around the plane most of the outline
     // lies on, which pockets and bosses in the window cannot pull off.
-    bool refine(const Candidate &candidate, double pairedMm, double &heightMm, double &best) const
+    bool refine(const Footprint &candidate, double pairedMm, double &heightMm, double &best) const
     {
         const Options &o = m_model.options;
         double bestH = pairedMm;
@@ -186,7 +188,7 @@ public:
     }
 
     // The top face on its own plane: the pixels of the top's colour in both views.
-    bool outline(const Candidate &candidate, double h, MeasuredRegion &region) const
+    bool outline(const Footprint &candidate, double h, MeasuredRegion &region) const
     {
         const std::vector<cv::Point2d> footprint = onPlane(candidate.outline_mm, h);
         const Canvas canvas = makeCanvas(bounds(footprint, 4.0), kOutlinePixelsPerMm,
@@ -308,96 +310,18 @@ private:
     const Views &m_views;
 };
 
-// Foreground of the table plane of view 0: far in colour from the table's own.
-std::vector<Candidate> candidates(const Model &model, const Canvas &table, const cv::Mat &tableImage,
-                                  const cv::Mat &valid, const cv::Mat &fixtureMask)
+// A detected object of view `view` on the table plane.
+Footprint tableFootprint(const Model &model, int view, const Object &object)
 {
-    cv::Mat blurred;
-    cv::GaussianBlur(tableImage, blurred, cv::Size(5, 5), 0.0);
-    cv::Mat lab;
-    blurred.convertTo(lab, CV_32FC3, 1.0 / 255.0);
-    cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-    const cv::Scalar bed = medianColour(lab, valid);
-    cv::Mat d8(lab.size(), CV_8UC1);
-    for (int r = 0; r < lab.rows; ++r) {
-        const cv::Vec3f *p = lab.ptr<cv::Vec3f>(r);
-        uchar *q = d8.ptr<uchar>(r);
-        for (int k = 0; k < lab.cols; ++k) {
-            const double dl = p[k][0] - bed[0], da = p[k][1] - bed[1], db = p[k][2] - bed[2];
-            q[k] = uchar(std::min(255.0, std::sqrt(dl * dl + da * da + db * db)));
-        }
-    }
-    cv::Mat fg;
-    double t = cv::threshold(d8, fg, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    if (t < kMinForegroundDistance)
-        cv::threshold(d8, fg, kMinForegroundDistance, 255, cv::THRESH_BINARY);
-    fg &= valid;
-    // A clamp's side faces lean out past its top outline: keep a margin clear around it.
-    if (cv::countNonZero(fixtureMask) > 0) {
-        const int m = std::max(1, int(std::lround(kFixtureMarginMm * table.scale)));
-        cv::Mat grown;
-        cv::dilate(fixtureMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * m + 1, 2 * m + 1)));
-        fg &= ~grown;
-    }
-    const int k = std::max(1, int(std::lround(table.scale)));
-    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * k + 1, 2 * k + 1));
-    cv::morphologyEx(fg, fg, cv::MORPH_OPEN, kernel);
-    cv::morphologyEx(fg, fg, cv::MORPH_CLOSE, kernel);
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(fg, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-
-    const Options &o = model.options;
-    const double searchArea = o.search_board_mm.width * o.search_board_mm.height;
-    struct Found {
-        double area;
-        cv::Point2d anchor;
-        Candidate candidate;
-    };
-    std::vector<Found> found;
-    for (const auto &contour : contours) {
-        const double areaMm2 = cv::contourArea(contour) / (table.scale * table.scale);
-        if (areaMm2 < o.min_object_area_mm2 || areaMm2 > o.max_area_fraction * searchArea)
-            continue;
-        Found f;
-        f.area = areaMm2;
-        const cv::Rect b = cv::boundingRect(contour);
-        f.anchor = cv::Point2d(b.x, b.y);
-        for (const cv::Point &p : contour)
-            f.candidate.outline_mm.push_back(table.world(cv::Point2d(p)));
-        found.push_back(std::move(f));
-    }
-    // Larger first; ties by position, so the order never depends on the contour walk.
-    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        if (a.area != b.area)
-            return a.area > b.area;
-        return a.anchor.y != b.anchor.y ? a.anchor.y < b.anchor.y : a.anchor.x < b.anchor.x;
-    });
-    if (found.size() > size_t(o.max_candidates))
-        found.resize(size_t(o.max_candidates));
-    std::vector<Candidate> out;
-    for (Found &f : found)
-        out.push_back(std::move(f.candidate));
-    return out;
-}
-
-// A candidate's region in view v's undistorted pixels: its outline on the table plane is
-// where that view sees it. Its shape is settled only when it is measured.
-PairingRegion viewRegion(const Model &model, int view, const std::vector<cv::Point2d> &tableOutlineMm)
-{
-    constexpr int kShift = 4;
-    const cv::Matx33d G = planeToImage(model, view, signedZ(model, 0.0));
-    std::vector<cv::Point> polygon;
-    for (const cv::Point2f &p : transform(tableOutlineMm, G)) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 1e6f || std::abs(p.y) > 1e6f)
-            return {};
-        polygon.emplace_back(int(std::lround(p.x * (1 << kShift))), int(std::lround(p.y * (1 << kShift))));
-    }
-    PairingRegion r;
-    r.masks.mask = cv::Mat::zeros(model.calibration.image_size, CV_8UC1);
-    cv::fillPoly(r.masks.mask, std::vector<std::vector<cv::Point>>{polygon}, cv::Scalar(255), cv::LINE_8, kShift);
-    cv::resize(r.masks.mask, r.masks.half_mask, cv::Size(), 0.5, 0.5, cv::INTER_NEAREST);
-    r.area = cv::countNonZero(r.masks.mask);
-    return r;
+    const cv::Matx33d toTable = planeToImage(model, view, signedZ(model, 0.0)).inv(cv::DECOMP_LU);
+    Footprint c;
+    for (const cv::Point2f &p : transform(object.contour, toTable))
+        c.outline_mm.emplace_back(p);
+    if (!object.quad.empty())
+        for (const cv::Point2f &p : transform(object.quad, toTable))
+            c.quad_mm.emplace_back(p);
+    c.shape = object.candidate.shape;
+    return c;
 }
 
 } // namespace
@@ -433,9 +357,11 @@ cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldM
             (table.y - (o.search_board_mm.y - o.roi_margin_mm)) * s};
 }
 
-SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &images, double featureDifferenceMm)
+SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
 {
+    const Model &model = *prepared.model;
     const Options &o = model.options;
+    const std::array<cv::Mat, 2> &images = prepared.images;
     Views views;
     views.full = cv::Mat(images[0].size(), CV_8UC1, cv::Scalar(255));
     for (size_t v = 0; v < 2; ++v) {
@@ -465,49 +391,42 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
     if (cv::countNonZero(valid[0]) == 0 || cv::countNonZero(valid[1]) == 0)
         throw Error(ErrorCode::NotFound, "No valid pixels in search ROI");
 
-    std::array<cv::Mat, 2> fixtureMask;
     for (size_t v = 0; v < 2; ++v)
-        std::tie(fixtureMask[v], out.fixtures[v]) = findFixtures(out.previews[v], valid[v], o);
+        out.fixtures[v] = findFixtures(out.previews[v], valid[v], o).second;
     const RegionMeasurer measurer(model, views);
-    // Every view-1 candidate pairs with at most one of view 0. Their masks are image-sized:
-    // only those comparable with the region at hand are drawn, one region at a time.
-    const std::vector<Candidate> found1 = candidates(model, table, out.previews[1], valid[1], fixtureMask[1]);
-    std::vector<PairingRegion> partners;
-    for (const Candidate &c : found1) {
-        PairingRegion r = viewRegion(model, 1, c.outline_mm);
-        r.masks = {};
-        partners.push_back(std::move(r));
-    }
+    // Every view-1 candidate pairs with at most one of view 0.
+    std::vector<Object> partners;
+    for (const Object &c : prepared.objects[1])
+        partners.push_back(solidRegion(c));
     // The views differ in brightness and shading: pairing compares colour detail and slope.
     const std::array<cv::Mat, 2> textures{texture(images[0]), texture(images[1])};
-    const MaskedTexture maskedTexture = [&images](int view, const cv::Mat &mask) {
-        return normalizedSurfaceTexture(images[size_t(view)], mask);
-    };
     std::set<int> paired;
     int workpieceId = 0;
-    for (const Candidate &candidate : candidates(model, table, out.previews[0], valid[0], fixtureMask[0])) {
+    for (const Object &object : prepared.objects[0]) {
         ++workpieceId;
+        // Only rectangles and circles are measured; other closed outlines are counted.
+        if (object.candidate.shape != Shape::Rectangle && object.candidate.shape != Shape::Circle) {
+            ++out.unsupported_count;
+            continue;
+        }
+        const Footprint candidate = tableFootprint(model, 0, object);
         cv::Point2d centre(0, 0);
         for (const auto &p : candidate.outline_mm)
             centre += p;
         centre *= 1.0 / double(candidate.outline_mm.size());
         PairedHeight pairing;
         try {
-            const PairingRegion region = viewRegion(model, 0, candidate.outline_mm);
-            std::vector<PairingRegion> offered = partners;
-            for (size_t i = 0; i < offered.size(); ++i)
-                if (!paired.count(int(i)) && comparable(region, offered[i]))
-                    offered[i] = viewRegion(model, 1, found1[i].outline_mm);
-            pairing = pairedHeight(model, region, offered, textures, paired, maskedTexture);
+            pairing = pairedHeight(prepared, solidRegion(object), partners, textures, paired);
         } catch (const Error &e) {
-            out.unverified.push_back({centre, e.what(), workpieceId, candidate.outline_mm});
+            out.unverified.push_back(
+                {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         paired.insert(pairing.index);
         double h = pairing.height_mm, best = -1.0;
         if (!measurer.refine(candidate, pairing.height_mm, h, best) || best < o.min_texture_correlation) {
-            out.unverified.push_back({centre, kNoPairedHeight, workpieceId,
-                                      candidate.outline_mm});
+            out.unverified.push_back(
+                {centre, kNoPairedHeight, workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         const bool atBoundary = pairing.at_search_boundary || atSearchBoundary(h, o);
@@ -519,7 +438,7 @@ SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &ima
         region.workpiece_id = workpieceId;
         if (!measurer.outline(candidate, h, region)) {
             out.unverified.push_back({centre, "No shared visible region on measurement plane", workpieceId,
-                                      candidate.outline_mm});
+                                      candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         if (!region.at_search_boundary) {

@@ -12,6 +12,8 @@
 
 namespace fenrik::sf::detail {
 
+inline constexpr char kUnsupportedGeometry[] = "Measured geometry is not a supported rectangle or circle";
+
 // A measured rectangle or circle, world mm on the plane it was measured on.
 struct RegionOutline {
     Shape shape = Shape::Rectangle;
@@ -57,6 +59,8 @@ struct UnverifiedRegion {
     std::string message;
     int workpiece_id = 0;
     std::vector<cv::Point2d> outline_mm; // table plane
+    Shape shape = Shape::Freeform;       // as view 0's candidate detection found it
+    std::vector<cv::Point2d> quad_mm;    // its fitted image-edge quad on the table plane, if any
 };
 
 struct SceneDetection {
@@ -64,12 +68,14 @@ struct SceneDetection {
     std::array<std::vector<FixtureRegion>, 2> fixtures; // per view, its preview pixels
     std::vector<UnverifiedRegion> unverified;
     std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
+    int unsupported_count = 0;       // view-0 candidates neither rectangle nor circle
 };
 
-// views: the two undistorted BGR images, view order.
-// views: the two undistorted BGR images, view order. featureDifferenceMm: the height step
+struct Scene;
+
+// prepared: both undistorted views and their candidates. featureDifferenceMm: the height step
 // that makes an inner region a groove or protrusion.
-SceneDetection detectScene(const Model &model, const std::array<cv::Mat, 2> &views, double featureDifferenceMm);
+SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm);
 
 // Where a world point at height h is seen on view v's table-plane preview canvas.
 cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldMm, double heightMm);

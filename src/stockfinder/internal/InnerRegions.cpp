@@ -28,6 +28,8 @@ constexpr int kSnapHalfRangePx = 12;
 constexpr double kPairingInsetMm = 2.0;
 constexpr double kOutlineMarginMm = 8.0;
 constexpr double kMinDecorrelationOnTop = 2.0;
+constexpr double kMinSignificance = 2.0;
+constexpr double kMaxCorrelation = 0.9999;
 constexpr int kMaxFeatures = 64;
 
 const char kAmbiguous[] = "Feature height is at a boundary or its difference is ambiguous";
@@ -435,6 +437,18 @@ double dominantHeight(const Model &model, const Views &views, const std::vector<
     return histogram[mode] * 4 >= total ? trials[mode] : std::numeric_limits<double>::quiet_NaN();
 }
 
+bool decorrelatesOffTop(double ownCorrelation, double topCorrelation, double pixels, double windowPixels)
+{
+    if (1.0 - topCorrelation <= kMinDecorrelationOnTop * (1.0 - ownCorrelation))
+        return false;
+    // Fisher's z of both correlations; a patch of few windows scatters widely, so its lead
+    // has to stand out against that scatter.
+    const auto z = [](double r) { return std::atanh(std::clamp(r, -kMaxCorrelation, kMaxCorrelation)); };
+    const double windows = pixels / std::max(windowPixels, 1.0);
+    const double spread = 1.0 / std::sqrt(std::max(windows - 3.0, 1.0));
+    return z(ownCorrelation) - z(topCorrelation) > kMinSignificance * spread;
+}
+
 FeatureVerdict classifyFeature(double d, double t, double uP, double uQ, bool atSearchBoundary)
 {
     const double a = std::abs(d);
@@ -568,7 +582,8 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         // then pairs it nearly as well as that height does, where a real floor or boss
         // decorrelates many times over.
         const double onTop = pooledScore(model, views, canvas, plane, a, core, top);
-        if (1.0 - onTop <= kMinDecorrelationOnTop * (1.0 - q.correlation))
+        const double windowPixels = std::pow(2.0 * std::lround(kWindowMm * canvas.scale / 2.0) + 1.0, 2);
+        if (!decorrelatesOffTop(q.correlation, onTop, cv::countNonZero(core), windowPixels))
             continue;
         const double d = q.height_mm - top;
         const bool atBoundary = atSearchBoundary(q.height_mm, o);
@@ -609,7 +624,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         for (const cv::Point &p : outlinePx)
             rough2.push_back(project(toPlane, cv::Point2d(p)));
         if (!refineOutline(model, views, feature.top_z_mm, rough2, rough, feature)) {
-            workpiece.feature_problems.push_back({featureId, "Measured geometry is not a supported rectangle or circle"});
+            workpiece.feature_problems.push_back({featureId, kUnsupportedGeometry});
             continue;
         }
         workpiece.features.push_back(std::move(feature));

@@ -8,6 +8,11 @@ namespace fenrik::sf::detail {
 // What an inner region's paired height makes of it, given the workpiece top's.
 enum class FeatureVerdict { Groove, Protrusion, Flat, Ambiguous, TooUncertain };
 
+// Whether a patch that pairs best off the top (ownCorrelation) decorrelates on the top's own
+// plane (topCorrelation) by more than texture noise over its pixels, at windowPixels per
+// independent height window, explains.
+bool decorrelatesOffTop(double ownCorrelation, double topCorrelation, double pixels, double windowPixels);
+
 // d = own height - top height; t the smallest step that counts; uncertainties half-spreads.
 FeatureVerdict classifyFeature(double differenceMm, double thresholdMm, double parentUncertaintyMm,
                                double ownUncertaintyMm, bool atSearchBoundary);

@@ -38,12 +38,6 @@ detail::HeightRegion heightRegion(const detail::Object &o)
     return {o.mask, o.half_mask, o.texture_mask};
 }
 
-cv::Point2d raw(const detail::Model &model, const cv::Point2d &p)
-{
-    const std::vector<cv::Point2f> r = detail::rawPixels(model, {cv::Point2f(p)});
-    return r.empty() ? cv::Point2d() : cv::Point2d(r.front());
-}
-
 } // namespace
 
 namespace detail {
@@ -215,9 +209,9 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
             if (k != 4 && !rectangle)
                 continue;
             g.top[k] = detail::project(top, out.points[k]);
-            g.raw_top[k] = raw(m, g.top[k]);
+            g.raw_top[k] = detail::rawPixel(m, g.top[k]);
             g.bottom[k] = detail::project(bottom, out.points[k]);
-            g.raw_bottom[k] = raw(m, g.bottom[k]);
+            g.raw_bottom[k] = detail::rawPixel(m, g.bottom[k]);
         }
         if (!rectangle)
             continue;

@@ -1,5 +1,8 @@
 #include "Pairing.h"
 
+#include "ConsensusHeight.h"
+#include "Texture.h"
+
 #include "Error.h"
 
 #include <opencv2/imgproc.hpp>
@@ -29,7 +32,37 @@ cv::Mat halfOf(const cv::Mat &mask)
     return out;
 }
 
+// Runs the consensus search for candidate i; false leaves s as it was.
+using ConsensusFallback = std::function<bool(size_t candidate, HeightSample &s, std::vector<HeightSample> &samples,
+                                             Consensus &outline)>;
+
+PairedHeight pairRegion(const Model &model, const PairingRegion &region, const std::vector<PairingRegion> &candidates,
+                        const std::array<cv::Mat, 2> &textures, const std::set<int> &used,
+                        const MaskedTexture &maskedTexture, const ConsensusFallback &fallback);
+
+PairingRegion pairingRegion(const Object &o)
+{
+    PairingRegion r;
+    r.shape = o.candidate.shape;
+    r.inner = o.candidate.inner;
+    r.area = o.candidate.area;
+    r.masks = heightRegion(o);
+    return r;
+}
+
 } // namespace
+
+Object solidRegion(const Object &region)
+{
+    Object out = region;
+    out.mask = region.mask.clone();
+    for (const Object &child : region.children)
+        if (!child.mask.empty() && child.mask.size() == out.mask.size())
+            out.mask &= ~child.mask;
+    out.candidate.area = out.mask.empty() ? 0.0 : double(cv::countNonZero(out.mask));
+    out.half_mask = halfOf(out.mask);
+    return out;
+}
 
 PairingRegion solidRegion(const PairingRegion &region, const std::vector<cv::Mat> &childMasks)
 {
@@ -75,6 +108,33 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
                           const std::array<cv::Mat, 2> &textures, const std::set<int> &used,
                           const MaskedTexture &maskedTexture)
 {
+    return pairRegion(model, region, candidates, textures, used, maskedTexture, {});
+}
+
+PairedHeight pairedHeight(const Scene &scene, const Object &region, const std::vector<Object> &candidates,
+                          const std::array<cv::Mat, 2> &textures, const std::set<int> &used)
+{
+    std::vector<PairingRegion> offered;
+    offered.reserve(candidates.size());
+    for (const Object &c : candidates)
+        offered.push_back(pairingRegion(c));
+    const MaskedTexture maskedTexture = [&scene](int view, const cv::Mat &mask) {
+        return normalizedSurfaceTexture(scene.images[size_t(view)], mask);
+    };
+    // The fallback works on the records and textures as given, not on the eroded copies.
+    const ConsensusFallback fallback = [&](size_t i, HeightSample &s, std::vector<HeightSample> &samples,
+                                           Consensus &outline) {
+        return consensusHeightSearch(scene, region, candidates[i], textures, s, samples, outline);
+    };
+    return pairRegion(*scene.model, pairingRegion(region), offered, textures, used, maskedTexture, fallback);
+}
+
+namespace {
+
+PairedHeight pairRegion(const Model &model, const PairingRegion &region, const std::vector<PairingRegion> &candidates,
+                        const std::array<cv::Mat, 2> &textures, const std::set<int> &used,
+                        const MaskedTexture &maskedTexture, const ConsensusFallback &fallback)
+{
     const Options &o = model.options;
     PairedHeight result;
     bool held = false;
@@ -106,8 +166,14 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
             sharedHalfSize = a.half_mask.size();
             sharedHalf = halfTextures(textures, sharedHalfSize);
         }
-        const HeightSample s = shared ? findHeight(model, a, b, tex, sharedHalf, samples)
-                                      : findHeight(model, a, b, tex, samples);
+        HeightSample s = shared ? findHeight(model, a, b, tex, sharedHalf, samples)
+                                : findHeight(model, a, b, tex, samples);
+        bool hasConsensus = false;
+        Consensus outline;
+        if (fallback && region.inner && region.shape == Shape::Rectangle && !acceptedSample(s, o)) {
+            samples.clear();
+            hasConsensus = fallback(i, s, samples, outline);
+        }
         if (!tried || s.score < bestEver.score)
             bestEver = s;
         tried = true;
@@ -122,6 +188,8 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
         result.index = int(i);
         result.at_search_boundary = atSearchBoundary(s.height, o);
         result.uncertainty_mm = heightUncertainty(s, samples);
+        result.has_consensus = hasConsensus;
+        result.consensus = std::move(outline);
     }
     if (!held) {
         std::ostringstream text;
@@ -134,5 +202,7 @@ PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const
     }
     return result;
 }
+
+} // namespace
 
 } // namespace fenrik::sf::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Consensus.h"
 #include "HeightSampling.h"
 
 #include "../Calibration.h"
@@ -35,6 +36,8 @@ struct PairedHeight {
     double uncertainty_mm = 0.0; // half the spread of the heights scoring almost as well
     bool at_search_boundary = false;
     int index = -1; // position in the list of view-1 candidates
+    bool has_consensus = false; // consensus: the outline the fallback search found at height_mm
+    Consensus consensus;
 };
 
 // Whether pairing compares candidate with region at all: same shape, both with area, and
@@ -54,6 +57,14 @@ using MaskedTexture = std::function<cv::Mat(int view, const cv::Mat &mask)>;
 PairedHeight pairedHeight(const Model &model, const PairingRegion &region, const std::vector<PairingRegion> &candidates,
                           const std::array<cv::Mat, 2> &textures, const std::set<int> &used,
                           const MaskedTexture &maskedTexture = {});
+
+// The same for detection records of a scene. A rectangular inner region whose plain search
+// fails falls back on the consensus height search, which also yields its outline.
+PairedHeight pairedHeight(const Scene &scene, const Object &region, const std::vector<Object> &candidates,
+                          const std::array<cv::Mat, 2> &textures, const std::set<int> &used);
+
+// The record's top face: its mask without its children's masks, area and half mask to match.
+Object solidRegion(const Object &region);
 
 // The acceptance limits of a trial, and the uncertainty of an accepted one among its trials.
 bool acceptedSample(const HeightSample &s, const Options &options);
