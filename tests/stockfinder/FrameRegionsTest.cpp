@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -188,6 +189,28 @@ TEST(FrameRegions, IgnoresAPlateOnAFixture)
     const cv::Mat canvas = drawnPlate(truth);
     const cv::Mat fixtures = detail::polygonMask(kSize, plateCorners({200, 150}, {180, 120}, 12));
     EXPECT_TRUE(find(canvas, wholeRoi(), fixtures).empty());
+}
+
+TEST(FrameRegions, AreTheSameInTheSameOrderAtAnyWorkerCount)
+{
+    const cv::Mat canvas = test::drawnCanvas(
+        kSize,
+        [](cv::Mat &big) {
+            test::fillDrawn(big, plateCorners({110, 90}, {120, 80}, 10), kOrange);
+            test::fillDrawn(big, plateCorners({290, 200}, {110, 90}, -8), cv::Scalar(200, 150, 60));
+        },
+        8);
+    const auto all = find(canvas, wholeRoi());
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto one = find(canvas, wholeRoi());
+    cv::setNumThreads(threads);
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_EQ(all.size(), one.size());
+    for (size_t k = 0; k < all.size(); ++k) {
+        EXPECT_EQ(all[k].quad, one[k].quad) << k;
+        EXPECT_EQ(all[k].candidate.area, one[k].candidate.area) << k;
+    }
 }
 
 TEST(FrameRegions, SharedGradientsGiveTheSameRecords)

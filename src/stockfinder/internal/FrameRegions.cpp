@@ -2,6 +2,7 @@
 
 #include "MaskOps.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -257,8 +258,14 @@ std::vector<Object> frameRegions(const QuadEdges &quadEdges, const cv::Mat &imag
     cv::Mat innerRoi;
     cv::erode(roi, innerRoi, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     const std::pair<int, int> sizes = frameOpeningSizes(minArea);
-    const Search search{quadEdges, image.size(), innerRoi, minArea, maxArea, out};
     const cv::Mat allowed = (roi != 0) & notFixture;
+    // One task per channel and threshold variant, in the order the records are listed.
+    struct Task {
+        cv::Mat filtered;
+        double threshold;
+        int variant;
+    };
+    std::vector<Task> tasks;
     for (int index : {1, 2, 0}) {
         cv::Mat filtered;
         cv::medianBlur(channels[size_t(index)], filtered, 5);
@@ -268,16 +275,35 @@ std::vector<Object> frameRegions(const QuadEdges &quadEdges, const cv::Mat &imag
         if (histogramQuantile(values, kHighQuantile) - histogramQuantile(values, kLowQuantile) < kMinContrast)
             continue;
         const double t = otsuThreshold(values.list);
-        for (const cv::Mat &variant : {cv::Mat(filtered > t), cv::Mat(filtered <= t), cv::Mat(filtered > t + kVariantStep),
-                                       cv::Mat(filtered <= t - kVariantStep)}) {
-            cv::Mat colourMask = variant & allowed;
+        for (int variant = 0; variant < 4; ++variant)
+            tasks.push_back({filtered, t, variant});
+    }
+    // The tasks share nothing but read-only inputs and each fills its own list, so the
+    // joined result is the same at any worker count.
+    std::vector<std::vector<Object>> found(tasks.size());
+    cv::parallel_for_(cv::Range(0, int(tasks.size())), [&](const cv::Range &range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const Task &task = tasks[size_t(k)];
+            const double t = task.threshold;
+            cv::Mat colourMask;
+            switch (task.variant) {
+            case 0: colourMask = task.filtered > t; break;
+            case 1: colourMask = task.filtered <= t; break;
+            case 2: colourMask = task.filtered > t + kVariantStep; break;
+            default: colourMask = task.filtered <= t - kVariantStep; break;
+            }
+            colourMask &= allowed;
             cv::morphologyEx(colourMask, colourMask, cv::MORPH_OPEN, kernel(7), cv::Point(-1, -1), 1,
                              cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
             cv::morphologyEx(colourMask, colourMask, cv::MORPH_CLOSE, kernel(5), cv::Point(-1, -1), 1,
                              cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+            const Search search{quadEdges, image.size(), innerRoi, minArea, maxArea, found[size_t(k)]};
             search.run(colourMask, sizes);
         }
-    }
+    });
+    for (auto &list : found)
+        for (Object &o : list)
+            out.push_back(std::move(o));
     return out;
 }
 
