@@ -4,11 +4,13 @@
 // workpieces and two clamps beside them, for the inner-region and fixture searches. Beside it
 // the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
 // fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
-// made anew for every outline. Then the height of one flat top on a 12-megapixel pair: one
-// trial in its window and on whole images, and the whole search. The agreed top of a drawn
-// 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV workers,
-// and its whole measurement at a given height. The consensus height search of that plate as
-// an inner rectangle over the whole -20..100 mm range, beside the plain search's trials.
+// made anew for every outline, and the frame-region search on that canvas with its largest
+// opening by OpenCV and run by run. Then the height of one flat top on a 12-megapixel pair:
+// one trial in its window and on whole images, and the whole search. The agreed top of a
+// drawn 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV
+// workers, and its whole measurement at a given height. The consensus height search of that
+// plate as an inner rectangle over the whole -20..100 mm range, beside the plain search's
+// trials.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -18,6 +20,7 @@
 #include <stockfinder/Geometry.h>
 #include <stockfinder/Scene.h>
 #include <stockfinder/internal/Ellipse.h>
+#include <stockfinder/internal/FrameRegions.h>
 #include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/QuadFit.h>
 #ifdef FENRIK_BENCH_HEIGHTS
@@ -315,6 +318,42 @@ void BM_FitQuadsGradientsPerOutline(benchmark::State &state)
     countFitted(state, quads);
 }
 BENCHMARK(BM_FitQuadsGradientsPerOutline)->Unit(benchmark::kMillisecond);
+
+// The frame-region search of one view on the same canvas: three channels, four thresholds
+// and three openings, every quad fit on the gradients made once.
+void BM_FrameRegions(benchmark::State &state)
+{
+    const QuadScene &q = quadScene();
+    const cv::Mat roi(q.canvas.size(), CV_8UC1, cv::Scalar(255));
+    std::vector<fenrik::sf::detail::Object> found;
+    for (auto _ : state) {
+        found = fenrik::sf::detail::frameRegions(q.canvas, roi, 400.0, 1e6, cv::Mat(), cv::Mat());
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["records"] = double(found.size());
+}
+BENCHMARK(BM_FrameRegions)->Unit(benchmark::kMillisecond);
+
+// The largest elliptic opening of that search at the default 3 px/mm (79 px) on a canvas of
+// the default board, by OpenCV (Arg 0) and run by run (Arg 1); the same pixels.
+void BM_EllipticOpening(benchmark::State &state)
+{
+    cv::Mat mask(666, 915, CV_8UC1);
+    cv::RNG rng(7);
+    rng.fill(mask, cv::RNG::UNIFORM, 0, 256);
+    mask = mask > 100;
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, {79, 79});
+    cv::Mat out;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                             cv::morphologyDefaultBorderValue());
+        else
+            out = fenrik::sf::detail::openedByRows(mask, element);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_EllipticOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // cylinder are found in both views with their shapes, matched across the views with
 // 1-based ids, the same at any worker count; an empty table is an error only when a match
 // is required.
+#include "DrawnCanvas.h"
 #include "SceneRequests.h"
 
 #include <stockfinder/Detector.h>
@@ -9,6 +10,8 @@
 #include <stockfinder/Geometry.h>
 #include <stockfinder/SourceProfile.h>
 #include <stockfinder/internal/Candidates.h>
+#include <stockfinder/internal/Ellipse.h>
+#include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/PreparedPair.h>
 
 #include <gtest/gtest.h>
@@ -122,7 +125,8 @@ cv::Point2d seen(const detail::Model &model, int view, const cv::Point2d &worldM
 // The box's outline is its silhouette: its footprint on the bed and its top lie inside it
 // and it hugs them. The cylinder's silhouette is no circle; its circle is the top's rim.
 // Edge contours round a sharp corner off by a pixel or two (about 2 px/mm here), so up to
-// 3 px inward at the points and 2 px outward along the outline.
+// 3 px inward at the points and 2 px outward along the outline; a fitted quad's corners
+// a little more.
 TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
 {
     const Rendered &r = boxAndCylinder();
@@ -154,8 +158,21 @@ TEST(PreparedPair, OutlinesHoldTheRenderedObjectsInBothViews)
             ASSERT_NE(found, nullptr) << "view " << v << " shape " << int(shape);
             for (const cv::Point2f &p : points)
                 EXPECT_GE(cv::pointPolygonTest(found->contour, p, true), -3.0) << "view " << v << " " << p;
-            for (const cv::Point2f &p : found->contour)
-                EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+            const auto &outline = found->contour;
+            if (outline.size() != 4) {
+                for (const cv::Point2f &p : outline)
+                    EXPECT_GE(cv::pointPolygonTest(hull, p, true), -2.0) << "view " << v << " " << p;
+                continue;
+            }
+            // A four-corner outline lies along the silhouette's longest sides; where the
+            // silhouette's corner is cut by a side face, the corner overshoots it a little.
+            for (size_t k = 0; k < 4; ++k) {
+                const cv::Point2f from = outline[k], to = outline[(k + 1) % 4];
+                EXPECT_GE(cv::pointPolygonTest(hull, from, true), -3.5) << "view " << v << " corner " << from;
+                for (float t = 0.2f; t < 0.85f; t += 0.1f)
+                    EXPECT_GE(cv::pointPolygonTest(hull, from + t * (to - from), true), -2.0)
+                        << "view " << v << " side " << from << " " << to << " at " << t;
+            }
         }
     }
 }
@@ -210,6 +227,117 @@ TEST(PreparedPair, RefusesABadViewAndAnEmptyPair)
             EXPECT_EQ(e.code, ErrorCode::InvalidInput);
             EXPECT_STREQ(e.what(), "Invalid prepared pair or view");
         }
+    }
+}
+
+// Detection on a drawn canvas seen straight on (the view's homography the identity): a
+// coloured plate with a pocket and a smaller one with a bore, at the default 3 px/mm. The
+// pocket is only 8 grey levels darker than its plate and the bore 7 and of another hue: too
+// faint for the hole finder, left to the internal searches.
+struct DrawnTable {
+    detail::Model model;
+    cv::Mat image;
+    detail::View view;
+    std::vector<cv::Point2f> plate, pocket, disc, bore;
+};
+
+const DrawnTable &drawnTable()
+{
+    static const DrawnTable t = [] {
+        DrawnTable d;
+        d.model = *boxAndCylinder().model;
+        d.plate = detail::orderedCorners(cv::RotatedRect({220, 200}, {260, 170}, 6));
+        d.pocket = detail::orderedCorners(cv::RotatedRect({190, 190}, {100, 60}, 6));
+        d.disc = detail::orderedCorners(cv::RotatedRect({480, 230}, {150, 110}, -4));
+        d.bore = detail::ellipsePolygon(cv::RotatedRect({480, 230}, {60, 60}, 0));
+        d.image = fenrik::sf::test::drawnCanvas(
+            {640, 420},
+            [&](cv::Mat &big) {
+                fenrik::sf::test::fillDrawn(big, d.plate, cv::Scalar(40, 130, 210));
+                fenrik::sf::test::fillDrawn(big, d.pocket, cv::Scalar(40, 122, 200));
+                fenrik::sf::test::fillDrawn(big, d.disc, cv::Scalar(200, 150, 60));
+                fenrik::sf::test::fillDrawn(big, d.bore, cv::Scalar(115, 142, 84));
+            },
+            17);
+        d.view.homography = cv::Matx33d::eye();
+        d.view.size = d.image.size();
+        d.view.mask = cv::Mat(d.image.size(), CV_8UC1, cv::Scalar(255));
+        return d;
+    }();
+    return t;
+}
+
+std::vector<detail::Object> detectDrawn(const DrawnTable &t, int maxCandidates = 64)
+{
+    detail::Model model = t.model;
+    model.options.max_candidates = maxCandidates;
+    return detail::detect(model, t.image, t.view.mask, t.view);
+}
+
+// The candidate whose outline covers the polygon by an IoU above 0.9, or null.
+const fenrik::sf::Candidate *covering(const std::vector<fenrik::sf::Candidate> &list,
+                                      const std::vector<cv::Point2f> &polygon, cv::Size size)
+{
+    const cv::Mat truth = detail::polygonMask(size, polygon);
+    for (const auto &c : list)
+        if (detail::iou(detail::polygonMask(size, c.contour), truth) > 0.9)
+            return &c;
+    return nullptr;
+}
+
+TEST(DetectCandidates, PlatesCarryTheirPocketAndBore)
+{
+    const DrawnTable &t = drawnTable();
+    const auto found = detectDrawn(t);
+    std::vector<fenrik::sf::Candidate> top;
+    for (const auto &o : found)
+        top.push_back(o.candidate);
+    const auto *plate = covering(top, t.plate, t.image.size());
+    const auto *disc = covering(top, t.disc, t.image.size());
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(plate->shape, Shape::Rectangle);
+    const auto *pocket = covering(plate->children, t.pocket, t.image.size());
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_TRUE(pocket->inner);
+    EXPECT_EQ(pocket->shape, Shape::Rectangle);
+    const auto *bore = covering(disc->children, t.bore, t.image.size());
+    ASSERT_NE(bore, nullptr);
+    EXPECT_TRUE(bore->inner);
+    EXPECT_EQ(bore->shape, Shape::Circle);
+    // Each feature belongs to the one region that holds it.
+    EXPECT_EQ(covering(plate->children, t.bore, t.image.size()), nullptr);
+    EXPECT_EQ(covering(disc->children, t.pocket, t.image.size()), nullptr);
+    for (size_t k = 1; k < found.size(); ++k)
+        EXPECT_GE(found[k - 1].candidate.area, found[k].candidate.area);
+}
+
+TEST(DetectCandidates, KeepsOnlyTheLargestWhenCapped)
+{
+    const DrawnTable &t = drawnTable();
+    const auto all = detectDrawn(t);
+    const auto one = detectDrawn(t, 1);
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].candidate.contour, all[0].candidate.contour);
+    EXPECT_TRUE(detectDrawn(t, 0).empty());
+}
+
+TEST(DetectCandidates, IsTheSameAtAnyWorkerCount)
+{
+    const DrawnTable &t = drawnTable();
+    const auto all = detectDrawn(t);
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto one = detectDrawn(t);
+    cv::setNumThreads(threads);
+    ASSERT_EQ(all.size(), one.size());
+    for (size_t k = 0; k < all.size(); ++k) {
+        EXPECT_EQ(all[k].candidate.contour, one[k].candidate.contour);
+        EXPECT_EQ(all[k].candidate.area, one[k].candidate.area);
+        ASSERT_EQ(all[k].candidate.children.size(), one[k].candidate.children.size());
+        for (size_t c = 0; c < all[k].candidate.children.size(); ++c)
+            EXPECT_EQ(all[k].candidate.children[c].contour, one[k].candidate.children[c].contour);
     }
 }
 

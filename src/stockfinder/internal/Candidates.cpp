@@ -1,6 +1,8 @@
 #include "Candidates.h"
 
+#include "ExtraRegions.h"
 #include "Fixtures.h"
+#include "FrameRegions.h"
 #include "Holes.h"
 #include "MaskOps.h"
 #include "QuadFit.h"
@@ -53,17 +55,9 @@ std::vector<cv::Mat> thresholdBank(const cv::Mat &gray, const cv::Mat &vmask)
         cv::Canny(enhanced, e, low, high, 3, false);
         out.push_back(closed(e));
     }
-    std::vector<uchar> values;
-    for (int r = 0; r < gray.rows; ++r) {
-        const uchar *g = gray.ptr<uchar>(r), *m = vmask.ptr<uchar>(r);
-        for (int c = 0; c < gray.cols; ++c)
-            if (m[c])
-                values.push_back(g[c]);
-    }
+    const std::vector<uchar> values = valuesUnder(gray, vmask);
     if (!values.empty()) {
-        cv::Mat ignored;
-        const double t = cv::threshold(cv::Mat(1, int(values.size()), CV_8UC1, values.data()), ignored, 0, 255,
-                                       cv::THRESH_BINARY | cv::THRESH_OTSU);
+        const double t = otsuThreshold(values);
         out.push_back(gray > t);
         out.push_back(gray <= t);
     }
@@ -161,9 +155,18 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
                cv::morphologyDefaultBorderValue());
     cv::erode(vmask, core, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     const auto [fixtureMask, fixtures] = findFixtures(canvas, vmask, o);
+    // The canvas gradients every quad fit of this view works on, made once.
+    const QuadEdges edges = quadEdges(canvas, fixtureMask);
 
-    // Frame-like regions come first in the list; their finder is not part of this build.
+    // Frame-like regions come first in the list.
     std::vector<Object> list;
+    for (Object &f : frameRegions(edges, canvas, vmask, minAreaPx, maxAreaPx, fixtureMask)) {
+        if (share(regionMask(f), fixtureMask) > kMaxOnFixture)
+            continue;
+        f.mask = f.mask & ~fixtureMask;
+        f.candidate.area = cv::countNonZero(f.mask);
+        list.push_back(std::move(f));
+    }
     for (const cv::Mat &binary : bank) {
         std::vector<std::vector<cv::Point>> contours;
         cv::findContours(binary & vmask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
@@ -218,11 +221,15 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
                     v.support_contours.push_back(t.quad);
             }
     }
+    // The internal searches see each survivor by its refined mask, the survivors keep their own.
+    std::vector<Object> second;
     std::vector<HoleParent> parents;
-    for (const Object &v : survivors)
+    for (const Object &v : survivors) {
+        second.push_back(v);
+        second.back().mask = regionMask(v);
         parents.push_back({integers(v.contour), regionMask(v)});
-    // Internal regions: the holes; the pocket and recess searches are not part of this build.
-    std::vector<Object> internal;
+    }
+    std::vector<Object> internal = extraInternalRegions(edges, canvas, second, vmask, fixtureMask, minAreaPx);
     const cv::Mat allowed = vmask & ~fixtureMask;
     for (const Hole &h : findHoles(canvas, parents, allowed)) {
         if (std::any_of(internal.begin(), internal.end(), [&](const Object &r) { return iou(r.mask, h.mask) > kMaxHoleIou; })
@@ -244,7 +251,6 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
             break;
         }
     }
-    const QuadEdges edges = quadEdges(canvas, fixtureMask);
     auto fitted = [&](const std::vector<cv::Point2f> &outline) {
         auto quads = fitImageQuads(edges, outline);
         return quads.empty() ? std::vector<cv::Point2f>{} : quads.front();

@@ -60,4 +60,26 @@ std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
     return out;
 }
 
+std::vector<uchar> valuesUnder(const cv::Mat &channel, const cv::Mat &mask)
+{
+    std::vector<uchar> out;
+    out.reserve(size_t(cv::countNonZero(mask)));
+    for (int r = 0; r < channel.rows; ++r) {
+        const uchar *c = channel.ptr<uchar>(r), *m = mask.ptr<uchar>(r);
+        for (int x = 0; x < channel.cols; ++x)
+            if (m[x])
+                out.push_back(c[x]);
+    }
+    return out;
+}
+
+double otsuThreshold(const std::vector<uchar> &values)
+{
+    if (values.empty())
+        return 0.0;
+    cv::Mat ignored;
+    return cv::threshold(cv::Mat(int(values.size()), 1, CV_8UC1, const_cast<uchar *>(values.data())), ignored, 0,
+                         255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+}
+
 } // namespace fenrik::sf::detail

@@ -26,4 +26,10 @@ double quantile(std::vector<double> values, double q);
 // the smallest x + y: upper left, then clockwise on screen.
 std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect);
 
+// The 8-bit channel's values where the mask is non-zero, row by row.
+std::vector<uchar> valuesUnder(const cv::Mat &channel, const cv::Mat &mask);
+
+// The Otsu threshold of 8-bit values (0 for none).
+double otsuThreshold(const std::vector<uchar> &values);
+
 } // namespace fenrik::sf::detail

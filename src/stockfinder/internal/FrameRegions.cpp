@@ -1,0 +1,318 @@
+#include "FrameRegions.h"
+
+#include "MaskOps.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace fenrik::sf::detail {
+
+namespace {
+
+constexpr double kLowQuantile = 0.02;
+constexpr double kHighQuantile = 0.98;
+constexpr double kMinContrast = 8.0;
+constexpr double kVariantStep = 2.0;
+constexpr double kMinRectangularity = 0.88;
+constexpr double kMinColourShare = 0.15;
+constexpr double kMinOpeningShare = 0.1;
+
+// The channel values under the ROI, row by row: one byte a pixel, and their histogram.
+struct Values {
+    std::vector<uchar> list;
+    std::array<size_t, 256> histogram{};
+};
+
+Values channelValues(const cv::Mat &channel, const cv::Mat &roi)
+{
+    Values v;
+    v.list = valuesUnder(channel, roi);
+    for (uchar value : v.list)
+        ++v.histogram[value];
+    return v;
+}
+
+// The sorted value at index i, from the histogram.
+double orderStatistic(const std::array<size_t, 256> &histogram, size_t i)
+{
+    size_t seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        seen += histogram[size_t(value)];
+        if (seen > i)
+            return value;
+    }
+    return 255;
+}
+
+// The quantile of the values, interpolated as detail::quantile does, without a list of
+// doubles the size of the canvas.
+double histogramQuantile(const Values &v, double q)
+{
+    if (v.list.empty())
+        return 0.0;
+    const double pos = double(v.list.size() - 1) * q;
+    const size_t i = size_t(pos);
+    const double lo = orderStatistic(v.histogram, i);
+    const double hi = i + 1 < v.list.size() ? orderStatistic(v.histogram, i + 1) : lo;
+    return lo + (pos - double(i)) * (hi - lo);
+}
+
+constexpr uint16_t kFar = 0xffff;
+
+// The element's half-width per row, -1 for an empty row; empty when a row is not one run
+// centred on the element's centre column.
+std::vector<int> centredRuns(const cv::Mat &element)
+{
+    const int c = element.cols / 2;
+    std::vector<int> half;
+    for (int r = 0; r < element.rows; ++r) {
+        const uchar *e = element.ptr<uchar>(r);
+        int first = -1, last = -1;
+        for (int x = 0; x < element.cols; ++x)
+            if (e[x]) {
+                if (first >= 0 && last != x - 1)
+                    return {};
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        if (first >= 0 && c - first != last - c)
+            return {};
+        half.push_back(first < 0 ? -1 : c - first);
+    }
+    return half;
+}
+
+// Per pixel of the 8-bit mask, row by row: erode, how far the run of set pixels through it
+// reaches to its shorter side (pixels past the image count as set); dilate, the distance to
+// the nearest set pixel of its row (none past the image).
+cv::Mat rowReach(const cv::Mat &mask, bool erode)
+{
+    cv::Mat out(mask.size(), CV_16UC1);
+    std::vector<uint16_t> left(size_t(mask.cols));
+    // The run counts set pixels (erode) or unset ones (dilate) up to and including x.
+    const auto step = [erode](uint16_t run, uchar value) -> uint16_t {
+        const uint16_t next = run == kFar ? kFar : uint16_t(run + 1);
+        return (value != 0) == erode ? next : 0;
+    };
+    for (int y = 0; y < mask.rows; ++y) {
+        const uchar *m = mask.ptr<uchar>(y);
+        uint16_t *o = out.ptr<uint16_t>(y);
+        uint16_t run = kFar;
+        for (int x = 0; x < mask.cols; ++x)
+            left[size_t(x)] = run = step(run, m[x]);
+        run = kFar;
+        for (int x = mask.cols - 1; x >= 0; --x) {
+            run = step(run, m[x]);
+            o[x] = std::min(run, left[size_t(x)]);
+        }
+    }
+    return out;
+}
+
+// Erosion or dilation by an element of centred runs: row y takes the reach of row
+// y + r - centre for every element row r.
+cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
+{
+    const cv::Mat reach = rowReach(mask, erode);
+    const int centre = int(half.size()) / 2;
+    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0)), hit;
+    // Bands of result rows, so that the reach rows they read stay in cache across the
+    // element's rows.
+    constexpr int kBand = 32;
+    for (int y0 = 0; y0 < mask.rows; y0 += kBand) {
+        const int y1 = std::min(mask.rows, y0 + kBand);
+        for (int r = 0; r < int(half.size()); ++r) {
+            if (half[size_t(r)] < 0)
+                continue;
+            // Result rows y take reach rows y + dy.
+            const int dy = r - centre, from = std::max(y0, -dy), to = std::min(y1, mask.rows - dy);
+            if (from >= to)
+                continue;
+            // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
+            cv::compare(reach.rowRange(from + dy, to + dy), double(half[size_t(r)]), hit,
+                        erode ? cv::CMP_GT : cv::CMP_LE);
+            cv::Mat target = out.rowRange(from, to);
+            if (erode)
+                cv::bitwise_and(target, hit, target);
+            else
+                cv::bitwise_or(target, hit, target);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element)
+{
+    const std::vector<int> half = centredRuns(element);
+    // Small elements are cheaper OpenCV's way.
+    constexpr int kRowsFrom = 32;
+    if (element.rows < kRowsFrom || half.empty() || element.rows % 2 == 0 || element.cols % 2 == 0
+        || mask.type() != CV_8UC1) {
+        cv::Mat out;
+        cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+        return out;
+    }
+    return byRuns(byRuns(mask, half, true), half, false);
+}
+
+namespace {
+
+struct Search {
+    const QuadEdges &quadEdges;
+    cv::Size size;
+    const cv::Mat &innerRoi;
+    double minArea;
+    double maxArea;
+    std::vector<Object> &out;
+
+    void test(const std::vector<std::vector<cv::Point>> &contours, const std::vector<cv::Vec4i> &hierarchy, int i,
+              const cv::Mat &colourMask) const
+    {
+        const std::vector<cv::Point> &c = contours[size_t(i)];
+        const double area = std::abs(cv::contourArea(c));
+        const cv::RotatedRect R = cv::minAreaRect(c);
+        const float rectArea = R.size.width * R.size.height;
+        if (!(area >= minArea && area <= maxArea && rectArea > 0.0f && area / double(rectArea) >= kMinRectangularity))
+            return;
+        std::vector<std::vector<cv::Point2f>> quads =
+            fitImageQuads(quadEdges, std::vector<cv::Point2f>(c.begin(), c.end()));
+        if (quads.empty())
+            return;
+        const std::vector<cv::Point2f> &q = quads.front();
+        std::vector<cv::Point> corners = integers(q);
+        for (cv::Point &p : corners) {
+            p.x = std::clamp(p.x, 0, size.width - 1);
+            p.y = std::clamp(p.y, 0, size.height - 1);
+            if (!innerRoi.at<uchar>(p))
+                return;
+        }
+        cv::Mat filled = cv::Mat::zeros(size, CV_8UC1);
+        cv::fillPoly(filled, std::vector<std::vector<cv::Point>>{corners}, cv::Scalar(255), cv::LINE_8, 0);
+        const cv::Mat mask = filled & colourMask;
+        const int count = cv::countNonZero(mask);
+        if (double(count) < kMinColourShare * area)
+            return;
+        bool opening = false;
+        for (int child = hierarchy[size_t(i)][2]; child >= 0 && !opening; child = hierarchy[size_t(child)][0])
+            opening = std::abs(cv::contourArea(contours[size_t(child)])) > kMinOpeningShare * area;
+        Object o;
+        o.candidate.shape = Shape::Rectangle;
+        o.candidate.area = count;
+        o.mask = mask;
+        o.refined_mask = filled;
+        o.contour = q;
+        o.quad = q;
+        o.support_contours = std::move(quads);
+        o.frame = true;
+        o.quad_outline = opening;
+        out.push_back(std::move(o));
+    }
+
+    void run(const cv::Mat &colourMask, const std::pair<int, int> &sizes) const
+    {
+        const std::array<cv::Mat, 3> masks{
+            colourMask,
+            openedByRows(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.first, sizes.first})),
+            openedByRows(colourMask, cv::getStructuringElement(cv::MORPH_ELLIPSE, {sizes.second, sizes.second}))};
+        for (const cv::Mat &m : masks) {
+            std::vector<std::vector<cv::Point>> contours;
+            std::vector<cv::Vec4i> hierarchy;
+            cv::findContours(m, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+            for (int i = 0; i < int(contours.size()); ++i)
+                if (hierarchy[size_t(i)][3] < 0)
+                    test(contours, hierarchy, i, colourMask);
+        }
+    }
+};
+
+} // namespace
+
+std::pair<int, int> frameOpeningSizes(double minArea)
+{
+    const int r = int(std::nearbyint(std::sqrt(std::max(minArea, 0.0))));
+    const int k = std::max(7, r | 1);
+    return {k, 2 * k + 1};
+}
+
+std::vector<Object> frameRegions(const QuadEdges &quadEdges, const cv::Mat &image, const cv::Mat &roi,
+                                 double minArea, double maxArea, const cv::Mat &fixture_mask)
+{
+    std::vector<Object> out;
+    if (image.empty() || image.type() != CV_8UC3 || roi.size() != image.size() || roi.type() != CV_8UC1)
+        return out;
+    const cv::Mat notFixture =
+        fixture_mask.empty() ? cv::Mat(image.size(), CV_8UC1, cv::Scalar(255)) : ~(fixture_mask != 0);
+    cv::Mat blurred, lab;
+    cv::GaussianBlur(image, blurred, cv::Size(5, 5), 0.0, 0.0);
+    cv::cvtColor(blurred, lab, cv::COLOR_BGR2Lab);
+    std::vector<cv::Mat> channels;
+    cv::split(lab, channels);
+    cv::Mat innerRoi;
+    cv::erode(roi, innerRoi, kernel(9), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const std::pair<int, int> sizes = frameOpeningSizes(minArea);
+    const cv::Mat allowed = (roi != 0) & notFixture;
+    // One task per channel and threshold variant, in the order the records are listed.
+    struct Task {
+        cv::Mat filtered;
+        double threshold;
+        int variant;
+    };
+    std::vector<Task> tasks;
+    for (int index : {1, 2, 0}) {
+        cv::Mat filtered;
+        cv::medianBlur(channels[size_t(index)], filtered, 5);
+        const Values values = channelValues(filtered, roi);
+        if (values.list.empty())
+            continue;
+        if (histogramQuantile(values, kHighQuantile) - histogramQuantile(values, kLowQuantile) < kMinContrast)
+            continue;
+        const double t = otsuThreshold(values.list);
+        for (int variant = 0; variant < 4; ++variant)
+            tasks.push_back({filtered, t, variant});
+    }
+    // The tasks share nothing but read-only inputs and each fills its own list, so the
+    // joined result is the same at any worker count.
+    std::vector<std::vector<Object>> found(tasks.size());
+    cv::parallel_for_(cv::Range(0, int(tasks.size())), [&](const cv::Range &range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const Task &task = tasks[size_t(k)];
+            const double t = task.threshold;
+            cv::Mat colourMask;
+            switch (task.variant) {
+            case 0: colourMask = task.filtered > t; break;
+            case 1: colourMask = task.filtered <= t; break;
+            case 2: colourMask = task.filtered > t + kVariantStep; break;
+            default: colourMask = task.filtered <= t - kVariantStep; break;
+            }
+            colourMask &= allowed;
+            cv::morphologyEx(colourMask, colourMask, cv::MORPH_OPEN, kernel(7), cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+            cv::morphologyEx(colourMask, colourMask, cv::MORPH_CLOSE, kernel(5), cv::Point(-1, -1), 1,
+                             cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+            const Search search{quadEdges, image.size(), innerRoi, minArea, maxArea, found[size_t(k)]};
+            search.run(colourMask, sizes);
+        }
+    });
+    for (auto &list : found)
+        for (Object &o : list)
+            out.push_back(std::move(o));
+    return out;
+}
+
+std::vector<Object> frameRegions(const cv::Mat &image, const cv::Mat &roi, double minArea, double maxArea,
+                                 const cv::Mat & /*edges*/, const cv::Mat &fixture_mask)
+{
+    if (image.empty() || image.type() != CV_8UC3)
+        return {};
+    return frameRegions(quadEdges(image, fixture_mask), image, roi, minArea, maxArea, fixture_mask);
+}
+
+} // namespace fenrik::sf::detail

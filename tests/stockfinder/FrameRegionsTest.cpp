@@ -1,0 +1,230 @@
+// Frame regions on drawn canvases: a coloured plate or frame on the mottled bed comes back as
+// a rectangle snapped onto its drawn edges, a frame's opening marks it, and regions without
+// colour contrast, outside the accepted areas, on fixtures or reaching the ROI's rim give
+// nothing.
+#include <stockfinder/internal/FrameRegions.h>
+#include <stockfinder/internal/MaskOps.h>
+
+#include "DrawnCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+// Its own names: the file shares a unity batch with the other tests.
+namespace frame_regions_test {
+
+namespace detail = fenrik::sf::detail;
+namespace test = fenrik::sf::test;
+using fenrik::sf::Shape;
+
+const cv::Size kSize(400, 300);
+const cv::Scalar kOrange(40, 130, 210);
+
+std::vector<cv::Point2f> plateCorners(cv::Point2f centre = {200, 150}, cv::Size2f size = {160, 100}, float angle = 12)
+{
+    return detail::orderedCorners(cv::RotatedRect(centre, size, angle));
+}
+
+// The plate drawn in colour; with an opening, the inner rectangle drawn back in bed grey.
+cv::Mat drawnPlate(const std::vector<cv::Point2f> &outer, const std::vector<cv::Point2f> &opening = {})
+{
+    return test::drawnCanvas(
+        kSize,
+        [&](cv::Mat &big) {
+            test::fillDrawn(big, outer, kOrange);
+            if (!opening.empty())
+                test::fillDrawn(big, opening, cv::Scalar(58, 58, 58));
+        },
+        5);
+}
+
+cv::Mat wholeRoi()
+{
+    return cv::Mat(kSize, CV_8UC1, cv::Scalar(255));
+}
+
+std::vector<detail::Object> find(const cv::Mat &canvas, const cv::Mat &roi, const cv::Mat &fixtures = cv::Mat(),
+                                 double minArea = 400, double maxArea = 1e6)
+{
+    return detail::frameRegions(canvas, roi, minArea, maxArea, cv::Mat(), fixtures);
+}
+
+double worstCorner(const std::vector<cv::Point2f> &quad, const std::vector<cv::Point2f> &truth)
+{
+    // Whatever corner the fit starts from, each truth corner has one fitted corner near it.
+    double worst = 0.0;
+    for (const cv::Point2f &t : truth) {
+        double best = 1e9;
+        for (const cv::Point2f &q : quad)
+            best = std::min(best, double(cv::norm(q - t)));
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+TEST(FrameOpeningSizes, AreOddAndAtLeastSeven)
+{
+    const std::pair<double, std::pair<int, int>> table[] = {
+        {10, {7, 15}}, {400, {21, 43}}, {0, {7, 15}}, {64, {9, 19}}, {30.25, {7, 15}}, {90.25, {11, 23}}};
+    for (const auto &[minArea, sizes] : table)
+        EXPECT_EQ(detail::frameOpeningSizes(minArea), sizes) << minArea;
+}
+
+// The run-by-run opening must be OpenCV's, pixel for pixel, border rows and columns too.
+TEST(OpenedByRows, IsOpenCvsOpening)
+{
+    cv::Mat noise(90, 130, CV_8UC1);
+    cv::RNG rng(3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat mask = noise > 90;
+    cv::rectangle(mask, {0, 0}, {60, 40}, cv::Scalar(255), cv::FILLED);
+    cv::circle(mask, {110, 70}, 25, cv::Scalar(255), cv::FILLED);
+    const std::pair<int, int> elements[] = {{cv::MORPH_ELLIPSE, 7},  {cv::MORPH_ELLIPSE, 33}, {cv::MORPH_ELLIPSE, 43},
+                                            {cv::MORPH_ELLIPSE, 79}, {cv::MORPH_ELLIPSE, 99}, {cv::MORPH_CROSS, 35},
+                                            {cv::MORPH_RECT, 41},    {cv::MORPH_ELLIPSE, 40}};
+    for (const auto &[shape, size] : elements) {
+        const cv::Mat element = cv::getStructuringElement(shape, {size, size});
+        cv::Mat expected;
+        cv::morphologyEx(mask, expected, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+        EXPECT_EQ(cv::countNonZero(detail::openedByRows(mask, element) != expected), 0) << shape << " " << size;
+    }
+}
+
+TEST(FrameRegions, SnapsAColouredPlateOntoItsEdges)
+{
+    const std::vector<cv::Point2f> truth = plateCorners();
+    const cv::Mat canvas = drawnPlate(truth);
+    const auto found = find(canvas, wholeRoi());
+    ASSERT_FALSE(found.empty());
+    for (const detail::Object &o : found) {
+        EXPECT_TRUE(o.frame);
+        EXPECT_FALSE(o.quad_outline);
+        EXPECT_EQ(o.candidate.shape, Shape::Rectangle);
+        EXPECT_FALSE(o.candidate.inner);
+        EXPECT_EQ(o.candidate.id, 0);
+        ASSERT_EQ(o.quad.size(), 4u);
+        EXPECT_EQ(o.contour, o.quad);
+        ASSERT_FALSE(o.support_contours.empty());
+        EXPECT_EQ(o.support_contours.front(), o.quad);
+        EXPECT_LT(worstCorner(o.quad, truth), 1.0);
+        // The mask is the colour inside the filled quad; the refined mask the quad alone.
+        EXPECT_EQ(o.candidate.area, cv::countNonZero(o.mask));
+        EXPECT_EQ(cv::countNonZero(o.mask & ~o.refined_mask), 0);
+        EXPECT_GT(cv::countNonZero(o.mask), 0.9 * cv::countNonZero(o.refined_mask));
+        EXPECT_GT(detail::iou(o.refined_mask, detail::polygonMask(kSize, truth)), 0.97);
+        EXPECT_TRUE(o.children.empty() && o.half_mask.empty() && o.fixture_mask.empty());
+    }
+}
+
+TEST(FrameRegions, AnOpeningMarksTheFrame)
+{
+    const std::vector<cv::Point2f> outer = plateCorners({200, 150}, {200, 160}, 0);
+    struct Case {
+        const char *name;
+        cv::Size2f opening;
+        bool marked;
+    };
+    // 200 x 160 = 32000 px; a tenth is 3200.
+    for (const Case &c : {Case{"wide", {120, 90}, true}, Case{"small", {40, 40}, false}}) {
+        const cv::Mat canvas = drawnPlate(outer, plateCorners({200, 150}, c.opening, 0));
+        const auto found = find(canvas, wholeRoi());
+        bool outerFound = false;
+        for (const detail::Object &o : found)
+            if (worstCorner(o.quad, outer) < 1.0) {
+                outerFound = true;
+                EXPECT_TRUE(o.frame) << c.name;
+                EXPECT_EQ(o.quad_outline, c.marked) << c.name;
+            }
+        EXPECT_TRUE(outerFound) << c.name;
+    }
+}
+
+TEST(FrameRegions, NoContrastNoRegions)
+{
+    const cv::Mat flat(kSize, CV_8UC3, cv::Scalar(90, 90, 90));
+    EXPECT_TRUE(find(flat, wholeRoi()).empty());
+    // A plate barely off the bed's grey: every channel's 2..98 % spread stays under 8.
+    cv::Mat faint(kSize, CV_8UC3, cv::Scalar(90, 90, 90));
+    cv::fillPoly(faint, std::vector<std::vector<cv::Point>>{detail::integers(plateCorners())}, cv::Scalar(93, 93, 93));
+    EXPECT_TRUE(find(faint, wholeRoi()).empty());
+    // Without any ROI pixel there is nothing to measure contrast on.
+    EXPECT_TRUE(find(drawnPlate(plateCorners()), cv::Mat::zeros(kSize, CV_8UC1)).empty());
+}
+
+TEST(FrameRegions, KeepsOnlyAreasInRange)
+{
+    // 60 x 40 = 2400 px (its contours 2300 and, rounded by the openings, somewhat less); small,
+    // as the elliptic openings grow with the smallest area.
+    const cv::Mat canvas = drawnPlate(plateCorners({200, 150}, {60, 40}, 12));
+    struct Case {
+        double minArea, maxArea;
+        bool found;
+    };
+    for (const Case &c : {Case{2200, 2600, true}, Case{2600, 1e6, false}, Case{400, 1500, false}})
+        EXPECT_EQ(!find(canvas, wholeRoi(), cv::Mat(), c.minArea, c.maxArea).empty(), c.found)
+            << c.minArea << ".." << c.maxArea;
+}
+
+// The fitted corners must stay off the 4 px the eroded ROI gives up at its rim.
+TEST(FrameRegions, RefusesCornersOnTheRoiRim)
+{
+    const std::vector<cv::Point2f> truth = plateCorners({200, 150}, {160, 100}, 0);
+    const cv::Mat canvas = drawnPlate(truth);
+    const cv::Rect plate = cv::boundingRect(truth);
+    for (const auto &[margin, found] : {std::pair{12, true}, {2, false}}) {
+        cv::Mat roi = cv::Mat::zeros(kSize, CV_8UC1);
+        roi(cv::Rect(plate.x - margin, plate.y - margin, plate.width + 2 * margin, plate.height + 2 * margin))
+            .setTo(255);
+        EXPECT_EQ(!find(canvas, roi).empty(), found) << "margin " << margin;
+    }
+}
+
+TEST(FrameRegions, IgnoresAPlateOnAFixture)
+{
+    const std::vector<cv::Point2f> truth = plateCorners();
+    const cv::Mat canvas = drawnPlate(truth);
+    const cv::Mat fixtures = detail::polygonMask(kSize, plateCorners({200, 150}, {180, 120}, 12));
+    EXPECT_TRUE(find(canvas, wholeRoi(), fixtures).empty());
+}
+
+TEST(FrameRegions, AreTheSameInTheSameOrderAtAnyWorkerCount)
+{
+    const cv::Mat canvas = test::drawnCanvas(
+        kSize,
+        [](cv::Mat &big) {
+            test::fillDrawn(big, plateCorners({110, 90}, {120, 80}, 10), kOrange);
+            test::fillDrawn(big, plateCorners({290, 200}, {110, 90}, -8), cv::Scalar(200, 150, 60));
+        },
+        8);
+    const auto all = find(canvas, wholeRoi());
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto one = find(canvas, wholeRoi());
+    cv::setNumThreads(threads);
+    ASSERT_GE(all.size(), 2u);
+    ASSERT_EQ(all.size(), one.size());
+    for (size_t k = 0; k < all.size(); ++k) {
+        EXPECT_EQ(all[k].quad, one[k].quad) << k;
+        EXPECT_EQ(all[k].candidate.area, one[k].candidate.area) << k;
+    }
+}
+
+TEST(FrameRegions, SharedGradientsGiveTheSameRecords)
+{
+    const cv::Mat canvas = drawnPlate(plateCorners());
+    const auto own = find(canvas, wholeRoi());
+    const auto shared =
+        detail::frameRegions(detail::quadEdges(canvas, cv::Mat()), canvas, wholeRoi(), 400, 1e6, cv::Mat());
+    ASSERT_EQ(own.size(), shared.size());
+    for (size_t k = 0; k < own.size(); ++k) {
+        EXPECT_EQ(own[k].quad, shared[k].quad);
+        EXPECT_EQ(cv::countNonZero(own[k].mask != shared[k].mask), 0);
+    }
+}
+
+} // namespace frame_regions_test
+} // namespace
