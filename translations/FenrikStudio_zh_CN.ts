@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+259"/>
-        <location line="+1105"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
+        <location line="+1101"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-791"/>
+        <location line="-787"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+456"/>
+        <location line="+458"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2490,44 +2490,22 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+244"/>
-        <location line="+76"/>
-        <location line="+91"/>
+        <location line="+161"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-101"/>
-        <source>Machine</source>
-        <translation>机械</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Work</source>
-        <translation>工件</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="-93"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Feed</source>
-        <translation>进给</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Spindle</source>
-        <translation>主轴</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+78"/>
+        <location line="+77"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-76"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2537,7 +2515,7 @@ Then press Confirm to continue.</source>
         <translation>剩余时间</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Number of lines:</source>
         <translation>行数：</translation>
     </message>
@@ -2624,7 +2602,7 @@ Then press Confirm to continue.</source>
     <message>
         <location line="+1"/>
         <location line="+41"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+164"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+165"/>
         <source>Run</source>
         <translation>运行</translation>
     </message>
@@ -2677,7 +2655,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+70"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="+64"/>
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
@@ -2902,7 +2880,7 @@ Then press Confirm to continue.</source>
         <translation>配对无线探针</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-78"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelDirectRun.cpp" line="-72"/>
         <source>Start Machining Task</source>
         <translation>开始加工任务</translation>
     </message>
@@ -2944,7 +2922,7 @@ Then press Confirm to continue.</source>
         <translation>&lt;   返回</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+54"/>
         <location line="+8"/>
         <source>(%1, %2) from </source>
         <translation>(%1, %2) 相对于 </translation>
@@ -4320,7 +4298,7 @@ Then press Confirm to continue.</source>
         <translation>显示全部模型 (Home, F)</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+34"/>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+35"/>
         <source>Undo</source>
         <translation>撤销</translation>
     </message>
@@ -4516,14 +4494,14 @@ Then press Confirm to continue.</source>
         <translation>所选对象位于不同深度。请为此操作选择同一深度的对象，或按深度分别创建操作。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+179"/>
         <location line="+17"/>
         <location line="+6"/>
         <location line="+33"/>
         <location line="+13"/>
         <location line="+9"/>
         <location line="+6"/>
-        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+19"/>
+        <location filename="../src/workarea/CutterPathDesignAreaContours.cpp" line="+20"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
@@ -4723,7 +4701,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+23"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -7283,7 +7261,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MenuListWidget</name>
     <message>
-        <location filename="../src/widgets/MenuListWidget.cpp" line="+58"/>
+        <location filename="../src/widgets/MenuListWidget.cpp" line="+59"/>
         <source>Object</source>
         <translation>对象</translation>
     </message>
@@ -12374,7 +12352,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
     </message>
     <message>
         <location line="+3"/>
-        <location line="+110"/>
+        <location line="+113"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -12384,7 +12362,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
         <translation>生成刀路</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+64"/>
         <source>At least one roughing tool is required before generating toolpaths.
 Please calculate roughing tools on the scheme page first.</source>
         <translation>生成刀路前至少需要一把粗加工刀具。

@@ -448,7 +448,6 @@ private:
     QLabel *labelLaser = nullptr;
     QLabel *labelLaserScale = nullptr;
     QLabel *labelToolLength = nullptr;
-    QLabel *captionLaser = nullptr;
     QLabel *captionLines = nullptr;
     QLabel *labelLines = nullptr;
     QLabel *labelPercent = nullptr;
@@ -458,7 +457,9 @@ private:
     QLabel *labelElapsed = nullptr;
     QLabel *labelRemaining = nullptr;
     QLabel *labelMessage = nullptr;
-    QLabel *captions[8] = {};
+    QLabel *captionState = nullptr;
+    QLabel *captionElapsed = nullptr;
+    QLabel *captionRemaining = nullptr;
     QLabel *lamps[3] = {};
     QProgressBar *progressBar = nullptr;
     QPushButton *btnMainRun = nullptr;
@@ -617,6 +618,8 @@ public slots:
     void sltGetControlFastMove(double value);
 
 private:
+    // The readout card: each tile a picture with the work (or set) value above the machine's.
+    QWidget *buildReadoutTiles();
     void installDrawerTiles();
     bool drawerTileEvent(QObject *watched, QEvent *event);
     DrawerDialogBase *drawerFor(int tile);

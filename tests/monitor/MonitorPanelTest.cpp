@@ -3570,6 +3570,9 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     panel->showJobPage();
     ASSERT_TRUE(panel->isJobPageShown());
     EXPECT_FALSE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    EXPECT_FALSE(panel->drawerTile(P::TileX)->isEnabled());
+    EXPECT_FALSE(panel->drawerTile(P::TileY)->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileZ)->isEnabled());
     for (P::DrawerTile tile : {P::TileX, P::TileY}) {
         fenrik::test::click(panel->drawerTile(tile));
         EXPECT_EQ(panel->drawer(tile), nullptr) << tile;
@@ -3582,6 +3585,8 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
 
     panel->closeJobPage();
     EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileX)->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileY)->isEnabled());
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible() || !z->isAnimating(); }));
     if (z->isVisible()) {
         fenrik::test::click(panel->drawerTile(P::TileX));
@@ -3589,6 +3594,99 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     }
     fenrik::test::click(panel->drawerTile(P::TileX));
     EXPECT_NE(panel->drawer(P::TileX), nullptr);
+}
+
+// Each readout tile is one container with its picture above the work (or set) value and the
+// machine's value; a press anywhere on it, its texts included, is the tile's; the style sheet
+// frames the chosen tile and drops the frame when its drawer folds.
+TEST_F(MonitorPanelTest, ReadoutTilesHoldPictureAndValuesAndFrameTheChosenOne)
+{
+    using P = ControlWidgetDisplayPanel;
+    struct Tile
+    {
+        P::DrawerTile tile;
+        const char *name;
+        const char *icon;
+        const char *upper;
+        const char *lower;
+        int row;
+        int column;
+    };
+    const Tile tiles[] = {
+        {P::TileX, "widget_WorkPointX", "label_Img_WorkPointX", "label_WorkPosX", "label_MachinePosX", 0, 0},
+        {P::TileY, "widget_WorkPointY", "label_Img_WorkPointY", "label_WorkPosY", "label_MachinePosY", 0, 1},
+        {P::TileZ, "widget_WorkPointZ", "label_Img_WorkPointZ", "label_WorkPosZ", "label_MachinePosZ", 0, 2},
+        {P::TileA, "widget_WorkPointA", "label_Img_WorkPointA", "label_WorkPosA", "label_MachinePosA", 0, 3},
+        {P::TileFeed, "widget_Feedrate", "label_Img_Feedrate", "label_Feedrate", "label_MachineFeedrate", 1, 0},
+        {P::TileSpindle, "widget_PrincipalAxis", "label_Img_PrincipalAxis", "label_PrincipalAxis",
+         "label_MachinePrincipalAxis", 1, 1},
+        {P::TileLaser, "widget_Laser", "label_Img_Laser", "label_WorkLaser", "label_MachineLaser", 1, 2},
+        {P::TileToolLength, "widget_PrincipalAxisTLO", "label_Img_PrincipalAxisTLO", "label_Tool",
+         "label_MachinePrincipalAxisTLO", 1, 3},
+    };
+    const ProgramSheet sheet;
+    showStyled();
+    const QColor pictureGround(0xF4, 0xF6, 0xFA);
+    QWidget *first = panel->drawerTile(P::TileX);
+    for (const Tile &t : tiles) {
+        SCOPED_TRACE(t.name);
+        QWidget *tile = panel->drawerTile(t.tile);
+        ASSERT_EQ(tile->objectName(), QLatin1String(t.name));
+        auto *icon = tile->findChild<QLabel *>(QLatin1String(t.icon));
+        auto *upper = tile->findChild<QLabel *>(QLatin1String(t.upper));
+        auto *lower = tile->findChild<QLabel *>(QLatin1String(t.lower));
+        ASSERT_TRUE(icon && upper && lower);
+        EXPECT_LE(tile->height(), 42);
+        EXPECT_EQ(icon->size(), QSize(32, 32));
+        EXPECT_LT(upper->geometry().bottom(), lower->geometry().top() + 1) << "work value above";
+        EXPECT_LT(icon->geometry().right(), upper->geometry().left());
+        // The picture comes from the style sheet: without its image the label paints nothing.
+        EXPECT_GT(pixelsNear(icon, pictureGround), 200);
+        // Rows and columns as the card lays them out.
+        const QPoint at = tile->mapTo(panel.get(), QPoint(0, 0)) - first->mapTo(panel.get(), QPoint(0, 0));
+        EXPECT_EQ(at.y() > first->height() / 2, t.row == 1);
+        EXPECT_EQ(qRound(double(at.x()) / tile->width()), t.column);
+    }
+    // Every value fits its tile in full.
+    CNCStatus status;
+    status.state = CNCState::Idle;
+    status.machinePos = {-1234.567, -888.125, -99.5, -359.999};
+    status.workPos = {-1234.567, -888.125, -99.5, -359.999};
+    status.tool.toolNumber = 9999;
+    status.tool.toolLengthOffset = -12.3456;
+    panel->updateStatusDisplay(status);
+    for (const Tile &t : tiles)
+        for (const char *name : {t.upper, t.lower}) {
+            auto *label = panel->drawerTile(t.tile)->findChild<QLabel *>(QLatin1String(name));
+            EXPECT_LE(label->sizeHint().width(), label->width()) << name << " " << label->text().toStdString();
+        }
+
+    // A press on the value text, routed by the window as the pointer's would be, opens the
+    // tile's drawer.
+    QWidget *z = panel->drawerTile(P::TileZ);
+    const auto framed = [](QWidget *tile) {
+        return tile->grab().toImage().pixelColor(tile->width() / 2, 0) == QColor(0xEA, 0xEB, 0xEE);
+    };
+    EXPECT_FALSE(framed(z));
+    QLabel *value = z->findChild<QLabel *>(QStringLiteral("label_WorkPosZ"));
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      value->mapTo(panel.get(), value->rect().center()));
+    DrawerDialogBase *drawer = panel->drawer(P::TileZ);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return drawer->isVisible() && !drawer->isAnimating(); }));
+    EXPECT_TRUE(z->property("selected").toBool());
+    EXPECT_TRUE(framed(z));
+    EXPECT_FALSE(framed(panel->drawerTile(P::TileX)));
+    drawer->closeDrawer();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !drawer->isVisible(); }));
+    EXPECT_FALSE(z->property("selected").toBool());
+    EXPECT_FALSE(framed(z));
+    // The pointer over a tile frames it as well.
+    z->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_TRUE(framed(z));
+    z->setAttribute(Qt::WA_UnderMouse, false);
+    savePngEnAndZh(panel->findChild<QWidget *>(QStringLiteral("widget_ControPoint")),
+                   QStringLiteral("monitor_readout_tiles"));
 }
 
 // An open drawer folds as soon as the machine leaves the states its tile allows, before any of
