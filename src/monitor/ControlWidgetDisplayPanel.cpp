@@ -916,14 +916,14 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     // Not while the 3D probe wizard has the controls column.
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnDirectMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !programRotary);
-    btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     refreshTaskButtons();
     if (!idle && m_runConfigDialog->isVisible())
         m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
-    btnPause->setEnabled(connected && active);
-    btnEnd->setEnabled(connected && active);
+    btnPause->setEnabled(pauseOrResumeAllowed());
+    btnEnd->setEnabled(endAllowed());
     btnStop->setEnabled(connected);
     // The job page's stop is the same emergency stop as the panel's.
     m_jobPage->setStopEnabled(connected);
@@ -932,6 +932,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnToolList->setEnabled(!active && programToolCount >= 1);
     btnToolpathList->setEnabled(!active && programToolpathCount >= 1);
     btn3DProbe->setEnabled(idle && !isJobPageShown());
+    // Hidden on the models without a wireless probe (applyMachineModel).
     btnWpPairing->setEnabled(idle);
     // Reset stops everything, as Stop does; unlock is how an alarm is left.
     btnReset->setEnabled(connected);
@@ -1265,9 +1266,27 @@ unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &to
     return unsigned(check);
 }
 
+bool ControlWidgetDisplayPanel::pauseOrResumeAllowed() const
+{
+    if (!isConnected())
+        return false;
+    const CNCState state = CNCState(machineState);
+    // A pause only once the job runs its lines; a resume from any pause or hold, so a hold the
+    // machine took by itself can be left from here too.
+    return (state == CNCState::Run && jobActive() && lastStatus.playLine > 0) || state == CNCState::Pause
+           || state == CNCState::Hold;
+}
+
+bool ControlWidgetDisplayPanel::endAllowed() const
+{
+    const CNCState state = CNCState(machineState);
+    return isConnected() && jobActive()
+           && (state == CNCState::Run || state == CNCState::Pause || state == CNCState::Hold);
+}
+
 void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
 {
-    if (!isConnected() || !jobActive())
+    if (!pauseOrResumeAllowed())
         return;
     lastPauseClick = clock();
     const CNCState state = CNCState(machineState);
@@ -1284,7 +1303,7 @@ void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
 
 void ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked()
 {
-    if (isConnected() && jobActive())
+    if (endAllowed())
         emit sigAbortProcess();
 }
 

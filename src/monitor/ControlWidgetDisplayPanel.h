@@ -464,6 +464,9 @@ private:
     QProgressBar *progressBar = nullptr;
     QPushButton *btnMainRun = nullptr;
     QPushButton *btnPause = nullptr;
+    // The job's pause or resume, and its end, in the states where the machine takes them.
+    bool pauseOrResumeAllowed() const;
+    bool endAllowed() const;
     // Names the pause button after pauseShowsResume and re-polishes it on a change.
     void showPauseButtonLook();
     // SD-card usage in the header; hidden while the machine reports no total.

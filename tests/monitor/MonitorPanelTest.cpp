@@ -1059,8 +1059,11 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
                 EXPECT_EQ(quick->isEnabled(), idle);
                 EXPECT_EQ(origin->isEnabled(), idle);
                 EXPECT_EQ(run->isEnabled(), idle);
-                EXPECT_EQ(pause->isEnabled(), connected && job);
-                EXPECT_EQ(end->isEnabled(), connected && job);
+                // Pause while the job runs its lines, resume from any pause or hold; end a job
+                // that runs or stands paused, not one waiting on a tool or in an alarm.
+                const bool paused = state == int(CNCState::Pause) || state == int(CNCState::Hold);
+                EXPECT_EQ(pause->isEnabled(), connected && ((state == int(CNCState::Run) && job) || paused));
+                EXPECT_EQ(end->isEnabled(), connected && job && (state == int(CNCState::Run) || paused));
                 EXPECT_EQ(jobStop->isEnabled(), connected);
                 // No other program while one runs; its filters wait for the job too.
                 EXPECT_EQ(open->isEnabled(), !job || state == int(CNCState::Idle));
@@ -1081,6 +1084,12 @@ TEST_F(MonitorPanelTest, PauseButtonHoldsItsClickUntilTheMachineHadTimeToAnswer)
     CNCStatus status;
     status.state = CNCState::Run;
     status.playing = true;
+    // Before its first line the job has nothing to pause at.
+    status.playLine = 0;
+    panel->updateStatusDisplay(status);
+    EXPECT_FALSE(pause->isEnabled());
+    panel->on_btnImgProgressPause_clicked();
+    EXPECT_EQ(pauses.count(), 0);
     status.playLine = 3;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
@@ -2452,9 +2461,13 @@ TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
     EXPECT_FALSE(panel->isJobPageShown());
     EXPECT_TRUE(panel->isProbePageShown());
     EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
+    // The run and the job set-up wait while the probe wizard has the controls column.
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_JobSetup")->isEnabled());
     press("btnTxt_3DProbeCancel");
     EXPECT_FALSE(panel->isProbePageShown());
     ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_TRUE(child<QPushButton>("btnTxt_JobSetup")->isEnabled());
     EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
     EXPECT_EQ(page->machineDiagram(), panel->machineDiagram());
 
