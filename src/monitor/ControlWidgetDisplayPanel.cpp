@@ -1437,7 +1437,8 @@ QString ControlWidgetDisplayPanel::toolText(qint32 tool)
     case SpecialTool::Probe: return tr("Probe");
     case SpecialTool::LaserModule: return tr("Laser");
     case SpecialTool::WiredProbe: return tr("3D Probe");
-    default: return QStringLiteral("T%1").arg(tool);
+    // The tile's picture says it is a tool: the number alone.
+    default: return QString::number(tool);
     }
 }
 

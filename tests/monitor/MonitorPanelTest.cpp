@@ -3674,6 +3674,15 @@ TEST_F(MonitorPanelTest, ReadoutTilesHoldPictureAndValuesAndFrameTheChosenOne)
             EXPECT_LE(label->sizeHint().width(), label->width()) << name << " " << label->text().toStdString();
         }
 
+    // The tool tile names the special tools and gives any other by its number.
+    const std::pair<int, const char *> toolTexts[] = {
+        {-1, "Empty"}, {0, "Probe"}, {8888, "Laser"}, {9999, "3D Probe"}, {3, "3"}, {12, "12"}};
+    for (const auto &[number, text] : toolTexts) {
+        status.tool.toolNumber = number;
+        panel->updateStatusDisplay(status);
+        EXPECT_EQ(child<QLabel>("label_Tool")->text(), QLatin1String(text)) << number;
+    }
+
     // A press on the value text, routed by the window as the pointer's would be, opens the
     // tile's drawer.
     QWidget *z = panel->drawerTile(P::TileZ);
