@@ -2463,13 +2463,13 @@ Then press Confirm to continue.</source>
     <name>ControlWidgetDisplayPanel</name>
     <message>
         <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
-        <location line="+1101"/>
+        <location line="+1120"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-787"/>
+        <location line="-806"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+458"/>
+        <location line="+459"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2490,7 +2490,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+244"/>
-        <location line="+161"/>
+        <location line="+179"/>
         <source>Laser</source>
         <translation>雷射</translation>
     </message>
@@ -2644,6 +2644,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+97"/>
         <location filename="../src/monitor/MachineRecognitionPreparation.cpp" line="+25"/>
         <source>Stop</source>
         <translation>停止</translation>
@@ -2808,7 +2809,7 @@ Then press Confirm to continue.</source>
         <translation>3D 探針</translation>
     </message>
     <message>
-        <location line="+246"/>
+        <location line="+247"/>
         <source>Storage:[</source>
         <translation>儲存:[</translation>
     </message>
@@ -2868,7 +2869,7 @@ Then press Confirm to continue.</source>
         <translation>自動縮時攝影</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-10"/>
         <location line="+1"/>
         <location line="+6"/>
         <source>Vision Calibration</source>
@@ -2971,7 +2972,12 @@ Then press Confirm to continue.</source>
         <translation>正在進行視覺校準，請等待機器完成……</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+44"/>
+        <source>The vision calibration was stopped.</source>
+        <translation>視覺校準已停止。</translation>
+    </message>
+    <message>
+        <location line="+32"/>
         <source>The device was disconnected. The vision calibration result is unavailable.</source>
         <translation>裝置已中斷連線，無法取得視覺校準結果。</translation>
     </message>

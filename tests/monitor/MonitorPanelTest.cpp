@@ -662,10 +662,44 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     QCoreApplication::processEvents();
     EXPECT_EQ(result(), nullptr);
 
-    // Losing the machine ends a running calibration as failed.
+    // The busy dialog's Stop stops the machine and ends the calibration; a late result is not
+    // taken for it.
+    QSignalSpy stops(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
     press("btnTxt_VisionCal");
     press("btnStartVCal");
     ASSERT_TRUE(runUntil([&] { return sent() == 3; }));
+    auto *stopCal = busy->findChild<QPushButton *>(QStringLiteral("btnStopVCal"));
+    ASSERT_NE(stopCal, nullptr);
+    EXPECT_TRUE(stopCal->isVisible());
+    EXPECT_EQ(stopCal->text(), QStringLiteral("Stop"));
+    savePngEnAndZh(busy, QStringLiteral("monitor_vision_calibration_busy"));
+    // A change of language leaves it the panel's word.
+    {
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stopCal->text(), QCoreApplication::translate("ControlWidgetDisplayPanel", "Stop"));
+        EXPECT_NE(stopCal->text(), QStringLiteral("Stop"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(stopCal->text(), QStringLiteral("Stop"));
+    stopCal->click();
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(busy->isVisible());
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(result()->text(), QStringLiteral("The vision calibration was stopped."));
+    EXPECT_TRUE(cancel->isEnabled());
+    result()->close();
+    CNCStateManager::instance().onNormalInfo("VCAL Succeeded\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result(), nullptr);
+
+    // Losing the machine ends a running calibration as failed.
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 4; }));
+    EXPECT_TRUE(busy->isVisible());
     controller->close(true);
     ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
     EXPECT_EQ(result()->text(),
