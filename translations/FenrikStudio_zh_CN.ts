@@ -2977,7 +2977,12 @@ Then press Confirm to continue.</source>
         <translation>视觉校准已停止。</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+29"/>
+        <source>The machine did not report a vision calibration result in time.</source>
+        <translation>机器未在规定时间内报告视觉校准结果。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>The device was disconnected. The vision calibration result is unavailable.</source>
         <translation>设备已断开连接，无法获得视觉校准结果。</translation>
     </message>

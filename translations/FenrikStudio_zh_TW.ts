@@ -2977,7 +2977,12 @@ Then press Confirm to continue.</source>
         <translation>視覺校準已停止。</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+29"/>
+        <source>The machine did not report a vision calibration result in time.</source>
+        <translation>機器未在規定時間內回報視覺校準結果。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>The device was disconnected. The vision calibration result is unavailable.</source>
         <translation>裝置已中斷連線，無法取得視覺校準結果。</translation>
     </message>

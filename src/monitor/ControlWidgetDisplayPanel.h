@@ -84,6 +84,8 @@ public:
     static constexpr qint64 kPauseHoldOffMs = 2000;
     static constexpr qint64 kSwitchHoldOffMs = 2000;
     static constexpr int kMaxOverridePercent = 300;
+    // A calibration without a result line by then is stopped and reported as failed.
+    static constexpr qint64 kVisionCalTimeoutMs = 10 * 60 * 1000;
     // Object names of the pause button: the style sheet gives each its picture.
     static constexpr const char *kPauseButtonName = "btnImgProgressPause";
     static constexpr const char *kResumeButtonName = "btnImgProgressResume";
@@ -526,6 +528,7 @@ private:
     bool visionCalSupported() const;
     bool visionCalReady() const;
     bool visionCalRunning = false;
+    qint64 visionCalStartedMs = 0;
     UnclosableProgressDialog *visionCalDialog = nullptr;
     QStackedWidget *stackedControl = nullptr;
     QWidget *pageMdi = nullptr;

@@ -141,6 +141,7 @@ void ControlWidgetDisplayPanel::on_btnStartVCal_clicked()
         retranslateVisionCalibration();
     }
     visionCalRunning = true;
+    visionCalStartedMs = clock();
     updateVisionCalibrationUi();
     visionCalDialog->show();
     emit sigExecCommand(QString::fromLatin1(monitor::kVisionCalStartCommand));
@@ -162,6 +163,11 @@ void ControlWidgetDisplayPanel::updateVisionCalibrationUi()
     btnVisionCal->setEnabled(ready);
     btnStartVCal->setEnabled(ready);
     btnCancelVCal->setEnabled(!visionCalRunning);
+    if (supported && visionCalRunning && clock() - visionCalStartedMs >= kVisionCalTimeoutMs) {
+        emit sigStopProcess();
+        onVisionCalibrationFinished(false, tr("The machine did not report a vision calibration result in time."));
+        return;
+    }
     if (supported)
         return;
     if (stackedControl->currentWidget() == pageVisionCal)

@@ -696,9 +696,25 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     QCoreApplication::processEvents();
     EXPECT_EQ(result(), nullptr);
 
-    // Losing the machine ends a running calibration as failed.
+    // A machine that never reports a result is stopped once the time is up, not before.
     press("btnStartVCal");
     ASSERT_TRUE(runUntil([&] { return sent() == 4; }));
+    // Each status refreshes the panel; the test refreshes it directly.
+    nowMs += ControlWidgetDisplayPanel::kVisionCalTimeoutMs - 1;
+    panel->refreshControlStates();
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(stops.count(), 1);
+    nowMs += 1;
+    panel->refreshControlStates();
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(stops.count(), 2);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(result()->text(), QStringLiteral("The machine did not report a vision calibration result in time."));
+    result()->close();
+
+    // Losing the machine ends a running calibration as failed.
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 5; }));
     EXPECT_TRUE(busy->isVisible());
     controller->close(true);
     ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
