@@ -3752,11 +3752,17 @@ TEST_F(MonitorPanelTest, ReadoutTilesHoldPictureAndValuesAndFrameTheChosenOne)
     drawer->closeDrawer();
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return !drawer->isVisible(); }));
     EXPECT_FALSE(z->property("selected").toBool());
+    // The pointer is still over the tile, which frames it; away from it the frame goes.
+    QTest::mouseMove(panel->windowHandle(), QPoint(panel->width() - 2, panel->height() - 2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(z->underMouse());
     EXPECT_FALSE(framed(z));
-    // The pointer over a tile frames it as well.
-    z->setAttribute(Qt::WA_UnderMouse, true);
+    QTest::mouseMove(panel->windowHandle(), value->mapTo(panel.get(), value->rect().center()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(z->underMouse());
     EXPECT_TRUE(framed(z));
-    z->setAttribute(Qt::WA_UnderMouse, false);
+    QTest::mouseMove(panel->windowHandle(), QPoint(panel->width() - 2, panel->height() - 2));
+    QCoreApplication::processEvents();
     savePngEnAndZh(panel->findChild<QWidget *>(QStringLiteral("widget_ControPoint")),
                    QStringLiteral("monitor_readout_tiles"));
 }
