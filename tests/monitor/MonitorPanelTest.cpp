@@ -4203,6 +4203,36 @@ TEST_F(MonitorPanelTest, DirectRunRefusesUnlessTheMachineIsIdle)
     EXPECT_FALSE(panel->lastMessage().isEmpty());
 }
 
+// Under the program's style sheet the summary's step buttons read as left-aligned dark text on
+// no button face.
+TEST_F(MonitorPanelTest, DirectRunSummaryStepsReadAsTextLines)
+{
+    const ProgramSheet sheet;
+    showStyled();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    QCoreApplication::processEvents();
+    const QColor buttonFace(0xEA, 0xEB, 0xEE);
+    const QColor dark(0x1D, 0x1F, 0x21);
+    for (const char *name : {"btnSetWorkOrigin", "btnSetAutoLeveling", "btnSetAutoZProbe"}) {
+        SCOPED_TRACE(name);
+        QPushButton *button = child<QPushButton>(name);
+        const QImage image = button->grab().toImage();
+        // Exactly the face colour, which the page around does not have.
+        int face = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                face += image.pixelColor(x, y) == buttonFace;
+        EXPECT_LT(face, image.width()) << "no button face";
+        const int third = image.width() / 3;
+        EXPECT_GT(pixelsNear(image.copy(0, 0, third, image.height()), dark), 10) << "text on the left";
+        EXPECT_EQ(pixelsNear(image.copy(2 * third, 0, image.width() - 2 * third, image.height()), dark), 0);
+    }
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_direct_run_styled"));
+}
+
 // Back returns to the wizard's page; the wizard's Run page itself has no direct run; Cancel
 // leaves the job page, and the next visit starts on the wizard again.
 TEST_F(MonitorPanelTest, DirectRunBackAndCancel)
