@@ -2462,14 +2462,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+257"/>
-        <location line="+1105"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
+        <location line="+1120"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
     </message>
     <message>
-        <location line="-791"/>
+        <location line="-806"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -2479,7 +2479,7 @@ Then press Confirm to continue.</source>
         <translation>所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+456"/>
+        <location line="+459"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -2490,44 +2490,22 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+244"/>
-        <location line="+76"/>
-        <location line="+91"/>
+        <location line="+179"/>
         <source>Laser</source>
         <translation>激光</translation>
     </message>
     <message>
-        <location line="-101"/>
-        <source>Machine</source>
-        <translation>机械</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Work</source>
-        <translation>工件</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="-93"/>
         <source>State</source>
         <translation>状态</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Feed</source>
-        <translation>进给</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Spindle</source>
-        <translation>主轴</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <location line="+78"/>
+        <location line="+77"/>
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-76"/>
         <source>Elapsed</source>
         <translation>已用时间</translation>
     </message>
@@ -2537,7 +2515,7 @@ Then press Confirm to continue.</source>
         <translation>剩余时间</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Number of lines:</source>
         <translation>行数：</translation>
     </message>
@@ -2666,6 +2644,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+97"/>
         <location filename="../src/monitor/MachineRecognitionPreparation.cpp" line="+25"/>
         <source>Stop</source>
         <translation>停止</translation>
@@ -2830,7 +2809,7 @@ Then press Confirm to continue.</source>
         <translation>3D 探针</translation>
     </message>
     <message>
-        <location line="+246"/>
+        <location line="+247"/>
         <source>Storage:[</source>
         <translation>存储:[</translation>
     </message>
@@ -2890,7 +2869,7 @@ Then press Confirm to continue.</source>
         <translation>自动延时摄影</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="+87"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelVisionCal.cpp" line="-10"/>
         <location line="+1"/>
         <location line="+6"/>
         <source>Vision Calibration</source>
@@ -2993,7 +2972,17 @@ Then press Confirm to continue.</source>
         <translation>正在进行视觉校准，请等待机器完成……</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+44"/>
+        <source>The vision calibration was stopped.</source>
+        <translation>视觉校准已停止。</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>The machine did not report a vision calibration result in time.</source>
+        <translation>机器未在规定时间内报告视觉校准结果。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>The device was disconnected. The vision calibration result is unavailable.</source>
         <translation>设备已断开连接，无法获得视觉校准结果。</translation>
     </message>
@@ -8562,7 +8551,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location line="+259"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -9667,7 +9656,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-265"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-264"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

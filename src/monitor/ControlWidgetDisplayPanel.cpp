@@ -106,28 +106,17 @@ void ControlWidgetDisplayPanel::buildForm()
         return button;
     };
 
-    auto *positions = new QGridLayout;
-    for (int i = 0; i < 8; ++i)
-        captions[i] = makeLabel("label_caption");
-    positions->addWidget(captions[0], 0, 1);
-    positions->addWidget(captions[1], 0, 2);
     for (int a = 0; a < 4; ++a) {
         const QString axis = QString(QLatin1Char(kAxes[a]));
-        auto *name = new QLabel(axis, this);
-        positions->addWidget(name, a + 1, 0);
         labelMachinePos[a] = makeLabel("label_MachinePos");
         labelMachinePos[a]->setObjectName(QStringLiteral("label_MachinePos") + axis);
         labelWorkPos[a] = makeLabel("label_WorkPos");
         labelWorkPos[a]->setObjectName(QStringLiteral("label_WorkPos") + axis);
-        positions->addWidget(labelMachinePos[a], a + 1, 1);
-        positions->addWidget(labelWorkPos[a], a + 1, 2);
     }
     labelState = makeLabel("label_MachineState");
     labelFeed = makeLabel("label_Feedrate");
     labelSpindle = makeLabel("label_PrincipalAxis");
     labelTool = makeLabel("label_Tool");
-    positions->addWidget(captions[2], 5, 0);
-    positions->addWidget(labelState, 5, 1, 1, 2);
     // The machine's second feed and spindle values, the laser power and scale and the tool
     // length offset.
     labelFeed2 = makeLabel("label_MachineFeedrate");
@@ -135,20 +124,13 @@ void ControlWidgetDisplayPanel::buildForm()
     labelLaser = makeLabel("label_WorkLaser");
     labelLaserScale = makeLabel("label_MachineLaser");
     labelToolLength = makeLabel("label_MachinePrincipalAxisTLO");
-    captionLaser = makeLabel("label_caption");
-    // The commanded values under "Work", what the machine reports under "Machine".
-    positions->addWidget(captions[3], 6, 0);
-    positions->addWidget(labelFeed2, 6, 1);
-    positions->addWidget(labelFeed, 6, 2);
-    positions->addWidget(captions[4], 7, 0);
-    positions->addWidget(labelSpindle2, 7, 1);
-    positions->addWidget(labelSpindle, 7, 2);
-    positions->addWidget(captionLaser, 8, 0);
-    positions->addWidget(labelLaserScale, 8, 1);
-    positions->addWidget(labelLaser, 8, 2);
-    positions->addWidget(captions[5], 9, 0);
-    positions->addWidget(labelToolLength, 9, 1);
-    positions->addWidget(labelTool, 9, 2);
+    captionState = makeLabel("label_StateCaption");
+    auto *readouts = new QVBoxLayout;
+    readouts->addWidget(buildReadoutTiles());
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(captionState);
+    stateRow->addWidget(labelState, 1);
+    readouts->addLayout(stateRow);
 
     jogPad = new CircularControlWidget(this);
     connect(jogPad, &CircularControlWidget::sigSetJog, this,
@@ -186,7 +168,7 @@ void ControlWidgetDisplayPanel::buildForm()
     buildTaskButtons(moves, 4);
 
     auto *left = new QVBoxLayout;
-    buildControlArea(left, positions, moves);
+    buildControlArea(left, readouts, moves);
 
     diagram = new MachineDiagramWidget(this);
     labelFile = makeLabel("label_GCodeFileName");
@@ -195,13 +177,15 @@ void ControlWidgetDisplayPanel::buildForm()
     progressBar->setRange(0, 1000);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
+    captionElapsed = makeLabel("label_caption");
+    captionRemaining = makeLabel("label_caption");
     labelElapsed = makeLabel("label_ElapsedTime");
     labelRemaining = makeLabel("label_RemainingTime");
     captionLines = makeLabel("label_linenumber");
     labelLines = makeLabel("lblGCodePlayLines");
     labelPercent = makeLabel("lblProgressValue");
     auto *times = new QHBoxLayout;
-    times->addWidget(captions[6]);
+    times->addWidget(captionElapsed);
     times->addWidget(labelElapsed);
     times->addSpacing(12);
     times->addWidget(captionLines);
@@ -209,7 +193,7 @@ void ControlWidgetDisplayPanel::buildForm()
     times->addSpacing(12);
     times->addWidget(labelPercent);
     times->addStretch(1);
-    times->addWidget(captions[7]);
+    times->addWidget(captionRemaining);
     times->addWidget(labelRemaining);
 
     auto *lampRow = new QHBoxLayout;
@@ -915,6 +899,8 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     quickMoveActions[kPathOriginEntry]->setEnabled(idle && !gcodeFilePath.isEmpty());
     // The job page sets the origin itself while it is shown.
     btnWorkOrigin->setEnabled(idle && !isJobPageShown());
+    drawerTiles[TileX]->setEnabled(!isJobPageShown());
+    drawerTiles[TileY]->setEnabled(!isJobPageShown());
     // Typed commands take the same rule as the motion controls.
     if (gcodeView)
         gcodeView->setSendEnabled(idle);
@@ -930,14 +916,14 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     // Not while the 3D probe wizard has the controls column.
     btnMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnDirectMainRun->setEnabled(idle && !gcodeFilePath.isEmpty() && !programRotary);
-    btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty());
+    btnJobSetup->setEnabled(idle && !gcodeFilePath.isEmpty() && !isProbePageShown());
     btnRunOptions->setEnabled(idle && !gcodeFilePath.isEmpty());
     refreshTaskButtons();
     if (!idle && m_runConfigDialog->isVisible())
         m_runConfigDialog->hide();
     const bool paused = state == CNCState::Pause || state == CNCState::Hold;
-    btnPause->setEnabled(connected && active);
-    btnEnd->setEnabled(connected && active);
+    btnPause->setEnabled(pauseOrResumeAllowed());
+    btnEnd->setEnabled(endAllowed());
     btnStop->setEnabled(connected);
     // The job page's stop is the same emergency stop as the panel's.
     m_jobPage->setStopEnabled(connected);
@@ -946,6 +932,7 @@ void ControlWidgetDisplayPanel::refreshControlStates()
     btnToolList->setEnabled(!active && programToolCount >= 1);
     btnToolpathList->setEnabled(!active && programToolpathCount >= 1);
     btn3DProbe->setEnabled(idle && !isJobPageShown());
+    // Hidden on the models without a wireless probe (applyMachineModel).
     btnWpPairing->setEnabled(idle);
     // Reset stops everything, as Stop does; unlock is how an alarm is left.
     btnReset->setEnabled(connected);
@@ -1279,9 +1266,27 @@ unsigned ControlWidgetDisplayPanel::checkToolForRun(int currentTool, QString &to
     return unsigned(check);
 }
 
+bool ControlWidgetDisplayPanel::pauseOrResumeAllowed() const
+{
+    if (!isConnected())
+        return false;
+    const CNCState state = CNCState(machineState);
+    // A pause only once the job runs its lines; a resume from any pause or hold, so a hold the
+    // machine took by itself can be left from here too.
+    return (state == CNCState::Run && jobActive() && lastStatus.playLine > 0) || state == CNCState::Pause
+           || state == CNCState::Hold;
+}
+
+bool ControlWidgetDisplayPanel::endAllowed() const
+{
+    const CNCState state = CNCState(machineState);
+    return isConnected() && jobActive()
+           && (state == CNCState::Run || state == CNCState::Pause || state == CNCState::Hold);
+}
+
 void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
 {
-    if (!isConnected() || !jobActive())
+    if (!pauseOrResumeAllowed())
         return;
     lastPauseClick = clock();
     const CNCState state = CNCState(machineState);
@@ -1298,7 +1303,7 @@ void ControlWidgetDisplayPanel::on_btnImgProgressPause_clicked()
 
 void ControlWidgetDisplayPanel::on_btnImgProgressEnd_clicked()
 {
-    if (isConnected() && jobActive())
+    if (endAllowed())
         emit sigAbortProcess();
 }
 
@@ -1335,17 +1340,11 @@ void ControlWidgetDisplayPanel::retranslate()
     retranslateRecognition();
     retranslateDirectRun();
     showCollapseLook();
-    captions[0]->setText(tr("Machine"));
     for (int i = 0; i < kSwitchCount; ++i)
         switchLabels[i]->setText(tr(monitor::kAutoSwitches[i].label));
-    captions[1]->setText(tr("Work"));
-    captions[2]->setText(tr("State"));
-    captions[3]->setText(tr("Feed"));
-    captions[4]->setText(tr("Spindle"));
-    captions[5]->setText(tr("Tool"));
-    captions[6]->setText(tr("Elapsed"));
-    captions[7]->setText(tr("Remaining"));
-    captionLaser->setText(tr("Laser"));
+    captionState->setText(tr("State"));
+    captionElapsed->setText(tr("Elapsed"));
+    captionRemaining->setText(tr("Remaining"));
     captionLines->setText(tr("Number of lines:"));
     lamps[0]->setToolTip(tr("Scan margin"));
     lamps[1]->setToolTip(tr("Z probe"));
@@ -1438,7 +1437,8 @@ QString ControlWidgetDisplayPanel::toolText(qint32 tool)
     case SpecialTool::Probe: return tr("Probe");
     case SpecialTool::LaserModule: return tr("Laser");
     case SpecialTool::WiredProbe: return tr("3D Probe");
-    default: return QStringLiteral("T%1").arg(tool);
+    // The tile's picture says it is a tool: the number alone.
+    default: return QString::number(tool);
     }
 }
 

@@ -84,6 +84,8 @@ public:
     static constexpr qint64 kPauseHoldOffMs = 2000;
     static constexpr qint64 kSwitchHoldOffMs = 2000;
     static constexpr int kMaxOverridePercent = 300;
+    // A calibration without a result line by then is stopped and reported as failed.
+    static constexpr qint64 kVisionCalTimeoutMs = 10 * 60 * 1000;
     // Object names of the pause button: the style sheet gives each its picture.
     static constexpr const char *kPauseButtonName = "btnImgProgressPause";
     static constexpr const char *kResumeButtonName = "btnImgProgressResume";
@@ -448,7 +450,6 @@ private:
     QLabel *labelLaser = nullptr;
     QLabel *labelLaserScale = nullptr;
     QLabel *labelToolLength = nullptr;
-    QLabel *captionLaser = nullptr;
     QLabel *captionLines = nullptr;
     QLabel *labelLines = nullptr;
     QLabel *labelPercent = nullptr;
@@ -458,11 +459,16 @@ private:
     QLabel *labelElapsed = nullptr;
     QLabel *labelRemaining = nullptr;
     QLabel *labelMessage = nullptr;
-    QLabel *captions[8] = {};
+    QLabel *captionState = nullptr;
+    QLabel *captionElapsed = nullptr;
+    QLabel *captionRemaining = nullptr;
     QLabel *lamps[3] = {};
     QProgressBar *progressBar = nullptr;
     QPushButton *btnMainRun = nullptr;
     QPushButton *btnPause = nullptr;
+    // The job's pause or resume, and its end, in the states where the machine takes them.
+    bool pauseOrResumeAllowed() const;
+    bool endAllowed() const;
     // Names the pause button after pauseShowsResume and re-polishes it on a change.
     void showPauseButtonLook();
     // SD-card usage in the header; hidden while the machine reports no total.
@@ -522,6 +528,7 @@ private:
     bool visionCalSupported() const;
     bool visionCalReady() const;
     bool visionCalRunning = false;
+    qint64 visionCalStartedMs = 0;
     UnclosableProgressDialog *visionCalDialog = nullptr;
     QStackedWidget *stackedControl = nullptr;
     QWidget *pageMdi = nullptr;
@@ -617,6 +624,8 @@ public slots:
     void sltGetControlFastMove(double value);
 
 private:
+    // The readout card: each tile a picture with the work (or set) value above the machine's.
+    QWidget *buildReadoutTiles();
     void installDrawerTiles();
     bool drawerTileEvent(QObject *watched, QEvent *event);
     DrawerDialogBase *drawerFor(int tile);

@@ -5,6 +5,9 @@
 
 #include "SetPointDrawers.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStyle>
@@ -20,6 +23,37 @@ Q_LOGGING_CATEGORY(lcPanelTiles, "fenrik.monitor.tiles")
 // The power argument of the laser-mode switch that selects the machine's laser-mode off command
 // (1 selects the on command).
 constexpr int kLaserModeOff = 2;
+
+// The readout card and its tiles; the style sheet draws them by these names.
+// Wide enough for a tool length such as "TLO:-12.3456" beside its picture.
+constexpr int kCardMinWidth = 440;
+constexpr int kCardHeight = 120;
+constexpr int kTileMinWidth = 94;
+constexpr int kTileMaxWidth = 120;
+constexpr int kTileHeight = 42;
+constexpr int kTileIconSide = 32;
+constexpr int kUpperValueHeight = 18;
+constexpr int kLowerValueHeight = 16;
+
+struct ReadoutTile
+{
+    const char *name;
+    const char *icon;
+    int row;
+    int column;
+};
+
+// In DrawerTile order; the laser tile stands left of the tool length tile.
+constexpr ReadoutTile kReadoutTiles[] = {
+    {"widget_WorkPointX", "label_Img_WorkPointX", 0, 0},
+    {"widget_WorkPointY", "label_Img_WorkPointY", 0, 1},
+    {"widget_WorkPointZ", "label_Img_WorkPointZ", 0, 2},
+    {"widget_WorkPointA", "label_Img_WorkPointA", 0, 3},
+    {"widget_Feedrate", "label_Img_Feedrate", 1, 0},
+    {"widget_PrincipalAxis", "label_Img_PrincipalAxis", 1, 1},
+    {"widget_PrincipalAxisTLO", "label_Img_PrincipalAxisTLO", 1, 3},
+    {"widget_Laser", "label_Img_Laser", 1, 2},
+};
 
 } // namespace
 
@@ -95,15 +129,61 @@ void ControlWidgetDisplayPanel::sltGetControlFastMove(double value)
     emit sigFastMove(value);
 }
 
+QWidget *ControlWidgetDisplayPanel::buildReadoutTiles()
+{
+    static_assert(std::size(kReadoutTiles) == TileCount, "one tile per drawer");
+    auto *card = new QWidget(this);
+    card->setObjectName(QStringLiteral("widget_ControPoint"));
+    card->setMinimumSize(kCardMinWidth, kCardHeight);
+    card->setMaximumHeight(kCardHeight);
+    auto *grid = new QGridLayout(card);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(0);
+    grid->setContentsMargins(3, (kCardHeight - 2 * kTileHeight) / 4, 3, (kCardHeight - 2 * kTileHeight) / 4);
+    QLabel *upper[TileCount] = {labelWorkPos[0], labelWorkPos[1], labelWorkPos[2], labelWorkPos[3],
+                                labelFeed,       labelSpindle,    labelTool,       labelLaser};
+    QLabel *lower[TileCount] = {labelMachinePos[0], labelMachinePos[1], labelMachinePos[2], labelMachinePos[3],
+                                labelFeed2,         labelSpindle2,      labelToolLength,    labelLaserScale};
+    for (int t = 0; t < TileCount; ++t) {
+        const ReadoutTile &spec = kReadoutTiles[t];
+        auto *tile = new QWidget(card);
+        tile->setObjectName(QLatin1String(spec.name));
+        tile->setMinimumSize(kTileMinWidth, kTileHeight);
+        tile->setMaximumSize(kTileMaxWidth, kTileHeight);
+        // A plain widget paints its style-sheet border only with this.
+        tile->setAttribute(Qt::WA_StyledBackground);
+        auto *icon = new QLabel(tile);
+        icon->setObjectName(QLatin1String(spec.icon));
+        icon->setFixedSize(kTileIconSide, kTileIconSide);
+        upper[t]->setParent(tile);
+        upper[t]->setFixedHeight(kUpperValueHeight);
+        lower[t]->setParent(tile);
+        lower[t]->setFixedHeight(kLowerValueHeight);
+        auto *values = new QVBoxLayout;
+        values->setSpacing(0);
+        values->addWidget(upper[t]);
+        values->addWidget(lower[t]);
+        auto *row = new QHBoxLayout(tile);
+        row->setSpacing(4);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(icon);
+        row->addLayout(values, 1);
+        // Presses on the picture and the values are the tile's own.
+        for (QLabel *part : {icon, upper[t], lower[t]})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grid->addWidget(tile, spec.row, spec.column);
+        drawerTiles[t] = tile;
+    }
+    return card;
+}
+
 void ControlWidgetDisplayPanel::installDrawerTiles()
 {
-    QWidget *tiles[TileCount] = {labelWorkPos[0], labelWorkPos[1], labelWorkPos[2], labelWorkPos[3],
-                                 labelFeed,       labelSpindle,    labelToolLength, labelLaser};
-    for (int t = 0; t < TileCount; ++t) {
-        drawerTiles[t] = tiles[t];
-        tiles[t]->setProperty("selected", false);
-        tiles[t]->setCursor(Qt::PointingHandCursor);
-        tiles[t]->installEventFilter(this);
+    for (QWidget *tile : drawerTiles) {
+        tile->setProperty("selected", false);
+        tile->setAttribute(Qt::WA_Hover);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->installEventFilter(this);
     }
 }
 
@@ -172,6 +252,7 @@ void ControlWidgetDisplayPanel::sltDoPopupClosed()
         tile->setProperty("selected", false);
         tile->style()->unpolish(tile);
         tile->style()->polish(tile);
+        tile->update();
     }
 }
 
@@ -183,6 +264,7 @@ void ControlWidgetDisplayPanel::onTileClicked(QObject *tileObject)
         tile->setProperty("selected", true);
         tile->style()->unpolish(tile);
         tile->style()->polish(tile);
+        tile->update();
         selectedTile = tile;
     }
     if (currentDrawer)

@@ -93,6 +93,8 @@ void ControlWidgetDisplayPanel::retranslateVisionCalibration()
     if (visionCalDialog) {
         visionCalDialog->setWindowTitle(tr("Vision Calibration"));
         visionCalDialog->setLabelText(tr("Calibrating vision. Please wait for the machine to finish..."));
+        // Through the dialog, which otherwise puts its own "Cancel" back on a language change.
+        visionCalDialog->setCancelButtonText(tr("Stop"));
     }
 }
 
@@ -125,9 +127,21 @@ void ControlWidgetDisplayPanel::on_btnStartVCal_clicked()
         visionCalDialog->setMinimumDuration(0);
         visionCalDialog->setAutoClose(false);
         visionCalDialog->setAutoReset(false);
+        // The machine moves on its own while it calibrates: the dialog keeps the stop in reach.
+        auto *stop = new QPushButton(visionCalDialog);
+        stop->setObjectName(QStringLiteral("btnStopVCal"));
+        visionCalDialog->setCancelButton(stop);
+        connect(visionCalDialog, &QProgressDialog::canceled, this, [this] {
+            if (!visionCalRunning)
+                return;
+            if (isConnected())
+                emit sigStopProcess();
+            onVisionCalibrationFinished(false, tr("The vision calibration was stopped."));
+        });
         retranslateVisionCalibration();
     }
     visionCalRunning = true;
+    visionCalStartedMs = clock();
     updateVisionCalibrationUi();
     visionCalDialog->show();
     emit sigExecCommand(QString::fromLatin1(monitor::kVisionCalStartCommand));
@@ -149,6 +163,11 @@ void ControlWidgetDisplayPanel::updateVisionCalibrationUi()
     btnVisionCal->setEnabled(ready);
     btnStartVCal->setEnabled(ready);
     btnCancelVCal->setEnabled(!visionCalRunning);
+    if (supported && visionCalRunning && clock() - visionCalStartedMs >= kVisionCalTimeoutMs) {
+        emit sigStopProcess();
+        onVisionCalibrationFinished(false, tr("The machine did not report a vision calibration result in time."));
+        return;
+    }
     if (supported)
         return;
     if (stackedControl->currentWidget() == pageVisionCal)

@@ -662,10 +662,60 @@ TEST_F(MonitorPanelTest, VisionCalibrationRunsOnCameraMachinesAtIdleUntilItsResu
     QCoreApplication::processEvents();
     EXPECT_EQ(result(), nullptr);
 
-    // Losing the machine ends a running calibration as failed.
+    // The busy dialog's Stop stops the machine and ends the calibration; a late result is not
+    // taken for it.
+    QSignalSpy stops(panel.get(), &ControlWidgetDisplayPanel::sigStopProcess);
     press("btnTxt_VisionCal");
     press("btnStartVCal");
     ASSERT_TRUE(runUntil([&] { return sent() == 3; }));
+    auto *stopCal = busy->findChild<QPushButton *>(QStringLiteral("btnStopVCal"));
+    ASSERT_NE(stopCal, nullptr);
+    EXPECT_TRUE(stopCal->isVisible());
+    EXPECT_EQ(stopCal->text(), QStringLiteral("Stop"));
+    savePngEnAndZh(busy, QStringLiteral("monitor_vision_calibration_busy"));
+    // A change of language leaves it the panel's word.
+    {
+        QTranslator chinese;
+        ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stopCal->text(), QCoreApplication::translate("ControlWidgetDisplayPanel", "Stop"));
+        EXPECT_NE(stopCal->text(), QStringLiteral("Stop"));
+        QCoreApplication::removeTranslator(&chinese);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(stopCal->text(), QStringLiteral("Stop"));
+    stopCal->click();
+    EXPECT_EQ(stops.count(), 1);
+    EXPECT_FALSE(busy->isVisible());
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(result()->text(), QStringLiteral("The vision calibration was stopped."));
+    EXPECT_TRUE(cancel->isEnabled());
+    result()->close();
+    CNCStateManager::instance().onNormalInfo("VCAL Succeeded\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result(), nullptr);
+
+    // A machine that never reports a result is stopped once the time is up, not before.
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 4; }));
+    // Each status refreshes the panel; the test refreshes it directly.
+    nowMs += ControlWidgetDisplayPanel::kVisionCalTimeoutMs - 1;
+    panel->refreshControlStates();
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(stops.count(), 1);
+    nowMs += 1;
+    panel->refreshControlStates();
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(stops.count(), 2);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(result()->text(), QStringLiteral("The machine did not report a vision calibration result in time."));
+    result()->close();
+
+    // Losing the machine ends a running calibration as failed.
+    press("btnStartVCal");
+    ASSERT_TRUE(runUntil([&] { return sent() == 5; }));
+    EXPECT_TRUE(busy->isVisible());
     controller->close(true);
     ASSERT_TRUE(runUntil([&] { return result() != nullptr; }));
     EXPECT_EQ(result()->text(),
@@ -1059,8 +1109,11 @@ TEST_F(MonitorPanelTest, RuleTableOverStatesJobsAndConnection)
                 EXPECT_EQ(quick->isEnabled(), idle);
                 EXPECT_EQ(origin->isEnabled(), idle);
                 EXPECT_EQ(run->isEnabled(), idle);
-                EXPECT_EQ(pause->isEnabled(), connected && job);
-                EXPECT_EQ(end->isEnabled(), connected && job);
+                // Pause while the job runs its lines, resume from any pause or hold; end a job
+                // that runs or stands paused, not one waiting on a tool or in an alarm.
+                const bool paused = state == int(CNCState::Pause) || state == int(CNCState::Hold);
+                EXPECT_EQ(pause->isEnabled(), connected && ((state == int(CNCState::Run) && job) || paused));
+                EXPECT_EQ(end->isEnabled(), connected && job && (state == int(CNCState::Run) || paused));
                 EXPECT_EQ(jobStop->isEnabled(), connected);
                 // No other program while one runs; its filters wait for the job too.
                 EXPECT_EQ(open->isEnabled(), !job || state == int(CNCState::Idle));
@@ -1081,6 +1134,12 @@ TEST_F(MonitorPanelTest, PauseButtonHoldsItsClickUntilTheMachineHadTimeToAnswer)
     CNCStatus status;
     status.state = CNCState::Run;
     status.playing = true;
+    // Before its first line the job has nothing to pause at.
+    status.playLine = 0;
+    panel->updateStatusDisplay(status);
+    EXPECT_FALSE(pause->isEnabled());
+    panel->on_btnImgProgressPause_clicked();
+    EXPECT_EQ(pauses.count(), 0);
     status.playLine = 3;
     panel->updateStatusDisplay(status);
     EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
@@ -2452,9 +2511,13 @@ TEST_F(MonitorProbeTest, JobPageHandsOverToTheWizard)
     EXPECT_FALSE(panel->isJobPageShown());
     EXPECT_TRUE(panel->isProbePageShown());
     EXPECT_EQ(panel->probeWizard()->currentStep(), 0);
+    // The run and the job set-up wait while the probe wizard has the controls column.
+    EXPECT_FALSE(child<QPushButton>("btnMainRun")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnTxt_JobSetup")->isEnabled());
     press("btnTxt_3DProbeCancel");
     EXPECT_FALSE(panel->isProbePageShown());
     ASSERT_TRUE(panel->isJobPageShown());
+    EXPECT_TRUE(child<QPushButton>("btnTxt_JobSetup")->isEnabled());
     EXPECT_EQ(page->currentPage(), int(MachiningTaskManager::PageSetOrigin));
     EXPECT_EQ(page->machineDiagram(), panel->machineDiagram());
 
@@ -3570,6 +3633,9 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     panel->showJobPage();
     ASSERT_TRUE(panel->isJobPageShown());
     EXPECT_FALSE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    EXPECT_FALSE(panel->drawerTile(P::TileX)->isEnabled());
+    EXPECT_FALSE(panel->drawerTile(P::TileY)->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileZ)->isEnabled());
     for (P::DrawerTile tile : {P::TileX, P::TileY}) {
         fenrik::test::click(panel->drawerTile(tile));
         EXPECT_EQ(panel->drawer(tile), nullptr) << tile;
@@ -3582,6 +3648,8 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
 
     panel->closeJobPage();
     EXPECT_TRUE(child<QPushButton>("btnTxt_WorkOrigin")->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileX)->isEnabled());
+    EXPECT_TRUE(panel->drawerTile(P::TileY)->isEnabled());
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return !z->isVisible() || !z->isAnimating(); }));
     if (z->isVisible()) {
         fenrik::test::click(panel->drawerTile(P::TileX));
@@ -3589,6 +3657,114 @@ TEST_F(MonitorPanelTest, JobPageLeavesTheXAndYTilesAlone)
     }
     fenrik::test::click(panel->drawerTile(P::TileX));
     EXPECT_NE(panel->drawer(P::TileX), nullptr);
+}
+
+// Each readout tile is one container with its picture above the work (or set) value and the
+// machine's value; a press anywhere on it, its texts included, is the tile's; the style sheet
+// frames the chosen tile and drops the frame when its drawer folds.
+TEST_F(MonitorPanelTest, ReadoutTilesHoldPictureAndValuesAndFrameTheChosenOne)
+{
+    using P = ControlWidgetDisplayPanel;
+    struct Tile
+    {
+        P::DrawerTile tile;
+        const char *name;
+        const char *icon;
+        const char *upper;
+        const char *lower;
+        int row;
+        int column;
+    };
+    const Tile tiles[] = {
+        {P::TileX, "widget_WorkPointX", "label_Img_WorkPointX", "label_WorkPosX", "label_MachinePosX", 0, 0},
+        {P::TileY, "widget_WorkPointY", "label_Img_WorkPointY", "label_WorkPosY", "label_MachinePosY", 0, 1},
+        {P::TileZ, "widget_WorkPointZ", "label_Img_WorkPointZ", "label_WorkPosZ", "label_MachinePosZ", 0, 2},
+        {P::TileA, "widget_WorkPointA", "label_Img_WorkPointA", "label_WorkPosA", "label_MachinePosA", 0, 3},
+        {P::TileFeed, "widget_Feedrate", "label_Img_Feedrate", "label_Feedrate", "label_MachineFeedrate", 1, 0},
+        {P::TileSpindle, "widget_PrincipalAxis", "label_Img_PrincipalAxis", "label_PrincipalAxis",
+         "label_MachinePrincipalAxis", 1, 1},
+        {P::TileLaser, "widget_Laser", "label_Img_Laser", "label_WorkLaser", "label_MachineLaser", 1, 2},
+        {P::TileToolLength, "widget_PrincipalAxisTLO", "label_Img_PrincipalAxisTLO", "label_Tool",
+         "label_MachinePrincipalAxisTLO", 1, 3},
+    };
+    const ProgramSheet sheet;
+    showStyled();
+    const QColor pictureGround(0xF4, 0xF6, 0xFA);
+    QWidget *first = panel->drawerTile(P::TileX);
+    for (const Tile &t : tiles) {
+        SCOPED_TRACE(t.name);
+        QWidget *tile = panel->drawerTile(t.tile);
+        ASSERT_EQ(tile->objectName(), QLatin1String(t.name));
+        auto *icon = tile->findChild<QLabel *>(QLatin1String(t.icon));
+        auto *upper = tile->findChild<QLabel *>(QLatin1String(t.upper));
+        auto *lower = tile->findChild<QLabel *>(QLatin1String(t.lower));
+        ASSERT_TRUE(icon && upper && lower);
+        EXPECT_LE(tile->height(), 42);
+        EXPECT_EQ(icon->size(), QSize(32, 32));
+        EXPECT_LT(upper->geometry().bottom(), lower->geometry().top() + 1) << "work value above";
+        EXPECT_LT(icon->geometry().right(), upper->geometry().left());
+        // The picture comes from the style sheet: without its image the label paints nothing.
+        EXPECT_GT(pixelsNear(icon, pictureGround), 200);
+        // Rows and columns as the card lays them out.
+        const QPoint at = tile->mapTo(panel.get(), QPoint(0, 0)) - first->mapTo(panel.get(), QPoint(0, 0));
+        EXPECT_EQ(at.y() > first->height() / 2, t.row == 1);
+        EXPECT_EQ(qRound(double(at.x()) / tile->width()), t.column);
+    }
+    // Every value fits its tile in full.
+    CNCStatus status;
+    status.state = CNCState::Idle;
+    status.machinePos = {-1234.567, -888.125, -99.5, -359.999};
+    status.workPos = {-1234.567, -888.125, -99.5, -359.999};
+    status.tool.toolNumber = 9999;
+    status.tool.toolLengthOffset = -12.3456;
+    panel->updateStatusDisplay(status);
+    for (const Tile &t : tiles)
+        for (const char *name : {t.upper, t.lower}) {
+            auto *label = panel->drawerTile(t.tile)->findChild<QLabel *>(QLatin1String(name));
+            EXPECT_LE(label->sizeHint().width(), label->width()) << name << " " << label->text().toStdString();
+        }
+
+    // The tool tile names the special tools and gives any other by its number.
+    const std::pair<int, const char *> toolTexts[] = {
+        {-1, "Empty"}, {0, "Probe"}, {8888, "Laser"}, {9999, "3D Probe"}, {3, "3"}, {12, "12"}};
+    for (const auto &[number, text] : toolTexts) {
+        status.tool.toolNumber = number;
+        panel->updateStatusDisplay(status);
+        EXPECT_EQ(child<QLabel>("label_Tool")->text(), QLatin1String(text)) << number;
+    }
+
+    // A press on the value text, routed by the window as the pointer's would be, opens the
+    // tile's drawer.
+    QWidget *z = panel->drawerTile(P::TileZ);
+    const auto framed = [](QWidget *tile) {
+        return tile->grab().toImage().pixelColor(tile->width() / 2, 0) == QColor(0xEA, 0xEB, 0xEE);
+    };
+    EXPECT_FALSE(framed(z));
+    QLabel *value = z->findChild<QLabel *>(QStringLiteral("label_WorkPosZ"));
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      value->mapTo(panel.get(), value->rect().center()));
+    DrawerDialogBase *drawer = panel->drawer(P::TileZ);
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return drawer->isVisible() && !drawer->isAnimating(); }));
+    EXPECT_TRUE(z->property("selected").toBool());
+    EXPECT_TRUE(framed(z));
+    EXPECT_FALSE(framed(panel->drawerTile(P::TileX)));
+    drawer->closeDrawer();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !drawer->isVisible(); }));
+    EXPECT_FALSE(z->property("selected").toBool());
+    // The pointer is still over the tile, which frames it; away from it the frame goes.
+    QTest::mouseMove(panel->windowHandle(), QPoint(panel->width() - 2, panel->height() - 2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(z->underMouse());
+    EXPECT_FALSE(framed(z));
+    QTest::mouseMove(panel->windowHandle(), value->mapTo(panel.get(), value->rect().center()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(z->underMouse());
+    EXPECT_TRUE(framed(z));
+    QTest::mouseMove(panel->windowHandle(), QPoint(panel->width() - 2, panel->height() - 2));
+    QCoreApplication::processEvents();
+    savePngEnAndZh(panel->findChild<QWidget *>(QStringLiteral("widget_ControPoint")),
+                   QStringLiteral("monitor_readout_tiles"));
 }
 
 // An open drawer folds as soon as the machine leaves the states its tile allows, before any of
@@ -4025,6 +4201,36 @@ TEST_F(MonitorPanelTest, DirectRunRefusesUnlessTheMachineIsIdle)
     EXPECT_EQ(configs.count(), 0);
     EXPECT_TRUE(panel->isDirectRunShown());
     EXPECT_FALSE(panel->lastMessage().isEmpty());
+}
+
+// Under the program's style sheet the summary's step buttons read as left-aligned dark text on
+// no button face.
+TEST_F(MonitorPanelTest, DirectRunSummaryStepsReadAsTextLines)
+{
+    const ProgramSheet sheet;
+    showStyled();
+    ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "job.nc")));
+    press("btnTxt_JobSetup");
+    press("btnTxt_directRun");
+    ASSERT_TRUE(panel->isDirectRunShown());
+    QCoreApplication::processEvents();
+    const QColor buttonFace(0xEA, 0xEB, 0xEE);
+    const QColor dark(0x1D, 0x1F, 0x21);
+    for (const char *name : {"btnSetWorkOrigin", "btnSetAutoLeveling", "btnSetAutoZProbe"}) {
+        SCOPED_TRACE(name);
+        QPushButton *button = child<QPushButton>(name);
+        const QImage image = button->grab().toImage();
+        // Exactly the face colour, which the page around does not have.
+        int face = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                face += image.pixelColor(x, y) == buttonFace;
+        EXPECT_LT(face, image.width()) << "no button face";
+        const int third = image.width() / 3;
+        EXPECT_GT(pixelsNear(image.copy(0, 0, third, image.height()), dark), 10) << "text on the left";
+        EXPECT_EQ(pixelsNear(image.copy(2 * third, 0, image.width() - 2 * third, image.height()), dark), 0);
+    }
+    savePngEnAndZh(panel.get(), QStringLiteral("panel_direct_run_styled"));
 }
 
 // Back returns to the wizard's page; the wizard's Run page itself has no direct run; Cancel
