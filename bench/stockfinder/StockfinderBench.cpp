@@ -357,16 +357,21 @@ void BM_FindHeight(benchmark::State &state)
 {
     const auto &face = heightFace();
     fenrik::sf::HeightSample best{};
+    const int threads = cv::getNumThreads();
+    if (state.range(0) > 0)
+        cv::setNumThreads(int(state.range(0)));
     for (auto _ : state) {
         std::vector<fenrik::sf::HeightSample> samples;
         best = fenrik::sf::detail::findHeight(heightFixture().model(), face.regions[0], face.regions[1], face.textures,
                                               samples);
     }
+    cv::setNumThreads(threads);
     if (std::abs(best.height - 18.0) > 0.2)
         state.SkipWithError("height off the truth");
     state.counters["height_mm"] = best.height;
 }
-BENCHMARK(BM_FindHeight)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Arg: OpenCV workers, 0 for all.
+BENCHMARK(BM_FindHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A plate 18 mm high drawn on the height fixture's 12-megapixel pair.
 const std::shared_ptr<fenrik::sf::detail::Scene> &plateScene()
