@@ -5,12 +5,12 @@
 // the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
 // fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
 // made anew for every outline, and the frame-region search on that canvas with its largest
-// opening by OpenCV and run by run. Then the height of one flat top on a 12-megapixel pair:
-// one trial in its window and on whole images, and the whole search. The agreed top of a
-// drawn 80 x 50 mm plate on the same pair, from both routines, at one and at all OpenCV
-// workers, and its whole measurement at a given height. The consensus height search of that
-// plate as an inner rectangle over the whole -20..100 mm range, beside the plain search's
-// trials.
+// opening by OpenCV and run by run. The surface texture of one frame. Then the height of one
+// flat top on a 12-megapixel pair: one trial in its window and on whole images, and the whole
+// search. The agreed top of a drawn 80 x 50 mm plate on the same pair, from both routines, at
+// one and at all OpenCV workers, and its whole measurement at a given height. The consensus
+// height search of that plate as an inner rectangle over the whole -20..100 mm range, beside
+// the plain search's trials.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -23,6 +23,7 @@
 #include <stockfinder/internal/FrameRegions.h>
 #include <stockfinder/internal/MaskOps.h>
 #include <stockfinder/internal/QuadFit.h>
+#include <stockfinder/internal/Texture.h>
 #ifdef FENRIK_BENCH_HEIGHTS
 #include "HeightFixture.h"
 
@@ -203,6 +204,19 @@ void BM_OpenCvWarpPerspective(benchmark::State &state)
 }
 BENCHMARK(BM_OpenCvWarpPerspective)->Unit(benchmark::kMillisecond);
 
+// The surface texture of one 12-megapixel frame; Arg: OpenCV workers, 0 for all.
+void BM_SurfaceTexture(benchmark::State &state)
+{
+    const cv::Mat &image = fixture().request.captures[0].image;
+    const int threads = cv::getNumThreads();
+    if (state.range(0) > 0)
+        cv::setNumThreads(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fenrik::sf::detail::texture(image));
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_SurfaceTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A round pocket on a noisy 400 x 400 canvas from a seed 4 px off: the edge snap beside a
 // direct fit to Canny points; centre_err_px is the distance from the true centre.
 cv::Mat roundPocketCanvas()
@@ -359,7 +373,8 @@ BENCHMARK(BM_EllipticOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef FENRIK_BENCH_HEIGHTS
 // The height of one flat top on a 12-megapixel pair: one trial as the search runs it
-// (Arg 0), the same trial on whole-image masks (Arg 1), and the whole search.
+// (Arg 0), the same trial on whole-image masks (Arg 1), and the whole search at all
+// workers and at one.
 const fenrik::sf::test::HeightFixture &heightFixture()
 {
     static const fenrik::sf::test::HeightFixture f(-20.0, 100.0, {4000, 3000});
@@ -399,16 +414,21 @@ void BM_FindHeight(benchmark::State &state)
 {
     const auto &face = heightFace();
     fenrik::sf::HeightSample best{};
+    const int threads = cv::getNumThreads();
+    if (state.range(0) > 0)
+        cv::setNumThreads(int(state.range(0)));
     for (auto _ : state) {
         std::vector<fenrik::sf::HeightSample> samples;
         best = fenrik::sf::detail::findHeight(heightFixture().model(), face.regions[0], face.regions[1], face.textures,
                                               samples);
     }
+    cv::setNumThreads(threads);
     if (std::abs(best.height - 18.0) > 0.2)
         state.SkipWithError("height off the truth");
     state.counters["height_mm"] = best.height;
 }
-BENCHMARK(BM_FindHeight)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Arg: OpenCV workers, 0 for all.
+BENCHMARK(BM_FindHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A plate 18 mm high drawn on the height fixture's 12-megapixel pair.
 const std::shared_ptr<fenrik::sf::detail::Scene> &plateScene()

@@ -4,6 +4,7 @@
 #include "HeightFixture.h"
 
 #include <stockfinder/internal/HeightSampling.h>
+#include <stockfinder/internal/Texture.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -287,5 +290,101 @@ TEST(HeightTrial, OverlapOfItsWindowEqualsTheWholeImages)
                 EXPECT_NEAR(s.overlap, overlap, 1e-3) << h << " " << scale;
             }
 }
+
+} // namespace
+
+namespace {
+
+// FNV-1a over the bytes: any change of any bit of the values changes it.
+uint64_t digest(const void *data, size_t size, uint64_t h = 1469598103934665603ull)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+uint64_t digest(const std::vector<HeightSample> &samples)
+{
+    uint64_t h = digest(nullptr, 0);
+    for (const HeightSample &s : samples)
+        h = digest(&s, sizeof s, h);
+    return h;
+}
+
+struct PinnedSearch {
+    const char *name;
+    double height;
+    bool interior; // correlate an eroded interior instead of the region mask
+    bool cut;      // view 1's region runs into the image's top and left edges
+    size_t samples;
+    uint64_t digest;
+    uint64_t halfDigest; // three trials at half resolution
+};
+
+std::ostream &operator<<(std::ostream &out, const PinnedSearch &c)
+{
+    return out << c.name;
+}
+
+class PinnedHeightSearch : public ::testing::TestWithParam<PinnedSearch> {};
+
+// The search is made cheaper from time to time; its samples must stay the same to the bit.
+TEST_P(PinnedHeightSearch, KeepsEverySampleToTheBit)
+{
+    const PinnedSearch &c = GetParam();
+    const HeightFixture &f = HeightFixture::shared();
+    TopFace top = f.face(c.height, 60.0, 40.0, 21u);
+    if (c.interior)
+        for (HeightRegion &r : top.regions)
+            r.texture_mask = fenrik::sf::detail::erodeSquare(r.mask, 25);
+    if (c.cut) {
+        cv::Mat &m = top.regions[1].mask;
+        m(cv::Rect(0, 0, m.cols, 1)).setTo(255);
+        m(cv::Rect(0, 0, 1, m.rows)).setTo(255);
+        cv::resize(m, top.regions[1].half_mask, cv::Size(), 0.5, 0.5, cv::INTER_NEAREST);
+    }
+    std::vector<HeightSample> samples;
+    const HeightSample best = fenrik::sf::detail::findHeight(f.model(), top.regions[0], top.regions[1], top.textures,
+                                                             samples);
+    EXPECT_NEAR(best.height, c.height, 0.11);
+    EXPECT_EQ(samples.size(), c.samples);
+    EXPECT_EQ(digest(samples), c.digest) << std::hex << digest(samples);
+    // Half resolution, as the first pass scores.
+    const std::array<cv::Mat, 2> half = fenrik::sf::detail::halfTextures(top.textures, top.regions[0].half_mask.size());
+    std::vector<HeightSample> halves;
+    for (const double h : {c.height - 3.0, c.height, c.height + 0.5})
+        halves.push_back(fenrik::sf::detail::heightScore(f.model(), top.regions[0], top.regions[1], half, h, 0.5));
+    EXPECT_EQ(digest(halves), c.halfDigest) << std::hex << digest(halves);
+}
+
+// Both textures of a noisy picture with shapes, the masked one over a disc: pinned to the bit.
+TEST(SurfaceTexture, KeepsEveryValueToTheBit)
+{
+    cv::Mat image(480, 640, CV_8UC3, cv::Scalar(90, 140, 200));
+    cv::RNG rng(17);
+    cv::Mat noise(image.size(), CV_8UC3);
+    rng.fill(noise, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(60));
+    image += noise;
+    cv::rectangle(image, cv::Rect(100, 80, 300, 200), cv::Scalar(30, 200, 60), cv::FILLED);
+    cv::circle(image, {420, 300}, 90, cv::Scalar(220, 40, 120), cv::FILLED, cv::LINE_AA);
+    cv::Mat mask = cv::Mat::zeros(image.size(), CV_8UC1);
+    cv::circle(mask, {300, 240}, 150, cv::Scalar(255), cv::FILLED);
+    const cv::Mat plain = fenrik::sf::detail::texture(image);
+    const cv::Mat masked = fenrik::sf::detail::normalizedSurfaceTexture(image, mask);
+    ASSERT_EQ(plain.type(), CV_32FC(5));
+    ASSERT_TRUE(plain.isContinuous() && masked.isContinuous());
+    const uint64_t a = digest(plain.data, plain.total() * plain.elemSize());
+    const uint64_t b = digest(masked.data, masked.total() * masked.elemSize());
+    EXPECT_EQ(a, 0x26fe7affb5ada6abull) << std::hex << a;
+    EXPECT_EQ(b, 0xe1471ca13bfc7f5dull) << std::hex << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, PinnedHeightSearch,
+                         ::testing::Values(PinnedSearch{"Top", 12.3, false, false, 92, 0x10c882c41b08d54bull, 0x94ae8a55d8da7855ull},
+                                           PinnedSearch{"Interior", 7.0, true, false, 89, 0x9eea962f93f185ddull, 0xf0cd697cb5650a5eull},
+                                           PinnedSearch{"Low", -4.0, false, false, 89, 0xc9879c313f6c17d5ull, 0x26407c0e537fa264ull},
+                                           PinnedSearch{"Cut", 9.0, true, true, 89, 0xc24dd77d0ba22990ull, 0x52fa142f316489e0ull}),
+                         [](const ::testing::TestParamInfo<PinnedSearch> &p) { return std::string(p.param.name); });
 
 } // namespace

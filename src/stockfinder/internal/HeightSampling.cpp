@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 
 namespace fenrik::sf::detail {
@@ -70,20 +71,118 @@ cv::Matx33d heightHomography(const Model &model, double heightMm)
 
 namespace {
 
-// box: the bounding box of m1's pixels.
-double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
-                              const cv::Rect &box, const cv::Matx33d &H, double scale)
+// Pixels set in both masks of one size.
+int countBoth(const cv::Mat &a, const cv::Mat &b)
 {
-    if (box.empty() || t0.empty() || t1.empty() || t1.size() != m1.size() || t0.type() != t1.type()
+    int n = 0;
+    for (int r = 0; r < a.rows; ++r) {
+        const uchar *pa = a.ptr<uchar>(r), *pb = b.ptr<uchar>(r);
+        for (int c = 0; c < a.cols; ++c)
+            n += (pa[c] != 0) & (pb[c] != 0);
+    }
+    return n;
+}
+
+// The window the correlation reads around view 1's mask box, and that mask's interior
+// eroded there. Both depend only on the mask and the scale: a search makes them once.
+struct CorrelationWindow {
+    cv::Rect window;
+    cv::Mat interior; // m1(window) eroded by the correlation's kernel
+};
+
+int correlationKernel(double scale)
+{
+    return roundEven(11.0 * scale);
+}
+
+CorrelationWindow correlationWindow(const cv::Mat &m1, const cv::Rect &box, double scale)
+{
+    CorrelationWindow out;
+    if (box.empty())
+        return out;
+    const int margin = std::max(roundEven(11.0 * scale), 2);
+    out.window = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
+                 & cv::Rect(0, 0, m1.cols, m1.rows);
+    out.interior = erodeSquare(m1(out.window), correlationKernel(scale));
+    return out;
+}
+
+// Sums of a, b, a², b² and ab per channel over the set pixels of v, a warped into v's frame
+// and b read from t1 at origin; pixel after pixel, so the sums do not depend on the worker
+// count. The channel count is a template argument where it is known, so the sums stay in
+// registers.
+template <int Channels>
+void channelSums(const cv::Mat &v, const cv::Mat &a, const cv::Mat &t1, cv::Point origin, double *sums)
+{
+    // Channels in pairs, one per lane: packed adds keep every channel's summing order.
+    typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+    constexpr int P = (Channels + 1) / 2;
+    Pair sa[P] = {}, sb[P] = {}, saa[P] = {}, sbb[P] = {}, sab[P] = {};
+    for (int r = 0; r < v.rows; ++r) {
+        const uchar *pv = v.ptr<uchar>(r);
+        const float *pa = a.ptr<float>(r);
+        const float *pb = t1.ptr<float>(origin.y + r) + size_t(origin.x) * size_t(Channels);
+        for (int c = 0; c < v.cols; ++c) {
+            if (!pv[c])
+                continue;
+            const float *qa = pa + c * Channels, *qb = pb + c * Channels;
+            for (int p = 0; p < P; ++p) {
+                const bool two = 2 * p + 1 < Channels;
+                const Pair x = {double(qa[2 * p]), two ? double(qa[2 * p + 1]) : 0.0};
+                const Pair y = {double(qb[2 * p]), two ? double(qb[2 * p + 1]) : 0.0};
+                sa[p] += x;
+                sb[p] += y;
+                saa[p] += x * x;
+                sbb[p] += y * y;
+                sab[p] += x * y;
+            }
+        }
+    }
+    for (int ch = 0; ch < Channels; ++ch) {
+        const int p = ch / 2, l = ch % 2;
+        sums[5 * ch] = sa[p][l];
+        sums[5 * ch + 1] = sb[p][l];
+        sums[5 * ch + 2] = saa[p][l];
+        sums[5 * ch + 3] = sbb[p][l];
+        sums[5 * ch + 4] = sab[p][l];
+    }
+}
+
+// The general form for any channel count, one channel at a time over the pixels.
+void channelSumsAny(const cv::Mat &v, const cv::Mat &a, const cv::Mat &t1, cv::Point origin, int channels,
+                    double *sums)
+{
+    std::fill(sums, sums + 5 * channels, 0.0);
+    for (int r = 0; r < v.rows; ++r) {
+        const uchar *pv = v.ptr<uchar>(r);
+        const float *pa = a.ptr<float>(r);
+        const float *pb = t1.ptr<float>(origin.y + r) + size_t(origin.x) * size_t(channels);
+        for (int c = 0; c < v.cols; ++c) {
+            if (!pv[c])
+                continue;
+            for (int ch = 0; ch < channels; ++ch) {
+                const double x = pa[c * channels + ch], y = pb[c * channels + ch];
+                double *s = sums + 5 * ch;
+                s[0] += x;
+                s[1] += y;
+                s[2] += x * x;
+                s[3] += y * y;
+                s[4] += x * y;
+            }
+        }
+    }
+}
+
+// cw: the window and eroded interior of m1, as correlationWindow makes them.
+double windowedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
+                                 const CorrelationWindow &cw, const cv::Matx33d &H, double scale)
+{
+    if (cw.window.empty() || t0.empty() || t1.empty() || t1.size() != m1.size() || t0.type() != t1.type()
         || t0.depth() != CV_32F)
         return -1.0;
-    const int margin = std::max(roundEven(11.0 * scale), 2);
-    const cv::Rect window = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin,
-                                     box.height + 2 * margin)
-                            & cv::Rect(0, 0, m1.cols, m1.rows);
+    const cv::Rect &window = cw.window;
     const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
-    const int k = roundEven(11.0 * scale);
-    const cv::Mat shared = erodeSquare(warp(m0, G, window.size(), true), k) & erodeSquare(m1(window), k);
+    const cv::Mat shared = erodeSquare(warp(m0, G, window.size(), true), correlationKernel(scale)) & cw.interior;
     const int n = cv::countNonZero(shared);
     if (n < std::max(int(300.0 * scale * scale), 16))
         return -1.0;
@@ -93,34 +192,23 @@ double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Ma
     const cv::Mat v = shared(used);
     const cv::Mat a = warp(t0, cv::Matx33d(1, 0, -used.x, 0, 1, -used.y, 0, 0, 1) * G, used.size(), false);
 
-    // Sums in one fixed order, so the value does not depend on the worker count.
     const int channels = t0.channels();
-    const std::vector<double> zeros(static_cast<size_t>(channels), 0.0);
-    std::vector<double> sa = zeros, sb = zeros, saa = zeros, sbb = zeros, sab = zeros;
-    for (int r = 0; r < v.rows; ++r) {
-        const uchar *pv = v.ptr<uchar>(r);
-        const float *pa = a.ptr<float>(r);
-        const float *pb = t1.ptr<float>(window.y + used.y + r) + size_t(window.x + used.x) * size_t(channels);
-        for (int c = 0; c < v.cols; ++c) {
-            if (!pv[c])
-                continue;
-            for (int ch = 0; ch < channels; ++ch) {
-                const double x = pa[c * channels + ch], y = pb[c * channels + ch];
-                sa[size_t(ch)] += x;
-                sb[size_t(ch)] += y;
-                saa[size_t(ch)] += x * x;
-                sbb[size_t(ch)] += y * y;
-                sab[size_t(ch)] += x * y;
-            }
-        }
-    }
+    std::vector<double> sums(size_t(5 * channels), 0.0);
+    const cv::Point origin(window.x + used.x, window.y + used.y);
+    if (channels == 5)
+        channelSums<5>(v, a, t1, origin, sums.data());
+    else if (channels == 3)
+        channelSums<3>(v, a, t1, origin, sums.data());
+    else
+        channelSumsAny(v, a, t1, origin, channels, sums.data());
     double weighted = 0.0, weights = 0.0;
     for (size_t ch = 0; ch < size_t(channels); ++ch) {
-        const double devA = std::sqrt(std::max(saa[ch] - sa[ch] * sa[ch] / n, 0.0));
-        const double devB = std::sqrt(std::max(sbb[ch] - sb[ch] * sb[ch] / n, 0.0));
+        const double *s = sums.data() + 5 * ch;
+        const double devA = std::sqrt(std::max(s[2] - s[0] * s[0] / n, 0.0));
+        const double devB = std::sqrt(std::max(s[3] - s[1] * s[1] / n, 0.0));
         if (devA < 1e-6 || devB < 1e-6)
             continue;
-        const double r = (sab[ch] - sa[ch] * sb[ch] / n) / (devA * devB);
+        const double r = (s[4] - s[0] * s[1] / n) / (devA * devB);
         const double w = std::sqrt(devA * devB);
         weighted += w * r;
         weights += w;
@@ -128,16 +216,40 @@ double boxedMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Ma
     return weights > 0.0 ? weighted / weights : -1.0;
 }
 
+int overlapKernel(double scale)
+{
+    return roundEven(5.0 * scale);
+}
+
+// Band kept around a mask box when it is eroded in a window: wider than the kernel's reach,
+// so that the window's edge, where it is not the image's, meets only zeros.
+int overlapMargin(double scale)
+{
+    return (std::max(overlapKernel(scale), 1) | 1) / 2 + 2;
+}
+
+// View 1's mask eroded over its box and margin, with its count: the same at every trial.
+struct ErodedTarget {
+    double scale = 0.0;
+    cv::Rect rect;
+    cv::Mat eroded;
+    double count = 0.0;
+    CorrelationWindow correlation;
+};
+
 // A region's masks at both scales with their bounding boxes. A search scores one pair at
 // many heights: scanning image-sized masks for their boxes at every trial cost more than
-// the trials themselves.
+// the trials themselves. As the view-1 region it also keeps what each trial would make
+// again from its masks alone.
 struct Boxed {
     cv::Mat mask[2];         // full, half
     cv::Mat texture_mask[2]; // what the correlation reads: the interior, or the mask itself
     cv::Rect box[2];
     cv::Rect texture_box[2];
+    ErodedTarget target[2];
 
-    explicit Boxed(const HeightRegion &r)
+    // targetScales: the scales of the trials it is the view-1 region of.
+    Boxed(const HeightRegion &r, std::initializer_list<double> targetScales)
     {
         mask[0] = r.mask;
         mask[1] = r.half_mask;
@@ -150,6 +262,26 @@ struct Boxed {
             box[i] = mask[i].empty() ? cv::Rect() : cv::boundingRect(mask[i]);
             texture_box[i] = texture_mask[i].empty() ? cv::Rect() : cv::boundingRect(texture_mask[i]);
         }
+        for (const double scale : targetScales) {
+            const int at = scale == 1.0 ? 0 : 1;
+            target[at] = erodedTarget(at, scale);
+        }
+    }
+
+    ErodedTarget erodedTarget(int at, double scale) const
+    {
+        ErodedTarget t;
+        t.scale = scale;
+        if (mask[at].empty() || box[at].empty())
+            return t;
+        const int g = overlapMargin(scale);
+        const cv::Rect &b = box[at];
+        t.rect = cv::Rect(b.x - g, b.y - g, b.width + 2 * g, b.height + 2 * g) & cv::Rect(0, 0, mask[at].cols, mask[at].rows);
+        t.eroded = erodeSquare(mask[at](t.rect), overlapKernel(scale));
+        t.count = cv::countNonZero(t.eroded);
+        if (!texture_mask[at].empty())
+            t.correlation = correlationWindow(texture_mask[at], texture_box[at], scale);
+        return t;
     }
 };
 
@@ -161,7 +293,9 @@ HeightSample boxedHeightScore(const Model &model, const Boxed &first, const Boxe
 double scaledMaskedCorrelation(const cv::Mat &t0, const cv::Mat &t1, const cv::Mat &m0, const cv::Mat &m1,
                                const cv::Matx33d &H, double scale)
 {
-    return boxedMaskedCorrelation(t0, t1, m0, m1, m1.empty() ? cv::Rect() : cv::boundingRect(m1), H, scale);
+    if (m1.empty())
+        return -1.0;
+    return windowedMaskedCorrelation(t0, t1, m0, m1, correlationWindow(m1, cv::boundingRect(m1), scale), H, scale);
 }
 
 double maskedCorrelation(const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &masks,
@@ -173,7 +307,7 @@ double maskedCorrelation(const std::array<cv::Mat, 2> &textures, const std::arra
 HeightSample heightScore(const Model &model, const HeightRegion &first, const HeightRegion &second,
                          const std::array<cv::Mat, 2> &textures, double heightMm, double scale)
 {
-    return boxedHeightScore(model, Boxed(first), Boxed(second), textures, heightMm, scale);
+    return boxedHeightScore(model, Boxed(first, {}), Boxed(second, {scale}), textures, heightMm, scale);
 }
 
 namespace {
@@ -210,9 +344,12 @@ HeightSample boxedHeightScore(const Model &model, const Boxed &first, const Boxe
 
     // Only the window around both boxes can hold mask pixels: warp and erode there. Its
     // margin keeps a zero band inside its edges, so the erosion there matches the whole
-    // image's; where it meets the image edge, the edge does not erode either way.
-    const int k = roundEven(5.0 * scale);
-    const int grow = (std::max(k, 1) | 1) / 2 + 2;
+    // image's; where it meets the image edge, the edge does not erode either way. View 1's
+    // mask eroded the same way over its own box and margin, inside the window, is made once.
+    const ErodedTarget local = second.target[at].scale == scale ? ErodedTarget() : second.erodedTarget(at, scale);
+    const ErodedTarget &target = second.target[at].scale == scale ? second.target[at] : local;
+    const int k = overlapKernel(scale);
+    const int grow = overlapMargin(scale);
     const cv::Rect frame(0, 0, m1.cols, m1.rows);
     const cv::Rect reach = b1 | cv::Rect(cv::Point(int(std::floor(std::max(minX, -1e6f))), int(std::floor(std::max(minY, -1e6f)))),
                                          cv::Point(int(std::ceil(std::min(maxX, 1e6f))) + 1, int(std::ceil(std::min(maxY, 1e6f))) + 1));
@@ -221,15 +358,15 @@ HeightSample boxedHeightScore(const Model &model, const Boxed &first, const Boxe
                                 : frame;
     const cv::Matx33d G = cv::Matx33d(1, 0, -window.x, 0, 1, -window.y, 0, 0, 1) * H;
     const cv::Mat a = erodeSquare(warp(m0, G, window.size(), true), k);
-    const cv::Mat b = erodeSquare(m1(window), k);
-    const double A = cv::countNonZero(a), B = cv::countNonZero(b), I = cv::countNonZero(a & b);
+    const double A = cv::countNonZero(a), B = target.count;
+    const double I = countBoth(a(target.rect - window.tl()), target.eroded);
     const double overlap = I / std::max(std::min(A, B), 1.0);
     const double iou = I / std::max(A + B - I, 1.0);
     if (overlap < kMinOverlap)
         return failed(heightMm, iou, overlap);
 
-    const double c = boxedMaskedCorrelation(textures[0], textures[1], first.texture_mask[at], second.texture_mask[at],
-                                            second.texture_box[at], H, scale);
+    const double c = windowedMaskedCorrelation(textures[0], textures[1], first.texture_mask[at],
+                                               second.texture_mask[at], target.correlation, H, scale);
     return {heightMm, 20.0 * (1.0 - c) + 3.0 * (1.0 - iou), iou, overlap, c};
 }
 
@@ -269,7 +406,7 @@ HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, con
                         const std::array<cv::Mat, 2> &textures, const std::array<cv::Mat, 2> &half,
                         std::vector<HeightSample> &samples)
 {
-    const Boxed first(firstRegion), second(secondRegion);
+    const Boxed first(firstRegion, {}), second(secondRegion, {1.0, 0.5});
     const double z0 = model.calibration.plane_height_mm;
     const double lo = model.options.min_height_mm - z0;
     const double hi = model.options.max_height_mm - z0;
