@@ -170,6 +170,9 @@ QMenu *CutterPathDesignArea::buildEditMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("viewContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The style paints the menu's own panel; no window-system frame or shadow around it.
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     // Undo and redo are the tool menu's and the keys': this menu works on what is selected.
     const EditCommand order[] = {EditCommand::Cut, EditCommand::Copy, EditCommand::Paste,
                                  EditCommand::Delete};
