@@ -23,16 +23,14 @@
 
 namespace fenrik::test {
 
-class MainWindowDexelReplay : public WindowTest
+class MainWindowDexelReplay : public ShownWindowTest
 {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        WindowTest::SetUp();
-        window->resize(1100, 760);
-        window->show();
+        ShownWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         area = startProject(Mode3DModel);
         ASSERT_NE(area, nullptr);
         view = area->view();
