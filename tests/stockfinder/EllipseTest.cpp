@@ -1,5 +1,6 @@
 // Snapping a rough round outline onto the canvas's colour edges.
 #include <stockfinder/internal/Ellipse.h>
+#include <stockfinder/internal/QuadFit.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace {
 using fenrik::sf::detail::ellipseDistance;
 using fenrik::sf::detail::ellipsePolygon;
 using fenrik::sf::detail::kEllipseNormals;
+using fenrik::sf::detail::quadEdges;
 using fenrik::sf::detail::refineEllipse;
 
 const cv::Point2f kDiscCentre(100.f, 90.f);
@@ -70,6 +72,44 @@ TEST(RefineEllipse, SnapsAnOffAndOversizedSeedOntoTheDiscEdgeTheSameEveryTime)
         EXPECT_EQ(refineEllipse(canvas, seed, noFixtures, 12, colour), refined);
         cv::setNumThreads(threads);
     }
+}
+
+// The searches pass the view's shared gradients (made with its fixture mask); the outline
+// must be the one the canvas form gives, refusals included.
+TEST(RefineEllipse, SharedGradientsGiveTheCanvasFormsOutline)
+{
+    cv::Mat plate = discPlate();
+    // A second disc cut by the canvas's left edge: the bounds test works on the canvas size.
+    cv::circle(plate, cv::Point(24, 60), 22, cv::Scalar(60, 140, 60), cv::FILLED, cv::LINE_AA);
+    cv::Mat fixtures = cv::Mat::zeros(plate.size(), CV_8UC1);
+    cv::rectangle(fixtures, cv::Rect(120, 40, 30, 30), cv::Scalar(255), cv::FILLED);
+    const cv::Mat none = cv::Mat::zeros(plate.size(), CV_8UC1);
+    struct Case {
+        const char *name;
+        std::vector<cv::Point2f> seed;
+        const cv::Mat *fixtures;
+        int halfRange;
+    };
+    const Case cases[] = {
+        {"OffSeed", seedCircle(kDiscCentre + cv::Point2f(3.f, -2.f), 68.f, 64.f, 20.f), &none, 12},
+        {"FixtureOverTheRim", seedCircle(kDiscCentre, 62.f, 60.f), &fixtures, 12},
+        {"NarrowSearch", seedCircle(kDiscCentre + cv::Point2f(1.f, 1.f), 62.f, 62.f), &none, 6},
+        {"CutByTheCanvasEdge", seedCircle(cv::Point2f(26.f, 60.f), 46.f, 44.f), &none, 12},
+        {"TooElongated", seedCircle(kDiscCentre, 60.4f, 40.f), &none, 12},
+    };
+    int found = 0;
+    const cv::Mat *gradientMasks[] = {&none, &fixtures};
+    for (const cv::Mat *gradientMask : gradientMasks)
+        for (const Case &c : cases)
+            for (bool colour : {true, false}) {
+                const auto direct = refineEllipse(plate, c.seed, *c.fixtures, c.halfRange, colour);
+                const auto shared = refineEllipse(quadEdges(plate, *gradientMask), c.seed, *c.fixtures, c.halfRange, colour);
+                EXPECT_EQ(shared, direct) << c.name << " colour " << colour;
+                found += !direct.empty();
+            }
+    // Most cases must find an outline, or the comparison proves little.
+    EXPECT_GE(found, 12);
+    EXPECT_TRUE(refineEllipse(fenrik::sf::detail::QuadEdges{}, cases[0].seed, none, 12, true).empty());
 }
 
 struct EllipseRefusal {

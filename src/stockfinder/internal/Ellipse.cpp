@@ -72,18 +72,25 @@ std::vector<cv::Point2f> refineEllipse(const cv::Mat &canvas, const std::vector<
 {
     if (seed.size() < 5 || canvas.empty() || canvas.type() != CV_8UC3 || halfRange < 1)
         return {};
+    // The whole-canvas gradients are the costly part: refuse a doubtful seed before making them.
+    if (!plausible(cv::fitEllipse(seed)))
+        return {};
+    return refineEllipse(quadEdges(canvas, cv::Mat()), seed, fixtureMask, halfRange, colour);
+}
+
+std::vector<cv::Point2f> refineEllipse(const QuadEdges &gradients, const std::vector<cv::Point2f> &seed,
+                                       const cv::Mat &fixtureMask, int halfRange, bool colour)
+{
+    const cv::Mat &gx = gradients.gx, &gy = gradients.gy;
+    if (seed.size() < 5 || gx.empty() || gx.type() != CV_32FC3 || gy.size() != gx.size() || gy.type() != CV_32FC3
+        || halfRange < 1)
+        return {};
+    const cv::Size canvas = gx.size();
     const cv::RotatedRect e0 = cv::fitEllipse(seed);
     if (!plausible(e0))
         return {};
 
     const std::vector<cv::Point2f> P = ellipsePolygon(e0);
-    cv::Mat blurred, lab;
-    cv::GaussianBlur(canvas, blurred, cv::Size(5, 5), 1.0, 0.0, cv::BORDER_DEFAULT);
-    cv::cvtColor(blurred, lab, cv::COLOR_BGR2Lab);
-    lab.convertTo(lab, CV_32F);
-    cv::Mat gx, gy;
-    cv::Sobel(lab, gx, CV_32F, 1, 0, 3, 1.0, 0.0, cv::BORDER_DEFAULT);
-    cv::Sobel(lab, gy, CV_32F, 0, 1, 3, 1.0, 0.0, cv::BORDER_DEFAULT);
 
     const int Q = 4 * halfRange + 1;
     cv::Mat mapX(kEllipseNormals, Q, CV_32F), mapY(kEllipseNormals, Q, CV_32F);
@@ -119,7 +126,7 @@ std::vector<cv::Point2f> refineEllipse(const cv::Mat &canvas, const std::vector<
         double best = -1.0;
         for (int j = 0; j < Q; ++j) {
             const float x = mapX.at<float>(k, j), y = mapY.at<float>(k, j);
-            if (!(x >= 1 && y >= 1 && x < canvas.cols - 2 && y < canvas.rows - 2) || fixture.at<uchar>(k, j) != 0)
+            if (!(x >= 1 && y >= 1 && x < canvas.width - 2 && y < canvas.height - 2) || fixture.at<uchar>(k, j) != 0)
                 continue;
             const cv::Vec3f gxv = sx.at<cv::Vec3f>(k, j), gyv = sy.at<cv::Vec3f>(k, j);
             auto along = [&](int c) { return std::abs(gxv[c] * n.x + gyv[c] * n.y); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuadFit.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -20,6 +22,11 @@ double ellipseDistance(const cv::RotatedRect &e, const cv::Point2f &p);
 // is set are ignored; halfRange: search distance on each side (px); colour: weight a*, b*
 // over L*. A kEllipseNormals-point outline, or empty when the edges do not carry it.
 std::vector<cv::Point2f> refineEllipse(const cv::Mat &canvas, const std::vector<cv::Point2f> &seed,
+                                       const cv::Mat &fixtureMask, int halfRange, bool colour);
+
+// The same on gradients already made: gradients = quadEdges (canvas, any mask); only its gx and gy
+// are read, the fixtures still come from fixtureMask. Gives what the canvas form gives.
+std::vector<cv::Point2f> refineEllipse(const QuadEdges &gradients, const std::vector<cv::Point2f> &seed,
                                        const cv::Mat &fixtureMask, int halfRange, bool colour);
 
 } // namespace fenrik::sf::detail

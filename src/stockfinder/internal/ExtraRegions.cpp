@@ -123,7 +123,7 @@ void edgeOutlines(const QuadEdges &quadEdges, const cv::Mat &gray, const std::ve
 
 // Search B: one side of an Otsu split of b*, a* or L* inside the region, a circle whose rim
 // lies on fine edges.
-void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const cv::Mat &fineEdges,
+void colourBlobs(const QuadEdges &quadEdges, const std::vector<cv::Mat> &lab, const cv::Mat &fineEdges,
                  const Object &o, const cv::Mat &roi, const cv::Mat &fixtureMask, const cv::Mat &allowed,
                  double minArea, std::vector<Object> &result)
 {
@@ -173,7 +173,7 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
                 if (double(cv::countNonZero(ring & edgesHere)) / std::max(cv::countNonZero(ring), 1) < kMinRingOnEdges)
                     continue;
                 const std::vector<cv::Point2f> outline =
-                    refineEllipse(canvas, floats(c), fixtureMask, kBlobHalfRange, index != 0);
+                    refineEllipse(quadEdges, floats(c), fixtureMask, kBlobHalfRange, index != 0);
                 if (!outline.empty())
                     addUnique(result, makeInternalObject(outline, Shape::Circle, allowed));
             }
@@ -182,7 +182,7 @@ void colourBlobs(const cv::Mat &canvas, const std::vector<cv::Mat> &lab, const c
 }
 
 // Search C: Hough circles inside the region's bounding box.
-void houghCircles(const cv::Mat &canvas, const cv::Mat &gray, const Object &o, const cv::Mat &roi,
+void houghCircles(const QuadEdges &quadEdges, const cv::Mat &gray, const Object &o, const cv::Mat &roi,
                   const cv::Mat &fixtureMask, const cv::Mat &allowed, double minArea, std::vector<Object> &result)
 {
     if (o.contour.empty())
@@ -200,7 +200,7 @@ void houghCircles(const cv::Mat &canvas, const cv::Mat &gray, const Object &o, c
             cv::RotatedRect({float(b.x) + circle[0], float(b.y) + circle[1]}, {2 * circle[2], 2 * circle[2]}, 0.0f));
         if (!insideWithMargin(E, o))
             continue;
-        const std::vector<cv::Point2f> outline = refineEllipse(canvas, E, fixtureMask, kHoughHalfRange, false);
+        const std::vector<cv::Point2f> outline = refineEllipse(quadEdges, E, fixtureMask, kHoughHalfRange, false);
         if (outline.empty())
             continue;
         const cv::Mat m = polygonMask(roi.size(), outline);
@@ -244,7 +244,8 @@ std::vector<Object> extraInternalRegions(const QuadEdges &quadEdges, const cv::M
                                          const cv::Mat &fixtureMask, double minArea)
 {
     std::vector<Object> result;
-    if (canvas.empty() || canvas.type() != CV_8UC3 || roi.size() != canvas.size() || roi.type() != CV_8UC1)
+    if (canvas.empty() || canvas.type() != CV_8UC3 || roi.size() != canvas.size() || roi.type() != CV_8UC1
+        || quadEdges.gx.size() != canvas.size() || quadEdges.gy.size() != canvas.size())
         return result;
     const cv::Mat fixtures = fixtureMask.empty() ? cv::Mat::zeros(canvas.size(), CV_8UC1) : fixtureMask;
     cv::Mat gray;
@@ -263,8 +264,8 @@ std::vector<Object> extraInternalRegions(const QuadEdges &quadEdges, const cv::M
     cv::dilate(fineEdges, fineEdges, kernel(7), cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                cv::morphologyDefaultBorderValue());
     for (const Object &o : regions) {
-        colourBlobs(canvas, lab, fineEdges, o, roi, fixtures, allowed, minArea, result);
-        houghCircles(canvas, gray, o, roi, fixtures, allowed, minArea, result);
+        colourBlobs(quadEdges, lab, fineEdges, o, roi, fixtures, allowed, minArea, result);
+        houghCircles(quadEdges, gray, o, roi, fixtures, allowed, minArea, result);
     }
     return result;
 }

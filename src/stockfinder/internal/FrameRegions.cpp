@@ -2,6 +2,7 @@
 
 #include "MaskOps.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -114,13 +115,36 @@ cv::Mat rowReach(const cv::Mat &mask, bool erode)
     return out;
 }
 
+// Erosion: o &= (q > h); dilation: o |= (q <= h); 255 for true.
+void mergeRow(const uint16_t *q, uint16_t h, bool erode, uchar *o, int n)
+{
+    int x = 0;
+#if CV_SIMD
+    const int lanes = cv::v_uint16::nlanes;
+    const cv::v_uint16 limit = cv::vx_setall_u16(h);
+    for (; x + 2 * lanes <= n; x += 2 * lanes) {
+        const cv::v_uint16 a = cv::vx_load(q + x), b = cv::vx_load(q + x + lanes);
+        // All-ones 16-bit lanes saturate to 255.
+        const cv::v_uint8 current = cv::vx_load(o + x);
+        if (erode)
+            cv::v_store(o + x, current & cv::v_pack(a > limit, b > limit));
+        else
+            cv::v_store(o + x, current | cv::v_pack(a <= limit, b <= limit));
+    }
+#endif
+    for (; x < n; ++x) {
+        const bool hit = erode ? q[x] > h : q[x] <= h;
+        o[x] = erode ? (hit ? o[x] : uchar(0)) : (hit ? uchar(255) : o[x]);
+    }
+}
+
 // Erosion or dilation by an element of centred runs: row y takes the reach of row
 // y + r - centre for every element row r.
 cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
 {
     const cv::Mat reach = rowReach(mask, erode);
     const int centre = int(half.size()) / 2;
-    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0)), hit;
+    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0));
     // Bands of result rows, so that the reach rows they read stay in cache across the
     // element's rows.
     constexpr int kBand = 32;
@@ -134,13 +158,10 @@ cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
             if (from >= to)
                 continue;
             // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
-            cv::compare(reach.rowRange(from + dy, to + dy), double(half[size_t(r)]), hit,
-                        erode ? cv::CMP_GT : cv::CMP_LE);
-            cv::Mat target = out.rowRange(from, to);
-            if (erode)
-                cv::bitwise_and(target, hit, target);
-            else
-                cv::bitwise_or(target, hit, target);
+            // One fused pass a row: no comparison image between the test and the merge.
+            const uint16_t h = uint16_t(half[size_t(r)]);
+            for (int y = from; y < to; ++y)
+                mergeRow(reach.ptr<uint16_t>(y + dy), h, erode, out.ptr<uchar>(y), mask.cols);
         }
     }
     return out;
