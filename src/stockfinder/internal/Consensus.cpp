@@ -239,8 +239,9 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         throw Error(ErrorCode::MeasurementFailed, kNoSharedRegion);
     const bool nonRectangular = first.candidate.shape != Shape::Rectangle;
     const std::array<cv::Point2d, 2> noOffsets{};
+    const double maskPixelMm = 1.0 / model.options.detection_pixels_per_mm;
     Consensus out;
-    static_cast<Boundary &>(out) = refineBoundary(images, shared, masks, hint, noOffsets, nonRectangular);
+    static_cast<Boundary &>(out) = refineBoundary(images, shared, masks, hint, noOffsets, nonRectangular, maskPixelMm);
     out.evidence = kEvidenceVisibleOutline;
     if (out.unresolved)
         throw Error(ErrorCode::MeasurementFailed, kUnresolved);
@@ -249,7 +250,7 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         if (out.shape == Shape::Freeform) {
             const cv::Mat swept = largestCommonComponent(sweepMask(masks[0], offsets[0]), sweepMask(masks[1], offsets[1]));
             if (!swept.empty()) {
-                Boundary side = refineBoundary(images, swept, masks, hint, offsets, nonRectangular);
+                Boundary side = refineBoundary(images, swept, masks, hint, offsets, nonRectangular, maskPixelMm);
                 if (side.shape != Shape::Freeform && !side.unresolved) {
                     static_cast<Boundary &>(out) = std::move(side);
                     out.evidence = kEvidenceSideSearchHint;
