@@ -20,6 +20,8 @@ namespace test = fenrik::sf::test;
 using fenrik::sf::Shape;
 
 const cv::Size kTopCanvas(400, 300);
+// Region masks drawn on the canvas itself, 4 px/mm.
+constexpr double kCanvasPixelMm = 0.25;
 using test::fillDrawn;
 using test::Painter;
 
@@ -79,7 +81,7 @@ TEST_P(RectangleTop, ComesBackWithinAFifthOfAMillimetre)
             masks[v] |= shifted;
         }
     }
-    const detail::Boundary b = detail::refineBoundary(images, topMask, masks, {0, 0}, c.parallax, false);
+    const detail::Boundary b = detail::refineBoundary(images, topMask, masks, {0, 0}, c.parallax, false, kCanvasPixelMm);
     ASSERT_EQ(b.shape, Shape::Rectangle) << b.source;
     EXPECT_LT(worstRectangleCorner(b.outline, truth), 0.8); // 0.2 mm
     EXPECT_TRUE(b.corners);
@@ -114,7 +116,7 @@ TEST(CircleTop, IsACircleFromTheVisibleCurve)
     cv::Mat topMask;
     cv::erode(exact, topMask, detail::kernel(3));
     const detail::Boundary b =
-        detail::refineBoundary(images, topMask, {grown(exact, 3), grown(exact, 3)}, {0, 0}, {}, false);
+        detail::refineBoundary(images, topMask, {grown(exact, 3), grown(exact, 3)}, {0, 0}, {}, false, kCanvasPixelMm);
     ASSERT_EQ(b.shape, Shape::Circle);
     EXPECT_EQ(b.source, "visible_curve");
     EXPECT_NEAR(b.radius, 62.0, 0.5);
@@ -129,7 +131,7 @@ TEST(BoundaryRefinement, EmptyTopIsAMeasurementError)
     const cv::Mat image(kTopCanvas, CV_8UC3, cv::Scalar(50, 50, 50));
     const cv::Mat none = cv::Mat::zeros(kTopCanvas, CV_8UC1);
     try {
-        detail::refineBoundary({image, image}, none, {none, none}, {0, 0}, {}, false);
+        detail::refineBoundary({image, image}, none, {none, none}, {0, 0}, {}, false, kCanvasPixelMm);
         FAIL() << "no error";
     } catch (const fenrik::sf::Error &e) {
         EXPECT_EQ(e.code, fenrik::sf::ErrorCode::MeasurementFailed);
@@ -144,7 +146,8 @@ TEST(BoundaryRefinement, WithoutEdgesKeepsTheRegionsOwnOutline)
     const cv::Mat image = test::drawnCanvas(kTopCanvas, {}, 5, 50, 53);
     const cv::Mat other = test::drawnCanvas(kTopCanvas, {}, 6, 50, 53);
     const cv::Mat exact = detail::polygonMask(kTopCanvas, box({200, 150}, {200, 120}, 0.0f));
-    const detail::Boundary b = detail::refineBoundary({image, other}, exact, {exact, exact}, {0, 0}, {}, false);
+    const detail::Boundary b =
+        detail::refineBoundary({image, other}, exact, {exact, exact}, {0, 0}, {}, false, kCanvasPixelMm);
     EXPECT_EQ(b.shape, Shape::Freeform);
     EXPECT_EQ(b.source, "visible_top_outline");
     EXPECT_EQ(cv::countNonZero(b.mask != exact), 0);
@@ -164,7 +167,7 @@ TEST(BoundaryRefinement, CutsAHoleNeitherViewCovers)
     const cv::Mat exact = detail::polygonMask(kTopCanvas, truth);
     const cv::Mat hole = detail::polygonMask(kTopCanvas, box({170, 140}, {40, 36}, 0.0f));
     const cv::Mat region = exact & ~hole;
-    const detail::Boundary b = detail::refineBoundary(images, exact, {region, region}, {0, 0}, {}, false);
+    const detail::Boundary b = detail::refineBoundary(images, exact, {region, region}, {0, 0}, {}, false, kCanvasPixelMm);
     ASSERT_EQ(b.shape, Shape::Rectangle);
     // Most of the hole is out of the mask; the rest of the top is kept.
     EXPECT_LT(cv::countNonZero(b.mask & hole), 0.2 * cv::countNonZero(hole));
@@ -193,14 +196,16 @@ TEST(FreeformOutline, MovesAnOffsetOutlineOntoTheSharedEdge)
 struct CornerCase {
     const char *name;
     float gapPx; // how far outside both regions the corners lie
+    double maskPixelMm; // the pixel the regions were cut at
     bool supported;
 };
 
 class CornerSupport : public ::testing::TestWithParam<CornerCase> {};
 
-TEST_P(CornerSupport, AllowsTwoAndAHalfPercentOfTheShorterSide)
+TEST_P(CornerSupport, AllowsTwoAndAHalfPercentOfTheShorterSideAndTheMaskPixel)
 {
-    // 200 x 120 px = 50 x 30 mm: tolerance 0.75 mm, clamped up to 1 mm = 4 px.
+    // 200 x 120 px = 50 x 30 mm: tolerance 0.75 mm, clamped up to 1 mm = 4 px, plus half the
+    // mask pixel's diagonal (0.18 mm for a canvas pixel, 0.71 mm for a 1 mm one).
     cv::Mat region = cv::Mat::zeros(kTopCanvas, CV_8UC1);
     cv::rectangle(region, cv::Rect(100, 90, 200, 120), cv::Scalar(255), cv::FILLED);
     cv::Mat outside;
@@ -208,12 +213,17 @@ TEST_P(CornerSupport, AllowsTwoAndAHalfPercentOfTheShorterSide)
     const float g = GetParam().gapPx;
     const detail::Extents e{100.0 - g, 299.0 + g, 90.0, 209.0};
     const auto corners = detail::rectangleCorners({1, 0}, {0, 1}, e);
-    EXPECT_EQ(detail::cornersSupported(corners, e, {outside, outside}), GetParam().supported);
+    EXPECT_EQ(detail::cornersSupported(corners, e, {outside, outside}, GetParam().maskPixelMm), GetParam().supported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CornerSupport,
-                         ::testing::Values(CornerCase{"OnTheRegion", 0.0f, true}, CornerCase{"ThreePxOut", 3.0f, true},
-                                           CornerCase{"FivePxOut", 5.0f, false}),
+                         ::testing::Values(CornerCase{"OnTheRegion", 0.0f, kCanvasPixelMm, true},
+                                           CornerCase{"ThreePxOut", 3.0f, kCanvasPixelMm, true},
+                                           CornerCase{"FivePxOut", 5.0f, kCanvasPixelMm, false},
+                                           // 1.5 mm: beyond a canvas-pixel mask, within a 1 mm mask's pixel.
+                                           CornerCase{"SixPxOutOfACanvasMask", 6.0f, kCanvasPixelMm, false},
+                                           CornerCase{"SixPxOutOfACoarseMask", 6.0f, 1.0, true},
+                                           CornerCase{"EightPxOutOfACoarseMask", 8.0f, 1.0, false}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -352,4 +352,33 @@ TEST(LargestCommonComponent, KeepsTheLargestRegionBothMasksCover)
     EXPECT_TRUE(detail::largestCommonComponent(a, cv::Mat()).empty());
 }
 
+// A thresholded mask rounds a square's corners (1.5 mm radius on the 4 px/mm canvas): its
+// image-edge quad completes them, and a quad that strays from the mask adds only its margin.
+TEST(QuadCorners, CompleteRoundedCornersWithoutBringingInNewMaterial)
+{
+    const cv::Size size(200, 200);
+    const Polygon square{{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+    const cv::Mat exact = detail::polygonMask(size, square);
+    cv::Mat cut = cv::Mat::zeros(size, CV_8UC1);
+    cv::rectangle(cut, cv::Rect(56, 56, 89, 89), cv::Scalar(255), cv::FILLED);
+    for (const cv::Point c : {cv::Point(56, 56), cv::Point(144, 56), cv::Point(144, 144), cv::Point(56, 144)})
+        cv::circle(cut, c, 6, cv::Scalar(255), cv::FILLED);
+    cv::rectangle(cut, cv::Rect(50, 56, 101, 89), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(cut, cv::Rect(56, 50, 89, 101), cv::Scalar(255), cv::FILLED);
+    ASSERT_EQ(cut.at<uchar>(51, 51), 0);
+
+    const cv::Mat completed = detail::withQuadCorners(cut, square);
+    for (const cv::Point c : {cv::Point(51, 51), cv::Point(149, 51), cv::Point(149, 149), cv::Point(51, 149)})
+        EXPECT_EQ(completed.at<uchar>(c), 255) << c;
+    EXPECT_GT(detail::iou(completed, exact), 0.99);
+
+    // A quad 20 px (5 mm) wider than the mask on the right gains the mask 2 mm there, no more.
+    const Polygon wide{{50, 50}, {170, 50}, {170, 150}, {50, 150}};
+    const cv::Mat grown = detail::withQuadCorners(exact, wide);
+    EXPECT_EQ(grown.at<uchar>(100, 157), 255);
+    EXPECT_EQ(grown.at<uchar>(100, 162), 0);
+    // Without a mask the quad adds nothing.
+    EXPECT_EQ(cv::countNonZero(detail::withQuadCorners(cv::Mat::zeros(size, CV_8UC1), square)), 0);
+}
+
 } // namespace

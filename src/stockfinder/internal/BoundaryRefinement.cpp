@@ -83,11 +83,15 @@ std::vector<cv::Point2f> rectangleCorners(const cv::Point2d &u, const cv::Point2
     return {at(e[0], e[2]), at(e[1], e[2]), at(e[1], e[3]), at(e[0], e[3])};
 }
 
-bool cornersSupported(const std::vector<cv::Point2f> &corners, const Extents &e, const std::array<cv::Mat, 2> &outside)
+bool cornersSupported(const std::vector<cv::Point2f> &corners, const Extents &e, const std::array<cv::Mat, 2> &outside,
+                      double maskPixelMm)
 {
+    // A region mask's edge is only known to within its own pixel: a true corner may lie up to
+    // half that pixel's diagonal beyond the last pixel set.
     const double t = std::min(std::max(kMmPerPx * kCornerShare * std::min(e[3] - e[2], e[1] - e[0]),
                                        kMinCornerToleranceMm),
-                              kMaxCornerToleranceMm);
+                              kMaxCornerToleranceMm)
+                     + std::max(maskPixelMm, 0.0) * M_SQRT1_2;
     for (const cv::Mat &distance : outside)
         for (const cv::Point2f &c : corners)
             if (kMmPerPx * sampleAt(distance, c) > t)
@@ -97,7 +101,7 @@ bool cornersSupported(const std::vector<cv::Point2f> &corners, const Extents &e,
 
 Boundary refineBoundary(const std::array<cv::Mat, 2> &images, const cv::Mat &topMask,
                         const std::array<cv::Mat, 2> &masks, const cv::Point2d &hint,
-                        const std::array<cv::Point2d, 2> &parallaxOffsets, bool nonRectangular)
+                        const std::array<cv::Point2d, 2> &parallaxOffsets, bool nonRectangular, double maskPixelMm)
 {
     const std::vector<cv::Point> c = contour(topMask, cv::CHAIN_APPROX_NONE);
     if (c.empty() || !(cv::contourArea(c) > 0.0))
@@ -147,7 +151,7 @@ Boundary refineBoundary(const std::array<cv::Mat, 2> &images, const cv::Mat &top
                 anyUnresolved = anyUnresolved || e.unresolved;
             }
         const auto corners = rectangleCorners(h.axes[0], h.axes[1], h.extents);
-        h.valid = cornersSupported(corners, h.extents, outside)
+        h.valid = cornersSupported(corners, h.extents, outside, maskPixelMm)
                   && std::all_of(h.edges.begin(), h.edges.end(), confirmed);
         return h;
     };
@@ -207,7 +211,7 @@ Boundary refineBoundary(const std::array<cv::Mat, 2> &images, const cv::Mat &top
     const double top = cv::countNonZero(topMask);
     const double retained = cv::countNonZero(polygon & topMask) / std::max(top, 1.0);
     const double areaRatio = cv::countNonZero(polygon) / std::max(cv::contourArea(c), 1.0);
-    const bool supported = cornersSupported(corners, extents, outside);
+    const bool supported = cornersSupported(corners, extents, outside, maskPixelMm);
     const bool accepted = std::all_of(chosen->edges.begin(), chosen->edges.end(), confirmed)
                           && retained > kMinRetained && areaRatio > kMinAreaRatio && areaRatio < kMaxAreaRatio
                           && supported;

@@ -1,6 +1,7 @@
 #include "Consensus.h"
 
 #include "BoundaryRefinement.h"
+#include "MaskOps.h"
 #include "Planes.h"
 #include "QuadFit.h"
 
@@ -25,6 +26,7 @@ constexpr double kMinSizeAgreement = 0.55;
 constexpr double kMinOverlap = 0.45;
 constexpr double kPlaneCentreZ = 1e-9;
 constexpr double kNoHint = 1e-6;
+constexpr double kQuadCornerReachMm = 2.0;
 
 constexpr char kFrameNeedsQuads[] = "Frame preview requires four fitted image edges in both views";
 constexpr char kFrameDisagreement[] = "Two-view fitted corner disagreement exceeds 2 mm";
@@ -189,6 +191,16 @@ Consensus frameConsensus(const Scene &scene, const Object &first, const Object &
     return out;
 }
 
+cv::Mat withQuadCorners(const cv::Mat &mask, const std::vector<cv::Point2f> &quad)
+{
+    // Thresholding rounds a region's corners; its image-edge quad keeps them. The quad only adds
+    // what lies next to the mask, so it completes corners and never brings in new material.
+    const int reach = 2 * int(std::ceil(kQuadCornerReachMm * kMeasurementPixelsPerMm)) + 1;
+    cv::Mat near;
+    cv::dilate(mask, near, kernel(reach));
+    return mask | (polygonMask(mask.size(), quad) & near);
+}
+
 Consensus topConsensus(const Scene &scene, const Object &first, const Object &second, double z)
 {
     const Model &model = *scene.model;
@@ -218,6 +230,8 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
     for (size_t v = 0; v < 2; ++v) {
         const cv::Matx33d M = A * Hinv[v];
         masks[v] = warpMask(objects[v]->mask, M, canvas.size);
+        if (objects[v]->candidate.shape == Shape::Rectangle && objects[v]->quad.size() == 4)
+            masks[v] = withQuadCorners(masks[v], transform(objects[v]->quad, M));
         images[v] = warp(scene.images[v], M, canvas.size, false);
     }
 
@@ -239,8 +253,9 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         throw Error(ErrorCode::MeasurementFailed, kNoSharedRegion);
     const bool nonRectangular = first.candidate.shape != Shape::Rectangle;
     const std::array<cv::Point2d, 2> noOffsets{};
+    const double maskPixelMm = 1.0 / model.options.detection_pixels_per_mm;
     Consensus out;
-    static_cast<Boundary &>(out) = refineBoundary(images, shared, masks, hint, noOffsets, nonRectangular);
+    static_cast<Boundary &>(out) = refineBoundary(images, shared, masks, hint, noOffsets, nonRectangular, maskPixelMm);
     out.evidence = kEvidenceVisibleOutline;
     if (out.unresolved)
         throw Error(ErrorCode::MeasurementFailed, kUnresolved);
@@ -249,7 +264,7 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
         if (out.shape == Shape::Freeform) {
             const cv::Mat swept = largestCommonComponent(sweepMask(masks[0], offsets[0]), sweepMask(masks[1], offsets[1]));
             if (!swept.empty()) {
-                Boundary side = refineBoundary(images, swept, masks, hint, offsets, nonRectangular);
+                Boundary side = refineBoundary(images, swept, masks, hint, offsets, nonRectangular, maskPixelMm);
                 if (side.shape != Shape::Freeform && !side.unresolved) {
                     static_cast<Boundary &>(out) = std::move(side);
                     out.evidence = kEvidenceSideSearchHint;

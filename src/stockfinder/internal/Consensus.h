@@ -37,6 +37,9 @@ Consensus topConsensus(const Scene &scene, const Object &first, const Object &se
 // longer one (view 0's for equal lengths) when they cancel.
 cv::Point2d parallaxHint(const std::array<cv::Point2d, 2> &offsets);
 
+// mask with the parts of quad (both in canvas pixels) that lie within 2 mm of it.
+cv::Mat withQuadCorners(const cv::Mat &mask, const std::vector<cv::Point2f> &quad);
+
 // The largest connected region of a AND b after a 3x3 closing, 255 inside; empty for none.
 cv::Mat largestCommonComponent(const cv::Mat &a, const cv::Mat &b);
 

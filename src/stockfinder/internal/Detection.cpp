@@ -1,12 +1,12 @@
 #include "Detection.h"
 
+#include "Consensus.h"
 #include "Fixtures.h"
 #include "InnerRegions.h"
 #include "Pairing.h"
 #include "PreparedPair.h"
 #include "Planes.h"
 #include "Texture.h"
-#include "TopOutline.h"
 
 #include "Error.h"
 #include "Geometry.h"
@@ -24,10 +24,8 @@ namespace fenrik::sf::detail {
 namespace {
 
 constexpr double kFinePixelsPerMm = 6.0;
-constexpr double kOutlinePixelsPerMm = 8.0;
 constexpr double kFineStepMm = 0.1;
 constexpr double kWindowErosionMm = 3.0;
-constexpr double kEdgeSearchMm = 2.0;
 constexpr double kFineRangeMm = 1.5;
 constexpr double kHeightTileMm = 6.0;
 constexpr double kMinTileCorrelation = 0.3;
@@ -187,128 +185,50 @@ public:
         return best >= -1.0;
     }
 
-    // The top face on its own plane: the pixels of the top's colour in both views.
-    bool outline(const Footprint &candidate, double h, MeasuredRegion &region) const
-    {
-        const std::vector<cv::Point2d> footprint = onPlane(candidate.outline_mm, h);
-        const Canvas canvas = makeCanvas(bounds(footprint, 4.0), kOutlinePixelsPerMm,
-                                         "Top-plane canvas exceeds limits");
-        const double z = signedZ(m_model, h);
-        const cv::Mat valid =
-            validMask(m_model, 0, z, canvas, m_views.full) & validMask(m_model, 1, z, canvas, m_views.full);
-        const cv::Mat core = polygonMask(canvas, footprint, kWindowErosionMm) & valid;
-        if (cv::countNonZero(core) < 50)
-            return false;
-        cv::Mat top = valid.clone();
-        std::array<cv::Mat, 2> distance;
-        std::array<cv::Mat, 2> grayPlane;
-        for (int v = 0; v < 2; ++v) {
-            cv::Mat c = warpPlane(m_model, v, z, canvas, m_views.color[size_t(v)], cv::INTER_LINEAR);
-            grayPlane[size_t(v)] = warpPlane(m_model, v, z, canvas, m_views.gray[size_t(v)], cv::INTER_LINEAR);
-            cv::GaussianBlur(c, c, cv::Size(5, 5), 0.0);
-            cv::Mat lab;
-            c.convertTo(lab, CV_32FC3, 1.0 / 255.0);
-            cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
-            const cv::Scalar ref = medianColour(lab, core);
-            cv::Mat d(lab.size(), CV_32FC1);
-            for (int r = 0; r < lab.rows; ++r) {
-                const cv::Vec3f *p = lab.ptr<cv::Vec3f>(r);
-                float *q = d.ptr<float>(r);
-                for (int k = 0; k < lab.cols; ++k) {
-                    const double dl = p[k][0] - ref[0], da = p[k][1] - ref[1], db = p[k][2] - ref[2];
-                    q[k] = float(std::min(255.0, std::sqrt(dl * dl + da * da + db * db) * 2.0));
-                }
-            }
-            distance[size_t(v)] = d;
-        }
-        for (int v = 0; v < 2; ++v) {
-            cv::Mat d8;
-            distance[size_t(v)].convertTo(d8, CV_8U);
-            cv::Mat below;
-            const double t = cv::threshold(d8, below, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-            (void)t;
-            top &= below;
-        }
-        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
-        cv::morphologyEx(top, top, cv::MORPH_OPEN, kernel);
-        cv::morphologyEx(top, top, cv::MORPH_CLOSE, kernel);
-
-        cv::Mat labels;
-        const int n = cv::connectedComponents(top, labels, 8, CV_32S);
-        std::vector<int> overlap(size_t(std::max(n, 1)), 0);
-        for (int r = 0; r < labels.rows; ++r) {
-            const int *l = labels.ptr<int>(r);
-            const uchar *m = core.ptr<uchar>(r);
-            for (int k = 0; k < labels.cols; ++k)
-                if (m[k] && l[k] > 0)
-                    ++overlap[size_t(l[k])];
-        }
-        const int label = int(std::max_element(overlap.begin(), overlap.end()) - overlap.begin());
-        if (label <= 0 || overlap[size_t(label)] == 0)
-            return false;
-        cv::Mat face = labels == label;
-        std::vector<std::vector<cv::Point>> contours;
-        cv::findContours(face, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-        if (contours.empty())
-            throw Error(ErrorCode::MeasurementFailed, "Empty top-plane contour");
-        const auto largest = std::max_element(contours.begin(), contours.end(), [](const auto &a, const auto &b) {
-            return cv::contourArea(a) < cv::contourArea(b);
-        });
-        face = cv::Mat::zeros(canvas.size, CV_8UC1);
-        cv::drawContours(face, std::vector<std::vector<cv::Point>>{*largest}, 0, cv::Scalar(255), cv::FILLED);
-
-        // Moments of the filled face: unbiased extents where pixel bounds are not.
-        const cv::Moments mo = cv::moments(face, true);
-        if (mo.m00 < 50.0)
-            return false;
-        const cv::Point2d centroid(mo.m10 / mo.m00, mo.m01 / mo.m00);
-        const cv::RotatedRect box = cv::minAreaRect(*largest);
-        const double boxArea = double(box.size.width + 1.0f) * double(box.size.height + 1.0f);
-        const double fill = mo.m00 / boxArea;
-        const double scale = canvas.scale;
-        region.center_mm = canvas.world(centroid);
-        if (fill < 0.88) {
-            region.shape = Shape::Circle;
-            region.diameter_mm = 2.0 * std::sqrt(mo.m00 / M_PI) / scale;
-        } else {
-            region.shape = Shape::Rectangle;
-            const double angle = double(box.angle) * M_PI / 180.0;
-            const cv::Point2d u(std::cos(angle), std::sin(angle));
-            const cv::Point2d w(-u.y, u.x);
-            const double cu = mo.mu20 * u.x * u.x + 2 * mo.mu11 * u.x * u.y + mo.mu02 * u.y * u.y;
-            const double cw = mo.mu20 * w.x * w.x + 2 * mo.mu11 * w.x * w.y + mo.mu02 * w.y * w.y;
-            const double lu = std::sqrt(12.0 * cu / mo.m00);
-            const double lw = std::sqrt(12.0 * cw / mo.m00);
-            // Each side moves to the strongest edge both views show near it: side faces
-            // can share the top's colour, never its place on this plane.
-            const std::array<cv::Point2d, 4> normal{-u, -w, u, w};
-            std::array<double, 4> offset{lu / 2.0, lw / 2.0, lu / 2.0, lw / 2.0};
-            for (size_t k = 0; k < 4; ++k) {
-                const cv::Point2d along = k % 2 == 0 ? w : u;
-                const double half = k % 2 == 0 ? lw / 2.0 : lu / 2.0;
-                offset[k] += edgeShift(grayPlane, valid, centroid + normal[k] * offset[k], normal[k], along,
-                                       0.8 * half, kEdgeSearchMm * scale);
-            }
-            const double ru = (offset[0] + offset[2]) / 2.0, rw = (offset[1] + offset[3]) / 2.0;
-            const cv::Point2d mid = centroid + u * ((offset[2] - offset[0]) / 2.0) + w * ((offset[3] - offset[1]) / 2.0);
-            std::vector<cv::Point2d> corners;
-            for (const auto &[su, sw] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-                corners.push_back(canvas.world(mid + u * (su * ru) + w * (sw * rw)));
-            region.corners_mm = orderedCorners(corners);
-            region.length_mm = 2.0 * std::max(ru, rw) / scale;
-            region.width_mm = 2.0 * std::min(ru, rw) / scale;
-        }
-        // A round top's rim, where both views show it, beats the area of its colour mask.
-        refineTopOutline(m_model, m_views, canvas, z, face, region);
-        return true;
-    }
-
-
-
 private:
     const Model &m_model;
     const Views &m_views;
 };
+
+// The top both views agree on at height h: the pairing's own outline when it was found at
+// that height; the fitted image-edge frame for frame regions with an opening (a solid block's
+// image quads follow its silhouette, walls included); else the top consensus.
+void consensusOutline(const Scene &scene, const Object &first, const Object &second, const PairedHeight &pairing,
+                      double h, MeasuredRegion &region)
+{
+    const double z = signedZ(*scene.model, h);
+    Consensus c;
+    if (pairing.has_consensus && std::abs(h - pairing.height_mm) < 1e-6)
+        c = pairing.consensus;
+    else if (first.candidate.shape == Shape::Rectangle && first.quad_outline && first.quad.size() == 4
+             && second.quad.size() == 4)
+        c = frameConsensus(scene, first, second, z);
+    else
+        c = topConsensus(scene, first, second, z);
+    if (c.shape != Shape::Rectangle && c.shape != Shape::Circle)
+        throw Error(ErrorCode::MeasurementFailed, kUnsupportedGeometry);
+    const auto toPlane = [&](const cv::Point2f &p) {
+        const cv::Vec3d q = c.canvas_to_plane * cv::Vec3d(p.x, p.y, 1.0);
+        return cv::Point2d(q[0] / q[2], q[1] / q[2]);
+    };
+    const double mmPerPx = 1.0 / kMeasurementPixelsPerMm;
+    region.shape = c.shape;
+    region.center_mm = toPlane(c.rect.center);
+    region.length_mm = std::max(c.rect.size.width, c.rect.size.height) * mmPerPx;
+    region.width_mm = std::min(c.rect.size.width, c.rect.size.height) * mmPerPx;
+    region.corners_mm.clear();
+    region.diameter_mm = 0.0;
+    if (c.shape == Shape::Circle) {
+        region.diameter_mm = c.radius * 2.0 * mmPerPx;
+    } else {
+        cv::Point2f corners[4];
+        c.rect.points(corners);
+        std::vector<cv::Point2d> plane;
+        for (const cv::Point2f &p : corners)
+            plane.push_back(toPlane(p));
+        region.corners_mm = orderedCorners(plane);
+    }
+}
 
 // A detected object of view `view` on the table plane.
 Footprint tableFootprint(const Model &model, int view, const Object &object)
@@ -436,9 +356,11 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         region.uncertainty_mm = pairing.uncertainty_mm;
         region.at_search_boundary = atBoundary;
         region.workpiece_id = workpieceId;
-        if (!measurer.outline(candidate, h, region)) {
-            out.unverified.push_back({centre, "No shared visible region on measurement plane", workpieceId,
-                                      candidate.outline_mm, candidate.shape, candidate.quad_mm});
+        try {
+            consensusOutline(prepared, solidRegion(object), partners[size_t(pairing.index)], pairing, h, region);
+        } catch (const Error &e) {
+            out.unverified.push_back(
+                {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
             continue;
         }
         if (!region.at_search_boundary) {
