@@ -443,7 +443,19 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         }
         if (!region.at_search_boundary) {
             try {
-                findInnerRegions(model, views, featureDifferenceMm, region);
+                // Inner regions candidate detection found pair with those of the paired object.
+                // Where one of them cannot be certified that way (a bore too small to correlate,
+                // a boss whose masks give no texture), or none was found, the top's height map
+                // is searched instead.
+                MeasuredRegion fromChildren = region;
+                if (!object.children.empty())
+                    pairInnerRegions(prepared, object, prepared.objects[1][size_t(pairing.index)], textures,
+                                     featureDifferenceMm, fromChildren);
+                if (!object.children.empty() && fromChildren.feature_problems.empty()
+                    && fromChildren.unsupported_count == region.unsupported_count)
+                    region = std::move(fromChildren);
+                else
+                    findInnerRegions(model, views, featureDifferenceMm, region);
             } catch (const Error &e) {
                 region.feature_problems.push_back({0, e.what()});
             }
