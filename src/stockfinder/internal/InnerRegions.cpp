@@ -409,6 +409,19 @@ Shape roughShape(const std::vector<cv::Point> &hull)
     return fill >= 0.85 ? Shape::Rectangle : Shape::Freeform;
 }
 
+// A groove's opening lies on the top; a boss's own top face is where view 0 sees it on its
+// plane.
+FeatureRegion certifiedFeature(FeatureVerdict verdict, double heightMm, double topMm, int featureId)
+{
+    FeatureRegion feature;
+    feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
+    feature.height_mm = heightMm;
+    feature.feature_id = featureId;
+    feature.parent_height_mm = topMm;
+    feature.top_z_mm = feature.kind == FeatureRegion::Kind::Groove ? topMm : heightMm;
+    return feature;
+}
+
 } // namespace
 
 double dominantHeight(const Model &model, const Views &views, const std::vector<cv::Point2d> &tableOutline)
@@ -600,14 +613,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         }
         if (verdict == FeatureVerdict::Flat)
             continue;
-        FeatureRegion feature;
-        feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
-        feature.height_mm = q.height_mm;
-        feature.feature_id = featureId;
-        feature.parent_height_mm = top;
-        // A groove's opening lies on the top; a boss's own top face is where view 0 sees it
-        // on its plane.
-        feature.top_z_mm = feature.kind == FeatureRegion::Kind::Groove ? top : q.height_mm;
+        FeatureRegion feature = certifiedFeature(verdict, q.height_mm, top, featureId);
         std::vector<cv::Point> outlinePx = f.contour;
         cv::Matx33d toPlane = canvas.toWorld();
         if (feature.kind == FeatureRegion::Kind::Protrusion) {
@@ -681,13 +687,7 @@ void pairInnerRegions(const Scene &scene, const Object &object, const Object &pa
                 throw Error(ErrorCode::VerificationFailed, kTooUncertain);
             if (verdict == FeatureVerdict::Flat)
                 continue;
-            FeatureRegion feature;
-            feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
-            feature.height_mm = q.height_mm;
-            feature.parent_height_mm = top;
-            feature.feature_id = featureId;
-            // A groove's rim lies on the top; a boss is outlined on its own face.
-            feature.top_z_mm = feature.kind == FeatureRegion::Kind::Groove ? top : q.height_mm;
+            FeatureRegion feature = certifiedFeature(verdict, q.height_mm, top, featureId);
             const Object &other = partner.children[size_t(q.index)];
             const double z = signedZ(model, feature.top_z_mm);
             Consensus outline;
