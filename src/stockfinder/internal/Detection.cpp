@@ -365,7 +365,22 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         }
         if (!region.at_search_boundary) {
             try {
-                findInnerRegions(model, views, featureDifferenceMm, region);
+                // Inner regions candidate detection found pair with those of the paired object.
+                // Where one of them finds no partner at any height (a bore too small to
+                // correlate, a boss whose masks give no texture), or none was found, the top's
+                // height map is searched instead. A verdict on a paired height stands.
+                MeasuredRegion fromChildren = region;
+                if (!object.children.empty())
+                    pairInnerRegions(prepared, object, prepared.objects[1][size_t(pairing.index)], textures,
+                                     featureDifferenceMm, fromChildren);
+                const bool unpaired = std::any_of(fromChildren.feature_problems.begin(),
+                                                  fromChildren.feature_problems.end(), [](const InnerProblem &p) {
+                                                      return p.message.rfind(kNoPairedHeight, 0) == 0;
+                                                  });
+                if (!object.children.empty() && !unpaired)
+                    region = std::move(fromChildren);
+                else
+                    findInnerRegions(model, views, featureDifferenceMm, region);
             } catch (const Error &e) {
                 region.feature_problems.push_back({0, e.what()});
             }

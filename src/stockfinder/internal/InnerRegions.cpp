@@ -1,5 +1,6 @@
 #include "InnerRegions.h"
 
+#include "Consensus.h"
 #include "Ellipse.h"
 #include "Pairing.h"
 #include "Error.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace fenrik::sf::detail {
 
@@ -407,6 +409,19 @@ Shape roughShape(const std::vector<cv::Point> &hull)
     return fill >= 0.85 ? Shape::Rectangle : Shape::Freeform;
 }
 
+// A groove's opening lies on the top; a boss's own top face is where view 0 sees it on its
+// plane.
+FeatureRegion certifiedFeature(FeatureVerdict verdict, double heightMm, double topMm, int featureId)
+{
+    FeatureRegion feature;
+    feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
+    feature.height_mm = heightMm;
+    feature.feature_id = featureId;
+    feature.parent_height_mm = topMm;
+    feature.top_z_mm = feature.kind == FeatureRegion::Kind::Groove ? topMm : heightMm;
+    return feature;
+}
+
 } // namespace
 
 double dominantHeight(const Model &model, const Views &views, const std::vector<cv::Point2d> &tableOutline)
@@ -598,14 +613,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         }
         if (verdict == FeatureVerdict::Flat)
             continue;
-        FeatureRegion feature;
-        feature.kind = verdict == FeatureVerdict::Groove ? FeatureRegion::Kind::Groove : FeatureRegion::Kind::Protrusion;
-        feature.height_mm = q.height_mm;
-        feature.feature_id = featureId;
-        feature.parent_height_mm = top;
-        // A groove's opening lies on the top; a boss's own top face is where view 0 sees it
-        // on its plane.
-        feature.top_z_mm = feature.kind == FeatureRegion::Kind::Groove ? top : q.height_mm;
+        FeatureRegion feature = certifiedFeature(verdict, q.height_mm, top, featureId);
         std::vector<cv::Point> outlinePx = f.contour;
         cv::Matx33d toPlane = canvas.toWorld();
         if (feature.kind == FeatureRegion::Kind::Protrusion) {
@@ -628,6 +636,73 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             continue;
         }
         workpiece.features.push_back(std::move(feature));
+    }
+}
+
+bool featureOutline(const Consensus &outline, RegionOutline &region)
+{
+    if (outline.shape != Shape::Rectangle && outline.shape != Shape::Circle)
+        return false;
+    const double mm = 1.0 / kMeasurementPixelsPerMm;
+    region.shape = outline.shape;
+    region.center_mm = project(outline.canvas_to_plane, cv::Point2d(outline.rect.center));
+    region.length_mm = std::max(outline.rect.size.width, outline.rect.size.height) * mm;
+    region.width_mm = std::min(outline.rect.size.width, outline.rect.size.height) * mm;
+    region.corners_mm.clear();
+    if (outline.shape == Shape::Circle) {
+        region.diameter_mm = 2.0 * outline.radius * mm;
+        return true;
+    }
+    cv::Point2f corners[4];
+    outline.rect.points(corners);
+    std::vector<cv::Point2d> plane;
+    for (const cv::Point2f &p : transform(std::vector<cv::Point2f>(corners, corners + 4), outline.canvas_to_plane))
+        plane.emplace_back(p);
+    region.corners_mm = orderedCorners(std::move(plane));
+    return true;
+}
+
+void pairInnerRegions(const Scene &scene, const Object &object, const Object &partner,
+                      const std::array<cv::Mat, 2> &textures, double thresholdMm, MeasuredRegion &workpiece)
+{
+    const Model &model = *scene.model;
+    const double top = workpiece.height_mm;
+    std::set<int> used;
+    int featureId = 0;
+    for (const Object &child : object.children) {
+        ++featureId;
+        if (child.candidate.shape != Shape::Rectangle && child.candidate.shape != Shape::Circle) {
+            ++workpiece.unsupported_count;
+            continue;
+        }
+        try {
+            const PairedHeight q = pairedHeight(scene, child, partner.children, textures, used);
+            const double d = q.height_mm - top;
+            const FeatureVerdict verdict =
+                classifyFeature(d, thresholdMm, workpiece.uncertainty_mm, q.uncertainty_mm, q.at_search_boundary);
+            if (verdict == FeatureVerdict::Ambiguous)
+                throw Error(ErrorCode::VerificationFailed, kAmbiguous);
+            used.insert(q.index);
+            if (verdict == FeatureVerdict::TooUncertain)
+                throw Error(ErrorCode::VerificationFailed, kTooUncertain);
+            if (verdict == FeatureVerdict::Flat)
+                continue;
+            FeatureRegion feature = certifiedFeature(verdict, q.height_mm, top, featureId);
+            const Object &other = partner.children[size_t(q.index)];
+            const double z = signedZ(model, feature.top_z_mm);
+            Consensus outline;
+            if (q.has_consensus && std::abs(feature.top_z_mm - q.height_mm) < 1e-6)
+                outline = q.consensus;
+            else if (child.candidate.shape == Shape::Rectangle && child.quad.size() == 4 && other.quad.size() == 4)
+                outline = frameConsensus(scene, child, other, z);
+            else
+                outline = topConsensus(scene, child, other, z);
+            if (!featureOutline(outline, feature))
+                throw Error(ErrorCode::MeasurementFailed, kUnsupportedGeometry);
+            workpiece.features.push_back(std::move(feature));
+        } catch (const Error &e) {
+            workpiece.feature_problems.push_back({featureId, e.what()});
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Detection.h"
+#include "Pairing.h"
 #include "Planes.h"
 
 namespace fenrik::sf::detail {
@@ -29,5 +30,14 @@ Shape classifyInternalShape(const std::vector<cv::Point> &contour);
 // pockets and bores become grooves, bosses protrusions. Fills the region's features, its
 // unverified inner regions' texts and its unsupported count.
 void findInnerRegions(const Model &model, const Views &views, double thresholdMm, MeasuredRegion &workpiece);
+
+// An outline both views agree on, read off its measurement canvas into plane mm. False when it
+// is neither a rectangle nor a circle.
+bool featureOutline(const Consensus &outline, RegionOutline &region);
+
+// Pairs each child of object (view 0) with one child of partner (its view-1 pair) at its own
+// height, then classifies and measures it against the workpiece's top as findInnerRegions does.
+void pairInnerRegions(const Scene &scene, const Object &object, const Object &partner,
+                      const std::array<cv::Mat, 2> &textures, double thresholdMm, MeasuredRegion &workpiece);
 
 } // namespace fenrik::sf::detail
