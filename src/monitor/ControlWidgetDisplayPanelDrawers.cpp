@@ -145,15 +145,15 @@ QWidget *ControlWidgetDisplayPanel::buildReadoutTiles()
     QLabel *lower[TileCount] = {labelMachinePos[0], labelMachinePos[1], labelMachinePos[2], labelMachinePos[3],
                                 labelFeed2,         labelSpindle2,      labelToolLength,    labelLaserScale};
     for (int t = 0; t < TileCount; ++t) {
-        const ReadoutTile &spec = kReadoutTiles[t];
+        const ReadoutTile &entry = kReadoutTiles[t];
         auto *tile = new QWidget(card);
-        tile->setObjectName(QLatin1String(spec.name));
+        tile->setObjectName(QLatin1String(entry.name));
         tile->setMinimumSize(kTileMinWidth, kTileHeight);
         tile->setMaximumSize(kTileMaxWidth, kTileHeight);
         // A plain widget paints its style-sheet border only with this.
         tile->setAttribute(Qt::WA_StyledBackground);
         auto *icon = new QLabel(tile);
-        icon->setObjectName(QLatin1String(spec.icon));
+        icon->setObjectName(QLatin1String(entry.icon));
         icon->setFixedSize(kTileIconSide, kTileIconSide);
         upper[t]->setParent(tile);
         upper[t]->setFixedHeight(kUpperValueHeight);
@@ -171,7 +171,7 @@ QWidget *ControlWidgetDisplayPanel::buildReadoutTiles()
         // Presses on the picture and the values are the tile's own.
         for (QLabel *part : {icon, upper[t], lower[t]})
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
-        grid->addWidget(tile, spec.row, spec.column);
+        grid->addWidget(tile, entry.row, entry.column);
         drawerTiles[t] = tile;
     }
     return card;

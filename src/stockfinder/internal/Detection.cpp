@@ -205,29 +205,8 @@ void consensusOutline(const Scene &scene, const Object &first, const Object &sec
         c = frameConsensus(scene, first, second, z);
     else
         c = topConsensus(scene, first, second, z);
-    if (c.shape != Shape::Rectangle && c.shape != Shape::Circle)
+    if (!featureOutline(c, region))
         throw Error(ErrorCode::MeasurementFailed, kUnsupportedGeometry);
-    const auto toPlane = [&](const cv::Point2f &p) {
-        const cv::Vec3d q = c.canvas_to_plane * cv::Vec3d(p.x, p.y, 1.0);
-        return cv::Point2d(q[0] / q[2], q[1] / q[2]);
-    };
-    const double mmPerPx = 1.0 / kMeasurementPixelsPerMm;
-    region.shape = c.shape;
-    region.center_mm = toPlane(c.rect.center);
-    region.length_mm = std::max(c.rect.size.width, c.rect.size.height) * mmPerPx;
-    region.width_mm = std::min(c.rect.size.width, c.rect.size.height) * mmPerPx;
-    region.corners_mm.clear();
-    region.diameter_mm = 0.0;
-    if (c.shape == Shape::Circle) {
-        region.diameter_mm = c.radius * 2.0 * mmPerPx;
-    } else {
-        cv::Point2f corners[4];
-        c.rect.points(corners);
-        std::vector<cv::Point2d> plane;
-        for (const cv::Point2f &p : corners)
-            plane.push_back(toPlane(p));
-        region.corners_mm = orderedCorners(plane);
-    }
 }
 
 // A detected object of view `view` on the table plane.
@@ -334,9 +313,10 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         for (const auto &p : candidate.outline_mm)
             centre += p;
         centre *= 1.0 / double(candidate.outline_mm.size());
+        const Object solid = solidRegion(object);
         PairedHeight pairing;
         try {
-            pairing = pairedHeight(prepared, solidRegion(object), partners, textures, paired);
+            pairing = pairedHeight(prepared, solid, partners, textures, paired);
         } catch (const Error &e) {
             out.unverified.push_back(
                 {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
@@ -357,7 +337,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         region.at_search_boundary = atBoundary;
         region.workpiece_id = workpieceId;
         try {
-            consensusOutline(prepared, solidRegion(object), partners[size_t(pairing.index)], pairing, h, region);
+            consensusOutline(prepared, solid, partners[size_t(pairing.index)], pairing, h, region);
         } catch (const Error &e) {
             out.unverified.push_back(
                 {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});

@@ -649,6 +649,7 @@ bool featureOutline(const Consensus &outline, RegionOutline &region)
     region.length_mm = std::max(outline.rect.size.width, outline.rect.size.height) * mm;
     region.width_mm = std::min(outline.rect.size.width, outline.rect.size.height) * mm;
     region.corners_mm.clear();
+    region.diameter_mm = 0.0;
     if (outline.shape == Shape::Circle) {
         region.diameter_mm = 2.0 * outline.radius * mm;
         return true;
@@ -656,8 +657,8 @@ bool featureOutline(const Consensus &outline, RegionOutline &region)
     cv::Point2f corners[4];
     outline.rect.points(corners);
     std::vector<cv::Point2d> plane;
-    for (const cv::Point2f &p : transform(std::vector<cv::Point2f>(corners, corners + 4), outline.canvas_to_plane))
-        plane.emplace_back(p);
+    for (const cv::Point2f &p : corners)
+        plane.push_back(project(outline.canvas_to_plane, cv::Point2d(p)));
     region.corners_mm = orderedCorners(std::move(plane));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Measurement.h"
 
+#include "ConsensusHeight.h"
 #include "MaskOps.h"
 #include "Pairing.h"
 #include "Texture.h"
@@ -32,11 +33,6 @@ constexpr char kNoPair[] =
 constexpr char kRimsDisagree[] = "Inner rims do not agree at the measured workpiece top height";
 constexpr char kRimCorners[] = "Inner rim does not have four supported corners";
 constexpr char kSupportAbove[] = "Support height exceeds measured surface";
-
-detail::HeightRegion heightRegion(const detail::Object &o)
-{
-    return {o.mask, o.half_mask, o.texture_mask};
-}
 
 } // namespace
 
@@ -115,8 +111,8 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
             continue;
         std::vector<HeightSample> samples;
         const HeightSample s = request.surface_height
-                                   ? detail::heightScore(m, first, heightRegion(O), textures, *request.surface_height, 1.0)
-                                   : detail::findHeight(m, first, heightRegion(O), textures, samples);
+                                   ? detail::heightScore(m, first, detail::heightRegion(O), textures, *request.surface_height, 1.0)
+                                   : detail::findHeight(m, first, detail::heightRegion(O), textures, samples);
         if (!detail::acceptedSample(s, o))
             continue;
         if (!best || s.score < best->score) {
