@@ -56,7 +56,8 @@ json parse(const std::string &text, const char *label)
 
 const json &field(const json &object, const char *key)
 {
-    const auto it = object.find(key);
+    // Any value that is not an object holds no keys.
+    const auto it = object.is_object() ? object.find(key) : object.end();
     if (it == object.end())
         fail(std::string("Missing source calibration field: ") + key);
     return *it;
@@ -198,8 +199,6 @@ CalibrationProfile readDocuments(const json &camera, const json &result, const O
         fail("Exactly two calibrated captures are required");
     bool seen[2] = {false, false};
     for (const json &capture : captures) {
-        if (!capture.is_object())
-            fail("Exactly two calibrated captures are required");
         const int id = integer(capture, "capture_id");
         if (id < 0 || id > 1 || seen[id])
             fail("Invalid/duplicate calibration capture ID");
@@ -247,9 +246,11 @@ CalibrationProfile readSourceProfile(const SceneRequest &request)
     }
     if (request.camera_file.empty() || request.calibration_file.empty())
         throw Error(ErrorCode::InvalidInput, "Both source JSON files are required");
-    const std::string camera = readFile(request.camera_file);
-    const std::string result = readFile(request.calibration_file);
-    return readSourceTexts(camera, result, request.options);
+    // Each document is read and parsed before the next is opened: a corrupt camera file is
+    // reported as such even when the other file is missing too.
+    const json camera = parse(readFile(request.camera_file), "camera");
+    const json result = parse(readFile(request.calibration_file), "calibration result");
+    return readDocuments(camera, result, request.options);
 }
 
 } // namespace fenrik::sf::detail

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Exactly two calibrated captures are required"},
         ProfileCase{"DuplicateCapture", [](json &, json &r) { r["captures"][1]["capture_id"] = 0; },
                     "Invalid/duplicate calibration capture ID"},
+        ProfileCase{"CaptureNotAnObject", [](json &, json &r) { r["captures"][0] = 3; },
+                    "Missing source calibration field: capture_id"},
         ProfileCase{"SwappedCaptures",
                     [](json &, json &r) { std::swap(r["captures"][0], r["captures"][1]); }, nullptr},
         ProfileCase{"WrongLabel", [](json &, json &r) { r["captures"][0]["position"] = "view1"; },
@@ -185,6 +187,20 @@ TEST(SourceProfileFiles, MissingAndOversizedFilesAreRefusedBeforeParsing)
     big.pop_back();
     big += ",\"pad\":\"" + std::string(fenrik::sf::detail::kMaxSourceDocumentBytes, 'x') + "\"}";
     writeFile(r.camera_file, big);
+    expectRefused(r, "Cannot read source calibration JSON", ErrorCode::InvalidCalibration);
+}
+
+TEST(SourceProfileFiles, TheCameraFileIsJudgedBeforeTheCalibrationFileIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = std::filesystem::u8path(dir.path().toStdString());
+    fenrik::sf::SceneRequest r;
+    r.camera_file = folder / "camera.json";
+    r.calibration_file = folder / "absent.json";
+    writeFile(r.camera_file, "");
+    expectRefused(r, "Invalid camera JSON: ", ErrorCode::InvalidCalibration);
+    writeFile(r.camera_file, validDocuments().camera.dump());
     expectRefused(r, "Cannot read source calibration JSON", ErrorCode::InvalidCalibration);
 }
 
