@@ -131,6 +131,25 @@ std::string textNode(const cv::FileNode &node)
     return node.isString() ? std::string(node) : std::string();
 }
 
+bool present(const cv::FileNode &node)
+{
+    return !node.empty() && !node.isNone();
+}
+
+// A number node read as the storage reads an integer: reals rounded to the nearest. Anything
+// else, and a value outside int, gives the fallback.
+int integerNode(const cv::FileNode &node, int fallback)
+{
+    if (node.isInt())
+        return int(node);
+    if (!node.isReal())
+        return fallback;
+    const double v = double(node);
+    if (!detail::finite(v) || std::abs(v) >= 2147483647.0)
+        return fallback;
+    return int(node);
+}
+
 // Locale-free: the program runs under the user's LC_NUMERIC.
 void checkBoardHeight(const std::filesystem::path &poseFile, double planeHeightMm)
 {
@@ -189,8 +208,7 @@ Calibration cameraFromStorage(const cv::FileStorage &fs)
         }
         if (!d.empty())
             d.convertTo(c.dist_coeffs, CV_64F);
-        const cv::FileNode w = fs["image_width"], h = fs["image_height"];
-        c.image_size = cv::Size(w.isInt() ? int(w) : 0, h.isInt() ? int(h) : 0);
+        c.image_size = cv::Size(integerNode(fs["image_width"], 0), integerNode(fs["image_height"], 0));
         return 0;
     });
     return c;
@@ -216,8 +234,9 @@ Calibration loadFiles(const std::filesystem::path &camera_file, const std::array
     const cv::FileStorage fs = openText(readTextFile(machine_xy_file), "Cannot read calibration file");
     if (textNode(fs["input_unit"]) != "mm" || textNode(fs["output_unit"]) != "mm")
         fail("Machine mapping units must be mm");
+    // Whatever the flag holds unless it is a zero: a mapping is measured only when it says so.
     const cv::FileNode demo = fs["demo_only"];
-    c.demo_only = !demo.empty() && !demo.isNone() && demo.isInt() ? int(demo) != 0 : false;
+    c.demo_only = present(demo) && integerNode(demo, 1) != 0;
     if (!c.demo_only)
         c.demo_only = textNode(fs["status"]) == "DEMO_ONLY";
     if (c.demo_only && !allow_demo_mapping)
@@ -298,6 +317,14 @@ CalibrationProfile readManifestProfile(const std::filesystem::path &manifest)
         out = double(node);
         return true;
     };
+    // An optional setting that is there must be a number: a default in its place would hide it.
+    auto setting = [&](const cv::FileNode &node, double &out) {
+        if (!present(node))
+            return false;
+        if (!number(node, out))
+            fail("Invalid machine calibration manifest");
+        return true;
+    };
     return guarded("Invalid machine calibration manifest", [&] {
         const cv::FileNode positions = fs["positions"];
         double planeHeight = 0.0;
@@ -315,18 +342,18 @@ CalibrationProfile readManifestProfile(const std::filesystem::path &manifest)
         const double y0 = profile.capture_y_mm[0], y1 = profile.capture_y_mm[1];
         if (!finite(y0) || !finite(y1) || !(std::abs(y1 - y0) >= 5.0))
             fail("Invalid calibrated capture positions");
-        const cv::FileNode allow = fs["allow_demo_mapping"];
-        const bool allowDemo = allow.isInt() && int(allow) != 0;
+        // Permission needs a number: a text is no explicit yes.
+        const bool allowDemo = integerNode(fs["allow_demo_mapping"], 0) != 0;
         const std::filesystem::path machineXy = resolve(fs["machine_xy_file"], true);
         const std::filesystem::path camera = resolve(fs["camera_file"], false);
         static_cast<Calibration &>(profile) = loadCalibration(camera, poses, planeHeight, machineXy, allowDemo);
         profile.baseline_mm = std::abs(y1 - y0);
         double value = 0.0;
-        if (number(fs["worktable_machine_z_mm"], value))
+        if (setting(fs["worktable_machine_z_mm"], value))
             profile.worktable_machine_z_mm = value;
-        if (number(fs["z_sign"], value))
+        if (setting(fs["z_sign"], value))
             profile.z_sign = value;
-        if (number(fs["baseline_tolerance_mm"], value))
+        if (setting(fs["baseline_tolerance_mm"], value))
             profile.baseline_tolerance_mm = value;
         return profile;
     });

@@ -62,8 +62,7 @@ struct CalibrationFolder {
                      }));
         }
         writeMachineXy("mm", "", "");
-        writeManifest("  - { machine_y_mm: " + number(profile.capture_y_mm[0]) + ", pose_file: \"poses/view0.yml\" }\n"
-                      "  - { machine_y_mm: " + number(profile.capture_y_mm[1]) + ", pose_file: \"poses/view1.yml\" }\n");
+        writeManifest(positions());
     }
 
     static std::string number(double v)
@@ -89,12 +88,18 @@ struct CalibrationFolder {
         writeAll(machineXy, text);
     }
 
-    void writeManifest(const std::string &positions)
+    void writeManifest(const std::string &positions, const std::string &extra = "")
     {
         manifest = folder / "manifest.yml";
         writeAll(manifest, "%YAML:1.0\n---\ncalibration_plane_above_worktable_mm: 3.0\ncamera_file: camera.yml\n"
-                           "machine_xy_file: machine_xy.yml\nworktable_machine_z_mm: -98.0\npositions:\n"
+                           "machine_xy_file: machine_xy.yml\nworktable_machine_z_mm: -98.0\n" + extra + "positions:\n"
                                + positions);
+    }
+
+    std::string positions() const
+    {
+        return "  - { machine_y_mm: " + number(profile.capture_y_mm[0]) + ", pose_file: \"poses/view0.yml\" }\n"
+               "  - { machine_y_mm: " + number(profile.capture_y_mm[1]) + ", pose_file: \"poses/view1.yml\" }\n";
     }
 
     fenrik::sf::Calibration load(double plane = 3.0, bool allowDemo = false) const
@@ -224,6 +229,57 @@ TEST(CalibrationFiles, CorruptAndMismatchedFilesAreRefused)
     std::string big(fenrik::sf::detail::kMaxCalibrationFileBytes + 1, '#');
     writeAll(f.camera, big);
     expectRefused([&] { f.load(); }, "Cannot read calibration file");
+}
+
+TEST(CalibrationFiles, AnyDemoFlagButZeroMarksADemonstrationMapping)
+{
+    CalibrationFolder f(tinySetup());
+    struct Flag {
+        const char *value;
+        bool demo;
+    };
+    for (const Flag &flag : {Flag{"1", true}, Flag{"1.0", true}, Flag{"\"yes\"", true}, Flag{"[ 1 ]", true},
+                             Flag{"0", false}, Flag{"0.0", false}}) {
+        SCOPED_TRACE(flag.value);
+        f.writeMachineXy("mm", std::string("demo_only: ") + flag.value + "\n", "");
+        if (flag.demo) {
+            expectRefused([&] { f.load(); }, "DEMO_ONLY machine mapping requires explicit permission");
+            EXPECT_TRUE(f.load(3.0, true).demo_only);
+        } else {
+            EXPECT_FALSE(f.load().demo_only);
+        }
+    }
+}
+
+TEST(CalibrationFiles, ImageSizeWrittenAsRealNumbersReadsAsIntegers)
+{
+    const CalibrationFolder f(tinySetup());
+    writeAll(f.camera, yamlOf([&](cv::FileStorage &s) {
+                 s << "camera_matrix" << cv::Mat(f.profile.camera_matrix) << "dist_coeffs" << f.profile.dist_coeffs
+                   << "image_width" << double(f.profile.image_size.width) << "image_height"
+                   << double(f.profile.image_size.height);
+             }));
+    EXPECT_EQ(fenrik::sf::loadCalibration(f.camera, f.poses, 3.0, {}, false).image_size, f.profile.image_size);
+}
+
+TEST(CalibrationManifest, DemoPermissionAndSettingsAreNumbers)
+{
+    CalibrationFolder f(tinySetup());
+    f.writeMachineXy("mm", "status: DEMO_ONLY\n", "");
+    const auto read = [&] { return fenrik::sf::detail::readManifestProfile(f.manifest); };
+    f.writeManifest(f.positions(), "allow_demo_mapping: 1.0\n");
+    EXPECT_TRUE(read().demo_only);
+    for (const char *refusal : {"allow_demo_mapping: 0\n", "allow_demo_mapping: \"yes\"\n"}) {
+        f.writeManifest(f.positions(), refusal);
+        expectRefused(read, "DEMO_ONLY machine mapping requires explicit permission");
+    }
+    f.writeMachineXy("mm", "", "");
+    for (const char *setting : {"z_sign: up\n", "baseline_tolerance_mm: \"2\"\n"}) {
+        f.writeManifest(f.positions(), setting);
+        expectRefused(read, "Invalid machine calibration manifest");
+    }
+    f.writeManifest(f.positions(), "z_sign: -1\nbaseline_tolerance_mm: 1.5\n");
+    EXPECT_DOUBLE_EQ(read().baseline_tolerance_mm, 1.5);
 }
 
 TEST(CalibrationManifest, ReadsRelativePathsUnderAUtf8Folder)
