@@ -51,6 +51,19 @@ TEST(FindHoles, FindsAPocketAndABoreOnceEachLargestFirstWithTheirMasks)
     EXPECT_NEAR(cv::countNonZero(holes[1].mask), CV_PI * 16 * 16, 120);
 }
 
+TEST(FindHoles, ATriangularPocketIsAHoleOfItsShape)
+{
+    cv::Mat canvas(200, 260, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 220, 160});
+    const std::vector<cv::Point> triangle{{70, 140}, {130, 50}, {190, 140}};
+    cv::fillPoly(canvas, std::vector<std::vector<cv::Point>>{triangle}, kDark);
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0].shape, Shape::Triangle);
+    EXPECT_NEAR(cv::countNonZero(holes[0].mask), 0.5 * 120 * 90, 300);
+}
+
 TEST(FindHoles, NothingWhereFixturesCoverThePlate)
 {
     cv::Mat canvas(200, 260, CV_8UC3, kBed);

@@ -1,6 +1,6 @@
 #include "Holes.h"
 
-#include "InnerRegions.h"
+#include "Candidates.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -95,7 +95,7 @@ std::vector<Hole> findHoles(const cv::Mat &canvas, const std::vector<HoleParent>
             const double A = std::abs(cv::contourArea(c));
             if (A < kMinHoleAreaPx || A > kMaxHoleShareOfParent * parentArea)
                 continue;
-            const Shape shape = classifyInternalShape(c);
+            const Shape shape = classifyShape(c);
             if (shape == Shape::Freeform)
                 continue;
             const cv::Rect b = cv::boundingRect(c);
