@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "Detection.h"
+#include "MaskOps.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -22,16 +23,6 @@ struct Match {
     std::string type;
     double score = 0.0;
 };
-
-cv::Mat filledPolygon(cv::Size size, const std::vector<cv::Point2f> &polygon)
-{
-    std::vector<cv::Point> px;
-    for (const cv::Point2f &p : polygon)
-        px.emplace_back(int(std::lround(p.x)), int(std::lround(p.y)));
-    cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
-    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{px}, cv::Scalar(255));
-    return mask;
-}
 
 // Lab gradients of the blurred canvas, three channels each (L, a, b).
 std::pair<cv::Mat, cv::Mat> labGradients(const cv::Mat &image)
@@ -397,7 +388,7 @@ std::pair<cv::Mat, std::vector<FixtureRegion>> findGeometricFixtures(const cv::M
             quad[size_t(missing)] = cv::Point2f(a + nrm * (4 * r));
             quad[size_t(missing + 1) % 4] = cv::Point2f(b + nrm * (4 * r));
         }
-        cv::Mat m = filledPolygon(mask.size(), quad);
+        cv::Mat m = polygonMask(mask.size(), quad);
         const int A = cv::countNonZero(m);
         if (A == 0 || cv::countNonZero(m & mask) < 0.98 * A)
             continue;
