@@ -9,6 +9,8 @@ namespace fenrik::sf {
 
 namespace {
 
+constexpr char kNoVerifiedCoordinates[] = "A region has no verified mechanical coordinates";
+
 // A measured region as the caller sees it; empty when it lacks verified machine and preview
 // positions.
 std::optional<SimpleRegion> simpleRegion(const RegionResult &r)
@@ -66,8 +68,12 @@ SceneResult::SceneResult()
 
 SceneResult detectWorkpiece(const SceneRequest &request)
 {
+    return flatSceneResult(detectDetailedScene(request));
+}
+
+SceneResult flatSceneResult(const DetailedSceneResult &detailed)
+{
     SceneResult result;
-    const DetailedSceneResult detailed = detectDetailedScene(request);
     for (size_t v = 0; v < 2; ++v) {
         result.images[v].base64 = detailed.images[v].base64;
         result.images[v].width_px = detailed.images[v].width_px;
@@ -98,7 +104,7 @@ SceneResult detectWorkpiece(const SceneRequest &request)
         result.error += r.message;
     }
     if (result.error.empty())
-        result.error = "A region has no verified mechanical coordinates";
+        result.error = kNoVerifiedCoordinates;
     return result;
 }
 

@@ -73,6 +73,11 @@ inline constexpr const char kProtrusionCircle[] = "protrusion_circle";
 // One complete detection; every failure comes back in the result.
 SceneResult detectWorkpiece(const SceneRequest &request);
 
+struct DetailedSceneResult;
+
+// What of a detailed result counts as verified, in the flat form detectWorkpiece returns.
+SceneResult flatSceneResult(const DetailedSceneResult &detailed);
+
 struct DetectionResult;
 
 // The older single-target entry: one detector for the call, target_id 1-based in view 0's
