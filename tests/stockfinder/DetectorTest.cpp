@@ -99,7 +99,52 @@ INSTANTIATE_TEST_SUITE_P(
         DetectorCase{"CameraBetweenHeights", [](Calibration &, Options &o) { o.max_height_mm = 400.0; },
                      "Height range crosses camera plane"},
         DetectorCase{"BaselineOff", [](Calibration &c, Options &) { c.baseline_mm += 2.5; },
-                     "Calibrated baseline differs from capture positions"}),
+                     "Calibrated baseline differs from capture positions"},
+        // The limits themselves are inside, one step beyond is out.
+        DetectorCase{"ZeroPlaneHeight", [](Calibration &c, Options &) { c.plane_height_mm = 0.0; }, nullptr},
+        DetectorCase{"NoDistortion", [](Calibration &c, Options &) { c.dist_coeffs = cv::Mat(); },
+                     "Invalid distortion coefficients"},
+        DetectorCase{"NaNDistortion", [](Calibration &c, Options &) { c.dist_coeffs.at<double>(0, 2) = kNaN; },
+                     "Invalid distortion coefficients"},
+        DetectorCase{"WholeBoardArea", [](Calibration &, Options &o) { o.max_area_fraction = 1.0; }, nullptr},
+        DetectorCase{"NoArea", [](Calibration &, Options &o) { o.max_area_fraction = 0.0; }, "Invalid detection options",
+                     ErrorCode::InvalidInput},
+        DetectorCase{"TenThousandCandidates", [](Calibration &, Options &o) { o.max_candidates = 10000; }, nullptr},
+        DetectorCase{"MoreCandidates", [](Calibration &, Options &o) { o.max_candidates = 10001; },
+                     "Invalid detection options", ErrorCode::InvalidInput},
+        DetectorCase{"CorrelationMinusOne", [](Calibration &, Options &o) { o.min_texture_correlation = -1.0; }, nullptr},
+        DetectorCase{"CorrelationOne", [](Calibration &, Options &o) { o.min_texture_correlation = 1.0; }, nullptr},
+        DetectorCase{"CorrelationAboveOne", [](Calibration &, Options &o) { o.min_texture_correlation = 1.01; },
+                     "Invalid corner mode/correlation", ErrorCode::InvalidInput},
+        DetectorCase{"NarrowTemplate",
+                     [](Calibration &, Options &o) {
+                         cv::Mat gray(7, 8, CV_8UC1);
+                         cv::randu(gray, 0, 255);
+                         o.fixture_templates.push_back({"clamp", gray, 3.0, 0.5});
+                     },
+                     "Invalid fixture template", ErrorCode::InvalidInput},
+        DetectorCase{"ColourTemplate",
+                     [](Calibration &, Options &o) {
+                         cv::Mat colour(8, 8, CV_8UC3);
+                         cv::randu(colour, 0, 255);
+                         o.fixture_templates.push_back({"clamp", colour, 3.0, 0.5});
+                     },
+                     "Invalid fixture template", ErrorCode::InvalidInput},
+        DetectorCase{"MachineXyNearlyAffine",
+                     [](Calibration &c, Options &) { c.machine_xy = cv::Matx33d(1, 0, 5, 0, 1, 6, 0, 0, 1 + 5e-10); },
+                     nullptr},
+        DetectorCase{"MachineXyNotAffine",
+                     [](Calibration &c, Options &) { c.machine_xy = cv::Matx33d(1, 0, 5, 0, 1, 6, 0, 0, 1 + 2e-9); },
+                     "Machine XY must be an invertible affine transform"},
+        // The top of the range half a micrometre from view 0's camera plane.
+        DetectorCase{"CameraOnTheTopPlane",
+                     [](Calibration &c, Options &o) {
+                         const cv::Vec3d centre = -(c.rotation[0].t() * c.translation[0]);
+                         o.max_height_mm = centre[2] / c.z_sign + c.plane_height_mm + 0.0005;
+                     },
+                     "Height range intersects camera plane"},
+        DetectorCase{"ScaledRotation", [](Calibration &c, Options &) { c.rotation[0] = c.rotation[0] * 1.01; },
+                     "Invalid camera pose"}),
     [](const ::testing::TestParamInfo<DetectorCase> &p) { return std::string(p.param.name); });
 
 } // namespace
