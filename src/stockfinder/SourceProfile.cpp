@@ -203,8 +203,10 @@ CalibrationProfile readDocuments(const json &camera, const json &result, const O
         if (id < 0 || id > 1 || seen[id])
             fail("Invalid/duplicate calibration capture ID");
         seen[id] = true;
-        const json &position = field(capture, "position");
-        if (!position.is_string() || position.get<std::string>() != "view" + std::to_string(id))
+        // The label is checked as a label: one that is absent is missing, not a bad field.
+        const auto position = capture.find("position");
+        if (position == capture.end() || !position->is_string()
+            || position->get<std::string>() != "view" + std::to_string(id))
             fail("Capture label missing or inconsistent");
         profile.capture_y_mm[std::size_t(id)] = number(field(capture, "actual_table_y_mm"));
     }
