@@ -61,6 +61,14 @@ TEST_P(DetectorChecks, RefuseOrAccept)
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A template with plenty of contrast, so only its size or type can be wrong.
+fenrik::sf::FixtureTemplate noisyTemplate(int rows, int cols, int type)
+{
+    cv::Mat gray(rows, cols, type);
+    cv::randu(gray, 0, 255);
+    return {"clamp", gray, 3.0, 0.5};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, DetectorChecks,
     ::testing::Values(
@@ -117,18 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectorCase{"CorrelationAboveOne", [](Calibration &, Options &o) { o.min_texture_correlation = 1.01; },
                      "Invalid corner mode/correlation", ErrorCode::InvalidInput},
         DetectorCase{"NarrowTemplate",
-                     [](Calibration &, Options &o) {
-                         cv::Mat gray(7, 8, CV_8UC1);
-                         cv::randu(gray, 0, 255);
-                         o.fixture_templates.push_back({"clamp", gray, 3.0, 0.5});
-                     },
+                     [](Calibration &, Options &o) { o.fixture_templates.push_back(noisyTemplate(7, 8, CV_8UC1)); },
                      "Invalid fixture template", ErrorCode::InvalidInput},
         DetectorCase{"ColourTemplate",
-                     [](Calibration &, Options &o) {
-                         cv::Mat colour(8, 8, CV_8UC3);
-                         cv::randu(colour, 0, 255);
-                         o.fixture_templates.push_back({"clamp", colour, 3.0, 0.5});
-                     },
+                     [](Calibration &, Options &o) { o.fixture_templates.push_back(noisyTemplate(8, 8, CV_8UC3)); },
                      "Invalid fixture template", ErrorCode::InvalidInput},
         DetectorCase{"MachineXyNearlyAffine",
                      [](Calibration &c, Options &) { c.machine_xy = cv::Matx33d(1, 0, 5, 0, 1, 6, 0, 0, 1 + 5e-10); },

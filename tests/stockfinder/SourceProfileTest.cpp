@@ -177,14 +177,21 @@ TEST(SourceProfileFiles, PathsOfUtf8BytesOutsideAsciiAreRead)
     EXPECT_DOUBLE_EQ(profile.plane_height_mm, 3.0);
 }
 
-TEST(SourceProfileFiles, MissingAndOversizedFilesAreRefusedBeforeParsing)
+// The file form with both files in the folder, neither written yet.
+fenrik::sf::SceneRequest fileRequest(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const std::filesystem::path folder = std::filesystem::u8path(dir.path().toStdString());
     fenrik::sf::SceneRequest r;
     r.camera_file = folder / "camera.json";
     r.calibration_file = folder / "calibration.json";
+    return r;
+}
+
+TEST(SourceProfileFiles, MissingAndOversizedFilesAreRefusedBeforeParsing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fenrik::sf::SceneRequest r = fileRequest(dir);
     writeFile(r.calibration_file, validDocuments().result.dump());
     expectRefused(r, "Cannot read source calibration JSON", ErrorCode::InvalidCalibration);
     std::string big = validDocuments().camera.dump();
@@ -198,10 +205,7 @@ TEST(SourceProfileFiles, TheCameraFileIsJudgedBeforeTheCalibrationFileIsRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path folder = std::filesystem::u8path(dir.path().toStdString());
-    fenrik::sf::SceneRequest r;
-    r.camera_file = folder / "camera.json";
-    r.calibration_file = folder / "absent.json";
+    const fenrik::sf::SceneRequest r = fileRequest(dir); // no calibration file
     writeFile(r.camera_file, "");
     expectRefused(r, "Invalid camera JSON: ", ErrorCode::InvalidCalibration);
     writeFile(r.camera_file, validDocuments().camera.dump());
