@@ -88,12 +88,12 @@ struct CalibrationFolder {
         writeAll(machineXy, text);
     }
 
-    void writeManifest(const std::string &positions, const std::string &extra = "")
+    void writeManifest(const std::string &positions, const std::string &extra = "",
+                       const std::string &machine = "machine_xy_file: machine_xy.yml\nworktable_machine_z_mm: -98.0\n")
     {
         manifest = folder / "manifest.yml";
         writeAll(manifest, "%YAML:1.0\n---\ncalibration_plane_above_worktable_mm: 3.0\ncamera_file: camera.yml\n"
-                           "machine_xy_file: machine_xy.yml\nworktable_machine_z_mm: -98.0\n" + extra + "positions:\n"
-                               + positions);
+                               + machine + extra + "positions:\n" + positions);
     }
 
     std::string positions() const
@@ -280,6 +280,16 @@ TEST(CalibrationManifest, DemoPermissionAndSettingsAreNumbers)
     }
     f.writeManifest(f.positions(), "z_sign: -1\nbaseline_tolerance_mm: 1.5\n");
     EXPECT_DOUBLE_EQ(read().baseline_tolerance_mm, 1.5);
+}
+
+TEST(CalibrationManifest, WithoutMachineFilesThereAreNoMachineCoordinates)
+{
+    CalibrationFolder f(tinySetup());
+    f.writeManifest(f.positions(), "", "machine_xy_file: \"\"\n");
+    const auto p = fenrik::sf::detail::readManifestProfile(f.manifest);
+    EXPECT_FALSE(p.machine_xy.has_value());
+    EXPECT_FALSE(p.demo_only);
+    EXPECT_FALSE(p.worktable_machine_z_mm.has_value());
 }
 
 TEST(CalibrationManifest, ReadsRelativePathsUnderAUtf8Folder)
