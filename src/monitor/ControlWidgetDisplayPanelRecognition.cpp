@@ -6,6 +6,7 @@
 
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoStreamManager.h>
+#include <job/MachineRecognitionDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
@@ -631,14 +632,19 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
-    auto *picture = new QLabel(dialog);
-    picture->setObjectName(QStringLiteral("labelRecognitionImage"));
-    picture->setAlignment(Qt::AlignCenter);
-    if (!result.image.isNull())
-        picture->setPixmap(QPixmap::fromImage(result.image.scaled(480, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    else
-        picture->setText(tr("No recognition image"));
-    layout->addWidget(picture, 1);
+    if (!result.image.isNull()) {
+        // The preview is the plain camera canvas: the outlines and numbered points go over it.
+        auto *picture = new RecognitionImageView(dialog);
+        picture->setObjectName(QStringLiteral("recognitionImageView"));
+        picture->setMinimumSize(480, 360);
+        picture->setRecognitionData(result.image, result.points, -1, result.outlines);
+        layout->addWidget(picture, 1);
+    } else {
+        auto *picture = new QLabel(tr("No recognition image"), dialog);
+        picture->setObjectName(QStringLiteral("labelRecognitionImage"));
+        picture->setAlignment(Qt::AlignCenter);
+        layout->addWidget(picture, 1);
+    }
     QStringList lines;
     if (!result.error.isEmpty())
         lines << result.error;

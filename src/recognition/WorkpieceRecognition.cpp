@@ -162,9 +162,23 @@ bool finite(double v)
     return std::isfinite(v);
 }
 
+// The previews come without drawn outlines; a circle's is drawn around its centre at the
+// previews' scale on the calibration plane (a top well above it shows a little larger).
+constexpr int kCircleOutlinePoints = 72;
+
+QVector<QPointF> circleOutline(const cv::Point2d &centre, double radiusPx)
+{
+    QVector<QPointF> out;
+    for (int k = 0; k < kCircleOutlinePoints; ++k) {
+        const double a = 2.0 * CV_PI * k / kCircleOutlinePoints;
+        out.append(QPointF(centre.x + radiusPx * std::cos(a), centre.y + radiusPx * std::sin(a)));
+    }
+    return out;
+}
+
 QVector<MachineRecognitionRegion> convertRegions(const std::vector<fenrik::sf::SimpleRegion> &regions,
                                                  const QString &category, bool groove, bool workpiece,
-                                                 QHash<int, int> &features)
+                                                 double pixelsPerMm, QHash<int, int> &features)
 {
     QVector<MachineRecognitionRegion> out;
     for (const fenrik::sf::SimpleRegion &r : regions) {
@@ -210,6 +224,8 @@ QVector<MachineRecognitionRegion> convertRegions(const std::vector<fenrik::sf::S
                 point.pixel[v] = MachineRecognitionPixel{px.x, px.y, true};
                 if (rectangle)
                     region.outline[v].append(QPointF(px.x, px.y));
+                else
+                    region.outline[v] = circleOutline(px, *r.radius_mm * pixelsPerMm);
             }
             point.machineX = p.machine_mm.x;
             point.machineY = p.machine_mm.y;
@@ -363,13 +379,15 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
         }
         QHash<int, int> features;
         namespace category = fenrik::sf::category;
+        const double scale = request.options.detection_pixels_per_mm;
         outcome.normal = convertRegions(scene.categories.at(category::kNormal), QString::fromLatin1(category::kNormal),
-                                        false, true, features);
+                                        false, true, scale, features);
         for (const char *key : {category::kGrooveRectangle, category::kGrooveCircle})
-            outcome.groove += convertRegions(scene.categories.at(key), QString::fromLatin1(key), true, false, features);
+            outcome.groove
+                += convertRegions(scene.categories.at(key), QString::fromLatin1(key), true, false, scale, features);
         for (const char *key : {category::kProtrusionRectangle, category::kProtrusionCircle})
             outcome.protrusion
-                += convertRegions(scene.categories.at(key), QString::fromLatin1(key), false, false, features);
+                += convertRegions(scene.categories.at(key), QString::fromLatin1(key), false, false, scale, features);
         outcome.status = outcome.normal.isEmpty() && outcome.groove.isEmpty() && outcome.protrusion.isEmpty()
             ? MachineRecognitionRegions::NoWorkpiece
             : MachineRecognitionRegions::Recognised;

@@ -8,6 +8,7 @@
 #include "internal/Detection.h"
 #include "internal/Ellipse.h"
 #include "internal/InnerRegions.h"
+#include "internal/Measurement.h"
 #include "internal/PreparedPair.h"
 
 #include <opencv2/calib3d.hpp>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace fenrik::sf {
 
@@ -76,18 +76,14 @@ std::array<cv::Mat, 2> viewImages(const SceneRequest &request, const detail::Cal
     return views;
 }
 
-// Undistorted-image pixels of view v to its preview (the table-plane canvas).
-cv::Matx33d imageToDisplay(const detail::Model &model, int view)
+// View v's rectified canvas: its undistorted image on the view's canvas, black outside the
+// search region, as PNG; the canvas's homography takes undistorted-image pixels onto it.
+ProcessedImage processedImage(const detail::Scene &scene, int view, double machineY)
 {
-    const Options &o = model.options;
-    const double s = o.detection_pixels_per_mm;
-    const cv::Matx33d toCanvas(s, 0.0, -(o.search_board_mm.x - o.roi_margin_mm) * s, 0.0, s,
-                               -(o.search_board_mm.y - o.roi_margin_mm) * s, 0.0, 0.0, 1.0);
-    return toCanvas * detail::planeToImage(model, view, detail::signedZ(model, 0.0)).inv();
-}
-
-ProcessedImage processedImage(const cv::Mat &preview, double machineY, const cv::Matx33d &toDisplay)
-{
+    const detail::View &canvas = scene.views[size_t(view)];
+    cv::Mat preview = detail::warp(scene.images[size_t(view)], canvas.homography, canvas.size, false);
+    if (!preview.empty() && canvas.mask.size() == preview.size())
+        preview.setTo(cv::Scalar::all(0), canvas.mask == 0);
     ProcessedImage out;
     std::vector<uchar> png;
     if (preview.empty() || !cv::imencode(".png", preview, png))
@@ -96,7 +92,7 @@ ProcessedImage processedImage(const cv::Mat &preview, double machineY, const cv:
     out.width_px = preview.cols;
     out.height_px = preview.rows;
     out.machine_y_mm = machineY;
-    out.image_to_display = toDisplay;
+    out.image_to_display = canvas.homography;
     return out;
 }
 
@@ -105,33 +101,23 @@ std::string pointLabel(size_t index, size_t count)
     return count == 1 ? std::string(label::kCenter) : "P" + std::to_string(index + 1);
 }
 
-// Corners in view-0 preview pixels by angle about their mean, from the smallest x + y:
-// P1 upper left, then clockwise on screen.
+// Four corners in view-0 preview pixels from the smallest x + y, clockwise on screen.
 std::vector<size_t> screenOrder(const std::vector<cv::Point2f> &px)
 {
-    cv::Point2d c(0, 0);
-    for (const auto &p : px)
-        c += cv::Point2d(p);
-    c *= 1.0 / double(px.size());
-    std::vector<size_t> order(px.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return std::atan2(px[a].y - c.y, px[a].x - c.x) < std::atan2(px[b].y - c.y, px[b].x - c.x);
-    });
-    size_t first = 0;
-    for (size_t i = 1; i < order.size(); ++i)
-        if (px[order[i]].x + px[order[i]].y < px[order[first]].x + px[order[first]].y)
-            first = i;
-    std::rotate(order.begin(), order.begin() + long(first), order.end());
+    std::vector<size_t> order;
+    for (int i : detail::cornerOrder(px))
+        order.push_back(size_t(i));
     return order;
 }
 
 // A measured outline (world mm on the plane at zMm) with its points in both previews and,
 // where the calibration allows, on the machine.
-RegionResult measuredRegion(const detail::Model &model, const detail::RegionOutline &outline, double heightMm,
+RegionResult measuredRegion(const detail::Scene &scene, const detail::RegionOutline &outline, double heightMm,
                             double zMm, int workpieceId, int featureId)
 {
+    const detail::Model &model = *scene.model;
     const Calibration &cal = model.calibration;
+    const std::array<cv::Matx33d, 2> toCanvas{detail::planeToCanvas(scene, 0, zMm), detail::planeToCanvas(scene, 1, zMm)};
     RegionResult r;
     r.workpiece_id = workpieceId;
     r.feature_id = featureId;
@@ -153,42 +139,39 @@ RegionResult measuredRegion(const detail::Model &model, const detail::RegionOutl
     } else {
         r.length_mm = std::max(outline.length_mm, outline.width_mm);
         r.width_mm = std::min(outline.length_mm, outline.width_mm);
-        std::vector<cv::Point2f> px;
-        for (const auto &c : outline.corners_mm)
-            px.emplace_back(detail::previewPixel(model, 0, c, zMm));
-        for (size_t i : screenOrder(px))
+        for (size_t i : screenOrder(detail::transform(outline.corners_mm, toCanvas[0])))
             plane.push_back(outline.corners_mm[i]);
         outlineMm = plane;
     }
     for (size_t i = 0; i < plane.size(); ++i) {
         ResultPoint p;
         p.label = pointLabel(i, plane.size());
-        for (int v = 0; v < 2; ++v)
-            p.pixel[size_t(v)] = detail::previewPixel(model, v, plane[i], zMm);
+        for (size_t v = 0; v < 2; ++v)
+            p.pixel[v] = detail::project(toCanvas[v], plane[i]);
         if (cal.machine_xy)
             p.machine_xy_mm = detail::project(*cal.machine_xy, plane[i]);
         if (cal.worktable_machine_z_mm)
             p.machine_z_mm = zMm + *cal.worktable_machine_z_mm;
         r.points.push_back(std::move(p));
     }
-    for (int v = 0; v < 2; ++v)
-        for (const auto &p : outlineMm)
-            r.outlines[size_t(v)].emplace_back(detail::previewPixel(model, v, p, zMm));
+    for (size_t v = 0; v < 2; ++v)
+        r.outlines[v] = detail::transform(outlineMm, toCanvas[v]);
     return r;
 }
 
 // What view 0 shows of a region that failed: its outline, the shape its candidate detection
 // gave it and points: a circle's centre, a rectangle's fitted quad or else the corners of
-// its outline's smallest rectangle.
-RegionResult unverifiedRegion(const detail::Model &model, const detail::UnverifiedRegion &u)
+// its outline's smallest rectangle. Its records lie on the table plane, where view 0's
+// candidates were taken from the canvas.
+RegionResult unverifiedRegion(const detail::Scene &scene, const detail::UnverifiedRegion &u)
 {
+    const cv::Matx33d toCanvas = detail::planeToCanvas(scene, 0, 0.0);
     RegionResult r;
     r.workpiece_id = u.workpiece_id;
     r.message = u.message;
-    r.relaxed_correlation = model.options.min_texture_correlation < 0.5;
+    r.relaxed_correlation = scene.model->options.min_texture_correlation < 0.5;
     r.shape = u.shape;
-    for (const auto &p : u.outline_mm)
-        r.outlines[0].emplace_back(detail::previewPixel(model, 0, p, 0.0));
+    r.outlines[0] = detail::transform(u.outline_mm, toCanvas);
     if (r.outlines[0].size() < 3)
         return r;
     const cv::RotatedRect box = cv::minAreaRect(r.outlines[0]);
@@ -198,8 +181,7 @@ RegionResult unverifiedRegion(const detail::Model &model, const detail::Unverifi
     } else if (r.shape == Shape::Rectangle) {
         std::vector<cv::Point2f> px;
         if (u.quad_mm.size() == 4) {
-            for (const auto &p : u.quad_mm)
-                px.emplace_back(detail::previewPixel(model, 0, p, 0.0));
+            px = detail::transform(u.quad_mm, toCanvas);
         } else {
             cv::Point2f corners[4];
             box.points(corners);
@@ -217,13 +199,13 @@ RegionResult unverifiedRegion(const detail::Model &model, const detail::Unverifi
     return r;
 }
 
-void fillRegions(const detail::Model &model, const detail::SceneDetection &scene, DetailedSceneResult &out)
+void fillRegions(const detail::Scene &prepared, const detail::SceneDetection &scene, DetailedSceneResult &out)
 {
     out.unsupported_count += scene.unsupported_count;
     for (const detail::UnverifiedRegion &u : scene.unverified)
-        out.unverified.push_back(unverifiedRegion(model, u));
+        out.unverified.push_back(unverifiedRegion(prepared, u));
     for (const detail::MeasuredRegion &m : scene.regions) {
-        RegionResult w = measuredRegion(model, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
+        RegionResult w = measuredRegion(prepared, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
         w.label = label::kWorkpieceTop;
         w.at_search_boundary = m.at_search_boundary;
         out.unsupported_count += m.unsupported_count;
@@ -243,7 +225,7 @@ void fillRegions(const detail::Model &model, const detail::SceneDetection &scene
         }
         for (const detail::FeatureRegion &f : m.features) {
             const bool groove = f.kind == detail::FeatureRegion::Kind::Groove;
-            RegionResult r = measuredRegion(model, f, f.height_mm, f.top_z_mm, m.workpiece_id, f.feature_id);
+            RegionResult r = measuredRegion(prepared, f, f.height_mm, f.top_z_mm, m.workpiece_id, f.feature_id);
             r.parent_height_mm = f.parent_height_mm;
             r.height_difference_mm = f.height_mm - f.parent_height_mm;
             r.label = groove ? label::kParentTopRim : label::kFeatureTop;
@@ -270,17 +252,16 @@ DetailedSceneResult detectDetailedScene(const SceneRequest &request)
         Options options = request.options;
         options.corner_mode = CornerMode::Outer;
         const Detector detector(profile, options);
-        const detail::Model &model = *detector.model;
         const PreparedPair pair = detail::preparePair(detector.model, raw[0], raw[1], true);
-        const detail::SceneDetection scene = detail::detectScene(*pair.scene, request.min_feature_height_difference_mm);
-        for (int v = 0; v < 2; ++v)
-            result.images[size_t(v)] = processedImage(scene.previews[size_t(v)], profile.capture_y_mm[size_t(v)],
-                                                      imageToDisplay(model, v));
-        // The fixtures were found on each view's preview, so their polygons are preview pixels already.
-        for (size_t v = 0; v < 2; ++v)
-            for (const FixtureRegion &f : scene.fixtures[v])
-                result.fixtures[v].push_back({f.name, f.score, f.polygon});
-        fillRegions(model, scene, result);
+        const detail::Scene &prepared = *pair.scene;
+        for (size_t v = 0; v < 2; ++v) {
+            result.images[v] = processedImage(prepared, int(v), profile.capture_y_mm[v]);
+            const cv::Matx33d &toCanvas = prepared.views[v].homography;
+            for (const FixtureRegion &f : pair.fixtures[v])
+                result.fixtures[v].push_back({f.name, f.score, detail::transform(f.polygon, toCanvas)});
+        }
+        const detail::SceneDetection scene = detail::detectScene(prepared, request.min_feature_height_difference_mm);
+        fillRegions(prepared, scene, result);
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const std::exception &e) {

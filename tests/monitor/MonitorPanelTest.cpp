@@ -2746,6 +2746,7 @@ protected:
                 result.message = QStringLiteral("found one");
             result.points = resultPoints.isEmpty() ? QList<MachineRecognitionPoint>{MachineRecognitionPoint()}
                                                    : resultPoints;
+            result.outlines = resultOutlines;
             result.image = QImage(480, 360, QImage::Format_RGB32);
             result.image.fill(QColor(90, 120, 150));
             result.diagnosticsRunId = QStringLiteral("run");
@@ -2841,6 +2842,7 @@ protected:
     VideoStreamManager *stream = nullptr;
     QByteArray toolReport;
     QList<MachineRecognitionPoint> resultPoints;
+    QList<MachineRecognitionOutline> resultOutlines;
     RecordingWizard wizard;
     FakeMachine::Position seen;
     double at[3] = {50, 50, -10};
@@ -3239,6 +3241,36 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
         QCoreApplication::removeTranslator(&chinese);
         lookHook = nullptr;
     }
+}
+
+// The preview comes plain: the result window draws the outlines and the numbered points over
+// it, where their pixels lie on the picture.
+TEST_F(RecognitionPreparationTest, TheResultWindowDrawsTheOutlinesAndPointsOverThePreview)
+{
+    resultPoints = {cornerPoint(120, 90, -60)};
+    MachineRecognitionOutline outline;
+    outline.points = {{40, 200}, {440, 200}, {440, 330}, {40, 330}};
+    resultOutlines = {outline};
+    QPushButton *button = child<QPushButton>("btnTxt_Recognition");
+    ASSERT_TRUE(runUntil([&] { return button->isVisible() && button->isEnabled(); }));
+    button->click();
+    ASSERT_TRUE(waitUntil([&] { return panel->recognitionResultWindow() != nullptr; }, 20000));
+    QCoreApplication::processEvents();
+    auto *view = panel->recognitionResultWindow()->findChild<RecognitionImageView *>(
+        QStringLiteral("recognitionImageView"));
+    ASSERT_NE(view, nullptr);
+    const QRect target = view->targetRect();
+    ASSERT_FALSE(target.isEmpty());
+    const QImage shown = view->grab().toImage();
+    const auto onPicture = [&](double x, double y) {
+        return QPoint(int(target.left() + x * target.width() / 480.0), int(target.top() + y * target.height() / 360.0));
+    };
+    const auto green = [](QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c); };
+    const QRgb edge = shown.pixel(onPicture(240, 200));
+    const QRgb plain = shown.pixel(onPicture(240, 265));
+    EXPECT_TRUE(green(edge) || green(shown.pixel(onPicture(240, 200) + QPoint(0, 1)))) << std::hex << edge;
+    EXPECT_FALSE(green(plain)) << std::hex << plain;
+    EXPECT_EQ(QColor(shown.pixel(onPicture(100, 80) + QPoint(-6, 0))), QColor(QStringLiteral("#1677ff")));
 }
 
 // The probe goes up to the crossing height under the top of Z, across to the point, then down

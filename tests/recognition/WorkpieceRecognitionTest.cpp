@@ -295,6 +295,20 @@ TEST(RecognitionRunFeatures, ABoreIsOfferedAsAPocketCentre)
     for (const MachineRecognitionPoint &p : result.points)
         found = found || (p.machineValid && std::hypot(p.machineX - truth.x, p.machineY - truth.y) < 0.5);
     EXPECT_TRUE(found) << result.points.size() << " points";
+
+    // The preview is plain: the bore's outline is a circle around its centre at the preview's
+    // scale (3 pixels per mm) for the result view to draw.
+    ASSERT_FALSE(result.points.isEmpty());
+    const QPointF centre = result.points.front().pixel;
+    int circles = 0;
+    for (const MachineRecognitionOutline &outline : result.outlines) {
+        if (outline.points.size() < 8)
+            continue;
+        ++circles;
+        for (const QPointF &p : outline.points)
+            EXPECT_NEAR(std::hypot(p.x() - centre.x(), p.y() - centre.y()), bore.radius_mm * 3.0, 1.5);
+    }
+    EXPECT_EQ(circles, 1);
 }
 
 } // namespace

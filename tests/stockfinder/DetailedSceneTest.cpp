@@ -4,9 +4,15 @@
 #include "SyntheticScene.h"
 
 #include <stockfinder/DetailedScene.h>
+#include <stockfinder/Detector.h>
+#include <stockfinder/SourceProfile.h>
+#include <stockfinder/internal/PreparedPair.h>
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -22,6 +28,12 @@ using fenrik::sf::test::SceneObject;
 using fenrik::sf::test::SceneSetup;
 
 constexpr double kDetailedWorktableZ = -98.0;
+// Preview pixels against the truth: the outline's 0.5 mm at 3 pixels per mm, and a little
+// for the height found.
+constexpr double kPixelTolerance = 2.0;
+// What candidate detection alone finds (a contour, a fixture's polygon) is good to about a
+// millimetre and a half.
+constexpr double kFoundTolerance = 4.5;
 
 double closest(const std::vector<cv::Point2d> &truth, const cv::Point2d &p)
 {
@@ -31,9 +43,84 @@ double closest(const std::vector<cv::Point2d> &truth, const cv::Point2d &p)
     return best;
 }
 
-// Points labelled in order, each in both previews and on the machine at the top's height;
-// rectangles run P1 (smallest x + y on view 0's preview) clockwise on screen.
-void expectPoints(const RegionResult &r, double topZ)
+// Distance of p from the closed polygon's edges.
+double offEdges(const std::vector<cv::Point2d> &polygon, const cv::Point2d &p)
+{
+    double best = 1e9;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const cv::Point2d a = polygon[i], d = polygon[(i + 1) % polygon.size()] - a;
+        const double t = std::clamp((p - a).dot(d) / std::max(d.dot(d), 1e-12), 0.0, 1.0);
+        best = std::min(best, cv::norm(p - (a + d * t)));
+    }
+    return best;
+}
+
+// What a region truly is: its top's corners (a rectangle) or rim (a circle) and its centre,
+// world mm, at the height its outline lies on.
+struct Truth {
+    std::vector<cv::Point2d> corners_mm;
+    std::vector<cv::Point2d> outline_mm;
+    cv::Point2d centre_mm;
+};
+
+cv::Point2d worldOf(const SceneSetup &setup, const cv::Point2d &machine)
+{
+    const cv::Vec3d w = setup.machine_xy.inv() * cv::Vec3d(machine.x, machine.y, 1.0);
+    return {w[0] / w[2], w[1] / w[2]};
+}
+
+Truth truthOf(const SceneSetup &setup, const std::vector<cv::Point2d> &machineCorners, const cv::Point2d &machineCentre,
+              bool round, double radiusMm)
+{
+    Truth t;
+    t.centre_mm = worldOf(setup, machineCentre);
+    if (round) {
+        for (int k = 0; k < 360; ++k)
+            t.outline_mm.push_back(t.centre_mm + radiusMm * cv::Point2d(std::cos(k * CV_PI / 180), std::sin(k * CV_PI / 180)));
+        return t;
+    }
+    for (const auto &c : machineCorners)
+        t.corners_mm.push_back(worldOf(setup, c));
+    t.outline_mm = t.corners_mm;
+    return t;
+}
+
+Truth truthOf(const SceneSetup &setup, const SceneObject &o)
+{
+    return truthOf(setup, fenrik::sf::test::machineCorners(setup, o), fenrik::sf::test::machineCentre(setup, o),
+                   o.kind == SceneObject::Kind::Cylinder, o.radius_mm);
+}
+
+Truth truthOf(const SceneSetup &setup, const SceneObject &o, const InnerFeature &f)
+{
+    return truthOf(setup, fenrik::sf::test::machineCorners(setup, o, f), fenrik::sf::test::machineCentre(setup, o, f),
+                   f.round, f.radius_mm);
+}
+
+// Where view v's preview shows a world point at a height: through the camera the scene was
+// drawn with, then the preview's own image-to-display mapping.
+cv::Point2d previewPixel(const SceneSetup &setup, const DetailedSceneResult &result, int v, const cv::Point2d &worldMm,
+                         double heightMm)
+{
+    const cv::Point2d px = fenrik::sf::test::imagePixel(setup, v, worldMm, heightMm);
+    const cv::Vec3d q = result.images[size_t(v)].image_to_display * cv::Vec3d(px.x, px.y, 1.0);
+    return {q[0] / q[2], q[1] / q[2]};
+}
+
+std::vector<cv::Point2d> previewPixels(const SceneSetup &setup, const DetailedSceneResult &result, int v,
+                                       const std::vector<cv::Point2d> &worldMm, double heightMm)
+{
+    std::vector<cv::Point2d> out;
+    for (const auto &p : worldMm)
+        out.push_back(previewPixel(setup, result, v, p, heightMm));
+    return out;
+}
+
+// Points labelled in order, each in both previews where the truth at the top's height is
+// seen, and on the machine; rectangles run P1 (smallest x + y on view 0's preview)
+// clockwise on screen; the outlines follow the truth's in both previews.
+void expectPoints(const SceneSetup &setup, const DetailedSceneResult &result, const RegionResult &r,
+                  const Truth &truth, double topZ)
 {
     ASSERT_TRUE(r.top_z_mm);
     EXPECT_NEAR(*r.top_z_mm, topZ, 0.5);
@@ -43,9 +130,23 @@ void expectPoints(const RegionResult &r, double topZ)
         EXPECT_EQ(p.label, r.shape == Shape::Circle ? std::string("center") : "P" + std::to_string(i + 1));
         ASSERT_TRUE(p.pixel[0] && p.pixel[1] && p.machine_xy_mm && p.machine_z_mm);
         EXPECT_DOUBLE_EQ(*p.machine_z_mm, *r.top_z_mm + kDetailedWorktableZ);
+        for (int v = 0; v < 2; ++v) {
+            const cv::Point2d at = *p.pixel[size_t(v)];
+            if (r.shape == Shape::Circle)
+                EXPECT_LT(cv::norm(at - previewPixel(setup, result, v, truth.centre_mm, topZ)), kPixelTolerance)
+                    << "view " << v;
+            else
+                EXPECT_LT(closest(previewPixels(setup, result, v, truth.corners_mm, topZ), at), kPixelTolerance)
+                    << p.label << " view " << v << " at " << at;
+        }
     }
-    for (const auto &outline : r.outlines)
+    for (int v = 0; v < 2; ++v) {
+        const auto &outline = r.outlines[size_t(v)];
         EXPECT_EQ(outline.size(), r.shape == Shape::Circle ? 144u : 4u);
+        const std::vector<cv::Point2d> edges = previewPixels(setup, result, v, truth.outline_mm, topZ);
+        for (const cv::Point2f &p : outline)
+            EXPECT_LT(offEdges(edges, cv::Point2d(p)), kPixelTolerance) << "view " << v << " at " << p;
+    }
     if (r.shape != Shape::Rectangle)
         return;
     const auto px = [&](size_t i) { return *r.points[i].pixel[0]; };
@@ -112,7 +213,7 @@ TEST_P(DetailedSceneRegions, CarryIdsLabelsHeightsAndPointsOfTheTruth)
     ASSERT_TRUE(w.measured_height_mm);
     EXPECT_NEAR(*w.measured_height_mm, c.object.height_mm, 0.5);
     EXPECT_TRUE(w.relaxed_correlation); // the request's options ask for 0.2
-    expectPoints(w, c.object.height_mm);
+    expectPoints(setup, result, w, truthOf(setup, c.object), c.object.height_mm);
     const bool round = c.object.kind == SceneObject::Kind::Cylinder;
     EXPECT_EQ(w.shape, round ? Shape::Circle : Shape::Rectangle);
     if (round) {
@@ -142,7 +243,8 @@ TEST_P(DetailedSceneRegions, CarryIdsLabelsHeightsAndPointsOfTheTruth)
         EXPECT_DOUBLE_EQ(*r->parent_height_mm, *w.measured_height_mm);
         EXPECT_NEAR(*r->height_difference_mm, boss ? f.depth_mm : -f.depth_mm, 0.5);
         // A groove is measured on its rim, the workpiece top; a boss on its own top.
-        expectPoints(*r, boss ? c.object.height_mm + f.depth_mm : c.object.height_mm);
+        expectPoints(setup, result, *r, truthOf(setup, c.object, f),
+                     boss ? c.object.height_mm + f.depth_mm : c.object.height_mm);
     }
 
     if (*c.innerProblem) {
@@ -257,17 +359,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-cv::Point2f middleOf(const std::vector<cv::Point2f> &polygon)
+cv::Point2d middleOf(const std::vector<cv::Point2f> &polygon)
 {
-    cv::Point2f c(0, 0);
+    cv::Point2d c(0, 0);
     for (const auto &p : polygon)
-        c += p;
-    return c * (1.0f / float(std::max<size_t>(polygon.size(), 1)));
+        c += cv::Point2d(p);
+    return c * (1.0 / double(std::max<size_t>(polygon.size(), 1)));
 }
 
-// Both views find the clamps, each on its own preview, where the previews agree on the
-// table plane up to the clamps' own low parallax; the workpieces pair across the views
-// each with its own partner, not with a clamp.
+// Both views find the clamps, each where its own preview shows them (between the clamp's
+// foot and its 8 mm top); the workpieces pair across the views each with its own partner,
+// not with a clamp.
 TEST(DetailedSceneEdges, FixturesOfBothViewsAndWorkpiecesPairedOneToOne)
 {
     SceneSetup setup;
@@ -278,17 +380,128 @@ TEST(DetailedSceneEdges, FixturesOfBothViewsAndWorkpiecesPairedOneToOne)
     request.options.geometric_small_clamps = true;
     const DetailedSceneResult result = fenrik::sf::detectDetailedScene(request);
     ASSERT_LT(result.status, 3) << result.message;
-    ASSERT_EQ(result.fixtures[0].size(), 2u);
-    ASSERT_EQ(result.fixtures[1].size(), result.fixtures[0].size());
-    for (const auto &f0 : result.fixtures[0]) {
-        double best = 1e9;
-        for (const auto &f1 : result.fixtures[1])
-            best = std::min(best, double(cv::norm(middleOf(f0.polygon) - middleOf(f1.polygon))));
-        EXPECT_LT(best, 15.0);
+    for (int v = 0; v < 2; ++v) {
+        const auto &fixtures = result.fixtures[size_t(v)];
+        ASSERT_EQ(fixtures.size(), 2u) << "view " << v;
+        for (size_t k = 0; k < 2; ++k) {
+            const SceneObject &clamp = setup.objects[2 + k];
+            const cv::Point2d foot = previewPixel(setup, result, v, clamp.center_mm, 0.0);
+            const cv::Point2d top = previewPixel(setup, result, v, clamp.center_mm, clamp.height_mm);
+            double best = 1e9;
+            for (const auto &f : fixtures) {
+                EXPECT_EQ(f.polygon.size(), 4u);
+                best = std::min(best, offEdges({foot, top}, middleOf(f.polygon)));
+            }
+            EXPECT_LT(best, kFoundTolerance) << "clamp " << k << " view " << v;
+        }
     }
     ASSERT_EQ(result.workpieces.size(), 2u);
     EXPECT_NEAR(*result.workpieces[0].measured_height_mm + *result.workpieces[1].measured_height_mm, 40.0, 1.0);
     EXPECT_GT(std::abs(*result.workpieces[0].measured_height_mm - *result.workpieces[1].measured_height_mm), 5.0);
+}
+
+} // namespace
+
+namespace {
+
+namespace detail = fenrik::sf::detail;
+
+// The pair the detection works on, to hold its previews against.
+std::shared_ptr<const detail::Scene> preparedFor(const SceneRequest &request)
+{
+    const fenrik::sf::Detector detector(detail::readSourceProfile(request), request.options);
+    return detail::preparePair(detector.model, request.captures[0].image, request.captures[1].image, true).scene;
+}
+
+cv::Mat exactly(const cv::Mat &image, const cv::Scalar &colour)
+{
+    cv::Mat out;
+    cv::inRange(image, colour, colour, out);
+    return out;
+}
+
+// Each preview is its view's rectified canvas: the view's size and homography, black outside
+// its search region and nothing drawn on it, a thin red plate's corners where the camera sees
+// them; a blank top that cannot be paired keeps what view 0 shows of it, in those pixels.
+TEST(DetailedScenePreviews, AreTheViewsCanvasesWithTheTruthWhereTheCameraSeesIt)
+{
+    SceneSetup setup;
+    setup.supersample = 1;
+    SceneObject plate = fenrik::sf::test::box({70, 45}, 50, 30, 10, 2);
+    plate.colour = cv::Scalar(40, 60, 220);
+    plate.texture = 0.1;
+    SceneObject blank = fenrik::sf::test::box({165, 75}, 40, 30, -20, 15);
+    blank.texture = 0.0;
+    setup.objects = {plate, blank};
+    const auto rendered = fenrik::sf::test::renderScene(setup);
+    const SceneRequest request = fenrik::sf::test::requestFor(setup, rendered);
+    const DetailedSceneResult result = fenrik::sf::detectDetailedScene(request);
+    ASSERT_LT(result.status, 3) << result.message;
+    const auto scene = preparedFor(request);
+
+    const Truth truth = truthOf(setup, plate);
+    for (int v = 0; v < 2; ++v) {
+        const auto &image = result.images[size_t(v)];
+        const detail::View &view = scene->views[size_t(v)];
+        const cv::Mat png = fenrik::sf::test::decodePreview(image.base64);
+        ASSERT_FALSE(png.empty());
+        ASSERT_EQ(png.type(), CV_8UC3);
+        EXPECT_EQ(png.size(), view.size);
+        EXPECT_EQ(cv::Size(image.width_px, image.height_px), view.size);
+        EXPECT_LT(cv::norm(image.image_to_display - view.homography), 1e-9);
+
+        const cv::Mat black = exactly(png, cv::Scalar(0, 0, 0));
+        const cv::Mat outside = view.mask == 0;
+        ASSERT_GT(cv::countNonZero(outside), 0) << "the search region fills the canvas";
+        EXPECT_EQ(cv::countNonZero(outside & ~black), 0);
+        EXPECT_GT(cv::countNonZero(view.mask & ~black), cv::countNonZero(view.mask) * 99 / 100);
+        EXPECT_EQ(cv::countNonZero(exactly(png, cv::Scalar(0, 255, 0))), 0) << "an outline is drawn";
+
+        // 2 mm inside each corner the plate's red, 2 mm outside the grey bed.
+        for (const cv::Point2d &corner : truth.corners_mm) {
+            const cv::Point2d towards = (truth.centre_mm - corner) * (1.0 / cv::norm(truth.centre_mm - corner));
+            for (const double step : {2.0, -2.0}) {
+                const cv::Point2d at = previewPixel(setup, result, v, corner + towards * step, plate.height_mm);
+                const cv::Point pixel(int(std::lround(at.x)), int(std::lround(at.y)));
+                ASSERT_TRUE(cv::Rect(cv::Point(0, 0), png.size()).contains(pixel)) << at;
+                const cv::Vec3b bgr = png.at<cv::Vec3b>(pixel);
+                const int redness = int(bgr[2]) - int(bgr[0]);
+                if (step > 0)
+                    EXPECT_GT(redness, 100) << "inside the plate at " << at << " view " << v << ": " << bgr;
+                else
+                    EXPECT_LT(std::abs(redness), 30) << "outside the plate at " << at << " view " << v << ": " << bgr;
+            }
+        }
+    }
+
+    // The blank top: its outline where view 0 sees the box between foot and top, its corners
+    // labelled from view 0's upper left, nothing of view 1 or the machine.
+    std::vector<cv::Point2d> silhouette;
+    const Truth box = truthOf(setup, blank);
+    for (const double h : {0.0, blank.height_mm})
+        for (const auto &p : previewPixels(setup, result, 0, box.corners_mm, h))
+            silhouette.push_back(p);
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(std::vector<cv::Point2f>(silhouette.begin(), silhouette.end()), hull);
+    const RegionResult *found = nullptr;
+    for (const RegionResult &u : result.unverified)
+        if (u.feature_id == 0 && !u.outlines[0].empty() && cv::pointPolygonTest(hull, middleOf(u.outlines[0]), false) > 0)
+            found = &u;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->shape, Shape::Rectangle);
+    EXPECT_TRUE(found->outlines[1].empty());
+    for (const cv::Point2f &p : found->outlines[0])
+        EXPECT_GT(cv::pointPolygonTest(hull, p, true), -kFoundTolerance) << p;
+    ASSERT_EQ(found->points.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const auto &p = found->points[i];
+        EXPECT_EQ(p.label, "P" + std::to_string(i + 1));
+        ASSERT_TRUE(p.pixel[0]);
+        EXPECT_FALSE(p.pixel[1] || p.machine_xy_mm || p.machine_z_mm);
+        EXPECT_GT(cv::pointPolygonTest(hull, cv::Point2f(*p.pixel[0]), true), -kFoundTolerance) << *p.pixel[0];
+    }
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_LE(found->points[0].pixel[0]->x + found->points[0].pixel[0]->y, found->points[i].pixel[0]->x + found->points[i].pixel[0]->y);
 }
 
 } // namespace

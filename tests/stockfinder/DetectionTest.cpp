@@ -9,11 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -229,21 +227,7 @@ TEST(SceneDetectionEdges, EmptyTableIsOkWithFiveEmptyCategoriesAndDecodablePrevi
         const auto text = nlohmann::json::parse(fenrik::sf::sceneResultJson(result));
         EXPECT_EQ(text["images"].size(), 2u);
         // Decode the Base64 PNG and check its declared size.
-        std::vector<uchar> bytes;
-        int bits = 0, value = 0;
-        for (char ch : image.base64) {
-            const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-            const char *at = std::strchr(alphabet, ch);
-            if (ch == '=' || !at)
-                break;
-            value = value << 6 | int(at - alphabet);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                bytes.push_back(uchar(value >> bits & 0xff));
-            }
-        }
-        const cv::Mat png = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        const cv::Mat png = fenrik::sf::test::decodePreview(image.base64);
         ASSERT_FALSE(png.empty());
         EXPECT_EQ(png.cols, image.width_px);
         EXPECT_EQ(png.rows, image.height_px);

@@ -5,6 +5,10 @@
 
 #include <stockfinder/Scene.h>
 
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstring>
+
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,26 @@ inline SceneRequest requestFor(const SceneSetup &setup, const fenrik::sf::test::
         r.captures[size_t(v)].machine_y_mm = setup.capture_y_mm[size_t(v)];
     }
     return r;
+}
+
+// A preview's Base64 PNG decoded, empty when it does not decode.
+inline cv::Mat decodePreview(const std::string &base64)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uchar> bytes;
+    int bits = 0, value = 0;
+    for (char ch : base64) {
+        const char *at = ch ? std::strchr(alphabet, ch) : nullptr;
+        if (ch == '=' || !at)
+            break;
+        value = (value << 6 | int(at - alphabet)) & 0xffffff;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(uchar(value >> bits & 0xff));
+        }
+    }
+    return bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
 }
 
 inline SceneObject box(cv::Point2d c, double l, double w, double angle, double h)

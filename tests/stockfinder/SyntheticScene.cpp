@@ -400,3 +400,14 @@ cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &o)
 }
 
 } // namespace fenrik::sf::test
+
+namespace fenrik::sf::test {
+
+cv::Point2d imagePixel(const SceneSetup &setup, int view, const cv::Point2d &worldMm, double heightMm)
+{
+    const Camera cam = camera(setup);
+    const cv::Vec3d q = cam.K * (cam.R * cv::Vec3d(worldMm.x, worldMm.y, worldZ(heightMm)) + cam.t[size_t(view)]);
+    return {q[0] / q[2], q[1] / q[2]};
+}
+
+} // namespace fenrik::sf::test

@@ -82,3 +82,11 @@ cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &object, co
 SceneObject clamp(cv::Point2d centre, double angleDeg);
 
 } // namespace fenrik::sf::test
+
+namespace fenrik::sf::test {
+
+// Where view v's undistorted image shows the world point (X, Y) at a height above the
+// worktable; the calibration's camera matrix is also its undistorted one.
+cv::Point2d imagePixel(const SceneSetup &setup, int view, const cv::Point2d &worldMm, double heightMm);
+
+} // namespace fenrik::sf::test

@@ -1,7 +1,6 @@
 #include "Detection.h"
 
 #include "Consensus.h"
-#include "Fixtures.h"
 #include "InnerRegions.h"
 #include "Pairing.h"
 #include "PreparedPair.h"
@@ -243,17 +242,10 @@ std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners)
     return corners;
 }
 
-cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldMm, double heightMm)
+cv::Matx33d planeToCanvas(const Scene &scene, int view, double heightMm)
 {
-    const Options &o = model.options;
-    const cv::Vec3d &C = model.camera_center[size_t(view)];
-    const double zh = signedZ(model, heightMm);
-    const double z0 = signedZ(model, 0.0);
-    const double k = (z0 - C[2]) / (zh - C[2]);
-    const cv::Point2d table(C[0] + k * (worldMm.x - C[0]), C[1] + k * (worldMm.y - C[1]));
-    const double s = o.detection_pixels_per_mm;
-    return {(table.x - (o.search_board_mm.x - o.roi_margin_mm)) * s,
-            (table.y - (o.search_board_mm.y - o.roi_margin_mm)) * s};
+    const Model &model = *scene.model;
+    return scene.views[size_t(view)].homography * planeToImage(model, view, signedZ(model, heightMm));
 }
 
 SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
@@ -270,28 +262,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         gray.convertTo(gray, CV_32F);
         cv::GaussianBlur(gray, views.gray[v], cv::Size(3, 3), 0.0);
     }
-    const cv::Rect2d area(o.search_board_mm.x - o.roi_margin_mm, o.search_board_mm.y - o.roi_margin_mm,
-                          o.search_board_mm.width + 2 * o.roi_margin_mm,
-                          o.search_board_mm.height + 2 * o.roi_margin_mm);
-    const Canvas table = [&] {
-        try {
-            return makeCanvas(area, o.detection_pixels_per_mm, "");
-        } catch (const Error &) {
-            throw Error(ErrorCode::InvalidCalibration, "Rectified canvas exceeds limits");
-        }
-    }();
-    const double z0 = signedZ(model, 0.0);
     SceneDetection out;
-    std::array<cv::Mat, 2> valid;
-    for (int v = 0; v < 2; ++v) {
-        out.previews[size_t(v)] = warpPlane(model, v, z0, table, images[size_t(v)], cv::INTER_LINEAR);
-        valid[size_t(v)] = validMask(model, v, z0, table, views.full);
-    }
-    if (cv::countNonZero(valid[0]) == 0 || cv::countNonZero(valid[1]) == 0)
-        throw Error(ErrorCode::NotFound, "No valid pixels in search ROI");
-
-    for (size_t v = 0; v < 2; ++v)
-        out.fixtures[v] = findFixtures(out.previews[v], valid[v], o).second;
     const RegionMeasurer measurer(model, views);
     // Every view-1 candidate pairs with at most one of view 0.
     std::vector<Object> partners;
@@ -366,21 +337,6 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
             }
         }
         out.regions.push_back(region);
-    }
-    for (int v = 0; v < 2; ++v) {
-        for (const MeasuredRegion &r : out.regions) {
-            std::vector<cv::Point> px;
-            if (r.shape == Shape::Rectangle) {
-                for (const auto &c : r.corners_mm)
-                    px.push_back(cv::Point(previewPixel(model, v, c, r.height_mm)));
-                cv::polylines(out.previews[size_t(v)], std::vector<std::vector<cv::Point>>{px}, true,
-                              cv::Scalar(0, 255, 0), 2);
-            } else {
-                const cv::Point c(previewPixel(model, v, r.center_mm, r.height_mm));
-                cv::circle(out.previews[size_t(v)], c, int(std::lround(r.diameter_mm / 2 * o.detection_pixels_per_mm)),
-                           cv::Scalar(0, 255, 0), 2);
-            }
-        }
     }
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "../Calibration.h"
 #include "../Detector.h"
-#include "../FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 
@@ -65,10 +64,8 @@ struct UnverifiedRegion {
 
 struct SceneDetection {
     std::vector<MeasuredRegion> regions;
-    std::array<std::vector<FixtureRegion>, 2> fixtures; // per view, its preview pixels
     std::vector<UnverifiedRegion> unverified;
-    std::array<cv::Mat, 2> previews; // table-plane canvases, BGR
-    int unsupported_count = 0;       // view-0 candidates neither rectangle nor circle
+    int unsupported_count = 0; // view-0 candidates neither rectangle nor circle
 };
 
 struct Scene;
@@ -77,8 +74,8 @@ struct Scene;
 // that makes an inner region a groove or protrusion.
 SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm);
 
-// Where a world point at height h is seen on view v's table-plane preview canvas.
-cv::Point2d previewPixel(const Model &model, int view, const cv::Point2d &worldMm, double heightMm);
+// World (X, Y) on the plane at height h to view v's canvas pixels, which are its preview's.
+cv::Matx33d planeToCanvas(const Scene &scene, int view, double heightMm);
 
 // Rectangle corners from the smallest x + y, in ascending angle (clockwise with y down).
 std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners);
