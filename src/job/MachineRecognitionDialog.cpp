@@ -126,9 +126,11 @@ void MachineRecognitionDialog::retranslate()
         if (!button)
             continue;
         const MachineRecognitionPoint &point = m_points.at(i);
+        // "X&Y Axis" is a name, not a shortcut.
         button->setText(text(QT_TRANSLATE_NOOP("Probe3DTaskManager", "P%1. %2"))
                             .arg(i + 1)
-                            .arg(Probe3DTaskManager::recognitionPointLabel(point.code)));
+                            .arg(Probe3DTaskManager::recognitionPointLabel(point.code)
+                                     .replace(QLatin1Char('&'), QLatin1String("&&"))));
         QStringList notes = notesOf(point);
         button->setStatusTip(notes.join(QLatin1Char('\n')));
         if (!point.label.isEmpty())

@@ -387,6 +387,12 @@ TEST_F(RecognitionDialog, StartsEmptyWithConfirmDisabled)
     EXPECT_EQ(dialog.noteLabel()->text(), QStringLiteral("Recognizing workpieces..."));
 }
 
+TEST_F(RecognitionDialog, AnAmpersandInAPointNameIsShownNotTakenAsAShortcut)
+{
+    dialog.setRecognitionResult(picture(), {pointAt(50, 50, 8)}, QStringLiteral("Workpiece recognition completed."), {});
+    EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("P1. X&&Y Axis")});
+}
+
 TEST_F(RecognitionDialog, SelectingAPointShowsItsNotesAndANewResultClearsTheSelection)
 {
     MachineRecognitionPoint noted = pointAt(50, 50, 12);
