@@ -3,6 +3,8 @@
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoPreviewManager.h>
 
+#include "ManualLinkClock.h"
+
 #include <support/Gui.h>
 #include <support/Wait.h>
 
@@ -128,6 +130,107 @@ TEST(VideoPreviewManager, ADropAfterPauseAndResumeReconnects)
     ASSERT_TRUE(waitCommands(fake, 4));
     EXPECT_EQ(fake.connections, 2);
     EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "open");
+}
+
+QByteArray pngFrame()
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Frames of the old position that arrive while a seek is in flight are no frames at all; the
+// ones after the "play" reply count from its frame, and progress never passes the end.
+TEST(VideoPreviewManager, FramesInFlightOfASeekAreDroppedAndProgressStopsAtTheEnd)
+{
+    FakePreview fake;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    QSignalSpy progress(&manager, &VideoPreviewManager::progressChanged);
+    manager.prepareSeek();
+    for (int i = 0; i < 3; ++i)
+        fake.client->sendBinaryMessage(pngFrame());
+    fake.reply({{"rsp", "play"}, {"session_id", "s1"}, {"from_frame", 998}});
+    for (int i = 0; i < 4; ++i)
+        fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return frames.count() == 4; }));
+    EXPECT_EQ(manager.currentFrame(), 1002);
+    ASSERT_EQ(progress.count(), 4);
+    EXPECT_FLOAT_EQ(progress.at(0).first().toFloat(), 0.999f);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(progress.at(i).first().toFloat(), 1.0f) << i;
+    EXPECT_EQ(manager.playState(), VideoPreviewManager::Playing);
+}
+
+TEST(VideoPreviewManager, AVideoWithoutADurationReportsNoProgress)
+{
+    FakePreview fake;
+    fake.durationMs = 0.0;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    QSignalSpy progress(&manager, &VideoPreviewManager::progressChanged);
+    fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_EQ(manager.currentFrame(), 1);
+}
+
+// A state is reported only when it changes; a reply without a session id leaves nothing to
+// seek in.
+TEST(VideoPreviewManager, PausesReportChangesOnlyAndAMissingSessionBlocksSeeking)
+{
+    FakePreview fake;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy states(&manager, &VideoPreviewManager::playStateChanged);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    fake.reply({{"rsp", "pause"}});
+    fake.reply({{"rsp", "pause"}});
+    // The frame after the replies shows they have been handled.
+    fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_EQ(states.first().first().value<VideoPreviewManager::PlayState>(), VideoPreviewManager::Paused);
+    EXPECT_TRUE(manager.sessionId().isEmpty());
+    manager.pause();
+    ASSERT_TRUE(waitCommands(fake, 2));
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "pause");
+    EXPECT_EQ(states.count(), 1);
+    manager.seekToPercent(0.5f);
+    manager.stop();
+    ASSERT_TRUE(waitCommands(fake, 3));
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "stop");
+}
+
+TEST(VideoPreviewManager, AnUnexpectedDropReconnectsOnTheClockButNotWhilePaused)
+{
+    fenrik::test::ManualLinkClock clock;
+    FakePreview fake;
+    VideoPreviewManager manager;
+    manager.setClock(&clock);
+    open(fake, manager);
+    QSignalSpy states(&manager, &VideoPreviewManager::playStateChanged);
+    fake.client->close();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return manager.playState() == VideoPreviewManager::Stopped; }));
+    EXPECT_EQ(clock.msUntilNext(), VideoPreviewManager::kFirstReconnectMs);
+    clock.advance(VideoPreviewManager::kFirstReconnectMs - 1);
+    EXPECT_EQ(fake.connections, 1);
+    clock.advance(1);
+    ASSERT_TRUE(waitCommands(fake, 2));
+    EXPECT_EQ(fake.connections, 2);
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "open");
+
+    manager.pause();
+    ASSERT_TRUE(waitCommands(fake, 3));
+    fake.client->close();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return manager.playState() == VideoPreviewManager::Stopped; }));
+    EXPECT_FALSE(clock.hasPending());
 }
 
 TEST(VideoPreviewManager, StopWithoutASocketStillResets)
@@ -328,6 +431,53 @@ TEST(TimelapsePreviewDlg, PicturesInEnglishAndChinese)
     fenrik::test::savePng(&zh.dialog, QStringLiteral("timelapse_preview_zh_CN.png"));
     EXPECT_EQ(zh.dialog.windowTitle(), QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
     QCoreApplication::removeTranslator(&chinese);
+}
+
+// The seek release and the speed-up debounce on a clock the test moves.
+TEST(TimelapsePreviewDlg, ProgressWaitsForTheSeekReleaseAndItsAcknowledgementAndSpeedUpIsDebounced)
+{
+    // Another test's click may still be debounced on the system clock.
+    ASSERT_TRUE(fenrik::test::waitUntil([] { return !TimelapsePreviewDlg::speedUpBusy(); }));
+    fenrik::test::ManualLinkClock clock;
+    TimelapseDialog t;
+    t.dialog.setClock(&clock);
+    t.dialog.show();
+    t.duration(100000);
+    QSlider *slider = t.slider();
+    slider->setValue(500);
+    t.child<QPushButton>("btnPlaySpeedDown")->click();
+    EXPECT_EQ(slider->value(), 300);
+    t.dialog.onSeekAcknowledged();
+    t.dialog.onPreviewProgressChanged(0.75f);
+    clock.advance(TimelapsePreviewDlg::kSeekReleaseMs - 1);
+    t.dialog.onPreviewProgressChanged(0.75f);
+    EXPECT_EQ(slider->value(), 300);
+    EXPECT_EQ(t.current(), QStringLiteral("00:00:30"));
+    clock.advance(1);
+    t.dialog.onPreviewProgressChanged(0.75f);
+    EXPECT_EQ(slider->value(), 750);
+    EXPECT_EQ(t.current(), QStringLiteral("00:01:15"));
+
+    // Released but not acknowledged: still held.
+    t.child<QPushButton>("btnPlaySpeedDown")->click();
+    clock.advance(TimelapsePreviewDlg::kSeekReleaseMs);
+    t.dialog.onPreviewProgressChanged(0.2f);
+    EXPECT_EQ(slider->value(), 550);
+    t.dialog.onSeekAcknowledged();
+    t.dialog.onPreviewProgressChanged(0.2f);
+    EXPECT_EQ(slider->value(), 200);
+
+    QPushButton *speedUp = t.child<QPushButton>("btnPlaySpeedUp");
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 400);
+    clock.advance(TimelapsePreviewDlg::kSpeedUpDebounceMs - 1);
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 400);
+    clock.advance(1);
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 600);
+    clock.advance(TimelapsePreviewDlg::kSpeedUpDebounceMs);
+    EXPECT_FALSE(TimelapsePreviewDlg::speedUpBusy());
 }
 
 } // namespace
