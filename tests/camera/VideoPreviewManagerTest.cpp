@@ -6,13 +6,17 @@
 #include "ManualLinkClock.h"
 
 #include <support/Gui.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/WidgetResources.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -407,30 +411,73 @@ TEST(TimelapsePreviewDlg, PlayStatesSetTheControlsAndErrorsAreShown)
     EXPECT_TRUE(overlay->frame().isNull());
 }
 
+// The dialog as the program styles it, playing, and the box a server error brings, in each
+// language.
 TEST(TimelapsePreviewDlg, PicturesInEnglishAndChinese)
 {
-    TimelapseDialog t;
-    t.dialog.setWindowTitle(QStringLiteral("20261219_timelapse.avi"));
-    t.dialog.show();
-    t.duration(125000);
+    registerWidgetResources();
+    // The toggle draws play and pause pictures, not a check box.
+    QImage plain[2];
+    {
+        TimelapsePreviewDlg unstyled;
+        auto *toggle = unstyled.findChild<QCheckBox *>(QStringLiteral("radioButton_PreviewVideo"));
+        for (int checked = 0; checked < 2; ++checked) {
+            toggle->setChecked(checked);
+            plain[checked] = toggle->grab().toImage();
+        }
+    }
+    qApp->setStyleSheet(programStyleSheet());
+    {
+        TimelapsePreviewDlg styled;
+        auto *toggle = styled.findChild<QCheckBox *>(QStringLiteral("radioButton_PreviewVideo"));
+        QImage pictures[2];
+        for (int checked = 0; checked < 2; ++checked) {
+            toggle->setChecked(checked);
+            pictures[checked] = toggle->grab().toImage();
+            EXPECT_NE(pictures[checked], plain[checked]) << checked;
+        }
+        EXPECT_NE(pictures[0], pictures[1]);
+    }
     QImage frame(800, 600, QImage::Format_RGB32);
-    frame.fill(QColor(70, 110, 150));
-    emit t.dialog.previewManager()->frameReady(frame);
-    emit t.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
-    QCoreApplication::processEvents();
-    fenrik::test::savePng(&t.dialog, QStringLiteral("timelapse_preview_en.png"));
-    QTranslator chinese;
-    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-    QCoreApplication::installTranslator(&chinese);
-    TimelapseDialog zh;
-    zh.dialog.show();
-    zh.duration(125000);
-    emit zh.dialog.previewManager()->frameReady(frame);
-    emit zh.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
-    QCoreApplication::processEvents();
-    fenrik::test::savePng(&zh.dialog, QStringLiteral("timelapse_preview_zh_CN.png"));
-    EXPECT_EQ(zh.dialog.windowTitle(), QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
-    QCoreApplication::removeTranslator(&chinese);
+    QPainter painter(&frame);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor(70, 110, 150));
+    sky.setColorAt(1, QColor(150, 120, 90));
+    painter.fillRect(frame.rect(), sky);
+    painter.fillRect(QRect(250, 300, 300, 120), QColor(190, 160, 110));
+    painter.end();
+    for (const char *language : {"en", "zh_CN"}) {
+        QTranslator chinese;
+        if (QByteArray(language) == "zh_CN") {
+            ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        TimelapseDialog t;
+        t.dialog.setWindowTitle(QStringLiteral("20261219_timelapse.avi"));
+        t.dialog.show();
+        t.duration(125000);
+        emit t.dialog.previewManager()->frameReady(frame);
+        emit t.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
+        QCoreApplication::processEvents();
+        t.dialog.onPreviewProgressChanged(0.4f);
+        fenrik::test::savePng(&t.dialog, QStringLiteral("timelapse_preview_%1.png").arg(QLatin1String(language)));
+        EXPECT_EQ(t.dialog.windowTitle(), QStringLiteral("20261219_timelapse.avi"));
+        EXPECT_EQ(TimelapsePreviewDlg().windowTitle(),
+                  QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
+
+        QString title, text;
+        t.dialog.setWarningBox([&](QWidget *, const QString &ti, const QString &te) {
+            title = ti;
+            text = te;
+        });
+        emit t.dialog.previewManager()->serverErrorReceived(QStringLiteral("file not found"));
+        MyMessageBox box(MyMessageBox::Warning, title, text, QMessageBox::Ok, &t.dialog);
+        box.show();
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(&box, QStringLiteral("timelapse_preview_error_%1.png").arg(QLatin1String(language)));
+        QCoreApplication::removeTranslator(&chinese);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 // The seek release and the speed-up debounce on a clock the test moves.
