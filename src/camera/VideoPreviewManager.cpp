@@ -208,6 +208,7 @@ void VideoPreviewManager::onTextMessageReceived(const QString &message)
             m_currentFrame = int(v);
         setPlayState(Playing);
         emit seekAcknowledged();
+        qCInfo(lcPreview) << "Play response received, resume streaming";
     } else if (rsp == QLatin1String("pause")) {
         setPlayState(Paused);
     } else if (rsp == QLatin1String("eos")) {

@@ -1,5 +1,6 @@
 // The live stream against a loopback stand-in of the machine's camera service.
 #include <camera/VideoStreamManager.h>
+#include <camera/internal/FrameDecoder.h>
 
 #include "ManualLinkClock.h"
 
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <QtEndian>
 
 #include <memory>
 
@@ -228,6 +231,56 @@ TEST(VideoProcessor, FrameLinesAreThrottledAndUndecodableMessagesDropped)
     EXPECT_EQ(t.linesWith(QStringLiteral("[Video] frame decode FAILED, bytes: 9 head: 010267617262616765")), 1);
     t.clock.advance(VideoProcessor::kWatchdogMs);
     EXPECT_EQ(t.linesWith(kWatchdog), 0);
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG that is only a header claiming the given size.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray ihdr("IHDR");
+    char number[4];
+    qToBigEndian(width, number);
+    ihdr.append(number, 4);
+    qToBigEndian(height, number);
+    ihdr.append(number, 4);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    qToBigEndian(quint32(13), number);
+    png.append(number, 4);
+    png.append(ihdr);
+    qToBigEndian(crc32(ihdr), number);
+    png.append(number, 4);
+    return png;
+}
+
+// The size a machine's picture claims is judged from its header, before pixels are decoded.
+TEST(FrameDecoder, APictureClaimingMoreThanTheBoundIsRefusedFromItsHeader)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_EQ(camera::internal::decodeFrame(encoded(picture, "PNG")).size(), QSize(4, 3));
+    EXPECT_EQ(camera::internal::decodeFrame(encoded(picture, "JPEG")).size(), QSize(4, 3));
+    // Whole pictures at the bound and one row past it.
+    QImage grey(5000, 4000, QImage::Format_Grayscale8);
+    grey.fill(128);
+    EXPECT_EQ(camera::internal::decodeFrame(encoded(grey, "PNG")).size(), QSize(5000, 4000));
+    grey = QImage(5000, 4001, QImage::Format_Grayscale8);
+    grey.fill(128);
+    EXPECT_TRUE(camera::internal::decodeFrame(encoded(grey, "PNG")).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(pngHeader(5000, 4001)).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(pngHeader(60000, 60000)).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(encoded(picture, "BMP")).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(QByteArray()).isNull());
 }
 
 } // namespace
