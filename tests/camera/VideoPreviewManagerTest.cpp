@@ -3,6 +3,7 @@
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoPreviewManager.h>
 
+#include "EncodedImage.h"
 #include "ManualLinkClock.h"
 
 #include <support/Gui.h>
@@ -140,11 +141,7 @@ QByteArray pngFrame()
 {
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return fenrik::test::encodedImage(picture, "PNG");
 }
 
 // Frames of the old position that arrive while a seek is in flight are no frames at all; the

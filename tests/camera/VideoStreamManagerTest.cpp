@@ -2,6 +2,7 @@
 #include <camera/VideoStreamManager.h>
 #include <camera/internal/FrameDecoder.h>
 
+#include "EncodedImage.h"
 #include "ManualLinkClock.h"
 
 #include <support/LogCapture.h>
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -20,14 +20,7 @@
 
 namespace {
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using fenrik::test::encodedImage;
 
 // Answers "start_stream" with the messages it is given.
 class FakeCamera : public QObject
@@ -69,8 +62,8 @@ TEST(VideoStreamManager, DecodesJpegAndPngFramesAndSkipsEverythingElse)
     FakeCamera camera;
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::yellow);
-    camera.messages = {QByteArray("not a picture"), encoded(picture, "BMP"), encoded(picture, "PNG"),
-                       encoded(picture, "JPEG")};
+    camera.messages = {QByteArray("not a picture"), encodedImage(picture, "BMP"), encodedImage(picture, "PNG"),
+                       encodedImage(picture, "JPEG")};
     VideoStreamManager manager;
     QSignalSpy frames(&manager, &VideoStreamManager::newFrameReceived);
     QSignalSpy status(&manager, &VideoStreamManager::connectionStatusChanged);
@@ -91,7 +84,7 @@ TEST(VideoStreamManager, ADroppedStreamReconnects)
     FakeCamera camera;
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::cyan);
-    camera.messages = {encoded(picture, "PNG")};
+    camera.messages = {encodedImage(picture, "PNG")};
     VideoStreamManager manager;
     shortenReconnects(manager);
     QSignalSpy frames(&manager, &VideoStreamManager::newFrameReceived);
@@ -216,7 +209,7 @@ TEST(VideoProcessor, FrameLinesAreThrottledAndUndecodableMessagesDropped)
     ClockedProcessor t;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::magenta);
-    const QByteArray png = encoded(picture, "PNG");
+    const QByteArray png = encodedImage(picture, "PNG");
     for (int i = 1; i <= 200; ++i)
         t.camera.messages << (i == 50 ? QByteArray("\x01\x02garbage") : png);
     QSignalSpy frames(&t.processor, &VideoProcessor::frameReady);
@@ -268,18 +261,18 @@ TEST(FrameDecoder, APictureClaimingMoreThanTheBoundIsRefusedFromItsHeader)
 {
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    EXPECT_EQ(camera::internal::decodeFrame(encoded(picture, "PNG")).size(), QSize(4, 3));
-    EXPECT_EQ(camera::internal::decodeFrame(encoded(picture, "JPEG")).size(), QSize(4, 3));
+    EXPECT_EQ(camera::internal::decodeFrame(encodedImage(picture, "PNG")).size(), QSize(4, 3));
+    EXPECT_EQ(camera::internal::decodeFrame(encodedImage(picture, "JPEG")).size(), QSize(4, 3));
     // Whole pictures at the bound and one row past it.
     QImage grey(5000, 4000, QImage::Format_Grayscale8);
     grey.fill(128);
-    EXPECT_EQ(camera::internal::decodeFrame(encoded(grey, "PNG")).size(), QSize(5000, 4000));
+    EXPECT_EQ(camera::internal::decodeFrame(encodedImage(grey, "PNG")).size(), QSize(5000, 4000));
     grey = QImage(5000, 4001, QImage::Format_Grayscale8);
     grey.fill(128);
-    EXPECT_TRUE(camera::internal::decodeFrame(encoded(grey, "PNG")).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(encodedImage(grey, "PNG")).isNull());
     EXPECT_TRUE(camera::internal::decodeFrame(pngHeader(5000, 4001)).isNull());
     EXPECT_TRUE(camera::internal::decodeFrame(pngHeader(60000, 60000)).isNull());
-    EXPECT_TRUE(camera::internal::decodeFrame(encoded(picture, "BMP")).isNull());
+    EXPECT_TRUE(camera::internal::decodeFrame(encodedImage(picture, "BMP")).isNull());
     EXPECT_TRUE(camera::internal::decodeFrame(QByteArray()).isNull());
 }
 
