@@ -3,6 +3,7 @@
 #include <recognition/WorkpieceRecognition.h>
 #include <stockfinder/Error.h>
 #include <stockfinder/SourceProfile.h>
+#include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -539,6 +540,46 @@ TEST_F(RecognitionAnswers, FeaturesAreNumberedPerWorkpieceInCategoryOrder)
             EXPECT_DOUBLE_EQ(*p.height, 25.0);
             EXPECT_DOUBLE_EQ(p.machineX - p.pixel.x(), 100.0);
         }
+}
+
+// A run refused by its checks never reaches the library and leaves no record, neither kept
+// nor logged.
+TEST_F(RecognitionAnswers, ARefusedRunLeavesNoRecord)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MachineRecognitionInput &)> spoil;
+        QString expected;
+    };
+    const QString frames = QStringLiteral(
+        "Recognition frames must match the calibration resolution and capture Y positions (within 0.01 mm).");
+    const Case cases[] = {
+        {"Y 0.011 mm off", [](MachineRecognitionInput &in) { in.capture_y_mm[1] += 0.011; }, frames},
+        {"both at view 0", [](MachineRecognitionInput &in) { in.capture_y_mm[1] = in.capture_y_mm[0]; }, frames},
+        {"NaN Y", [](MachineRecognitionInput &in) { in.capture_y_mm[0] = std::nan(""); }, frames},
+        {"null frame", [](MachineRecognitionInput &in) { in.frames[1] = QImage(); }, frames},
+        {"one column short", [](MachineRecognitionInput &in) { in.frames[0] = in.frames[0].copy(0, 0, 63, 48); },
+         frames},
+        {"demonstration calibration",
+         [](MachineRecognitionInput &in) { in.calibration_json.replace("\"demo_only\":false", "\"demo_only\":true"); },
+         QStringLiteral("Unsupported, invalid or demonstration calibration JSON.")},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        c.spoil(input);
+        fenrik::test::LogCapture log({QStringLiteral("fenrik.recognition")});
+        const MachineRecognitionResult result = run();
+        EXPECT_EQ(result.error, c.expected) << c.name;
+        EXPECT_EQ(result.status, MachineRecognitionRegions::Failed) << c.name;
+        EXPECT_TRUE(requests.empty()) << c.name;
+        EXPECT_TRUE(result.diagnosticFiles.isEmpty()) << c.name;
+        EXPECT_TRUE(log.messages().isEmpty()) << c.name << ": " << log.text().toStdString();
+    }
+    // Within 0.009 mm is a match.
+    SetUp();
+    input.capture_y_mm[1] += 0.009;
+    EXPECT_TRUE(run().error.isEmpty());
+    EXPECT_EQ(requests.size(), 1u);
 }
 
 // A preview whose decoded size is not the size it claims is no preview; the other view is
