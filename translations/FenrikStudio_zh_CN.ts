@@ -10150,6 +10150,11 @@ attached to the tool</source>
         <translation>标定 JSON 无效：%1</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>the document is larger than 1 MiB</source>
+        <translation>文档超过 1 MiB</translation>
+    </message>
+    <message>
         <location line="+2"/>
         <source>Unsupported, invalid or demonstration calibration JSON.</source>
         <translation>标定 JSON 不受支持、无效或仅用于演示。</translation>

@@ -10150,6 +10150,11 @@ attached to the tool</source>
         <translation>標定 JSON 無效：%1</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>the document is larger than 1 MiB</source>
+        <translation>文件超過 1 MiB</translation>
+    </message>
+    <message>
         <location line="+2"/>
         <source>Unsupported, invalid or demonstration calibration JSON.</source>
         <translation>標定 JSON 不受支援、無效或僅用於示範。</translation>

@@ -4,10 +4,12 @@
 #include "VideoStreamManager.h"
 
 #include <machine/ConnectionManager.h>
+#include <machine/LinkClock.h>
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +39,7 @@ constexpr char kOccupied[] = "The preview channel is currently occupied by anoth
 bool TimelapsePreviewDlg::s_speedUpBusy = false;
 
 TimelapsePreviewDlg::TimelapsePreviewDlg(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_systemClock(LinkClock::system()), m_clock(m_systemClock.get())
 {
     setObjectName(QStringLiteral("TimelapsePreviewDlg"));
     resize(814, 673);
@@ -160,7 +162,8 @@ TimelapsePreviewDlg::TimelapsePreviewDlg(QWidget *parent)
         if (s_speedUpBusy)
             return;
         s_speedUpBusy = true;
-        QTimer::singleShot(kSpeedUpDebounceMs, [] { s_speedUpBusy = false; });
+        // Shared by every dialog, so it must clear even when this one is gone by then.
+        m_clock->singleShot(kSpeedUpDebounceMs, QCoreApplication::instance(), [] { s_speedUpBusy = false; });
         if (m_totalMs >= 1)
             seekTo(std::min(kSliderMax, m_slider->value() + kSeekStep));
     });
@@ -199,6 +202,11 @@ TimelapsePreviewDlg::~TimelapsePreviewDlg()
         m_thread->wait();
     }
     delete m_overlay;
+}
+
+void TimelapsePreviewDlg::setClock(LinkClock *clock)
+{
+    m_clock = clock ? clock : m_systemClock.get();
 }
 
 void TimelapsePreviewDlg::setMachineController(MachineController *controller)
@@ -317,7 +325,7 @@ void TimelapsePreviewDlg::beginSeek()
 
 void TimelapsePreviewDlg::scheduleSeekRelease()
 {
-    QTimer::singleShot(kSeekReleaseMs, this, [this] { m_seeking = false; });
+    m_clock->singleShot(kSeekReleaseMs, this, [this] { m_seeking = false; });
 }
 
 void TimelapsePreviewDlg::seekTo(int value)

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class LinkClock;
 class MachineController;
 class QCheckBox;
 class QLabel;
@@ -43,7 +45,12 @@ public:
     // Shows a warning box; replaceable for tests.
     using WarningBox = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
     void setWarningBox(WarningBox box) { m_warningBox = std::move(box); }
+    // The clock of the seek release and the speed-up debounce; not owned, outlives the
+    // dialog. Null puts the system clock back.
+    void setClock(LinkClock *clock);
     VideoPreviewManager *previewManager() const { return m_previewManager; }
+    // Whether a speed-up click of any dialog is still being debounced.
+    static bool speedUpBusy() { return s_speedUpBusy; }
     QString host() const { return m_host; }
 
 public slots:
@@ -72,6 +79,8 @@ private:
     void warn(const QString &title, const QString &text);
     void invoke(const char *method);
 
+    std::unique_ptr<LinkClock> m_systemClock;
+    LinkClock *m_clock = nullptr;
     QWidget *m_videoHost = nullptr;
     VideoPreviewManager *m_previewManager = nullptr;
     QThread *m_thread = nullptr;

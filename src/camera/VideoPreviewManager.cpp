@@ -2,11 +2,12 @@
 
 #include "internal/FrameDecoder.h"
 
+#include <machine/LinkClock.h>
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ bool peerNumber(const QJsonValue &value, double lo, double hi, double *out)
 
 } // namespace
 
-VideoPreviewManager::VideoPreviewManager(QObject *parent) : QObject(parent)
+VideoPreviewManager::VideoPreviewManager(QObject *parent)
+    : QObject(parent), m_systemClock(LinkClock::system()), m_clock(m_systemClock.get())
 {
     qRegisterMetaType<VideoPreviewManager::PlayState>("VideoPreviewManager::PlayState");
     qRegisterMetaType<QAbstractSocket::SocketError>();
@@ -56,6 +58,11 @@ void VideoPreviewManager::setReconnectDelays(int firstMs, int maxMs)
     m_firstReconnectMs = std::max(1, firstMs);
     m_maxReconnectMs = std::max(m_firstReconnectMs, maxMs);
     m_nextReconnectMs = m_firstReconnectMs;
+}
+
+void VideoPreviewManager::setClock(LinkClock *clock)
+{
+    m_clock = clock ? clock : m_systemClock.get();
 }
 
 void VideoPreviewManager::setVideoPath(const QString &path)
@@ -156,7 +163,7 @@ void VideoPreviewManager::onTextMessageReceived(const QString &message)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcPreview) << "reply is not a JSON object";
+        qCWarning(lcPreview) << "JSON 解析失败";
         return;
     }
     const QJsonObject reply = doc.object();
@@ -201,6 +208,7 @@ void VideoPreviewManager::onTextMessageReceived(const QString &message)
             m_currentFrame = int(v);
         setPlayState(Playing);
         emit seekAcknowledged();
+        qCInfo(lcPreview) << "Play response received, resume streaming";
     } else if (rsp == QLatin1String("pause")) {
         setPlayState(Paused);
     } else if (rsp == QLatin1String("eos")) {
@@ -250,7 +258,7 @@ void VideoPreviewManager::onDisconnected()
     m_nextReconnectMs = std::min(m_maxReconnectMs, m_nextReconnectMs * 2);
     const int generation = m_reconnectGeneration;
     qCInfo(lcPreview) << "Video stream dropped unexpectedly. Reconnecting in" << delay << "ms";
-    QTimer::singleShot(delay, this, [this, generation] {
+    m_clock->singleShot(delay, this, [this, generation] {
         // Only while nothing has happened since: no start, pause or stop in between.
         if (!m_stopped && generation == m_reconnectGeneration)
             start(m_url);

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <memory>
+
+class LinkClock;
 class QWebSocket;
 
 // Client of the machine's "vpreview" channel: plays a time-lapse video stored on the
@@ -30,6 +33,9 @@ public:
     QString sessionId() const { return m_sessionId; }
     // Delays of the reconnect back-off (tests shorten them).
     void setReconnectDelays(int firstMs, int maxMs);
+    // The clock of the reconnect delays; not owned, outlives the manager. Null puts the system
+    // clock back.
+    void setClock(LinkClock *clock);
 
 public slots:
     void setVideoPath(const QString &path);
@@ -62,6 +68,8 @@ private:
     void releaseSocket();
     int clampedFrame(double frame) const;
 
+    std::unique_ptr<LinkClock> m_systemClock;
+    LinkClock *m_clock = nullptr;
     QWebSocket *m_socket = nullptr;
     bool m_stopped = true;
     QString m_url;

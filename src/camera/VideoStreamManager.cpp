@@ -2,11 +2,14 @@
 
 #include "internal/FrameDecoder.h"
 
+#include <machine/LinkClock.h>
+
+#include <QDebug>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -19,7 +22,8 @@ const char kStartStream[] = "start_stream";
 
 using camera::internal::decodeFrame;
 
-VideoProcessor::VideoProcessor(QObject *parent) : QObject(parent)
+VideoProcessor::VideoProcessor(QObject *parent)
+    : QObject(parent), m_systemClock(LinkClock::system()), m_clock(m_systemClock.get())
 {
     qRegisterMetaType<QAbstractSocket::SocketError>();
     qRegisterMetaType<QAbstractSocket::SocketState>();
@@ -37,6 +41,20 @@ void VideoProcessor::setReconnectDelays(int firstMs, int maxMs)
     m_nextReconnectMs = m_firstReconnectMs;
 }
 
+void VideoProcessor::setClock(LinkClock *clock)
+{
+    m_clock = clock ? clock : m_systemClock.get();
+}
+
+QString VideoProcessor::socketState() const
+{
+    if (!m_socket)
+        return QStringLiteral("null");
+    QString text;
+    QDebug(&text).nospace() << m_socket->state();
+    return text;
+}
+
 void VideoProcessor::start(const QString &url)
 {
     m_nextReconnectMs = m_firstReconnectMs;
@@ -46,8 +64,8 @@ void VideoProcessor::start(const QString &url)
 
 void VideoProcessor::open()
 {
-    qCInfo(lcVideo).noquote() << "[Video] VideoProcessor::start url:" << m_url << "oldSocket:"
-                              << (m_socket ? "exists" : "null");
+    qCInfo(lcVideo).noquote() << "[Video] VideoProcessor::start url:" << m_url << "thread:" << QThread::currentThread()
+                              << "oldSocket:" << (m_socket ? "exists" : "null");
     ++m_generation;
     m_userStopped = false;
     m_framesReceived = 0;
@@ -60,13 +78,19 @@ void VideoProcessor::open()
     connect(m_socket, &QWebSocket::disconnected, this, &VideoProcessor::onDisconnected);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &VideoProcessor::onBinaryMessageReceived);
     connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &VideoProcessor::onError);
+    connect(m_socket, &QWebSocket::stateChanged, this,
+            [](QAbstractSocket::SocketState state) { qCInfo(lcVideo) << "[Video] socket stateChanged:" << state; });
+    // Text from the machine is only logged, and only its start.
     connect(m_socket, &QWebSocket::textMessageReceived, this,
             [](const QString &text) { qCInfo(lcVideo).noquote() << "[Video] textMessageReceived:" << text.left(200); });
     m_socket->open(QUrl(m_url));
+    qCInfo(lcVideo).noquote() << "[Video] VideoProcessor::start after open, state:" << socketState();
     const int generation = m_generation;
-    QTimer::singleShot(kWatchdogMs, this, [this, generation] {
+    m_clock->singleShot(kWatchdogMs, this, [this, generation] {
         if (!m_userStopped && generation == m_generation && m_framesReceived == 0)
-            qCWarning(lcVideo).noquote() << "[Video] 10s elapsed but NO frame received. url:" << m_url;
+            qCWarning(lcVideo).noquote() << "[Video] 10s elapsed but NO frame received. socket:"
+                                         << (m_socket ? "exists" : "null") << "state:" << socketState()
+                                         << "url:" << m_url;
     });
 }
 
@@ -84,7 +108,7 @@ void VideoProcessor::teardown()
 void VideoProcessor::stop()
 {
     qCInfo(lcVideo).noquote() << "[Video] VideoProcessor::stop, socket:" << (m_socket ? "exists" : "null")
-                              << "framesReceived:" << m_framesReceived;
+                              << "state:" << socketState() << "framesReceived:" << m_framesReceived;
     m_userStopped = true;
     ++m_generation;
     teardown();
@@ -94,8 +118,10 @@ void VideoProcessor::onConnected()
 {
     if (sender() != m_socket)
         return;
+    qCInfo(lcVideo).noquote() << "[Video] Connected, sending start_stream. peer:"
+                              << m_socket->peerAddress().toString();
     const qint64 sent = m_socket->sendTextMessage(QString::fromLatin1(kStartStream));
-    qCInfo(lcVideo).noquote() << "[Video] Connected, sending start_stream. returned:" << sent;
+    qCInfo(lcVideo).noquote() << "[Video] sendTextMessage(start_stream) returned:" << sent;
     emit statusChanged(true);
 }
 
@@ -122,8 +148,8 @@ void VideoProcessor::onDisconnected()
     if (sender() != m_socket)
         return;
     qCInfo(lcVideo).noquote() << "[Video] Disconnected. closeCode:" << m_socket->closeCode()
-                              << "error:" << m_socket->errorString() << "framesReceived:" << m_framesReceived
-                              << "userStopped:" << m_userStopped;
+                              << "closeReason:" << m_socket->closeReason() << "error:" << m_socket->errorString()
+                              << "framesReceived:" << m_framesReceived << "userStopped:" << m_userStopped;
     emit statusChanged(false);
     if (m_userStopped)
         return;
@@ -131,9 +157,9 @@ void VideoProcessor::onDisconnected()
     const int delay = m_nextReconnectMs;
     m_nextReconnectMs = std::min(m_maxReconnectMs, m_nextReconnectMs * 2);
     const int generation = m_generation;
-    qCInfo(lcVideo).noquote() << "[Video] stream dropped unexpectedly. Reconnecting in" << delay << "ms, gen:"
+    qCInfo(lcVideo).noquote() << "[Video] stream dropped unexpectedly. Reconnecting in" << delay << "ms... gen:"
                               << generation;
-    QTimer::singleShot(delay, this, [this, generation] {
+    m_clock->singleShot(delay, this, [this, generation] {
         if (!m_userStopped && generation == m_generation) {
             open();
             return;
@@ -148,7 +174,8 @@ void VideoProcessor::onError(QAbstractSocket::SocketError error)
     if (sender() != m_socket)
         return;
     const QString text = m_socket ? m_socket->errorString() : QStringLiteral("Unknown");
-    qCWarning(lcVideo).noquote() << "[Video] WebSocket Error:" << int(error) << text << "url:" << m_url;
+    qCWarning(lcVideo).noquote() << "[Video] WebSocket Error:" << int(error) << text << "state:" << socketState()
+                                 << "url:" << m_url;
     emit errorOccurred(text);
 }
 

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <memory>
+
+class LinkClock;
 class QWebSocket;
 
 // The machine camera's live stream: after "start_stream" every binary message is one
@@ -24,6 +27,9 @@ public:
 
     // Delays of the reconnect back-off (tests shorten them).
     void setReconnectDelays(int firstMs, int maxMs);
+    // The clock of the watchdog and the reconnect delays; not owned, outlives the processor.
+    // Null puts the system clock back.
+    void setClock(LinkClock *clock);
 
 public slots:
     void start(const QString &url);
@@ -43,7 +49,10 @@ private slots:
 private:
     void open();
     void teardown();
+    QString socketState() const;
 
+    std::unique_ptr<LinkClock> m_systemClock;
+    LinkClock *m_clock = nullptr;
     QWebSocket *m_socket = nullptr;
     bool m_userStopped = true;
     QString m_url;

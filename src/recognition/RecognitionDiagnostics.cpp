@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUuid>
@@ -110,7 +111,8 @@ QString pathText(const std::filesystem::path &path)
 } // namespace
 
 RecognitionDiagnostics::RecognitionDiagnostics()
-    : runId(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QLatin1Char('_')
+    // In the C locale: a system locale's own digits would make an id no folder may carry.
+    : runId(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QLatin1Char('_')
             + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8))
 {
 }

@@ -34,6 +34,7 @@ const char *const kMixed = QT_TRANSLATE_NOOP(
     "Probe3DTaskManager", "Supply two calibration JSON files or two complete JSON documents, without mixing them.");
 const char *const kCannotRead = QT_TRANSLATE_NOOP("Probe3DTaskManager", "Cannot read calibration JSON: %1");
 const char *const kInvalidJson = QT_TRANSLATE_NOOP("Probe3DTaskManager", "Invalid calibration JSON: %1");
+const char *const kTooLarge = QT_TRANSLATE_NOOP("Probe3DTaskManager", "the document is larger than 1 MiB");
 const char *const kUnsupported
     = QT_TRANSLATE_NOOP("Probe3DTaskManager", "Unsupported, invalid or demonstration calibration JSON.");
 const char *const kMatrices
@@ -72,7 +73,7 @@ bool readCalibrationJson(const QString &path, const QByteArray &json, QJsonObjec
         bytes = file.read(kMaxDocumentBytes + 1);
     }
     if (bytes.size() > kMaxDocumentBytes) {
-        *error = text(kInvalidJson).arg(path.isEmpty() ? QStringLiteral("document too large") : path);
+        *error = text(kInvalidJson).arg(path.isEmpty() ? text(kTooLarge) : path);
         return false;
     }
     QJsonParseError parse;
@@ -320,6 +321,13 @@ bool MachineRecognitionInput::readCalibration(RecognitionCalibration *calibratio
 
 MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &input)
 {
+    return runWorkpieceRecognition(input, [](const fenrik::sf::SceneRequest &request) {
+        return fenrik::sf::detectWorkpiece(request);
+    });
+}
+
+MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &input, const SceneDetector &detect)
+{
     MachineRecognitionResult result;
     RecognitionCalibration calibration;
     if (!input.readCalibration(&calibration, &result.error))
@@ -365,7 +373,7 @@ MachineRecognitionResult runWorkpieceRecognition(const MachineRecognitionInput &
         fenrik::sf::SceneResult scene;
         {
             QMutexLocker lock(&detectorMutex());
-            scene = fenrik::sf::detectWorkpiece(request);
+            scene = detect(request);
         }
         dumpAlgorithmResult(diagnostics, scene);
         if (scene.status != "ok" || !scene.error.empty()) {
@@ -409,7 +417,7 @@ MachineRecognitionEngine workpieceRecognitionEngine()
     MachineRecognitionEngine engine;
     engine.validateCalibration = [](const MachineRecognitionInput &input, RecognitionCalibration *calibration,
                                     QString *error) { return input.readCalibration(calibration, error); };
-    engine.run = runWorkpieceRecognition;
+    engine.run = [](const MachineRecognitionInput &input) { return runWorkpieceRecognition(input); };
     engine.exportDiagnostics = exportRecognitionDiagnostics;
     return engine;
 }

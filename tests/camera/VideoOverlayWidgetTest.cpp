@@ -68,4 +68,28 @@ TEST(VideoOverlayWidget, OnlyLeftPressesClick)
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// A frame of the widget's own proportions fills it; the frame keeps its size and is scaled
+// again when the widget changes size.
+TEST(VideoOverlayWidget, AFrameOfTheWidgetsProportionsFillsItAtEverySize)
+{
+    VideoOverlayWidget w;
+    w.resize(400, 300);
+    QImage frame(80, 60, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    w.updateFrame(frame);
+    for (const QSize size : {QSize(400, 300), QSize(160, 120), QSize(400, 100)}) {
+        w.resize(size);
+        const QImage picture = shown(w);
+        const QSize scaled = frame.size().scaled(size, Qt::KeepAspectRatio);
+        const int left = (size.width() - scaled.width()) / 2;
+        EXPECT_EQ(picture.pixelColor(left + 1, 1), QColor(Qt::blue)) << size.width();
+        EXPECT_EQ(picture.pixelColor(left + scaled.width() - 2, scaled.height() - 2), QColor(Qt::blue))
+            << size.width();
+        if (left > 1) {
+            EXPECT_EQ(picture.pixelColor(left - 2, size.height() / 2), QColor(Qt::black)) << size.width();
+        }
+    }
+    EXPECT_EQ(w.frame().size(), QSize(80, 60));
+}
+
 } // namespace

@@ -3,14 +3,21 @@
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoPreviewManager.h>
 
+#include "EncodedImage.h"
+#include "ManualLinkClock.h"
+
 #include <support/Gui.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/WidgetResources.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -128,6 +135,103 @@ TEST(VideoPreviewManager, ADropAfterPauseAndResumeReconnects)
     ASSERT_TRUE(waitCommands(fake, 4));
     EXPECT_EQ(fake.connections, 2);
     EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "open");
+}
+
+QByteArray pngFrame()
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    return fenrik::test::encodedImage(picture, "PNG");
+}
+
+// Frames of the old position that arrive while a seek is in flight are no frames at all; the
+// ones after the "play" reply count from its frame, and progress never passes the end.
+TEST(VideoPreviewManager, FramesInFlightOfASeekAreDroppedAndProgressStopsAtTheEnd)
+{
+    FakePreview fake;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    QSignalSpy progress(&manager, &VideoPreviewManager::progressChanged);
+    manager.prepareSeek();
+    for (int i = 0; i < 3; ++i)
+        fake.client->sendBinaryMessage(pngFrame());
+    fake.reply({{"rsp", "play"}, {"session_id", "s1"}, {"from_frame", 998}});
+    for (int i = 0; i < 4; ++i)
+        fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return frames.count() == 4; }));
+    EXPECT_EQ(manager.currentFrame(), 1002);
+    ASSERT_EQ(progress.count(), 4);
+    EXPECT_FLOAT_EQ(progress.at(0).first().toFloat(), 0.999f);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(progress.at(i).first().toFloat(), 1.0f) << i;
+    EXPECT_EQ(manager.playState(), VideoPreviewManager::Playing);
+}
+
+TEST(VideoPreviewManager, AVideoWithoutADurationReportsNoProgress)
+{
+    FakePreview fake;
+    fake.durationMs = 0.0;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    QSignalSpy progress(&manager, &VideoPreviewManager::progressChanged);
+    fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_EQ(progress.count(), 0);
+    EXPECT_EQ(manager.currentFrame(), 1);
+}
+
+// A state is reported only when it changes; a reply without a session id leaves nothing to
+// seek in.
+TEST(VideoPreviewManager, PausesReportChangesOnlyAndAMissingSessionBlocksSeeking)
+{
+    FakePreview fake;
+    VideoPreviewManager manager;
+    open(fake, manager);
+    QSignalSpy states(&manager, &VideoPreviewManager::playStateChanged);
+    QSignalSpy frames(&manager, &VideoPreviewManager::frameReady);
+    fake.reply({{"rsp", "pause"}});
+    fake.reply({{"rsp", "pause"}});
+    // The frame after the replies shows they have been handled.
+    fake.client->sendBinaryMessage(pngFrame());
+    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_EQ(states.first().first().value<VideoPreviewManager::PlayState>(), VideoPreviewManager::Paused);
+    EXPECT_TRUE(manager.sessionId().isEmpty());
+    manager.pause();
+    ASSERT_TRUE(waitCommands(fake, 2));
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "pause");
+    EXPECT_EQ(states.count(), 1);
+    manager.seekToPercent(0.5f);
+    manager.stop();
+    ASSERT_TRUE(waitCommands(fake, 3));
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "stop");
+}
+
+TEST(VideoPreviewManager, AnUnexpectedDropReconnectsOnTheClockButNotWhilePaused)
+{
+    fenrik::test::ManualLinkClock clock;
+    FakePreview fake;
+    VideoPreviewManager manager;
+    manager.setClock(&clock);
+    open(fake, manager);
+    QSignalSpy states(&manager, &VideoPreviewManager::playStateChanged);
+    fake.client->close();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return manager.playState() == VideoPreviewManager::Stopped; }));
+    EXPECT_EQ(clock.msUntilNext(), VideoPreviewManager::kFirstReconnectMs);
+    clock.advance(VideoPreviewManager::kFirstReconnectMs - 1);
+    EXPECT_EQ(fake.connections, 1);
+    clock.advance(1);
+    ASSERT_TRUE(waitCommands(fake, 2));
+    EXPECT_EQ(fake.connections, 2);
+    EXPECT_EQ(fake.lastCommand().value("cmd").toString(), "open");
+
+    manager.pause();
+    ASSERT_TRUE(waitCommands(fake, 3));
+    fake.client->close();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return manager.playState() == VideoPreviewManager::Stopped; }));
+    EXPECT_FALSE(clock.hasPending());
 }
 
 TEST(VideoPreviewManager, StopWithoutASocketStillResets)
@@ -304,30 +408,120 @@ TEST(TimelapsePreviewDlg, PlayStatesSetTheControlsAndErrorsAreShown)
     EXPECT_TRUE(overlay->frame().isNull());
 }
 
+// The dialog as the program styles it, playing, and the box a server error brings, in each
+// language.
 TEST(TimelapsePreviewDlg, PicturesInEnglishAndChinese)
 {
-    TimelapseDialog t;
-    t.dialog.setWindowTitle(QStringLiteral("20261219_timelapse.avi"));
-    t.dialog.show();
-    t.duration(125000);
+    registerWidgetResources();
+    // The toggle draws play and pause pictures, not a check box.
+    QImage plain[2];
+    {
+        TimelapsePreviewDlg unstyled;
+        auto *toggle = unstyled.findChild<QCheckBox *>(QStringLiteral("radioButton_PreviewVideo"));
+        for (int checked = 0; checked < 2; ++checked) {
+            toggle->setChecked(checked);
+            plain[checked] = toggle->grab().toImage();
+        }
+    }
+    qApp->setStyleSheet(programStyleSheet());
+    {
+        TimelapsePreviewDlg styled;
+        auto *toggle = styled.findChild<QCheckBox *>(QStringLiteral("radioButton_PreviewVideo"));
+        QImage pictures[2];
+        for (int checked = 0; checked < 2; ++checked) {
+            toggle->setChecked(checked);
+            pictures[checked] = toggle->grab().toImage();
+            EXPECT_NE(pictures[checked], plain[checked]) << checked;
+        }
+        EXPECT_NE(pictures[0], pictures[1]);
+    }
     QImage frame(800, 600, QImage::Format_RGB32);
-    frame.fill(QColor(70, 110, 150));
-    emit t.dialog.previewManager()->frameReady(frame);
-    emit t.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
-    QCoreApplication::processEvents();
-    fenrik::test::savePng(&t.dialog, QStringLiteral("timelapse_preview_en.png"));
-    QTranslator chinese;
-    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
-    QCoreApplication::installTranslator(&chinese);
-    TimelapseDialog zh;
-    zh.dialog.show();
-    zh.duration(125000);
-    emit zh.dialog.previewManager()->frameReady(frame);
-    emit zh.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
-    QCoreApplication::processEvents();
-    fenrik::test::savePng(&zh.dialog, QStringLiteral("timelapse_preview_zh_CN.png"));
-    EXPECT_EQ(zh.dialog.windowTitle(), QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
-    QCoreApplication::removeTranslator(&chinese);
+    QPainter painter(&frame);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor(70, 110, 150));
+    sky.setColorAt(1, QColor(150, 120, 90));
+    painter.fillRect(frame.rect(), sky);
+    painter.fillRect(QRect(250, 300, 300, 120), QColor(190, 160, 110));
+    painter.end();
+    for (const char *language : {"en", "zh_CN"}) {
+        QTranslator chinese;
+        if (QByteArray(language) == "zh_CN") {
+            ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        TimelapseDialog t;
+        t.dialog.setWindowTitle(QStringLiteral("20261219_timelapse.avi"));
+        t.dialog.show();
+        t.duration(125000);
+        emit t.dialog.previewManager()->frameReady(frame);
+        emit t.dialog.previewManager()->playStateChanged(VideoPreviewManager::Playing);
+        QCoreApplication::processEvents();
+        t.dialog.onPreviewProgressChanged(0.4f);
+        fenrik::test::savePng(&t.dialog, QStringLiteral("timelapse_preview_%1.png").arg(QLatin1String(language)));
+        EXPECT_EQ(t.dialog.windowTitle(), QStringLiteral("20261219_timelapse.avi"));
+        EXPECT_EQ(TimelapsePreviewDlg().windowTitle(),
+                  QCoreApplication::translate("TimelapsePreviewDlg", "Timelapse preview"));
+
+        QString title, text;
+        t.dialog.setWarningBox([&](QWidget *, const QString &ti, const QString &te) {
+            title = ti;
+            text = te;
+        });
+        emit t.dialog.previewManager()->serverErrorReceived(QStringLiteral("file not found"));
+        MyMessageBox box(MyMessageBox::Warning, title, text, QMessageBox::Ok, &t.dialog);
+        box.show();
+        QCoreApplication::processEvents();
+        fenrik::test::savePng(&box, QStringLiteral("timelapse_preview_error_%1.png").arg(QLatin1String(language)));
+        QCoreApplication::removeTranslator(&chinese);
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// The seek release and the speed-up debounce on a clock the test moves.
+TEST(TimelapsePreviewDlg, ProgressWaitsForTheSeekReleaseAndItsAcknowledgementAndSpeedUpIsDebounced)
+{
+    // Another test's click may still be debounced on the system clock.
+    ASSERT_TRUE(fenrik::test::waitUntil([] { return !TimelapsePreviewDlg::speedUpBusy(); }));
+    fenrik::test::ManualLinkClock clock;
+    TimelapseDialog t;
+    t.dialog.setClock(&clock);
+    t.dialog.show();
+    t.duration(100000);
+    QSlider *slider = t.slider();
+    slider->setValue(500);
+    t.child<QPushButton>("btnPlaySpeedDown")->click();
+    EXPECT_EQ(slider->value(), 300);
+    t.dialog.onSeekAcknowledged();
+    t.dialog.onPreviewProgressChanged(0.75f);
+    clock.advance(TimelapsePreviewDlg::kSeekReleaseMs - 1);
+    t.dialog.onPreviewProgressChanged(0.75f);
+    EXPECT_EQ(slider->value(), 300);
+    EXPECT_EQ(t.current(), QStringLiteral("00:00:30"));
+    clock.advance(1);
+    t.dialog.onPreviewProgressChanged(0.75f);
+    EXPECT_EQ(slider->value(), 750);
+    EXPECT_EQ(t.current(), QStringLiteral("00:01:15"));
+
+    // Released but not acknowledged: still held.
+    t.child<QPushButton>("btnPlaySpeedDown")->click();
+    clock.advance(TimelapsePreviewDlg::kSeekReleaseMs);
+    t.dialog.onPreviewProgressChanged(0.2f);
+    EXPECT_EQ(slider->value(), 550);
+    t.dialog.onSeekAcknowledged();
+    t.dialog.onPreviewProgressChanged(0.2f);
+    EXPECT_EQ(slider->value(), 200);
+
+    QPushButton *speedUp = t.child<QPushButton>("btnPlaySpeedUp");
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 400);
+    clock.advance(TimelapsePreviewDlg::kSpeedUpDebounceMs - 1);
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 400);
+    clock.advance(1);
+    speedUp->click();
+    EXPECT_EQ(slider->value(), 600);
+    clock.advance(TimelapsePreviewDlg::kSpeedUpDebounceMs);
+    EXPECT_FALSE(TimelapsePreviewDlg::speedUpBusy());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <recognition/RecognitionDiagnostics.h>
+#include <stockfinder/Scene.h>
 
 #include <support/LogCapture.h>
 
@@ -125,6 +126,105 @@ TEST(RecognitionDiagnostics, ExportWritesTheRunsFilesForTheUserAlone)
     for (const char *bad : {"../../etc", "", "20261219_101010_123_ABCDEF12", "20261219_101010_123_abcdef12/x"})
         EXPECT_FALSE(exportRecognitionDiagnostics(QLatin1String(bad), diagnostics.files, chosen.path(), &folder, &error))
             << bad;
+}
+
+QJsonObject documentOf(const RecognitionDiagnostics &diagnostics, const QString &file)
+{
+    for (const auto &entry : diagnostics.files)
+        if (entry.first == file)
+            return QJsonDocument::fromJson(entry.second).object();
+    ADD_FAILURE() << "no " << file.toStdString();
+    return {};
+}
+
+// Unset sizes are null, unknown shapes say so, numbers JSON cannot hold are named, and only
+// views with a picture get a picture file.
+TEST(RecognitionDiagnostics, TheResultDocumentWritesEveryRegionMember)
+{
+    fenrik::sf::SceneResult result;
+    result.status = "ok";
+    result.images[1] = {QByteArray("png bytes").toBase64().toStdString(), 640, 480};
+    fenrik::sf::SimpleRegion odd;
+    odd.workpiece_id = 4;
+    odd.shape = fenrik::sf::Shape(7);
+    odd.height_mm = std::numeric_limits<double>::quiet_NaN();
+    odd.length_mm = 12.5;
+    odd.width_mm = std::numeric_limits<double>::infinity();
+    odd.points.push_back({cv::Point3d(1, 2, -std::numeric_limits<double>::infinity()),
+                          {cv::Point2d(3, 4), cv::Point2d(5, 6)}});
+    result.categories[fenrik::sf::category::kProtrusionRectangle] = {odd};
+    RecognitionDiagnostics diagnostics;
+    dumpAlgorithmResult(diagnostics, result);
+    QStringList names;
+    for (const auto &entry : diagnostics.files)
+        names << entry.first;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("result_view_1.png"), QStringLiteral("algorithm_result.json")}));
+    EXPECT_EQ(diagnostics.files.first().second, QByteArray("png bytes"));
+    const QJsonObject document = documentOf(diagnostics, QStringLiteral("algorithm_result.json"));
+    EXPECT_EQ(document.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    const QJsonArray images = document.value(QStringLiteral("images")).toArray();
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images.at(1).toObject().value(QStringLiteral("view_index")).toInt(), 1);
+    EXPECT_EQ(images.at(1).toObject().value(QStringLiteral("width_px")).toInt(), 640);
+    const QJsonObject categories = document.value(QStringLiteral("categories")).toObject();
+    EXPECT_EQ(categories.keys(), (QStringList{QStringLiteral("groove_circle"), QStringLiteral("groove_rectangle"),
+                                              QStringLiteral("normal"), QStringLiteral("protrusion_circle"),
+                                              QStringLiteral("protrusion_rectangle")}));
+    const QJsonObject region = categories.value(QStringLiteral("protrusion_rectangle")).toArray().at(0).toObject();
+    const QJsonObject expected{
+        {QStringLiteral("workpiece_id"), 4},
+        {QStringLiteral("shape"), QStringLiteral("unknown")},
+        {QStringLiteral("shape_value"), 7},
+        {QStringLiteral("height_mm"), QStringLiteral("NaN")},
+        {QStringLiteral("length_mm"), 12.5},
+        {QStringLiteral("width_mm"), QStringLiteral("+Infinity")},
+        {QStringLiteral("radius_mm"), QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("points"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("machine_mm"),
+              QJsonObject{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}, {QStringLiteral("z"), QStringLiteral("-Infinity")}}},
+             {QStringLiteral("pixel"), QJsonArray{QJsonObject{{QStringLiteral("x"), 3}, {QStringLiteral("y"), 4}},
+                                                  QJsonObject{{QStringLiteral("x"), 5}, {QStringLiteral("y"), 6}}}}}}}};
+    EXPECT_EQ(region, expected);
+}
+
+// In text mode the sources are the texts and the paths are empty; a source file that cannot be
+// read is an empty copy and a warning, and the run's record goes on.
+TEST(RecognitionDiagnostics, TheInputDocumentNamesItsSources)
+{
+    fenrik::sf::SceneRequest request;
+    for (auto &capture : request.captures)
+        capture.image = cv::Mat(2, 3, CV_8UC3, cv::Scalar(1, 2, 3));
+    request.captures[0].machine_y_mm = 150.004;
+    request.captures[1].machine_y_mm = 100.0;
+    request.camera_json = "{\"camera\": \"é\"}";
+    request.calibration_json = "{}";
+    RecognitionCalibration calibration;
+    calibration.view_y_mm[0] = 100.0;
+    calibration.view_y_mm[1] = 150.0;
+    RecognitionDiagnostics diagnostics;
+    dumpAlgorithmInput(diagnostics, request, PocketCorner, calibration);
+    QJsonObject document = documentOf(diagnostics, QStringLiteral("algorithm_input.json"));
+    EXPECT_EQ(document.value(QStringLiteral("camera_file")).toString(), QString());
+    EXPECT_EQ(document.value(QStringLiteral("camera_source_utf8")).toString(), QStringLiteral("{\"camera\": \"é\"}"));
+    EXPECT_EQ(document.value(QStringLiteral("host_probe_type")).toInt(), PocketCorner);
+    const QJsonArray captures = document.value(QStringLiteral("captures")).toArray();
+    ASSERT_EQ(captures.size(), 2);
+    EXPECT_EQ(captures.at(0).toObject().value(QStringLiteral("calibration_view")).toInt(), 1);
+    EXPECT_EQ(captures.at(1).toObject().value(QStringLiteral("calibration_view")).toInt(), 0);
+    EXPECT_EQ(captures.at(1).toObject().value(QStringLiteral("png_file")).toString(),
+              QStringLiteral("input_capture_2.png"));
+
+    LogCapture log;
+    RecognitionDiagnostics unread;
+    request.camera_json.clear();
+    request.camera_file = std::filesystem::u8path("/nonexistent/é/VCalInput.json");
+    dumpAlgorithmInput(unread, request, PocketCorner, calibration);
+    document = documentOf(unread, QStringLiteral("algorithm_input.json"));
+    EXPECT_EQ(document.value(QStringLiteral("camera_file")).toString(), QStringLiteral("/nonexistent/é/VCalInput.json"));
+    EXPECT_EQ(document.value(QStringLiteral("camera_source_utf8")).toString(), QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("cannot read diagnostic parameter source: \"/nonexistent/é/VCalInput.json\"")))
+        << log.text().toStdString();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <recognition/WorkpieceRecognition.h>
 #include <stockfinder/Error.h>
 #include <stockfinder/SourceProfile.h>
+#include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +18,9 @@
 
 #include <clocale>
 #include <functional>
+#include <limits>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -310,5 +315,457 @@ TEST(RecognitionRunFeatures, ABoreIsOfferedAsAPocketCentre)
     }
     EXPECT_EQ(circles, 1);
 }
+
+} // namespace
+
+namespace {
+
+// The runner around answers of its own making: what reaches the library, and how every kind
+// of answer is turned into the wizard's result.
+class RecognitionAnswers : public ::testing::Test {
+protected:
+    static const fenrik::sf::test::RenderedScene &scene()
+    {
+        static const auto rendered = fenrik::sf::test::renderScene(tinySetup());
+        return rendered;
+    }
+
+    void SetUp() override
+    {
+        input.camera_json = QByteArray::fromStdString(scene().camera_json);
+        input.calibration_json = QByteArray::fromStdString(scene().calibration_json);
+        const SceneSetup setup = tinySetup();
+        const QColor colours[2] = {QColor(200, 10, 20), QColor(30, 40, 220)};
+        for (int i = 0; i < 2; ++i) {
+            input.frames[i] = QImage(setup.image_size.width, setup.image_size.height, QImage::Format_RGB32);
+            input.frames[i].fill(colours[i]);
+            input.capture_y_mm[i] = setup.capture_y_mm[size_t(i)];
+        }
+        input.probe_type = BossCorner;
+        answer.status = "ok";
+        for (auto &image : answer.images)
+            image = preview(64, 48);
+    }
+
+    static fenrik::sf::SimpleImage preview(int width, int height, int declaredWidth = 0)
+    {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return {png.toBase64().toStdString(), declaredWidth ? declaredWidth : width, height};
+    }
+
+    // Corners clockwise from the upper left, at one height, the same pixels in both views.
+    static fenrik::sf::SimpleRegion rectangle(int workpiece, double x, double y, double z = 10.0)
+    {
+        fenrik::sf::SimpleRegion r;
+        r.workpiece_id = workpiece;
+        r.height_mm = z;
+        r.length_mm = 12.0;
+        r.width_mm = 8.0;
+        for (const cv::Point2d &px : {cv::Point2d(x, y), cv::Point2d(x + 12, y), cv::Point2d(x + 12, y + 8),
+                                      cv::Point2d(x, y + 8)})
+            r.points.push_back({cv::Point3d(100 + px.x, 50 + px.y, z), {px, px}});
+        return r;
+    }
+
+    static fenrik::sf::SimpleRegion circle(int workpiece, double x, double y, double z = 10.0)
+    {
+        fenrik::sf::SimpleRegion r;
+        r.workpiece_id = workpiece;
+        r.shape = fenrik::sf::Shape::Circle;
+        r.height_mm = z;
+        r.radius_mm = 3.0;
+        r.points.push_back({cv::Point3d(100 + x, 50 + y, z), {cv::Point2d(x, y), cv::Point2d(x, y)}});
+        return r;
+    }
+
+    MachineRecognitionResult run()
+    {
+        return runWorkpieceRecognition(input, [this](const fenrik::sf::SceneRequest &request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+
+    static QStringList fileNames(const MachineRecognitionResult &result)
+    {
+        QStringList names;
+        for (const auto &file : result.diagnosticFiles)
+            names << file.first;
+        return names;
+    }
+
+    MachineRecognitionInput input;
+    fenrik::sf::SceneResult answer;
+    std::vector<fenrik::sf::SceneRequest> requests;
+};
+
+// Frames taken in the opposite order of the calibrated views reach the library in input
+// order, as BGR copies, with the default options.
+TEST_F(RecognitionAnswers, TheRequestCarriesBothFramesInInputOrderAsBgr)
+{
+    std::swap(input.capture_y_mm[0], input.capture_y_mm[1]);
+    const MachineRecognitionResult result = run();
+    ASSERT_EQ(requests.size(), 1u);
+    const fenrik::sf::SceneRequest &request = requests.front();
+    for (int i = 0; i < 2; ++i) {
+        const cv::Mat &image = request.captures[size_t(i)].image;
+        ASSERT_EQ(image.type(), CV_8UC3);
+        ASSERT_EQ(image.size(), cv::Size(64, 48));
+        const QColor c = input.frames[i].pixelColor(0, 0);
+        EXPECT_EQ(image.at<cv::Vec3b>(47, 63), cv::Vec3b(uchar(c.blue()), uchar(c.green()), uchar(c.red()))) << i;
+        EXPECT_EQ(request.captures[size_t(i)].machine_y_mm, input.capture_y_mm[i]);
+    }
+    EXPECT_EQ(request.camera_json, scene().camera_json);
+    EXPECT_TRUE(request.camera_file.empty());
+    EXPECT_TRUE(request.options.geometric_small_clamps);
+    EXPECT_DOUBLE_EQ(request.options.min_texture_correlation, 0.2);
+    EXPECT_DOUBLE_EQ(request.min_feature_height_difference_mm, 2.0);
+    // Nothing found is no failure.
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.status, MachineRecognitionRegions::NoWorkpiece);
+    EXPECT_EQ(result.message, QStringLiteral("No workpiece was detected."));
+}
+
+TEST_F(RecognitionAnswers, ALibraryAnswerThatIsNotCleanlyOkIsTheError)
+{
+    struct Case {
+        const char *status;
+        const char *error;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"ok", "lost the table", "lost the table"},
+                          Case{"error", "", "Workpiece recognition failed."},
+                          Case{"error", "Textur zu schwach: Höhe unbekannt", "Textur zu schwach: Höhe unbekannt"}}) {
+        answer.status = c.status;
+        answer.error = c.error;
+        answer.categories[fenrik::sf::category::kNormal] = {rectangle(1, 10, 10)};
+        const MachineRecognitionResult result = run();
+        EXPECT_EQ(result.error, QString::fromUtf8(c.expected)) << c.status;
+        EXPECT_EQ(result.status, MachineRecognitionRegions::Failed);
+        EXPECT_TRUE(result.points.isEmpty());
+        EXPECT_TRUE(fileNames(result).contains(QStringLiteral("algorithm_result.json")));
+        EXPECT_FALSE(fileNames(result).contains(QStringLiteral("adapter_error.json")));
+    }
+}
+
+// One bad region spoils the whole answer; the run says so and records the error.
+TEST_F(RecognitionAnswers, InvalidRegionGeometryFailsTheWholeRun)
+{
+    using Region = fenrik::sf::SimpleRegion;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        const char *category;
+        std::function<void(Region &)> spoil;
+    };
+    const Case cases[] = {
+        {"circle of radius 0", fenrik::sf::category::kGrooveCircle, [](Region &r) { r.radius_mm = 0.0; }},
+        {"circle without radius", fenrik::sf::category::kProtrusionCircle, [](Region &r) { r.radius_mm.reset(); }},
+        {"circle of two points", fenrik::sf::category::kGrooveCircle,
+         [](Region &r) { r.points.push_back(r.points.front()); }},
+        {"rectangle without width", fenrik::sf::category::kNormal, [](Region &r) { r.width_mm.reset(); }},
+        {"rectangle of negative length", fenrik::sf::category::kNormal, [](Region &r) { r.length_mm = -1.0; }},
+        {"rectangle of three points", fenrik::sf::category::kGrooveRectangle, [](Region &r) { r.points.pop_back(); }},
+        {"point with a NaN pixel", fenrik::sf::category::kProtrusionRectangle,
+         [nan](Region &r) { r.points[2].pixel[1].y = nan; }},
+        {"point with a NaN machine Z", fenrik::sf::category::kNormal, [nan](Region &r) { r.points[0].machine_mm.z = nan; }},
+        {"NaN height", fenrik::sf::category::kNormal, [nan](Region &r) { r.height_mm = nan; }},
+        {"triangle", fenrik::sf::category::kNormal, [](Region &r) { r.shape = fenrik::sf::Shape(2); }},
+    };
+    for (const Case &c : cases) {
+        answer = fenrik::sf::SceneResult();
+        SetUp();
+        Region region = std::string(c.category).find("circle") != std::string::npos ? circle(1, 20, 20)
+                                                                                    : rectangle(1, 10, 10);
+        c.spoil(region);
+        answer.categories[fenrik::sf::category::kNormal] = {rectangle(1, 30, 30)};
+        answer.categories[c.category].push_back(region);
+        const MachineRecognitionResult result = run();
+        EXPECT_EQ(result.error, QStringLiteral("Workpiece recognition failed: The algorithm returned invalid region "
+                                               "geometry or coordinates"))
+            << c.name;
+        EXPECT_EQ(result.status, MachineRecognitionRegions::Failed) << c.name;
+        EXPECT_TRUE(result.points.isEmpty()) << c.name;
+        QByteArray adapter;
+        for (const auto &file : result.diagnosticFiles)
+            if (file.first == QLatin1String("adapter_error.json"))
+                adapter = file.second;
+        EXPECT_EQ(QJsonDocument::fromJson(adapter).object().value(QStringLiteral("error")).toString(), result.error)
+            << c.name;
+    }
+}
+
+TEST_F(RecognitionAnswers, AMissingCategoryFailsTheRun)
+{
+    answer.categories.erase(fenrik::sf::category::kProtrusionCircle);
+    const MachineRecognitionResult result = run();
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Workpiece recognition failed: "))) << result.error.toStdString();
+    EXPECT_TRUE(fileNames(result).contains(QStringLiteral("adapter_error.json")));
+}
+
+// Features are numbered per workpiece: its grooves (rectangles, then circles), then its
+// protrusions; each region keeps the surface its height belongs to.
+TEST_F(RecognitionAnswers, FeaturesAreNumberedPerWorkpieceInCategoryOrder)
+{
+    namespace category = fenrik::sf::category;
+    answer.categories[category::kNormal] = {rectangle(1, 2, 2, 20.0), rectangle(2, 40, 2, 15.0)};
+    answer.categories[category::kGrooveRectangle] = {rectangle(1, 4, 20, 14.0), rectangle(1, 20, 20, 13.0)};
+    answer.categories[category::kGrooveCircle] = {circle(2, 50, 30, 12.0)};
+    answer.categories[category::kProtrusionRectangle] = {rectangle(1, 4, 34, 25.0)};
+    using Seen = std::tuple<int, int, std::string, std::string, std::string>;
+    const auto seen = [](const MachineRecognitionResult &result) {
+        std::set<Seen> out;
+        for (const MachineRecognitionPoint &p : result.points)
+            out.insert({p.workpiece, p.feature, p.category.toStdString(), p.referenceSurface.toStdString(),
+                        p.pointName.toStdString()});
+        return out;
+    };
+
+    input.probe_type = PocketCentre;
+    MachineRecognitionResult pockets = run();
+    ASSERT_TRUE(pockets.error.isEmpty()) << pockets.error.toStdString();
+    EXPECT_EQ(pockets.status, MachineRecognitionRegions::Recognised);
+    EXPECT_EQ(seen(pockets), (std::set<Seen>{{1, 1, "groove_rectangle", "parent_top_rim", "center"},
+                                             {1, 2, "groove_rectangle", "parent_top_rim", "center"},
+                                             {2, 1, "groove_circle", "parent_top_rim", "center"}}));
+    // Rectangles draw their four corners per view; a circle draws none.
+    ASSERT_EQ(pockets.outlines.size(), 2);
+    EXPECT_EQ(pockets.outlines.at(0).points,
+              (QVector<QPointF>{{4, 20}, {16, 20}, {16, 28}, {4, 28}}));
+
+    input.probe_type = BossCorner;
+    const MachineRecognitionResult bosses = run();
+    ASSERT_TRUE(bosses.error.isEmpty()) << bosses.error.toStdString();
+    std::set<Seen> expected;
+    for (const char *corner : {"P1", "P2", "P3", "P4"}) {
+        expected.insert({1, 3, "protrusion_rectangle", "feature_top", corner});
+        expected.insert({1, 0, "normal", "workpiece_top", corner});
+        expected.insert({2, 0, "normal", "workpiece_top", corner});
+    }
+    EXPECT_EQ(seen(bosses), expected);
+    for (const MachineRecognitionPoint &p : bosses.points)
+        if (p.category == QLatin1String("protrusion_rectangle")) {
+            ASSERT_TRUE(p.height.has_value());
+            EXPECT_DOUBLE_EQ(*p.height, 25.0);
+            EXPECT_DOUBLE_EQ(p.machineX - p.pixel.x(), 100.0);
+        }
+}
+
+// A run refused by its checks never reaches the library and leaves no record, neither kept
+// nor logged.
+TEST_F(RecognitionAnswers, ARefusedRunLeavesNoRecord)
+{
+    struct Case {
+        const char *name;
+        std::function<void(MachineRecognitionInput &)> spoil;
+        QString expected;
+    };
+    const QString frames = QStringLiteral(
+        "Recognition frames must match the calibration resolution and capture Y positions (within 0.01 mm).");
+    const Case cases[] = {
+        {"Y 0.011 mm off", [](MachineRecognitionInput &in) { in.capture_y_mm[1] += 0.011; }, frames},
+        {"both at view 0", [](MachineRecognitionInput &in) { in.capture_y_mm[1] = in.capture_y_mm[0]; }, frames},
+        {"NaN Y", [](MachineRecognitionInput &in) { in.capture_y_mm[0] = std::nan(""); }, frames},
+        {"null frame", [](MachineRecognitionInput &in) { in.frames[1] = QImage(); }, frames},
+        {"one column short", [](MachineRecognitionInput &in) { in.frames[0] = in.frames[0].copy(0, 0, 63, 48); },
+         frames},
+        {"demonstration calibration",
+         [](MachineRecognitionInput &in) { in.calibration_json.replace("\"demo_only\":false", "\"demo_only\":true"); },
+         QStringLiteral("Unsupported, invalid or demonstration calibration JSON.")},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        c.spoil(input);
+        fenrik::test::LogCapture log({QStringLiteral("fenrik.recognition")});
+        const MachineRecognitionResult result = run();
+        EXPECT_EQ(result.error, c.expected) << c.name;
+        EXPECT_EQ(result.status, MachineRecognitionRegions::Failed) << c.name;
+        EXPECT_TRUE(requests.empty()) << c.name;
+        EXPECT_TRUE(result.diagnosticFiles.isEmpty()) << c.name;
+        EXPECT_TRUE(log.messages().isEmpty()) << c.name << ": " << log.text().toStdString();
+    }
+    // Within 0.009 mm is a match.
+    SetUp();
+    input.capture_y_mm[1] += 0.009;
+    EXPECT_TRUE(run().error.isEmpty());
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+// A preview whose decoded size is not the size it claims is no preview; the other view is
+// then the one shown.
+TEST_F(RecognitionAnswers, APreviewOfTheWrongSizeIsDropped)
+{
+    answer.categories[fenrik::sf::category::kNormal] = {rectangle(1, 10, 10)};
+    answer.images[0] = preview(32, 24, 64);
+    input.probe_type = BossCorner;
+    MachineRecognitionResult result = run();
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.view, 1);
+    EXPECT_EQ(result.image.size(), QSize(64, 48));
+    EXPECT_EQ(result.status, MachineRecognitionRegions::Recognised);
+    EXPECT_EQ(result.message, QStringLiteral("Workpiece recognition completed."));
+    answer.images[1] = preview(64, 48, 65);
+    result = run();
+    EXPECT_EQ(result.error, QStringLiteral("The algorithm did not return a valid recognition image."));
+}
+
+} // namespace
+
+namespace {
+
+// The gate's own texts, one row per rule, in text mode unless a row says otherwise.
+struct GateTextCase {
+    const char *name;
+    std::function<void(json &camera, json &result, MachineRecognitionInput &input)> mutate;
+    // Empty: accepted.
+    QString expected;
+};
+
+std::ostream &operator<<(std::ostream &out, const GateTextCase &c)
+{
+    return out << c.name;
+}
+
+class CalibrationGateTexts : public ::testing::TestWithParam<GateTextCase> {};
+
+const QString kMixedText = QStringLiteral(
+    "Supply two calibration JSON files or two complete JSON documents, without mixing them.");
+const QString kUnsupportedText = QStringLiteral("Unsupported, invalid or demonstration calibration JSON.");
+const QString kMatricesText = QStringLiteral("Invalid calibration matrices, capture orientation or baseline.");
+const QString kCaptureText = QStringLiteral("Invalid calibrated capture positions.");
+const QString kPairText = QStringLiteral("Calibration must contain two distinct capture positions.");
+
+TEST_P(CalibrationGateTexts, RefusesWithItsTextAndLeavesTheSummaryAlone)
+{
+    static const auto scene = fenrik::sf::test::renderScene(tinySetup());
+    json camera = json::parse(scene.camera_json), result = json::parse(scene.calibration_json);
+    MachineRecognitionInput input;
+    GetParam().mutate(camera, result, input);
+    if (input.camera_json.isNull() && input.camera_file.isEmpty())
+        input.camera_json = QByteArray::fromStdString(camera.dump());
+    if (input.calibration_json.isNull() && input.calibration_file.isEmpty())
+        input.calibration_json = QByteArray::fromStdString(result.dump());
+    RecognitionCalibration calibration;
+    calibration.image_width_px = 7;
+    QString error = QStringLiteral("stale");
+    const bool accepted = input.readCalibration(&calibration, &error);
+    EXPECT_EQ(error, GetParam().expected);
+    EXPECT_EQ(accepted, GetParam().expected.isEmpty());
+    if (accepted) {
+        EXPECT_EQ(calibration.image_width_px, camera.value("image_width_px", 0));
+        for (const json &capture : result["captures"])
+            EXPECT_EQ(calibration.view_y_mm[capture["capture_id"].get<int>()],
+                      capture["actual_table_y_mm"].get<double>());
+    } else {
+        EXPECT_EQ(calibration.image_width_px, 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CalibrationGateTexts,
+    ::testing::Values(
+        GateTextCase{"Valid", [](json &, json &, MachineRecognitionInput &) {}, {}},
+        GateTextCase{"TextsAndAFile",
+                     [](json &, json &, MachineRecognitionInput &in) { in.camera_file = QStringLiteral("/x.json"); },
+                     kMixedText},
+        GateTextCase{"OneText",
+                     [](json &, json &, MachineRecognitionInput &in) { in.calibration_json = QByteArray(""); },
+                     kMixedText},
+        GateTextCase{"OneFile",
+                     [](json &, json &, MachineRecognitionInput &in) {
+                         in.camera_json = in.calibration_json = QByteArray("");
+                         in.camera_file = QStringLiteral("/x.json");
+                     },
+                     kMixedText},
+        GateTextCase{"TextNotJson",
+                     [](json &, json &, MachineRecognitionInput &in) { in.calibration_json = QByteArray("{\"a\": 1"); },
+                     [] {
+                         QJsonParseError e;
+                         QJsonDocument::fromJson("{\"a\": 1", &e);
+                         return QStringLiteral("Invalid calibration JSON: ") + e.errorString();
+                     }()},
+        GateTextCase{"MissingFile",
+                     [](json &, json &, MachineRecognitionInput &in) {
+                         in.camera_json = in.calibration_json = QByteArray("");
+                         in.camera_file = QStringLiteral("/nonexistent/é/VCalInput.json");
+                         in.calibration_file = QStringLiteral("/nonexistent/é/VCalResult.json");
+                     },
+                     QStringLiteral("Cannot read calibration JSON: /nonexistent/é/VCalInput.json")},
+        GateTextCase{"SchemaAsFloat", [](json &c, json &, MachineRecognitionInput &) { c["schema_version"] = 1.0; }, {}},
+        GateTextCase{"SchemaAsText", [](json &c, json &, MachineRecognitionInput &) { c["schema_version"] = "1"; },
+                     kUnsupportedText},
+        GateTextCase{"ParamVersion3", [](json &, json &r, MachineRecognitionInput &) { r["param_version"] = 3; },
+                     kUnsupportedText},
+        GateTextCase{"NotValid", [](json &, json &r, MachineRecognitionInput &) { r["valid"] = false; },
+                     kUnsupportedText},
+        GateTextCase{"DemoMissing", [](json &c, json &, MachineRecognitionInput &) { c.erase("demo_only"); },
+                     kUnsupportedText},
+        GateTextCase{"DemoAsText", [](json &, json &r, MachineRecognitionInput &) { r["demo_only"] = "false"; },
+                     kUnsupportedText},
+        GateTextCase{"Demo", [](json &, json &r, MachineRecognitionInput &) { r["demo_only"] = true; },
+                     kUnsupportedText},
+        GateTextCase{"MirrorTwo", [](json &c, json &, MachineRecognitionInput &) { c["hmirror"] = 2; }, kMatricesText},
+        GateTextCase{"FlipMissing", [](json &c, json &, MachineRecognitionInput &) { c.erase("vflip"); }, kMatricesText},
+        GateTextCase{"NegativeGeneration", [](json &, json &r, MachineRecognitionInput &) { r["generation"] = -1; },
+                     kMatricesText},
+        GateTextCase{"FourDistortion", [](json &c, json &, MachineRecognitionInput &) { c["D"].erase(0); },
+                     kMatricesText},
+        GateTextCase{"SingularK",
+                     [](json &c, json &, MachineRecognitionInput &) { c["K"] = {1, 2, 3, 2, 4, 6, 0, 0, 1}; },
+                     kMatricesText},
+        GateTextCase{"KDeterminantAtTheLimit",
+                     [](json &c, json &, MachineRecognitionInput &) { c["K"] = {1e-12, 0, 0, 0, 1, 0, 0, 0, 1}; },
+                     kMatricesText},
+        GateTextCase{"EightElementHomography",
+                     [](json &, json &r, MachineRecognitionInput &) { r["homography_view1"].erase(8); },
+                     kMatricesText},
+        GateTextCase{"ZeroBaseline", [](json &, json &r, MachineRecognitionInput &) { r["measured_baseline_mm"] = 0; },
+                     kMatricesText},
+        GateTextCase{"LargestImage",
+                     [](json &c, json &, MachineRecognitionInput &) {
+                         c["image_width_px"] = 5000;
+                         c["image_height_px"] = 4000;
+                     },
+                     {}},
+        GateTextCase{"OversizedImage",
+                     [](json &c, json &, MachineRecognitionInput &) {
+                         c["image_width_px"] = 5000;
+                         c["image_height_px"] = 4001;
+                     },
+                     QStringLiteral("Invalid calibration image size.")},
+        GateTextCase{"DuplicateIds",
+                     [](json &, json &r, MachineRecognitionInput &) { r["captures"][1]["capture_id"] = 0; },
+                     kCaptureText},
+        GateTextCase{"WrongPosition",
+                     [](json &, json &r, MachineRecognitionInput &) { r["captures"][0]["position"] = "view1"; },
+                     kCaptureText},
+        GateTextCase{"ThirdCapture",
+                     [](json &, json &r, MachineRecognitionInput &) { r["captures"].push_back(r["captures"][0]); },
+                     kCaptureText},
+        GateTextCase{"NoCaptures", [](json &, json &r, MachineRecognitionInput &) { r["captures"] = json::array(); },
+                     kPairText},
+        GateTextCase{"OneCapture", [](json &, json &r, MachineRecognitionInput &) { r["captures"].erase(1); },
+                     kPairText},
+        GateTextCase{"Y1049",
+                     [](json &, json &r, MachineRecognitionInput &) {
+                         r["captures"][0]["actual_table_y_mm"] = 100.0;
+                         r["captures"][1]["actual_table_y_mm"] = 104.9;
+                     },
+                     kPairText},
+        GateTextCase{"Y1050",
+                     [](json &, json &r, MachineRecognitionInput &) {
+                         r["captures"][0]["actual_table_y_mm"] = 100.0;
+                         r["captures"][1]["actual_table_y_mm"] = 105.0;
+                     },
+                     {}},
+        GateTextCase{"SwappedCaptures",
+                     [](json &, json &r, MachineRecognitionInput &) { std::swap(r["captures"][0], r["captures"][1]); },
+                     {}}),
+    [](const ::testing::TestParamInfo<GateTextCase> &p) { return std::string(p.param.name); });
 
 } // namespace
