@@ -612,11 +612,15 @@ void ControlWidgetDisplayPanel::on_btnTxt_Recognition_clicked()
     if (!btnRecognition->isEnabled())
         return;
     ownRecognition->reset();
-    if (!prepareRecognitionFor(ownRecognition, ownRecognition, -1) || !ownRecognition->haveFrames)
+    // The workpieces' corners: the runner answers only a probe type it knows, and the
+    // workpieces themselves are what this button is for.
+    const int probeType = BossCorner;
+    if (!prepareRecognitionFor(ownRecognition, ownRecognition, probeType) || !ownRecognition->haveFrames)
         return;
     recognitionRunning = true;
     updateRecognitionUi();
-    startRecognitionRun(ownRecognition, ownRecognition, -1, ownRecognition->frames[0], ownRecognition->frames[1]);
+    startRecognitionRun(ownRecognition, ownRecognition, probeType, ownRecognition->frames[0],
+                        ownRecognition->frames[1]);
 }
 
 void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionResult &result)

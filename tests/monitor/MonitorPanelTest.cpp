@@ -3199,6 +3199,9 @@ TEST_F(RecognitionPreparationTest, ThePanelsButtonRecognisesAndShowsTheResult)
     ASSERT_NE(points, nullptr);
     EXPECT_TRUE(points->text().startsWith(QStringLiteral("found one\nP1.")));
     EXPECT_TRUE(button->isEnabled());
+    // A probe type the runner knows; it refuses any other before looking at the frames.
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().probe_type, BossCorner);
 
     // The record of the run goes only where the user says, and only when asked.
     EXPECT_TRUE(exported.isEmpty());

@@ -533,8 +533,8 @@ TEST_F(RecognitionAnswers, FeaturesAreNumberedPerWorkpieceInCategoryOrder)
     EXPECT_EQ(seen(pockets), (std::set<Seen>{{1, 1, "groove_rectangle", "parent_top_rim", "center"},
                                              {1, 2, "groove_rectangle", "parent_top_rim", "center"},
                                              {2, 1, "groove_circle", "parent_top_rim", "center"}}));
-    // Rectangles draw their four corners per view; a circle draws none.
-    ASSERT_EQ(pockets.outlines.size(), 2);
+    // Rectangles draw their four corners per view; a circle a ring about its centre.
+    ASSERT_EQ(pockets.outlines.size(), 3);
     EXPECT_EQ(pockets.outlines.at(0).points,
               (QVector<QPointF>{{4, 20}, {16, 20}, {16, 28}, {4, 28}}));
 
