@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,5 +106,62 @@ TEST(FindHoles, KeepsOnlyTheLargestSixtyFour)
     for (const auto &h : holes)
         EXPECT_GE(cv::boundingRect(h.contour).width, 14);
 }
+
+} // namespace
+
+namespace {
+
+struct BrokenLoopCase {
+    const char *name;
+    int gap;   // px missing from the loop's right side
+    bool found;
+};
+
+std::ostream &operator<<(std::ostream &out, const BrokenLoopCase &c)
+{
+    return out << c.name;
+}
+
+class BrokenEdgeLoop : public ::testing::TestWithParam<BrokenLoopCase> {};
+
+// A pocket whose floor is as light as the top shows its outline only where a wall is seen,
+// so its edge loop has gaps; one of a few millimetres still makes it a hole, a missing
+// side does not.
+TEST_P(BrokenEdgeLoop, IsAHoleWhenTheGapIsBridged)
+{
+    cv::Mat canvas(220, 300, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 260, 180});
+    const cv::Rect pocket(90, 70, 110, 80);
+    const int gapTop = pocket.y + (pocket.height - GetParam().gap) / 2;
+    cv::line(canvas, pocket.tl(), {pocket.x + pocket.width, pocket.y}, kDark, 2);
+    cv::line(canvas, pocket.tl(), {pocket.x, pocket.y + pocket.height}, kDark, 2);
+    cv::line(canvas, {pocket.x, pocket.y + pocket.height}, pocket.br(), kDark, 2);
+    const int right = pocket.x + pocket.width;
+    if (GetParam().gap < pocket.height) {
+        cv::line(canvas, {right, pocket.y}, {right, gapTop}, kDark, 2);
+        cv::line(canvas, {right, gapTop + GetParam().gap}, pocket.br(), kDark, 2);
+    }
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    // Where the gap was bridged the outline bulges out a little; the quad fit of candidate
+    // detection snaps it onto the edges.
+    const auto hit = std::find_if(holes.begin(), holes.end(), [&](const auto &h) {
+        const cv::Rect b = cv::boundingRect(h.contour);
+        return std::abs(b.x - pocket.x) <= 5 && std::abs(b.y - pocket.y) <= 5
+               && std::abs(b.br().x - pocket.br().x) <= 5 && std::abs(b.br().y - pocket.br().y) <= 5;
+    });
+    ASSERT_EQ(hit != holes.end(), GetParam().found);
+    if (GetParam().found) {
+        EXPECT_EQ(hit->shape, Shape::Rectangle);
+        // The mask reaches the outline, not the shrunken middle that the bridging encloses.
+        EXPECT_GT(cv::countNonZero(hit->mask), 0.8 * pocket.area());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, BrokenEdgeLoop,
+                         ::testing::Values(BrokenLoopCase{"Closed", 0, true}, BrokenLoopCase{"TwelvePixels", 12, true},
+                                           BrokenLoopCase{"TwentyTwoPixels", 22, true},
+                                           BrokenLoopCase{"SideMissing", 80, false}),
+                         [](const ::testing::TestParamInfo<BrokenLoopCase> &p) { return std::string(p.param.name); });
 
 } // namespace

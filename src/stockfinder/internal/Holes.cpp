@@ -18,6 +18,9 @@ constexpr double kMinHoleAreaPx = 100.0;
 constexpr double kMaxHoleShareOfParent = 0.85;
 constexpr int kMinHoleSidePx = 8;
 constexpr double kMaxBoxOverlap = 0.75;
+// Gaps of up to twice this in a feature's edge loop are bridged (8 mm at 3 px/mm).
+constexpr int kBridgePx = 12;
+constexpr int kOutlineMarginPx = 5;
 
 void close3(cv::Mat &m)
 {
@@ -29,6 +32,38 @@ double boxIoU(const cv::Rect &a, const cv::Rect &b)
 {
     const double inter = double((a & b).area());
     return inter / std::max(double(a.area()) + double(b.area()) - inter, 1.0);
+}
+
+// Loops whose outline the edge map breaks where the feature barely differs from the top
+// beside it (a pocket floor as light as the top, a boss a shade lighter than its stock):
+// the edges inside the region, grown by kBridgePx, enclose the feature across such gaps,
+// and each enclosed part grown back by as much is the loop's outline. Appends seeds in
+// crop pixels.
+void bridgedLoops(const cv::Mat &edges, const cv::Mat &region, std::vector<std::vector<cv::Point>> &seeds)
+{
+    // Off the region's own outline, whose edges would enclose the whole top.
+    cv::Mat core;
+    cv::erode(region, core, cv::Mat::ones(kOutlineMarginPx, kOutlineMarginPx, CV_8U), cv::Point(-1, -1), 1,
+              cv::BORDER_CONSTANT, cv::Scalar(0));
+    const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * kBridgePx + 1, 2 * kBridgePx + 1});
+    cv::Mat grown;
+    cv::dilate(edges & core, grown, disc, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(grown, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (hierarchy[i][3] < 0)
+            continue;
+        cv::Mat inside = cv::Mat::zeros(edges.size(), CV_8UC1);
+        cv::drawContours(inside, contours, int(i), cv::Scalar(255), cv::FILLED);
+        // The enclosed part is the hole of the grown ring, its outline drawn with it.
+        inside &= ~grown;
+        cv::dilate(inside, inside, disc, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+        std::vector<std::vector<cv::Point>> outer;
+        cv::findContours(inside, outer, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+        for (auto &c : outer)
+            seeds.push_back(std::move(c));
+    }
 }
 
 } // namespace
@@ -87,6 +122,8 @@ std::vector<Hole> findHoles(const cv::Mat &canvas, const std::vector<HoleParent>
                         seeds.push_back(std::move(b));
             }
         }
+
+        bridgedLoops(edges, region, seeds);
 
         const double parentArea = std::abs(cv::contourArea(o.contour));
         for (std::vector<cv::Point> &c : seeds) {
