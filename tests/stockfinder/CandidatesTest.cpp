@@ -341,4 +341,34 @@ TEST(DetectCandidates, IsTheSameAtAnyWorkerCount)
     }
 }
 
+// One pocket found twice fits to the same quad; a bore's edge loop and its bridged loop
+// differ by a few pixels of radius. A bore on the pocket's floor is a region of its own.
+TEST(DropRepeatedChildren, KeepsTheFirstOfEachRegionAndNestedSmallerOnes)
+{
+    const cv::Size size(300, 200);
+    auto child = [&](std::vector<cv::Point2f> outline, Shape shape) {
+        detail::Object c;
+        c.contour = std::move(outline);
+        c.mask = detail::polygonMask(size, c.contour);
+        c.candidate.shape = shape;
+        c.candidate.inner = true;
+        return c;
+    };
+    auto circle = [](cv::Point2f centre, float r) {
+        return detail::ellipsePolygon(cv::RotatedRect(centre, {2 * r, 2 * r}, 0));
+    };
+    const std::vector<cv::Point2f> pocket{{40, 40}, {140, 40}, {140, 110}, {40, 110}};
+    detail::Object parent;
+    parent.children = {child(pocket, Shape::Rectangle), child(circle({220, 100}, 26), Shape::Circle),
+                       child(pocket, Shape::Rectangle), child(circle({220, 101}, 21), Shape::Circle),
+                       child(circle({90, 75}, 15), Shape::Circle)};
+    // The repeated pocket's own mask is the smaller one its search drew; only outlines count.
+    parent.children[2].mask = detail::polygonMask(size, {{50, 50}, {130, 50}, {130, 100}, {50, 100}});
+    detail::dropRepeatedChildren(size, parent);
+    ASSERT_EQ(parent.children.size(), 3u);
+    EXPECT_EQ(parent.children[0].contour, pocket);
+    EXPECT_EQ(parent.children[1].contour, circle({220, 100}, 26));
+    EXPECT_EQ(parent.children[2].contour, circle({90, 75}, 15));
+}
+
 } // namespace

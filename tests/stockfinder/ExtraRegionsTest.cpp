@@ -200,5 +200,51 @@ TEST(MakeInternalObject, KeepsToTheAllowedPixels)
     EXPECT_EQ(o.contour.size(), 4u);
 }
 
+struct RoundMarkCase {
+    const char *name;
+    bool filled; // a dark disc, else only its dark rim line
+    bool found;
+};
+
+std::ostream &operator<<(std::ostream &out, const RoundMarkCase &c)
+{
+    return out << c.name;
+}
+
+class RoundMarkOnAGrainyPlate : public ::testing::TestWithParam<RoundMarkCase> {};
+
+// Grain breaks up the fine edge outlines, so only the circle transform can see a round
+// mark; a scribed ring has the plate's grey on both sides of its rim and is no region.
+TEST_P(RoundMarkOnAGrainyPlate, IsACircleOnlyWhenItsInsideDiffers)
+{
+    const cv::Point2f centre(300, 180);
+    cv::Mat canvas = test::drawnCanvas(
+        kSize,
+        [&](cv::Mat &big) {
+            test::fillDrawn(big, kPlate, cv::Scalar(185, 195, 205));
+            test::fillDrawn(big, disc(centre, 34), cv::Scalar(60, 60, 60));
+            if (!GetParam().filled)
+                test::fillDrawn(big, disc(centre, 32), cv::Scalar(185, 195, 205));
+        },
+        21);
+    cv::Mat grain(kSize, CV_16SC1);
+    cv::RNG rng(4);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
+    cv::Mat grain3, wide;
+    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
+    canvas.convertTo(wide, CV_16SC3);
+    wide += grain3;
+    wide.convertTo(canvas, CV_8UC3);
+    const auto found =
+        detail::extraInternalRegions(canvas, {region(kPlate)}, roi(), cv::Mat::zeros(kSize, CV_8UC1), kMinArea);
+    const auto circles = matching(found, disc(centre, 33));
+    EXPECT_EQ(!circles.empty(), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, RoundMarkOnAGrainyPlate,
+                         ::testing::Values(RoundMarkCase{"Bore", true, true},
+                                           RoundMarkCase{"ScribedRing", false, false}),
+                         [](const ::testing::TestParamInfo<RoundMarkCase> &p) { return std::string(p.param.name); });
+
 } // namespace extra_regions_test
 } // namespace

@@ -100,6 +100,27 @@ TEST(HeightSearch, TexturelessTopGivesUpAfterTheHalfPassLeavingSamplesAlone)
     EXPECT_EQ(samples[0].height, -1.0);
 }
 
+// A top small enough that the half pass's coarser erosion leaves it fewer pixels than that
+// pass needs, while the full resolution has enough: the half pass cannot judge it, so it
+// must not give the search up.
+TEST(HeightSearch, TopTooSmallForTheHalfPassIsSearchedAtFullResolution)
+{
+    const HeightFixture &f = HeightFixture::shared();
+    const TopFace top = f.face(8.0, 18.0, 17.0, 6u);
+    const std::array<cv::Mat, 2> half = fenrik::sf::detail::halfTextures(top.textures, top.regions[0].half_mask.size());
+    ASSERT_EQ(fenrik::sf::detail::heightScore(f.model(), top.regions[0], top.regions[1], half, 8.0, 0.5).correlation,
+              -1.0);
+    ASSERT_GT(fenrik::sf::detail::heightScore(f.model(), top.regions[0], top.regions[1], top.textures, 8.0, 1.0)
+                  .correlation,
+              0.8);
+    std::vector<HeightSample> samples;
+    const HeightSample best = fenrik::sf::detail::findHeight(f.model(), top.regions[0], top.regions[1],
+                                                             top.textures, samples);
+    EXPECT_NEAR(best.height, 8.0, 0.15);
+    EXPECT_GT(best.correlation, 0.8);
+    EXPECT_FALSE(samples.empty());
+}
+
 // A trial plane through the cameras maps every pixel to infinity: no overlap, not NaN.
 TEST(HeightSearch, TrialPlaneThroughTheCamerasIsNoOverlap)
 {

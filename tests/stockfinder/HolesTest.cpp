@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,5 +119,112 @@ TEST(FindHoles, KeepsOnlyTheLargestSixtyFour)
     for (const auto &h : holes)
         EXPECT_GE(cv::boundingRect(h.contour).width, 14);
 }
+
+} // namespace
+
+namespace {
+
+struct BrokenLoopCase {
+    const char *name;
+    int gap; // px missing from the loop's right side
+    bool bottom; // the bottom side is drawn
+    bool found;
+};
+
+std::ostream &operator<<(std::ostream &out, const BrokenLoopCase &c)
+{
+    return out << c.name;
+}
+
+class BrokenEdgeLoop : public ::testing::TestWithParam<BrokenLoopCase> {};
+
+// A pocket whose floor is as light as the top shows its outline only where a wall is seen,
+// so its edge loop has gaps: one of a few millimetres is bridged, a whole missing side is
+// closed by the hull of the other three; two sides alone are no loop.
+TEST_P(BrokenEdgeLoop, IsAHoleWhenTheGapIsBridged)
+{
+    cv::Mat canvas(220, 300, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 260, 180});
+    const cv::Rect pocket(90, 70, 110, 80);
+    const int gapTop = pocket.y + (pocket.height - GetParam().gap) / 2;
+    cv::line(canvas, pocket.tl(), {pocket.x + pocket.width, pocket.y}, kDark, 2);
+    cv::line(canvas, pocket.tl(), {pocket.x, pocket.y + pocket.height}, kDark, 2);
+    if (GetParam().bottom)
+        cv::line(canvas, {pocket.x, pocket.y + pocket.height}, pocket.br(), kDark, 2);
+    const int right = pocket.x + pocket.width;
+    if (GetParam().gap < pocket.height) {
+        cv::line(canvas, {right, pocket.y}, {right, gapTop}, kDark, 2);
+        cv::line(canvas, {right, gapTop + GetParam().gap}, pocket.br(), kDark, 2);
+    }
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    // Where the gap was bridged the outline bulges out a little; the quad fit of candidate
+    // detection snaps it onto the edges.
+    const auto hit = std::find_if(holes.begin(), holes.end(), [&](const auto &h) {
+        const cv::Rect b = cv::boundingRect(h.contour);
+        return std::abs(b.x - pocket.x) <= 5 && std::abs(b.y - pocket.y) <= 5
+               && std::abs(b.br().x - pocket.br().x) <= 5 && std::abs(b.br().y - pocket.br().y) <= 5;
+    });
+    ASSERT_EQ(hit != holes.end(), GetParam().found);
+    if (GetParam().found) {
+        EXPECT_EQ(hit->shape, Shape::Rectangle);
+        // The mask reaches the outline, not the shrunken middle that the bridging encloses.
+        EXPECT_GT(cv::countNonZero(hit->mask), 0.8 * pocket.area());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, BrokenEdgeLoop,
+                         ::testing::Values(BrokenLoopCase{"Closed", 0, true, true},
+                                           BrokenLoopCase{"TwelvePixels", 12, true, true},
+                                           BrokenLoopCase{"TwentyTwoPixels", 22, true, true},
+                                           BrokenLoopCase{"SideMissing", 80, true, true},
+                                           BrokenLoopCase{"TwoSidesOnly", 80, false, false}),
+                         [](const ::testing::TestParamInfo<BrokenLoopCase> &p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+struct SpotCase {
+    const char *name;
+    double depth; // grey levels below the top around it
+    bool found;
+};
+
+std::ostream &operator<<(std::ostream &out, const SpotCase &c)
+{
+    return out << c.name;
+}
+
+class DarkSpot : public ::testing::TestWithParam<SpotCase> {};
+
+// A top half 120, half 200 grey splits at about 160; a small patch of 168 in its light half
+// holds a soft round spot that falls below the split either way, but only one clearly darker than
+// the patch around it is a hole.
+TEST_P(DarkSpot, IsAHoleOnlyWhenItStandsOutFromItsRim)
+{
+    // The top runs past the region, so no dark rim of the region itself encloses the spot.
+    cv::Mat canvas(200, 300, CV_8UC3, cv::Scalar::all(200));
+    canvas.colRange(0, 150).setTo(cv::Scalar::all(120));
+    const double patch = 168.0;
+    canvas(cv::Rect(190, 75, 50, 50)).setTo(cv::Scalar::all(patch));
+    const cv::Point centre(215, 100);
+    cv::circle(canvas, centre, 14, cv::Scalar::all(patch - GetParam().depth), cv::FILLED);
+    // Soft enough that no edge loop forms: only the dark-blob search can see it.
+    cv::GaussianBlur(canvas, canvas, {0, 0}, 3.0);
+    cv::Mat scratch = canvas.clone();
+    const HoleParent p = plate(scratch, {20, 20, 260, 160});
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    const bool hit = std::any_of(holes.begin(), holes.end(), [&](const auto &h) {
+        return cv::norm(centreOf(h.contour) - centre) <= 3.0;
+    });
+    EXPECT_EQ(hit, GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, DarkSpot,
+                         ::testing::Values(SpotCase{"TextureSpot", 14.0, false},
+                                           SpotCase{"ShadowedPocket", 35.0, true}, SpotCase{"Bore", 70.0, true}),
+                         [](const ::testing::TestParamInfo<SpotCase> &p) { return std::string(p.param.name); });
 
 } // namespace

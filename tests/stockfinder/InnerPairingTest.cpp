@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -77,6 +79,52 @@ TEST(InnerPairing, RegionAboveTheTopIsAProtrusionOutlinedOnItsOwnFace)
         EXPECT_LT(nearest, 0.5) << t;
     }
 }
+
+struct RoundCase {
+    const char *name;
+    double radiusMm;
+};
+
+std::ostream &operator<<(std::ostream &out, const RoundCase &c)
+{
+    return out << c.name;
+}
+
+class SmallRoundInnerRegion : public ::testing::TestWithParam<RoundCase> {};
+
+// Round regions of some 900 px (a 10 mm bore: masked textures) and 3600 px (a small boss:
+// the shared textures over its eroded interior). Either interior is too small for the half
+// pass to compare and large enough for the full one; neither has the consensus search to
+// fall back on.
+TEST_P(SmallRoundInnerRegion, AboveTheTopIsAProtrusionAtItsHeight)
+{
+    const auto &model = HeightFixture::shared().detector().model;
+    const cv::Point2d centre = test::middle(*model);
+    std::vector<cv::Point2d> rim;
+    for (int k = 0; k < 72; ++k)
+        rim.push_back(centre + GetParam().radiusMm * cv::Point2d(std::cos(k * M_PI / 36), std::sin(k * M_PI / 36)));
+    const test::DrawnTop top{rim, kRegionMm};
+    const auto scene = test::drawnScene(model, {{top, top}}, false, Shape::Circle);
+    std::array<detail::Object, 2> workpiece;
+    std::array<cv::Mat, 2> textures;
+    for (size_t v = 0; v < 2; ++v) {
+        detail::Object child = scene->objects[v][0];
+        child.candidate.inner = true;
+        workpiece[v].children = {child};
+        textures[v] = detail::texture(scene->images[v]);
+    }
+    detail::MeasuredRegion w = topAt(10.0);
+    detail::pairInnerRegions(*scene, workpiece[0], workpiece[1], textures, 2.0, w);
+    ASSERT_TRUE(w.feature_problems.empty()) << w.feature_problems.front().message;
+    ASSERT_EQ(w.features.size(), 1u);
+    EXPECT_EQ(w.features[0].kind, detail::FeatureRegion::Kind::Protrusion);
+    EXPECT_NEAR(w.features[0].height_mm, kRegionMm, 0.5);
+    EXPECT_EQ(w.features[0].shape, Shape::Circle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, SmallRoundInnerRegion,
+                         ::testing::Values(RoundCase{"TenMillimetreBore", 10.0}, RoundCase{"SmallBoss", 20.0}),
+                         [](const ::testing::TestParamInfo<RoundCase> &p) { return std::string(p.param.name); });
 
 TEST(InnerPairing, RegionLevelWithTheTopIsNeitherFeatureNorProblem)
 {

@@ -274,12 +274,27 @@ struct FallbackCase {
 
 class ConsensusFallback : public ::testing::TestWithParam<FallbackCase> {};
 
-// A narrow inner band: too narrow for its eroded interior to correlate at half resolution,
-// too wide for the masked textures of small regions, so the plain search gives up on it.
+// A narrow inner band whose core, where the plain search reads an inner region's texture,
+// shows view 1 something else (a reflection, say): the plain search gives up on it, while
+// the face of the outline both views agree on still correlates.
+RecordPair spoiltCoreBand()
+{
+    RecordPair p = recordPair(60.0, 23.5, 15.0);
+    const cv::Mat core = fenrik::sf::detail::erodeSquare(p.scene->objects[1][0].mask, 31);
+    cv::Mat noise(p.textures[1].size(), p.textures[1].type());
+    cv::Mat values = noise.reshape(1);
+    cv::RNG(5).fill(values, cv::RNG::NORMAL, 0.0, 8.0);
+    noise.copyTo(p.textures[1], core);
+    return p;
+}
+
 TEST_P(ConsensusFallback, RescuesRectangularInnerRegionsOnly)
 {
-    static const RecordPair p = recordPair(60.0, 23.5, 15.0);
+    // A top reads its whole mask, so the band unspoilt shows the plain search holding there.
+    static const RecordPair spoilt = spoiltCoreBand();
+    static const RecordPair band = recordPair(60.0, 23.5, 15.0);
     const FallbackCase &c = GetParam();
+    const RecordPair &p = c.inner ? spoilt : band;
     std::array<detail::Object, 2> o{p.scene->objects[0][0], p.scene->objects[1][0]};
     for (detail::Object &x : o) {
         x.candidate.inner = c.inner;

@@ -25,6 +25,9 @@ constexpr double kMaxOnFixture = 0.5;
 constexpr double kMaxDuplicateIou = 0.78;
 constexpr double kMaxCovered = 0.95;
 constexpr double kMaxHoleIou = 0.75;
+// A child inside another (this share of it) is a feature of its own only when clearly smaller.
+constexpr double kMinNestedShare = 0.9;
+constexpr double kMaxNestedSize = 0.5;
 
 const cv::Mat &regionMask(const Object &o)
 {
@@ -135,6 +138,26 @@ Shape classifyShape(const std::vector<cv::Point> &contour)
     std::vector<cv::Point> approx2;
     cv::approxPolyDP(hull, approx2, 0.055 * cv::arcLength(hull, true), true);
     return approx2.size() == 4 && fill >= 0.8 && A / H >= 0.9 ? Shape::Rectangle : Shape::Freeform;
+}
+
+void dropRepeatedChildren(const cv::Size &size, Object &region)
+{
+    std::vector<Object> kept;
+    std::vector<cv::Mat> outlines;
+    for (Object &c : region.children) {
+        const cv::Mat m = polygonMask(size, c.contour);
+        const int area = cv::countNonZero(m);
+        const bool repeated = std::any_of(outlines.begin(), outlines.end(), [&](const cv::Mat &d) {
+            const int overlap = cv::countNonZero(m & d), other = cv::countNonZero(d);
+            return iou(m, d) > kMaxHoleIou
+                   || (double(overlap) > kMinNestedShare * std::max(area, 1) && double(area) > kMaxNestedSize * other);
+        });
+        if (repeated)
+            continue;
+        outlines.push_back(m);
+        kept.push_back(std::move(c));
+    }
+    region.children = std::move(kept);
 }
 
 std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::Mat &roi, const View &view)
@@ -272,6 +295,8 @@ std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::M
                     c.contour = c.quad;
             }
     }
+    for (Object &k : survivors)
+        dropRepeatedChildren(canvas.size(), k);
     std::vector<Object> result;
     for (Object &k : survivors) {
         if (classifyShape(integers(k.contour)) == Shape::Freeform)

@@ -54,6 +54,11 @@ Object makeObject(const std::vector<cv::Point> &contour, const cv::Mat &mask, Sh
 // Rectangle, circle, triangle or freeform for a closed integer outline.
 Shape classifyShape(const std::vector<cv::Point> &contour);
 
+// Drops each child whose outline (canvas px, canvas of this size) repeats an earlier one's: an
+// IoU above 0.75, or 90 % inside it at more than half its size. The searches of inner regions
+// may find one pocket or bore twice with masks too unlike for their own overlap test.
+void dropRepeatedChildren(const cv::Size &size, Object &region);
+
 // The closed outlines of one view, largest first, at most the options' max_candidates, in
 // undistorted-image pixels. image: the undistorted BGR8 capture; roi: its search region.
 std::vector<Object> detect(const Model &model, const cv::Mat &image, const cv::Mat &roi, const View &view);

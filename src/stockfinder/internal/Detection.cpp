@@ -317,9 +317,10 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         if (!region.at_search_boundary) {
             try {
                 // Inner regions candidate detection found pair with those of the paired object.
-                // Where one of them finds no partner at any height (a bore too small to
-                // correlate, a boss whose masks give no texture), or none was found, the top's
-                // height map is searched instead. A verdict on a paired height stands.
+                // Where one of them finds no partner at any height (a region only one view
+                // found, a small bore whose openings share too little at its floor's height),
+                // or none was found, the top's height map is searched instead. A verdict on a
+                // paired height stands.
                 MeasuredRegion fromChildren = region;
                 if (!object.children.empty())
                     pairInnerRegions(prepared, object, prepared.objects[1][size_t(pairing.index)], textures,

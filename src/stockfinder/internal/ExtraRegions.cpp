@@ -27,6 +27,10 @@ constexpr int kBlobMarginPx = 8;
 constexpr int kBlobHalfRange = 12;
 constexpr int kHoughHalfRange = 6;
 constexpr int kMinHoughRadius = 10;
+// Bands from 2 to 7 px either side of a circle's rim.
+constexpr float kRimGapPx = 2.0f;
+constexpr float kRimBandPx = 7.0f;
+constexpr double kMinRimContrast = 20.0;
 
 struct EdgePass {
     double low;
@@ -181,6 +185,29 @@ void colourBlobs(const QuadEdges &quadEdges, const std::vector<cv::Mat> &lab, co
     }
 }
 
+// The mean grey of a band just inside a circle's rim less that of a band just outside it.
+double rimContrast(const cv::Mat &gray, const std::vector<cv::Point2f> &outline)
+{
+    const cv::RotatedRect e = cv::fitEllipse(outline);
+    const cv::Size2f inner(kRimGapPx * 2.0f, kRimGapPx * 2.0f), outer(kRimBandPx * 2.0f, kRimBandPx * 2.0f);
+    const cv::Rect box =
+        cv::RotatedRect(e.center, e.size + outer, e.angle).boundingRect() & cv::Rect(0, 0, gray.cols, gray.rows);
+    if (box.empty())
+        return 0.0;
+    const cv::Point2f at = e.center - cv::Point2f(box.tl());
+    auto filled = [&](const cv::Size2f &size) {
+        cv::Mat m = cv::Mat::zeros(box.size(), CV_8UC1);
+        if (size.width > 0.0f && size.height > 0.0f)
+            cv::ellipse(m, cv::RotatedRect(at, size, e.angle), cv::Scalar(255), cv::FILLED);
+        return m;
+    };
+    const cv::Mat in = filled(e.size - inner) & ~filled(e.size - outer);
+    const cv::Mat out = filled(e.size + outer) & ~filled(e.size + inner);
+    if (cv::countNonZero(in) == 0 || cv::countNonZero(out) == 0)
+        return 0.0;
+    return cv::mean(gray(box), in)[0] - cv::mean(gray(box), out)[0];
+}
+
 // Search C: Hough circles inside the region's bounding box.
 void houghCircles(const QuadEdges &quadEdges, const cv::Mat &gray, const Object &o, const cv::Mat &roi,
                   const cv::Mat &fixtureMask, const cv::Mat &allowed, double minArea, std::vector<Object> &result)
@@ -205,6 +232,11 @@ void houghCircles(const QuadEdges &quadEdges, const cv::Mat &gray, const Object 
             continue;
         const cv::Mat m = polygonMask(roi.size(), outline);
         if (cv::countNonZero(m & fixtureMask) > 0 || cv::countNonZero(m & ~roi) > 0)
+            continue;
+        // On a mottled top the refinement also closes round texture patches and the inscribed
+        // circle of a rectangular pocket; a bore, round pocket or boss is lighter or darker
+        // than the top around it.
+        if (std::abs(rimContrast(gray, outline)) < kMinRimContrast)
             continue;
         addUnique(result, makeInternalObject(outline, Shape::Circle, allowed));
     }

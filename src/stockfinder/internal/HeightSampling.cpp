@@ -429,7 +429,11 @@ HeightSample findHeight(const Model &model, const HeightRegion &firstRegion, con
     for (size_t i = 1; i < halfTrials.size(); ++i)
         if (lower(halfTrials[i], halfBest))
             halfBest = halfTrials[i];
-    if (halfBest.correlation <= -0.99)
+    // The half pass gives up on pairs that cannot correlate at any height. Its coarser
+    // erosion can leave a small interior too few pixels where the full resolution has
+    // enough, so the full resolution at its best height confirms the verdict.
+    if (halfBest.correlation <= -0.99
+        && boxedHeightScore(model, first, second, textures, halfBest.height, 1.0).correlation <= -0.99)
         return halfBest;
     if (std::abs(offsets.back() - hi) > 1e-9)
         offsets.push_back(hi);
