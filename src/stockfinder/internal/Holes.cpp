@@ -109,6 +109,9 @@ void bridgedLoops(const cv::Mat &edges, const cv::Mat &region, std::vector<std::
         cv::convexHull(points[size_t(label)], hull);
         if (std::abs(cv::contourArea(hull)) < kMinHoleAreaPx)
             continue;
+        // Two sides and the hull's diagonal: a corner, not a loop missing one side.
+        if (classifyShape(hull) == Shape::Triangle)
+            continue;
         const cv::Rect box = cv::boundingRect(hull);
         std::vector<cv::Point> local = hull;
         for (cv::Point &p : local)
