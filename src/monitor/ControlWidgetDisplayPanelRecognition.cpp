@@ -659,10 +659,11 @@ void ControlWidgetDisplayPanel::showRecognitionResult(const MachineRecognitionRe
     for (int i = 0; i < result.points.size(); ++i) {
         const MachineRecognitionPoint &p = result.points.at(i);
         QString line = tr("P%1. %2").arg(i + 1).arg(p.label);
+        // A value stays on its axis letter's line when the line wraps.
         if (p.machineValid)
-            line += QStringLiteral("  X %1  Y %2").arg(p.machineX, 0, 'f', 3).arg(p.machineY, 0, 'f', 3);
+            line += QStringLiteral("  X\u00a0%1  Y\u00a0%2").arg(p.machineX, 0, 'f', 3).arg(p.machineY, 0, 'f', 3);
         if (p.measuredZ)
-            line += QStringLiteral("  Z %1").arg(*p.measuredZ, 0, 'f', 3);
+            line += QStringLiteral("  Z\u00a0%1").arg(*p.measuredZ, 0, 'f', 3);
         lines << line;
     }
     auto *text = new QLabel(lines.join(QLatin1Char('\n')), dialog);
