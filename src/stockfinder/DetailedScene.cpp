@@ -161,17 +161,18 @@ RegionResult measuredRegion(const detail::Scene &scene, const detail::RegionOutl
 
 // What view 0 shows of a region that failed: its outline, the shape its candidate detection
 // gave it and points: a circle's centre, a rectangle's fitted quad or else the corners of
-// its outline's smallest rectangle. Its records lie on the table plane, where view 0's
-// candidates were taken from the canvas.
-RegionResult unverifiedRegion(const detail::Scene &scene, const detail::UnverifiedRegion &u)
+// its outline's smallest rectangle. Its records lie on the plane at planeMm.
+RegionResult unverifiedRegion(const detail::Scene &scene, int workpieceId, int featureId, const std::string &message,
+                              const detail::Footprint &view0, double planeMm)
 {
-    const cv::Matx33d toCanvas = detail::planeToCanvas(scene, 0, 0.0);
+    const cv::Matx33d toCanvas = detail::planeToCanvas(scene, 0, planeMm);
     RegionResult r;
-    r.workpiece_id = u.workpiece_id;
-    r.message = u.message;
+    r.workpiece_id = workpieceId;
+    r.feature_id = featureId;
+    r.message = message;
     r.relaxed_correlation = scene.model->options.min_texture_correlation < 0.5;
-    r.shape = u.shape;
-    r.outlines[0] = detail::transform(u.outline_mm, toCanvas);
+    r.shape = view0.shape;
+    r.outlines[0] = detail::transform(view0.outline_mm, toCanvas);
     if (r.outlines[0].size() < 3)
         return r;
     const cv::RotatedRect box = cv::minAreaRect(r.outlines[0]);
@@ -180,8 +181,8 @@ RegionResult unverifiedRegion(const detail::Scene &scene, const detail::Unverifi
         points.push_back(box.center);
     } else if (r.shape == Shape::Rectangle) {
         std::vector<cv::Point2f> px;
-        if (u.quad_mm.size() == 4) {
-            px = detail::transform(u.quad_mm, toCanvas);
+        if (view0.quad_mm.size() == 4) {
+            px = detail::transform(view0.quad_mm, toCanvas);
         } else {
             cv::Point2f corners[4];
             box.points(corners);
@@ -203,7 +204,8 @@ void fillRegions(const detail::Scene &prepared, const detail::SceneDetection &sc
 {
     out.unsupported_count += scene.unsupported_count;
     for (const detail::UnverifiedRegion &u : scene.unverified)
-        out.unverified.push_back(unverifiedRegion(prepared, u));
+        out.unverified.push_back(
+            unverifiedRegion(prepared, u.workpiece_id, 0, u.message, {u.outline_mm, u.quad_mm, u.shape}, 0.0));
     for (const detail::MeasuredRegion &m : scene.regions) {
         RegionResult w = measuredRegion(prepared, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
         w.label = label::kWorkpieceTop;
@@ -215,14 +217,9 @@ void fillRegions(const detail::Scene &prepared, const detail::SceneDetection &sc
             continue;
         }
         out.workpieces.push_back(w);
-        for (const detail::InnerProblem &p : m.feature_problems) {
-            RegionResult u;
-            u.workpiece_id = m.workpiece_id;
-            u.feature_id = p.feature_id;
-            u.message = p.message;
-            u.relaxed_correlation = w.relaxed_correlation;
-            out.unverified.push_back(std::move(u));
-        }
+        for (const detail::InnerProblem &p : m.feature_problems)
+            out.unverified.push_back(
+                unverifiedRegion(prepared, m.workpiece_id, p.feature_id, p.message, p.view0, p.plane_mm));
         for (const detail::FeatureRegion &f : m.features) {
             const bool groove = f.kind == detail::FeatureRegion::Kind::Groove;
             RegionResult r = measuredRegion(prepared, f, f.height_mm, f.top_z_mm, m.workpiece_id, f.feature_id);

@@ -116,6 +116,18 @@ std::vector<cv::Point2d> previewPixels(const SceneSetup &setup, const DetailedSc
     return out;
 }
 
+// A rectangle's corners run from P1, the smallest x + y on view 0's preview, clockwise on screen.
+void expectScreenOrder(const RegionResult &r)
+{
+    if (r.shape != Shape::Rectangle || r.points.size() != 4)
+        return;
+    const auto px = [&](size_t i) { return *r.points[i].pixel[0]; };
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_LE(px(0).x + px(0).y, px(i).x + px(i).y);
+    const cv::Point2d a = px(1) - px(0), b = px(2) - px(1);
+    EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
+}
+
 // Points labelled in order, each in both previews where the truth at the top's height is
 // seen, and on the machine; rectangles run P1 (smallest x + y on view 0's preview)
 // clockwise on screen; the outlines follow the truth's in both previews.
@@ -147,13 +159,34 @@ void expectPoints(const SceneSetup &setup, const DetailedSceneResult &result, co
         for (const cv::Point2f &p : outline)
             EXPECT_LT(offEdges(edges, cv::Point2d(p)), kPixelTolerance) << "view " << v << " at " << p;
     }
-    if (r.shape != Shape::Rectangle)
-        return;
-    const auto px = [&](size_t i) { return *r.points[i].pixel[0]; };
-    for (size_t i = 1; i < 4; ++i)
-        EXPECT_LE(px(0).x + px(0).y, px(i).x + px(i).y);
-    const cv::Point2d a = px(1) - px(0), b = px(2) - px(1);
-    EXPECT_GT(a.x * b.y - a.y * b.x, 0.0);
+    expectScreenOrder(r);
+}
+
+// An unverified inner region as view 0's candidate detection found it: its shape, its outline
+// and points in view 0's preview where the truth at the height of its rim is seen, corners
+// from P1 clockwise on screen, and nothing of view 1, heights or the machine.
+void expectSeenByViewZero(const SceneSetup &setup, const DetailedSceneResult &result, const RegionResult &u,
+                          const Truth &truth, double rimZ)
+{
+    EXPECT_EQ(u.shape, truth.corners_mm.empty() ? Shape::Circle : Shape::Rectangle);
+    EXPECT_TRUE(u.outlines[1].empty());
+    EXPECT_FALSE(u.measured_height_mm || u.top_z_mm || u.parent_height_mm || u.height_difference_mm);
+    ASSERT_GE(u.outlines[0].size(), 4u);
+    const std::vector<cv::Point2d> edges = previewPixels(setup, result, 0, truth.outline_mm, rimZ);
+    for (const cv::Point2f &p : u.outlines[0])
+        EXPECT_LT(offEdges(edges, cv::Point2d(p)), kFoundTolerance) << p;
+    ASSERT_EQ(u.points.size(), u.shape == Shape::Circle ? 1u : 4u);
+    for (size_t i = 0; i < u.points.size(); ++i) {
+        const auto &p = u.points[i];
+        EXPECT_EQ(p.label, u.shape == Shape::Circle ? std::string("center") : "P" + std::to_string(i + 1));
+        ASSERT_TRUE(p.pixel[0]);
+        EXPECT_FALSE(p.pixel[1] || p.machine_xy_mm || p.machine_z_mm);
+        const double off = u.shape == Shape::Circle
+                               ? cv::norm(*p.pixel[0] - previewPixel(setup, result, 0, truth.centre_mm, rimZ))
+                               : closest(previewPixels(setup, result, 0, truth.corners_mm, rimZ), *p.pixel[0]);
+        EXPECT_LT(off, kFoundTolerance) << p.label << " at " << *p.pixel[0];
+    }
+    expectScreenOrder(u);
 }
 
 const RegionResult *near(const std::vector<RegionResult> &list, const cv::Point2d &machine)
@@ -253,6 +286,8 @@ TEST_P(DetailedSceneRegions, CarryIdsLabelsHeightsAndPointsOfTheTruth)
         EXPECT_EQ(u.workpiece_id, w.workpiece_id);
         EXPECT_GE(u.feature_id, 1);
         EXPECT_EQ(u.message, c.innerProblem);
+        ASSERT_EQ(c.object.features.size(), 1u);
+        expectSeenByViewZero(setup, result, u, truthOf(setup, c.object, c.object.features[0]), c.object.height_mm);
     } else {
         EXPECT_TRUE(result.unverified.empty());
     }

@@ -4,6 +4,7 @@
 #include "DrawnPair.h"
 #include "HeightFixture.h"
 
+#include <stockfinder/Geometry.h>
 #include <stockfinder/internal/Consensus.h>
 #include <stockfinder/internal/InnerRegions.h>
 #include <stockfinder/internal/Texture.h>
@@ -151,6 +152,23 @@ TEST(InnerPairing, RegionWithoutAPartnerIsLeftUnverifiedUnderItsOwnId)
     ASSERT_EQ(w.feature_problems.size(), 1u);
     EXPECT_EQ(w.feature_problems[0].feature_id, 2);
     EXPECT_EQ(w.feature_problems[0].message.rfind(detail::kNoPairedHeight, 0), 0u) << w.feature_problems[0].message;
+
+    // It keeps what view 0 shows of it: its candidate's shape and contour, which lie where
+    // the face at its own height is seen, and its fitted quad.
+    const detail::InnerProblem &u = w.feature_problems[0];
+    const detail::Object &child = p.workpiece[0].children[1];
+    EXPECT_EQ(u.view0.shape, child.candidate.shape);
+    const cv::Matx33d toCanvas = detail::planeToCanvas(*p.scene, 0, u.plane_mm);
+    const std::vector<cv::Point2f> outline = detail::transform(u.view0.outline_mm, toCanvas);
+    ASSERT_EQ(outline.size(), child.contour.size());
+    for (size_t i = 0; i < outline.size(); ++i)
+        EXPECT_LT(cv::norm(outline[i] - child.contour[i]), 1e-2) << i;
+    EXPECT_EQ(u.view0.quad_mm.size(), child.quad.size());
+    std::vector<cv::Point2f> face;
+    for (const cv::Point2d &c : p.truth)
+        face.emplace_back(detail::project(detail::planeToCanvas(*p.scene, 0, kRegionMm), c));
+    for (const cv::Point2f &q : outline)
+        EXPECT_LT(std::abs(cv::pointPolygonTest(face, q, true)), 3.0) << q;
 }
 
 // The measurement canvas has 4 px/mm; canvas_to_plane adds the plane's offset.

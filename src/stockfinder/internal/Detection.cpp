@@ -77,14 +77,6 @@ double parabolaPeak(double a, double b, double c)
 }
 
 
-// A candidate as view 0 sees it on the table plane: outline and fitted quad in world mm,
-// and the shape its detection gave it.
-struct Footprint {
-    std::vector<cv::Point2d> outline_mm;
-    std::vector<cv::Point2d> quad_mm;
-    Shape shape = Shape::Freeform;
-};
-
 class RegionMeasurer {
 public:
     RegionMeasurer(const Model &model, const Views &views) : m_model(model), m_views(views) {}
@@ -208,7 +200,8 @@ void consensusOutline(const Scene &scene, const Object &first, const Object &sec
         throw Error(ErrorCode::MeasurementFailed, kUnsupportedGeometry);
 }
 
-// A detected object of view `view` on the table plane.
+} // namespace
+
 Footprint tableFootprint(const Model &model, int view, const Object &object)
 {
     const cv::Matx33d toTable = planeToImage(model, view, signedZ(model, 0.0)).inv(cv::DECOMP_LU);
@@ -221,8 +214,6 @@ Footprint tableFootprint(const Model &model, int view, const Object &object)
     c.shape = object.candidate.shape;
     return c;
 }
-
-} // namespace
 
 std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners)
 {
@@ -334,7 +325,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
                 else
                     findInnerRegions(model, views, featureDifferenceMm, region);
             } catch (const Error &e) {
-                region.feature_problems.push_back({0, e.what()});
+                region.feature_problems.push_back({0, e.what(), {}, 0.0});
             }
         }
         out.regions.push_back(region);

@@ -34,10 +34,21 @@ struct FeatureRegion : RegionOutline {
     int feature_id = 0;    // 1-based position among the workpiece's inner regions
 };
 
+// A candidate as view 0 sees it on a plane: outline and fitted quad in world mm, and the
+// shape its detection gave it.
+struct Footprint {
+    std::vector<cv::Point2d> outline_mm;
+    std::vector<cv::Point2d> quad_mm;
+    Shape shape = Shape::Freeform;
+};
+
 // An inner region found but left unverified; feature_id 0 when the whole search failed.
+// view0 lies on the plane at plane_mm; it is empty when no outline was found.
 struct InnerProblem {
     int feature_id = 0;
     std::string message;
+    Footprint view0;
+    double plane_mm = 0.0;
 };
 
 // One top face measured on the plane where both views agree; world mm on the
@@ -69,6 +80,7 @@ struct SceneDetection {
 };
 
 struct Scene;
+struct Object;
 
 // prepared: both undistorted views and their candidates. featureDifferenceMm: the height step
 // that makes an inner region a groove or protrusion.
@@ -76,6 +88,9 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm);
 
 // World (X, Y) on the plane at height h to view v's canvas pixels, which are its preview's.
 cv::Matx33d planeToCanvas(const Scene &scene, int view, double heightMm);
+
+// A detected object of view `view` (its undistorted-image pixels) on the table plane.
+Footprint tableFootprint(const Model &model, int view, const Object &object);
 
 // Rectangle corners from the smallest x + y, in ascending angle (clockwise with y down).
 std::vector<cv::Point2d> orderedCorners(std::vector<cv::Point2d> corners);

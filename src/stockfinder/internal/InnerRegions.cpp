@@ -582,6 +582,14 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             ++workpiece.unsupported_count;
             continue;
         }
+        // An unverified region keeps its outline where the top's height map shows it.
+        const auto problem = [&](const char *message) {
+            InnerProblem p{featureId, message, {}, top};
+            p.view0.shape = rough;
+            for (const cv::Point &c : f.contour)
+                p.view0.outline_mm.push_back(project(canvas.toWorld(), cv::Point2d(c)));
+            workpiece.feature_problems.push_back(std::move(p));
+        };
         // Near its outline one view may see a wall the other does not: pair the inside.
         cv::Mat core;
         const int e = int(std::lround(kPairingInsetMm * canvas.scale));
@@ -590,7 +598,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             core = surface;
         const Paired q = fineHeight(model, views, canvas, plane, a, core, mode);
         if (q.correlation < o.min_texture_correlation) {
-            workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
+            problem(kNoPairedHeight);
             continue;
         }
         // Texture noise can vote a patch of the top to another height; the top's own plane
@@ -604,11 +612,11 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         const bool atBoundary = atSearchBoundary(q.height_mm, o);
         const FeatureVerdict verdict = classifyFeature(d, thresholdMm, workpiece.uncertainty_mm, q.uncertainty_mm, atBoundary);
         if (verdict == FeatureVerdict::Ambiguous) {
-            workpiece.feature_problems.push_back({featureId, kAmbiguous});
+            problem(kAmbiguous);
             continue;
         }
         if (verdict == FeatureVerdict::TooUncertain) {
-            workpiece.feature_problems.push_back({featureId, kTooUncertain});
+            problem(kTooUncertain);
             continue;
         }
         if (verdict == FeatureVerdict::Flat)
@@ -620,7 +628,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
             std::vector<std::vector<cv::Point>> faces;
             cv::findContours(surface.clone(), faces, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
             if (faces.empty()) {
-                workpiece.feature_problems.push_back({featureId, kNoPairedHeight});
+                problem(kNoPairedHeight);
                 continue;
             }
             outlinePx = *std::max_element(faces.begin(), faces.end(), [](const auto &x, const auto &y) {
@@ -632,7 +640,7 @@ void findInnerRegions(const Model &model, const Views &views, double thresholdMm
         for (const cv::Point &p : outlinePx)
             rough2.push_back(project(toPlane, cv::Point2d(p)));
         if (!refineOutline(model, views, feature.top_z_mm, rough2, rough, feature)) {
-            workpiece.feature_problems.push_back({featureId, kUnsupportedGeometry});
+            problem(kUnsupportedGeometry);
             continue;
         }
         workpiece.features.push_back(std::move(feature));
@@ -702,7 +710,7 @@ void pairInnerRegions(const Scene &scene, const Object &object, const Object &pa
                 throw Error(ErrorCode::MeasurementFailed, kUnsupportedGeometry);
             workpiece.features.push_back(std::move(feature));
         } catch (const Error &e) {
-            workpiece.feature_problems.push_back({featureId, e.what()});
+            workpiece.feature_problems.push_back({featureId, e.what(), tableFootprint(model, 0, child), 0.0});
         }
     }
 }
