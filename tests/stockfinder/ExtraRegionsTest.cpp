@@ -65,6 +65,19 @@ const cv::Mat &roi()
     return r;
 }
 
+// Grey grain of sigma 4 over the whole canvas, the same every run.
+void addGrain(cv::Mat &canvas)
+{
+    cv::Mat grain(kSize, CV_16SC1);
+    cv::RNG rng(4);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
+    cv::Mat grain3, wide;
+    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
+    canvas.convertTo(wide, CV_16SC3);
+    wide += grain3;
+    wide.convertTo(canvas, CV_8UC3);
+}
+
 // The records whose masks match the truth polygon by an IoU above 0.75.
 std::vector<const detail::Object *> matching(const std::vector<detail::Object> &found,
                                              const std::vector<cv::Point2f> &truth)
@@ -119,14 +132,7 @@ TEST(ExtraInternalRegions, FindsABoreByItsHueOnAGrainyPlate)
             test::fillDrawn(big, bore, cv::Scalar(115, 142, 84));
         },
         21);
-    cv::Mat grain(kSize, CV_16SC1);
-    cv::RNG rng(4);
-    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
-    cv::Mat grain3, wide;
-    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
-    canvas.convertTo(wide, CV_16SC3);
-    wide += grain3;
-    wide.convertTo(canvas, CV_8UC3);
+    addGrain(canvas);
     const auto found =
         detail::extraInternalRegions(canvas, {region(kPlate)}, roi(), cv::Mat::zeros(kSize, CV_8UC1), kMinArea);
     const auto bores = matching(found, bore);
@@ -227,14 +233,7 @@ TEST_P(RoundMarkOnAGrainyPlate, IsACircleOnlyWhenItsInsideDiffers)
                 test::fillDrawn(big, disc(centre, 32), cv::Scalar(185, 195, 205));
         },
         21);
-    cv::Mat grain(kSize, CV_16SC1);
-    cv::RNG rng(4);
-    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
-    cv::Mat grain3, wide;
-    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain3);
-    canvas.convertTo(wide, CV_16SC3);
-    wide += grain3;
-    wide.convertTo(canvas, CV_8UC3);
+    addGrain(canvas);
     const auto found =
         detail::extraInternalRegions(canvas, {region(kPlate)}, roi(), cv::Mat::zeros(kSize, CV_8UC1), kMinArea);
     const auto circles = matching(found, disc(centre, 33));
