@@ -217,6 +217,21 @@ void BM_SurfaceTexture(benchmark::State &state)
 }
 BENCHMARK(BM_SurfaceTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same over the part of the frame a detection of the scene reads: its three workpieces'
+// boxes with the guard band; Arg: OpenCV workers, 0 for all.
+void BM_SurfaceTextureOfObjects(benchmark::State &state)
+{
+    const cv::Mat &image = fixture().request.captures[0].image;
+    const cv::Rect region(985, 815, 1880, 1246);
+    const int threads = cv::getNumThreads();
+    if (state.range(0) > 0)
+        cv::setNumThreads(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fenrik::sf::detail::texture(image, region));
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_SurfaceTextureOfObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A round pocket on a noisy 400 x 400 canvas from a seed 4 px off: the edge snap beside a
 // direct fit to Canny points; centre_err_px is the distance from the true centre.
 cv::Mat roundPocketCanvas()

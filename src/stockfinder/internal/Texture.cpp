@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace fenrik::sf::detail {
 
@@ -92,21 +94,57 @@ cv::Mat assembled(const cv::Mat &lab, const std::pair<cv::Mat, cv::Mat> &slope, 
     return out;
 }
 
-// Everything of out outside kept set to zero.
-void clearOutside(cv::Mat &out, const cv::Rect &kept)
-{
-    const size_t width = size_t(out.cols) * kChannels;
-    cv::parallel_for_(cv::Range(0, out.rows), [&](const cv::Range &rows) {
-        for (int r = rows.start; r < rows.end; ++r) {
-            float *p = out.ptr<float>(r);
-            if (kept.empty() || r < kept.y || r >= kept.y + kept.height) {
-                std::fill(p, p + width, 0.0f);
-                continue;
+// Memory that comes zeroed: calloc takes fresh pages from the system as they are, so the
+// part of a frame-sized texture outside its region costs nothing until it is read.
+class ZeroedAllocator final : public cv::MatAllocator {
+public:
+    cv::UMatData *allocate(int dims, const int *sizes, int type, void *data0, size_t *step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data0 && step[i] != cv::Mat::AUTO_STEP) {
+                    CV_Assert(total <= step[i]);
+                    total = step[i];
+                } else {
+                    step[i] = total;
+                }
             }
-            std::fill(p, p + size_t(kept.x) * kChannels, 0.0f);
-            std::fill(p + size_t(kept.x + kept.width) * kChannels, p + width, 0.0f);
+            total *= size_t(sizes[i]);
         }
-    });
+        uchar *data = data0 ? static_cast<uchar *>(data0) : static_cast<uchar *>(std::calloc(total, 1));
+        if (!data)
+            throw std::bad_alloc();
+        auto *u = new cv::UMatData(this);
+        u->data = u->origdata = data;
+        u->size = total;
+        if (data0)
+            u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+
+    bool allocate(cv::UMatData *u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+
+    void deallocate(cv::UMatData *u) const override
+    {
+        if (!u)
+            return;
+        CV_Assert(u->urefcount == 0 && u->refcount == 0);
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED))
+            std::free(u->origdata);
+        delete u;
+    }
+};
+
+// A zeroed matrix; its allocator lives as long as the process, as the matrices may.
+cv::Mat zeroed(cv::Size size, int type)
+{
+    static const ZeroedAllocator *const allocator = new ZeroedAllocator;
+    cv::Mat out;
+    out.allocator = const_cast<ZeroedAllocator *>(allocator);
+    out.create(size, type);
+    return out;
 }
 
 // A view's objects and their inner regions: masks, outlines and quads.
@@ -132,8 +170,7 @@ cv::Mat texture(const cv::Mat &image)
 cv::Mat texture(const cv::Mat &image, const cv::Rect &region)
 {
     const cv::Rect kept = region & cv::Rect(0, 0, image.cols, image.rows);
-    cv::Mat out(image.size(), CV_32FC(kChannels));
-    clearOutside(out, kept);
+    cv::Mat out = zeroed(image.size(), CV_32FC(kChannels));
     if (kept.empty())
         return out;
     const int x0 = kept.x >= kBand ? (kept.x - kBand) / kColumnStep * kColumnStep : 0;
