@@ -155,6 +155,11 @@ void expectSameSample(const HeightSample &a, const HeightSample &b)
     EXPECT_EQ(a.correlation, b.correlation);
 }
 
+HeightSample sampleOf(const detail::PairedHeight &p)
+{
+    return {p.height_mm, p.score, p.iou, p.overlap, p.correlation};
+}
+
 TEST(SceneTextures, CoverTheObjectsAndLeaveMostOfTheFrame)
 {
     const PlateScene &p = plateScene();
@@ -181,9 +186,7 @@ TEST(SceneTextures, PairingFindsWhatItFindsOnWholeFrames)
         const detail::PairedHeight a = detail::pairedHeight(*p.scene, solid, partners, p.whole, {});
         const detail::PairedHeight b = detail::pairedHeight(*p.scene, solid, partners, p.part, {});
         EXPECT_EQ(a.index, b.index);
-        EXPECT_EQ(a.height_mm, b.height_mm);
-        EXPECT_EQ(a.score, b.score);
-        EXPECT_EQ(a.correlation, b.correlation);
+        expectSameSample(sampleOf(a), sampleOf(b));
         EXPECT_EQ(a.uncertainty_mm, b.uncertainty_mm);
     }
 }
