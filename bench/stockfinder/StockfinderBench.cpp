@@ -5,12 +5,13 @@
 // the own bilinear colour warp and cv::warpPerspective on the same frame and homography. Quad
 // fitting of six rectangles on one 1200 x 900 canvas, with the canvas gradients made once and
 // made anew for every outline, and the frame-region search on that canvas with its largest
-// opening by OpenCV and run by run. The surface texture of one frame. Then the height of one
-// flat top on a 12-megapixel pair: one trial in its window and on whole images, and the whole
-// search. The agreed top of a drawn 80 x 50 mm plate on the same pair, from both routines, at
-// one and at all OpenCV workers, and its whole measurement at a given height. The consensus
-// height search of that plate as an inner rectangle over the whole -20..100 mm range, beside
-// the plain search's trials.
+// opening by OpenCV and run by run. The surface texture of one frame, and of the part of it
+// a detection reads. Then the height of one flat top on a 12-megapixel pair: one trial in
+// its window and on whole images, and the whole search. The agreed top of a drawn 80 x 50 mm
+// plate on the same pair, from both routines, at one and at all OpenCV workers, and its whole
+// measurement at a given height and with the height searched. The consensus height search of
+// that plate as an inner rectangle over the whole -20..100 mm range, beside the plain
+// search's trials.
 //
 //   stockfinder_bench [benchmark flags]
 
@@ -216,6 +217,21 @@ void BM_SurfaceTexture(benchmark::State &state)
     cv::setNumThreads(threads);
 }
 BENCHMARK(BM_SurfaceTexture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same over the part of the frame a detection of the scene reads: its three workpieces'
+// boxes with the guard band; Arg: OpenCV workers, 0 for all.
+void BM_SurfaceTextureOfObjects(benchmark::State &state)
+{
+    const cv::Mat &image = fixture().request.captures[0].image;
+    const cv::Rect region(985, 815, 1880, 1246);
+    const int threads = cv::getNumThreads();
+    if (state.range(0) > 0)
+        cv::setNumThreads(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fenrik::sf::detail::texture(image, region));
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_SurfaceTextureOfObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A round pocket on a noisy 400 x 400 canvas from a seed 4 px off: the edge snap beside a
 // direct fit to Canny points; centre_err_px is the distance from the true centre.
@@ -477,6 +493,20 @@ void BM_MeasureGivenHeight(benchmark::State &state)
     state.counters["width_mm"] = m.width;
 }
 BENCHMARK(BM_MeasureGivenHeight)->Unit(benchmark::kMillisecond);
+
+// The same plate with its height searched.
+void BM_MeasureSearchedHeight(benchmark::State &state)
+{
+    fenrik::sf::PreparedPair pair;
+    pair.scene = plateScene();
+    fenrik::sf::Measurement m;
+    for (auto _ : state)
+        m = heightFixture().detector().measure(pair, 1, {});
+    if (std::abs(m.length - 80.0) > 1.0 || std::abs(m.height - 18.0) > 0.2)
+        state.SkipWithError("length or height off the truth");
+    state.counters["height_mm"] = m.height;
+}
+BENCHMARK(BM_MeasureSearchedHeight)->Unit(benchmark::kMillisecond);
 
 // The fallback search: every trial an agreed outline, so this is the price of one region
 // the plain search gave up on. Counters: trials stored and the height found.

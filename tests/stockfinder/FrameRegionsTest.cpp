@@ -94,6 +94,63 @@ TEST(OpenedByRows, IsOpenCvsOpening)
     }
 }
 
+// The runs of a row are counted eight pixels a step while they hold: rows shorter than a
+// step, runs ending inside and on a step's edge, rows set or unset throughout, and set
+// values other than 255 must open as OpenCV opens them.
+TEST(OpenedByRows, IsOpenCvsOpeningForEveryKindOfRun)
+{
+    auto noisy = [](cv::Size size, int threshold, uint64_t seed) {
+        cv::Mat noise(size, CV_8UC1);
+        cv::RNG(seed).fill(noise, cv::RNG::UNIFORM, 0, 256);
+        return cv::Mat(noise > threshold);
+    };
+    auto striped = [](cv::Size size, int period) {
+        cv::Mat m(size, CV_8UC1);
+        for (int y = 0; y < m.rows; ++y)
+            for (int x = 0; x < m.cols; ++x)
+                m.at<uchar>(y, x) = ((x + y) / period) % 2 ? 255 : 0;
+        return m;
+    };
+    cv::Mat lowValues = noisy({131, 70}, 60, 9) / 255 * 7; // set pixels hold 7
+    cv::Mat single(60, 77, CV_8UC1, cv::Scalar(0));
+    single.at<uchar>(30, 40) = 255;
+    cv::Mat hole(60, 77, CV_8UC1, cv::Scalar(255));
+    hole.at<uchar>(30, 40) = 0;
+    cv::Mat block = cv::Mat::zeros(70, 150, CV_8UC1);
+    cv::rectangle(block, {8, 5}, {71, 60}, cv::Scalar(255), cv::FILLED); // edges on eight-pixel steps
+    cv::rectangle(block, {87, 10}, {148, 66}, cv::Scalar(255), cv::FILLED);
+    // Rows that start with long runs and go on with short ones.
+    cv::Mat mixed = noisy({160, 64}, 128, 6);
+    mixed(cv::Rect(0, 0, 45, 64)).setTo(255);
+    mixed(cv::Rect(45, 0, 30, 64)).setTo(0);
+    const std::pair<const char *, cv::Mat> masks[] = {
+        {"narrow", noisy({5, 64}, 80, 1)},
+        {"one column", noisy({1, 50}, 40, 2)},
+        {"step wide", noisy({8, 50}, 40, 3)},
+        {"sparse", noisy({129, 80}, 230, 4)},
+        {"dense", noisy({133, 80}, 25, 5)},
+        {"all set", cv::Mat(50, 90, CV_8UC1, cv::Scalar(255))},
+        {"all unset", cv::Mat(50, 90, CV_8UC1, cv::Scalar(0))},
+        {"one set pixel", single},
+        {"one unset pixel", hole},
+        {"stripes of 3", striped({97, 64}, 3)},
+        {"stripes of 8", striped({97, 64}, 8)},
+        {"stripes of 40", striped({203, 90}, 40)},
+        {"blocks", block},
+        {"low values", lowValues},
+        {"long runs, then short", mixed},
+    };
+    for (const auto &[name, mask] : masks)
+        for (const auto &[shape, size] : {std::pair<int, int>{cv::MORPH_ELLIPSE, 33}, {cv::MORPH_RECT, 41}}) {
+            const cv::Mat element = cv::getStructuringElement(shape, {size, size});
+            cv::Mat expected;
+            cv::morphologyEx(mask, expected, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                             cv::morphologyDefaultBorderValue());
+            const cv::Mat opened = detail::openedByRows(mask, element);
+            EXPECT_EQ(cv::countNonZero((opened != 0) != (expected != 0)), 0) << name << " " << size;
+        }
+}
+
 TEST(FrameRegions, SnapsAColouredPlateOntoItsEdges)
 {
     const std::vector<cv::Point2f> truth = plateCorners();

@@ -260,7 +260,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
     for (const Object &c : prepared.objects[1])
         partners.push_back(solidRegion(c));
     // The views differ in brightness and shading: pairing compares colour detail and slope.
-    const std::array<cv::Mat, 2> textures{texture(images[0]), texture(images[1])};
+    const std::array<cv::Mat, 2> textures = sceneTextures(prepared);
     std::set<int> paired;
     int workpieceId = 0;
     for (const Object &object : prepared.objects[0]) {

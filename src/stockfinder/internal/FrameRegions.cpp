@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace fenrik::sf::detail {
 
@@ -88,28 +89,112 @@ std::vector<int> centredRuns(const cv::Mat &element)
     return half;
 }
 
+// From x, the first pixel of the row whose setness is not `set`; n for none. Masks are
+// mostly long runs: eight pixels a step while they hold.
+int runEnd(const uchar *m, int x, int n, bool set)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // Short runs end within the first few pixels: those are looked at one by one.
+    for (const int first = std::min(n, x + 8); x < first; ++x)
+        if ((m[x] != 0) != set)
+            return x;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t w;
+        std::memcpy(&w, m + x, sizeof w);
+        const bool anyUnset = ((w - kOnes) & ~w & kHighs) != 0;
+        if (set ? anyUnset : w != 0)
+            break;
+    }
+    while (x < n && (m[x] != 0) == set)
+        ++x;
+    return x;
+}
+
+// The values of one run, lane by lane.
+struct RunLanes {
+#if CV_SIMD
+    static constexpr int lanes = cv::v_uint16::nlanes;
+    cv::v_uint16 rising, falling, far;
+
+    RunLanes()
+    {
+        alignas(64) uint16_t up[lanes], down[lanes];
+        for (int k = 0; k < lanes; ++k) {
+            up[k] = uint16_t(k);
+            down[k] = uint16_t(lanes - 1 - k);
+        }
+        rising = cv::vx_load_aligned(up);
+        falling = cv::vx_load_aligned(down);
+        far = cv::vx_setall_u16(kFar);
+    }
+#endif
+};
+
+// o[x] for x in [from, to), a run between the stop at `before` (none: -1) and the one at
+// `after` (none: n): the nearer of x - before and after - x, both saturated at kFar.
+void reachRun(const RunLanes &v, uint16_t *o, int from, int to, int before, int after, int n)
+{
+    static_cast<void>(v); // without vector lanes
+    const auto saturated = [](int d) { return uint16_t(std::min(d, int(kFar))); };
+    int x = from;
+#if CV_SIMD
+    // Saturating adds: lane k of the far side starts from its last lane, which is at least 1.
+    for (; x + RunLanes::lanes <= to; x += RunLanes::lanes) {
+        const cv::v_uint16 left = before < 0 ? v.far : cv::vx_setall_u16(saturated(x - before)) + v.rising;
+        const cv::v_uint16 right =
+            after >= n ? v.far : cv::vx_setall_u16(saturated(after - x - (RunLanes::lanes - 1))) + v.falling;
+        cv::v_store(o + x, cv::v_min(left, right));
+    }
+#endif
+    for (; x < to; ++x)
+        o[x] = std::min(before < 0 ? kFar : saturated(x - before), after >= n ? kFar : saturated(after - x));
+}
+
 // Per pixel of the 8-bit mask, row by row: erode, how far the run of set pixels through it
 // reaches to its shorter side (pixels past the image count as set); dilate, the distance to
-// the nearest set pixel of its row (none past the image).
+// the nearest set pixel of its row (none past the image). Long runs are counted run by run:
+// a run's values rise from one stop and fall to the next, and stops are 0. Where the runs
+// turn out short, the rest of the row is counted pixel by pixel, which needs no branch a
+// pixel.
 cv::Mat rowReach(const cv::Mat &mask, bool erode)
 {
     cv::Mat out(mask.size(), CV_16UC1);
-    std::vector<uint16_t> left(size_t(mask.cols));
+    const int n = mask.cols;
+    const RunLanes lanes;
+    std::vector<uint16_t> left(static_cast<size_t>(n));
     // The run counts set pixels (erode) or unset ones (dilate) up to and including x.
     const auto step = [erode](uint16_t run, uchar value) -> uint16_t {
         const uint16_t next = run == kFar ? kFar : uint16_t(run + 1);
         return (value != 0) == erode ? next : 0;
     };
+    // Below about this many pixels a run, the branches of the runs cost more than they save.
+    constexpr int kMinMeanRun = 12, kFirstRuns = 4;
     for (int y = 0; y < mask.rows; ++y) {
         const uchar *m = mask.ptr<uchar>(y);
         uint16_t *o = out.ptr<uint16_t>(y);
-        uint16_t run = kFar;
-        for (int x = 0; x < mask.cols; ++x)
-            left[size_t(x)] = run = step(run, m[x]);
-        run = kFar;
-        for (int x = mask.cols - 1; x >= 0; --x) {
-            run = step(run, m[x]);
-            o[x] = std::min(run, left[size_t(x)]);
+        int x = 0, before = -1, runs = 0;
+        while (x < n) {
+            if (++runs > kFirstRuns && runs * kMinMeanRun > x) {
+                // x starts a run after the first few, so the pixel before it is a stop.
+                uint16_t run = 0;
+                for (int k = x; k < n; ++k)
+                    left[size_t(k)] = run = step(run, m[k]);
+                run = kFar;
+                for (int k = n - 1; k >= x; --k) {
+                    run = step(run, m[k]);
+                    o[k] = std::min(run, left[size_t(k)]);
+                }
+                break;
+            }
+            // A run counts set pixels (erode) or unset ones (dilate); the others stop it.
+            const int stop = runEnd(m, x, n, erode);
+            reachRun(lanes, o, x, stop, before, stop, n);
+            if (stop == n)
+                break;
+            const int next = runEnd(m, stop, n, !erode);
+            std::fill(o + stop, o + next, uint16_t(0));
+            before = next - 1;
+            x = next;
         }
     }
     return out;

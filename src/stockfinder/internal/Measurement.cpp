@@ -98,8 +98,10 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
     if (o.corner_mode == CornerMode::Inner)
         detail::innerRectangle(T);
 
-    const std::array<cv::Mat, 2> textures{detail::texture(scene.images[0]), detail::texture(scene.images[1])};
+    const std::array<cv::Mat, 2> textures = detail::sceneTextures(scene);
     const detail::HeightRegion first = heightRegion(T);
+    // Every search starts on the same half-size textures: made once, by the first that needs them.
+    std::array<cv::Mat, 2> half;
     std::optional<HeightSample> best;
     std::vector<HeightSample> bestSamples;
     size_t partner = 0;
@@ -110,9 +112,11 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
         if (O.candidate.inner != T.candidate.inner || !(std::min(a, b) / std::max(a, b) >= kMinAreaRatio))
             continue;
         std::vector<HeightSample> samples;
+        if (!request.surface_height && half[0].empty())
+            half = detail::halfTextures(textures, first.half_mask.size());
         const HeightSample s = request.surface_height
                                    ? detail::heightScore(m, first, detail::heightRegion(O), textures, *request.surface_height, 1.0)
-                                   : detail::findHeight(m, first, detail::heightRegion(O), textures, samples);
+                                   : detail::findHeight(m, first, detail::heightRegion(O), textures, half, samples);
         if (!detail::acceptedSample(s, o))
             continue;
         if (!best || s.score < best->score) {
