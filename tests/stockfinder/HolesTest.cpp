@@ -228,3 +228,56 @@ INSTANTIATE_TEST_SUITE_P(Spots, DarkSpot,
                          [](const ::testing::TestParamInfo<SpotCase> &p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+struct CutCornerCase {
+    const char *name;
+    int topMissing; // px of the top side missing from its left end
+    int leftMissing; // px of the left side missing from its top end
+    bool found;
+};
+
+std::ostream &operator<<(std::ostream &out, const CutCornerCase &c)
+{
+    return out << c.name;
+}
+
+class CutCornerLoop : public ::testing::TestWithParam<CutCornerCase> {};
+
+// Under dimmer light both walls at one pocket corner can fade out together: the rest of the
+// loop still outlines the whole rectangle, corner included, while a loop with most of two
+// sides gone outlines nothing.
+TEST_P(CutCornerLoop, IsTheWholeRectangleWhileMostOfItIsSeen)
+{
+    cv::Mat canvas(220, 300, CV_8UC3, kBed);
+    const HoleParent p = plate(canvas, {20, 20, 260, 180});
+    const cv::Rect pocket(90, 70, 110, 80);
+    const cv::Point tr(pocket.x + pocket.width, pocket.y), bl(pocket.x, pocket.y + pocket.height);
+    cv::line(canvas, {pocket.x + GetParam().topMissing, pocket.y}, tr, kDark, 2);
+    cv::line(canvas, tr, pocket.br(), kDark, 2);
+    cv::line(canvas, pocket.br(), bl, kDark, 2);
+    cv::line(canvas, bl, {pocket.x, pocket.y + GetParam().leftMissing}, kDark, 2);
+    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
+    const auto holes = findHoles(canvas, {p}, allowed);
+    const auto hit = std::find_if(holes.begin(), holes.end(), [&](const auto &h) {
+        const cv::Rect b = cv::boundingRect(h.contour);
+        return std::abs(b.x - pocket.x) <= 3 && std::abs(b.y - pocket.y) <= 3
+               && std::abs(b.br().x - pocket.br().x) <= 4 && std::abs(b.br().y - pocket.br().y) <= 4;
+    });
+    ASSERT_EQ(hit != holes.end(), GetParam().found);
+    if (GetParam().found) {
+        EXPECT_EQ(hit->shape, Shape::Rectangle);
+        // The corner itself is inside, not cut off along the diagonal between the sides' ends.
+        EXPECT_GT(hit->mask.at<uchar>(pocket.y + 4, pocket.x + 4), 0);
+        EXPECT_GT(cv::countNonZero(hit->mask), 0.9 * pocket.area());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, CutCornerLoop,
+                         ::testing::Values(CutCornerCase{"EndsFaded", 50, 35, true},
+                                           CutCornerCase{"HullNoLongerRectangular", 75, 55, true},
+                                           CutCornerCase{"MostOfTwoSidesGone", 95, 70, false}),
+                         [](const ::testing::TestParamInfo<CutCornerCase> &p) { return std::string(p.param.name); });
+
+} // namespace

@@ -102,6 +102,18 @@ void bridgedLoops(const cv::Mat &edges, const cv::Mat &region, std::vector<std::
             if (e[x] && k[x] && l[x] > 0)
                 points[size_t(l[x])].emplace_back(x, y);
     }
+    // Whether enough of an outline's perimeter runs along the edges.
+    const auto covered = [&](const std::vector<cv::Point> &outline) {
+        const cv::Rect box = cv::boundingRect(outline) & cv::Rect(0, 0, edges.cols, edges.rows);
+        if (box.empty())
+            return false;
+        std::vector<cv::Point> local = outline;
+        for (cv::Point &p : local)
+            p -= box.tl();
+        cv::Mat rim = cv::Mat::zeros(box.size(), CV_8UC1);
+        cv::polylines(rim, std::vector<std::vector<cv::Point>>{local}, true, cv::Scalar(255), 1, cv::LINE_8);
+        return double(cv::countNonZero(rim & near(box))) >= kMinHullCover * cv::countNonZero(rim);
+    };
     for (int label = 1; label < count; ++label) {
         if (points[size_t(label)].size() < 3)
             continue;
@@ -109,16 +121,24 @@ void bridgedLoops(const cv::Mat &edges, const cv::Mat &region, std::vector<std::
         cv::convexHull(points[size_t(label)], hull);
         if (std::abs(cv::contourArea(hull)) < kMinHoleAreaPx)
             continue;
+        const Shape shape = classifyShape(hull);
         // Two sides and the hull's diagonal: a corner, not a loop missing one side.
-        if (classifyShape(hull) == Shape::Triangle)
+        if (shape == Shape::Triangle)
             continue;
-        const cv::Rect box = cv::boundingRect(hull);
-        std::vector<cv::Point> local = hull;
-        for (cv::Point &p : local)
-            p -= box.tl();
-        cv::Mat rim = cv::Mat::zeros(box.size(), CV_8UC1);
-        cv::polylines(rim, std::vector<std::vector<cv::Point>>{local}, true, cv::Scalar(255), 1, cv::LINE_8);
-        if (double(cv::countNonZero(rim & near(box))) >= kMinHullCover * cv::countNonZero(rim))
+        // A pocket corner whose two walls both fade out near it is cut off by the hull; the
+        // least rectangle around the edges puts it back where the edges run along it.
+        if (shape != Shape::Circle) {
+            cv::Point2f corners[4];
+            cv::minAreaRect(points[size_t(label)]).points(corners);
+            std::vector<cv::Point> box;
+            for (const cv::Point2f &c : corners)
+                box.emplace_back(int(std::lround(c.x)), int(std::lround(c.y)));
+            if (classifyShape(box) == Shape::Rectangle && covered(box)) {
+                seeds.push_back(std::move(box));
+                continue;
+            }
+        }
+        if (covered(hull))
             seeds.push_back(std::move(hull));
     }
 }
