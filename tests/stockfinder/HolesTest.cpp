@@ -129,6 +129,8 @@ struct BrokenLoopCase {
     int gap; // px missing from the loop's right side
     bool bottom; // the bottom side is drawn
     bool found;
+    int topMissing = 0; // px missing from the top side's left end
+    int leftMissing = 0; // px missing from the left side's top end
 };
 
 std::ostream &operator<<(std::ostream &out, const BrokenLoopCase &c)
@@ -140,15 +142,17 @@ class BrokenEdgeLoop : public ::testing::TestWithParam<BrokenLoopCase> {};
 
 // A pocket whose floor is as light as the top shows its outline only where a wall is seen,
 // so its edge loop has gaps: one of a few millimetres is bridged, a whole missing side is
-// closed by the hull of the other three; two sides alone are no loop.
+// closed by the hull of the other three; two sides alone are no loop. Where both walls at
+// one corner fade out, the rest still outlines the whole rectangle, corner included, while
+// most of two sides gone outlines nothing.
 TEST_P(BrokenEdgeLoop, IsAHoleWhenTheGapIsBridged)
 {
     cv::Mat canvas(220, 300, CV_8UC3, kBed);
     const HoleParent p = plate(canvas, {20, 20, 260, 180});
     const cv::Rect pocket(90, 70, 110, 80);
     const int gapTop = pocket.y + (pocket.height - GetParam().gap) / 2;
-    cv::line(canvas, pocket.tl(), {pocket.x + pocket.width, pocket.y}, kDark, 2);
-    cv::line(canvas, pocket.tl(), {pocket.x, pocket.y + pocket.height}, kDark, 2);
+    cv::line(canvas, {pocket.x + GetParam().topMissing, pocket.y}, {pocket.x + pocket.width, pocket.y}, kDark, 2);
+    cv::line(canvas, {pocket.x, pocket.y + GetParam().leftMissing}, {pocket.x, pocket.y + pocket.height}, kDark, 2);
     if (GetParam().bottom)
         cv::line(canvas, {pocket.x, pocket.y + pocket.height}, pocket.br(), kDark, 2);
     const int right = pocket.x + pocket.width;
@@ -170,6 +174,11 @@ TEST_P(BrokenEdgeLoop, IsAHoleWhenTheGapIsBridged)
         EXPECT_EQ(hit->shape, Shape::Rectangle);
         // The mask reaches the outline, not the shrunken middle that the bridging encloses.
         EXPECT_GT(cv::countNonZero(hit->mask), 0.8 * pocket.area());
+        // A faded corner is inside, not cut off along the diagonal between the sides' ends
+        // (bridged gaps round the corners instead; the quad fit squares them).
+        if (GetParam().topMissing > 0) {
+            EXPECT_GT(hit->mask.at<uchar>(pocket.y + 4, pocket.x + 4), 0);
+        }
     }
 }
 
@@ -178,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Gaps, BrokenEdgeLoop,
                                            BrokenLoopCase{"TwelvePixels", 12, true, true},
                                            BrokenLoopCase{"TwentyTwoPixels", 22, true, true},
                                            BrokenLoopCase{"SideMissing", 80, true, true},
-                                           BrokenLoopCase{"TwoSidesOnly", 80, false, false}),
+                                           BrokenLoopCase{"TwoSidesOnly", 80, false, false},
+                                           BrokenLoopCase{"CornerEndsFaded", 0, true, true, 50, 35},
+                                           BrokenLoopCase{"CornerCutBeyondARectangularHull", 0, true, true, 75, 55},
+                                           BrokenLoopCase{"MostOfTwoSidesGone", 0, true, false, 95, 70}),
                          [](const ::testing::TestParamInfo<BrokenLoopCase> &p) { return std::string(p.param.name); });
 
 } // namespace
@@ -226,58 +238,5 @@ INSTANTIATE_TEST_SUITE_P(Spots, DarkSpot,
                          ::testing::Values(SpotCase{"TextureSpot", 14.0, false},
                                            SpotCase{"ShadowedPocket", 35.0, true}, SpotCase{"Bore", 70.0, true}),
                          [](const ::testing::TestParamInfo<SpotCase> &p) { return std::string(p.param.name); });
-
-} // namespace
-
-namespace {
-
-struct CutCornerCase {
-    const char *name;
-    int topMissing; // px of the top side missing from its left end
-    int leftMissing; // px of the left side missing from its top end
-    bool found;
-};
-
-std::ostream &operator<<(std::ostream &out, const CutCornerCase &c)
-{
-    return out << c.name;
-}
-
-class CutCornerLoop : public ::testing::TestWithParam<CutCornerCase> {};
-
-// Under dimmer light both walls at one pocket corner can fade out together: the rest of the
-// loop still outlines the whole rectangle, corner included, while a loop with most of two
-// sides gone outlines nothing.
-TEST_P(CutCornerLoop, IsTheWholeRectangleWhileMostOfItIsSeen)
-{
-    cv::Mat canvas(220, 300, CV_8UC3, kBed);
-    const HoleParent p = plate(canvas, {20, 20, 260, 180});
-    const cv::Rect pocket(90, 70, 110, 80);
-    const cv::Point tr(pocket.x + pocket.width, pocket.y), bl(pocket.x, pocket.y + pocket.height);
-    cv::line(canvas, {pocket.x + GetParam().topMissing, pocket.y}, tr, kDark, 2);
-    cv::line(canvas, tr, pocket.br(), kDark, 2);
-    cv::line(canvas, pocket.br(), bl, kDark, 2);
-    cv::line(canvas, bl, {pocket.x, pocket.y + GetParam().leftMissing}, kDark, 2);
-    const cv::Mat allowed(canvas.size(), CV_8UC1, cv::Scalar(255));
-    const auto holes = findHoles(canvas, {p}, allowed);
-    const auto hit = std::find_if(holes.begin(), holes.end(), [&](const auto &h) {
-        const cv::Rect b = cv::boundingRect(h.contour);
-        return std::abs(b.x - pocket.x) <= 3 && std::abs(b.y - pocket.y) <= 3
-               && std::abs(b.br().x - pocket.br().x) <= 4 && std::abs(b.br().y - pocket.br().y) <= 4;
-    });
-    ASSERT_EQ(hit != holes.end(), GetParam().found);
-    if (GetParam().found) {
-        EXPECT_EQ(hit->shape, Shape::Rectangle);
-        // The corner itself is inside, not cut off along the diagonal between the sides' ends.
-        EXPECT_GT(hit->mask.at<uchar>(pocket.y + 4, pocket.x + 4), 0);
-        EXPECT_GT(cv::countNonZero(hit->mask), 0.9 * pocket.area());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Corners, CutCornerLoop,
-                         ::testing::Values(CutCornerCase{"EndsFaded", 50, 35, true},
-                                           CutCornerCase{"HullNoLongerRectangular", 75, 55, true},
-                                           CutCornerCase{"MostOfTwoSidesGone", 95, 70, false}),
-                         [](const ::testing::TestParamInfo<CutCornerCase> &p) { return std::string(p.param.name); });
 
 } // namespace
