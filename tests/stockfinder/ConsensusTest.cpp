@@ -383,9 +383,11 @@ TEST(QuadCorners, CompleteRoundedCornersWithoutBringingInNewMaterial)
 
 } // namespace
 
+namespace {
+
 // Round tops come back as circles of their drawn diameter, small ones included: at 4 px/mm a
 // 14 mm top is a 28 px radius, where the ray ring reaches far into the top.
-std::vector<cv::Point2d> disc(cv::Point2d centre, double radius)
+std::vector<cv::Point2d> roundOutline(cv::Point2d centre, double radius)
 {
     std::vector<cv::Point2d> out;
     for (int k = 0; k < 90; ++k) {
@@ -395,18 +397,18 @@ std::vector<cv::Point2d> disc(cv::Point2d centre, double radius)
     return out;
 }
 
-struct RoundCase {
+struct RoundTopCase {
     const char *name;
     double diameterMm;
     double heightMm;
 };
 
-class RoundTop : public ::testing::TestWithParam<RoundCase> {};
+class RoundTop : public ::testing::TestWithParam<RoundTopCase> {};
 
 TEST_P(RoundTop, ComesBackAsACircleOfItsDiameter)
 {
-    const RoundCase &c = GetParam();
-    const std::vector<cv::Point2d> truth = disc(middle() + cv::Point2d(15.0, -10.0), c.diameterMm / 2);
+    const RoundTopCase &c = GetParam();
+    const std::vector<cv::Point2d> truth = roundOutline(middle() + cv::Point2d(15.0, -10.0), c.diameterMm / 2);
     const Pair p = drawnPair({truth, truth}, c.heightMm, false, Shape::Circle);
     const detail::Consensus out = detail::topConsensus(p.scene, p.objects[0], p.objects[1], p.z);
     ASSERT_EQ(out.shape, Shape::Circle);
@@ -418,5 +420,7 @@ TEST_P(RoundTop, ComesBackAsACircleOfItsDiameter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTop,
-                         ::testing::Values(RoundCase{"Small", 14.0, 44.0}, RoundCase{"Medium", 30.0, 20.0}),
-                         [](const ::testing::TestParamInfo<RoundCase> &i) { return std::string(i.param.name); });
+                         ::testing::Values(RoundTopCase{"Small", 14.0, 44.0}, RoundTopCase{"Medium", 30.0, 20.0}),
+                         [](const ::testing::TestParamInfo<RoundTopCase> &i) { return std::string(i.param.name); });
+
+} // namespace
