@@ -382,3 +382,45 @@ TEST(QuadCorners, CompleteRoundedCornersWithoutBringingInNewMaterial)
 }
 
 } // namespace
+
+namespace {
+
+// Round tops come back as circles of their drawn diameter, small ones included: at 4 px/mm a
+// 14 mm top is a 28 px radius, where the ray ring reaches far into the top.
+std::vector<cv::Point2d> roundOutline(cv::Point2d centre, double radius)
+{
+    std::vector<cv::Point2d> out;
+    for (int k = 0; k < 90; ++k) {
+        const double a = k * 2.0 * CV_PI / 90;
+        out.push_back(centre + radius * cv::Point2d(std::cos(a), std::sin(a)));
+    }
+    return out;
+}
+
+struct RoundTopCase {
+    const char *name;
+    double diameterMm;
+    double heightMm;
+};
+
+class RoundTop : public ::testing::TestWithParam<RoundTopCase> {};
+
+TEST_P(RoundTop, ComesBackAsACircleOfItsDiameter)
+{
+    const RoundTopCase &c = GetParam();
+    const std::vector<cv::Point2d> truth = roundOutline(middle() + cv::Point2d(15.0, -10.0), c.diameterMm / 2);
+    const Pair p = drawnPair({truth, truth}, c.heightMm, false, Shape::Circle);
+    const detail::Consensus out = detail::topConsensus(p.scene, p.objects[0], p.objects[1], p.z);
+    ASSERT_EQ(out.shape, Shape::Circle);
+    // The drawn tops are whole image pixels of about 0.6 mm on these planes.
+    EXPECT_NEAR(2.0 * out.radius / detail::kMeasurementPixelsPerMm, c.diameterMm, 0.8);
+    const cv::Point2d centre = detail::project(out.canvas_to_plane, cv::Point2d(out.rect.center));
+    EXPECT_NEAR(centre.x, middle().x + 15.0, 0.5);
+    EXPECT_NEAR(centre.y, middle().y - 10.0, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RoundTop,
+                         ::testing::Values(RoundTopCase{"Small", 14.0, 44.0}, RoundTopCase{"Medium", 30.0, 20.0}),
+                         [](const ::testing::TestParamInfo<RoundTopCase> &i) { return std::string(i.param.name); });
+
+} // namespace
