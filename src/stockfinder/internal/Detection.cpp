@@ -308,19 +308,18 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         if (!region.at_search_boundary) {
             try {
                 // Inner regions candidate detection found pair with those of the paired object.
-                // Where one of them finds no partner at any height (a region only one view
-                // found, a small bore whose openings share too little at its floor's height),
-                // or none was found, the top's height map is searched instead. A verdict on a
-                // paired height stands.
+                // Where one of them finds no partner at any height (a through bore whose
+                // openings share too little at the bed's height, a region only one view found),
+                // the top's height map is searched instead: the pairing alone would call a
+                // through bore flat or leave it unverified. A verdict on a paired height stands.
                 MeasuredRegion fromChildren = region;
-                if (!object.children.empty())
-                    pairInnerRegions(prepared, object, prepared.objects[1][size_t(pairing.index)], textures,
-                                     featureDifferenceMm, fromChildren);
+                pairInnerRegions(prepared, object, prepared.objects[1][size_t(pairing.index)], textures,
+                                 featureDifferenceMm, fromChildren);
                 const bool unpaired = std::any_of(fromChildren.feature_problems.begin(),
                                                   fromChildren.feature_problems.end(), [](const InnerProblem &p) {
                                                       return p.message.rfind(kNoPairedHeight, 0) == 0;
                                                   });
-                if (!object.children.empty() && !unpaired)
+                if (!unpaired)
                     region = std::move(fromChildren);
                 else
                     findInnerRegions(model, views, featureDifferenceMm, region);
