@@ -205,7 +205,7 @@ void fillRegions(const detail::Scene &prepared, const detail::SceneDetection &sc
     out.unsupported_count += scene.unsupported_count;
     for (const detail::UnverifiedRegion &u : scene.unverified)
         out.unverified.push_back(
-            unverifiedRegion(prepared, u.workpiece_id, 0, u.message, {u.outline_mm, u.quad_mm, u.shape}, 0.0));
+            unverifiedRegion(prepared, u.workpiece_id, 0, u.message, u.view0, 0.0));
     for (const detail::MeasuredRegion &m : scene.regions) {
         RegionResult w = measuredRegion(prepared, m, m.height_mm, m.height_mm, m.workpiece_id, 0);
         w.label = label::kWorkpieceTop;

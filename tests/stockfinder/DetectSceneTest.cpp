@@ -83,16 +83,16 @@ TEST(UnverifiedCandidate, KeepsItsDetectedShapeAndQuad)
         ASSERT_TRUE(found.regions.empty());
         ASSERT_EQ(found.unverified.size(), 1u);
         const detail::UnverifiedRegion &u = found.unverified[0];
-        EXPECT_EQ(u.shape, shape);
+        EXPECT_EQ(u.view0.shape, shape);
         EXPECT_EQ(u.workpiece_id, 1);
         // The quad is the plate's top seen from view 0's camera on the table plane.
         const cv::Matx33d toTable =
             detail::planeToImage(model, 0, detail::signedZ(model, 0.0)).inv() *
             detail::planeToImage(model, 0, detail::signedZ(model, 15.0));
-        ASSERT_EQ(u.quad_mm.size(), 4u);
+        ASSERT_EQ(u.view0.quad_mm.size(), 4u);
         for (const cv::Point2f &corner : detail::transform(polygon, toTable)) {
             double best = 1e9;
-            for (const auto &q : u.quad_mm)
+            for (const auto &q : u.view0.quad_mm)
                 best = std::min(best, cv::norm(q - cv::Point2d(corner)));
             EXPECT_LT(best, 1.0) << corner;
         }

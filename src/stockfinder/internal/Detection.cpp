@@ -271,24 +271,18 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
             continue;
         }
         const Footprint candidate = tableFootprint(model, 0, object);
-        cv::Point2d centre(0, 0);
-        for (const auto &p : candidate.outline_mm)
-            centre += p;
-        centre *= 1.0 / double(candidate.outline_mm.size());
         const Object solid = solidRegion(object);
         PairedHeight pairing;
         try {
             pairing = pairedHeight(prepared, solid, partners, textures, paired);
         } catch (const Error &e) {
-            out.unverified.push_back(
-                {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
+            out.unverified.push_back({e.what(), workpieceId, candidate});
             continue;
         }
         paired.insert(pairing.index);
         double h = pairing.height_mm, best = -1.0;
         if (!measurer.refine(candidate, pairing.height_mm, h, best) || best < o.min_texture_correlation) {
-            out.unverified.push_back(
-                {centre, kNoPairedHeight, workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
+            out.unverified.push_back({kNoPairedHeight, workpieceId, candidate});
             continue;
         }
         const bool atBoundary = pairing.at_search_boundary || atSearchBoundary(h, o);
@@ -301,8 +295,7 @@ SceneDetection detectScene(const Scene &prepared, double featureDifferenceMm)
         try {
             consensusOutline(prepared, solid, partners[size_t(pairing.index)], pairing, h, region);
         } catch (const Error &e) {
-            out.unverified.push_back(
-                {centre, e.what(), workpieceId, candidate.outline_mm, candidate.shape, candidate.quad_mm});
+            out.unverified.push_back({e.what(), workpieceId, candidate});
             continue;
         }
         if (!region.at_search_boundary) {

@@ -65,12 +65,9 @@ struct MeasuredRegion : RegionOutline {
 };
 
 struct UnverifiedRegion {
-    cv::Point2d center_mm;
     std::string message;
     int workpiece_id = 0;
-    std::vector<cv::Point2d> outline_mm; // table plane
-    Shape shape = Shape::Freeform;       // as view 0's candidate detection found it
-    std::vector<cv::Point2d> quad_mm;    // its fitted image-edge quad on the table plane, if any
+    Footprint view0; // on the table plane, as view 0's candidate detection found it
 };
 
 struct SceneDetection {
