@@ -1,6 +1,7 @@
 #include "Measurement.h"
 
 #include "ConsensusHeight.h"
+#include "Detection.h"
 #include "MaskOps.h"
 #include "Pairing.h"
 #include "Texture.h"
@@ -192,7 +193,7 @@ Measurement Detector::measure(const PreparedPair &pair, int target_id, const Mea
         const std::vector<cv::Point2f> Q = detail::transform(std::vector<cv::Point2f>(corners, corners + 4),
                                                              C.canvas_to_plane);
         const std::vector<cv::Point2f> V =
-            detail::transform(Q, scene.views[0].homography * detail::planeToImage(m, 0, z));
+            detail::transform(Q, detail::planeToCanvas(scene, 0, height));
         const std::array<int, 4> order = detail::cornerOrder(V);
         for (size_t k = 0; k < 4; ++k)
             out.points[k] = cv::Point2d(Q[size_t(order[k])]);
