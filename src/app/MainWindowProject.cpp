@@ -322,7 +322,7 @@ void MainWindow::on_actionOpen_triggered()
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    const QString folder = DialogFolders::startFolder(
+    const QString folder = DialogFolders::startPath(
         config.value(QLatin1String(SettingsKeys::kPreviousOpen)).toString());
     const QString path = QFileDialog::getOpenFileName(this, tr(kOpenFile), folder,
                                                       QLatin1String(kOpenFilter));

@@ -808,7 +808,7 @@ void ControlFileStorage::on_pushButton_Upload_clicked()
         return;
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     const QString start =
-        DialogFolders::startFolder(settings.value(QStringLiteral("Project/previousExport")).toString());
+        DialogFolders::startPath(settings.value(QStringLiteral("Project/previousExport")).toString());
     const QString file = m_modals.openFile
                              ? m_modals.openFile(this, tr("Select File"), start)
                              : QFileDialog::getOpenFileName(this, tr("Select File"), start,

@@ -552,7 +552,7 @@ void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
         start = settings.value(QLatin1String(kPreviousExportKey)).toString();
     if (start.isEmpty())
         start = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/GCodes");
-    start = DialogFolders::startFolder(start);
+    start = DialogFolders::startPath(start);
     const QString path = fileChooser ? fileChooser(this, start)
                                      : QFileDialog::getOpenFileName(this, tr("Select File"), start,
                                                                     tr("All files (*.*)"));

@@ -25,14 +25,9 @@ QString fallbackFolder()
     return QDir::homePath();
 }
 
-} // namespace
-
-QString startFolder(const QString &remembered)
+QString nearestFolder(const QString &path)
 {
-    if (remembered.isEmpty() || QDir::isRelativePath(remembered))
-        return fallbackFolder();
-    QFileInfo info(QDir::cleanPath(remembered));
-    // A remembered file, or a folder removed since: the closest folder that is still there.
+    QFileInfo info(QDir::cleanPath(path));
     while (!info.isDir()) {
         const QString parent = info.absolutePath();
         if (parent == info.absoluteFilePath())
@@ -42,11 +37,26 @@ QString startFolder(const QString &remembered)
     return info.absoluteFilePath();
 }
 
+} // namespace
+
+QString startPath(const QString &remembered)
+{
+    if (remembered.isEmpty() || QDir::isRelativePath(remembered))
+        return fallbackFolder();
+    const QFileInfo info(QDir::cleanPath(remembered));
+    // A remembered file, or a folder removed since: the closest folder that is still there.
+    return info.exists() ? info.absoluteFilePath() : nearestFolder(remembered);
+}
+
 QString startFile(const QString &rememberedFolder, const QString &fileName)
 {
-    if (!fileName.isEmpty() && QDir::isAbsolutePath(fileName))
-        return fileName;
-    const QString folder = startFolder(rememberedFolder);
+    if (!fileName.isEmpty() && QDir::isAbsolutePath(fileName)) {
+        const QFileInfo info(QDir::cleanPath(fileName));
+        return QDir(nearestFolder(info.absolutePath())).filePath(info.fileName());
+    }
+    QString folder = startPath(rememberedFolder);
+    if (!QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).absolutePath();
     return fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
 }
 
@@ -54,7 +64,7 @@ QString startFolderFor(const QString &kind)
 {
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    return startFolder(config.value(settingsKey(kind)).toString());
+    return startPath(config.value(settingsKey(kind)).toString());
 }
 
 void remember(const QString &kind, const QString &chosenPath)

@@ -8,16 +8,17 @@
 // writes config.ini).
 namespace DialogFolders {
 
-// The folder for a remembered path (a file or a folder, as the callers' settings keep them):
-// that folder, or the nearest folder above it that still exists; else the user's documents
-// folder, else the home folder. Never empty, always absolute.
-QString startFolder(const QString &remembered);
-// A proposed file for a save dialog: fileName inside startFolder(rememberedFolder); an
-// absolute fileName stays as it is.
+// Where a dialog opens for a remembered path (a file or a folder, as the callers' settings
+// keep them): the path itself while it exists (a dialog shows a file selected in its folder),
+// else the nearest folder above it that still exists; else the user's documents folder, else
+// the home folder. Never empty, always absolute.
+QString startPath(const QString &remembered);
+// A proposed file for a save dialog: fileName inside the folder startPath(rememberedFolder)
+// names; an absolute fileName keeps its name in the nearest folder of its own still there.
 QString startFile(const QString &rememberedFolder, const QString &fileName);
 
 // For dialogs that keep no remembered path of their own: the folder last used for that kind
-// ("FileDialogs/<kind>" in config.ini), as startFolder gives it.
+// ("FileDialogs/<kind>" in config.ini), as startPath gives it.
 QString startFolderFor(const QString &kind);
 // Remembers the folder of a chosen path for that kind; an empty path (a cancelled dialog)
 // changes nothing.

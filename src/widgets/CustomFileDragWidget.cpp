@@ -166,7 +166,7 @@ void CustomFileDragWidget::dropEvent(QDropEvent *event)
 void CustomFileDragWidget::selectFiles()
 {
     m_strStartFolder = openConfig()->value(QLatin1String(kPreviousOpenModelKey)).toString();
-    const QString start = DialogFolders::startFolder(m_strStartFolder);
+    const QString start = DialogFolders::startPath(m_strStartFolder);
     const QStringList chosen =
         chooseFiles ? chooseFiles(this, tr(kSelectFileText), start, dialogFilter(m_nFileType))
                     : QFileDialog::getOpenFileNames(this, tr(kSelectFileText), start,

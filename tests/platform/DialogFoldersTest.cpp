@@ -55,16 +55,17 @@ TEST_F(DialogFoldersTest, StartFolderNeverTheWorkingFolder)
     const Case cases[] = {
         {"nothing remembered", QString(), documents()},
         {"relative path", QStringLiteral("parts/bracket.stl"), documents()},
-        {"remembered file", root.filePath("work/parts/bracket.stl"), root.filePath("work/parts")},
+        {"remembered file", root.filePath("work/parts/bracket.stl"),
+         root.filePath("work/parts/bracket.stl")},
         {"remembered folder", root.filePath("work/parts"), root.filePath("work/parts")},
         {"folder removed since", root.filePath("work/parts/gone/deeper/x.nc"),
          root.filePath("work/parts")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DialogFolders::startFolder(c.remembered), c.expected) << c.name;
+        EXPECT_EQ(DialogFolders::startPath(c.remembered), c.expected) << c.name;
 
     QDir(documents()).removeRecursively();
-    EXPECT_EQ(DialogFolders::startFolder(QString()), QDir::homePath()) << "no documents folder";
+    EXPECT_EQ(DialogFolders::startPath(QString()), QDir::homePath()) << "no documents folder";
 }
 
 TEST_F(DialogFoldersTest, SaveProposalLiesInTheStartFolder)
@@ -73,8 +74,14 @@ TEST_F(DialogFoldersTest, SaveProposalLiesInTheStartFolder)
               documents() + QStringLiteral("/part.nc"));
     EXPECT_EQ(DialogFolders::startFile(root.filePath("work/parts"), QStringLiteral("part.nc")),
               root.filePath("work/parts/part.nc"));
-    EXPECT_EQ(DialogFolders::startFile(QString(), root.filePath("elsewhere/part.nc")),
-              root.filePath("elsewhere/part.nc"));
+    EXPECT_EQ(DialogFolders::startFile(QString(), root.filePath("work/part.nc")),
+              root.filePath("work/part.nc"));
+    EXPECT_EQ(DialogFolders::startFile(QString(), root.filePath("gone/part.nc")),
+              root.filePath("part.nc"))
+        << "a folder removed since: the nearest one still there";
+    EXPECT_EQ(DialogFolders::startFile(root.filePath("work/parts/bracket.stl"),
+                                       QStringLiteral("part.nc")),
+              root.filePath("work/parts/part.nc"));
     EXPECT_EQ(DialogFolders::startFile(QString(), QString()), documents());
 }
 
@@ -85,7 +92,8 @@ TEST_F(DialogFoldersTest, RemembersTheFolderOfEachKind)
     DialogFolders::remember(QStringLiteral("program"), QString());
     DialogFolders::remember(QStringLiteral("program"), QStringLiteral("relative.nc"));
     EXPECT_EQ(DialogFolders::startFolderFor(QStringLiteral("toolLibrary")),
-              root.filePath("work/parts"));
+              root.filePath("work/parts"))
+        << "the folder of the chosen file";
     EXPECT_EQ(DialogFolders::startFolderFor(QStringLiteral("program")), documents())
         << "a cancelled dialog changes nothing";
 }

@@ -74,7 +74,7 @@ std::string chooseTracePicture()
 {
     if (settings().openFileName)
         return settings().openFileName(std::string(), std::string(), std::string());
-    return QFileDialog::getOpenFileName(nullptr, QString(), DialogFolders::startFolder(QString()))
+    return QFileDialog::getOpenFileName(nullptr, QString(), DialogFolders::startPath(QString()))
         .toStdString();
 }
 
