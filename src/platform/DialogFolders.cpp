@@ -18,8 +18,7 @@ QString settingsKey(const QString &kind)
 
 QString fallbackFolder()
 {
-    const QString documents =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return QDir::cleanPath(documents);
     return QDir::homePath();
@@ -74,7 +73,8 @@ void remember(const QString &kind, const QString &chosenPath)
     const QFileInfo info(chosenPath);
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    config.setValue(settingsKey(kind), info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    config.setValue(settingsKey(kind),
+                    info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
 } // namespace DialogFolders

@@ -45,9 +45,10 @@ inline QList<FileLookup> fileLookups(const QString &log)
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return lookups;
-    static const QRegularExpression call(QStringLiteral(
-        R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
-    static const QRegularExpression resumed(QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
+    static const QRegularExpression call(
+        QStringLiteral(R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
+    static const QRegularExpression resumed(
+        QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
     QHash<QString, FileLookup> pending;
     const auto finish = [&lookups](FileLookup lookup, const QString &tail) {
         const int equals = tail.lastIndexOf(QStringLiteral(") = "));

@@ -40,8 +40,9 @@ constexpr int kProgramLimitMs = 60000;
 
 // Files of the program's own folders that it looks for and may well not find, each with why.
 // Names are "program:" plus the path below the program's folder, or "user:" plus the path
-// from the program's data, config or cache folder on ("user:/data/FenrikStudio/config.ini"). A file with a stand-in may be missing only where the stand-in
-// was found in the same run: the user's own defaults, say, only beside the shipped ones.
+// from the program's data, config or cache folder on ("user:/data/FenrikStudio/config.ini"). A file
+// with a stand-in may be missing only where the stand-in was found in the same run: the user's own
+// defaults, say, only beside the shipped ones.
 struct OptionalFile
 {
     const char *pattern;
@@ -125,9 +126,9 @@ QString outputDir()
 // What one traced run looked up in the program's folders.
 struct ProgramFiles
 {
-    QStringList missing;   // not found and not optional
-    QStringList found;     // sorted, without repeats
-    QStringList optional;  // not found, optional: "name (reason)"
+    QStringList missing;  // not found and not optional
+    QStringList found;    // sorted, without repeats
+    QStringList optional; // not found, optional: "name (reason)"
 };
 
 // The name of a lookup in the program's folders ("program:/...", "user:/...", "working
@@ -151,9 +152,9 @@ QString programName(const FileLookup &lookup, const QString &programDir, const Q
         return QStringLiteral("program:") + lookup.path.mid(programDir.size());
     if (lookup.path.startsWith(root + QLatin1Char('/'))) {
         const QRegularExpressionMatch match = own.match(lookup.path.mid(root.size()));
-        return match.hasMatch() ? QStringLiteral("user:") +
-                                      lookup.path.mid(root.size() + match.capturedStart())
-                                : QString();
+        return match.hasMatch()
+                   ? QStringLiteral("user:") + lookup.path.mid(root.size() + match.capturedStart())
+                   : QString();
     }
     // The checkout, outside its build folders, is no place the program may read from.
     const QString sourceDir = qEnvironmentVariable("FENRIK_SOURCE_DIR");
@@ -286,7 +287,8 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
         const char *locale;
         const char *name;
     };
-    for (const Language &language : {Language{"en_US.UTF-8", "en"}, Language{"zh_CN.UTF-8", "zh_CN"}}) {
+    for (const Language &language :
+         {Language{"en_US.UTF-8", "en"}, Language{"zh_CN.UTF-8", "zh_CN"}}) {
         SCOPED_TRACE(language.name);
         QTemporaryDir temporary;
         ASSERT_TRUE(temporary.isValid());
@@ -354,7 +356,8 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
 
         const ProgramFiles seen = programFiles(fileLookups(log), programDir, root, false);
         EXPECT_TRUE(seen.missing.isEmpty())
-            << "looked for and not found:\n  " << seen.missing.join(QStringLiteral("\n  ")).toStdString();
+            << "looked for and not found:\n  "
+            << seen.missing.join(QStringLiteral("\n  ")).toStdString();
         EXPECT_TRUE(seen.found.contains(QStringLiteral("program:/setting.ini")))
             << seen.found.join(QLatin1Char('\n')).toStdString();
         writeFileList(seen, QStringLiteral("program_") + QLatin1String(language.name));
@@ -401,9 +404,9 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
     walk.setProcessEnvironment(env);
     walk.setWorkingDirectory(root + QStringLiteral("/tmp"));
     walk.setProcessChannelMode(QProcess::MergedChannels);
-    walk.start(strace, fileTraceArguments(log, program,
-                                          {QStringLiteral("--gtest_filter=") +
-                                           QLatin1String(GetParam().filter)}));
+    walk.start(strace, fileTraceArguments(
+                           log, program,
+                           {QStringLiteral("--gtest_filter=") + QLatin1String(GetParam().filter)}));
     ASSERT_TRUE(walk.waitForStarted(10000));
     const bool ended = walk.waitForFinished(10 * kProgramLimitMs);
     if (!ended) {
@@ -417,8 +420,8 @@ TEST_P(FreshAccountWalks, EveryDataFileTheWalkReadsLiesBesideItsProgram)
 
     const ProgramFiles seen =
         programFiles(fileLookups(log), QFileInfo(program).canonicalPath(), root, true);
-    EXPECT_TRUE(seen.missing.isEmpty())
-        << "looked for and not found:\n  " << seen.missing.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(seen.missing.isEmpty()) << "looked for and not found:\n  "
+                                        << seen.missing.join(QStringLiteral("\n  ")).toStdString();
     writeFileList(seen, QLatin1String(GetParam().name));
 }
 
