@@ -208,7 +208,7 @@ TEST(FakeMachineProgram, HelpNamesEveryOptionAndFault)
     ASSERT_TRUE(help.waitForFinished(20000));
     EXPECT_EQ(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
-    for (const char *word : {"--port", "--no-tcp", "--pty", "--sd", "--model", "--name", "--line-ms",
+    for (const char *word : {"--port", "--no-tcp", "--announce", "--pty", "--sd", "--model", "--name", "--line-ms",
                              "--max-file-mb", "--card-mb", "--fault", "drop-status", "slow-reply=MS",
                              "corrupt-frame", "refuse-upload", "alarm-at=LINE", "silent",
                              "drop-after=N", "noise", "transfer=FAULT:PACKET", "corrupt-crc",

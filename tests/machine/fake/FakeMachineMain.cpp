@@ -1,12 +1,16 @@
 // fenrik-fake-machine: the tests' fake machine as a program, for a person (or a test) to
 // connect the program's Device page to. It listens on 127.0.0.1 only.
+#include "fake/FakeAnnouncer.h"
 #include "fake/FakeMachine.h"
+
+#include <machine/discovery/MachineDetector.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -34,6 +38,8 @@ struct Model
 constexpr Model kModels[] = {{"q5", 1}, {"qv5", 2}, {"q7", 3}, {"q7pro", 4}};
 
 constexpr int kMaxNameChars = 64;
+// How often a machine on the network says it is there.
+constexpr int kAnnounceMs = 1000;
 
 bool readBounded(const QString &text, int low, int high, int &value)
 {
@@ -85,6 +91,10 @@ int main(int argc, char *argv[])
                        "address without one; 0 picks a free one)."),
         QStringLiteral("N"), QStringLiteral("2222"));
     const QCommandLineOption noTcp(QStringLiteral("no-tcp"), QStringLiteral("Do not listen on TCP."));
+    const QCommandLineOption announce(
+        QStringLiteral("announce"),
+        QStringLiteral("Say every second on UDP 127.0.0.1:3333 that the machine is there, as "
+                       "machines on the network do, so the Add Device list shows it."));
     const QCommandLineOption pty(QStringLiteral("pty"),
                                  QStringLiteral("Also open a pseudo terminal for a serial link."));
     const QCommandLineOption sd(QStringLiteral("sd"),
@@ -110,7 +120,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Switch on a fault (see above)."),
                                    QStringLiteral("spec"));
-    parser.addOptions({port, noTcp, pty, sd, model, name, lineMs, maxFile, cardSize, fault});
+    parser.addOptions({port, noTcp, announce, pty, sd, model, name, lineMs, maxFile, cardSize, fault});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
@@ -149,6 +159,8 @@ int main(int argc, char *argv[])
     settings.alarmAtLine = faults.alarmAtLine;
     if (parser.isSet(noTcp) && !parser.isSet(pty))
         return refuse(QStringLiteral("--no-tcp needs --pty: the machine would have no link"));
+    if (parser.isSet(noTcp) && parser.isSet(announce))
+        return refuse(QStringLiteral("--announce needs the TCP link"));
 
     std::unique_ptr<QTemporaryDir> temporary;
     QString folder = parser.value(sd);
@@ -175,6 +187,16 @@ int main(int argc, char *argv[])
         if (bound == 0)
             return refuse(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(tcpPort));
         say(QStringLiteral("tcp 127.0.0.1:%1").arg(bound));
+        if (parser.isSet(announce)) {
+            auto *announcer = new fenrik::test::FakeAnnouncer(
+                settings.name + ",127.0.0.1," + QByteArray::number(bound) + ",0", &app);
+            auto *every = new QTimer(&app);
+            QObject::connect(every, &QTimer::timeout, announcer, [announcer] {
+                announcer->announceTo(MachineDetector::DISCOVERY_PORT);
+            });
+            every->start(kAnnounceMs);
+            announcer->announceTo(MachineDetector::DISCOVERY_PORT);
+        }
     }
     if (parser.isSet(pty)) {
         const QString path = machine.openPty();

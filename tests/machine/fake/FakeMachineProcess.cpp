@@ -11,10 +11,8 @@ FakeMachineProcess::FakeMachineProcess(QString program)
 
 FakeMachineProcess::~FakeMachineProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    // Asked first, so it takes its temporary card folder away.
+    stop(5000);
 }
 
 bool FakeMachineProcess::start(const QStringList &arguments, int timeoutMs)
