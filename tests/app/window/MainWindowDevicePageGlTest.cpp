@@ -47,7 +47,9 @@ CNCStatus machineStatus()
 
 } // namespace
 
-class MainWindowDevicePage : public WindowTest
+// Run once per language (0 English, 1 Simplified Chinese), chosen before the window is built,
+// as the program does at start-up.
+class MainWindowDevicePage : public WindowTest, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
@@ -57,6 +59,7 @@ protected:
         // A new user: nothing in the home folder either.
         environment.set("HOME", QFile::encodeName(home.path()));
         CNCStateManager::instance().resetStatus();
+        translator.setLanguage(GetParam());
         WindowTest::SetUp();
         window->resize(1280, 800);
         window->show();
@@ -65,7 +68,14 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
+        translator.setLanguage(0);
         CNCStateManager::instance().resetStatus();
+    }
+
+    void shoot(QWidget *widget, const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        saveScreenshot(widget->grab(), name + (GetParam() == 0 ? QString() : QStringLiteral("_zh_CN")));
     }
 
     template <typename T>
@@ -94,9 +104,10 @@ protected:
 
     QTemporaryDir home;
     ScopedEnvironment environment;
+    Translator translator{QCoreApplication::applicationDirPath()};
 };
 
-TEST_F(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThroughClicks)
+TEST_P(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThroughClicks)
 {
     QTemporaryDir card;
     FakeMachineProcess fake(builtFile(FENRIK_FAKE_MACHINE));
@@ -155,22 +166,13 @@ TEST_F(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     EXPECT_EQ(control->findChild<QLabel *>(QStringLiteral("lblDeviceName"))->text().toStdString(),
               "Fake Mill");
 
-    Translator translator(QCoreApplication::applicationDirPath());
-    const auto shoot = [&](const QString &name) {
-        for (const int language : {0, 1}) {
-            translator.setLanguage(language);
-            QCoreApplication::processEvents();
-            saveScreenshot(window->grab(), name + (language == 0 ? QString() : QStringLiteral("_zh_CN")));
-        }
-        translator.setLanguage(0);
-    };
-    shoot(QStringLiteral("device_page_connected"));
+    shoot(window, QStringLiteral("device_page_connected"));
 
     // The machine is kept in the device list under the name its configuration gives.
     click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
     ASSERT_TRUE(waitUntil([&] { return devices->isVisible(); }));
     QCoreApplication::processEvents();
-    saveScreenshot(devices->grab(), QStringLiteral("device_list_saved"));
+    shoot(devices, QStringLiteral("device_list_saved"));
     click(control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info")));
     ASSERT_TRUE(waitUntil([&] { return !devices->isVisible(); }));
 
@@ -206,7 +208,7 @@ TEST_F(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
         return machineStatus().state == CNCState::Run && machineStatus().playLine > pausedAt;
     }));
     ASSERT_TRUE(waitUntil([&] { return label(panel, "lblProgressValue") != QLatin1String("0%"); }));
-    shoot(QStringLiteral("device_job_running"));
+    shoot(window, QStringLiteral("device_job_running"));
 
     ASSERT_TRUE(waitUntil([&] { return label(panel, "lblProgressValue") == QLatin1String("100%"); }, 60000))
         << label(panel, "lblProgressValue").toStdString() << " "
@@ -215,7 +217,7 @@ TEST_F(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0), lines.at(1)) << "the last line is shown";
     ASSERT_TRUE(waitUntil([&] { return machineStatus().state == CNCState::Idle && !machineStatus().playing; }));
-    saveScreenshot(window->grab(), QStringLiteral("device_job_finished"));
+    shoot(window, QStringLiteral("device_job_finished"));
 
     // A second start plays what the machine holds; the stop button ends it at once.
     ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
@@ -231,5 +233,11 @@ TEST_F(MainWindowDevicePage, ConnectsToTheFakeMachineAndRunsAnExportedProgramThr
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_TRUE(fake.stop()) << fake.standardError().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowDevicePage, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &language) {
+                             return language.param == 0 ? std::string("English")
+                                                    : std::string("SimplifiedChinese");
+                         });
 
 } // namespace fenrik::test
