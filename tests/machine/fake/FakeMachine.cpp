@@ -183,6 +183,7 @@ public:
     std::unique_ptr<FakeFirmware> m_firmware;
     FakeMachineFaults m_faults;
     bool m_ownUserOnly = false;
+    bool m_recording = true;
     mutable QMutex m_mutex; // guards the records below, read from the test thread
     QList<FakeMachine::Frame> m_frames;
     QByteArray m_bytes;
@@ -230,7 +231,7 @@ private:
 
     void onBytes(const QByteArray &bytes)
     {
-        {
+        if (m_recording) {
             QMutexLocker lock(&m_mutex);
             m_bytes += bytes;
         }
@@ -275,7 +276,7 @@ private:
 
     void handle(const QByteArray &frame, quint8 command, const QByteArray &payload)
     {
-        {
+        if (m_recording) {
             QMutexLocker lock(&m_mutex);
             m_frames.append({command, payload});
         }
@@ -439,6 +440,19 @@ bool FakeMachine::useSdFolder(const QString &folder, const FakeSdCard::Limits &l
 void FakeMachine::setFaults(const FakeMachineFaults &faults)
 {
     call([this, &faults] { m_link->setFaults(faults); });
+}
+
+void FakeMachine::setRecording(bool recording)
+{
+    call([this, recording] {
+        m_link->m_recording = recording;
+        m_link->m_peer.setRecording(recording);
+        QMutexLocker lock(&m_link->m_mutex);
+        if (!recording) {
+            m_link->m_frames.clear();
+            m_link->m_bytes.clear();
+        }
+    });
 }
 
 void FakeMachine::setStatusReport(const QByteArray &text)

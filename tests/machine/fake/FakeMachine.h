@@ -67,6 +67,9 @@ public:
     // cannot be used. Files added before stay behind.
     bool useSdFolder(const QString &folder, const FakeSdCard::Limits &limits, QString *error);
     void setFaults(const FakeMachineFaults &faults);
+    // Off: frames and bytes received are not kept for the accessors below, so a machine that
+    // runs for hours holds only its card.
+    void setRecording(bool recording);
     void setStatusReport(const QByteArray &text);
     void setConsoleReplies(const QByteArray &line, const QList<QByteArray> &replies);
     // Noise written before every reply frame.

@@ -179,6 +179,7 @@ int main(int argc, char *argv[])
     if (!machine.useSdFolder(folder, limits, &error))
         return refuse(QStringLiteral("cannot use %1 for the card: %2").arg(folder, error));
     machine.setOwnUserOnly(true);
+    machine.setRecording(false);
     machine.enableFirmware(settings);
     machine.setFaults(faults);
     say(QStringLiteral("sd %1").arg(folder));

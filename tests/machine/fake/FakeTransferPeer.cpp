@@ -54,6 +54,15 @@ void FakeTransferPeer::setRefuseUploads(const QByteArray &text)
     m_refuseUploads = text;
 }
 
+void FakeTransferPeer::setRecording(bool recording)
+{
+    m_recording = recording;
+    if (!recording) {
+        m_received.clear();
+        m_sent.clear();
+    }
+}
+
 void FakeTransferPeer::setOnUploadStored(std::function<void(const QString &)> onStored)
 {
     m_onStored = std::move(onStored);
@@ -167,7 +176,8 @@ void FakeTransferPeer::feed(const QByteArray &bytes)
             continue;
         }
         m_inbox.remove(0, frameSize);
-        m_received.append(packet);
+        if (m_recording)
+            m_received.append(packet);
         handlePacket(packet);
         if (m_disconnected || m_silent)
             return;
@@ -368,7 +378,8 @@ void FakeTransferPeer::send(MachinePacketType command, const QByteArray &payload
     if (takeFault(Fault::BadMd5, code, body, nullptr))
         body = md5Hex(payload + "other data");
     QByteArray frame = MachineFrame::build(command, body);
-    m_sent.append(Packet{code, body});
+    if (m_recording)
+        m_sent.append(Packet{code, body});
     m_lastFrame = frame;
 
     if (!takeAnyOutgoingFault(code, body, rule)) {

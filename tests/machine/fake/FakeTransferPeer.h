@@ -94,6 +94,9 @@ public:
     // Called with the machine path of each upload kept on the card (the path the program
     // named, ".lz" included).
     void setOnUploadStored(std::function<void(const QString &path)> onStored);
+    // Off: the packets in and out are not kept for receivedPackets and sentPackets, so a
+    // peer that runs for hours holds only its card.
+    void setRecording(bool recording);
 
     // Bytes from the program, in any chunking.
     void feed(const QByteArray &bytes);
@@ -153,6 +156,7 @@ private:
     bool m_acknowledgeCancel = true;
     bool m_silent = false;
     bool m_disconnected = false;
+    bool m_recording = true;
 
     QByteArray m_expectedMd5;
     QByteArray m_upload;
