@@ -229,6 +229,11 @@ void Application::resolvePick(const glm::vec3 &ndc)
                                  static_cast<int>(size.y), rubberBand->draggedDown, false,
                                  nullptr);
     }
+    // Only a drawing's lines take ids, so a click inside an outline with no line under the
+    // pointer picks the innermost outline holding it.
+    if (isClick && candidates.empty())
+        if (Mesh *outline = scene->closedShapeAt(*camera, glm::vec2(origin + size * 0.5f)))
+            candidates.push_back(outline);
     if (isClick && !candidates.empty()) {
         if (auto *sprite = dynamic_cast<Sprite *>(candidates.front())) {
             if (predefinedModels)
