@@ -545,6 +545,9 @@ public slots:
     DesignItem *ensureCurrentFace();
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+    // The project's stock as the scene's: the stock mesh resized (its work origins follow to
+    // the same corners) and the stock volume that clips the models.
+    void applyStockToScene();
     // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
     // resized (its work origins follow to the same corners) and, on a four-axis project, the
     // operations' depths and safe heights made to fit it. Shape 0 is a round bar.
@@ -714,7 +717,6 @@ private:
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
     QWidget *buildViewColumn();
-    void applyStockToScene();
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();

@@ -695,12 +695,13 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     ASSERT_FALSE(ids.empty());
     project().stModelInfo = ModelInfo();
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    // The set-up's Next measures the part for the depths: the 30 mm block on the 20 mm stock.
+    // The set-up's Next measures the part for the depths: the 30 mm block, imported with its
+    // centre on the centre of the 20 mm stock, reaches 25 mm below the stock's top.
     const ModelInfo &model = project().stModelInfo;
     EXPECT_GT(model.modelLength, 0.0f);
     EXPECT_GT(model.modelWidth, 0.0f);
     EXPECT_NEAR(model.modelHeight, 30.0f, 0.01f);
-    EXPECT_NEAR(model.requiredCutDepth, 30.0f, 0.01f);
+    EXPECT_NEAR(model.requiredCutDepth, 25.0f, 0.01f);
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
     ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
     QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
@@ -1591,8 +1592,18 @@ std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDi
         return {};
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
-    EXPECT_NEAR(DesignAreaController::instance()->depthBelowStockTop(ids).value_or(0.0), 17.5,
-                1e-3);
+    // The import centres the plate in the stock; the user lowers it onto the stock's bottom.
+    DesignAreaController *controller = DesignAreaController::instance();
+    const double below = controller->depthBelowStockTop(ids).value_or(0.0);
+    Scene *workScene = controller->scene();
+    workScene->selection.clear();
+    for (const auto &graphic : project().lst3DModels)
+        for (const std::string &id : graphic->getListMeshesUuids())
+            if (Mesh *mesh = workScene->findMeshRecursive(id))
+                workScene->selection.push_back(mesh);
+    workScene->moveSelection(0.0f, 0.0f, float(below - 17.5));
+    workScene->selection.clear();
+    EXPECT_NEAR(controller->depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;

@@ -22,6 +22,7 @@
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
@@ -30,6 +31,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
@@ -333,6 +335,10 @@ protected:
     std::int32_t hoverHoleWall(Mesh *part, QPoint &pixel)
     {
         Application *app = view->app();
+        // Straight from above a hole shows no wall: the user turns the view to the home side
+        // first, the part in the middle of it.
+        frameBox(*app->camera, part->worldBoundingBox(), kHomeViewDirection);
+        view->grabFramebuffer();
         const glm::mat4 toClip = app->camera->projectionMatrix() * app->camera->viewMatrix();
         const std::vector<glm::vec3> &at = part->geometry->position.values;
         const std::vector<float> &ids = part->geometry->face_id.values;
@@ -957,6 +963,42 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesItsThreadWallForA3DThread)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->chosenCount(), 1);
     grabWindow(QStringLiteral("road_thread_wall_pick%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// A new user's first import of a real part, a STEP solid and an STL mesh: the scene's stock is
+// the project's, the work origin at its top front left corner, and the part stands on the
+// stock, its box centred on the stock's centre, not beside it.
+TEST_P(MainWindowRoad, AnImportedPartLandsOnTheStock)
+{
+    const char *const parts[] = {"/usr/share/opencascade/data/step/screw.step",
+                                 "/usr/share/opencascade/data/stl/bearing.stl"};
+    for (const char *path : parts)
+        if (!QFile::exists(QLatin1String(path)))
+            GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const glm::vec3 half(float(stock.length / 2), float(stock.width / 2), float(stock.height / 2));
+    Mesh *grid = scene()->findMesh("grid");
+    ASSERT_NE(grid, nullptr);
+    const Box3 stockBox = grid->worldBoundingBox();
+    EXPECT_NEAR(glm::distance(stockBox.min, -half), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(stockBox.max, half), 0.0f, 1e-3f);
+    const glm::vec3 origin(scene()->currentAxisNode()->worldMatrix[3]);
+    EXPECT_NEAR(glm::distance(origin, glm::vec3(-half.x, -half.y, half.z)), 0.0f, 1e-3f);
+    for (const char *path : parts) {
+        SCOPED_TRACE(path);
+        importFile(QLatin1String(path));
+        const auto &models = ProjectManager::instance()->projectData().lst3DModels;
+        ASSERT_FALSE(models.empty());
+        Box3 part = Box3::makeEmpty();
+        for (const std::string &id : models.back()->getListMeshesUuids())
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                part.unionWith(mesh->worldBoundingBox());
+        ASSERT_FALSE(part.isEmpty());
+        EXPECT_NEAR(glm::distance(part.center(), stockBox.center()), 0.0f, 1e-3f)
+            << part.min.x << " " << part.min.y << " " << part.min.z << " .. " << part.max.x
+            << " " << part.max.y << " " << part.max.z;
+    }
+    grabWindow(QStringLiteral("road_import_on_stock%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));
