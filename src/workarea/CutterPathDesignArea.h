@@ -43,6 +43,7 @@ class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
 class PreviewSimulation;
+class SimulationStockLayer;
 class PreviewWidget;
 class QButtonGroup;
 class QLabel;
@@ -353,6 +354,9 @@ public:
     // plays: the preview panel's own unless one is set; null, the preview says none is there.
     void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
     PreviewSimulation *previewSimulation() const { return m_previewSimulation.get(); }
+    // The simulation drawn in the 3D view while a preview is open; null before the first
+    // preview or without a GL context.
+    SimulationStockLayer *previewStockLayer() const;
     // The bar over the 3D view: the loading indicator, then play, position and speed.
     QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
     bool isPreviewPlaying() const { return m_bPreviewPlaying; }
@@ -796,6 +800,8 @@ private:
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    // Shows the previewed program's stock in the 3D view (the view's application owns it).
+    SimulationStockLayer *showPreviewStock(const std::string &program);
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     QPointer<PCBWorkflowController> m_pPcbController;
     bool onPcbSchemePage() const;
