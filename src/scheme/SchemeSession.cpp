@@ -339,10 +339,18 @@ bool SchemeSession::generateOperations()
     // The top-clearance pockets get their tools in the run: the numbers follow them.
     if (milling)
         hooks.numberTools = [](const QList<Paths *> &done) { renumberTools(done); };
+    // A 3D run that fails on a later item keeps the toolpaths made before it, for export.
+    hooks.keepMadeOnFailure = m_kind == Scheme3DCNC || m_kind == Scheme3DRelief;
+    int kept = 0;
+    hooks.keptToolpaths = &kept;
     int failed = -1;
     const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
     if (answer == 0)
         return true;
+    // The operations list shows what was made and the failed item; the steps stay behind its
+    // return button.
+    if (kept > 0)
+        return false;
     strategy->abortGeneration(this, controller);
     if (failed >= 0 && failed < origins.size())
         showFailedItem(origins[failed]);

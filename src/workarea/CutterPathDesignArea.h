@@ -255,12 +255,20 @@ public:
             bodyIdsOfMeshes;
         // Numbers the records' tools once the run has given every record its tools.
         std::function<void(const QList<Paths *> &)> numberTools;
+        // A failing item keeps the toolpaths made before it: the records are handed over all
+        // the same, the failed one marked failed and those after it not calculated, so the
+        // user can export what was made and mend the rest. Only for runs without `commit`.
+        bool keepMadeOnFailure = false;
+        // Set by the run: how many made toolpaths a failed run handed over (0 when it rolled
+        // back or succeeded).
+        int *keptToolpaths = nullptr;
     };
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the
     // project becomes a custom one of its axes. Otherwise the user is told which item
     // failed, `failedIndex` gets its index (-1 when no item is to blame), every record is
-    // deleted with its meshes and the face keeps its operations. 0 or the failing answer.
+    // deleted with its meshes and the face keeps its operations, unless the hooks keep what
+    // was made. 0 or the failing answer.
     std::int32_t generateSchemePaths(QList<Paths *> records, const SchemeRunHooks &hooks,
                                      int *failedIndex);
     // The translated name of an operation type in run messages; "Toolpath" when unknown.
@@ -268,6 +276,8 @@ public:
     // The failure of item `index` (from 0) of `count` named `name`; the plain failure when
     // any of them is missing.
     static QString generationFailedMessage(int index, int count, const QString &name);
+    // The same failure when the toolpaths made before the item were kept.
+    static QString generationFailedKeptMessage(int index, int count, const QString &name);
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
     // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or

@@ -74,6 +74,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -1628,6 +1629,82 @@ Paths *NewProjectWizard::currentOperation(const QString &text) const
         if (p->getPathName().contains(text))
             return p;
     return nullptr;
+}
+
+// Generate Path of a 3D milling scheme whose last item cannot be made (its 3D contour names an
+// object the scene does not have): the user is told which item failed, the toolpaths made
+// before it stay, handed to the operations list with the failed item marked, and they export
+// to a program.
+TEST_F(NewProjectWizard, Cnc3DRunKeepsTheToolpathsMadeBeforeAFailingLastItem)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir dir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(dir, {{5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    Contour3DScheme outline;
+    outline.lstSelectMashID = {"no-such-object"};
+    outline.nSelectObjCount = 1;
+    outline.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstContour3DScheme = {outline};
+    QStringList warnings;
+    EXPECT_FALSE(runScheme(session, warnings));
+    CNC3DSchemeServices::install(nullptr);
+
+    ASSERT_FALSE(warnings.isEmpty());
+    const QString failure = warnings.last();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Toolpath generation failed at item ")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("(3D Contour)"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("kept"))) << failure.toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> kept = face->getPathList();
+    ASSERT_GE(kept.size(), 2) << pathNames(kept).join(", ").toStdString();
+    // The failed item is the last; every one before it was made.
+    EXPECT_EQ(kept.last()->getType(), PathType::kContour3D);
+    EXPECT_EQ(kept.last()->getPathState(), 2) << "the failed item is marked";
+    EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*kept.last()));
+    for (Paths *record : kept.mid(0, kept.size() - 1)) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+    }
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const Paths *record) {
+        return record->getPathName().contains(QStringLiteral("3D Pocket Rough"));
+    })) << pathNames(kept).join(", ").toStdString();
+    EXPECT_FALSE(project().bCurSchemeWidget);
+    EXPECT_FALSE(area->isBatchGenerating());
+    // The operations list offers the export, and the program holds what was made.
+    KnifePathControl *list = area->pathControl();
+    ASSERT_TRUE(list->isVisible());
+    QPushButton *exportButton = list->findChild<QPushButton *>("btnTxtMainExportPath");
+    ASSERT_TRUE(exportButton);
+    EXPECT_TRUE(exportButton->isEnabled());
+    const QString program = dir.filePath(QStringLiteral("kept.nc"));
+    area->chooseExportFile = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return program;
+    };
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+    // Exported without a preview first ("Send Anyway").
+    SectionModals::choice() = [](QWidget *, const QString &, const QString &,
+                                 const QStringList &) { return 1; };
+    const auto restore = qScopeGuard([this] {
+        SectionModals::reset();
+        area->chooseExportFile = nullptr;
+    });
+    exportButton->click();
+    QFile written(program);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing exported";
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("G1")) << text.left(400).toStdString();
 }
 
 TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)
