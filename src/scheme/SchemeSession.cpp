@@ -413,10 +413,15 @@ void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
     // The stock and the face's work origin go into the scene before the models come: an
-    // import places a model by the origin's corner of the stock.
-    if (m_area)
+    // import places a model by the origin's corner of the stock. Setting up is no change the
+    // user made.
+    if (m_area) {
+        ProjectManager *manager = ProjectManager::instance();
+        const bool modified = manager->isProjectModified();
         m_area->sltEditCoordinate(showTop, false, false, false,
                                   static_cast<OriginPoint>(originCode), fourAxis);
+        manager->setProjectModified(modified);
+    }
     // The face the models are placed on: the import records them on its design item.
     if (!ProjectManager::instance()->currentDesignItem())
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
