@@ -261,11 +261,12 @@ function(fenrik_write_header_checks)
     endif()
 endfunction()
 
-# fenrik_lay_view_data(<dir>)
+# fenrik_lay_program_data(<dir>)
 # The data the program reads from <program folder>/data (matcaps, shaders,
-# icons, the view's font), laid into <dir>/data as the installation lays it.
-function(fenrik_lay_view_data dir)
+# icons, the view's font, the operations' shipped default parameters), laid
+# into <dir>/data as the installation lays it.
+function(fenrik_lay_program_data dir)
     file(COPY ${PROJECT_SOURCE_DIR}/data/predefines ${PROJECT_SOURCE_DIR}/data/ui
-         DESTINATION ${dir}/data)
+         ${PROJECT_SOURCE_DIR}/data/configure DESTINATION ${dir}/data)
     file(COPY ${FENRIK_VIEW_FONT} DESTINATION ${dir}/data/predefines/fonts)
 endfunction()

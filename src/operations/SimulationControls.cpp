@@ -7,6 +7,8 @@
 #include <gcode/reader/CNC.h>
 #include <render/dexel/ToolpathLineBuffer.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -369,9 +371,11 @@ void SimulationControls::selectNcFile()
 {
     const QString title = tr("Select NC File");
     const QString filter = tr("G-code files (%1)").arg(QLatin1String(kProgramPatterns));
-    const QString path =
-        chooseProgramFile ? chooseProgramFile(this, title, QDir::homePath(), filter)
-                          : QFileDialog::getOpenFileName(this, title, QDir::homePath(), filter);
+    const QString start = DialogFolders::startFolderFor(QStringLiteral("program"));
+    const QString path = chooseProgramFile
+                             ? chooseProgramFile(this, title, start, filter)
+                             : QFileDialog::getOpenFileName(this, title, start, filter);
+    DialogFolders::remember(QStringLiteral("program"), path);
     if (path.isEmpty())
         return;
     m_selectedFile = path;

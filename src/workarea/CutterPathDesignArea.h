@@ -387,6 +387,8 @@ public:
     // the left-button modes while nothing is selected.
     void showModeHelp();
     void showMousePosition();
+    // The status bar as an empty view shows it: no mouse read-out, the mode help.
+    void clearStatusBar();
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();

@@ -115,7 +115,6 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         WindowTest::SetUp();
-        scheme_test::writeDefaultParamFiles(appData);
         window->resize(1100, 760);
         window->show();
     }
