@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>顯示機器攝影機的即時畫面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+63"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
@@ -3155,17 +3155,17 @@ Then press Confirm to continue.</source>
         <translation>用機器相機找出檯面上的工件</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+34"/>
         <source>Workpiece Recognition</source>
         <translation>工件辨識</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>No recognition image</source>
         <translation>無辨識影像</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+11"/>
         <source>No recognition points</source>
         <translation>無辨識點</translation>
     </message>
@@ -3175,7 +3175,7 @@ Then press Confirm to continue.</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Export Diagnostics...</source>
         <translation>匯出診斷資料...</translation>
     </message>
@@ -4701,7 +4701,7 @@ Then press Confirm to continue.</source>
         <translation>圖層</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+39"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+42"/>
         <source>Preview Processing...</source>
         <translation>正在處理預覽...</translation>
     </message>
@@ -4717,7 +4717,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+24"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4795,6 +4795,13 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+4"/>
+        <source>Toolpath generation failed at item %1/%2 (%3).
+The toolpaths made before it are kept in the operations list and can be exported. Please check the tool, selected objects, and parameters of the failed item, then calculate it again.</source>
+        <translation>第 %1/%2 項（%3）刀路產生失敗。
+之前已產生的刀路保留在刀路清單中，可以匯出。請檢查失敗項的刀具、所選物件和參數，然後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Toolpath</source>
         <translation>刀路</translation>
     </message>
@@ -9956,7 +9963,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+49"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件辨識失敗。</translation>
     </message>
@@ -10135,7 +10142,7 @@ attached to the tool</source>
         <translation>未確認 / 工件 %1 / 特徵 %2：%3</translation>
     </message>
     <message>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-16"/>
         <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
         <translation>請提供兩個標定 JSON 檔案或兩份完整的 JSON 文件，不要混用。</translation>
     </message>
@@ -10436,12 +10443,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>無辨識點</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Recognizing workpieces...</source>
         <translation>正在辨識工件...</translation>
     </message>
@@ -11969,7 +11976,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+82"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -12989,7 +12996,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location line="+101"/>
         <source>Close</source>
         <translation>關閉</translation>
     </message>
@@ -13119,13 +13126,13 @@ Please calculate tools on the current scheme page first.</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
     <message>
-        <location line="-48"/>
+        <location line="-50"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+50"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
     </message>
@@ -13559,12 +13566,12 @@ Switched to milling pocket opening.</source>
 <context>
     <name>TimelapsePreviewDlg</name>
     <message>
-        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+47"/>
         <source>Timelapse preview</source>
         <translation>縮時攝影預覽</translation>
     </message>
     <message>
-        <location line="+372"/>
+        <location line="+378"/>
         <location line="+7"/>
         <source>Preview Error</source>
         <translation>預覽錯誤</translation>
@@ -14282,7 +14289,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VideoPreviewManager</name>
     <message>
-        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+175"/>
         <source>Unknown server error</source>
         <translation>未知的伺服器錯誤</translation>
     </message>

@@ -207,8 +207,10 @@ SimulationControls::~SimulationControls()
 void SimulationControls::showBackend()
 {
     const SimulationView::Backend backend = m_view->backend();
-    const bool shown = backend == SimulationView::Backend::Gpu ||
-                       (backend == SimulationView::Backend::Cpu && m_view->framesShown() > 0);
+    // The CPU preview takes its stock in the view's own painting: a view kept hidden until it
+    // had painted would never show it.
+    const bool shown =
+        backend == SimulationView::Backend::Gpu || backend == SimulationView::Backend::Cpu;
     m_view->setVisible(shown);
     m_picture->setVisible(!shown);
     if (backend == SimulationView::Backend::Unavailable) {
