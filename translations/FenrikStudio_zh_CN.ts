@@ -931,7 +931,7 @@
 <context>
     <name>ChooseObjBtnWgt</name>
     <message>
-        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+55"/>
+        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+56"/>
         <location line="+8"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -1292,7 +1292,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+46"/>
         <source>Connect a machine to view files.</source>
         <translation>连接机器以查看文件。</translation>
     </message>
@@ -1430,7 +1430,7 @@
         <translation>文件夹名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <location line="+1"/>
         <source>Select File</source>
         <translation>选择文件</translation>
@@ -1444,7 +1444,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+219"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1550,7 +1550,7 @@
         <translation>二进制文件 (*.bin)</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>The firmware file is empty or too big.</source>
         <translation>固件文件为空或过大。</translation>
     </message>
@@ -2462,8 +2462,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
-        <location line="+1120"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+242"/>
+        <location line="+1121"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+63"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+65"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -3195,7 +3195,7 @@ Then press Confirm to continue.</source>
         <translation>导出识别诊断数据</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+14"/>
         <source>The recognition diagnostics were saved to %1.</source>
         <translation>识别诊断数据已保存到 %1。</translation>
     </message>
@@ -3341,7 +3341,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+26"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -3717,17 +3717,17 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+107"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>toolslibrary File(*.tlslibrary);;All files (*.*)</source>
         <translation>刀具库文件(*.tlslibrary);;所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>please input new name</source>
         <translation>请输入新名称</translation>
     </message>
@@ -4167,12 +4167,12 @@ Then press Confirm to continue.</source>
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+32"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -4618,12 +4618,12 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+353"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+24"/>
         <source>save path File</source>
         <translation>保存文件路径</translation>
     </message>
@@ -4651,7 +4651,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+24"/>
         <source>Dexel Replay</source>
         <translation>Dexel 回放</translation>
     </message>
@@ -4928,7 +4928,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+208"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+209"/>
         <source>G-Code</source>
         <translation>G 代码</translation>
     </message>
@@ -4948,7 +4948,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>发送</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+120"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -4968,17 +4968,57 @@ The network configuration operation was just performed and may take some time. P
         <translation>命令中含有机器无法识别的字符。</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+42"/>
         <source>Not connected to machine!</source>
         <translation>未连接到机器！</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+40"/>
+        <source>The command cannot be read as G-code near &quot;%1&quot;.</source>
+        <translation>无法在“%1”附近按 G 代码读取该命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&quot;%1&quot; cannot be checked here, so the command is not sent.</source>
+        <translation>此处无法检查“%1”，因此不发送该命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parameters, expressions and subroutines cannot be checked, so the command is not sent.</source>
+        <translation>无法检查参数、表达式和子程序，因此不发送该命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&quot;%1&quot; is given twice in the command.</source>
+        <translation>命令中“%1”出现了两次。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The command holds words that cannot go together (%1).</source>
+        <translation>命令中含有不能同时使用的字（%1）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The number in &quot;%1&quot; is out of range.</source>
+        <translation>“%1”中的数值超出范围。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The move leaves the machine&apos;s travel on %1.</source>
         <translation>该移动超出机器 %1 轴的行程。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>Read in one of the possible modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 and G20 or G21 to the command.</source>
+        <translation>按其中一种可能的模式解读，该移动会超出机器 %1 轴的行程：请在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Read in inches or in millimetres, the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>按英寸或毫米之一解读，该移动会超出机器 %1 轴的行程：请在命令中加上 G20 或 G21。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Read in one of the two distance modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
         <translation>按两种距离模式之一解读时，该移动超出机器 %1 轴的行程：请在命令中加上 G90 或 G91。</translation>
     </message>
@@ -4988,9 +5028,64 @@ The network configuration operation was just performed and may take some time. P
         <translation>机器 %1 轴的行程未知，无法检查该移动。</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>The machine has not reported where it stands since the last command, so the move cannot be checked: send it again in a moment.</source>
+        <translation>自上一条命令以来机器尚未报告其位置，因此无法检查该移动：请稍后再发送。</translation>
+    </message>
+    <message>
         <location line="+3"/>
-        <source>The machine has not reported its position yet, so the move cannot be checked.</source>
-        <translation>机器尚未报告其位置，无法检查该移动。</translation>
+        <source>The work offset on %1 is not known since the last offset change, so the move cannot be checked: send it again in a moment, or move with G91 or G53.</source>
+        <translation>自上次更改偏置以来 %1 轴的工件偏置未知，因此无法检查该移动：请稍后再发送，或使用 G91 或 G53 移动。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The feed must lie above 0 and at most %1 mm/min.</source>
+        <translation>进给速度必须大于 0 且不超过 %1 mm/min。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A jog needs its feed (F).</source>
+        <translation>点动需要给出进给速度（F）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spindle speed must lie between 0 and %1.</source>
+        <translation>主轴转速必须在 0 到 %1 之间。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The tool number must be a whole number from 0 to %1.</source>
+        <translation>刀具号必须是 0 到 %1 之间的整数。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The position %1 goes to is not known here, so the move cannot be checked.</source>
+        <translation>此处不知道 %1 要去的位置，因此无法检查该移动。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No arc runs through these words, so the move cannot be checked.</source>
+        <translation>这些字无法构成圆弧，因此无法检查该移动。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The arc plane is not known: add G17, G18 or G19 to the command.</source>
+        <translation>圆弧平面未知：请在命令中加上 G17、G18 或 G19。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The motion mode is not known: add G0 or G1 to the command.</source>
+        <translation>运动模式未知：请在命令中加上 G0 或 G1。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The emergency stop holds every move.</source>
+        <translation>急停生效时禁止一切移动。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine settings are not changed from the console.</source>
+        <translation>不能从控制台更改机器设置。</translation>
     </message>
 </context>
 <context>
@@ -6143,7 +6238,7 @@ Switched to milling.</source>
         <translation>连接失败：</translation>
     </message>
     <message>
-        <location line="+137"/>
+        <location line="+142"/>
         <source>Connected to machine!</source>
         <translation>已连接到机器！</translation>
     </message>
@@ -6802,7 +6897,7 @@ Apply automatic clearance?</source>
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+39"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+40"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -10531,7 +10626,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+185"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10560,7 +10655,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -10585,7 +10680,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+98"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -11452,7 +11547,7 @@ Missing roles: %1</source>
 <context>
     <name>RftDebugDialog</name>
     <message>
-        <location filename="../src/rft/RftDebugDialog.cpp" line="+38"/>
+        <location filename="../src/rft/RftDebugDialog.cpp" line="+40"/>
         <source>RFT protocol debugging</source>
         <translation>RFT 协议调试</translation>
     </message>
@@ -12831,7 +12926,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+46"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -13031,7 +13126,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>G 代码文件 (%1)</translation>
     </message>
     <message>
-        <location line="+159"/>
+        <location line="+161"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未载入刀具</translation>
     </message>
@@ -13121,7 +13216,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-398"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>

@@ -931,7 +931,7 @@
 <context>
     <name>ChooseObjBtnWgt</name>
     <message>
-        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+55"/>
+        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+56"/>
         <location line="+8"/>
         <source>Select</source>
         <translation>選擇</translation>
@@ -1292,7 +1292,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+46"/>
         <source>Connect a machine to view files.</source>
         <translation>連線機器以查看檔案。</translation>
     </message>
@@ -1430,7 +1430,7 @@
         <translation>資料夾名稱不能為空、不能是「.」或「..」，也不能包含「/」。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <location line="+1"/>
         <source>Select File</source>
         <translation>選擇檔案</translation>
@@ -1444,7 +1444,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+219"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -1550,7 +1550,7 @@
         <translation>二進位檔案 (*.bin)</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>The firmware file is empty or too big.</source>
         <translation>韌體檔案為空或過大。</translation>
     </message>
@@ -2462,8 +2462,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
-        <location line="+1120"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+242"/>
+        <location line="+1121"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>顯示機器攝影機的即時畫面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+63"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+65"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件辨識無法使用。</translation>
     </message>
@@ -3195,7 +3195,7 @@ Then press Confirm to continue.</source>
         <translation>匯出辨識診斷資料</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+14"/>
         <source>The recognition diagnostics were saved to %1.</source>
         <translation>辨識診斷資料已儲存到 %1。</translation>
     </message>
@@ -3341,7 +3341,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+26"/>
         <source>Select File</source>
         <translation>選擇文件</translation>
     </message>
@@ -3717,17 +3717,17 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+107"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具庫檔案(*.tlslibrary)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>toolslibrary File(*.tlslibrary);;All files (*.*)</source>
         <translation>刀具庫檔案(*.tlslibrary);;所有檔案 (*.*)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>please input new name</source>
         <translation>請輸入新名稱</translation>
     </message>
@@ -4167,12 +4167,12 @@ Then press Confirm to continue.</source>
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+32"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -4618,12 +4618,12 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+353"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+24"/>
         <source>save path File</source>
         <translation>儲存檔案路徑</translation>
     </message>
@@ -4651,7 +4651,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+24"/>
         <source>Dexel Replay</source>
         <translation>Dexel 重播</translation>
     </message>
@@ -4928,7 +4928,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>DisplayGCodeMDIWdg</name>
     <message>
-        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+208"/>
+        <location filename="../src/monitor/DisplayGCodeMDIWdg.cpp" line="+209"/>
         <source>G-Code</source>
         <translation>G 代碼</translation>
     </message>
@@ -4948,7 +4948,7 @@ The network configuration operation was just performed and may take some time. P
         <translation>傳送</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+120"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
@@ -4968,17 +4968,57 @@ The network configuration operation was just performed and may take some time. P
         <translation>命令中含有機器無法識別的字元。</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+42"/>
         <source>Not connected to machine!</source>
         <translation>未連接到機器！</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+40"/>
+        <source>The command cannot be read as G-code near &quot;%1&quot;.</source>
+        <translation>無法在「%1」附近按 G 代碼讀取該命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&quot;%1&quot; cannot be checked here, so the command is not sent.</source>
+        <translation>此處無法檢查「%1」，因此不傳送該命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parameters, expressions and subroutines cannot be checked, so the command is not sent.</source>
+        <translation>無法檢查參數、運算式和副程式，因此不傳送該命令。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&quot;%1&quot; is given twice in the command.</source>
+        <translation>命令中「%1」出現了兩次。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The command holds words that cannot go together (%1).</source>
+        <translation>命令中含有不能同時使用的字（%1）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The number in &quot;%1&quot; is out of range.</source>
+        <translation>「%1」中的數值超出範圍。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The move leaves the machine&apos;s travel on %1.</source>
         <translation>該移動超出機器 %1 軸的行程。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
+        <source>Read in one of the possible modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 and G20 or G21 to the command.</source>
+        <translation>按其中一種可能的模式解讀，該移動會超出機器 %1 軸的行程：請在命令中加上 G90 或 G91 以及 G20 或 G21。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Read in inches or in millimetres, the move leaves the machine&apos;s travel on %1: add G20 or G21 to the command.</source>
+        <translation>按英吋或公釐之一解讀，該移動會超出機器 %1 軸的行程：請在命令中加上 G20 或 G21。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Read in one of the two distance modes, the move leaves the machine&apos;s travel on %1: add G90 or G91 to the command.</source>
         <translation>按兩種距離模式之一解讀時，該移動超出機器 %1 軸的行程：請在命令中加上 G90 或 G91。</translation>
     </message>
@@ -4988,9 +5028,64 @@ The network configuration operation was just performed and may take some time. P
         <translation>機器 %1 軸的行程未知，無法檢查該移動。</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>The machine has not reported where it stands since the last command, so the move cannot be checked: send it again in a moment.</source>
+        <translation>自上一條命令以來機器尚未回報其位置，因此無法檢查該移動：請稍後再傳送。</translation>
+    </message>
+    <message>
         <location line="+3"/>
-        <source>The machine has not reported its position yet, so the move cannot be checked.</source>
-        <translation>機器尚未回報其位置，無法檢查該移動。</translation>
+        <source>The work offset on %1 is not known since the last offset change, so the move cannot be checked: send it again in a moment, or move with G91 or G53.</source>
+        <translation>自上次變更偏移以來 %1 軸的工件偏移未知，因此無法檢查該移動：請稍後再傳送，或使用 G91 或 G53 移動。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The feed must lie above 0 and at most %1 mm/min.</source>
+        <translation>進給速度必須大於 0 且不超過 %1 mm/min。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A jog needs its feed (F).</source>
+        <translation>點動需要給出進給速度（F）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spindle speed must lie between 0 and %1.</source>
+        <translation>主軸轉速必須在 0 到 %1 之間。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The tool number must be a whole number from 0 to %1.</source>
+        <translation>刀具號必須是 0 到 %1 之間的整數。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The position %1 goes to is not known here, so the move cannot be checked.</source>
+        <translation>此處不知道 %1 要去的位置，因此無法檢查該移動。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No arc runs through these words, so the move cannot be checked.</source>
+        <translation>這些字無法構成圓弧，因此無法檢查該移動。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The arc plane is not known: add G17, G18 or G19 to the command.</source>
+        <translation>圓弧平面未知：請在命令中加上 G17、G18 或 G19。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The motion mode is not known: add G0 or G1 to the command.</source>
+        <translation>運動模式未知：請在命令中加上 G0 或 G1。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The emergency stop holds every move.</source>
+        <translation>緊急停止生效時禁止一切移動。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine settings are not changed from the console.</source>
+        <translation>不能從主控台變更機器設定。</translation>
     </message>
 </context>
 <context>
@@ -6143,7 +6238,7 @@ Switched to milling.</source>
         <translation>連線失敗：</translation>
     </message>
     <message>
-        <location line="+137"/>
+        <location line="+142"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
@@ -6802,7 +6897,7 @@ Apply automatic clearance?</source>
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+39"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+40"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -10531,7 +10626,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+185"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10560,7 +10655,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -10585,7 +10680,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+98"/>
         <source>SetUp</source>
         <translation>設定</translation>
     </message>
@@ -11452,7 +11547,7 @@ Missing roles: %1</source>
 <context>
     <name>RftDebugDialog</name>
     <message>
-        <location filename="../src/rft/RftDebugDialog.cpp" line="+38"/>
+        <location filename="../src/rft/RftDebugDialog.cpp" line="+40"/>
         <source>RFT protocol debugging</source>
         <translation>RFT 協議調試</translation>
     </message>
@@ -12831,7 +12926,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+46"/>
         <source>Idle</source>
         <translation>閒置</translation>
     </message>
@@ -13031,7 +13126,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>G 代碼檔案 (%1)</translation>
     </message>
     <message>
-        <location line="+159"/>
+        <location line="+161"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未載入刀具</translation>
     </message>
@@ -13121,7 +13216,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-398"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>

@@ -74,6 +74,11 @@ void CommandDispatcher::sendPacket(quint8 command, const QByteArray &payload, bo
         emit commandFailed(payloadText, QString::fromLatin1(kNotConnected));
         return;
     }
+    const bool poll = (command == static_cast<quint8>(MachinePacketType::REALTIME)
+                       && payload == QByteArray(1, char(STATUS_QUERY)))
+                      || payload == QByteArrayLiteral("diagnose\n");
+    if (!poll)
+        ++m_linesSent;
     if (!connectionManager->write(frame)) {
         logError("Failed to send packet");
         emit commandFailed(payloadText, QString::fromLatin1(kSendFailed));

@@ -45,6 +45,9 @@ public:
     // escaping) sends nothing and is reported with commandFailed; quiet only
     // silences commandExecuted.
     void sendPacket(quint8 command, const QByteArray &payload, bool quiet = false);
+    // Packets written that may change what the machine does: all but the status and
+    // diagnose polls. The console tells by it that lines of others went out.
+    quint64 linesSent() const { return m_linesSent.load(); }
     void executeCommand(const QString &command, bool quiet = false);
     void executeCommandBytes(const QByteArray &bytes, bool quiet = false);
     void sendRealtimeCommand(quint8 character, bool quiet = false);
@@ -100,4 +103,5 @@ private:
     bool responseReady = false;
     QString pendingCommand;
     std::atomic<bool> waitingForResponse{false};
+    std::atomic<quint64> m_linesSent{0};
 };

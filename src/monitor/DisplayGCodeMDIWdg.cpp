@@ -3,6 +3,7 @@
 #include "ProgramEvents.h"
 
 #include <job/MdiCommand.h>
+#include <machine/CNCStatus.h>
 #include <machine/ConnectionManager.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
@@ -223,8 +224,37 @@ void DisplayGCodeMDIWdg::setMachineController(MachineController *controller)
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
-    if (controller)
-        connect(controller, &MachineController::sigAppendMdiLog, this, &DisplayGCodeMDIWdg::appendConsoleLine);
+    m_checker.reset();
+    m_linesSeen = controller ? controller->linesSent() : 0;
+    if (!controller)
+        return;
+    connect(controller, &MachineController::sigAppendMdiLog, this, &DisplayGCodeMDIWdg::appendConsoleLine);
+    // A line the machine refused leaves it in modes other than the ones followed here.
+    connect(controller, &MachineController::sigAppendMdiLog, this, [this](const QString &, MdiLogType kind) {
+        if (kind == MdiLogType::Error)
+            m_checker.forget();
+    });
+    connect(controller, &MachineController::sigStatusDataReceived, this, &DisplayGCodeMDIWdg::onMachineStatus);
+    connect(controller, &MachineController::connected, this, [this] { m_checker.reset(); });
+    connect(controller, &MachineController::disconnected, this, [this] { m_checker.reset(); });
+}
+
+void DisplayGCodeMDIWdg::noticeOtherLines()
+{
+    const quint64 sent = m_controller ? m_controller->linesSent() : 0;
+    if (sent != m_linesSeen)
+        m_checker.forget();
+    m_linesSeen = sent;
+}
+
+void DisplayGCodeMDIWdg::onMachineStatus(const CNCStatus &status)
+{
+    noticeOtherLines();
+    MdiLineChecker::Report report;
+    report.idle = status.state == CNCState::Idle;
+    report.machine = {status.machinePos.x, status.machinePos.y, status.machinePos.z, status.machinePos.a};
+    report.work = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
+    m_checker.onReport(report);
 }
 
 bool DisplayGCodeMDIWdg::loadFilePath(const QString &path)
@@ -612,52 +642,110 @@ void DisplayGCodeMDIWdg::on_btnTxtMain_MDI_Send_clicked()
         addConsoleLine(m_refusal, kErrorKind);
         return;
     }
+    MdiLineChecker::State next;
     if (m_controller->isConnected()) {
-        m_refusal = motionRefusal(line);
+        m_refusal = motionRefusal(line, &next);
         if (!m_refusal.isEmpty()) {
             addConsoleLine(m_refusal, kErrorKind);
             return;
         }
     }
     lineEdit_MDI_EnterCmd->clear();
-    if (m_controller->isConnected())
-        m_controller->sendCommand(line, false);
-    else
+    if (!m_controller->isConnected()) {
         addConsoleLine(tr("Not connected to machine!"), kErrorKind);
+        return;
+    }
+    if (m_controller->sendCommand(line, false))
+        m_checker.accept(next);
+    m_linesSeen = m_controller->linesSent();
 }
 
-QString DisplayGCodeMDIWdg::motionRefusal(const QString &line) const
+QString DisplayGCodeMDIWdg::motionRefusal(const QString &line, MdiLineChecker::State *next)
 {
-    // The same travel the panel holds its own moves to.
-    job::MdiMachine machine;
-    const CNCStatus status = CNCStateManager::instance().machineStatus();
-    machine.positionKnown = status.state != CNCState::Unknown;
-    machine.machine = {status.machinePos.x, status.machinePos.y, status.machinePos.z, status.machinePos.a};
-    machine.work = {status.workPos.x, status.workPos.y, status.workPos.z, status.workPos.a};
+    // The same travel and rules the panel holds its own moves to.
+    noticeOtherLines();
+    MdiLineChecker::Limits limits;
     if (const SafetyManager *safety = m_controller ? m_controller->safetyManager() : nullptr) {
         static const char *const axes[4] = {"X", "Y", "Z", "A"};
         for (std::size_t k = 0; k < 4; ++k) {
             const double lo = safety->getAxisMin(axes[k]);
             const double hi = safety->getAxisMax(axes[k]);
             if (std::isfinite(lo) && std::isfinite(hi) && lo <= hi)
-                machine.travel[k] = job::MdiMachine::Range{lo, hi};
+                limits.travel[k] = MdiLineChecker::Range{lo, hi};
         }
+        limits.maxFeed = safety->limits().maxFeedrate;
+        limits.maxSpindle = safety->limits().maxSpindleRpm;
+        limits.maxTool = safety->limits().maxToolNumber;
+        limits.motionAllowed = safety->isSafeToMove();
     }
-    char axis = 0;
-    switch (job::checkMdiMotion(line, machine, &axis)) {
-    case job::MdiMotion::Accepted:
+    m_checker.setLimits(limits);
+    return verdictText(m_checker.check(line.toStdString(), next));
+}
+
+QString DisplayGCodeMDIWdg::verdictText(const MdiLineChecker::Result &result) const
+{
+    using V = MdiLineChecker::Verdict;
+    const QString axis = QString(QLatin1Char(result.axis));
+    const QString word = QString::fromStdString(result.word);
+    const MdiLineChecker::Limits &limits = m_checker.limits();
+    switch (result.verdict) {
+    case V::Accepted:
         return QString();
-    case job::MdiMotion::OutsideTravel:
-        return tr("The move leaves the machine's travel on %1.").arg(QLatin1Char(axis));
-    case job::MdiMotion::OutsideTravelInOneMode:
+    case V::Malformed:
+        return tr("The command cannot be read as G-code near \"%1\".").arg(word);
+    case V::UnknownWord:
+        return tr("\"%1\" cannot be checked here, so the command is not sent.").arg(word);
+    case V::Programming:
+        return tr("Parameters, expressions and subroutines cannot be checked, so the command is not sent.");
+    case V::DuplicateWord:
+        return tr("\"%1\" is given twice in the command.").arg(word);
+    case V::ModalConflict:
+        return tr("The command holds words that cannot go together (%1).").arg(word);
+    case V::NumberOutOfRange:
+        return tr("The number in \"%1\" is out of range.").arg(word);
+    case V::OutsideTravel:
+        return tr("The move leaves the machine's travel on %1.").arg(axis);
+    case V::OutsideTravelInSomeReading:
+        if (result.distanceUnknown && result.unitsUnknown)
+            return tr("Read in one of the possible modes, the move leaves the machine's travel on "
+                      "%1: add G90 or G91 and G20 or G21 to the command.")
+                .arg(axis);
+        if (result.unitsUnknown)
+            return tr("Read in inches or in millimetres, the move leaves the machine's travel on "
+                      "%1: add G20 or G21 to the command.")
+                .arg(axis);
         return tr("Read in one of the two distance modes, the move leaves the machine's travel "
                   "on %1: add G90 or G91 to the command.")
-            .arg(QLatin1Char(axis));
-    case job::MdiMotion::NoTravel:
-        return tr("The machine's travel on %1 is not known, so the move cannot be checked.")
-            .arg(QLatin1Char(axis));
-    case job::MdiMotion::PositionUnknown:
-        return tr("The machine has not reported its position yet, so the move cannot be checked.");
+            .arg(axis);
+    case V::NoTravel:
+        return tr("The machine's travel on %1 is not known, so the move cannot be checked.").arg(axis);
+    case V::PositionUnknown:
+        return tr("The machine has not reported where it stands since the last command, so the "
+                  "move cannot be checked: send it again in a moment.");
+    case V::OffsetUnknown:
+        return tr("The work offset on %1 is not known since the last offset change, so the move "
+                  "cannot be checked: send it again in a moment, or move with G91 or G53.")
+            .arg(axis);
+    case V::FeedOutOfRange:
+        return tr("The feed must lie above 0 and at most %1 mm/min.").arg(limits.maxFeed);
+    case V::FeedMissing:
+        return tr("A jog needs its feed (F).");
+    case V::SpindleOutOfRange:
+        return tr("The spindle speed must lie between 0 and %1.").arg(limits.maxSpindle);
+    case V::ToolOutOfRange:
+        return tr("The tool number must be a whole number from 0 to %1.").arg(limits.maxTool);
+    case V::StoredPositionUnknown:
+        return tr("The position %1 goes to is not known here, so the move cannot be checked.").arg(word);
+    case V::ArcInvalid:
+        return tr("No arc runs through these words, so the move cannot be checked.");
+    case V::PlaneUnknown:
+        return tr("The arc plane is not known: add G17, G18 or G19 to the command.");
+    case V::MotionModeUnknown:
+        return tr("The motion mode is not known: add G0 or G1 to the command.");
+    case V::EmergencyStop:
+        return tr("The emergency stop holds every move.");
+    case V::SettingChange:
+        return tr("Machine settings are not changed from the console.");
     }
     return QString();
 }

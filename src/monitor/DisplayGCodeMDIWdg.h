@@ -3,6 +3,7 @@
 #include "MonitorViews.h"
 
 #include <machine/ConnectionManager.h>
+#include <machine/session/MdiLineChecker.h>
 
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class MachineController;
+struct CNCStatus;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,7 +26,8 @@ class QTemporaryFile;
 
 // The G-code and MDI box of the monitor panel. The G-code tab shows the loaded program a page
 // of linesPerPage lines at a time and marks the line the machine runs; the MDI tab is a
-// console: a typed line goes to the machine after the console-line check, and the
+// console: a typed line goes to the machine after the console-line check and the check of its
+// motion with the modal state the console's lines set (MdiLineChecker), and the
 // controller's log lines are listed with time stamps and colours. The program is not held in
 // memory; the start of every page is indexed when it loads, so a page show reads one page.
 // GUI thread only.
@@ -88,6 +91,7 @@ public:
     void clearProgram() override { clearGCode(); }
     // The reason the last typed line was refused; empty when it was sent.
     QString lastRefusal() const { return m_refusal; }
+    const MdiLineChecker &lineChecker() const { return m_checker; }
 
     // Clock of the console's time stamps; replaceable for tests.
     using TimeText = std::function<QString()>;
@@ -110,8 +114,12 @@ protected:
 private:
     void buildForm();
     static QString refusalText(int check);
-    // Why a motion line may not go to the machine; empty when it may.
-    QString motionRefusal(const QString &line) const;
+    // Why the line may not go to the machine, with the modal state in force; empty when it may.
+    QString motionRefusal(const QString &line, MdiLineChecker::State *next);
+    QString verdictText(const MdiLineChecker::Result &result) const;
+    void onMachineStatus(const CNCStatus &status);
+    // Lines of others went out since the console last looked: their modes are not known.
+    void noticeOtherLines();
     void retranslate();
     void indexFile();
     void showPage();
@@ -137,6 +145,8 @@ private:
     std::vector<ConsoleLine> m_console;
     QString m_refusal;
     TimeText m_timeText;
+    MdiLineChecker m_checker;
+    quint64 m_linesSeen = 0;
 
     QPushButton *pushButton_GCode = nullptr;
     QPushButton *pushButton_MDI = nullptr;

@@ -89,7 +89,16 @@ __kernel void raymarch_dexelmap(int screen_width, int screen_height,
     float refine = step * 0.25f;
     float prev = tmin;
     float depth = 0.0f;
-    for (float t = tmin; t <= tmax; t += step) {
+    // Counted steps: t is recomputed each time, so far from the origin it cannot stall, and no
+    // ray takes more steps than crossing the grid diagonally a few times needs.
+    float zcells = (dexel_AABB[5] - dexel_AABB[2]) / step;
+    int cap = 4 * (dexel_w + dexel_h) + 64 + (int)fmin(fmax(zcells, 0.0f), 65536.0f) * 4;
+    float span = (tmax - tmin) / step;
+    int steps = (int)fmin(fmax(span, 0.0f), (float)cap) + 1;
+    for (int n = 0; n < steps; ++n) {
+        float t = tmin + (float)n * step;
+        if (t > tmax)
+            break;
         if (!occupied(origin + dir * t, dexel, dexel_w, dexel_h, dexel_max_layers, dexel_AABB,
                       cell_size)) {
             prev = t;
@@ -108,7 +117,10 @@ __kernel void raymarch_dexelmap(int screen_width, int screen_height,
                 lo = mid;
             }
         }
-        for (float s = fmax(tmin, hit - step); s < hit; s += refine) {
+        for (int r = 0; r < 4; ++r) {
+            float s = fmax(tmin, hit - step) + (float)r * refine;
+            if (s >= hit)
+                break;
             if (occupied(origin + dir * s, dexel, dexel_w, dexel_h, dexel_max_layers,
                          dexel_AABB, cell_size)) {
                 hit = s;

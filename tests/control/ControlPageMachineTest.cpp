@@ -825,6 +825,94 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
     EXPECT_TRUE(machine.hasFile(QStringLiteral("/sd/gcodes/panel.nc")));
 }
 
+// Console lines typed at the machine, each case from machine (100, 50, -5) with the work origin
+// at the machine's zero and the modes unknown to the console (set by lines of others). Every
+// refused line stays in the entry with its reason, none of them reaches the machine, and the
+// machine never stands past its travel.
+TEST_F(ControlPageMachineTest, MdiConsoleNeverMovesTheMachinePastItsTravel)
+{
+    machine.enableFirmware(FakeFirmware::Settings{});
+    ASSERT_TRUE(connectIdlePanel());
+    MachineController *controller = page->machineController();
+    DisplayGCodeMDIWdg *mdi = page->gcodeText();
+    SafetyManager *safety = controller->safetyManager();
+    ASSERT_TRUE(mdi && safety);
+    safety->setAxisLimits("X", -10, 300);
+    safety->setAxisLimits("Y", -10, 200);
+    safety->setAxisLimits("Z", -80, 10);
+    auto *entry = mdi->findChild<QLineEdit *>(QStringLiteral("lineEdit_MDI_EnterCmd"));
+    ASSERT_TRUE(entry);
+
+    struct Step
+    {
+        const char *line;
+        // Empty when the line goes out; else a part of the reason the console shows.
+        const char *why;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"jog", {{"$J=G91 X900 F1000", "travel on X"}, {"$J=G21 G91 X100 F1000", ""}}},
+        {"relative on its own line", {{"G21 G91", ""}, {"G0 X120", ""}, {"G0 X120 (again)", "travel on X"}}},
+        {"inches on their own line", {{"G20", ""}, {"G0 X100", "travel on X"}}},
+        {"inches and relative", {{"G20 G91", ""}, {"G0 X8", "travel on X"}, {"G0 X7", ""}}},
+        {"G92", {{"G21 G92 X-900", ""}, {"G21 G90 G0 X12", "travel on X"}}},
+        {"G10 L20", {{"G21 G10 L20 P0 X-900", ""}, {"G21 G90 G0 X12", "travel on X"}}},
+        {"G28 through a point", {{"G28 X900", "G28"}, {"G28", "G28"}}},
+        {"G53", {{"G21 G53 G0 X305", "travel on X"}, {"G21 G53 G0 X295", ""}}},
+        {"huge radius", {{"G17 G21 G90 G2 X100 Y50 R1e300 F100", "E300"},
+                         {"G17 G21 G90 G2 X100 Y60 R100000000 F100", "out of range"}}},
+        {"feeds", {{"G21 G91 G1 X1 F1e308", "E308"}, {"G21 G91 G1 X1 F-100", "feed"},
+                   {"G21 G91 G1 X1 F100000000", "out of range"}, {"G21 G91 G1 X1 F500", ""}}},
+        {"arc extent", {{"G17 G21 G91 G3 X140 Y0 I70 J0 F100", "travel on Y"},
+                        {"G17 G21 G91 G2 X140 Y0 I70 J0 F100", ""}}},
+        {"full circle", {{"G17 G21 G91 G2 X0 Y0 I0 J80 F100", "travel on Y"}}},
+        {"lower case and comments", {{"g21 g90 g0 x10 (x900)", ""}, {"g91 g0 x295", "travel on X"}}},
+        {"parameters", {{"G21 G90 G0 X#1", "Parameters"}}},
+        {"a buffered program line", {{"buffer G21 G90 G0 X900", "travel on X"}}},
+        {"machine settings", {{"$130=900", "settings"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The test's own lines put the machine back; the console takes them as lines of others.
+        QSignalSpy reports(controller, &MachineController::sigStatusDataReceived);
+        for (const char *line : {"G92.1", "G10 L2 P1 X0 Y0 Z0", "G21 G90 G54 G53 G0 X100 Y50 Z-5"})
+            controller->sendCommand(QString::fromLatin1(line), true);
+        // The first report after them tells the console of these lines, two more settle it.
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<MdiLineChecker::Axes> at = mdi->lineChecker().state().machine;
+            return reports.count() >= 3 && mdi->lineChecker().settled() && at && (*at)[0] == 100
+                   && (*at)[1] == 50;
+        })) << "the console never saw the machine settle";
+        std::vector<QByteArray> refused;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.line);
+            entry->setText(QString::fromLatin1(step.line));
+            QTest::keyClick(entry, Qt::Key_Return);
+            if (*step.why) {
+                EXPECT_TRUE(mdi->lastRefusal().contains(QLatin1String(step.why)))
+                    << mdi->lastRefusal().toStdString();
+                EXPECT_EQ(entry->text(), QString::fromLatin1(step.line));
+                refused.push_back(step.line);
+            } else {
+                EXPECT_TRUE(mdi->lastRefusal().isEmpty()) << mdi->lastRefusal().toStdString();
+                EXPECT_TRUE(waitUntil([&] { return sawLine(step.line); }, 5000));
+            }
+        }
+        const QByteArray marker = QByteArray("G4 P0 (") + c.name + ")";
+        controller->sendCommand(QString::fromLatin1(marker), true);
+        ASSERT_TRUE(waitUntil([&] { return sawLine(marker); }));
+        for (const QByteArray &line : refused)
+            EXPECT_FALSE(sawLine(line)) << line.toStdString();
+        const FakeMachine::Position at = machine.position();
+        EXPECT_TRUE(at.x >= -10 && at.x <= 300 && at.y >= -10 && at.y <= 200 && at.z >= -80 && at.z <= 10)
+            << at.x << ", " << at.y << ", " << at.z;
+    }
+}
+
 // A job with the Z probe and levelling chosen: the page queues exactly one probing line in
 // front of the job, and a typed console line reaches the machine only after its check.
 TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreChecked)
@@ -843,13 +931,16 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     ASSERT_TRUE(safety);
     const double oldMin = safety->getAxisMin("X"), oldMax = safety->getAxisMax("X");
     safety->setAxisLimits("X", -10, 300);
+    // Lines of others went out at the connection: the console sees the machine settle after.
+    QSignalSpy reports(page->machineController(), &MachineController::sigStatusDataReceived);
+    ASSERT_TRUE(waitUntil([&] { return reports.count() >= 3 && mdi->lineChecker().settled(); }));
     entry->setText(QStringLiteral("G90 G0 X800"));
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_EQ(entry->text(), QStringLiteral("G90 G0 X800"));
     EXPECT_TRUE(mdi->lastRefusal().contains(QLatin1Char('X'))) << mdi->lastRefusal().toStdString();
-    entry->setText(QStringLiteral("G90 G0 X12"));
+    entry->setText(QStringLiteral("G21 G90 G0 X12"));
     QTest::keyClick(entry, Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return sawLine("G90 G0 X12"); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return sawLine("G21 G90 G0 X12"); }, 5000)) << mdi->lastRefusal().toStdString();
     safety->setAxisLimits("X", oldMin, oldMax);
     entry->setText(QStringLiteral("M8"));
     QTest::keyClick(entry, Qt::Key_Return);

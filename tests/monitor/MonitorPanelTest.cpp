@@ -1975,8 +1975,10 @@ TEST_F(MonitorPanelTest, MdiLinesAreCheckedAndGatedLikeOtherCommands)
     auto *send = view.findChild<QPushButton *>(QStringLiteral("btnTxtMain_MDI_Send"));
     ASSERT_TRUE(entry && send);
     ASSERT_TRUE(view.sendEnabled());
+    // Motion is checked from where the machine's reports say it stands.
+    ASSERT_TRUE(runUntil([&] { return view.lineChecker().settled(); }));
 
-    entry->setText(QStringLiteral("  G0 X12 Y3  "));
+    entry->setText(QStringLiteral("  G21 G90 G0 X12 Y3  "));
     QTest::keyClick(entry, Qt::Key_Return);
     entry->setText(QStringLiteral("G0 X1\nG0 X400"));
     send->click();
@@ -1986,7 +1988,7 @@ TEST_F(MonitorPanelTest, MdiLinesAreCheckedAndGatedLikeOtherCommands)
     send->click();
     ASSERT_TRUE(settle());
     QList<QByteArray> lines = consoleLines();
-    EXPECT_TRUE(lines.contains("G0 X12 Y3"));
+    EXPECT_TRUE(lines.contains("G21 G90 G0 X12 Y3")) << view.lastRefusal().toStdString();
     for (const QByteArray &line : lines) {
         EXPECT_FALSE(line.contains("X400")) << line.toStdString();
         EXPECT_FALSE(line.contains('\x18'));

@@ -12,6 +12,9 @@
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerFrames.h>
 
+#include <QMatrix4x4>
+#include <QVector3D>
+
 #include <support/ProcessState.h>
 #include <support/TestData.h>
 
@@ -32,6 +35,8 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <limits>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +183,45 @@ TEST(Shadehost, MalformedAndOversizedRequestsAreRefusedAndServingGoesOn)
     worker.exchange(WorkerCommand::Map, encodeMapRequest(shadehosttest::oneColumnMap()));
     worker.attach(16);
     EXPECT_EQ(worker.render(shadehosttest::topView(0, 0, 5, 1, 4, 1)).slot, 0);
+}
+
+// Requests whose rays would never leave the march loop: refused where they are parsed, each
+// reply awaited with the exchange's generous deadline, and the worker goes on serving.
+TEST(Shadehost, NonFiniteAndHugeRequestsAreAnsweredAndServingGoesOn)
+{
+    RealWorker worker;
+    worker.initialize();
+    worker.exchange(WorkerCommand::Map, encodeMapRequest(shadehosttest::oneColumnMap()));
+    worker.attach(16);
+    FrameMetadata nan = shadehosttest::topView(0, 0, 5, 1, 4, 1);
+    nan.inverseViewProjection[5] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(contains(worker.failure(qint32(WorkerCommand::Render), encodeRenderRequest(nan)),
+                         "reason=invalid_render_matrix"));
+    FrameMetadata huge = shadehosttest::topView(0, 0, 5, 1, 4, 2);
+    huge.view[0] = 3e38f;
+    EXPECT_TRUE(contains(worker.failure(qint32(WorkerCommand::Render), encodeRenderRequest(huge)),
+                         "reason=invalid_render_matrix"));
+
+    MapRequest wide = shadehosttest::oneColumnMap();
+    wide.map.minX = -3e38f;
+    wide.map.maxX = 3e38f;
+    EXPECT_TRUE(contains(worker.failure(qint32(WorkerCommand::Map), encodeMapRequest(wide)),
+                         "reason=invalid_map_geometry"));
+    MapRequest deep = shadehosttest::oneColumnMap();
+    deep.map.columns[0] = shadehosttest::column({-3e38f, 3e38f});
+    EXPECT_TRUE(contains(worker.failure(qint32(WorkerCommand::Map), encodeMapRequest(deep)),
+                         "reason=invalid_dexel_depth"));
+
+    // The widest map still taken, seen along its long side: the march is bounded by the grid.
+    wide.map.minX = -1e6f;
+    wide.map.maxX = 1e6f;
+    worker.exchange(WorkerCommand::Map, encodeMapRequest(wide));
+    QMatrix4x4 view;
+    view.lookAt(QVector3D(-1.1e6f, 0.05f, 0.5f), QVector3D(0, 0.05f, 0.5f), QVector3D(0, 0, 1));
+    QMatrix4x4 projection;
+    projection.ortho(-1, 1, -1, 1, 0.01f, 3e6f);
+    EXPECT_GE(worker.render(shadehosttest::renderRequest(view, projection, 4, 4, 3)).slot, 0);
+    EXPECT_EQ(decodeHelloReply(worker.exchange(WorkerCommand::Hello)).layout, kHelloLayout);
 }
 
 TEST(Shadehost, AFailedCommandIsReportedAndEndsTheWorker)

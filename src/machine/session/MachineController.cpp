@@ -314,6 +314,11 @@ bool MachineController::sendCommand(const QString &command, bool silent)
     return true;
 }
 
+quint64 MachineController::linesSent() const
+{
+    return m_commandDispatcher ? m_commandDispatcher->linesSent() : 0;
+}
+
 bool MachineController::hasCommandDispatcher() const
 {
     return m_commandDispatcher != nullptr;

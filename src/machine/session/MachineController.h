@@ -90,6 +90,8 @@ public:
 
     ConnectionManager *connectionManager() const { return m_connectionManager.get(); }
     CommandDispatcher *commandDispatcher() const { return m_commandDispatcher.get(); }
+    // See CommandDispatcher::linesSent; 0 without a link.
+    quint64 linesSent() const;
     StateMachineManager *stateMachine() const { return m_stateMachine.get(); }
     SafetyManager *safetyManager() const { return m_safetyManager.get(); }
     MotionController *motionController() const { return m_motionController.get(); }

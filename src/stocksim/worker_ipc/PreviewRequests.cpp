@@ -22,11 +22,20 @@ constexpr const char kCacheSummaryStage[] = "worker.Cache.response";
 constexpr std::int64_t kMaxMapColumns = 112480146790911900LL;
 constexpr int kMatrixBytes = 16 * sizeof(float);
 
+bool inPreviewRange(float v, float bound)
+{
+    return std::isfinite(v) && std::abs(v) <= bound;
+}
+
 void checkColumns(const PacketReader &reader, const std::vector<PreviewDexelColumn> &columns)
 {
-    for (const PreviewDexelColumn &column : columns)
+    for (const PreviewDexelColumn &column : columns) {
         if (column.count < 0 || column.count > kPreviewSegmentCapacity)
             raiseIpcPacketError(reader, reason::kInvalidSegmentCount);
+        for (int k = 0; k < 2 * column.count; ++k)
+            if (!inPreviewRange(column.z[k], kMaxPreviewCoordinate))
+                raiseIpcPacketError(reader, reason::kInvalidDexelDepth);
+    }
 }
 
 void writeOffset(PacketWriter &writer, const std::array<float, 3> &offset)
@@ -37,6 +46,11 @@ void writeOffset(PacketWriter &writer, const std::array<float, 3> &offset)
 void readOffset(PacketReader &reader, std::array<float, 3> &offset)
 {
     reader.stream >> offset[0] >> offset[1] >> offset[2];
+    if (reader.stream.status() != QDataStream::Ok)
+        return;
+    for (float v : offset)
+        if (!inPreviewRange(v, kMaxPreviewCoordinate))
+            raiseIpcPacketError(reader, reason::kInvalidOffset);
 }
 
 QString stageOr(const QString &stage, const char *fallback)
@@ -88,9 +102,11 @@ MapRequest decodeMapRequest(const QByteArray &body, const QString &stage)
         raiseIpcPacketError(reader, reason::kStreamError);
     if (width <= 0 || height <= 0 || width > kMaxMapColumns / height)
         raiseIpcPacketError(reader, reason::kInvalidMapDimensions);
-    const auto finite = [](float v) { return std::isfinite(v); };
-    if (!finite(map.cellSize) || !(map.cellSize > 0.0f) || !finite(map.minX) || !finite(map.minY) ||
-        !finite(map.maxX) || !finite(map.maxY) || map.minX > map.maxX || map.minY > map.maxY)
+    // A ray march over bounds near the float range stops advancing.
+    const auto finite = [](float v) { return inPreviewRange(v, kMaxPreviewCoordinate); };
+    if (!finite(map.cellSize) || !(map.cellSize >= kMinPreviewCellSize) || !finite(map.minX) ||
+        !finite(map.minY) || !finite(map.maxX) || !finite(map.maxY) || map.minX > map.maxX ||
+        map.minY > map.maxY)
         raiseIpcPacketError(reader, reason::kInvalidMapGeometry);
     map.width = width;
     map.height = height;
@@ -172,6 +188,11 @@ FrameMetadata decodeRenderRequest(const QByteArray &body, const QString &stage)
             kMatrixBytes)
             raiseIpcPacketError(reader, reason::kStreamError);
     reader.finish();
+    // NaN or huge matrices give rays that never leave the march loop.
+    for (const float *matrix : {p.view, p.projection, p.inverseViewProjection})
+        for (int k = 0; k < kMatrixBytes / int(sizeof(float)); ++k)
+            if (!inPreviewRange(matrix[k], kMaxPreviewMatrixEntry))
+                raiseIpcPacketError(reader, reason::kInvalidRenderMatrix);
     return p;
 }
 

@@ -17,6 +17,11 @@
 namespace stocksim::worker_ipc {
 
 inline constexpr int kPreviewSegmentCapacity = 20;
+// Millimetres: far beyond any machine, small enough that a ray march over it still advances.
+inline constexpr float kMaxPreviewCoordinate = 1.0e6f;
+// Smallest cell a map may claim, so that a ray march's step stays a fraction of a cell.
+inline constexpr float kMinPreviewCellSize = 1.0e-4f;
+inline constexpr float kMaxPreviewMatrixEntry = 1.0e12f;
 
 // One column: up to 20 solid intervals (entry z, exit z) in ascending z; unused pairs zero.
 struct PreviewDexelColumn
@@ -119,14 +124,18 @@ inline constexpr const char kInvalidMapDimensions[] = "invalid_map_dimensions";
 inline constexpr const char kInvalidMapGeometry[] = "invalid_map_geometry";
 inline constexpr const char kMapColumnCount[] = "map_column_count_mismatch";
 inline constexpr const char kInvalidSegmentCount[] = "invalid_dexel_segment_count";
+inline constexpr const char kInvalidDexelDepth[] = "invalid_dexel_depth";
+inline constexpr const char kInvalidRenderMatrix[] = "invalid_render_matrix";
+inline constexpr const char kInvalidOffset[] = "invalid_offset";
 } // namespace reason
 
 QByteArray encodeInitializeRequest(const QString &settingsPath);
 QString decodeInitializeRequest(const QByteArray &body, const QString &stage);
 
 QByteArray encodeMapRequest(const MapRequest &request);
-// Refuses sides below 1, a cell size or bound that is not finite, inverted bounds, a column
-// block other than width x height, and a segment count outside 0..20.
+// Refuses sides below 1, a cell size or bound that is not finite or lies beyond
+// kMaxPreviewCoordinate, inverted bounds, a column block other than width x height, a segment
+// count outside 0..20, a used depth or an offset that is not finite or lies beyond it.
 MapRequest decodeMapRequest(const QByteArray &body, const QString &stage);
 
 QByteArray encodeDeltaRequest(const DeltaRequest &request);
@@ -134,6 +143,7 @@ QByteArray encodeDeltaRequest(const DeltaRequest &request);
 DeltaRequest decodeDeltaRequest(const QByteArray &body, const QString &stage);
 
 QByteArray encodeRenderRequest(const FrameMetadata &parameters);
+// Refuses a matrix with an entry that is not finite or lies beyond kMaxPreviewMatrixEntry.
 FrameMetadata decodeRenderRequest(const QByteArray &body, const QString &stage);
 
 QByteArray encodeRenderReply(const RenderReply &reply);

@@ -106,7 +106,7 @@ void FakeFirmware::info(const QByteArray &text)
 
 QByteArray FakeFirmware::statusReport()
 {
-    QByteArray report = "<" + m_state + "|MPos:" + m_position + "|WPos:" + m_position
+    QByteArray report = "<" + m_state + "|MPos:" + m_position + "|WPos:" + m_workPosition
                         + "|F:" + number(m_feed) + ",0,100|S:" + number(m_speed) + ",0,100|C:"
                         + QByteArray::number(m_settings.identity) + ",0,0,0";
     if (m_tool >= 0)
@@ -206,7 +206,7 @@ void FakeFirmware::command(const QByteArray &text)
             m_state = "Idle";
         info("ok");
     } else if (verb == "$H") {
-        m_position = m_move("G90 G0 X0 Y0 Z0");
+        moveBy("G53 G0 X0 Y0 Z0");
         info("ok");
     } else {
         if (m_programPath.isEmpty())
@@ -366,7 +366,14 @@ void FakeFirmware::runLine(const QByteArray &raw)
         m_speed = 0;
     else if (wordValue(line, 'S', value))
         m_speed = value;
-    m_position = m_move(line);
+    moveBy(line);
+}
+
+void FakeFirmware::moveBy(const QByteArray &line)
+{
+    const Where where = m_move(line);
+    m_position = where.machine;
+    m_workPosition = where.work;
 }
 
 void FakeFirmware::endProgram(const QByteArray &state)

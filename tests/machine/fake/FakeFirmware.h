@@ -19,7 +19,8 @@ class FakeSdCard;
 //
 // Where a real machine's behaviour is open it does the simplest fitting thing:
 // - the status report is "<State|MPos|WPos|F|S|C>" with "T" while a tool is mounted, "P"
-//   (line, 0, 0) while a program runs and "H" in alarm; work and machine positions agree;
+//   (line, 0, 0) while a program runs and "H" in alarm; the work position is the machine's
+//   less the work offset the lines set (G92, G10 L2/L20, G54..G59);
 // - a program ends only after a status report has shown its last line, so a program of any
 //   length is seen at its end;
 // - "suspend"/"resume" and feed hold/cycle start pause and go on; "abort" and the cancel
@@ -41,8 +42,14 @@ public:
     };
 
     using Send = std::function<void(MachinePacketType type, const QByteArray &payload)>;
-    // Moves the machine as a motion line would; returns the position as "x,y,z".
-    using Move = std::function<QByteArray(const QByteArray &line)>;
+    // Where the machine stands, in machine and in work coordinates, each as "x,y,z".
+    struct Where
+    {
+        QByteArray machine;
+        QByteArray work;
+    };
+    // Moves the machine as a motion line would.
+    using Move = std::function<Where(const QByteArray &line)>;
 
     // context: an object on the fake's thread that outlives every timer started here.
     FakeFirmware(const Settings &settings, FakeSdCard &card, Send send, Move move,
@@ -70,6 +77,7 @@ private:
     void endProgram(const QByteArray &state);
     void setConfigValue(const QByteArray &key, const QByteArray &value);
     void info(const QByteArray &text);
+    void moveBy(const QByteArray &line);
 
     Settings m_settings;
     FakeSdCard &m_card;
@@ -80,6 +88,7 @@ private:
 
     QByteArray m_state = "Idle";
     QByteArray m_position = "0.000,0.000,0.000";
+    QByteArray m_workPosition = "0.000,0.000,0.000";
     int m_tool = -1;
     double m_feed = 0;
     double m_speed = 0;

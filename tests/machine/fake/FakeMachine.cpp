@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -104,9 +105,14 @@ public:
             [this](const QByteArray &line) {
                 track(line);
                 QMutexLocker lock(&m_mutex);
-                return QByteArray::number(m_position.x, 'f', 3) + ','
-                       + QByteArray::number(m_position.y, 'f', 3) + ','
-                       + QByteArray::number(m_position.z, 'f', 3);
+                const double machine[3] = {m_position.x, m_position.y, m_position.z};
+                FakeFirmware::Where where;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const char *comma = axis ? "," : "";
+                    where.machine += comma + QByteArray::number(machine[axis], 'f', 3);
+                    where.work += comma + QByteArray::number(machine[axis] - workOffset(axis), 'f', 3);
+                }
+                return where;
             },
             this);
         m_firmware->seedCard();
@@ -192,6 +198,10 @@ public:
     QByteArray m_status = FakeMachine::DEFAULT_STATUS;
     FakeMachine::Position m_position; // guarded by m_mutex
     bool m_relative = false;
+    bool m_inch = false;
+    int m_system = 0;
+    double m_systems[6][3] = {};
+    double m_g92[3] = {};
     QMap<QByteArray, QList<QByteArray>> m_replies;
     QByteArray m_noise;
     bool m_silent = false;
@@ -320,15 +330,32 @@ private:
         }
     }
 
-    // Moves the kept position as the line would move the machine.
+    double workOffset(int axis) const { return m_systems[m_system][axis] + m_g92[axis]; }
+
+    // Moves the kept position as the line would move the machine: G0..G3 (arcs to their end)
+    // and "$J=" jogs in G90/G91, G20/G21 and G53, with the work offsets of G92, G92.1,
+    // G10 L2/L20 and G54..G59. The modes of a jog hold for that jog only.
     void track(const QByteArray &payload)
     {
         QByteArray line = payload.trimmed().toUpper();
+        const int comment = line.indexOf(';');
+        if (comment >= 0)
+            line.truncate(comment);
+        for (int open = line.indexOf('('); open >= 0; open = line.indexOf('(')) {
+            const int close = line.indexOf(')', open);
+            line.remove(open, close < 0 ? line.size() - open : close - open + 1);
+        }
+        line.replace(' ', QByteArray());
         const bool jog = line.startsWith("$J=");
         if (jog)
             line = line.mid(3);
         bool relative = m_relative;
+        bool inch = m_inch;
         bool moves = jog;
+        bool machineFrame = false;
+        int nonModal = 0; // 920, 921, 100
+        double words[26];
+        bool given[26] = {};
         double target[3] = {std::nan(""), std::nan(""), std::nan("")};
         int at = 0;
         while (at < line.size()) {
@@ -341,28 +368,70 @@ private:
             bool ok = false;
             const double value = line.mid(at, end - at).toDouble(&ok);
             at = end;
-            if (!ok)
+            if (!ok || letter < 'A' || letter > 'Z')
                 continue;
             if (letter == 'G') {
-                if (value == 0 || value == 1)
+                const int g = int(std::lround(value * 10));
+                if (g == 0 || g == 10 || g == 20 || g == 30)
                     moves = true;
-                else if (value == 90)
+                else if (g == 900)
                     relative = false;
-                else if (value == 91)
+                else if (g == 910)
                     relative = true;
-            } else if (letter >= 'X' && letter <= 'Z') {
-                target[letter - 'X'] = value;
+                else if (g == 200)
+                    inch = true;
+                else if (g == 210)
+                    inch = false;
+                else if (g == 530)
+                    machineFrame = true;
+                else if (g >= 540 && g <= 590 && g % 10 == 0 && !jog)
+                    m_system = (g - 540) / 10;
+                else if (g == 920 || g == 921 || g == 100)
+                    nonModal = g;
+            } else {
+                words[letter - 'A'] = value;
+                given[letter - 'A'] = true;
+                if (letter >= 'X' && letter <= 'Z')
+                    target[letter - 'X'] = value * (inch ? 25.4 : 1.0);
             }
         }
-        if (!jog)
+        if (!jog) {
             m_relative = relative;
-        if (!moves)
-            return;
+            m_inch = inch;
+        }
         QMutexLocker lock(&m_mutex);
         double *axes[3] = {&m_position.x, &m_position.y, &m_position.z};
+        if (nonModal == 921) {
+            std::fill(std::begin(m_g92), std::end(m_g92), 0.0);
+            return;
+        }
+        if (nonModal == 920 || nonModal == 100) {
+            const int l = given['L' - 'A'] ? int(words['L' - 'A']) : 0;
+            const int p = given['P' - 'A'] ? int(words['P' - 'A']) : 0;
+            const int system = p == 0 ? m_system : std::clamp(p - 1, 0, 5);
+            for (int axis = 0; axis < 3; ++axis) {
+                if (std::isnan(target[axis]))
+                    continue;
+                if (nonModal == 920)
+                    m_g92[axis] = *axes[axis] - target[axis] - m_systems[m_system][axis];
+                else if (l == 2)
+                    m_systems[system][axis] = target[axis];
+                else if (l == 20)
+                    m_systems[system][axis] = *axes[axis] - target[axis] - m_g92[axis];
+            }
+            return;
+        }
+        if (!moves)
+            return;
         for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isnan(target[axis]))
-                *axes[axis] = relative ? *axes[axis] + target[axis] : target[axis];
+            if (std::isnan(target[axis]))
+                continue;
+            if (machineFrame)
+                *axes[axis] = target[axis];
+            else if (relative)
+                *axes[axis] += target[axis];
+            else
+                *axes[axis] = target[axis] + workOffset(axis);
         }
     }
 

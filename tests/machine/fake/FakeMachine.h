@@ -101,9 +101,10 @@ public:
     bool waitForReceivedBytes(int count, int timeoutMs = 10000) const;
     bool waitForConnections(int count, int timeoutMs = 10000) const;
 
-    // Where the machine would stand after the motion lines it took: G0/G1
-    // (also G00/G01) and "$J=" jogs, in absolute (G90) or relative (G91)
-    // distance mode; the mode of a jog holds for that jog only. Starts at 0.
+    // Where the machine would stand, in machine coordinates, after the motion
+    // lines it took: G0..G3 (also G00..G03, arcs to their end) and "$J=" jogs,
+    // in G90 or G91, G20 or G21, G53 and the work offsets of G92, G10 L2/L20
+    // and G54..G59; the modes of a jog hold for that jog only. Starts at 0.
     struct Position
     {
         double x = 0;
