@@ -434,7 +434,7 @@ class BlockRun
 public:
     BlockRun(const Block &block, const MdiLineChecker::Limits &limits, const State &in,
              const Reading &reading)
-        : m_block(block), m_limits(limits), m_in(in), m_out(in), m_reading(reading)
+        : m_block(block), m_limits(limits), m_out(in), m_reading(reading)
     {
     }
 
@@ -455,7 +455,6 @@ private:
 
     const Block &m_block;
     const MdiLineChecker::Limits &m_limits;
-    const State &m_in;
     State m_out;
     Reading m_reading;
     bool m_inch = false;
