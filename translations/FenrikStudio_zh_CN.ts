@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+63"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -3155,17 +3155,17 @@ Then press Confirm to continue.</source>
         <translation>用机器相机找出台面上的工件</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+34"/>
         <source>Workpiece Recognition</source>
         <translation>工件识别</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>No recognition image</source>
         <translation>无识别图像</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+11"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
@@ -3175,7 +3175,7 @@ Then press Confirm to continue.</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Export Diagnostics...</source>
         <translation>导出诊断数据...</translation>
     </message>
@@ -6896,6 +6896,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
@@ -6916,7 +6917,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location filename="../src/app/MainWindowTexts.h" line="+9"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+138"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="-34"/>
         <source>FenrikStudio</source>
         <translation>FenrikStudio</translation>
     </message>
@@ -7077,7 +7078,7 @@ Apply automatic clearance?</source>
         <translation>跟随系统</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+5"/>
         <source>CAM</source>
         <translation>CAM</translation>
     </message>
@@ -9956,7 +9957,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+49"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
     </message>
@@ -10135,7 +10136,7 @@ attached to the tool</source>
         <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
     </message>
     <message>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-16"/>
         <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
         <translation>请提供两个标定 JSON 文件或两份完整的 JSON 文档，不要混用。</translation>
     </message>
@@ -10436,12 +10437,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
@@ -13559,12 +13560,12 @@ Switched to milling pocket opening.</source>
 <context>
     <name>TimelapsePreviewDlg</name>
     <message>
-        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+47"/>
         <source>Timelapse preview</source>
         <translation>延时摄影预览</translation>
     </message>
     <message>
-        <location line="+372"/>
+        <location line="+378"/>
         <location line="+7"/>
         <source>Preview Error</source>
         <translation>预览错误</translation>
@@ -14282,7 +14283,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VideoPreviewManager</name>
     <message>
-        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+175"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
     </message>
