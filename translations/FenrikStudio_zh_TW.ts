@@ -3339,6 +3339,39 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>CustomCubeGizmo</name>
+    <message>
+        <location filename="../src/render/view/ViewCube.cpp" line="+538"/>
+        <source>RIGHT</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>LEFT</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>BACK</source>
+        <translation>後</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FRONT</source>
+        <translation>前</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TOP</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>BOTTOM</source>
+        <translation>下</translation>
+    </message>
+</context>
+<context>
     <name>CustomFileDragWidget</name>
     <message>
         <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
@@ -7155,7 +7188,7 @@ Apply automatic clearance?</source>
     <message>
         <location line="+5"/>
         <source>CAM</source>
-        <translation>CAM</translation>
+        <translation>加工</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -10600,7 +10633,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+178"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10618,7 +10651,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+19"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+50"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+52"/>
         <source>RoundBar</source>
         <translation>圓棒</translation>
     </message>
@@ -10629,7 +10662,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-189"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -10674,7 +10707,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>主軸夾頭直徑</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Stock</source>
         <translation>毛坯</translation>
     </message>
@@ -10690,12 +10723,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+431"/>
+        <location line="+462"/>
         <source>Length (X)</source>
         <translation>長度(X)</translation>
     </message>
     <message>
-        <location line="-430"/>
+        <location line="-461"/>
         <source>Width(Y)</source>
         <translation>寬度(Y)</translation>
     </message>
@@ -10765,7 +10798,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+201"/>
+        <location line="+232"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
@@ -10780,12 +10813,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>設備型號：</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Spindle Collet Diameter : </source>
         <translation>主軸夾頭直徑：</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>X:</source>
         <translation>X:</translation>
     </message>

@@ -5,11 +5,15 @@
 
 #include "WindowTestSupport.h"
 
+#include <i18n/InterfaceFont.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/StarterLibrary.h>
 #include <libraryui/CutterLibWgt.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
+
+#include <QFont>
 
 #include <QSqlDatabase>
 #include <QThread>
@@ -39,6 +43,11 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         translator.setLanguage(GetParam().language);
+        // The program's look: its style sheet and a font of the language's script.
+        savedFont = QApplication::font();
+        applyInterfaceFont(GetParam().language);
+        registerWidgetResources();
+        qApp->setStyleSheet(programStyleSheet());
         dropConnections();
         WindowTest::SetUp();
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
@@ -58,6 +67,8 @@ protected:
             window->confirmCloseProject();
         }
         WindowTest::TearDown();
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(savedFont);
         translator.setLanguage(0);
         dropConnections();
     }
@@ -83,6 +94,7 @@ protected:
     }
 
     Translator translator{QCoreApplication::applicationDirPath()};
+    QFont savedFont;
 };
 
 } // namespace fenrik::test
