@@ -569,7 +569,7 @@ QImage CustomCubeGizmo::labelledAtlas(QImage atlas)
         // As large as the block takes it: one Chinese character is as readable as a word.
         int pixels = blockHeight * 2 / 5;
         font.setPixelSize(pixels);
-        while (pixels > 6 && QFontMetrics(font).horizontalAdvance(label) > inside.width() - 8) {
+        while (pixels > 6 && QFontMetrics(font).horizontalAdvance(label) > inside.width() - 16) {
             font.setPixelSize(--pixels);
         }
         painter.setFont(font);

@@ -67,6 +67,8 @@ TEST_P(MainWindowInChinese, StarterNamesPageButtonAndHintSpeakTheLanguage)
     const QString full = hint->property("fullText").toString();
     EXPECT_FALSE(full.isEmpty());
     EXPECT_EQ(hint->text(), full) << "the hint is cut to " << hint->text().toStdString();
+    // What the label draws fits it, in the font it draws with.
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
     // The bar less its margins and the spacing between its three labels.
     const int room = hint->parentWidget()->contentsRect().width() - 16 - 2 * 24;
     EXPECT_LE(hint->fontMetrics().horizontalAdvance(full) * 11 / 10, room)

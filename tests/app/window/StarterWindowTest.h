@@ -43,13 +43,14 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         translator.setLanguage(GetParam().language);
-        // The program's look: its style sheet and a font of the language's script.
-        savedFont = QApplication::font();
-        applyInterfaceFont(GetParam().language);
-        registerWidgetResources();
-        qApp->setStyleSheet(programStyleSheet());
         dropConnections();
         WindowTest::SetUp();
+        // The program's look, given as the program's start gives it: once the window is
+        // built, its style sheet and a font of the language's script.
+        savedFont = QApplication::font();
+        registerWidgetResources();
+        qApp->setStyleSheet(programStyleSheet());
+        applyInterfaceFont(GetParam().language);
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
         ASSERT_TRUE(StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"),
                                                    QLatin1String(GetParam().starterNames)));
