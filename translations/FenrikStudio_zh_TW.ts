@@ -3339,6 +3339,39 @@ Then press Confirm to continue.</source>
     </message>
 </context>
 <context>
+    <name>CustomCubeGizmo</name>
+    <message>
+        <location filename="../src/render/view/ViewCube.cpp" line="+538"/>
+        <source>RIGHT</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>LEFT</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>BACK</source>
+        <translation>後</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FRONT</source>
+        <translation>前</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>TOP</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>BOTTOM</source>
+        <translation>下</translation>
+    </message>
+</context>
+<context>
     <name>CustomFileDragWidget</name>
     <message>
         <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+26"/>
@@ -4394,12 +4427,87 @@ Then press Confirm to continue.</source>
         <translation>刀具路徑計算已停止。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+12"/>
         <source>No part of the selected models can be machined with these settings.</source>
         <translation>以這些設定無法加工所選模型的任何部分。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+3"/>
+        <source>No objects are chosen for this operation, or the chosen ones were deleted. Choose the objects to machine, then calculate again.</source>
+        <translation>此操作未選擇物件，或所選物件已被刪除。請選擇要加工的物件，然後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>None of the chosen objects is a closed outline: this operation machines inside closed 2D outlines.</source>
+        <translation>所選物件中沒有封閉輪廓：此操作在封閉的二維輪廓內加工。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No V-bit is among the tools: choose a V-bit to carve with.</source>
+        <translation>刀具中沒有 V 形刀：請選擇一把 V 形刀進行雕刻。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The chosen shapes leave nothing to cut with this tool and these settings.</source>
+        <translation>以此刀具和這些設定，所選圖形中沒有可切削的部分。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>None of the chosen objects is a 2D outline the knife can follow.</source>
+        <translation>所選物件中沒有刀片可以沿其切割的二維輪廓。</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>The depths are out of range: the end depth must not lie above the start depth. Please correct them and calculate again.</source>
+        <translation>深度超出範圍：結束深度不能高於起始深度。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tool&apos;s step down is out of range: it must be above 0, and not so small that the depth takes too many passes. Please correct it and calculate again.</source>
+        <translation>刀具切深超出範圍：必須大於 0，且不能小到使該深度需要過多的層數。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The finishing step down is out of range: it must not be negative. Please correct it and calculate again.</source>
+        <translation>精加工切深超出範圍：不能為負數。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tool diameter is out of range: it must be above 0. Please correct the tool and calculate again.</source>
+        <translation>刀具直徑超出範圍：必須大於 0。請修改刀具後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tool&apos;s angle or tip diameter is out of range. Please correct the tool and calculate again.</source>
+        <translation>刀具角度或刀尖直徑超出範圍。請修改刀具後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The offset is out of range. Please correct it and calculate again.</source>
+        <translation>偏移量超出範圍。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The stepover is out of range: it must be above 0. Please correct it and calculate again.</source>
+        <translation>步距超出範圍：必須大於 0。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The start position is out of range. Please correct it and calculate again.</source>
+        <translation>起始位置超出範圍。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The ramp is out of range: its angle must lie between 0 and 90 degrees and its height must not be negative. Please correct it and calculate again.</source>
+        <translation>下刀參數超出範圍：角度必須在 0 到 90 度之間，高度不能為負數。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The retract height is out of range: it must lift the drill out of the hole. Please correct it and calculate again.</source>
+        <translation>退刀高度超出範圍：必須將鑽頭提出孔外。請修改後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>The shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -4424,12 +4532,12 @@ Then press Confirm to continue.</source>
         <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
     </message>
     <message>
-        <location line="-125"/>
+        <location line="-199"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+220"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4439,17 +4547,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-152"/>
+        <location line="-226"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+186"/>
+        <location line="+260"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-224"/>
+        <location line="-298"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -4469,12 +4577,12 @@ Then press Confirm to continue.</source>
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+171"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-95"/>
+        <location line="-169"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -4489,13 +4597,13 @@ Then press Confirm to continue.</source>
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+174"/>
         <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-101"/>
+        <location line="-175"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -4593,7 +4701,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：請為其選擇一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+70"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+144"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -4613,7 +4721,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-68"/>
+        <location line="-142"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
@@ -6998,6 +7106,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
         <source>Quit</source>
         <translation>結束</translation>
     </message>
@@ -7018,7 +7127,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location filename="../src/app/MainWindowTexts.h" line="+9"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+138"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="-34"/>
         <source>FenrikStudio</source>
         <translation>FenrikStudio</translation>
     </message>
@@ -7179,9 +7288,9 @@ Apply automatic clearance?</source>
         <translation>跟隨系統</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+5"/>
         <source>CAM</source>
-        <translation>CAM</translation>
+        <translation>加工</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -8527,7 +8636,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+270"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+271"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8764,8 +8873,8 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+27"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -10626,7 +10735,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+185"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10644,7 +10753,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+19"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+50"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+52"/>
         <source>RoundBar</source>
         <translation>圓棒</translation>
     </message>
@@ -10655,7 +10764,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-197"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -10700,7 +10809,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>主軸夾頭直徑</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Stock</source>
         <translation>毛坯</translation>
     </message>
@@ -10716,12 +10825,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+431"/>
+        <location line="+462"/>
         <source>Length (X)</source>
         <translation>長度(X)</translation>
     </message>
     <message>
-        <location line="-430"/>
+        <location line="-461"/>
         <source>Width(Y)</source>
         <translation>寬度(Y)</translation>
     </message>
@@ -10791,7 +10900,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+201"/>
+        <location line="+232"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
@@ -10806,12 +10915,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>設備型號：</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Spindle Collet Diameter : </source>
         <translation>主軸夾頭直徑：</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>X:</source>
         <translation>X:</translation>
     </message>

@@ -186,7 +186,9 @@ void MainWindow::initMenus()
     ui->menuProject->addAction(ui->actionCutterLib);
     ui->btnProjectMenu->setMenu(ui->menuProject);
     // The menus are not shown while the window is in use, so the shortcuts live on the window.
-    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs});
+    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs, ui->actionQuit});
+    // The keys quit as the close button does, with the same questions.
+    connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
 
     connect(ui->btnMessage, &QPushButton::clicked, this, &MainWindow::__sltbtnMsgDrawerClicked);
 

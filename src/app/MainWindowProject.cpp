@@ -628,10 +628,11 @@ bool MainWindow::offerSaveBeforeExit()
     QPushButton *save = box.addTextButton(tr(MainWindowTexts::kSave), MyMessageBox::AcceptRole);
     QPushButton *doNotSave =
         box.addTextButton(tr(MainWindowTexts::kDoNotSave), MyMessageBox::YesRole);
+    // Cancel, like closing the box, keeps the program and the project as they are.
+    box.addTextButton(tr(MainWindowTexts::kCancel), MyMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == save)
         return saveProject(false, true, "save_fileName:");
-    // Closing the box without a choice keeps the program and the project as they are.
     return box.clickedButton() == doNotSave;
 }
 

@@ -70,6 +70,7 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     actionDark = makeAction(window, "actionDark");
     actionLight = makeAction(window, "actionLight");
     actionSystemTheme = makeAction(window, "actionSystemTheme");
+    actionQuit = makeAction(window, "actionQuit");
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
@@ -169,6 +170,10 @@ void Ui_MainWindow::retranslateUi(QMainWindow *window)
     actionDark->setText(QCoreApplication::translate("MainWindow", "Dark"));
     actionLight->setText(QCoreApplication::translate("MainWindow", "Light"));
     actionSystemTheme->setText(QCoreApplication::translate("MainWindow", "System"));
+    actionQuit->setText(QCoreApplication::translate("MainWindow", "Quit"));
+    // Alt+F4 too: without a window manager that binds it, the key reaches the program.
+    actionQuit->setShortcuts(
+        {QKeySequence(QKeySequence::Quit), QKeySequence(QStringLiteral("Alt+F4"))});
     btnDesign->setText(QCoreApplication::translate("MainWindow", "CAM"));
     btnPriview->setText(QCoreApplication::translate("MainWindow", "Preview"));
     btnControl->setText(QCoreApplication::translate("MainWindow", "Device"));

@@ -61,6 +61,8 @@ public:
     QAction *actionDark = nullptr;
     QAction *actionLight = nullptr;
     QAction *actionSystemTheme = nullptr;
+    // Lives on the window only, in no menu: Ctrl+Q and Alt+F4.
+    QAction *actionQuit = nullptr;
 
     QMenu *menuProject = nullptr;
     QMenu *menuSetting = nullptr;

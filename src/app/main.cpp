@@ -158,9 +158,9 @@ int main(int argc, char *argv[])
         database.createOfficialTables();
     }
     // Offline users get a usable library; an official update adds to or replaces it. Its
-    // names are stored in the language of the start that installs it.
+    // names are those of the language of this start, also when an earlier start installed it.
     const int language = translator.language();
-    StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"),
+    StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
                                    language == LanguageFiles::SimplifiedChinese    ? QStringLiteral("zh_CN")
                                    : language == LanguageFiles::TraditionalChinese ? QStringLiteral("zh_TW")
                                                                                    : QString());

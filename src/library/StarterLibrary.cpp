@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -62,13 +63,14 @@ bool officialTablesEmpty(const QString &connectionName)
     return empty;
 }
 
+const char *const kNameColumns[] = {"materialCategoryName", "materialSubcategoryName",
+                                    "materialName", "name", "cutterName"};
+
 // The set's rows with their names in `language`; names the table lacks stay.
 QJsonObject localized(const QJsonObject &data, const QJsonObject &names)
 {
     if (names.isEmpty())
         return data;
-    static const char *const kNameColumns[] = {"materialCategoryName", "materialSubcategoryName",
-                                               "materialName", "name", "cutterName"};
     QJsonObject out;
     for (auto table = data.constBegin(); table != data.constEnd(); ++table) {
         QJsonArray rows = table.value().toArray();
@@ -135,6 +137,81 @@ bool install(const QString &connectionName, const QJsonObject &reply, const QStr
 bool installBundled(const QString &connectionName, const QString &language)
 {
     return install(connectionName, bundled(), language);
+}
+
+bool relabel(const QString &connectionName, const QJsonObject &reply, const QString &language)
+{
+    const QJsonObject data = reply.value(kData).toObject();
+    const QJsonObject allNames = reply.value(kNames).toObject();
+    const QJsonObject target = allNames.value(language).toObject();
+    QSqlDatabase db = LibraryDatabase::connection(connectionName);
+    if (!LibraryDatabase::open(db))
+        return false;
+    QJsonObject changes;
+    for (auto table = data.constBegin(); table != data.constEnd(); ++table) {
+        // Table and column names come from the fixed lists only.
+        const QString key = DatabaseControl::officialKeyColumn(table.key());
+        if (key.isEmpty())
+            continue;
+        const QJsonArray rows = table.value().toArray();
+        QHash<QString, QJsonObject> renamed;
+        for (const char *columnName : kNameColumns) {
+            const QString column = QLatin1String(columnName);
+            if (rows.isEmpty() || !rows.first().toObject().contains(column))
+                continue;
+            QHash<QString, QString> stored;
+            QSqlQuery query(db);
+            if (!query.exec(
+                    QStringLiteral("SELECT %1, %2 FROM %3").arg(key, column, table.key()))) {
+                qCWarning(lcLibrary) << "Cannot read starter names of" << table.key() << ":"
+                                     << query.lastError().text();
+                return false;
+            }
+            while (query.next())
+                stored.insert(query.value(0).toString(), query.value(1).toString());
+            for (const QJsonValue &value : rows) {
+                const QJsonObject row = value.toObject();
+                const QString id = row.value(key).toVariant().toString();
+                const QString english = row.value(column).toString();
+                const auto found = stored.constFind(id);
+                if (english.isEmpty() || found == stored.constEnd())
+                    continue;
+                const QString wanted = target.value(english).toString(english);
+                bool ours = *found == english;
+                for (const QJsonValue &names : allNames)
+                    ours = ours || names.toObject().value(english).toString() == *found;
+                if (!ours || *found == wanted)
+                    continue;
+                QJsonObject &change = renamed[id];
+                change.insert(key, row.value(key));
+                change.insert(column, wanted);
+            }
+        }
+        if (renamed.isEmpty())
+            continue;
+        QJsonArray out;
+        for (const QJsonObject &change : qAsConst(renamed))
+            out.append(change);
+        changes.insert(table.key(), out);
+    }
+    if (changes.isEmpty())
+        return true;
+    DatabaseControl control(connectionName);
+    if (!control.processData(changes))
+        return false;
+    qCInfo(lcLibrary) << "Starter library names now in" << (language.isEmpty() ? "en" : language);
+    return true;
+}
+
+bool prepareBundled(const QString &connectionName, const QString &language)
+{
+    const QJsonObject reply = bundled();
+    if (install(connectionName, reply, language))
+        return true;
+    const QString stored = DatabaseControl(connectionName).officialVersion();
+    if (stored != reply.value(kMetadata).toObject().value(kVersion).toString())
+        return false;
+    return relabel(connectionName, reply, language);
 }
 
 } // namespace StarterLibrary

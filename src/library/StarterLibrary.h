@@ -35,4 +35,14 @@ bool install(const QString &connectionName, const QJsonObject &reply,
 // install() with bundled().
 bool installBundled(const QString &connectionName, const QString &language = QString());
 
+// Names the rows `reply` stored in the language of this start: each official row of the set
+// whose stored name is one of the set's names for it, in any language, gets the set's name in
+// `language` (as install()). Names the user gave and rows an update replaced stay. True when
+// nothing needed a new name or the new names were stored.
+bool relabel(const QString &connectionName, const QJsonObject &reply, const QString &language);
+
+// What a start does to the library: installBundled(), and where the shipped set was already
+// stored, relabel() with it, so a language chosen later also names the starter rows.
+bool prepareBundled(const QString &connectionName, const QString &language);
+
 } // namespace StarterLibrary

@@ -224,6 +224,23 @@ public:
     // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
     // clearing kinds, a usable ramp, and drill retracts that lift the drill.
     static bool isUsableRequest(const PathGenParams &params);
+    // The first value isUsableRequest refuses, so a refusal can name it; None for a usable
+    // request.
+    enum class RequestValue : std::int32_t {
+        None = 0,
+        Depths,        // a depth not finite, or the end depth above the start depth
+        StepDown,      // a step down not above 0, or so small that the levels cannot be counted
+        FinishStep,    // the finishing allowance of the final level
+        ToolDiameter,  // a tool radius not above 0
+        ToolShape,     // the tool's angles or tip
+        Offset,        // the offset from the outlines
+        StepOver,      // the distance between fill lines or rings
+        StartPosition, // the start position of the passes
+        Ramp,          // a ramp angle outside (0, 90) degrees or a negative ramp height
+        Retract,       // a drill retract that would not lift the drill
+        Other,         // any other value the passes refuse
+    };
+    static RequestValue unusableValue(const PathGenParams &params);
     // The radius the next tool of a pocket cuts with: engraving tools by their angle over
     // the layer's depth span, every other tool by its radius.
     static float restRadius(const PathGenParams &layer);

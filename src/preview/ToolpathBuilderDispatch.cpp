@@ -47,35 +47,60 @@ bool dispatchCutsNothing(const PassRequest &request)
 
 bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
 {
+    return unusableValue(params) == RequestValue::None;
+}
+
+ToolpathBuilder::RequestValue ToolpathBuilder::unusableValue(const PathGenParams &params)
+{
+    if (!dispatchIsFinite(params.startDepth) || !dispatchIsFinite(params.endDepth) ||
+        params.startDepth > params.endDepth)
+        return RequestValue::Depths;
+    if (!dispatchIsFinite(params.stepDown) || !(params.stepDown > 0.0f))
+        return RequestValue::StepDown;
+    if (params.enableLastLayer &&
+        !(dispatchIsFinite(params.finishStepDown) && params.finishStepDown >= 0.0f))
+        return RequestValue::FinishStep;
     DepthLevels levels;
+    // Finite depths and a positive step: only too many levels are left to refuse.
     if (!depthLevels(params, levels))
-        return false;
-    if (!dispatchIsFinite(params.toolRadius) || !(params.toolRadius > 0.0f) ||
-        !dispatchIsFinite(params.offset) || !dispatchIsFinite(params.stepOver) ||
-        !dispatchIsFinite(params.toolAngle) || !dispatchIsFinite(params.toolHalfAngle) ||
-        !dispatchIsFinite(params.tipRadius) || params.tipRadius < 0.0f ||
-        !dispatchIsFinite(params.startX) || !dispatchIsFinite(params.startY) ||
+        return RequestValue::StepDown;
+    if (!dispatchIsFinite(params.toolRadius) || !(params.toolRadius > 0.0f))
+        return RequestValue::ToolDiameter;
+    if (!dispatchIsFinite(params.toolAngle) || !dispatchIsFinite(params.toolHalfAngle) ||
+        !dispatchIsFinite(params.tipRadius) || params.tipRadius < 0.0f)
+        return RequestValue::ToolShape;
+    if (!dispatchIsFinite(params.offset))
+        return RequestValue::Offset;
+    if (!dispatchIsFinite(params.stepOver))
+        return RequestValue::StepOver;
+    if (!dispatchIsFinite(params.startX) || !dispatchIsFinite(params.startY) ||
         !dispatchIsFinite(params.startZ))
-        return false;
+        return RequestValue::StartPosition;
     const PassPattern pattern = passPatternForRequest(params);
     if ((params.pathKind == TwoWay || params.pathKind == Offset) && !(pattern.stepover > 0.0))
-        return false;
+        return RequestValue::StepOver;
     if (params.pathKind == Drill) {
         // A retract must lift the drill, never push it deeper.
         if (params.retractMode == 1 &&
             !(dispatchIsFinite(params.retractZ) && params.retractZ >= -params.startDepth))
-            return false;
+            return RequestValue::Retract;
         if (params.retractMode == 2 &&
             !(dispatchIsFinite(params.retractDistance) && params.retractDistance >= 0.0f))
-            return false;
-        return true;
+            return RequestValue::Retract;
+        return RequestValue::None;
     }
+    const PassRequest request = passRequestFor(params, pattern, levels.step, 0.0f);
     try {
-        validatePassRequest(passRequestFor(params, pattern, levels.step, 0.0f));
+        validatePassRequest(request);
     } catch (const ToolpathError &) {
-        return false;
+        const bool rampRefused =
+            request.rampZ < 0.0f ||
+            (request.useRamping &&
+             !(request.rampAngle > 0.0f && request.rampAngle < 90.0f &&
+               request.rampEntryAngle > 0.0f && request.rampEntryAngle < 90.0f));
+        return rampRefused ? RequestValue::Ramp : RequestValue::Other;
     }
-    return true;
+    return RequestValue::None;
 }
 
 std::int32_t ToolpathBuilder::generate(PathGenParams &params)
@@ -100,9 +125,8 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
     }
 }
 
-PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params,
-                                            const PassPattern &pattern, double layerStep,
-                                            float nextToolRadius)
+PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params, const PassPattern &pattern,
+                                            double layerStep, float nextToolRadius)
 {
     PassRequest request;
     request.mode = pattern.pattern;
@@ -238,9 +262,8 @@ void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes, const PathGenPa
 }
 
 bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
-                                            const PathGenParams &params,
-                                            const PassPattern &pattern, float nextToolRadius,
-                                            bool checked)
+                                            const PathGenParams &params, const PassPattern &pattern,
+                                            float nextToolRadius, bool checked)
 {
     if (lstContours.empty())
         return false;

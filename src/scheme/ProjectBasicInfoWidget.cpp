@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleOption>
@@ -189,7 +190,9 @@ void ProjectBasicInfoWidget::setupForm()
     auto *label_2 = new QLabel(tr("Spindle Collet Diameter"));
     label_2->setObjectName(QStringLiteral("label_2"));
     device->addWidget(label_2);
+    m_colletLabel = label_2;
     auto *checks = new QWidget;
+    m_colletBoxes = checks;
     checks->setObjectName(QStringLiteral("widget_ChkBoxes"));
     auto *grid = new QGridLayout(checks);
     grid->setContentsMargins(7, 0, 7, 0);
@@ -370,6 +373,33 @@ QList<QWidget *> ProjectBasicInfoWidget::blockedControls() const
     return controls;
 }
 
+bool ProjectBasicInfoWidget::projectHasSpindle() const
+{
+    return project().emSchemeType != Scheme2DLaser;
+}
+
+bool ProjectBasicInfoWidget::chooseBoardMaterial(StockInfo &stock) const
+{
+    if (project().emSchemeType != SchemePCB)
+        return false;
+    const LibraryLists &lists = library();
+    // Named so in every language the library is stored in.
+    static const QRegularExpression board(QStringLiteral("\\bFR-?4\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const MaterialObject &material : lists.materials) {
+        if (!board.match(material.materialSubcategoryName).hasMatch())
+            continue;
+        for (const MaterialInfo &category : lists.materialCategories) {
+            if (category.id == material.materialInfoId) {
+                stock.material = category;
+                stock.materialobj = material;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool ProjectBasicInfoWidget::stockSizeFitsProject(const MaterialSpec &size) const
 {
     const int kind = project().emSchemeType;
@@ -383,7 +413,9 @@ void ProjectBasicInfoWidget::loadProjectInfo()
     const LibraryLists &lists = library();
     bool completed = false;
 
-    if (stock.material.id.isEmpty() && !lists.materialCategories.isEmpty()) {
+    if (stock.material.id.isEmpty() && chooseBoardMaterial(stock)) {
+        completed = true;
+    } else if (stock.material.id.isEmpty() && !lists.materialCategories.isEmpty()) {
         stock.material = lists.materialCategories.first();
         completed = true;
     }
@@ -478,6 +510,8 @@ void ProjectBasicInfoWidget::loadProjectInfo()
         prj.lstClamDiameter << kCollets[code].diameter;
     }
     cmbShape->setCurrentIndex(stock.StockShape == StockRoundBar ? 0 : 1);
+    m_colletLabel->setVisible(projectHasSpindle());
+    m_colletBoxes->setVisible(projectHasSpindle());
 
     if (prj.b4DType) {
         lblShape->show();
@@ -828,8 +862,10 @@ void ProjectBasicInfoWidget::sltBtnDeviceUpFold(bool checked)
     }
     const QString separator = checkedCount == m_collets.size() ? QStringLiteral("\n\t") : QString();
     label_deviceInfo->setText(tr("Device Model : ") + cmbMachine->currentText() +
-                              QLatin1Char('\n') + tr("Spindle Collet Diameter : ") + separator +
-                              collets);
+                              (projectHasSpindle() ? QLatin1Char('\n') +
+                                                         tr("Spindle Collet Diameter : ") +
+                                                         separator + collets
+                                                   : QString()));
     widget_DeviceInfo->setVisible(checked);
     label_deviceInfo->setVisible(!checked);
     m_mainLayout->activate();

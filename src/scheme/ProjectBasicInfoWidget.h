@@ -14,6 +14,7 @@ class QScrollArea;
 class QVBoxLayout;
 class UnitDoubleSpinBox;
 struct MaterialSpec;
+struct StockInfo;
 
 // Stock shape codes of "StockShape".
 enum StockShapeType : int
@@ -85,6 +86,11 @@ private:
     void fillMaterialCombo(const QString &categoryId);
     void fillSpecCombo(const QString &materialId);
     bool stockSizeFitsProject(const MaterialSpec &size) const;
+    // Whether the project's machine carries a spindle with collets (not a laser head).
+    bool projectHasSpindle() const;
+    // For a board project without a stock material: the library's FR4 board material, as a
+    // board is milled from copper-clad FR4, not the library's first (wood); false without one.
+    bool chooseBoardMaterial(StockInfo &stock) const;
     void applyStockShape(int shape);
     void updateShapeLayout(int shape);
     void emitStockSize();
@@ -100,6 +106,9 @@ private:
     QWidget *widget_DeviceInfo = nullptr;
     QComboBox *cmbMachine = nullptr;
     QList<QCheckBox *> m_collets;
+    // The collet caption and boxes: a laser head holds no collet, so laser projects hide them.
+    QLabel *m_colletLabel = nullptr;
+    QWidget *m_colletBoxes = nullptr;
     QPushButton *btnBlankUpFold = nullptr;
     QLabel *label_stockInfo = nullptr;
     QWidget *widgetWorkblank = nullptr;

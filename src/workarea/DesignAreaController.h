@@ -170,7 +170,20 @@ public:
         kRampingInvalid = -3, // the ramp cannot be cut with a tool's step-down
         kNoTool = -5,
         kNothingGenerated = -6, // no valid target: the generator made no preview
+        kNoObjectChosen = -40,  // the record names no object the scene still holds
+        kNoClosedOutline = -41, // none of the chosen objects is a closed 2D outline
+        kNoVBit = -42,          // a carving without a V-bit among its tools
+        kFurtherToolIdle = -43, // a further tool of a pocket found nothing left to cut
+        // A value of a request the passes cannot be built from: this minus the
+        // ToolpathBuilder::RequestValue named, down to kValueRefusedBase - Other.
+        kValueRefusedBase = -60,
     };
+    // The refusal of the first of the requests whose value the builder refuses, naming that
+    // value; kValueRefusedBase - Other when none names one.
+    static std::int32_t valueRefusal(const std::vector<toolpath::PathGenParams> &requests);
+    // The record's chosen objects the scene holds, each once; kNoObjectChosen into refusal
+    // when there is none.
+    std::vector<Mesh *> chosenObjects(const Paths &record, std::int32_t &refusal) const;
     // The request fields of the tool (see gcode::makeToolParams) and its library id.
     static toolpath::PathGenParams makeToolParams(const Tool &tool);
     // params with the record's safe position and then its depths.

@@ -82,6 +82,10 @@ std::int32_t DesignAreaController::chamfer3DRequest(const Chamfer3DPath &record,
 
 std::int32_t DesignAreaController::assembleChamfer2DJob(Chamfer2DPath &record)
 {
+    std::int32_t unchosen = 0;
+    chosenObjects(record, unchosen);
+    if (unchosen != 0)
+        return unchosen;
     std::vector<Mesh *> outlines = meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
     if (outlines.empty())
         return kNothingGenerated;
@@ -94,7 +98,8 @@ std::int32_t DesignAreaController::assembleChamfer2DJob(Chamfer2DPath &record)
     builder->setLayerParams({});
     std::int32_t result = 0;
     const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, false, false);
-    return storeJobResult(record, *builder, names, result, "2D chamfer");
+    const std::int32_t answer = storeJobResult(record, *builder, names, result, "2D chamfer");
+    return result == toolpath::kInvalidRequest ? valueRefusal({p}) : answer;
 }
 
 std::int32_t DesignAreaController::assembleChamfer3DJob(Chamfer3DPath &record,

@@ -92,15 +92,25 @@ std::int32_t DesignAreaController::assembleContour2DJob(Contour2DPath &record)
     // Checked before the tabs are placed: a refusal changes nothing.
     if (const std::int32_t refused = contour2DRequest(record, p))
         return refused;
+    std::int32_t unchosen = 0;
+    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0) {
+        // Previews of objects no longer chosen describe nothing.
+        removePreviewMeshes(record);
+        record.setGcodeMeshUuidMap({});
+        return unchosen;
+    }
     placeRecordTabs(&record);
     contour2DRequest(record, p);
     toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setInputMeshes(std::move(chosen));
     builder->setMeshNameMap(record.getGcodeMeshUuidMap());
     builder->setLayerParams({});
     std::int32_t result = 0;
     const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, true, false);
-    const std::int32_t answer = storeJobResult(record, *builder, names, result, "2D contour");
+    std::int32_t answer = storeJobResult(record, *builder, names, result, "2D contour");
+    if (result == toolpath::kInvalidRequest)
+        answer = valueRefusal({p});
     const std::vector<SupportTabInfo> tabs = record.getSupportTabList();
     if (!tabs.empty())
         setTabMarkersVisible(tabs, false);

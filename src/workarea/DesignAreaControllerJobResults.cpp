@@ -77,11 +77,85 @@ constexpr const char *kToolCombination = QT_TRANSLATE_NOOP(
 constexpr const char *kValuesInvalid = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea", "The depth, step or tool values cannot make a tool path. Please "
                             "modify them and then calculate again!");
-constexpr const char *kNothingToPocket =
-    QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                      "No part of the selected models can be machined with these settings.");
+constexpr const char *kNothingToPocket = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "No part of the selected models can be machined with these settings.");
+
+constexpr const char *kNoObjectChosenText = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "No objects are chosen for this operation, or the chosen ones were "
+                            "deleted. Choose the objects to machine, then calculate again.");
+constexpr const char *kNoClosedOutlineText = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "None of the chosen objects is a closed outline: this operation "
+                            "machines inside closed 2D outlines.");
+constexpr const char *kNoVBitText = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "No V-bit is among the tools: choose a V-bit to carve with.");
+constexpr const char *kNothingToCut2D =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "The chosen shapes leave nothing to cut with this "
+                                              "tool and these settings.");
+constexpr const char *kNoKnifeOutline = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "None of the chosen objects is a 2D outline the knife can follow.");
 
 using Table = std::initializer_list<std::pair<std::int32_t, const char *>>;
+using RequestValue = toolpath::ToolpathBuilder::RequestValue;
+
+constexpr std::int32_t refusalOf(RequestValue value)
+{
+    return DesignAreaController::kValueRefusedBase - static_cast<std::int32_t>(value);
+}
+
+// The answers every 2D milling job may give besides its own: what was chosen, and the value
+// of a request the passes refuse, named.
+const Table &sharedMessages()
+{
+    static const Table shared = {
+        {DesignAreaController::kNoObjectChosen, kNoObjectChosenText},
+        {DesignAreaController::kNoClosedOutline, kNoClosedOutlineText},
+        {DesignAreaController::kNoVBit, kNoVBitText},
+        {DesignAreaController::kFurtherToolIdle, kToolCombination},
+        {refusalOf(RequestValue::Depths),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The depths are out of range: the end depth must not lie above the "
+                           "start depth. Please correct them and calculate again.")},
+        {refusalOf(RequestValue::StepDown),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The tool's step down is out of range: it must be above 0, and not so "
+                           "small that the depth takes too many passes. Please correct it and "
+                           "calculate again.")},
+        {refusalOf(RequestValue::FinishStep),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The finishing step down is out of range: it must not be negative. "
+                           "Please correct it and calculate again.")},
+        {refusalOf(RequestValue::ToolDiameter),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The tool diameter is out of range: it must be above 0. Please correct "
+                           "the tool and calculate again.")},
+        {refusalOf(RequestValue::ToolShape),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The tool's angle or tip diameter is out of range. Please correct the "
+                           "tool and calculate again.")},
+        {refusalOf(RequestValue::Offset),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The offset is out of range. Please correct it and calculate again.")},
+        {refusalOf(RequestValue::StepOver),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The stepover is out of range: it must be above 0. Please correct it "
+                           "and calculate again.")},
+        {refusalOf(RequestValue::StartPosition),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The start position is out of range. Please correct it and calculate "
+                           "again.")},
+        {refusalOf(RequestValue::Ramp),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The ramp is out of range: its angle must lie between 0 and 90 degrees "
+                           "and its height must not be negative. Please correct it and calculate "
+                           "again.")},
+        {refusalOf(RequestValue::Retract),
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The retract height is out of range: it must lift the drill out of the "
+                           "hole. Please correct it and calculate again.")},
+        {refusalOf(RequestValue::Other), kValuesInvalid},
+    };
+    return shared;
+}
 
 // Every answer a builder of the type gives besides 0; the generator's own failures and a stop
 // come with each.
@@ -92,8 +166,8 @@ Table messagesOf(int pathType)
                                "The shapes intersect and cannot generate contour path!")},
         {-2, kNotClosedContour},
         {-3, kRamping},
-        {-5, kToolCombination},
-        {-6, kNo2DMeshes},
+        {-5, kNoTool},
+        {-6, kNothingToCut2D},
         {-7, kFailed},
         {-8, kStopped},
     };
@@ -155,7 +229,7 @@ Table messagesOf(int pathType)
                                "No closed 2D outline is selected, or no V-bit is among the "
                                "tools: nothing can be carved.")},
         {-5, kNoTool},
-        {-6, kNo2DMeshes},
+        {-6, kNothingToCut2D},
         {-7, kFailed},
         {-8, kStopped},
     };
@@ -165,13 +239,13 @@ Table messagesOf(int pathType)
                                "tools: nothing can be carved.")},
         {-3, kRamping},
         {-5, kNoTool},
-        {-6, kNo2DMeshes},
+        {-6, kNothingToCut2D},
         {-7, kFailed},
         {-8, kStopped},
     };
     static const Table contour2D = {
         {-1, kContourIntersect}, {-2, kNotClosedContour}, {-3, kRamping}, {-5, kNoTool},
-        {-6, kNo2DMeshes},       {-7, kFailed},           {-8, kStopped},
+        {-6, kNothingToCut2D},   {-7, kFailed},           {-8, kStopped},
     };
     static const Table thread3D = {
         {-5, kNoTool},
@@ -237,7 +311,7 @@ Table messagesOf(int pathType)
     };
     static const Table tangentialCut = {
         {-5, kNoTool},
-        {-6, kNo2DMeshes},
+        {-6, kNoKnifeOutline},
         {-7, kFailed},
     };
     static const Table rotationRelief = {
@@ -309,6 +383,10 @@ Table messagesOf(int pathType)
 QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
 {
     for (const auto &[answer, text] : messagesOf(pathType))
+        if (answer == code)
+            return QCoreApplication::translate(kContext, text);
+    // Only the jobs that check for them give these; any other job gives none of them.
+    for (const auto &[answer, text] : sharedMessages())
         if (answer == code)
             return QCoreApplication::translate(kContext, text);
     return {};

@@ -118,6 +118,25 @@ DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) 
     return meshes;
 }
 
+std::int32_t DesignAreaController::valueRefusal(const std::vector<PathGenParams> &requests)
+{
+    using Value = toolpath::ToolpathBuilder::RequestValue;
+    for (const PathGenParams &request : requests) {
+        const Value value = toolpath::ToolpathBuilder::unusableValue(request);
+        if (value != Value::None)
+            return kValueRefusedBase - static_cast<std::int32_t>(value);
+    }
+    return kValueRefusedBase - static_cast<std::int32_t>(Value::Other);
+}
+
+std::vector<Mesh *> DesignAreaController::chosenObjects(const Paths &record,
+                                                        std::int32_t &refusal) const
+{
+    std::vector<Mesh *> meshes = uniqueMeshesByUuid(record.getSelectedMeshes());
+    refusal = meshes.empty() ? kNoObjectChosen : 0;
+    return meshes;
+}
+
 void DesignAreaController::setPathMeshShowAllMoves(const std::string &uuid, bool showAll)
 {
     Mesh *mesh = m_scene->findMeshRecursive(uuid);
@@ -157,11 +176,20 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = pocket2DRequests(record, requests))
         return refused;
+    std::int32_t unchosen = 0;
+    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0) {
+        // Previews of objects no longer chosen describe nothing.
+        removePreviewMeshes(record);
+        record.setGcodeMeshUuidMap({});
+        return unchosen;
+    }
+    const std::vector<PathGenParams> all = requests;
     PathGenParams primary = requests.front();
     requests.erase(requests.begin());
 
     toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setInputMeshes(std::move(chosen));
     builder->setMeshNameMap(record.getGcodeMeshUuidMap());
     builder->setLayerParams(std::move(requests));
     std::int32_t result = 0;
@@ -176,6 +204,11 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
         qCInfo(lcWorkarea).noquote()
             << "2D pocket" << record.getPathName() << "generated"
             << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
+        if (result == toolpath::kInvalidRequest)
+            return valueRefusal(all);
+        // The builder's -5 is a further tool's; a missing tool was refused above.
+        if (result == toolpath::kNoRegionLeft)
+            return kFurtherToolIdle;
         // Nothing generated is no success: the record must not count as calculated.
         return result != 0 ? result : kNothingGenerated;
     }

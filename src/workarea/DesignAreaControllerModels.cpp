@@ -4,6 +4,7 @@
 #include "DesignAreaController.h"
 
 #include "SceneWalks.h"
+#include "internal/SceneMeshIndex.h"
 #include "internal/SceneNames.h"
 
 #include <project/DesignItem.h>
@@ -417,7 +418,9 @@ void DesignAreaController::colorMeshesByUuid(const std::vector<std::string> &uui
                                              const QColor &colour)
 {
     const glm::vec3 unit = toUnit(colour);
+    // One walk for all: a board layer colours tens of thousands of outlines at once.
+    const workarea::SceneMeshIndex index(m_scene.get());
     for (const std::string &uuid : uuids)
-        if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+        if (Mesh *mesh = index.find(uuid))
             mesh->traverse(SceneWalks::setMeshColor(unit));
 }

@@ -31,6 +31,14 @@ std::int32_t DesignAreaController::assembleTangentialCutJob(TangentialCutPath &r
     PathGenParams p;
     if (const std::int32_t refused = tangentialCutRequest(record, p))
         return refused;
+    std::int32_t unchosen = 0;
+    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0) {
+        // Previews of objects no longer chosen describe nothing.
+        removePreviewMeshes(record);
+        record.setGcodeMeshUuidMap({});
+        return unchosen;
+    }
     toolpath::TangentialCutPreviewBuilder *builder =
         tangentialCutBuilderSource ? tangentialCutBuilderSource() : nullptr;
     std::unique_ptr<toolpath::TangentialCutPreviewBuilder> own;
@@ -38,7 +46,7 @@ std::int32_t DesignAreaController::assembleTangentialCutJob(TangentialCutPath &r
         own = std::make_unique<toolpath::TangentialCutPreviewBuilder>(m_scene.get());
         builder = own.get();
     }
-    builder->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setTargetMeshes(std::move(chosen));
     // The builder takes the record's earlier previews out of the scene.
     builder->setMeshIdMap(record.getGcodeMeshUuidMap());
     std::int32_t result = toolpath::kTangentialCutFailed;

@@ -15,8 +15,10 @@ std::int32_t DesignAreaController::vCarveRequests(const VCarvePath &record,
 {
     requests.clear();
     const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front() || tools.front()->getToolType() != toolpath::kVBitToolType)
+    if (tools.isEmpty() || !tools.front())
         return kNoTool;
+    if (tools.front()->getToolType() != toolpath::kVBitToolType)
+        return kNoVBit;
     PathGenParams vbit = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
     // The record's end depth is as deep as the cone reaches: below it the bit would cut with
     // its shank, so it bounds the carving as a flat bottom does.

@@ -4,10 +4,13 @@
 #include "internal/JobFields.h"
 #include "internal/Log.h"
 
+#include <preview/ToolpathBuilder.h>
 #include <preview/VCarveGenerator.h>
+#include <render/primitives/Mesh.h>
 #include <project/Tool.h>
 #include <project/operation/VToolPath.h>
 
+#include <algorithm>
 #include <memory>
 
 using toolpath::PathGenParams;
@@ -52,10 +55,23 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
         own = std::make_unique<toolpath::VCarveGenerator>(m_scene.get());
         generator = own.get();
     }
-    // The carving adds to the map it is given: the record's earlier previews go first.
+    // The carving adds to the map it is given: the record's earlier previews go first, also
+    // when it refuses.
     removePreviewMeshes(record);
     record.setGcodeMeshUuidMap({});
-    generator->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    std::int32_t unchosen = 0;
+    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0)
+        return unchosen;
+    if (std::none_of(requests.begin(), requests.end(),
+                     [](const PathGenParams &p) { return p.toolType == toolpath::kVBitToolType; }))
+        return kNoVBit;
+    if (std::none_of(chosen.begin(), chosen.end(), [](const Mesh *mesh) {
+            return mesh->kind == MeshKind::Shape &&
+                   toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
+        }))
+        return kNoClosedOutline;
+    generator->setTargetMeshes(std::move(chosen));
     generator->setMeshIdMap({});
     generator->setParams(requests);
     std::int32_t result = 0;
@@ -64,5 +80,6 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
         qCInfo(lcWorkarea).noquote()
             << what << record.getPathName()
             << "refused:" << QString::fromStdString(generator->lastError());
-    return storeJobResult(record, names, result, generator->totalTime(), what);
+    const std::int32_t answer = storeJobResult(record, names, result, generator->totalTime(), what);
+    return result == toolpath::kInvalidRequest ? valueRefusal(requests) : answer;
 }

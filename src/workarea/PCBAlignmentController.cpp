@@ -169,6 +169,7 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     session->pickableIds.clear();
 
     const ProjectData &project = ProjectManager::instance()->projectData();
+    const workarea::SceneMeshIndex index(scene);
     for (const PcbSource &source : project.pcbProject.sources) {
         const bool eligible = source.layerType != PcbLayerType::Ignore &&
                               source.parserState.status != PcbParserStatus::Empty;
@@ -179,7 +180,7 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
                 const bool pickable =
                     eligible && graphic->getShowState() && side == step && servesStep(source, step);
                 for (const std::string &id : graphic->getListMeshesUuids()) {
-                    Mesh *root = scene->findMeshRecursive(id);
+                    Mesh *root = index.find(id);
                     if (!root)
                         continue;
                     root->traverse([&](Mesh *mesh) {
@@ -193,10 +194,10 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     }
     // Only the step's own side can be picked now.
     for (const auto &[id, before] : session->pickabilityBefore)
-        if (Mesh *mesh = scene->findMeshRecursive(id))
+        if (Mesh *mesh = index.find(id))
             mesh->pickable = session->pickableIds.count(id) > 0;
     // The Bottom reference already picked stays marked while the Top one is picked.
-    if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+    if (Mesh *reference = index.find(session->bottomReferenceId))
         reference->setState(2, true);
     m_designArea->setInteractionMode(3);
     m_designArea->setGizmoOperation(false, false, false);
@@ -295,10 +296,11 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
     const std::vector<std::string> selection = session->savedSelection;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (scene) {
+        const workarea::SceneMeshIndex index(scene);
         for (const auto &[id, before] : session->pickabilityBefore)
-            if (Mesh *mesh = scene->findMeshRecursive(id))
+            if (Mesh *mesh = index.find(id))
                 mesh->pickable = before;
-        if (Mesh *reference = scene->findMeshRecursive(session->bottomReferenceId))
+        if (Mesh *reference = index.find(session->bottomReferenceId))
             reference->resetState();
         m_designArea->setInteractionMode(0);
     }

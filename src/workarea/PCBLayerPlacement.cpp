@@ -215,10 +215,12 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     if (!scene)
         return true;
 
+    // Moves below change parents only: the uuids found once stay valid.
+    const workarea::SceneMeshIndex index(scene);
     // Entries whose objects have all gone from the scene stay where they are.
-    const auto inScene = [scene](Graphics *entry) {
+    const auto inScene = [&index](Graphics *entry) {
         for (const std::string &id : entry->getListMeshesUuids())
-            if (scene->findMeshRecursive(id))
+            if (index.find(id))
                 return true;
         return false;
     };
@@ -249,12 +251,12 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         if (occurrences(entry, &holder) != 1 || holder != items[side])
             misplaced = true;
         for (const std::string &id : entry->getListMeshesUuids())
-            if (Mesh *mesh = scene->findMeshRecursive(id))
+            if (Mesh *mesh = index.find(id))
                 misplaced = misplaced || nearestAxisNode(mesh) != nodes[side];
     }
     bool &mirrored = pcb.bottomFace.manualMirrorApplied;
     if (misplaced && mirrored && items[2]) {
-        mirrorAboutCentre(workarea::pcbRootMeshes(scene, items[2]->getGraphicsList()));
+        mirrorAboutCentre(workarea::pcbRootMeshes(index, items[2]->getGraphicsList()));
         mirrored = false;
         changed = true;
     }
@@ -279,7 +281,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         items[side]->setGraphicsList(list);
         changed = changed || !wasThere;
         for (const std::string &id : entry->getListMeshesUuids()) {
-            Mesh *mesh = scene->findMeshRecursive(id);
+            Mesh *mesh = index.find(id);
             if (!mesh || nearestAxisNode(mesh) == nodes[side])
                 continue;
             // Only the entry's roots move; the ones under them follow.
@@ -294,7 +296,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     }
     if (needBottom) {
         if (items[2] && !mirrored &&
-            mirrorAboutCentre(workarea::pcbRootMeshes(scene, items[2]->getGraphicsList()))) {
+            mirrorAboutCentre(workarea::pcbRootMeshes(index, items[2]->getGraphicsList()))) {
             mirrored = true;
             changed = true;
         }

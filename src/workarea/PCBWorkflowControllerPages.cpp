@@ -10,6 +10,8 @@
 #include "PCBLayerPlacement.h"
 #include "PCBSchemePages.h"
 
+#include "internal/PcbSceneMeshes.h"
+
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
@@ -511,8 +513,9 @@ void PCBWorkflowController::showSideObjects(int side)
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (!scene)
         return;
+    const workarea::SceneMeshIndex index(scene);
     for (const std::string &id : m_hiddenMeshes)
-        if (Mesh *mesh = scene->findMeshRecursive(id))
+        if (Mesh *mesh = index.find(id))
             mesh->setVisible(true);
     m_hiddenMeshes.clear();
     if (side != 1 && side != 2)
@@ -524,8 +527,7 @@ void PCBWorkflowController::showSideObjects(int side)
         if (at == 0 || at == side)
             continue;
         for (const QString &id : source.objectReference.meshUuids)
-            if (Mesh *mesh = scene->findMeshRecursive(id.toStdString());
-                mesh && mesh->isVisible()) {
+            if (Mesh *mesh = index.find(id.toStdString()); mesh && mesh->isVisible()) {
                 mesh->setVisible(false);
                 m_hiddenMeshes.push_back(mesh->id);
             }

@@ -6,6 +6,8 @@
 #include "DesignAreaController.h"
 #include "PCBSchemePages.h"
 
+#include "internal/PcbSceneMeshes.h"
+
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -71,12 +73,13 @@ void PCBWorkflowController::hideSourceObjects(const QSet<QString> &hidden)
     if (!scene || hidden.isEmpty())
         return;
     const ProjectData &project = ProjectManager::instance()->projectData();
+    const workarea::SceneMeshIndex index(scene);
     for (const PcbSource &source : project.pcbProject.sources) {
         if (!hidden.contains(source.sourceId))
             continue;
         for (const Graphics *g : sourceLayerEntries(project, source))
             for (const std::string &id : g->getListMeshesUuids())
-                if (Mesh *mesh = scene->findMeshRecursive(id); mesh && mesh->isVisible()) {
+                if (Mesh *mesh = index.find(id); mesh && mesh->isVisible()) {
                     mesh->setVisible(false);
                     m_hiddenMeshes.push_back(mesh->id);
                 }

@@ -66,14 +66,16 @@ protected:
 
     QString firstToolName()
     {
-        return column(QStringLiteral("SELECT cutterName FROM t_FenrikCutterList WHERE cutterId = '%1'")
-                          .arg(firstToolId()))
+        return column(
+                   QStringLiteral("SELECT cutterName FROM t_FenrikCutterList WHERE cutterId = '%1'")
+                       .arg(firstToolId()))
             .value(0);
     }
 
     QString stamp(const char *columnName)
     {
-        return column(QStringLiteral("SELECT %1 FROM t_SystemParameters").arg(QLatin1String(columnName)))
+        return column(QStringLiteral("SELECT %1 FROM t_SystemParameters")
+                          .arg(QLatin1String(columnName)))
             .value(0);
     }
 
@@ -82,10 +84,11 @@ protected:
         ASSERT_TRUE(exec("INSERT INTO t_CustomerMaterialList (materialID, materialCategoryID, "
                          "materialSubcategoryName, lastUpdateDate) VALUES "
                          "('mine', 'x', 'My walnut', '2026-01-01T00:00:00Z')"));
-        ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
-                         "spindleSpeed, feedRate, lastUpdateDate) VALUES "
-                         "('p-mine', ?, 'my-tool', 9000, 700, '2026-01-01T00:00:00Z')",
-                         {column("SELECT materialID FROM t_MaterialList LIMIT 1").value(0)}));
+        ASSERT_TRUE(
+            exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
+                 "spindleSpeed, feedRate, lastUpdateDate) VALUES "
+                 "('p-mine', ?, 'my-tool', 9000, 700, '2026-01-01T00:00:00Z')",
+                 {column("SELECT materialID FROM t_MaterialList LIMIT 1").value(0)}));
     }
 
     QStringList userRows()
@@ -118,11 +121,12 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
     EXPECT_EQ(column("SELECT COUNT(*) FROM t_FenrikCutterList WHERE cutterCategoryId = 4 AND "
                      "(cutterCornerRadius <= 0 OR cutterCornerRadius * 2 >= cutterMaxDiameter)"),
               QStringList{"0"});
-    EXPECT_EQ(column("SELECT COUNT(*) FROM t_FenrikCutterList WHERE "
-                     "abs(cutterMaxDiameter - 3.175) < 0.001 OR abs(cutterMaxDiameter - 6.35) < 0.001")
-                  .value(0)
-                  .toInt() > 0,
-              true)
+    EXPECT_EQ(
+        column("SELECT COUNT(*) FROM t_FenrikCutterList WHERE "
+               "abs(cutterMaxDiameter - 3.175) < 0.001 OR abs(cutterMaxDiameter - 6.35) < 0.001")
+                .value(0)
+                .toInt() > 0,
+        true)
         << "inch sizes";
     const QStringList materials =
         column("SELECT materialSubcategoryName FROM t_MaterialList ORDER BY 1");
@@ -227,6 +231,45 @@ TEST_F(StarterLibraryTest, StoresNamesInTheInterfaceLanguage)
               data.value(QStringLiteral("t_FenrikCutterProperties")).toArray().size());
 }
 
+// A language chosen after the start that installed the set names its rows at the next start;
+// names the user gave stay, and so do rows an update brought.
+TEST_F(StarterLibraryTest, ALaterLanguageNamesTheStarterRows)
+{
+    const QString connection = connectionName(QStringLiteral("starter"));
+    ASSERT_TRUE(StarterLibrary::prepareBundled(connection, QString()));
+    ASSERT_TRUE(column("SELECT name FROM t_FenrikCutterGroup").contains("Flat End Mills"));
+    // The user's own name for a tool.
+    ASSERT_TRUE(exec("UPDATE t_FenrikCutterList SET cutterName = 'My 1 mm' "
+                     "WHERE cutterId = 'fenrik-starter-tool-flat-1'"));
+
+    ASSERT_TRUE(StarterLibrary::prepareBundled(connection, QStringLiteral("zh_CN")));
+    const QStringList groups = column("SELECT name FROM t_FenrikCutterGroup");
+    EXPECT_TRUE(groups.contains(QStringLiteral("\u5e73\u5e95\u94e3\u5200"))) << "flat end mills";
+    EXPECT_FALSE(groups.contains(QStringLiteral("Flat End Mills")));
+    EXPECT_TRUE(column("SELECT materialCategoryName FROM t_MaterialCategory")
+                    .contains(QStringLiteral("\u6728\u6750")))
+        << "wood";
+    EXPECT_TRUE(column("SELECT materialName FROM t_MaterialSpecs")
+                    .contains(QStringLiteral("\u8986\u94dc\u677f 160x100x1.6")))
+        << "copper clad board";
+    EXPECT_EQ(column("SELECT cutterName FROM t_FenrikCutterList "
+                     "WHERE cutterId = 'fenrik-starter-tool-flat-1'"),
+              QStringList{"My 1 mm"});
+    EXPECT_EQ(column("SELECT cutterName FROM t_FenrikCutterList "
+                     "WHERE cutterId = 'fenrik-starter-tool-flat-2'"),
+              QStringList{QStringLiteral("\u5e73\u5e95\u94e3\u5200 2 mm")});
+
+    // From one translation to another, and back to English.
+    ASSERT_TRUE(StarterLibrary::prepareBundled(connection, QStringLiteral("zh_TW")));
+    EXPECT_TRUE(column("SELECT name FROM t_FenrikCutterGroup")
+                    .contains(QStringLiteral("\u5e73\u5e95\u9291\u5200")));
+    ASSERT_TRUE(StarterLibrary::prepareBundled(connection, QString()));
+    EXPECT_TRUE(column("SELECT name FROM t_FenrikCutterGroup").contains("Flat End Mills"));
+    EXPECT_EQ(column("SELECT cutterName FROM t_FenrikCutterList "
+                     "WHERE cutterId = 'fenrik-starter-tool-flat-1'"),
+              QStringList{"My 1 mm"});
+}
+
 TEST_F(StarterLibraryTest, AnUpdateWinsOverTheStarter)
 {
     ASSERT_TRUE(install(StarterLibrary::bundled()));
@@ -244,7 +287,8 @@ TEST_F(StarterLibraryTest, AnUpdateWinsOverTheStarter)
     }
     // Neither a restart nor a later program version with a newer starter undoes it.
     EXPECT_FALSE(install(StarterLibrary::bundled()));
-    EXPECT_FALSE(install(shippedAs(QStringLiteral("starter-999"), QStringLiteral("Newer starter"))));
+    EXPECT_FALSE(
+        install(shippedAs(QStringLiteral("starter-999"), QStringLiteral("Newer starter"))));
     EXPECT_EQ(firstToolName(), QStringLiteral("Updated"));
     EXPECT_EQ(stamp("dbVersion"), QStringLiteral("3.1"));
     EXPECT_EQ(stamp("fenrikLastUpdate"), QStringLiteral("2027-01-01T00:00:00Z"));

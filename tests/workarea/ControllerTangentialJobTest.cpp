@@ -141,7 +141,7 @@ TEST_F(ControllerTangentialJob, RefusalsAndEmptySelectionsAreNoSuccess)
     ASSERT_EQ(previewsInScene(knife), 1u);
     // The outline is gone from the selection: the old preview goes and the map is emptied.
     knife.setSelectedMeshes({});
-    EXPECT_EQ(controller->assembleTangentialCutJob(knife), toolpath::kTangentialNothingToCut);
+    EXPECT_EQ(controller->assembleTangentialCutJob(knife), DesignAreaController::kNoObjectChosen);
     EXPECT_TRUE(knife.getGcodeMeshUuidMap().empty());
     expectGone(made);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kTangentialCut,

@@ -265,7 +265,7 @@ TEST(ControllerToolJobs, VCarveRequestsLeadWithTheVBitAndClearOnlyWhenAsked)
     // A clearing tool in front of the V-bit is not a V-carve.
     record.addTool(flatTool(3.0, 2, QStringLiteral("3 Flat")).release());
     record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
-    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoTool);
+    EXPECT_EQ(DesignAreaController::vCarveRequests(record, requests), DesignAreaController::kNoVBit);
     EXPECT_TRUE(requests.empty());
 
     record.clearTools();
@@ -562,6 +562,8 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     // 2D chamfer: the graphics first, then the tool, then its type.
     Chamfer2DPath chamfer;
     chamfer.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNoObjectChosen);
+    chamfer.setSelectedMeshes({addFaceModel(40.0f, 0.0f)->id});
     EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNothingGenerated);
     chamfer.setSelectedMeshes({outline->id});
     EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNoTool);
@@ -596,14 +598,14 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     thread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
     EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNothingGenerated);
 
-    // V-tool: solid models alone give nothing to carve, and no preview stays.
+    // V-tool: solid models alone hold no outline to carve, and no preview stays.
     Mesh *model = addFaceModel(0.0f, 0.0f);
     VToolPath carve;
     carve.setSelectedMeshes({model->id});
     EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoTool);
     carve.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
     carve.setGcodeMeshUuidMap(earlier);
-    EXPECT_EQ(controller->assembleVToolJob(carve), toolpath::kNoMachinableRegion);
+    EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoClosedOutline);
     EXPECT_TRUE(carve.getGcodeMeshUuidMap().empty());
 
     // 2D contour: a ramp that cannot be cut places no tab and changes nothing.
@@ -673,9 +675,11 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kPocket2D, C::kRampingInvalid,
          "The ramping parameters are not set correctly and the tool path cannot be generated. "
          "Please modify them and then calculate again!"},
-        {PathType::kPocket2D, C::kNoTool,
+        {PathType::kPocket2D, C::kNoTool, "no tool selected"},
+        {PathType::kPocket2D, C::kFurtherToolIdle,
          "Tool path calculation failed. Please adjust the tool combination and recalculate."},
-        {PathType::kPocket2D, C::kNothingGenerated, "No valid 2D meshes are selected"},
+        {PathType::kPocket2D, C::kNothingGenerated,
+         "The chosen shapes leave nothing to cut with this tool and these settings."},
         {PathType::kDrill2D, C::kNoTool, "no tool selected"},
         {PathType::kDrill2D, C::kNothingGenerated, "No valid 2D holes are selected"},
         {PathType::kDrill3D, C::kNoTool, "no tool selected"},
@@ -729,7 +733,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
          "The tool path calculation failed. Please check the parameters and try again."},
         {PathType::kTangentialCut, C::kNoTool, "no tool selected"},
         {PathType::kTangentialCut, toolpath::kTangentialNothingToCut,
-         "No valid 2D meshes are selected"},
+         "None of the chosen objects is a 2D outline the knife can follow."},
         {PathType::kTangentialCut, toolpath::kTangentialCutFailed,
          "The tool path calculation failed. Please check the parameters and try again."},
     };
@@ -739,7 +743,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
 
     // The codes each job answers, the generator's failures and a stop included.
     const std::pair<int, std::vector<std::int32_t>> answers[] = {
-        {PathType::kPocket2D, {-1, -2, -3, -5, -6, -7, -8}},
+        {PathType::kPocket2D, {-1, -2, -3, -5, -6, -7, -8, C::kFurtherToolIdle}},
         {PathType::kDrill2D, {-5, -6, -7, -8}},
         {PathType::kDrill3D, {-5, -6, -7, -8}},
         {PathType::kChamfer2D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},

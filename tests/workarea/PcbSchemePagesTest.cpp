@@ -9,6 +9,8 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
 #include <workarea/PCBAlignmentController.h>
@@ -376,6 +378,65 @@ TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheB
     EXPECT_TRUE(bottom->worldBoundingBox().nearlyEqual(mirrored, 1e-4f));
     EXPECT_EQ(scene->axisNodes().size(), 2u);
     (void)before;
+}
+
+// An outline that counts how often a walk of the scene passes it.
+class CountedOutline : public Mesh
+{
+public:
+    explicit CountedOutline(float x)
+        : Mesh(makeLine(x), new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape)
+    {
+    }
+    void traverse(const std::function<void(Mesh *)> &f) override
+    {
+        ++visits;
+        Mesh::traverse(f);
+    }
+    static inline long visits = 0;
+
+private:
+    static LineGeometry *makeLine(float x)
+    {
+        auto *line = new LineGeometry;
+        line->setPolyline({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}, {x, 0}}, 0.0f);
+        return line;
+    }
+};
+
+// A board brings tens of thousands of outlines. Its pages found each by a walk of the whole
+// scene, so Next took seconds on a real board and grew with the square of its size: the walks
+// over the outlines must grow with their number alone.
+TEST_F(PcbSchemePages, PagesOfALargeBoardWalkItsOutlinesLinearly)
+{
+    constexpr int kPerSide = 400;
+    for (PcbSourceSide side : {PcbSourceSide::Top, PcbSourceSide::Bottom}) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < kPerSide; ++i) {
+            auto *outline = new CountedOutline(2.0f * static_cast<float>(i));
+            ASSERT_TRUE(scene->attachToAxisNode(outline));
+            outline->updateMatrixWorld();
+            outline->updateBoundingBox();
+            ids.push_back(outline->id);
+        }
+        fenrik::test::addBoardLayer(side, ids, side == PcbSourceSide::Top ? 901 : 902);
+        controller->colorMeshesByUuid(ids, QColor(Qt::red));
+    }
+    board().refreshBoardMode();
+    for (PcbSource &s : board().sources)
+        s.machiningEnabled = s.isReadyForMachining();
+    const long outlines = 2 * kPerSide;
+    // Colouring a layer walks the scene once, not once per outline.
+    EXPECT_LE(CountedOutline::visits, 10 * outlines);
+
+    CountedOutline::visits = 0;
+    workflow->showSchemePage(1);
+    const QStringList pages = walk(true);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_GE(pages.size(), 3) << pages.join(',').toStdString();
+    EXPECT_TRUE(board().bottomFace.manualMirrorApplied);
+    // Every page's work together passes each outline a bounded number of times.
+    EXPECT_LE(CountedOutline::visits, 100 * outlines) << pages.join(',').toStdString();
 }
 
 TEST_F(PcbSchemePages, APlacementThatCannotBeDoneIsToldAndKeepsThePage)

@@ -8,7 +8,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <algorithm>
@@ -115,10 +119,9 @@ std::vector<CubeVertex> buildCubeVertices(const std::array<glm::vec3, 6> &ups,
 
 std::vector<CubeVertex> buttonVertices()
 {
-    const float xy[15][2] = {{0.01f, 0.01f},   {0.21f, 0.01f},   {0.21f, 0.21f},
-                             {0.01f, 0.01f},   {0.21f, 0.21f},   {0.01f, 0.21f},
-                             {0.035f, 0.105f}, {0.11f, 0.185f},  {0.185f, 0.105f},
-                             {0.055f, 0.04f},  {0.165f, 0.04f},  {0.165f, 0.115f},
+    const float xy[15][2] = {{0.01f, 0.01f},   {0.21f, 0.01f},   {0.21f, 0.21f},   {0.01f, 0.01f},
+                             {0.21f, 0.21f},   {0.01f, 0.21f},   {0.035f, 0.105f}, {0.11f, 0.185f},
+                             {0.185f, 0.105f}, {0.055f, 0.04f},  {0.165f, 0.04f},  {0.165f, 0.115f},
                              {0.055f, 0.04f},  {0.165f, 0.115f}, {0.055f, 0.115f}};
     std::vector<CubeVertex> out;
     for (const auto &p : xy)
@@ -257,8 +260,7 @@ public:
         glDepthFunc(static_cast<GLenum>(depthFunc));
         glBlendFuncSeparate(static_cast<GLenum>(blend[0]), static_cast<GLenum>(blend[1]),
                             static_cast<GLenum>(blend[2]), static_cast<GLenum>(blend[3]));
-        glBlendEquationSeparate(static_cast<GLenum>(equation[0]),
-                                static_cast<GLenum>(equation[1]));
+        glBlendEquationSeparate(static_cast<GLenum>(equation[0]), static_cast<GLenum>(equation[1]));
         glCullFace(static_cast<GLenum>(cullMode));
         glFrontFace(static_cast<GLenum>(frontFace));
         glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode));
@@ -282,9 +284,9 @@ private:
     GLfloat depthRange[2] = {0.0f, 1.0f};
     GLfloat clearDepth = 1.0f;
     GLboolean depthMask = GL_TRUE;
-    const std::array<GLenum, 7> caps = {GL_DEPTH_TEST, GL_SCISSOR_TEST,       GL_BLEND,
-                                        GL_CULL_FACE,  GL_STENCIL_TEST,       GL_POLYGON_OFFSET_FILL,
-                                        GL_POLYGON_OFFSET_LINE};
+    const std::array<GLenum, 7> caps = {
+        GL_DEPTH_TEST,          GL_SCISSOR_TEST,       GL_BLEND, GL_CULL_FACE, GL_STENCIL_TEST,
+        GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE};
     std::array<GLboolean, 7> enabled{};
 };
 
@@ -503,7 +505,7 @@ void CustomCubeGizmo::setUp()
     uploadVertices(buttonVao, buttonVbo, buttonVertices());
     pointAttributes();
     const std::string path = predefinedDataPath("texture.png");
-    QImage picture(QString::fromStdString(path));
+    QImage picture = labelledAtlas(QImage(QString::fromStdString(path)));
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -513,8 +515,8 @@ void CustomCubeGizmo::setUp()
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, picture.constBits());
     } else {
-        qCWarning(lcRender)
-            << "CustomCubeGizmo texture unavailable:" << QString::fromStdString(path);
+        qCWarning(lcRender) << "CustomCubeGizmo texture unavailable:"
+                            << QString::fromStdString(path);
         const unsigned char grey[4] = {200, 205, 212, 255};
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
     }
@@ -529,6 +531,53 @@ void CustomCubeGizmo::setUp()
         locSolidColor = glGetUniformLocation(program, "solid_color");
         locDiffuseTexture = glGetUniformLocation(program, "diffuse_texture");
     }
+}
+
+QString CustomCubeGizmo::faceLabel(int face)
+{
+    static const char *const kLabels[6] = {QT_TRANSLATE_NOOP("CustomCubeGizmo", "RIGHT"),
+                                           QT_TRANSLATE_NOOP("CustomCubeGizmo", "LEFT"),
+                                           QT_TRANSLATE_NOOP("CustomCubeGizmo", "BACK"),
+                                           QT_TRANSLATE_NOOP("CustomCubeGizmo", "FRONT"),
+                                           QT_TRANSLATE_NOOP("CustomCubeGizmo", "TOP"),
+                                           QT_TRANSLATE_NOOP("CustomCubeGizmo", "BOTTOM")};
+    if (face < 0 || face >= 6)
+        return QString();
+    return QCoreApplication::translate("CustomCubeGizmo", kLabels[face]);
+}
+
+QImage CustomCubeGizmo::labelledAtlas(QImage atlas)
+{
+    if (atlas.isNull())
+        return atlas;
+    atlas = atlas.convertToFormat(QImage::Format_ARGB32);
+    const int blockWidth = atlas.width() / 4;
+    const int blockHeight = atlas.height() / 4;
+    // The frame of each block stays; its inside is the label's.
+    const int inset = std::max(3, blockWidth / 32);
+    QPainter painter(&atlas);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (int face = 0; face < 6; ++face) {
+        // Texture rows run from the bottom: block row face / 4 counts from the picture's foot.
+        const QRect block((face % 4) * blockWidth, atlas.height() - (face / 4 + 1) * blockHeight,
+                          blockWidth, blockHeight);
+        const QRect inside = block.adjusted(inset, inset, -inset, -inset);
+        painter.fillRect(inside, atlas.pixelColor(inside.topLeft() + QPoint(inset, inset)));
+        const QString label = faceLabel(face);
+        QFont font = painter.font();
+        font.setBold(true);
+        // As large as the block takes it: one Chinese character is as readable as a word.
+        int pixels = blockHeight * 2 / 5;
+        font.setPixelSize(pixels);
+        while (pixels > 6 && QFontMetrics(font).horizontalAdvance(label) > inside.width() - 16) {
+            font.setPixelSize(--pixels);
+        }
+        painter.setFont(font);
+        painter.setPen(QColor(70, 74, 88));
+        painter.drawText(inside, Qt::AlignCenter, label);
+    }
+    painter.end();
+    return atlas;
 }
 
 void CustomCubeGizmo::draw(Camera *camera)

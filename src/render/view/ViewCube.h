@@ -3,6 +3,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <QImage>
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -63,6 +66,12 @@ public:
     static std::vector<Vertex> cubeVertices(const std::array<glm::vec3, 6> &ups,
                                             std::array<int, 26> *first = nullptr,
                                             std::array<int, 26> *count = nullptr);
+
+    // The label atlas with each face's label written in the interface language over its
+    // block (the labels the picture carries are painted over); a null picture stays null.
+    static QImage labelledAtlas(QImage atlas);
+    // The label of a face (0-5 as faceNormal), translated.
+    static QString faceLabel(int face);
 
     // Called by a click on the home button instead of the camera's plain reset.
     std::function<void()> homeRequested;
