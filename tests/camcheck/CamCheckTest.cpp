@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace camcheck {
@@ -87,6 +88,12 @@ struct Case
     std::function<void(Paths &)> setUp; // the record's own settings
     bool coverage = false;              // the reachable area must be cleared
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 PathRamping ramp(int type, double distanceOrAngle)
 {
