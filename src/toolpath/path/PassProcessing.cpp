@@ -13,6 +13,7 @@
 #include "PassRamps.h"
 #include "PathHelper.h"
 #include "PointClosures.h"
+#include "RingClosures.h"
 #include "RingOrder.h"
 #include "RasterBlocks.h"
 #include "ScanLineLinking.h"
@@ -159,14 +160,81 @@ std::vector<ToolpathPoint> rampOnto(const std::vector<glm::dvec2> &points,
     return ramp;
 }
 
+// Whether the straight link from a to b keeps the tool centre inside the rings (even-odd): the
+// centres the pass may take, the region shrunk by the tool radius. Every stretch between the
+// link's crossings with the rings must lie inside, or run along one of them.
+bool linkStaysInside(const glm::dvec2 &a, const glm::dvec2 &b, const std::vector<polygon> &rings)
+{
+    constexpr double kOnRing = 1e-6; // mm: a centre on a ring is a radius off the outline
+    const glm::dvec2 d = b - a;
+    std::vector<double> cuts{0.0, 1.0};
+    auto forEdge = [&rings](auto &&visit) {
+        for (const polygon &ring : rings) {
+            const std::size_t n = ring.points.size();
+            for (std::size_t i = 0; i + 1 < n + (ring.closed ? 1 : 0); ++i)
+                visit(ring.points[i], ring.points[(i + 1) % n]);
+        }
+    };
+    forEdge([&](const glm::dvec2 &p, const glm::dvec2 &q) {
+        const glm::dvec2 e = q - p;
+        const double den = d.x * e.y - d.y * e.x;
+        if (std::abs(den) < 1e-15)
+            return;
+        const double t = ((p.x - a.x) * e.y - (p.y - a.y) * e.x) / den;
+        const double u = ((p.x - a.x) * d.y - (p.y - a.y) * d.x) / den;
+        if (t > 0.0 && t < 1.0 && u >= -1e-12 && u <= 1.0 + 1e-12)
+            cuts.push_back(t);
+    });
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        if (cuts[k + 1] - cuts[k] < 1e-12)
+            continue;
+        const glm::dvec2 m = a + d * (0.5 * (cuts[k] + cuts[k + 1]));
+        bool onRing = false;
+        forEdge([&](const glm::dvec2 &p, const glm::dvec2 &q) {
+            const glm::dvec2 e = q - p;
+            const double len2 = glm::dot(e, e);
+            const double t = len2 > 0.0 ? std::clamp(glm::dot(m - p, e) / len2, 0.0, 1.0) : 0.0;
+            onRing = onRing || glm::distance(m, p + e * t) < kOnRing;
+        });
+        if (onRing)
+            continue;
+        bool inside = false;
+        for (const polygon &ring : rings)
+            if (ring.closed && closures::pointInPolygon(m, ring.points))
+                inside = !inside;
+        if (!inside)
+            return false;
+    }
+    return true;
+}
+
+// Before a ramp entry that starts at start: where the pass has cut up to here and the straight
+// link there would leave centres (or no centres are known), the tool goes up to the retract
+// plane and over; the writer would otherwise feed along the link at depth.
+void retractBeforeEntry(std::vector<ToolpathPoint> &pass, const glm::dvec2 &start,
+                        const PassRequest &request, const std::vector<polygon> *centres)
+{
+    if (pass.empty() || pass.back().kind != kCutMoveKind)
+        return;
+    const glm::dvec2 from(pass.back().x, pass.back().y);
+    if (glm::distance(from, start) < 1e-9 || (centres && linkStaysInside(from, start, *centres)))
+        return;
+    appendPoint(pass, from.x, from.y, request.retractPlaneZ, kTravelMoveKind);
+    appendPoint(pass, start.x, start.y, request.retractPlaneZ, kTravelMoveKind);
+}
+
 // The ramp onto the first point followed by the rest of the points as feeds. Without ramp
 // moves the first point comes as a rapid, so the pass never feeds across from the previous
 // ring to the second point.
-void appendRamped(const polygon &ring, const PassRequest &request, std::vector<ToolpathPoint> &pass)
+void appendRamped(const polygon &ring, const PassRequest &request, std::vector<ToolpathPoint> &pass,
+                  const std::vector<polygon> *centres)
 {
     std::vector<ToolpathPoint> ramp = rampOnto(ring.points, request);
     if (ramp.empty())
         appendPoint(pass, ring.points[0].x, ring.points[0].y, request.passZ, kTravelMoveKind);
+    else
+        retractBeforeEntry(pass, ring.points[0], request, centres);
     pass.insert(pass.end(), ramp.begin(), ramp.end());
     for (std::size_t i = 1; i < ring.points.size(); ++i)
         appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ, kCutMoveKind);
@@ -176,13 +244,14 @@ void appendRamped(const polygon &ring, const PassRequest &request, std::vector<T
 using ObjectSupports = std::vector<ObjectSupportFootprint>;
 
 // The ring ramped into or entered by a rapid, then raised along itself over the box and
-// triangle supports when there are any.
+// triangle supports when there are any. centres: where a link to the ramp may stay at depth
+// (null: nowhere).
 void appendRing(const polygon &ring, const PassRequest &request, const ObjectSupports *objects,
-                std::vector<ToolpathPoint> &pass)
+                std::vector<ToolpathPoint> &pass, const std::vector<polygon> *centres)
 {
     const std::size_t first = pass.size();
     if (request.useRamping)
-        appendRamped(ring, request, pass);
+        appendRamped(ring, request, pass, centres);
     else
         appendPassPoints(pass, ring.points, request.passZ);
     if (objects)
@@ -201,7 +270,7 @@ std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &
             continue;
         const bool helical = params.useHelix && ring.closed && rings.size() == 1;
         if (request.useRamping || !helical)
-            appendRing(ring, request, objects, pass);
+            appendRing(ring, request, objects, pass, nullptr);
         else if (objects)
             helicalContourTurns(params, ring, request, *objects, pass);
         else
@@ -245,7 +314,7 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
     } else {
         for (const polygon &ring : rings) {
             if (!ring.points.empty())
-                appendRing(ring, request, objects, pass);
+                appendRing(ring, request, objects, pass, &rings);
         }
     }
     if (objects)
@@ -280,6 +349,8 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
             std::vector<ToolpathPoint> ramp = rampOnto(run, request);
             if (ramp.empty())
                 appendPoint(pass, run[0].x, run[0].y, request.passZ, kTravelMoveKind);
+            else
+                retractBeforeEntry(pass, run[0], request, &contourSet);
             pass.insert(pass.end(), ramp.begin(), ramp.end());
             for (std::size_t i = ramp.empty() ? 1 : 0; i < run.size(); ++i)
                 appendPoint(pass, run[i].x, run[i].y, request.passZ, kCutMoveKind);
@@ -299,7 +370,7 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
             std::reverse(contour.points.begin(), contour.points.end());
             std::reverse(contour.edgeFlags.begin(), contour.edgeFlags.end());
         }
-        appendRing(contour, request, objects, pass);
+        appendRing(contour, request, objects, pass, &contourSet);
     }
     if (objects)
         insertFeedStarts(pass);
@@ -325,6 +396,18 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
         pass = clearingPass(params, contours, request, objects);
     } else {
         pass = fillPass(helper, contours, request, objects);
+    }
+    // A level whose entry starts above where the level before ended (a ramp's top) is reached
+    // over the retract plane: the writer feeds a rising link straight along at depth. A
+    // lower entry it reaches over the retract plane itself.
+    if (!pass.empty() && pass.front().kind == kTravelMoveKind && !helper.moves.empty() &&
+        helper.moves.back().kind == kCutMoveKind && pass.front().z > helper.moves.back().z &&
+        (pass.front().x != helper.moves.back().x || pass.front().y != helper.moves.back().y)) {
+        const ToolpathPoint &from = helper.moves.back();
+        std::vector<ToolpathPoint> over;
+        appendPoint(over, from.x, from.y, request.retractPlaneZ, kTravelMoveKind);
+        appendPoint(over, pass.front().x, pass.front().y, request.retractPlaneZ, kTravelMoveKind);
+        helper.moves.insert(helper.moves.end(), over.begin(), over.end());
     }
     helper.moves.insert(helper.moves.end(), pass.begin(), pass.end());
     return pass;

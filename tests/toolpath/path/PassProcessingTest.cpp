@@ -121,10 +121,11 @@ TEST_P(ContourPassOutline, StaysInsideTheRegionAndRampsKeepTheirAngle)
     expectInsideAllowedRegion(pass, outline, 0.8);
     expectNoSteeperThan(pass, c.firstPass ? request.rampEntryAngle : request.rampAngle);
 
+    // Entries: runs of rapids (a ramp's start may be reached over the retract plane).
     std::size_t rapids = 0;
     for (std::size_t i = 0; i < pass.size(); ++i) {
         if (pass[i].kind == kTravelMoveKind) {
-            ++rapids;
+            rapids += i == 0 || pass[i - 1].kind != kTravelMoveKind;
             continue;
         }
         // A feed at the pass depth, or descending inside a ramp.
@@ -624,6 +625,49 @@ TEST(CollectObjectSupports, FootprintsOfBoxesAndTrianglesOnly)
                                                 contourRequest(-1, false)),
                  ToolpathError);
     EXPECT_TRUE(helper.moves.empty());
+}
+
+// A ramp starts above the cut before it, and the writer feeds a rising link straight along.
+// Zig-zag runs on the two arms of a U are not joined across its notch: their link goes over the
+// retract plane. A contour pass's rings (a frame's outline and its island) are separate cuts:
+// the second is entered over the plane too. Both fed along at depth before.
+TEST(RampedPass, LinksAcrossWhatMustStayGoOverTheRetractPlane)
+{
+    // Two 6 mm arms joined at the bottom, a 10 mm notch (x 6 to 16) between them above y 6.
+    const Polylines u{{{0, 0}, {22, 0}, {22, 20}, {16, 20}, {16, 6}, {6, 6}, {6, 20}, {0, 20}}};
+    {
+        PathHelper helper;
+        PassRequest request = contourRequest(-1.0, true);
+        request.mode = kZigZagFillPass;
+        request.fillStep = 1.0;
+        request.fillAngle = 0.0;
+        const std::vector<ToolpathPoint> pass =
+            helper.processPass(PathGenParams{}, contoursOf(u), request);
+        ASSERT_FALSE(pass.empty());
+        std::size_t crossings = 0;
+        for (std::size_t i = 1; i < pass.size(); ++i) {
+            const ToolpathPoint &a = pass[i - 1], &b = pass[i];
+            const bool across = (a.x < 6.0 && b.x > 16.0) || (a.x > 16.0 && b.x < 6.0);
+            if (!across || std::max(a.y, b.y) <= 6.0 + 1.0)
+                continue;
+            ++crossings;
+            EXPECT_EQ(b.kind, kTravelMoveKind) << i;
+            EXPECT_EQ(a.z, request.retractPlaneZ) << i;
+            EXPECT_EQ(b.z, request.retractPlaneZ) << i;
+        }
+        EXPECT_GE(crossings, 1u);
+    }
+    {
+        const Polylines frame{squareRing(0, 0, 22), squareRing(8, 8, 6)};
+        PathHelper helper;
+        PassRequest request = contourRequest(-1.0, true);
+        const std::vector<ToolpathPoint> pass =
+            helper.processPass(PathGenParams{}, contoursOf(frame), request);
+        const auto over = std::count_if(pass.begin(), pass.end(), [&](const ToolpathPoint &p) {
+            return p.kind == kTravelMoveKind && p.z == request.retractPlaneZ;
+        });
+        EXPECT_EQ(over, 2) << "up at the end of the first ring, over to the second";
+    }
 }
 
 } // namespace passprocessing

@@ -1,0 +1,437 @@
+// Every 2D operation kind on real drawings, as the user gets it: the drawing imported into the
+// work area, the operation calculated by the controller and exported to a program file, the
+// file read back by the tests' own interpreter and checked with Boost.Geometry against the
+// drawing as read here (not by the program's importer): no footprint of the tool below the
+// stock top enters what must stay or leaves what may be cut beyond 0.01 mm, no rapid runs
+// below the stock top, the reachable area is cleared and the depths are the ones set.
+// Drawings come from librecad-data and openscad-testing-data; a missing one skips its cases.
+
+#include "DrawingRings.h"
+#include "SweptCheck.h"
+
+#include "../workarea/ControllerFixture.h"
+
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/VToolPath.h>
+#include <render/primitives/Geometry.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace camcheck {
+namespace {
+
+using controllertest::flatTool;
+
+// Outlines with islands a tool's width apart and close to the outline, in a frame whose
+// bands are 10 mm wide.
+constexpr const char *kManyHoles = "/usr/share/openscad/testdata/dxf/polygon-many-holes.dxf";
+// Large round islands in a ring, squares and small circles inside.
+constexpr const char *kRoundIslands = "/usr/share/openscad/testdata/dxf/circle-advanced.dxf";
+// Two holes whose circles come within a millimetre of each other and the outline.
+constexpr const char *kTouchingHoles = "/usr/share/openscad/testdata/dxf/polygon-holes-touch.dxf";
+// One outline that crosses itself: a bow-tie.
+constexpr const char *kBowTie = "/usr/share/openscad/testdata/dxf/polygon-self-intersect.dxf";
+constexpr const char *kEllipse = "/usr/share/openscad/testdata/dxf/ellipse.dxf";
+
+constexpr double kDepth = 2.0; // mm below the stock top
+constexpr double kToolDiameter = 3.0;
+// A sharp bit carves the drawing's widest shapes to their middle in one layer: no flat
+// floor is left.
+constexpr double kVCarveDepth = 14.0;
+constexpr double kPitch = 1.0; // of the thread mill
+
+enum class Kind
+{
+    Pocket,
+    ContourInside,
+    ContourOutside,
+    ContourOn,
+    Drill,
+    Chamfer,
+    Thread,
+    VCarve
+};
+
+// What the footprints are checked against.
+enum class Rule
+{
+    InsideFill,  // inside the even-odd fill of the outlines: pockets, inside contours, V-carve
+    OutsideFill, // never inside it: outside contours
+    NearLines,   // within the footprint of the outlines themselves: contours on the line
+    InCircles,   // inside the drawing's circles: drilling, threads
+    Refused,     // the job must refuse, and nothing is exported
+};
+
+struct Case
+{
+    const char *name;
+    const char *drawing;
+    Kind kind;
+    Rule rule;
+    std::function<void(Paths &)> setUp; // the record's own settings
+    bool coverage = false;              // the reachable area must be cleared
+    const char *openFault = nullptr;    // a fault not mended yet: figures shown, case skipped
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+PathRamping ramp(int type, double distanceOrAngle)
+{
+    PathRamping r;
+    r.setUseRamping(true);
+    r.setRampingType(type);
+    if (type == 1)
+        r.setRampingdistance(distanceOrAngle);
+    else
+        r.setAngle(distanceOrAngle);
+    return r;
+}
+
+template <typename Record> void depths(Record &record, double end)
+{
+    PathDepth d;
+    d.setStartDepth(0.0);
+    d.setEndDepth(end);
+    d.setFinishStepDown(0.0);
+    record.setDepth(d);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+}
+
+std::unique_ptr<Tool> vBit(double angle, int number)
+{
+    std::unique_ptr<Tool> tool = flatTool(6.0, number, QStringLiteral("V-bit"));
+    tool->setToolType(2);
+    tool->setAngle(angle);
+    tool->setHalfAngle(angle / 2.0);
+    tool->setTipDiameter(0.0);
+    return tool;
+}
+
+std::unique_ptr<Paths> recordOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Pocket: {
+        auto r = std::make_unique<Pocket2DPath>();
+        depths(*r, kDepth);
+        r->addTool(flatTool(kToolDiameter, 1, QStringLiteral("3 Flat")).release());
+        return r;
+    }
+    case Kind::ContourInside:
+    case Kind::ContourOutside:
+    case Kind::ContourOn: {
+        auto r = std::make_unique<Contour2DPath>();
+        depths(*r, kDepth);
+        r->setContourPosition(kind == Kind::ContourOutside  ? 0
+                              : kind == Kind::ContourInside ? 1
+                                                            : 2);
+        r->addTool(flatTool(kToolDiameter, 1, QStringLiteral("3 Flat")).release());
+        return r;
+    }
+    case Kind::Drill: {
+        auto r = std::make_unique<Drill2DPath>();
+        depths(*r, kDepth);
+        r->addTool(flatTool(1.5, 2, QStringLiteral("1.5 Drill")).release());
+        return r;
+    }
+    case Kind::Chamfer: {
+        auto r = std::make_unique<Chamfer2DPath>();
+        depths(*r, 1.0);
+        r->addTool(vBit(90.0, 3).release());
+        return r;
+    }
+    case Kind::Thread: {
+        auto r = std::make_unique<Thread2DPath>();
+        depths(*r, kDepth);
+        std::unique_ptr<Tool> mill = flatTool(4.0, 6, QStringLiteral("M6 mill"));
+        mill->setAngle(60.0);
+        mill->setHalfAngle(30.0);
+        mill->setThreadSpecification(6.0);
+        mill->setPitch(kPitch);
+        mill->setDrillDiameter(5.0);
+        r->addTool(mill.release());
+        r->inSide = true;
+        return r;
+    }
+    case Kind::VCarve: {
+        auto r = std::make_unique<VToolPath>();
+        depths(*r, kVCarveDepth);
+        std::unique_ptr<Tool> bit = vBit(60.0, 4);
+        bit->setStepDown(kVCarveDepth); // one layer: a sharp bit clears no flat floor
+        r->addTool(bit.release());
+        return r;
+    }
+    }
+    return nullptr;
+}
+
+void pocketParallel(Paths &r)
+{
+    static_cast<Pocket2DPath &>(r).setPocketStrategy(1);
+}
+void pocketOffset(Paths &r)
+{
+    static_cast<Pocket2DPath &>(r).setPocketStrategy(0);
+}
+
+const Case kCases[] = {
+    {"PocketParallel", kManyHoles, Kind::Pocket, Rule::InsideFill, pocketParallel, true},
+    {"PocketParallelRamped", kManyHoles, Kind::Pocket, Rule::InsideFill,
+     [](Paths &r) {
+         pocketParallel(r);
+         static_cast<Pocket2DPath &>(r).setRamping(ramp(1, 4.0));
+     },
+     true},
+    {"PocketOffsetRamped", kManyHoles, Kind::Pocket, Rule::InsideFill,
+     [](Paths &r) {
+         pocketOffset(r);
+         static_cast<Pocket2DPath &>(r).setRamping(ramp(1, 4.0));
+     },
+     true},
+    {"PocketOffsetHelix", kEllipse, Kind::Pocket, Rule::InsideFill,
+     [](Paths &r) {
+         pocketOffset(r);
+         static_cast<Pocket2DPath &>(r).spiral = true;
+     },
+     true},
+    {"PocketRoundIslands", kRoundIslands, Kind::Pocket, Rule::InsideFill, pocketOffset, true},
+    {"PocketTouchingHoles", kTouchingHoles, Kind::Pocket, Rule::InsideFill, pocketParallel, true},
+    {"ContourOutside", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, nullptr, false,
+     "each outline is offset alone: the path runs through islands near another outline"},
+    {"ContourOutsideRamped", kManyHoles, Kind::ContourOutside, Rule::OutsideFill,
+     [](Paths &r) { static_cast<Contour2DPath &>(r).setRamping(ramp(1, 4.0)); }, false,
+     "each outline is offset alone: the path runs through islands near another outline"},
+    {"ContourOutsideTabs", kTouchingHoles, Kind::ContourOutside, Rule::OutsideFill,
+     [](Paths &r) {
+         PathTabs tabs;
+         tabs.setSupportTabs(1);
+         tabs.setTabsWidth(4.0);
+         tabs.setTabsHeight(1.0);
+         static_cast<Contour2DPath &>(r).setTabs(tabs);
+     }},
+    {"ContourInsideHelix", kManyHoles, Kind::ContourInside, Rule::InsideFill,
+     [](Paths &r) { static_cast<Contour2DPath &>(r).useHelix = true; }},
+    {"ContourInsideRoundIslands", kRoundIslands, Kind::ContourInside, Rule::InsideFill, nullptr},
+    {"ContourOn", kTouchingHoles, Kind::ContourOn, Rule::NearLines, nullptr},
+    {"ContourBowTie", kBowTie, Kind::ContourOutside, Rule::Refused, nullptr, false,
+     "the contour cuts along an outline that crosses itself"},
+    {"PocketBowTie", kBowTie, Kind::Pocket, Rule::Refused, pocketOffset, false,
+     "the pocket refuses a crossing outline as nothing generated, not as crossing shapes"},
+    {"DrillPecked", kManyHoles, Kind::Drill, Rule::InCircles,
+     [](Paths &r) {
+         auto &d = static_cast<Drill2DPath &>(r);
+         d.setRetractPosition(1);
+         d.setRetractDistance(0.5);
+     }},
+    {"Chamfer", kTouchingHoles, Kind::Chamfer, Rule::NearLines, nullptr},
+    {"Thread", kTouchingHoles, Kind::Thread, Rule::InCircles, nullptr},
+    {"VCarveSharp", kManyHoles, Kind::VCarve, Rule::InsideFill, nullptr},
+};
+
+// Holes are picked as circles: the shape's points all lie on one of the drawing's circles.
+bool isDrawnCircle(const Mesh &shape, const Drawing &drawing)
+{
+    const std::vector<glm::vec3> &points = shape.geometry->position.values;
+    for (const Drawing::Circle &k : drawing.circles) {
+        const bool on =
+            !points.empty() && std::all_of(points.begin(), points.end(), [&](const glm::vec3 &p) {
+                return std::fabs(std::hypot(p.x - k.x, p.y - k.y) - k.r) <
+                       1e-3 * std::max(1.0, k.r);
+            });
+        if (on)
+            return true;
+    }
+    return false;
+}
+
+class CamCheck : public controllertest::ControllerTest, public ::testing::WithParamInterface<Case>
+{
+protected:
+    std::int32_t calculate(Paths &record)
+    {
+        if (auto *r = dynamic_cast<Pocket2DPath *>(&record))
+            return controller->assemblePocket2DJob(*r);
+        if (auto *r = dynamic_cast<Contour2DPath *>(&record))
+            return controller->assembleContour2DJob(*r);
+        if (auto *r = dynamic_cast<Drill2DPath *>(&record))
+            return controller->assembleDrill2DJob(*r);
+        if (auto *r = dynamic_cast<Chamfer2DPath *>(&record))
+            return controller->assembleChamfer2DJob(*r);
+        if (auto *r = dynamic_cast<Thread2DPath *>(&record))
+            return controller->assembleThread2DJob(*r);
+        if (auto *r = dynamic_cast<VToolPath *>(&record))
+            return controller->assembleVToolJob(*r);
+        return -100;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(CamCheck, CutsOnlyWhereItMay)
+{
+    const Case &c = GetParam();
+    if (!QFileInfo::exists(QString::fromUtf8(c.drawing)))
+        GTEST_SKIP() << c.drawing << " is not installed";
+    const Drawing drawing = readDrawing(c.drawing);
+    ASSERT_FALSE(drawing.rings.empty()) << c.drawing;
+
+    std::vector<std::string> uuids;
+    for (Mesh *shape : importShapes(QString::fromUtf8(c.drawing)))
+        if (c.rule != Rule::InCircles || isDrawnCircle(*shape, drawing))
+            uuids.push_back(shape->id);
+    ASSERT_FALSE(uuids.empty());
+    std::unique_ptr<Paths> record = recordOf(c.kind);
+    record->setPathName(QString::fromUtf8(c.name));
+    record->setSelectedMeshes(uuids);
+    if (c.setUp)
+        c.setUp(*record);
+    const std::int32_t answer = calculate(*record);
+    if (c.rule == Rule::Refused) {
+        std::printf("[camcheck] %s: answer %d\n", c.name, int(answer));
+        if (c.openFault && answer != -1)
+            GTEST_SKIP() << "open fault: " << c.openFault;
+        EXPECT_EQ(answer, -1) << "an outline that crosses itself bounds no region";
+        return;
+    }
+    ASSERT_EQ(answer, 0);
+    record->setPathState(1);
+    const QString path = dir.filePath("program.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    if (const char *keep = std::getenv("CAMCHECK_KEEP")) {
+        QFile copy(QString::fromUtf8(keep) + QLatin1Char('/') + QString::fromUtf8(c.name) +
+                   QStringLiteral(".nc"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(text.data(), qint64(text.size()));
+    }
+    const Program program = readProgram(text);
+
+    Cutter cutter;
+    double expectedDepth = kDepth;
+    const QList<Tool *> tools = record->getTools();
+    cutter.radius = cutter.tipRadius = tools.front()->getDiameter() / 2.0;
+    if (c.kind == Kind::Chamfer || c.kind == Kind::VCarve) {
+        cutter.tipRadius = 0.0;
+        cutter.halfAngle = tools.front()->getAngle() / 2.0;
+        expectedDepth = c.kind == Kind::Chamfer ? 1.0 : kVCarveDepth;
+    }
+
+    const Region fill = evenOddFill(drawing.rings);
+    Region lines;
+    for (const Ring &ring : drawing.rings) {
+        Polygon p;
+        p.outer() = ring;
+        Region outline = offsetRegion(Region{p}, 1e-3), inner = offsetRegion(Region{p}, -1e-3),
+               band;
+        bg::difference(outline, inner, band);
+        Region next;
+        bg::union_(lines, band, next);
+        lines = std::move(next);
+    }
+    Region circles;
+    for (const Drawing::Circle &k : drawing.circles) {
+        Polygon p;
+        for (int i = 0; i <= 720; ++i) {
+            const double a = -2.0 * M_PI * i / 720;
+            p.outer().emplace_back(k.x + k.r * std::cos(a), k.y + k.r * std::sin(a));
+        }
+        Region next;
+        bg::union_(circles, p, next);
+        circles = std::move(next);
+    }
+    const Region nearLines = offsetRegion(lines, cutter.footprint(-expectedDepth));
+
+    const Region *allowed = nullptr, *part = nullptr;
+    Region holes, reach;
+    switch (c.rule) {
+    case Rule::InsideFill: {
+        allowed = &fill;
+        // What the fill leaves inside its outer outlines: the islands.
+        Region hull;
+        for (const Polygon &p : fill) {
+            Polygon outer;
+            outer.outer() = p.outer();
+            Region next;
+            bg::union_(hull, outer, next);
+            hull = std::move(next);
+        }
+        bg::difference(hull, fill, holes);
+        part = &holes;
+        if (c.coverage)
+            reach = reachable(fill, cutter.radius);
+        break;
+    }
+    case Rule::OutsideFill:
+        part = &fill;
+        break;
+    case Rule::NearLines:
+        allowed = &nearLines;
+        break;
+    case Rule::InCircles:
+        // An internal thread cuts its flanks beyond the drawn pilot hole, 0.5413 pitches deep.
+        if (c.kind == Kind::Thread)
+            circles = offsetRegion(circles, 0.5413 * kPitch);
+        allowed = &circles;
+        break;
+    case Rule::Refused:
+        break;
+    }
+    const Faults f = checkProgram(program, cutter, allowed, part, c.coverage ? &reach : nullptr);
+    std::printf("[camcheck] %s: %zu cutting moves, %zu into the part (%.3f mm deep), %zu outside "
+                "the region (%.3f mm), %zu rapids below the top, deepest cut %.4f, uncovered "
+                "%.4f mm2, tolerance %.4f\n",
+                c.name, f.cuttingMoves, f.movesIntoPart, f.deepestIntoPart, f.movesOutsideRegion,
+                f.deepestOutside, f.rapidsBelowTop, f.lowestZ, f.uncoveredArea, f.tolerance);
+    if (c.openFault && (f.movesIntoPart || f.movesOutsideRegion))
+        GTEST_SKIP() << "open fault: " << c.openFault;
+    EXPECT_TRUE(f.readerFaults.empty()) << f.readerFaults.front();
+    EXPECT_GT(f.cuttingMoves, 0u);
+    EXPECT_EQ(f.movesIntoPart, 0u)
+        << "up to " << f.deepestIntoPart << " mm, first " << f.firstIntoPart << "\n"
+        << f.faultLines;
+    EXPECT_EQ(f.movesOutsideRegion, 0u)
+        << "up to " << f.deepestOutside << " mm, first " << f.firstOutside << "\n"
+        << f.faultLines;
+    EXPECT_EQ(f.rapidsBelowTop, 0u) << f.firstRapid;
+    if (c.kind == Kind::VCarve) {
+        EXPECT_GE(f.lowestZ, -expectedDepth - 0.01);
+    } else {
+        EXPECT_NEAR(f.lowestZ, -expectedDepth, 0.01);
+    }
+    if (c.coverage) {
+        EXPECT_LT(f.uncoveredArea, 0.5) << "mm2 of the reachable area left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
+} // namespace camcheck

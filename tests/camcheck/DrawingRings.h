@@ -1,0 +1,45 @@
+#pragma once
+
+// The closed outlines of a DXF drawing read without the program's importer: the ENTITIES
+// section's LINE, ARC, CIRCLE, ELLIPSE and LWPOLYLINE entities, curves flattened to chords of
+// at most kSagitta from the true curve, open pieces joined end to end into rings. What is
+// machined is the even-odd fill of the rings, as nested outlines bound regions.
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+
+#include <string>
+#include <vector>
+
+namespace camcheck {
+
+namespace bg = boost::geometry;
+using Point = bg::model::d2::point_xy<double>;
+using Polygon = bg::model::polygon<Point>;
+using Region = bg::model::multi_polygon<Polygon>;
+using Ring = bg::model::ring<Point>;
+using Line = bg::model::linestring<Point>;
+
+// Far below the 0.01 mm the checks allow.
+constexpr double kSagitta = 1e-4;
+
+struct Drawing
+{
+    std::vector<Ring> rings; // closed, each corrected to the polygon orientation
+    struct Circle
+    {
+        double x, y, r;
+    };
+    std::vector<Circle> circles; // the CIRCLE entities again, for drilling and threads
+};
+
+// Empty when the file cannot be read; pieces that close no ring are left out.
+Drawing readDrawing(const std::string &path);
+
+// The even-odd fill of the rings.
+Region evenOddFill(const std::vector<Ring> &rings);
+
+} // namespace camcheck

@@ -1,0 +1,313 @@
+#include "SweptCheck.h"
+
+#include "../gcode/GcodeInterpreter.h"
+
+#include <boost/geometry/index/rtree.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace camcheck {
+
+namespace {
+
+namespace bgi = boost::geometry::index;
+using Box = bg::model::box<Point>;
+using MultiLine = bg::model::multi_linestring<Line>;
+
+constexpr double kTurn = 2.0 * 3.14159265358979323846;
+// Points per full circle of the footprints: chords within 1e-3 of a 3 mm disc.
+constexpr int kCirclePoints = 144;
+// Below this the tool touches the stock top without cutting.
+constexpr double kTopContact = 1e-4;
+
+using Segment = bg::model::segment<Point>;
+
+// A part's boundary as indexed segments, for exact distances from many moves.
+class Obstacles
+{
+public:
+    explicit Obstacles(const Region &region) : m_region(region)
+    {
+        std::vector<Segment> segments;
+        auto add = [&segments](const Ring &ring) {
+            for (std::size_t i = 1; i < ring.size(); ++i)
+                segments.emplace_back(ring[i - 1], ring[i]);
+        };
+        for (const Polygon &p : region) {
+            add(p.outer());
+            for (const Ring &inner : p.inners())
+                add(inner);
+        }
+        m_index = decltype(m_index)(segments.begin(), segments.end());
+    }
+    bool empty() const { return m_region.empty(); }
+    // How far a disc whose radius runs from ra at a to rb at b reaches into the part (or less
+    // than zero). Exact for a constant radius; a growing one is taken piece by piece.
+    double depth(const Point &a, double ra, const Point &b, double rb) const
+    {
+        const double length = bg::distance(a, b);
+        const int n = std::fabs(rb - ra) > 1e-9 ? std::max(1, int(std::ceil(length / 0.01))) : 1;
+        double most = -1e9;
+        for (int i = 0; i < n; ++i) {
+            const double t0 = double(i) / n, t1 = double(i + 1) / n;
+            const Segment piece(Point(a.x() + (b.x() - a.x()) * t0, a.y() + (b.y() - a.y()) * t0),
+                                Point(a.x() + (b.x() - a.x()) * t1, a.y() + (b.y() - a.y()) * t1));
+            const double r = ra + (rb - ra) * (t0 + t1) / 2.0;
+            most = std::max(most, depthOf(piece, r));
+        }
+        return most;
+    }
+
+private:
+    double depthOf(const Segment &s, double r) const
+    {
+        Box box = bg::return_envelope<Box>(s);
+        const double reach = r + 1.0;
+        box.min_corner() = Point(box.min_corner().x() - reach, box.min_corner().y() - reach);
+        box.max_corner() = Point(box.max_corner().x() + reach, box.max_corner().y() + reach);
+        double nearest = std::numeric_limits<double>::infinity();
+        for (auto it = m_index.qbegin(bgi::intersects(box)); it != m_index.qend(); ++it)
+            nearest = std::min(nearest, bg::distance(s, *it));
+        if (!std::isfinite(nearest)) {
+            auto it = m_index.qbegin(bgi::nearest(s.first, 1));
+            nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
+        }
+        if (nearest > 1e-12 && bg::within(s.first, m_region))
+            return r + nearest; // inside the part, away from its boundary
+        return r - nearest;
+    }
+
+    Region m_region;
+    bgi::rtree<Segment, bgi::quadratic<16>> m_index;
+};
+
+Region complementOf(const Region &region, const Box &around)
+{
+    Polygon frame;
+    bg::convert(around, frame);
+    Region out;
+    bg::difference(frame, region, out);
+    return out;
+}
+
+struct Piece
+{
+    Point a, b;
+    double ra, rb, za, zb;
+    int line;
+};
+
+// The part of a cutting move below the stock top, with its footprint radii; false above it.
+bool belowTop(const Program::Cut &m, const Cutter &cutter, Piece &piece)
+{
+    double t0 = 0.0, t1 = 1.0;
+    if (m.z0 >= -kTopContact && m.z1 >= -kTopContact)
+        return false;
+    if (m.z0 >= -kTopContact)
+        t0 = (m.z0 + kTopContact) / (m.z0 - m.z1);
+    if (m.z1 >= -kTopContact)
+        t1 = (m.z0 + kTopContact) / (m.z0 - m.z1);
+    auto at = [&](double t) {
+        return Point(m.from.x() + (m.to.x() - m.from.x()) * t,
+                     m.from.y() + (m.to.y() - m.from.y()) * t);
+    };
+    piece.a = at(t0);
+    piece.b = at(t1);
+    piece.za = m.z0 + (m.z1 - m.z0) * t0;
+    piece.zb = m.z0 + (m.z1 - m.z0) * t1;
+    piece.ra = cutter.footprint(piece.za);
+    piece.rb = cutter.footprint(piece.zb);
+    piece.line = m.line;
+    return true;
+}
+
+} // namespace
+
+double Cutter::footprint(double z) const
+{
+    if (halfAngle <= 0.0)
+        return radius;
+    return std::min(radius, tipRadius + std::max(0.0, -z) * std::tan(halfAngle * kTurn / 360.0));
+}
+
+Program readProgram(const std::string &text)
+{
+    Program program;
+    program.lines = gcodetest::splitLines(text);
+    // Modes this reader does not model would make it read another program than a control.
+    static const std::set<double> known = {0, 1, 2, 3, 17, 21, 28, 90};
+    static const std::regex gWord("(^|[ ])G([0-9.]+)");
+    static const std::regex axisWord("[XYZ]-?[0-9]*\\.([0-9]+)");
+    for (const std::string &raw : program.lines) {
+        const std::string code = raw.substr(0, raw.find(';'));
+        for (std::sregex_iterator it(code.begin(), code.end(), gWord), end; it != end; ++it)
+            if (!known.count(std::stod((*it)[2].str())))
+                program.unknownWords.push_back(raw);
+        for (std::sregex_iterator it(code.begin(), code.end(), axisWord), end; it != end; ++it)
+            program.decimals = std::max(program.decimals, int((*it)[1].length()));
+    }
+    const gcodetest::Program read = gcodetest::interpret(text, glm::dvec3(0.0, 0.0, 50.0));
+    program.readerFaults = read.faults;
+    for (const gcodetest::Move &m : read.moves) {
+        const bool arc =
+            m.motion == gcodetest::Motion::ArcCw || m.motion == gcodetest::Motion::ArcCcw;
+        int n = 1;
+        if (arc) {
+            const double r = std::max(m.arcStartRadius(), m.arcEndRadius());
+            const double sweep = m.length() / std::max(r, 1e-9);
+            n = std::max(
+                1,
+                int(std::ceil(
+                    sweep / (2.0 * std::acos(1.0 - std::min(1.0, kSagitta / std::max(r, 1e-9)))))));
+        }
+        for (int i = 0; i < n; ++i) {
+            const glm::dvec3 a = m.at(double(i) / n), b = m.at(double(i + 1) / n);
+            program.moves.push_back({Point(a.x, a.y), Point(b.x, b.y), a.z, b.z, m.line,
+                                     m.motion == gcodetest::Motion::Rapid});
+        }
+    }
+    return program;
+}
+
+Region offsetRegion(const Region &region, double distance)
+{
+    Region out;
+    bg::strategy::buffer::distance_symmetric<double> d(distance);
+    bg::strategy::buffer::join_round join(kCirclePoints);
+    bg::strategy::buffer::end_round end(kCirclePoints);
+    bg::strategy::buffer::point_circle circle(kCirclePoints);
+    bg::strategy::buffer::side_straight side;
+    bg::buffer(region, out, d, side, join, end, circle);
+    return out;
+}
+
+Region reachable(const Region &region, double radius)
+{
+    return offsetRegion(offsetRegion(region, -radius), radius);
+}
+
+Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
+                    const Region *part, const Region *reach)
+{
+    // Half the last written digit on X and Y, and on Z through the cone's flank.
+    const double half = 0.5 * std::pow(10.0, -program.decimals);
+    const double tolerance =
+        kTolerance + half * std::sqrt(2.0) + half * std::tan(cutter.halfAngle * kTurn / 360.0);
+    Faults f;
+    f.tolerance = tolerance;
+    f.readerFaults = program.readerFaults;
+    f.readerFaults.insert(f.readerFaults.end(), program.unknownWords.begin(),
+                          program.unknownWords.end());
+    Box around;
+    bg::assign_inverse(around);
+    for (const Program::Cut &m : program.moves) {
+        bg::expand(around, m.from);
+        bg::expand(around, m.to);
+    }
+    if (allowed)
+        bg::expand(around, bg::return_envelope<Box>(*allowed));
+    const double margin = cutter.radius + 10.0;
+    around.min_corner() = Point(around.min_corner().x() - margin, around.min_corner().y() - margin);
+    around.max_corner() = Point(around.max_corner().x() + margin, around.max_corner().y() + margin);
+    const Region outside = allowed ? complementOf(*allowed, around) : Region();
+    const Obstacles partObstacles(part ? *part : Region());
+    const Obstacles outsideObstacles(outside);
+
+    std::set<int> faultLines;
+    auto lineText = [&](int line) {
+        return line >= 1 && std::size_t(line) <= program.lines.size()
+                   ? "line " + std::to_string(line) + ": " + program.lines[std::size_t(line) - 1]
+                   : std::string();
+    };
+    MultiLine finalCuts;
+    for (const Program::Cut &m : program.moves)
+        if (!m.rapid)
+            f.lowestZ = std::min({f.lowestZ, m.z0, m.z1});
+    for (const Program::Cut &m : program.moves) {
+        if (m.rapid) {
+            // Straight up out of the cut is a retract; any other rapid below the top runs
+            // into the stock.
+            const bool up = m.z1 > m.z0 && bg::distance(m.from, m.to) < 1e-9;
+            if (std::min(m.z0, m.z1) < -kTopContact && !up) {
+                if (f.rapidsBelowTop++ == 0)
+                    f.firstRapid = lineText(m.line);
+            }
+            continue;
+        }
+        Piece p;
+        if (!belowTop(m, cutter, p))
+            continue;
+        ++f.cuttingMoves;
+        if (std::max(p.za, p.zb) < f.lowestZ + tolerance)
+            finalCuts.push_back(Line{p.a, p.b});
+        if (!partObstacles.empty()) {
+            const double d = partObstacles.depth(p.a, p.ra, p.b, p.rb);
+            if (d > tolerance) {
+                if (f.movesIntoPart++ == 0)
+                    f.firstIntoPart = lineText(m.line);
+                f.deepestIntoPart = std::max(f.deepestIntoPart, d);
+                faultLines.insert(m.line);
+            }
+        }
+        if (allowed) {
+            const double d = outsideObstacles.depth(p.a, p.ra, p.b, p.rb);
+            if (d > tolerance) {
+                if (f.movesOutsideRegion++ == 0)
+                    f.firstOutside = lineText(m.line);
+                f.deepestOutside = std::max(f.deepestOutside, d);
+                faultLines.insert(m.line);
+            }
+        }
+    }
+    int shown = 0;
+    for (int line : faultLines) {
+        if (++shown > 6)
+            break;
+        f.faultLines += lineText(line) + "\n";
+    }
+    if (reach && !reach->empty()) {
+        // Flat cutters only: cells of the reachable area, shrunk by the tolerance, whose centre
+        // no footprint of the final depth covers.
+        bgi::rtree<Segment, bgi::quadratic<16>> cuts;
+        for (const Line &l : finalCuts)
+            cuts.insert(Segment(l[0], l[1]));
+        const Region inner = offsetRegion(*reach, -tolerance);
+        std::vector<Segment> edges;
+        for (const Polygon &p : inner) {
+            for (std::size_t i = 1; i < p.outer().size(); ++i)
+                edges.emplace_back(p.outer()[i - 1], p.outer()[i]);
+            for (const Ring &ring : p.inners())
+                for (std::size_t i = 1; i < ring.size(); ++i)
+                    edges.emplace_back(ring[i - 1], ring[i]);
+        }
+        const bgi::rtree<Segment, bgi::quadratic<16>> edgeIndex(edges.begin(), edges.end());
+        const Box box = bg::return_envelope<Box>(inner);
+        const double r = cutter.footprint(f.lowestZ), cell = 0.1;
+        for (double y = box.min_corner().y() + cell / 2; y < box.max_corner().y(); y += cell) {
+            // The row's crossings of the boundary; cells between odd and even ones are inside.
+            std::vector<double> xs;
+            const Box row(Point(box.min_corner().x() - 1, y), Point(box.max_corner().x() + 1, y));
+            for (auto it = edgeIndex.qbegin(bgi::intersects(row)); it != edgeIndex.qend(); ++it) {
+                const Point &a = it->first, &b = it->second;
+                if ((a.y() > y) != (b.y() > y))
+                    xs.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+                for (double x = std::ceil(xs[k] / cell) * cell; x < xs[k + 1]; x += cell) {
+                    const Point q(x, y);
+                    auto it = cuts.qbegin(bgi::nearest(q, 1));
+                    if (it == cuts.qend() || bg::distance(q, *it) > r)
+                        f.uncoveredArea += cell * cell;
+                }
+        }
+    }
+    return f;
+}
+
+} // namespace camcheck

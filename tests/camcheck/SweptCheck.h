@@ -1,0 +1,78 @@
+#pragma once
+
+// A program read back by the tests' own G-code interpreter and checked with Boost.Geometry:
+// the discs (or cones) the tool sweeps below the stock top, against the region it may cut and
+// the part it must not.
+
+#include "DrawingRings.h"
+
+#include <string>
+#include <vector>
+
+namespace camcheck {
+
+// The cutter: a flat end mill has no cone; a V-bit's footprint at the stock top grows by
+// tan(half angle) per mm of depth from its tip.
+struct Cutter
+{
+    double radius = 1.5;
+    double tipRadius = 1.5;
+    double halfAngle = 0.0; // degrees; 0 for a flat end mill
+    // Radius of the footprint at the stock top (z = 0) of the tool's tip at depth z < 0.
+    double footprint(double z) const;
+};
+
+// What the tool may overlap what it must not cut, and miss what it must reach, before the
+// writer's rounding is added.
+constexpr double kTolerance = 0.01;
+
+struct Faults
+{
+    std::size_t cuttingMoves = 0;
+    std::size_t rapidsBelowTop = 0;
+    std::size_t movesIntoPart = 0;      // cutting moves whose footprint enters the part
+    std::size_t movesOutsideRegion = 0; // ... or leaves the region
+    double deepestIntoPart = 0.0;       // mm, the furthest a footprint reaches in
+    double deepestOutside = 0.0;
+    std::string firstIntoPart; // the line of the first fault, as written
+    std::string firstOutside;
+    std::string firstRapid;
+    double tolerance = 0.0;     // mm, with the writer's rounding
+    double lowestZ = 0.0;       // deepest cutting Z
+    double uncoveredArea = 0.0; // mm^2 of the reachable area no footprint covered
+    std::string faultLines;     // the text of the program lines at fault, a few
+    std::vector<std::string> readerFaults;
+};
+
+struct Program
+{
+    std::vector<std::string> lines;
+    struct Cut
+    {
+        Point from, to;
+        double z0, z1;
+        int line;
+        bool rapid;
+    };
+    std::vector<Cut> moves; // arcs flattened to chords within kSagitta
+    std::vector<std::string> readerFaults;
+    std::vector<std::string> unknownWords; // G words outside what this reader models
+    int decimals = 0;                      // the most any X, Y or Z word is written with
+};
+
+// Reads the program's moves from the text, starting at the safe height.
+Program readProgram(const std::string &text);
+
+// Checks the moves of the program below the stock top: every footprint inside allowed (the
+// region the tool may cut, when given) and out of part (what it must not cut). Where reach
+// is given (not empty), the area in it that no footprint covers is measured too.
+Faults checkProgram(const Program &program, const Cutter &cutter, const Region *allowed,
+                    const Region *part, const Region *reach);
+
+// The area a tool of that radius can reach inside the region: the region opened by it.
+Region reachable(const Region &region, double radius);
+
+// Grows (positive) or shrinks the region by the distance, with round corners.
+Region offsetRegion(const Region &region, double distance);
+
+} // namespace camcheck
