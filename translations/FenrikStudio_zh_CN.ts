@@ -931,7 +931,7 @@
 <context>
     <name>ChooseObjBtnWgt</name>
     <message>
-        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+55"/>
+        <location filename="../src/selection/ChooseObjBtnWgt.cpp" line="+56"/>
         <location line="+8"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -1292,7 +1292,7 @@
 <context>
     <name>ControlFileStorage</name>
     <message>
-        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+45"/>
+        <location filename="../src/maintenance/ControlFileStorage.cpp" line="+46"/>
         <source>Connect a machine to view files.</source>
         <translation>连接机器以查看文件。</translation>
     </message>
@@ -1430,7 +1430,7 @@
         <translation>文件夹名称不能为空、不能是“.”或“..”，也不能包含“/”。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <location line="+1"/>
         <source>Select File</source>
         <translation>选择文件</translation>
@@ -1444,7 +1444,7 @@
 <context>
     <name>ControlFirmwareUpdate</name>
     <message>
-        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+218"/>
+        <location filename="../src/maintenance/ControlFirmwareUpdate.cpp" line="+219"/>
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -1550,7 +1550,7 @@
         <translation>二进制文件 (*.bin)</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>The firmware file is empty or too big.</source>
         <translation>固件文件为空或过大。</translation>
     </message>
@@ -2462,8 +2462,8 @@ Then press Confirm to continue.</source>
 <context>
     <name>ControlWidgetDisplayPanel</name>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+241"/>
-        <location line="+1120"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanel.cpp" line="+242"/>
+        <location line="+1121"/>
         <location filename="../src/monitor/ControlWidgetDisplayPanelJob.cpp" line="+269"/>
         <source>Bed</source>
         <translation>工作台</translation>
@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+65"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -3155,17 +3155,17 @@ Then press Confirm to continue.</source>
         <translation>用机器相机找出台面上的工件</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+34"/>
         <source>Workpiece Recognition</source>
         <translation>工件识别</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>No recognition image</source>
         <translation>无识别图像</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+11"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
@@ -3175,7 +3175,7 @@ Then press Confirm to continue.</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Export Diagnostics...</source>
         <translation>导出诊断数据...</translation>
     </message>
@@ -3195,7 +3195,7 @@ Then press Confirm to continue.</source>
         <translation>导出识别诊断数据</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+14"/>
         <source>The recognition diagnostics were saved to %1.</source>
         <translation>识别诊断数据已保存到 %1。</translation>
     </message>
@@ -3341,7 +3341,7 @@ Then press Confirm to continue.</source>
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+26"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -3717,17 +3717,17 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+107"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>toolslibrary File(*.tlslibrary);;All files (*.*)</source>
         <translation>刀具库文件(*.tlslibrary);;所有文件 (*.*)</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>please input new name</source>
         <translation>请输入新名称</translation>
     </message>
@@ -4167,12 +4167,12 @@ Then press Confirm to continue.</source>
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+31"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+32"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -4618,12 +4618,12 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+349"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+386"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+24"/>
         <source>save path File</source>
         <translation>保存文件路径</translation>
     </message>
@@ -4651,7 +4651,7 @@ Then press Confirm to continue.</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaDexel.cpp" line="+24"/>
         <source>Dexel Replay</source>
         <translation>Dexel 回放</translation>
     </message>
@@ -6795,7 +6795,7 @@ Apply automatic clearance?</source>
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+39"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+40"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -7949,6 +7949,29 @@ Apply automatic clearance?</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否打开已下载的文件“%1”？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationBounds</name>
+    <message>
+        <location filename="../src/workarea/OperationBounds.cpp" line="+14"/>
+        <source>The tool diameter of &quot;%1&quot; is %2 mm. It must be between %3 mm and %4 mm.</source>
+        <translation>刀具“%1”的直径为 %2 mm，必须在 %3 mm 到 %4 mm 之间。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The step-over of &quot;%1&quot; is %2 mm (%3 % of its cutting diameter). It must be at least %4 % of the cutting diameter and at least %5 mm.</source>
+        <translation>刀具“%1”的步距为 %2 mm（切削直径的 %3 %）。步距必须至少为切削直径的 %4 %，且不小于 %5 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-over of &quot;%1&quot; (%2 mm) makes %3 passes across the %4 mm region; at most %5 are made. The step-over must be at least %6 mm here.</source>
+        <translation>刀具“%1”的步距（%2 mm）在 %4 mm 的区域内需要 %3 道刀路，最多只能生成 %5 道。此处步距必须至少为 %6 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-down of &quot;%1&quot; (%2 mm) makes %3 layers down the %4 mm depth; at most %5 are made. The step-down must be at least %6 mm here.</source>
+        <translation>刀具“%1”的下刀深度（%2 mm）在 %4 mm 的深度内需要 %3 层，最多只能生成 %5 层。此处下刀深度必须至少为 %6 mm。</translation>
     </message>
 </context>
 <context>
@@ -9956,7 +9979,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+49"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
     </message>
@@ -10135,7 +10158,7 @@ attached to the tool</source>
         <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
     </message>
     <message>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-16"/>
         <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
         <translation>请提供两个标定 JSON 文件或两份完整的 JSON 文档，不要混用。</translation>
     </message>
@@ -10436,12 +10459,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
@@ -10524,7 +10547,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+177"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+185"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10553,7 +10576,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-187"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-195"/>
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -10578,7 +10601,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>6.35mm</translation>
     </message>
     <message>
-        <location line="+90"/>
+        <location line="+98"/>
         <source>SetUp</source>
         <translation>设置</translation>
     </message>
@@ -11445,7 +11468,7 @@ Missing roles: %1</source>
 <context>
     <name>RftDebugDialog</name>
     <message>
-        <location filename="../src/rft/RftDebugDialog.cpp" line="+38"/>
+        <location filename="../src/rft/RftDebugDialog.cpp" line="+40"/>
         <source>RFT protocol debugging</source>
         <translation>RFT 协议调试</translation>
     </message>
@@ -12824,7 +12847,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SimulationControls</name>
     <message>
-        <location filename="../src/operations/SimulationControls.cpp" line="+44"/>
+        <location filename="../src/operations/SimulationControls.cpp" line="+46"/>
         <source>Idle</source>
         <translation>空闲</translation>
     </message>
@@ -13024,7 +13047,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>G 代码文件 (%1)</translation>
     </message>
     <message>
-        <location line="+159"/>
+        <location line="+161"/>
         <source>Toolpath Tools: no tools loaded</source>
         <translation>刀路刀具：未载入刀具</translation>
     </message>
@@ -13114,7 +13137,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-398"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
@@ -13559,12 +13582,12 @@ Switched to milling pocket opening.</source>
 <context>
     <name>TimelapsePreviewDlg</name>
     <message>
-        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+47"/>
         <source>Timelapse preview</source>
         <translation>延时摄影预览</translation>
     </message>
     <message>
-        <location line="+372"/>
+        <location line="+378"/>
         <location line="+7"/>
         <source>Preview Error</source>
         <translation>预览错误</translation>
@@ -14282,7 +14305,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VideoPreviewManager</name>
     <message>
-        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+175"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
     </message>
