@@ -360,6 +360,7 @@ void holdHandOversFor(SingleApplication &app, MainWindow *window)
     HandOverGate *gate = app.handOverGate();
     const QPointer<MainWindow> shown(window);
     gate->addBusyCheck([shown] { return shown && shown->isOpeningProject(); });
+    window->setHandOverGate(gate);
     QObject::connect(gate, &HandOverGate::held, window, [shown] { forceActivateWindow(shown); });
 }
 

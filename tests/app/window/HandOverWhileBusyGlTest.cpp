@@ -328,6 +328,33 @@ TEST_F(HandOverWhileBusy, ASecondStartWaitsForRecalculatesBox)
     EXPECT_EQ(operations().size(), 2);
 }
 
+// A project downloaded from an open link arrives when the download ends, whatever the window
+// is doing then: it waits in the same gate.
+TEST_F(HandOverWhileBusy, ADownloadedProjectWaitsForRecalculatesBox)
+{
+    ASSERT_NE(addOperation(PathType::kPocket2D, {}), nullptr);
+    saveHandedProject();
+    const int endedBefore = openEnded.size();
+    runWithModal(
+        [&] {
+            area->pathControl()
+                ->findChild<QPushButton *>(QStringLiteral("btnTxtReCalcPath"))
+                ->click();
+        },
+        [&](QWidget *box) {
+            const int heldBefore = held;
+            // As the downloader hands its file to the window.
+            ASSERT_TRUE(QMetaObject::invokeMethod(window, "sltOpenHandedOverProject",
+                                                  Q_ARG(QString, handed)));
+            EXPECT_TRUE(waitUntil(
+                [&] { return held > heldBefore || openEnded.size() > endedBefore; }, kLimitMs));
+            EXPECT_EQ(openEnded.size(), endedBefore) << "opened inside Recalculate's box";
+            closeModal(box);
+        },
+        closeModal);
+    expectHandedProjectOpens(endedBefore);
+}
+
 // The other boxes, dialogs and progresses of the work area: the project handed over while one
 // is shown opens only once it is gone, and what it was shown for ends in the project it
 // belongs to.
