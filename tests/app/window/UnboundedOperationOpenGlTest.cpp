@@ -9,6 +9,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
+#include <i18n/Translator.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace fenrik::test {
 namespace {
 
@@ -43,9 +46,14 @@ struct UnboundedCase
 {
     const char *name;
     std::function<void(Tool &)> change;
-    // In the refusal the user reads.
+    // In the refusal the user reads, in English and in Simplified Chinese.
     const char *parameter;
+    const char *parameterZh;
+    const char *shot;
 };
+
+// 0 English, 1 Simplified Chinese.
+using UnboundedParam = std::tuple<UnboundedCase, int>;
 
 void PrintTo(const UnboundedCase &c, std::ostream *out)
 {
@@ -53,7 +61,7 @@ void PrintTo(const UnboundedCase &c, std::ostream *out)
 }
 
 class UnboundedOperationOpen : public ShownWindowTest,
-                               public ::testing::WithParamInterface<UnboundedCase>
+                               public ::testing::WithParamInterface<UnboundedParam>
 {
 protected:
     void SetUp() override
@@ -71,12 +79,14 @@ protected:
         if (!area->view()->app())
             GTEST_SKIP() << "no GL context";
         area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        translator.setLanguage(std::get<1>(GetParam()));
         QObject::connect(window, &MainWindow::sigProjectOpenEnded, window,
                          [this](bool opened) { openEnded << opened; });
     }
 
     void TearDown() override
     {
+        translator.setLanguage(0);
         SectionModals::reset();
         if (window) {
             ProjectManager::instance()->setProjectModified(false);
@@ -153,6 +163,7 @@ protected:
         return record;
     }
 
+    Translator translator{QCoreApplication::applicationDirPath()};
     QPointer<CutterPathDesignArea> area;
     QStringList warnings;
     QList<bool> openEnded;
@@ -182,7 +193,7 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
 
     // The values as a hand-edited or damaged file carries them.
     ASSERT_EQ(pocket->getTools().size(), 1);
-    GetParam().change(*pocket->getTools().first());
+    std::get<0>(GetParam()).change(*pocket->getTools().first());
     const std::string pocketId = pocket->getId();
     const std::string contourId = contour->getId();
     const QJsonObject pocketSaved = pocket->toJson();
@@ -192,6 +203,16 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
     ProjectManager::instance()->setProjectModified(false);
     ASSERT_TRUE(window->confirmCloseProject());
     warnings.clear();
+
+    // The user's road from here: the refusal comes in the program's own box, which the driver
+    // grabs and closes.
+    area->showWarning = nullptr;
+    const UnboundedCase &shown = std::get<0>(GetParam());
+    const bool chinese = std::get<1>(GetParam()) == 1;
+    ModalDriver driver;
+    driver.shotPrefix =
+        QStringLiteral("unbounded_open_%1%2")
+            .arg(QLatin1String(shown.shot), chinese ? QStringLiteral("_zh_CN") : QString());
 
     // The window's pulse: it beats only while the window's thread takes events.
     int beats = 0;
@@ -204,6 +225,7 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
         waitUntil([&] { return !openEnded.isEmpty() && beats > beatsAtStart + 3; }, kLimitMs))
         << "the window stopped answering";
     EXPECT_TRUE(openEnded.first());
+    warnings = driver.seen;
 
     ASSERT_EQ(operations().size(), 2);
     Paths *refused = find(pocketId);
@@ -212,7 +234,8 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(refused->getPathState(), 2) << "marked as not calculated";
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_TRUE(warnings.first().contains(QLatin1String(GetParam().parameter)))
+    EXPECT_TRUE(
+        warnings.first().contains(QString::fromUtf8(chinese ? shown.parameterZh : shown.parameter)))
         << warnings.first().toStdString();
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("Mill 3 mm")));
     // Its values are the user's to mend: nothing of them changed.
@@ -232,11 +255,14 @@ const UnboundedCase kUnbounded[] = {
          t.setStepOverMM(1e-9);
          t.setStepOver(1e-9 / t.getDiameter() * 100.0);
      },
-     "step-over"},
-    {"tool diameter of a nanometre", [](Tool &t) { t.setDiameter(1e-9); }, "tool diameter"},
+     "step-over", "\u6b65\u8ddd", "stepover"},
+    {"tool diameter of a nanometre", [](Tool &t) { t.setDiameter(1e-9); }, "tool diameter",
+     "\u76f4\u5f84", "diameter"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, UnboundedOperationOpen, ::testing::ValuesIn(kUnbounded));
+INSTANTIATE_TEST_SUITE_P(Values, UnboundedOperationOpen,
+                         ::testing::Combine(::testing::ValuesIn(kUnbounded),
+                                            ::testing::Values(0, 1)));
 
 } // namespace
 } // namespace fenrik::test
