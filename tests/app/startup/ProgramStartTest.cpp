@@ -274,8 +274,7 @@ TEST_F(ProgramStartTest, LaterStartsHandTheirArgumentToTheRunningCopyAndEndWitho
     const Case cases[] = {
         {QString(), QStringLiteral("message from other instance."), QString()},
         {QStringLiteral("fenrik-studio://callback?code=C0deValue77&state=not-the-pending-one"),
-         QStringLiteral("fenrik-studio://callback (code withheld)"),
-         QStringLiteral("C0deValue77")},
+         QStringLiteral("fenrik-studio://callback (code withheld)"), QStringLiteral("C0deValue77")},
         {QStringLiteral("fenrik-studio://bridge/start?protocolVersion=2&requestId=req-42"
                         "&token=T0kenValue99&origin=https%3A%2F%2Fmodels.example.com"),
          QStringLiteral("local model start: version = 2 requestId = \"req-42\""),
