@@ -204,15 +204,28 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
     ASSERT_TRUE(window->confirmCloseProject());
     warnings.clear();
 
-    // The user's road from here: the refusal comes in the program's own box, which the driver
+    // The user's road from here: the refusal comes in the program's own box, which the test
     // grabs and closes.
     area->showWarning = nullptr;
     const UnboundedCase &shown = std::get<0>(GetParam());
     const bool chinese = std::get<1>(GetParam()) == 1;
-    ModalDriver driver;
-    driver.shotPrefix =
+    // Only the boxes: the regeneration's own progress may show on a slow machine, and closing
+    // it would stop that regeneration.
+    const QString shot =
         QStringLiteral("unbounded_open_%1%2")
             .arg(QLatin1String(shown.shot), chinese ? QStringLiteral("_zh_CN") : QString());
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+        if (boxes.size() == 1)
+            saveScreenshot(box->grab(), shot);
+        box->close();
+    });
+    answer.start(10);
 
     // The window's pulse: it beats only while the window's thread takes events.
     int beats = 0;
@@ -225,7 +238,7 @@ TEST_P(UnboundedOperationOpen, IsRefusedByNameWhileTheWindowAnswers)
         waitUntil([&] { return !openEnded.isEmpty() && beats > beatsAtStart + 3; }, kLimitMs))
         << "the window stopped answering";
     EXPECT_TRUE(openEnded.first());
-    warnings = driver.seen;
+    warnings = boxes;
 
     ASSERT_EQ(operations().size(), 2);
     Paths *refused = find(pocketId);
