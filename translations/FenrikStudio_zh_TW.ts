@@ -4726,7 +4726,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+353"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+386"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -7005,7 +7005,7 @@ Apply automatic clearance?</source>
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+40"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+41"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -8160,6 +8160,29 @@ Apply automatic clearance?</source>
         <location line="+1"/>
         <source>Open the downloaded file &quot;%1&quot;?</source>
         <translation>是否開啟已下載的檔案「%1」？</translation>
+    </message>
+</context>
+<context>
+    <name>OperationBounds</name>
+    <message>
+        <location filename="../src/workarea/OperationBounds.cpp" line="+14"/>
+        <source>The tool diameter of &quot;%1&quot; is %2 mm. It must be between %3 mm and %4 mm.</source>
+        <translation>刀具「%1」的直徑為 %2 mm，必須在 %3 mm 到 %4 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The step-over of &quot;%1&quot; is %2 mm (%3 % of its cutting diameter). It must be at least %4 % of the cutting diameter and at least %5 mm.</source>
+        <translation>刀具「%1」的步距為 %2 mm（切削直徑的 %3 %）。步距必須至少為切削直徑的 %4 %，且不小於 %5 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-over of &quot;%1&quot; (%2 mm) makes %3 passes across the %4 mm region; at most %5 are made. The step-over must be at least %6 mm here.</source>
+        <translation>刀具「%1」的步距（%2 mm）在 %4 mm 的區域內需要 %3 道刀路，最多只能產生 %5 道。此處步距必須至少為 %6 mm。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The step-down of &quot;%1&quot; (%2 mm) makes %3 layers down the %4 mm depth; at most %5 are made. The step-down must be at least %6 mm here.</source>
+        <translation>刀具「%1」的下刀深度（%2 mm）在 %4 mm 的深度內需要 %3 層，最多只能產生 %5 層。此處下刀深度必須至少為 %6 mm。</translation>
     </message>
 </context>
 <context>

@@ -147,7 +147,7 @@ void Auth0Manager::setMainWindow(QObject *window)
         return;
     // Named call: the main window lives above this library.
     const auto open = [window](const QString &path) {
-        QMetaObject::invokeMethod(window, "sltOpenProject", Q_ARG(QString, path));
+        QMetaObject::invokeMethod(window, "sltOpenHandedOverProject", Q_ARG(QString, path));
     };
     connect(m_pFileDownloader, &FileDownloader::downloadFinished, window, open);
     connect(this, &Auth0Manager::sigOpenProject, window, open);

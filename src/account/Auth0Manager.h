@@ -33,7 +33,7 @@ public:
     static Auth0Manager *instance();
 
     // Not owned. Downloaded files and open-project requests go to its
-    // sltOpenProject slot.
+    // sltOpenHandedOverProject slot, which opens them once the window is at rest.
     void setMainWindow(QObject *window);
 
     // Opens the provider's login page in the browser. With useLoopback the

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CutterLibWgt;
+class HandOverGate;
 class Job;
 class JobContext;
 class QProgressDialog;
@@ -106,8 +107,15 @@ signals:
     // recovery started no open once the recovery ended.
     void sigProjectOpenEnded(bool opened);
 
+public:
+    // Projects and models that arrive from outside (a download, a web page's model) wait in
+    // `gate` until the window is at rest, as hand-overs do. Unset: they open at once.
+    void setHandOverGate(HandOverGate *gate);
+
 public slots:
     void sltOpenProject(const QString &strPrjPath);
+    // sltOpenProject through the hand-over gate: a downloaded project.
+    void sltOpenHandedOverProject(const QString &strPrjPath);
     void sltOpenUploadedModel(const QString &strFilePath, int nAxisCount);
     void sltUpdataUI();
     void updateTipsUpdateSoftWare();
@@ -181,6 +189,7 @@ private:
     void finishRecovery(ProjectOpening &opening, bool cancelled);
     // Opens what sltOpenProject was handed while the recovery read.
     void openPathAfterRecovery();
+    void openUploadedModel(const QString &strFilePath, int nAxisCount);
 
     QTimer m_moveTimer;
     int m_nPausedView = 0;
@@ -212,4 +221,5 @@ private:
     int m_nManagerWarnings = 0;
     // The pending update notice already waits for the next show.
     bool m_bPendingNoticeHooked = false;
+    QPointer<HandOverGate> m_pHandOverGate;
 };

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "HandOverGate.h"
 #include "HomeWidget.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
@@ -167,7 +168,38 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
         openProject(strPrjPath);
 }
 
+void MainWindow::setHandOverGate(HandOverGate *gate)
+{
+    m_pHandOverGate = gate;
+}
+
+void MainWindow::sltOpenHandedOverProject(const QString &strPrjPath)
+{
+    if (!m_pHandOverGate) {
+        sltOpenProject(strPrjPath);
+        return;
+    }
+    const QPointer<MainWindow> self(this);
+    m_pHandOverGate->post([self, strPrjPath] {
+        if (self)
+            self->sltOpenProject(strPrjPath);
+    });
+}
+
 void MainWindow::sltOpenUploadedModel(const QString &strFilePath, int nAxisCount)
+{
+    if (!m_pHandOverGate) {
+        openUploadedModel(strFilePath, nAxisCount);
+        return;
+    }
+    const QPointer<MainWindow> self(this);
+    m_pHandOverGate->post([self, strFilePath, nAxisCount] {
+        if (self)
+            self->openUploadedModel(strFilePath, nAxisCount);
+    });
+}
+
+void MainWindow::openUploadedModel(const QString &strFilePath, int nAxisCount)
 {
     if (strFilePath.isEmpty() || !QFileInfo::exists(strFilePath) || !confirmCloseProject())
         return;

@@ -1,5 +1,6 @@
 #include "SingleApplication.h"
 
+#include "HandOverGate.h"
 #include "StartupHandOver.h"
 #include "StartupHandOverChannel.h"
 #include "internal/Log.h"
@@ -8,11 +9,14 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QThread>
 
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     : QApplication(argc, argv), m_strKey(key)
 {
     m_pRouter = new HandOverRouter(this);
+    m_pGate = new HandOverGate(this);
+    m_pGate->setDepthSource([this] { return m_nEventDepth; });
     connect(m_pRouter, &HandOverRouter::messageAvailable, this,
             &SingleApplication::messageAvailable);
     connect(m_pRouter, &HandOverRouter::sigReceivedUrlAndName, this,
@@ -78,7 +82,21 @@ void SingleApplication::releaseInstance()
         m_pLock->unlock();
 }
 
+bool SingleApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Workers' events pass here too; only the GUI thread's nesting matters.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
+    struct Level
+    {
+        int &depth;
+        explicit Level(int &d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(m_nEventDepth);
+    return QApplication::notify(receiver, event);
+}
+
 void SingleApplication::onMessageReceived(const QString &message)
 {
-    m_pRouter->dispatchUrl(message);
+    m_pGate->post([this, message] { m_pRouter->dispatchUrl(message); });
 }

@@ -5,9 +5,13 @@
 
 #include <memory>
 
+class HandOverGate;
 class HandOverReceiver;
 class HandOverRouter;
 class QLockFile;
+
+// The program's instance key: a start with this key finds a running one by it.
+inline constexpr char kProgramInstanceKey[] = "com.fenrik.fenrikstudio";
 
 // The application object, one per user: the first start takes an instance lock
 // and listens for hand-overs; a later start finds the lock held and only sends
@@ -38,6 +42,14 @@ public:
     // "<runtime folder>/<key>"; the lock file adds ".lock".
     QString serverName() const { return m_strServerName; }
 
+    // Every hand-over received waits here until the program is at rest (see HandOverGate).
+    HandOverGate *handOverGate() const { return m_pGate; }
+    // How deep events are being delivered on the GUI thread now: 1 inside a handler of the
+    // top-level loop, more inside a loop that a handler runs.
+    int eventDepth() const { return m_nEventDepth; }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
 signals:
     void messageAvailable(const QString &code, const QString &state);
     void sigReceivedUrlAndName(const QString &url, const QString &strName);
@@ -55,5 +67,7 @@ private:
     std::unique_ptr<QLockFile> m_pLock;
     HandOverReceiver *m_pReceiver = nullptr;
     HandOverRouter *m_pRouter = nullptr;
+    HandOverGate *m_pGate = nullptr;
+    int m_nEventDepth = 0;
     bool m_bSecondInstance = false;
 };

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "HandOverGate.h"
 #include "HomeWidget.h"
 #include "MachineStatusValueSource.h"
 #include "MainWindow.h"
@@ -24,6 +25,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -351,6 +353,15 @@ void forceActivateWindow(QWidget *window)
     window->raise();
     window->activateWindow();
     qCDebug(lcAppActivation) << kLogActivateEnd;
+}
+
+void holdHandOversFor(SingleApplication &app, MainWindow *window)
+{
+    HandOverGate *gate = app.handOverGate();
+    const QPointer<MainWindow> shown(window);
+    gate->addBusyCheck([shown] { return shown && shown->isOpeningProject(); });
+    window->setHandOverGate(gate);
+    QObject::connect(gate, &HandOverGate::held, window, [shown] { forceActivateWindow(shown); });
 }
 
 void startMainWindow(StartupState &state)

@@ -92,6 +92,11 @@ private:
 // a later start without an argument.
 void forceActivateWindow(QWidget *window);
 
+// Hand-overs wait while `window` reads a project, and a held one brings the window forward,
+// so the user sees the box or progress that keeps it. The window's downloaded projects and
+// web pages' models wait in the same gate.
+void holdHandOversFor(SingleApplication &app, MainWindow *window);
+
 // Shows the main window, closes the splash and acts on the start argument;
 // runs once, shortly after the event loop has started.
 void startMainWindow(StartupState &state);

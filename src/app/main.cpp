@@ -35,7 +35,6 @@
 
 namespace {
 
-const QString kInstanceKey = QStringLiteral("com.fenrik.fenrikstudio");
 const QString kBridgeStartPrefix = QStringLiteral("fenrik-studio://bridge/start");
 constexpr int kHandOverTimeoutMs = 1000;
 constexpr int kSplashWidth = 600;
@@ -73,7 +72,7 @@ int main(int argc, char *argv[])
     qputenv("QT_SCALE_FACTOR", QByteArray::number(static_cast<double>(scale), 'g', 6));
 
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    SingleApplication app(argc, argv, kInstanceKey);
+    SingleApplication app(argc, argv, QLatin1String(kProgramInstanceKey));
 
     QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
@@ -168,6 +167,7 @@ int main(int argc, char *argv[])
     auto *window = new MainWindow(&translator);
     window->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     state.window = window;
+    holdHandOversFor(app, window);
     account->setMainWindow(window);
     LocalModelController::instance()->setMainWindow(window);
 

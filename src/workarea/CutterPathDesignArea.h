@@ -122,6 +122,8 @@ public:
     static constexpr std::int32_t kCheckRefused = -1;
     static constexpr std::int32_t kGenerationBusy = -1001;
     static constexpr std::int32_t kUnsupportedPath = -1002;
+    // A value of the record is past OperationBounds: the job was not started.
+    static constexpr std::int32_t kOutOfBounds = -1003;
     // True while a calculation of the page runs.
     bool isGenerating() const { return m_bGenerating; }
     // Makes again the calculated operations of the current face whose previews came from a
@@ -689,7 +691,13 @@ private:
     void onCalculationBusy(bool busy);
     QProgressDialog *progressDialog();
     QString currentProgramName() const;
+    // The job of the record's type, once its values are within OperationBounds (else
+    // kOutOfBounds, the reason in m_strBoundsRefusal).
     std::int32_t runPathJob(Paths &record);
+    // The larger side of the box around the record's objects in mm; 0 without objects.
+    static double regionSize(const Paths &record);
+    // What the user is told for a job's answer; empty when nothing is known to tell.
+    QString jobAnswerText(int pathType, std::int32_t answer) const;
     // The hole contours of a 3D milling run's inner-contour records (CutterPathDesignAreaSchemeContours.cpp):
     // records left without any are dropped; false, with the failing index and the message,
     // when a small-hole record gets none or too few.
@@ -770,6 +778,8 @@ private:
     bool bViewPaused = false;
     bool bPreviewActive = false;
     bool m_bGenerating = false;
+    // Why the last job was refused before it started (kOutOfBounds).
+    QString m_strBoundsRefusal;
     bool m_bBatchGenerating = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};

@@ -3,6 +3,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "OperationBounds.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 
@@ -290,9 +291,41 @@ CutterPathDesignArea::GenerationGuard::~GenerationGuard()
     m_flag = false;
 }
 
+double CutterPathDesignArea::regionSize(const Paths &record)
+{
+    bool any = false;
+    glm::vec3 low(0.0f);
+    glm::vec3 high(0.0f);
+    for (Mesh *mesh :
+         DesignAreaController::instance()->findMeshesByUuid(record.getSelectedMeshes())) {
+        const Box3 box = mesh->worldBoundingBox();
+        if (box.isEmpty())
+            continue;
+        low = any ? glm::min(low, box.min) : box.min;
+        high = any ? glm::max(high, box.max) : box.max;
+        any = true;
+    }
+    return any ? double(std::max(high.x - low.x, high.y - low.y)) : 0.0;
+}
+
+QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) const
+{
+    if (answer == kOutOfBounds)
+        return m_strBoundsRefusal;
+    return DesignAreaController::jobResultMessage(pathType, answer);
+}
+
 std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
 {
     DesignAreaController *controller = DesignAreaController::instance();
+    // Before any job: values whose work has no bound would keep this thread for hours, at
+    // Calculate as at the regeneration of an opened project.
+    m_strBoundsRefusal = OperationBounds::refusal(record, regionSize(record));
+    if (!m_strBoundsRefusal.isEmpty()) {
+        qCWarning(lcWorkarea).noquote()
+            << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
+        return kOutOfBounds;
+    }
     switch (record.getType()) {
     case PathType::kPocket2D:
         return controller->assemblePocket2DJob(static_cast<Pocket2DPath &>(record));
@@ -348,7 +381,7 @@ void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
         return;
     QString text;
     if (answer != kUnsupportedPath)
-        text = DesignAreaController::jobResultMessage(record.getType(), answer);
+        text = jobAnswerText(record.getType(), answer);
     if (text.isEmpty())
         text = tr("The toolpath could not be generated.");
     tellUser(tr("Tips"), text);

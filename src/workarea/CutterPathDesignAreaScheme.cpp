@@ -164,8 +164,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     if (answer != 0) {
         const QString reason = answer == kCheckRefused || answer == kUnsupportedPath
                                    ? QString()
-                                   : DesignAreaController::jobResultMessage(
-                                         records[failed]->getType(), answer);
+                                   : jobAnswerText(records[failed]->getType(), answer);
         if (!reason.isEmpty())
             tellUser(tr(kWarning), reason);
         const QString name = pathTypeName(records[failed]->getType());

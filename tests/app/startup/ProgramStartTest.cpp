@@ -269,16 +269,17 @@ TEST_F(ProgramStartTest, LaterStartsHandTheirArgumentToTheRunningCopyAndEndWitho
         QString seenByFirst; // a log line part that proves the first copy received it
         QString secret;      // must appear in no log line
     };
+    // The empty project cannot be opened: its box holds any later hand-over until it is
+    // answered, so it comes last.
     const Case cases[] = {
-        {project, QStringLiteral("handle message:  \"") + project, QString()},
+        {QString(), QStringLiteral("message from other instance."), QString()},
+        {QStringLiteral("fenrik-studio://callback?code=C0deValue77&state=not-the-pending-one"),
+         QStringLiteral("fenrik-studio://callback (code withheld)"), QStringLiteral("C0deValue77")},
         {QStringLiteral("fenrik-studio://bridge/start?protocolVersion=2&requestId=req-42"
                         "&token=T0kenValue99&origin=https%3A%2F%2Fmodels.example.com"),
          QStringLiteral("local model start: version = 2 requestId = \"req-42\""),
          QStringLiteral("T0kenValue99")},
-        {QStringLiteral("fenrik-studio://callback?code=C0deValue77&state=not-the-pending-one"),
-         QStringLiteral("fenrik-studio://callback (code withheld)"),
-         QStringLiteral("C0deValue77")},
-        {QString(), QStringLiteral("message from other instance."), QString()},
+        {project, QStringLiteral("handle message:  \"") + project, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
