@@ -3012,7 +3012,7 @@ Then press Confirm to continue.</source>
         <translation>显示机器摄像头的实时画面</translation>
     </message>
     <message>
-        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+62"/>
+        <location filename="../src/monitor/ControlWidgetDisplayPanelRecognition.cpp" line="+63"/>
         <source>Workpiece recognition is unavailable.</source>
         <translation>工件识别不可用。</translation>
     </message>
@@ -3155,17 +3155,17 @@ Then press Confirm to continue.</source>
         <translation>用机器相机找出台面上的工件</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+34"/>
         <source>Workpiece Recognition</source>
         <translation>工件识别</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>No recognition image</source>
         <translation>无识别图像</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+11"/>
         <source>No recognition points</source>
         <translation>无识别点</translation>
     </message>
@@ -3175,7 +3175,7 @@ Then press Confirm to continue.</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Export Diagnostics...</source>
         <translation>导出诊断数据...</translation>
     </message>
@@ -3463,9 +3463,24 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterCmbWgt</name>
     <message>
-        <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
+        <location filename="../src/operations/CutterCmbWgt.cpp" line="+45"/>
+        <source>Choose a tool from the tool library</source>
+        <translation>从刀具库中选择刀具</translation>
+    </message>
+    <message>
+        <location line="+34"/>
         <source>None</source>
         <translation>无</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>information</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only thread tools can be selected for thread tool paths!</source>
+        <translation>螺纹刀路只能选择螺纹刀具！</translation>
     </message>
 </context>
 <context>
@@ -5656,12 +5671,12 @@ Switched to milling.</source>
     <name>KnifePathDragWdg</name>
     <message>
         <location filename="../src/operations/KnifePathDragWdg.cpp" line="+129"/>
-        <location line="+447"/>
+        <location line="+442"/>
         <source>hide the path</source>
         <translation>隐藏刀路</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-440"/>
         <source>copy the path</source>
         <translation>复制刀路</translation>
     </message>
@@ -5687,12 +5702,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+21"/>
-        <location line="+328"/>
+        <location line="+323"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-323"/>
         <source>Delete this toolpath?</source>
         <translation>删除此刀路？</translation>
     </message>
@@ -5827,7 +5842,7 @@ Switched to milling.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+187"/>
         <source>Different tools are using the same tool number. Do you want to continue?</source>
         <translation>不同的刀具使用了相同的刀具编号。是否继续？</translation>
     </message>
@@ -9956,7 +9971,7 @@ attached to the tool</source>
     <name>Probe3DTaskManager</name>
     <message>
         <location filename="../src/job/MachineRecognition.cpp" line="+20"/>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+48"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+49"/>
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
     </message>
@@ -10135,7 +10150,7 @@ attached to the tool</source>
         <translation>未确认 / 工件 %1 / 特征 %2：%3</translation>
     </message>
     <message>
-        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-15"/>
+        <location filename="../src/recognition/WorkpieceRecognition.cpp" line="-16"/>
         <source>Supply two calibration JSON files or two complete JSON documents, without mixing them.</source>
         <translation>请提供两个标定 JSON 文件或两份完整的 JSON 文档，不要混用。</translation>
     </message>
@@ -10436,12 +10451,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>无识别点</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>P%1. %2</source>
         <translation>P%1. %2</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Recognizing workpieces...</source>
         <translation>正在识别工件...</translation>
     </message>
@@ -13559,12 +13574,12 @@ Switched to milling pocket opening.</source>
 <context>
     <name>TimelapsePreviewDlg</name>
     <message>
-        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+45"/>
+        <location filename="../src/camera/TimelapsePreviewDlg.cpp" line="+47"/>
         <source>Timelapse preview</source>
         <translation>延时摄影预览</translation>
     </message>
     <message>
-        <location line="+372"/>
+        <location line="+378"/>
         <location line="+7"/>
         <source>Preview Error</source>
         <translation>预览错误</translation>
@@ -14282,7 +14297,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>VideoPreviewManager</name>
     <message>
-        <location filename="../src/camera/VideoPreviewManager.cpp" line="+168"/>
+        <location filename="../src/camera/VideoPreviewManager.cpp" line="+175"/>
         <source>Unknown server error</source>
         <translation>未知的服务器错误</translation>
     </message>
