@@ -4868,6 +4868,11 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+1"/>
+        <source>The %1 of operation &quot;%2&quot; is %3 mm, not above the top of the stock (%4 mm): its rapid moves would run through the stock and the part. Raise it in the operation&apos;s Safe Position section and calculate again.</source>
+        <translation>操作「%2」的%1為 %3 mm，不高於毛坯頂面（%4 mm）：其快速移動會穿過毛坯和零件。請在該操作的「安全位置」中調高此高度，然後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
         <translation>操作「%1」的刀具在刀路計算後已被修改。請在匯出前重新計算。</translation>
     </message>
@@ -8974,11 +8979,13 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+1"/>
         <source>Retract Height</source>
         <translation>退刀高度</translation>
     </message>

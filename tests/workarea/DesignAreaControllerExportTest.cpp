@@ -294,6 +294,43 @@ TEST_F(ControllerExport, PocketOnAStepPartsSectionReadsBackAsGenerated)
     exportAndCheck(outlines, 1.0);
 }
 
+// An operation whose clearance or retract height is not above the stock's top is refused with
+// the height named as the Safe Position section names it; nothing is written.
+TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+    record->setPathName(QStringLiteral("Pocket A"));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    const QString path = dir.filePath("low.nc");
+    const struct
+    {
+        double safeZ, startZ;
+        const char *named;
+    } rows[] = {{15.0, 0.0, "Retract Height"}, {0.0, 5.0, "Clearance Height"},
+                {-2.0, -2.0, "Clearance Height"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.named);
+        PathSafePosition safe;
+        safe.setSafeZ(row.safeZ);
+        safe.setStartZ(row.startZ);
+        record->setSafePosition(safe);
+        QString error;
+        EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The %1 of operation \"Pocket A\" is ")
+                                         .arg(QLatin1String(row.named))))
+            << error.toStdString();
+        EXPECT_NE(error.indexOf("not above the top of the stock (0.000 mm)"), -1)
+            << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        // The work area's preview of the program still shows it.
+        EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+    }
+}
+
 TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
 {
     Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
@@ -374,6 +411,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
     Pocket2DPath other;
     other.setPathName(QStringLiteral("Other"));
+    other.setSafePosition(record->getSafePosition());
     other.addTool(flatTool(6.0, 1, QStringLiteral("6 Flat")).release());
     other.setGcodeMeshUuidMap(record->getGcodeMeshUuidMap());
     other.setPathState(1);
