@@ -1,5 +1,9 @@
-// Programs keep their rapid moves above the stock: an operation whose clearance or retract height
-// is not above the stock's top is refused.
+// Programs keep their rapid moves above the stock: after every tool change the tool rises to
+// the clearance height before any XY move, and an operation whose clearance or retract height is
+// not above the stock's top is refused. The programs are read back by the program's own reader,
+// by the tests' interpreter and, where it is installed, by LinuxCNC's rs274.
+#include "GcodeInterpreter.h"
+#include "RapidChecks.h"
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
@@ -83,6 +87,47 @@ gcode::ExportProject project(bool arcFitting)
     p.stockTop = 0.0;
     return p;
 }
+
+class SafeRapids : public ::testing::TestWithParam<bool>
+{
+protected:
+    std::string program() const
+    {
+        const gcode::ExportResult r = gcode::exportProgram(project(GetParam()), sixToolChanges());
+        EXPECT_EQ(r.status, gcode::ExportStatus::Done);
+        return r.text;
+    }
+};
+
+TEST_P(SafeRapids, AfterEachToolChangeTheToolRisesBeforeItMovesInXY)
+{
+    const std::string text = program();
+    using namespace gcodetest;
+    EXPECT_EQ(expectSafeRapids(programReaderSteps(text), kSafe, 0.0, kHome, "the program's reader"),
+              6);
+    EXPECT_EQ(expectSafeRapids(interpreterSteps(text, kHome), kSafe, 0.0, kHome,
+                               "the tests' interpreter"),
+              6);
+    // The tool-change block keeps its lines and adds the rise.
+    EXPECT_NE(text.find("\n; T2-Flat 1\n\nT2 M6\nG0 Z15\n"), std::string::npos);
+}
+
+TEST_P(SafeRapids, LinuxCncReadsTheSameRapids)
+{
+    if (gcodetest::rs274::program().isEmpty())
+        GTEST_SKIP() << "LinuxCNC's rs274 (Debian package linuxcnc-uspace) is not installed";
+    const gcodetest::rs274::Reading reading = gcodetest::rs274::read(program());
+    ASSERT_TRUE(reading.ran) << reading.error;
+    EXPECT_EQ(reading.toolChanges, 6);
+    EXPECT_EQ(gcodetest::expectSafeRapids(gcodetest::rs274Steps(reading), kSafe, 0.0,
+                                          gcodetest::kHome, "rs274"),
+              6);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArcFitting, SafeRapids, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &arcs) {
+                             return arcs.param ? "Arcs" : "Lines";
+                         });
 
 // A clearance or retract height at or below the stock's top is refused for a file, named by
 // the operation and the height; the preview and a project without a known top are not.

@@ -7,6 +7,7 @@
 #include "ProgramReadBack.h"
 
 #include "../gcode/GcodeInterpreter.h"
+#include "../gcode/RapidChecks.h"
 
 #include <gcode/header/GcodeHeader.h>
 #include <geometry/mesh/PlaneSlicing.h>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 #include <sstream>
 #include <utility>
@@ -292,6 +294,45 @@ TEST_F(ControllerExport, PocketOnAStepPartsSectionReadsBackAsGenerated)
     }
     ASSERT_GE(outlines.size(), 2u) << "the plate's outline and at least one hole";
     exportAndCheck(outlines, 1.0);
+}
+
+// A program of three tools over a drawing, as the machine and LinuxCNC read it back: each new
+// tool first rises to the clearance height, and no rapid crosses the stock at or below its top.
+TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    Mesh *island = addOutline({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+    std::vector<std::unique_ptr<Tool>> two;
+    two.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    two.push_back(flatTool(1.0, 2, QStringLiteral("1 Flat")));
+    std::unique_ptr<Pocket2DPath> pocket = pocketOf({outline, island}, std::move(two));
+    std::vector<std::unique_ptr<Tool>> third;
+    third.push_back(flatTool(2.0, 3, QStringLiteral("2 Flat")));
+    std::unique_ptr<Pocket2DPath> inner = pocketOf({island}, std::move(third), 1.0);
+    for (Pocket2DPath *record : {pocket.get(), inner.get()}) {
+        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        record->setPathState(1);
+    }
+    const QString path = dir.filePath("three-tools.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
+        << error.toStdString();
+    const std::string program = readback::readFile(path);
+    const double safe = pocket->getSafePosition().getSafeZ();
+    using namespace gcodetest;
+    const glm::dvec3 home(0.0, 0.0, 50.0);
+    EXPECT_EQ(expectSafeRapids(programReaderSteps(program), safe, 0.0, home, "program reader"), 3);
+    EXPECT_EQ(expectSafeRapids(interpreterSteps(program, home), safe, 0.0, home, "interpreter"),
+              3);
+    if (rs274::program().isEmpty()) {
+        std::cout << "[ NOTE ] LinuxCNC's rs274 (linuxcnc-uspace) is not installed: not read "
+                     "by it\n";
+        return;
+    }
+    const rs274::Reading reading = rs274::read(program);
+    ASSERT_TRUE(reading.ran) << reading.error;
+    EXPECT_EQ(reading.toolChanges, 3);
+    EXPECT_EQ(expectSafeRapids(rs274Steps(reading), safe, 0.0, home, "rs274"), 3);
 }
 
 // An operation whose clearance or retract height is not above the stock's top is refused with
