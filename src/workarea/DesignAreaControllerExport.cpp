@@ -186,7 +186,9 @@ gcode::ExportTool DesignAreaController::exportTool(const Tool &tool)
     t.halfAngle = tool.getHalfAngle();
     t.stepDown = tool.getStepDown();
     t.stepOver = tool.getStepOver();
-    t.spindleSpeed = tool.getSpindleSpeed();
+    // The speed the tool section shows: held to what the project's machine runs.
+    t.spindleSpeed = ProjectManager::instance()->projectData().machine.spindleSpeedWithin(
+        tool.getSpindleSpeed());
     t.feedRate = tool.getFeedrate();
     t.plungeFeedRate = tool.getPlungeFeedrate();
     t.coolant = tool.getCoolant() != 0;

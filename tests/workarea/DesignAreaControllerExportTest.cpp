@@ -335,6 +335,31 @@ TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock
     EXPECT_EQ(expectSafeRapids(rs274Steps(reading), safe, 0.0, home, "rs274"), 3);
 }
 
+// A library tool faster than the machine runs: the program commands the speed the tool section
+// shows, the machine's own limit or the section's, never the library's.
+TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    tools.front()->setSpindleSpeed(23500);
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    MachineInfo &machine = manager->projectData().machine;
+    for (const auto &[maxRPM, spindle] :
+         {std::pair<double, const char *>{0.0, "S20000 M3"}, {12000.0, "S12000 M3"}}) {
+        machine.maxRPM = maxRPM;
+        const QString path = dir.filePath("spindle.nc");
+        QString error;
+        ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+            << error.toStdString();
+        const std::string program = readback::readFile(path);
+        EXPECT_NE(program.find(std::string("\n") + spindle + "\n"), std::string::npos) << spindle;
+        EXPECT_EQ(program.find("S23500"), std::string::npos);
+    }
+}
+
 // An operation whose clearance or retract height is not above the stock's top is refused with
 // the height named as the Safe Position section names it; nothing is written.
 TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
