@@ -29,6 +29,12 @@ endif()
 # another folder still finds its compiles in the compiler cache.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
+# Only the shared libraries a program really calls are loaded, whichever compiler drives the
+# link (Debian's GCC asks for this by itself, its clang does not). It also keeps the system
+# minizip, which assimp's package lists, from loading ahead of the zip library whose own
+# functions bear the same names.
+add_link_options(LINKER:--as-needed)
+
 # lld links the test programs several times faster than ld.bfd.
 check_linker_flag(CXX "-fuse-ld=lld" FENRIK_HAVE_LLD)
 if(FENRIK_HAVE_LLD)
@@ -70,11 +76,17 @@ endfunction()
 # One precompiled header for all libraries and one for all test programs,
 # built once and reused: the same header rebuilt per target cost more than it
 # saved. Reuse needs the same compile flags, so the owners are built like the
-# targets that reuse them. The fuzz build (clang) uses none: its sanitizer
-# flags differ per library, and clang's precompiled headers carry the
+# targets that reuse them. Only with GCC: clang's precompiled headers carry the
 # checkout's paths, so every compile that used one missed the compiler cache
-# of another clone; its few unity batches parse the headers about as fast.
-if(NOT FENRIK_FUZZ)
+# of another clone, and clang parses the headers of a unity batch about as fast
+# without one (the fuzz build's sanitizer flags also differ per library).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT FENRIK_FUZZ)
+    set(fenrik_pch_default ON)
+else()
+    set(fenrik_pch_default OFF)
+endif()
+option(FENRIK_PCH "Shared precompiled headers for the libraries and the tests" ${fenrik_pch_default})
+if(FENRIK_PCH)
     set(FENRIK_PCH_DUMMY ${PROJECT_BINARY_DIR}/fenrik_pch.cpp)
     file(GENERATE OUTPUT ${FENRIK_PCH_DUMMY} CONTENT "// Owner of a shared precompiled header.\n")
     add_library(fenrik_pch_lib OBJECT ${FENRIK_PCH_DUMMY})
@@ -86,7 +98,7 @@ if(NOT FENRIK_FUZZ)
 endif()
 
 function(fenrik_use_shared_pch target kind)
-    if(NOT FENRIK_FUZZ)
+    if(FENRIK_PCH)
         target_precompile_headers(${target} REUSE_FROM fenrik_pch_${kind})
     endif()
 endfunction()
@@ -261,11 +273,12 @@ function(fenrik_write_header_checks)
     endif()
 endfunction()
 
-# fenrik_lay_view_data(<dir>)
+# fenrik_lay_program_data(<dir>)
 # The data the program reads from <program folder>/data (matcaps, shaders,
-# icons, the view's font), laid into <dir>/data as the installation lays it.
-function(fenrik_lay_view_data dir)
+# icons, the view's font, the operations' shipped default parameters), laid
+# into <dir>/data as the installation lays it.
+function(fenrik_lay_program_data dir)
     file(COPY ${PROJECT_SOURCE_DIR}/data/predefines ${PROJECT_SOURCE_DIR}/data/ui
-         DESTINATION ${dir}/data)
+         ${PROJECT_SOURCE_DIR}/data/configure DESTINATION ${dir}/data)
     file(COPY ${FENRIK_VIEW_FONT} DESTINATION ${dir}/data/predefines/fonts)
 endfunction()

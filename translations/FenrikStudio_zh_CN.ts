@@ -4716,7 +4716,7 @@ Then press Confirm to continue.</source>
         <translation>图层</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+39"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPlayback.cpp" line="+42"/>
         <source>Preview Processing...</source>
         <translation>正在处理预览...</translation>
     </message>
@@ -4732,7 +4732,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+23"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+24"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4810,6 +4810,13 @@ Please check the tool, selected objects, and parameters for this step, then try 
     </message>
     <message>
         <location line="+4"/>
+        <source>Toolpath generation failed at item %1/%2 (%3).
+The toolpaths made before it are kept in the operations list and can be exported. Please check the tool, selected objects, and parameters of the failed item, then calculate it again.</source>
+        <translation>第 %1/%2 项（%3）刀路生成失败。
+之前已生成的刀路保留在刀路列表中，可以导出。请检查失败项的刀具、所选对象和参数，然后重新计算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Toolpath</source>
         <translation>刀路</translation>
     </message>
@@ -11991,7 +11998,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+82"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -13011,7 +13018,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location line="+101"/>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
@@ -13141,13 +13148,13 @@ Please calculate tools on the current scheme page first.</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
     <message>
-        <location line="-48"/>
+        <location line="-50"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+50"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 预览（GPU 预览失败：%1）</translation>
     </message>

@@ -25,24 +25,80 @@ fenrik_now() {
     echo $(($(date +%s%N) / 1000000))
 }
 
-# Prints "<stage> wall time: <seconds> s" for a stage that started at $2 and
-# records it for fenrik_stage_summary.
-FENRIK_STAGES=()
-fenrik_stage_time() {
-    local ms=$(($(fenrik_now) - $2))
-    local text
-    text=$(printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100)))
-    echo "$1 wall time: $text s"
-    FENRIK_STAGES+=("$1 $text")
+# Milliseconds of processor time this shell's finished children have used (user and system).
+# Every stage waits for its commands, so the difference over a stage is the stage's work.
+fenrik_cpu_now() {
+    local stat ticks
+    read -r stat </proc/$$/stat
+    # Fields after the command name, which is in parentheses: cutime and cstime are 14 and 15.
+    stat=${stat##*) }
+    # shellcheck disable=SC2206
+    local fields=($stat)
+    ticks=$(getconf CLK_TCK)
+    echo $(((fields[13] + fields[14]) * 1000 / ticks))
 }
 
-# Prints every recorded stage time as one table.
+# Stage wall times are kept with an estimate of the same stage on two cores, the smallest
+# machine CI may get: the wall time where the stage already ran on two, else its processor
+# time spread over two cores, or the wall time where that is longer (tests that wait more than
+# they compute). Stages not bound by processor time pass their own estimate.
+FENRIK_STAGES=()
+FENRIK_STAGE_WALL_START=0
+FENRIK_STAGE_CPU_START=0
+# Marks the start of a stage (call it directly, not in a subshell).
+fenrik_stage_start() {
+    FENRIK_STAGE_CPU_START=$(fenrik_cpu_now)
+    FENRIK_STAGE_WALL_START=$(fenrik_now)
+}
+
+# Prints "<stage> wall time: <seconds> s" for the stage begun by the last fenrik_stage_start
+# and records it for fenrik_stage_summary; $2, when given, is the stage's two-core estimate in
+# milliseconds.
+fenrik_stage_time() {
+    local ms=$(($(fenrik_now) - FENRIK_STAGE_WALL_START))
+    local cpu=$(($(fenrik_cpu_now) - FENRIK_STAGE_CPU_START))
+    local two=${2:-}
+    if [ -z "$two" ]; then
+        two=$((cpu / 2))
+        [ "$two" -lt "$ms" ] && two=$ms
+        [ "$(nproc)" -le 2 ] && two=$ms
+    fi
+    echo "$1 wall time: $(fenrik_seconds "$ms") s"
+    FENRIK_STAGES+=("$1|$ms|$two")
+}
+
+fenrik_seconds() {
+    printf '%d.%d' $(($1 / 1000)) $(($1 % 1000 / 100))
+}
+
+# What each part of the run may take on two cores with a cold compiler cache, in minutes: CI
+# must stay well inside its limit there. Parts are groups of stages.
+FENRIK_SHARES=("build:configure,build,header checks:20" "fuzz:fuzz build,fuzz runs:8" "tests:tests:15")
+
+# Prints every recorded stage time as one table with its two-core estimate, then each part
+# of the run against its share; a part past its share is named.
 fenrik_stage_summary() {
-    local entry
-    echo "stage wall times (s):"
+    local entry name ms two share part stages minutes total over=()
+    echo "stage wall times (s), and on two cores (estimated where this machine has more):"
     for entry in "${FENRIK_STAGES[@]}"; do
-        printf '  %-14s %8s\n' "${entry% *}" "${entry##* }"
+        IFS='|' read -r name ms two <<<"$entry"
+        printf '  %-14s %8s %8s\n' "$name" "$(fenrik_seconds "$ms")" "$(fenrik_seconds "$two")"
     done
+    for share in "${FENRIK_SHARES[@]}"; do
+        IFS=':' read -r part stages minutes <<<"$share"
+        total=0
+        for entry in "${FENRIK_STAGES[@]}"; do
+            IFS='|' read -r name ms two <<<"$entry"
+            case ",$stages," in *",$name,"*) total=$((total + two)) ;; esac
+        done
+        printf '  %-14s %8s min on two cores, share %s min\n' "$part" \
+            "$(awk -v t="$total" 'BEGIN { printf "%.1f", t / 60000 }')" "$minutes"
+        [ "$total" -gt $((minutes * 60000)) ] && over+=("$part")
+    done
+    if [ ${#over[@]} -gt 0 ]; then
+        echo "PAST ITS SHARE on two cores: ${over[*]} (see the slowest entries above)"
+    fi
+    return 0
 }
 
 # Configures <root>/build (once; later runs let Ninja re-run CMake when needed).
@@ -52,7 +108,10 @@ fenrik_configure() {
     local args=()
     # shellcheck disable=SC2206
     [ -n "${FENRIK_CMAKE_ARGS:-}" ] && args=(${FENRIK_CMAKE_ARGS})
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # clang compiles the test programs nearly twice as fast as GCC and the libraries a little
+    # faster; CC and CXX choose another compiler for a new build folder.
+    CC="${CC:-clang}" CXX="${CXX:-clang++}" \
+        cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "$@" "${args[@]}" >/dev/null
 }
 
@@ -60,13 +119,13 @@ fenrik_configure() {
 fenrik_build() {
     local root="$1"
     shift
-    local jobs start
+    local jobs
     jobs="$(nproc)"
     fenrik_build_environment "$root"
-    start=$(fenrik_now)
+    fenrik_stage_start
     fenrik_configure "$root" "$@"
-    fenrik_stage_time configure "$start"
-    start=$(fenrik_now)
+    fenrik_stage_time configure
+    fenrik_stage_start
     cmake --build "$root/build" -j "$jobs"
-    fenrik_stage_time build "$start"
+    fenrik_stage_time build
 }

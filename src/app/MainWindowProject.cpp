@@ -9,6 +9,7 @@
 #include <control/ControlWidget.h>
 #include <import/ModelImport.h>
 #include <logging/DisplayText.h>
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
 #include <project/ProjectManager.h>
@@ -321,10 +322,8 @@ void MainWindow::on_actionOpen_triggered()
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    QString folder = config.value(QLatin1String(SettingsKeys::kPreviousOpen)).toString();
-    const int slash = folder.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        folder = folder.left(slash);
+    const QString folder = DialogFolders::startPath(
+        config.value(QLatin1String(SettingsKeys::kPreviousOpen)).toString());
     const QString path = QFileDialog::getOpenFileName(this, tr(kOpenFile), folder,
                                                       QLatin1String(kOpenFilter));
     if (!path.isEmpty())
@@ -333,7 +332,8 @@ void MainWindow::on_actionOpen_triggered()
 
 QString MainWindow::askSavePath()
 {
-    return QFileDialog::getSaveFileName(this, tr(kSaveFile), previousSavePath(),
+    return QFileDialog::getSaveFileName(this, tr(kSaveFile),
+                                        DialogFolders::startFile(QString(), previousSavePath()),
                                         QLatin1String(kSaveFilter));
 }
 

@@ -9,6 +9,8 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -86,7 +88,8 @@ void ControlWidget::sltHandleDownloadRequest(int btnType, const std::string &fil
         MyMessageBox::information(this, tr(kInformationTitle), text, QMessageBox::Ok);
     };
     if (btnType == 1) {
-        const QString suggested = QDir::homePath() + QLatin1Char('/') + lastPart(remote);
+        const QString suggested = QDir(DialogFolders::startFolderFor(QStringLiteral("download")))
+                                      .filePath(lastPart(remote));
         m_strSavePath = m_saveFileChooser
                             ? m_saveFileChooser(suggested)
                             : QFileDialog::getSaveFileName(this, tr(kDownloadCaption), suggested,
@@ -95,6 +98,7 @@ void ControlWidget::sltHandleDownloadRequest(int btnType, const std::string &fil
             information(tr(kDownloadCancelled));
             return;
         }
+        DialogFolders::remember(QStringLiteral("download"), m_strSavePath);
     }
     // The machine names the file: only a plain name inside the mirror folders is written.
     const QString folder = FileTransferManager::localMirrorDir(remote);

@@ -403,7 +403,7 @@ void CutterEditDlg::trackToolEdits()
 {
     auto enableOk = [this] { pushButton_ok->setEnabled(true); };
     for (QLineEdit *edit : {lineEdit, lineEdit_tool_number}) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, enableOk] {
+        connect(edit, &QLineEdit::textChanged, this, [edit, enableOk] {
             if (editorHasUserFocus(edit))
                 enableOk();
         });

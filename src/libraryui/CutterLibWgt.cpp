@@ -18,6 +18,8 @@
 #include <widgets/MyMessageBox.h>
 #include <widgets/ScreenFit.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
@@ -34,6 +36,10 @@
 #include <cmath>
 
 namespace {
+
+// Where the tool library files were last exported or imported.
+const QString kLibraryFileDialog = QStringLiteral("toolLibrary");
+
 
 QString projectMaterialId()
 {
@@ -96,12 +102,18 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
         return box.exec() == QMessageBox::Yes;
     };
     m_askSaveFile = [this](const QString &caption, const QString &) {
-        return QFileDialog::getSaveFileName(this, caption, QString(),
-                                            tr("toolslibrary File(*.tlslibrary)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, caption, DialogFolders::startFolderFor(kLibraryFileDialog),
+            tr("toolslibrary File(*.tlslibrary)"));
+        DialogFolders::remember(kLibraryFileDialog, path);
+        return path;
     };
     m_askOpenFile = [this](const QString &caption, const QString &) {
-        return QFileDialog::getOpenFileName(this, caption, QString(),
-                                            tr("toolslibrary File(*.tlslibrary);;All files (*.*)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, caption, DialogFolders::startFolderFor(kLibraryFileDialog),
+            tr("toolslibrary File(*.tlslibrary);;All files (*.*)"));
+        DialogFolders::remember(kLibraryFileDialog, path);
+        return path;
     };
     m_askText = [this](const QString &caption, const QString &preset) {
         return QInputDialog::getText(this, caption, tr("please input new name"), QLineEdit::Normal,

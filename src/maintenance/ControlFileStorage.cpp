@@ -9,6 +9,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/FileSystemNetworkManager.h>
 #include <machine/session/MachineController.h>
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <widgets/MyMessageBox.h>
 
@@ -806,7 +807,8 @@ void ControlFileStorage::on_pushButton_Upload_clicked()
     if (!browsingAllowed() || !tableShown())
         return;
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
-    const QString start = settings.value(QStringLiteral("Project/previousExport")).toString();
+    const QString start =
+        DialogFolders::startPath(settings.value(QStringLiteral("Project/previousExport")).toString());
     const QString file = m_modals.openFile
                              ? m_modals.openFile(this, tr("Select File"), start)
                              : QFileDialog::getOpenFileName(this, tr("Select File"), start,

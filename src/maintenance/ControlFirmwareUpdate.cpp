@@ -5,6 +5,7 @@
 #include "internal/FirmwareLog.h"
 
 #include <machine/CNCStateManager.h>
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <widgets/LoadingSpinner.h>
 #include <widgets/MyMessageBox.h>
@@ -652,11 +653,12 @@ void ControlFirmwareUpdate::onDownloadFinished()
 void ControlFirmwareUpdate::sltSelectDownloadFirmware()
 {
     const QString caption = tr("选择BIN文件");
-    const QString path =
-        m_modals.openFile
-            ? m_modals.openFile(this, caption, QDir::homePath())
-            : QFileDialog::getOpenFileName(this, caption, QDir::homePath(),
-                                           tr("Binary Files (*.bin)"));
+    const QString firmware = QStringLiteral("firmware");
+    const QString start = DialogFolders::startFolderFor(firmware);
+    const QString path = m_modals.openFile ? m_modals.openFile(this, caption, start)
+                                           : QFileDialog::getOpenFileName(
+                                                 this, caption, start, tr("Binary Files (*.bin)"));
+    DialogFolders::remember(firmware, path);
     if (path.isEmpty()) {
         qCDebug(lcFirmware) << "User cancelled the operation.";
         return;

@@ -17,6 +17,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
+#include <platform/DialogFolders.h>
 #include <platform/Job.h>
 
 #include <QCheckBox>
@@ -551,6 +552,7 @@ void ControlWidgetDisplayPanel::on_btnOpenGCode_clicked()
         start = settings.value(QLatin1String(kPreviousExportKey)).toString();
     if (start.isEmpty())
         start = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/GCodes");
+    start = DialogFolders::startPath(start);
     const QString path = fileChooser ? fileChooser(this, start)
                                      : QFileDialog::getOpenFileName(this, tr("Select File"), start,
                                                                     tr("All files (*.*)"));

@@ -12,6 +12,8 @@
 #include <machine/session/MotionController.h>
 #include <widgets/MyMessageBox.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -693,8 +695,12 @@ void ControlWidgetDisplayPanel::exportRecognitionDiagnostics()
     const QString title = tr("Export Recognition Diagnostics");
     if (lastDiagnosticFiles.isEmpty() || !recognitionEngine.exportDiagnostics)
         return;
-    const QString folder = folderChooser ? folderChooser(this, title)
-                                         : QFileDialog::getExistingDirectory(this, title, QDir::homePath());
+    const QString diagnostics = QStringLiteral("recognitionDiagnostics");
+    const QString folder =
+        folderChooser ? folderChooser(this, title)
+                      : QFileDialog::getExistingDirectory(
+                            this, title, DialogFolders::startFolderFor(diagnostics));
+    DialogFolders::remember(diagnostics, folder);
     if (folder.isEmpty())
         return;
     QString saved;

@@ -142,6 +142,8 @@ QToolButton *AddKnifeTypeDlg::typeButton(int type) const
 
 void AddKnifeTypeDlg::choose(int type)
 {
+    if (currentSelection)
+        vecCurSelectMeshes = currentSelection();
     accept();
     emit sigAddCutterPath(type, takesNoSelection(type) ? std::vector<std::string>()
                                                        : vecCurSelectMeshes);

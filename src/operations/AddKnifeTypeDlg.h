@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
 
     // The meshes selected when the dialog was opened; the owner sets them before showing it.
     std::vector<std::string> vecCurSelectMeshes;
+    // The meshes selected now. The dialog stays open beside the view while the user picks, so
+    // a type takes the selection of its click through this when set.
+    std::function<std::vector<std::string>()> currentSelection;
 
     // The card of a type code; null for the codes without one.
     QToolButton *typeButton(int type) const;

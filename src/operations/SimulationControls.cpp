@@ -7,6 +7,8 @@
 #include <gcode/reader/CNC.h>
 #include <render/dexel/ToolpathLineBuffer.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -205,8 +207,10 @@ SimulationControls::~SimulationControls()
 void SimulationControls::showBackend()
 {
     const SimulationView::Backend backend = m_view->backend();
-    const bool shown = backend == SimulationView::Backend::Gpu ||
-                       (backend == SimulationView::Backend::Cpu && m_view->framesShown() > 0);
+    // The CPU preview takes its stock in the view's own painting: a view kept hidden until it
+    // had painted would never show it.
+    const bool shown =
+        backend == SimulationView::Backend::Gpu || backend == SimulationView::Backend::Cpu;
     m_view->setVisible(shown);
     m_picture->setVisible(!shown);
     if (backend == SimulationView::Backend::Unavailable) {
@@ -367,9 +371,11 @@ void SimulationControls::selectNcFile()
 {
     const QString title = tr("Select NC File");
     const QString filter = tr("G-code files (%1)").arg(QLatin1String(kProgramPatterns));
-    const QString path =
-        chooseProgramFile ? chooseProgramFile(this, title, QDir::homePath(), filter)
-                          : QFileDialog::getOpenFileName(this, title, QDir::homePath(), filter);
+    const QString start = DialogFolders::startFolderFor(QStringLiteral("program"));
+    const QString path = chooseProgramFile
+                             ? chooseProgramFile(this, title, start, filter)
+                             : QFileDialog::getOpenFileName(this, title, start, filter);
+    DialogFolders::remember(QStringLiteral("program"), path);
     if (path.isEmpty())
         return;
     m_selectedFile = path;

@@ -380,7 +380,7 @@ void SimulationView::setProgram(const std::string &program)
         if (program.empty())
             tridexel::resetTriDexelSimulation(*m_scene->triDexel);
         else
-            tridexel::loadTriDexelGcode(*m_scene->triDexel, text, kCpuCellSize);
+            tridexel::loadTriDexelPreviewGcode(*m_scene->triDexel, text, kCpuCellSize);
         m_scene->cpuFraction = -1.0f;
         m_scene->cpuHasMesh = false;
     }

@@ -57,7 +57,7 @@ void SimulationView::startCpuPreview()
     try {
         m_scene->triDexel = tridexel::createTriDexelSimulation();
         std::string text = m_programText;
-        tridexel::loadTriDexelGcode(*m_scene->triDexel, text, kCpuCellSize);
+        tridexel::loadTriDexelPreviewGcode(*m_scene->triDexel, text, kCpuCellSize);
     } catch (const std::exception &e) {
         m_scene->triDexel.reset();
         m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());

@@ -28,4 +28,14 @@ QString configIni()
     return path(QStringLiteral("config.ini"));
 }
 
+QString installDataDir()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+}
+
+QString installDataPath(const QString &relative)
+{
+    return installDataDir() + QLatin1Char('/') + relative;
+}
+
 } // namespace AppDataPaths

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The per-user application data folder and the fixed places inside it.
+// The per-user application data folder and the fixed places inside it, and the
+// program's own read-only data beside it.
 // Every application data path is formed here, so tests can move the whole
 // tree by pointing XDG_DATA_HOME at a temporary folder.
 namespace AppDataPaths {
@@ -13,5 +14,11 @@ QString appDataDir();
 QString path(const QString &relative);
 // "<AppData>/config.ini", the program's settings file.
 QString configIni();
+
+// "<program folder>/data": the data the build and the installation lay beside the
+// program, read-only, never relative to the working folder.
+QString installDataDir();
+// installDataDir() + "/" + relative.
+QString installDataPath(const QString &relative);
 
 } // namespace AppDataPaths

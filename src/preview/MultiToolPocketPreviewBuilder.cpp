@@ -239,7 +239,7 @@ std::int32_t MultiToolPocketPreviewBuilder::build(const PocketOperationRecord &o
             pathHelper->offsetPaths.clear();
         regions = groupRegions(lstWorkingMeshes);
         if (regions.empty())
-            return kNoRegionLeft;
+            return kNoFurtherRegion;
         orderRegionsFurther(regions, operation);
         startStage(std::to_string(i + 2) + ofTools, total);
         const float radius = nextToolRadius(i + 1);

@@ -52,7 +52,7 @@ public:
         kDone = 0,
         kNoRegion = -1,       // no region could be formed (outlines cross, none selected)
         kNotClosed = -2,      // a selected mesh is not a closed polyline; nothing made
-        kNoRegionLeft = -5,   // a further tool found no region; the tools before keep theirs
+        kNoFurtherRegion = -5, // a further tool found no region; the tools before keep theirs
         kInvalidLayers = -6,  // a step down of 0 or depths the layers cannot be counted from
     };
 

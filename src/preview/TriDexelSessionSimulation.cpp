@@ -61,12 +61,10 @@ public:
     void load(const std::string &program, float cellSize) override
     {
         std::string text = program;
-        tridexel::TriDexelLoadOptions options;
         // The exported program is in the frame of the machining origin; placed for display, its
         // stock is the STOCK box around the ORIGIN record's point and the transform carries
         // it back to the scene, where the stock is centred on the origin.
-        options.placeForDisplay = true;
-        tridexel::loadTriDexelGcodeWithOptions(*session, text, cellSize, options);
+        tridexel::loadTriDexelPreviewGcode(*session, text, cellSize);
     }
 
     TriDexelStatus status() const override

@@ -81,10 +81,14 @@ QJsonObject Paths::readDefaultParamFile(const QString &fileName)
 {
     QString path = folderPath(ProjectFiles::kTemplatesDir) + fileName;
     // Only a missing entry falls back; a broken project file is not replaced
-    // by the installed one.
+    // by the installed one. The user's own installed defaults come before the
+    // ones shipped beside the program, which a new account starts from.
     bLoadedFromConfigure = !QFileInfo::exists(path);
     if (bLoadedFromConfigure)
         path = folderPath(ProjectFiles::kInstalledTemplatesDir) + fileName;
+    if (bLoadedFromConfigure && !QFileInfo::exists(path))
+        path = AppDataPaths::installDataPath(ProjectFiles::kInstalledTemplatesDir) +
+               QLatin1Char('/') + fileName;
 
     // Read-only: reading must never leave an empty file behind.
     QFile file(path);

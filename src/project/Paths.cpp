@@ -3,6 +3,7 @@
 #include "internal/JsonLists.h"
 #include "internal/ProjectKeys.h"
 
+#include "ProjectManager.h"
 #include "Tool.h"
 
 #include <QJsonArray>
@@ -73,6 +74,8 @@ Paths::Paths(const Paths &other)
 
 Paths::~Paths()
 {
+    // Freed with its project, its face or its scheme item: never left as the current record.
+    ProjectManager::forgetPath(this);
     clearTools();
 }
 

@@ -117,7 +117,8 @@ public:
     QString formatToolNumbers() const;
 
     // Default parameter files of the operation types, in <AppData>/PrjPathConfig/
-    // with a fallback to <AppData>/configure/. An empty name means the file of
+    // with a fallback to <AppData>/configure/, then to the program's
+    // data/configure/ (the shipped defaults). An empty name means the file of
     // the record's type. Loading keeps the record's type code: the code picks
     // the class that rebuilds the record, so a file of another type must not
     // change it. Reading opens files read-only and never creates one.

@@ -3,7 +3,12 @@
 #include "DesignItem.h"
 #include "Paths.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 ProjectManager *ProjectManager::instance()
 {
@@ -11,15 +16,43 @@ ProjectManager *ProjectManager::instance()
     return &manager;
 }
 
+namespace {
+
+// The managers alive, so that a record freed as one of them goes away tells none.
+std::vector<ProjectManager *> &liveManagers()
+{
+    static std::vector<ProjectManager *> managers;
+    return managers;
+}
+
+} // namespace
+
 ProjectManager::ProjectManager()
     : m_autoSaveTimer(new QTimer(this))
 {
+    liveManagers().push_back(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &ProjectManager::sltAutoSaveProject);
     m_autoSaveTimer->setInterval(kAutoSaveIntervalMs);
     m_autoSaveTimer->start();
 }
 
-ProjectManager::~ProjectManager() = default;
+ProjectManager::~ProjectManager()
+{
+    std::vector<ProjectManager *> &live = liveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void ProjectManager::forgetPath(const Paths *record)
+{
+    // Managers and their current records belong to the GUI thread; the copies that workers
+    // free are never current.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!record || (app && QThread::currentThread() != app->thread()))
+        return;
+    for (ProjectManager *manager : liveManagers())
+        if (manager->m_currentPath == record)
+            manager->m_currentPath = nullptr;
+}
 
 void ProjectManager::setProjectData(const ProjectData &data)
 {

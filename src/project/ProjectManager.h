@@ -69,9 +69,11 @@ public:
     void setProjectOpen(bool open) { m_projectOpen = open; }
     bool isAutoSavePending() const { return m_autoSavePending; }
 
-    // The record being edited; not owned.
+    // The record being edited; not owned. A record being freed stops being it (forgetPath).
     Paths *currentPath() const { return m_currentPath; }
     void setCurrentPath(Paths *path) { m_currentPath = path; }
+    // Called by a record as it is freed, on any thread.
+    static void forgetPath(const Paths *record);
 
     void suspendAutoSave();
     void resumeAutoSave();

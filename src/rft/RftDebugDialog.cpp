@@ -1,5 +1,7 @@
 #include "RftDebugDialog.h"
 
+#include <platform/DialogFolders.h>
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -415,7 +417,7 @@ QString RftDebugDialog::ChooseFile(bool save, const QString &caption, const QStr
 {
     if (chooseFileHook)
         return chooseFileHook(save, caption, filter);
-    QFileDialog dialog(this, caption, QString());
+    QFileDialog dialog(this, caption, DialogFolders::startFolderFor(QStringLiteral("rftLog")));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

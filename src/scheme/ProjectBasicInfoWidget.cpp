@@ -119,6 +119,14 @@ ProjectBasicInfoWidget::ProjectBasicInfoWidget(QWidget *parent) : QWidget(parent
             [] { ProjectManager::instance()->setProjectModified(true); });
     connect(addFileWgt, &CustomFileDragWidget::sigFilterStrings, this,
             &ProjectBasicInfoWidget::sigFilterStrings);
+    // The file area's header opens the same question as a click on the area; it stays down,
+    // as the header of an open area.
+    if (auto *btnFileList = findChild<QPushButton *>(QStringLiteral("btnFileList"))) {
+        connect(btnFileList, &QPushButton::clicked, addFileWgt, [this, btnFileList] {
+            btnFileList->setChecked(true);
+            addFileWgt->selectFiles();
+        });
+    }
     QMetaObject::connectSlotsByName(this);
 
     rbCenter->setChecked(true);

@@ -339,10 +339,18 @@ bool SchemeSession::generateOperations()
     // The top-clearance pockets get their tools in the run: the numbers follow them.
     if (milling)
         hooks.numberTools = [](const QList<Paths *> &done) { renumberTools(done); };
+    // A 3D run that fails on a later item keeps the toolpaths made before it, for export.
+    hooks.keepMadeOnFailure = m_kind == Scheme3DCNC || m_kind == Scheme3DRelief;
+    int kept = 0;
+    hooks.keptToolpaths = &kept;
     int failed = -1;
     const std::int32_t answer = m_area->generateSchemePaths(paths, hooks, &failed);
     if (answer == 0)
         return true;
+    // The operations list shows what was made and the failed item; the steps stay behind its
+    // return button.
+    if (kept > 0)
+        return false;
     strategy->abortGeneration(this, controller);
     if (failed >= 0 && failed < origins.size())
         showFailedItem(origins[failed]);
@@ -404,6 +412,16 @@ void SchemeSession::editCoordinate(bool showTop, bool fourAxis, int originCode)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.emOriginPoint = originCode;
     project.b4DType = fourAxis;
+    // The stock and the face's work origin go into the scene before the models come: an
+    // import places a model by the origin's corner of the stock. Setting up is no change the
+    // user made.
+    if (m_area) {
+        ProjectManager *manager = ProjectManager::instance();
+        const bool modified = manager->isProjectModified();
+        m_area->sltEditCoordinate(showTop, false, false, false,
+                                  static_cast<OriginPoint>(originCode), fourAxis);
+        manager->setProjectModified(modified);
+    }
     // The face the models are placed on: the import records them on its design item.
     if (!ProjectManager::instance()->currentDesignItem())
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
@@ -534,21 +552,30 @@ void SchemeSession::onModelsImported()
 std::vector<std::string> SchemeSession::projectObjectIds()
 {
     const ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = DesignAreaController::instance()->scene();
     std::vector<std::string> ids;
     std::set<std::string> seen;
+    // A face's layer group with nothing drawn in it is no object: a body without material
+    // would count for the top clearance and the depths.
+    constexpr int kGroupKind = 256;
+    const auto emptyGroup = [](const Mesh *mesh) {
+        return mesh && mesh->kind == kGroupKind && mesh->children.empty();
+    };
     const auto take = [&](const Graphics *graphic) {
         if (!graphic)
             return;
         for (const std::string &id : graphic->getListMeshesUuids()) {
+            if (scene && emptyGroup(scene->findMeshRecursive(id)))
+                continue;
             if (!id.empty() && seen.insert(id).second)
                 ids.push_back(id);
         }
     };
     // The models placed on the work frame; "dgmesh" holds the 2D layers' drawing.
-    if (Scene *scene = DesignAreaController::instance()->scene()) {
+    if (scene) {
         if (AxisNodeMesh *node = scene->currentAxisNode()) {
             for (const Mesh *mesh : node->children) {
-                if (mesh && mesh->name != "dgmesh" && !mesh->name.empty() &&
+                if (mesh && mesh->name != "dgmesh" && !mesh->name.empty() && !emptyGroup(mesh) &&
                     seen.insert(mesh->name).second)
                     ids.push_back(mesh->name);
             }

@@ -98,6 +98,9 @@ void SchemeSetUpPage::showForProject()
     if (project.emSchemeType == SchemePCB)
         project.pcbProject.currentWizardPageId = QStringLiteral("setup");
     pageStockWgt->loadProjectInfo();
+    // Loading may complete the stock from its material: the scene shows the stock the form does.
+    if (m_area)
+        m_area->applyStockToScene();
     pageStockWgt->applyPageLayout();
     pageStockWgt->setSectionsExpanded(true);
     if (auto *panel = qobject_cast<QStackedWidget *>(parentWidget()))

@@ -16,9 +16,10 @@ const char *const kStyleIdleChoosing =
     "QPushButton#btnChooseObj{background-color: #F7FAFB;qproperty-icon: "
     "url(:/images/ToolPath/btnChoose0Obj.svg);border-radius: 6px;border: 1px solid "
     "#A4A7AB;color: #17B855;}";
+// The tick says that objects are chosen: an idle button with none shows the pointer.
 const char *const kStyleIdle =
     "QPushButton#btnChooseObj{background-color: #FFFFFF;qproperty-icon: "
-    "url(:/images/ToolPath/btnChooseHaveObjSucc.svg);border-radius: 6px;border: 1px solid "
+    "url(:/images/ToolPath/btnChoose0Obj.svg);border-radius: 6px;border: 1px solid "
     "#DEE4E9;color: #17B855;}";
 const char *const kStyleCountChoosing =
     "QPushButton#btnChooseObj{background-color: #F7FAFB;qproperty-icon: "

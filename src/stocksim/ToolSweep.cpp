@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -603,7 +604,10 @@ struct StampBatch
     std::array<Placement, kMost> placements;
 };
 
-using Lanes = float __attribute__((vector_size(32), aligned(4), may_alias));
+// Rows and grids hold plain floats at any alignment: lanes are loaded and stored through
+// memcpy, which compiles to unaligned vector moves (an under-aligned vector type does not
+// keep every compiler from emitting aligned ones).
+using Lanes = float __attribute__((vector_size(32)));
 
 // Each patch row is read and written once per batch instead of once per placement; the
 // placements' sums are gathered in lanes first. As with one placement at a time, a cell ends
@@ -643,15 +647,18 @@ STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
             const float *grid = grids[std::size_t(i)] + from;
 #pragma GCC unroll 4
             for (int q = 0; q < n; ++q) {
-                const Lanes cut = z + *reinterpret_cast<const Lanes *>(grid + q * 8);
+                Lanes side;
+                std::memcpy(&side, grid + q * 8, sizeof side);
+                const Lanes cut = z + side;
                 least[q] = cut < least[q] ? cut : least[q];
             }
         }
 #pragma GCC unroll 4
         for (int q = 0; q < n; ++q) {
-            Lanes *cells = reinterpret_cast<Lanes *>(row + q * 8);
-            const Lanes was = *cells;
-            *cells = least[q] < was ? least[q] : was;
+            Lanes was;
+            std::memcpy(&was, row + q * 8, sizeof was);
+            const Lanes kept = least[q] < was ? least[q] : was;
+            std::memcpy(row + q * 8, &kept, sizeof kept);
         }
     };
     for (std::int64_t j = j0; j < j1; ++j) {

@@ -449,6 +449,13 @@ void ParseState::finish()
 
 } // namespace
 
+TriDexelLoadOptions triDexelPreviewOptions()
+{
+    TriDexelLoadOptions options;
+    options.placeForDisplay = true;
+    return options;
+}
+
 std::pair<Vec3, Quat> rotaryPose(const Vec3 &p, double angle)
 {
     const double theta = angle * kPi / 180;

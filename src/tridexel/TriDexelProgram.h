@@ -29,6 +29,11 @@ struct TriDexelLoadOptions
     bool trackAssemblyTags = false;
 };
 
+// The options a preview loads a program with: the stock placed where the program's STOCK and
+// ORIGIN records put it (the ORIGIN record is the program zero in the scene, the stock
+// centred on the scene's origin), the display transform carrying it into the scene.
+TriDexelLoadOptions triDexelPreviewOptions();
+
 // A cutter as the program names it. kind: 0 ball end, 1 flat end, 2 tapered ball end,
 // 3 tapered flat end. Millimetres and degrees; cuts is false for a laser.
 struct TriDexelCutterParams

@@ -96,6 +96,11 @@ void loadTriDexelGcode(TriDexelSimulation &s, std::string &text, double cellSize
     loadTriDexelGcodeWithOptions(s, text, cellSize, TriDexelLoadOptions());
 }
 
+void loadTriDexelPreviewGcode(TriDexelSimulation &s, std::string &text, double cellSize)
+{
+    loadTriDexelGcodeWithOptions(s, text, cellSize, triDexelPreviewOptions());
+}
+
 void resetTriDexelSimulation(TriDexelSimulation &s)
 {
     command(s, [&] {

@@ -54,6 +54,8 @@ void destroyTriDexelSimulation(TriDexelSimulationHandle &simulation);
 void loadTriDexelGcodeWithOptions(TriDexelSimulation &simulation, std::string &text,
                                   double cellSize, const TriDexelLoadOptions &options);
 void loadTriDexelGcode(TriDexelSimulation &simulation, std::string &text, double cellSize);
+// A load with triDexelPreviewOptions: what a preview of the program shows.
+void loadTriDexelPreviewGcode(TriDexelSimulation &simulation, std::string &text, double cellSize);
 void resetTriDexelSimulation(TriDexelSimulation &simulation);
 void playTriDexelSimulation(TriDexelSimulation &simulation);
 void pauseTriDexelSimulation(TriDexelSimulation &simulation);

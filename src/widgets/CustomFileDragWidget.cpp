@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 
 #include <QCoreApplication>
@@ -165,8 +166,11 @@ void CustomFileDragWidget::dropEvent(QDropEvent *event)
 void CustomFileDragWidget::selectFiles()
 {
     m_strStartFolder = openConfig()->value(QLatin1String(kPreviousOpenModelKey)).toString();
-    const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, tr(kSelectFileText), m_strStartFolder, dialogFilter(m_nFileType));
+    const QString start = DialogFolders::startPath(m_strStartFolder);
+    const QStringList chosen =
+        chooseFiles ? chooseFiles(this, tr(kSelectFileText), start, dialogFilter(m_nFileType))
+                    : QFileDialog::getOpenFileNames(this, tr(kSelectFileText), start,
+                                                    dialogFilter(m_nFileType));
     filterFiles(chosen);
 }
 

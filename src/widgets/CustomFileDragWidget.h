@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QDragEnterEvent;
 class QDropEvent;
 class QMouseEvent;
@@ -40,6 +42,17 @@ public:
     // Whether the path's extension, in lower case, belongs to the current file type.
     bool isAcceptedFile(const QString &path) const;
 
+    // The file question of a click: the chosen files, or none; unset: the file dialog.
+    // Tests answer it instead.
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter)>
+        chooseFiles;
+
+public slots:
+    // Asks for files of the type, starting where the last model was taken, and takes the
+    // chosen ones as a drop of them.
+    void selectFiles();
+
 signals:
     void sigFilterStrings(const QStringList &fileList);
 
@@ -47,9 +60,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-
-private slots:
-    void selectFiles();
 
 private:
     void filterFiles(const QStringList &paths);

@@ -180,6 +180,8 @@ void CutterPathDesignArea::closeProject()
     stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
+    // The read-outs were the closed project's: the next one starts without them.
+    clearStatusBar();
     rebuildOperationsList();
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);

@@ -43,6 +43,7 @@ class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
 class PreviewSimulation;
+class SimulationStockLayer;
 class PreviewWidget;
 class QButtonGroup;
 class QLabel;
@@ -254,12 +255,20 @@ public:
             bodyIdsOfMeshes;
         // Numbers the records' tools once the run has given every record its tools.
         std::function<void(const QList<Paths *> &)> numberTools;
+        // A failing item keeps the toolpaths made before it: the records are handed over all
+        // the same, the failed one marked failed and those after it not calculated, so the
+        // user can export what was made and mend the rest. Only for runs without `commit`.
+        bool keepMadeOnFailure = false;
+        // Set by the run: how many made toolpaths a failed run handed over (0 when it rolled
+        // back or succeeded).
+        int *keptToolpaths = nullptr;
     };
     // The scheme run (CutterPathDesignAreaScheme.cpp). Takes the records and generates each in
     // order. All generated: they are handed over, the operations list shows them and the
     // project becomes a custom one of its axes. Otherwise the user is told which item
     // failed, `failedIndex` gets its index (-1 when no item is to blame), every record is
-    // deleted with its meshes and the face keeps its operations. 0 or the failing answer.
+    // deleted with its meshes and the face keeps its operations, unless the hooks keep what
+    // was made. 0 or the failing answer.
     std::int32_t generateSchemePaths(QList<Paths *> records, const SchemeRunHooks &hooks,
                                      int *failedIndex);
     // The translated name of an operation type in run messages; "Toolpath" when unknown.
@@ -267,6 +276,8 @@ public:
     // The failure of item `index` (from 0) of `count` named `name`; the plain failure when
     // any of them is missing.
     static QString generationFailedMessage(int index, int count, const QString &name);
+    // The same failure when the toolpaths made before the item were kept.
+    static QString generationFailedKeptMessage(int index, int count, const QString &name);
     // A 3D contour that clears the stock above its models' tops along their outer outlines.
     static bool isTopClearancePocket(const Paths *record);
     // The shallowest cleared depth (mm) of the bodies; 0 when one of them was not cleared or
@@ -353,6 +364,9 @@ public:
     // plays: the preview panel's own unless one is set; null, the preview says none is there.
     void setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation);
     PreviewSimulation *previewSimulation() const { return m_previewSimulation.get(); }
+    // The simulation drawn in the 3D view while a preview is open; null before the first
+    // preview or without a GL context.
+    SimulationStockLayer *previewStockLayer() const;
     // The bar over the 3D view: the loading indicator, then play, position and speed.
     QWidget *previewPlaybackBar() const { return m_pPreviewCtrlPlayWgt; }
     bool isPreviewPlaying() const { return m_bPreviewPlaying; }
@@ -373,6 +387,8 @@ public:
     // the left-button modes while nothing is selected.
     void showModeHelp();
     void showMousePosition();
+    // The status bar as an empty view shows it: no mouse read-out, the mode help.
+    void clearStatusBar();
     // What the loading timer (every 50 ms) and the playback timer (every 100 ms) run.
     void pollPreviewLoading();
     void tickPreviewPlayback();
@@ -545,6 +561,9 @@ public slots:
     DesignItem *ensureCurrentFace();
     // Makes the face of that machining angle current; nothing without such a face.
     void sltChangeCoordinate(int emCurMachiningAngle);
+    // The project's stock as the scene's: the stock mesh resized (its work origins follow to
+    // the same corners) and the stock volume that clips the models.
+    void applyStockToScene();
     // A new stock (CutterPathDesignAreaStock.cpp): stored in the project, the scene's stock
     // resized (its work origins follow to the same corners) and, on a four-axis project, the
     // operations' depths and safe heights made to fit it. Shape 0 is a round bar.
@@ -714,7 +733,6 @@ private:
     };
     bool writeProgram(const QList<Paths *> &records, const QString &path);
     QWidget *buildViewColumn();
-    void applyStockToScene();
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();
@@ -794,6 +812,8 @@ private:
     bool m_bPreviewPlaying = false;
     int m_emSavedMachiningAngle = 0;
     std::unique_ptr<PreviewSimulation> m_previewSimulation;
+    // Shows the previewed program's stock in the 3D view (the view's application owns it).
+    SimulationStockLayer *showPreviewStock(const std::string &program);
     std::unique_ptr<PcbWorkflowHooks> m_pPcbWorkflow;
     QPointer<PCBWorkflowController> m_pPcbController;
     bool onPcbSchemePage() const;

@@ -10,6 +10,8 @@
 #include <render/view/MainWidget.h>
 #include <widgets/MyMessageBox.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QAction>
 #include <QEvent>
 #include <QDir>
@@ -98,10 +100,12 @@ void CutterPathDesignArea::toggleDexelReplay(bool on)
         return;
     }
     const QString filter = tr(kProgramFiles).arg(QLatin1String(kProgramPatterns));
+    const QString start = DialogFolders::startFolderFor(QStringLiteral("program"));
     const QString path =
         chooseProgramFile
-            ? chooseProgramFile(this, tr(kOpenProgram), QDir::homePath(), filter)
-            : QFileDialog::getOpenFileName(this, tr(kOpenProgram), QDir::homePath(), filter);
+            ? chooseProgramFile(this, tr(kOpenProgram), start, filter)
+            : QFileDialog::getOpenFileName(this, tr(kOpenProgram), start, filter);
+    DialogFolders::remember(QStringLiteral("program"), path);
     if (path.isEmpty()) {
         setChecked(app->dexelSimulator != nullptr);
         return;

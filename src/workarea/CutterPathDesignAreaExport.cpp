@@ -5,6 +5,7 @@
 #include "DesignAreaController.h"
 #include "internal/Log.h"
 
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/Paths.h>
@@ -102,7 +103,7 @@ void CutterPathDesignArea::sltExportToolPaths(const QList<Paths *> &lstPathInfo)
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     const QString folder = config.value(QLatin1String(kPreviousExportKey)).toString();
-    const QString proposed = folder + currentProgramName();
+    const QString proposed = DialogFolders::startFile(folder, currentProgramName());
     const QString path =
         chooseExportFile
             ? chooseExportFile(this, tr(kSaveCaption), proposed, tr(kGcodeFilter))

@@ -14,6 +14,7 @@
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -89,10 +90,17 @@ std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths, JobC
 
 // An import into a scene without coordinate nodes first gets the machine's,
 // at the origin with the world axes, so the models have a node to go under.
+// The node the models go under is flagged current when no node is: the pick
+// pass draws only the models of a node not flagged, never its drawings.
 void ensureAxisNode(Scene *scene)
 {
     if (!scene->currentAxisNode() && scene->axisNodes().empty())
         scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+    AxisNodeMesh *current = scene->currentAxisNode();
+    const std::vector<AxisNodeMesh *> nodes = scene->axisNodes();
+    if (current && std::none_of(nodes.begin(), nodes.end(),
+                                [](const AxisNodeMesh *node) { return node->isCurrent(); }))
+        current->setCurrent(true);
 }
 
 } // namespace

@@ -122,6 +122,8 @@ void CutterPathDesignArea::sltEditCoordinate(bool bShowTop, bool bShowBottom, bo
     const auto at = [&](int originType) {
         return originPosition(originType, length, width, height);
     };
+    // The faces sit on the project's stock: the scene's stock is made that size first.
+    applyStockToScene();
 
     std::vector<FaceWanted> faces;
     if (!b4DType) {

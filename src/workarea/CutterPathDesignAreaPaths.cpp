@@ -4,6 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
+#include "internal/SceneNames.h"
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>
@@ -68,6 +69,9 @@ QWidget *CutterPathDesignArea::buildOperationsPanel()
     m_previewPanel->setObjectName(QStringLiteral("widgetPreview"));
     m_sidePanel->addWidget(m_previewPanel);
     m_addPathDlg = new AddKnifeTypeDlg(this);
+    m_addPathDlg->currentSelection = [] {
+        return workarea::scene::idsOf(DesignAreaController::instance()->selectedMeshes());
+    };
     connect(m_pathControl, &KnifePathControl::sigPreviewPath, this,
             &CutterPathDesignArea::sltPreviewPath);
     connect(m_previewPanel, &PreviewWidget::sigExitPreview, this,

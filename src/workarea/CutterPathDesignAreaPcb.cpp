@@ -122,10 +122,12 @@ bool CutterPathDesignArea::previewUsesPcbMaterial(const QList<Paths *> &records)
 
     const std::set<std::string> wanted(used.begin(), used.end());
     std::map<std::string, bool> usedMarks;
-    for (const auto &[id, board] : graphicMarks) {
+    for (const auto &[id, boardMark] : graphicMarks) {
         Mesh *root = scene->findMeshRecursive(id);
         if (!root)
             continue;
+        // A structured binding cannot be captured before C++20.
+        const bool board = boardMark;
         root->traverse([&](Mesh *m) {
             if (wanted.count(m->id))
                 mark(usedMarks, m->id, board);

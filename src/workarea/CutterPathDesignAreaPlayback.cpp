@@ -8,6 +8,8 @@
 #include "internal/Log.h"
 
 #include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PathType.h>
@@ -16,6 +18,7 @@
 #include <project/operation/Contour3DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
 
@@ -183,11 +186,49 @@ void CutterPathDesignArea::buildPreviewPlayback()
         m_previewSimulation = makePanelSimulation(*m_previewPanel->simulation());
     // The panel switches material, tool, toolpath lines and texture on its simulation itself.
     if (m_previewPanel) {
+        // The 3D view's stock follows the panel's material and tool switches.
+        connect(m_previewPanel, &PreviewWidget::showMaterialChanged, this, [this](bool show) {
+            if (SimulationStockLayer *layer = previewStockLayer())
+                layer->setShowMaterial(show);
+            m_view->requestFrame();
+        });
+        connect(m_previewPanel, &PreviewWidget::showToolChanged, this, [this](bool show) {
+            if (SimulationStockLayer *layer = previewStockLayer())
+                layer->setShowTool(show);
+            m_view->requestFrame();
+        });
         connect(m_previewPanel, &PreviewWidget::showSpeedChanged, this,
                 &CutterPathDesignArea::sltShowSpeedChanged);
         connect(m_previewPanel, &PreviewWidget::onDisplayModelStateChanged, this,
                 &CutterPathDesignArea::sltShowModelChanged);
     }
+}
+
+SimulationStockLayer *CutterPathDesignArea::previewStockLayer() const
+{
+    Application *app = m_view ? m_view->app() : nullptr;
+    return app ? dynamic_cast<SimulationStockLayer *>(app->simulationPreview.get()) : nullptr;
+}
+
+SimulationStockLayer *CutterPathDesignArea::showPreviewStock(const std::string &program)
+{
+    Application *app = m_view ? m_view->app() : nullptr;
+    SimulationControls *controls = m_previewPanel ? m_previewPanel->simulation() : nullptr;
+    if (!app || !controls)
+        return nullptr;
+    SimulationStockLayer *layer = previewStockLayer();
+    if (!layer && !program.empty()) {
+        // The view's stand-in layer draws nothing: the preview's own takes its place.
+        auto made = std::make_unique<SimulationStockLayer>(controls->visualizer());
+        layer = made.get();
+        app->simulationPreview = std::move(made);
+    }
+    // Entering the preview switched material and tool on through the panel's boxes, which a
+    // layer made here starts with too.
+    if (layer)
+        layer->setProgram(program);
+    m_view->requestFrame();
+    return layer;
 }
 
 void CutterPathDesignArea::setPreviewSimulation(std::unique_ptr<PreviewSimulation> simulation)
@@ -325,6 +366,7 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
         qCDebug(lcWorkarea) << "PCB preview material:" << (pcb ? "PCB" : "standard");
         m_previewSimulation->setPcbMaterial(pcb);
         m_previewSimulation->load(program);
+        showPreviewStock(program);
         m_timerPreviewLoading.start();
     } else {
         closePreviewProgress();
@@ -399,6 +441,8 @@ void CutterPathDesignArea::tickPreviewPlayback()
         m_timerPlayback.stop();
         return;
     }
+    // The 3D view's stock follows the run.
+    m_view->requestFrame();
     const bool playing = m_previewSimulation->isPlaying();
     const double fraction = m_previewSimulation->progressFraction();
     const int value = int(m_pSliderPreview->maximum() * fraction);
@@ -428,6 +472,7 @@ void CutterPathDesignArea::seekPreview(int value)
         m_previewSimulation->seekFraction(fraction);
     else
         m_previewSimulation->seekToMove(fraction);
+    m_view->requestFrame();
 }
 
 void CutterPathDesignArea::changePreviewSpeed(int id)
@@ -449,6 +494,7 @@ void CutterPathDesignArea::sltExitPreview()
     m_timerPreviewLoading.stop();
     if (bPreviewActive && m_previewSimulation)
         m_previewSimulation->reset();
+    showPreviewStock(std::string());
     closePreviewProgress();
     const bool wasInPreview = bPreviewActive;
     m_bPreviewPlaying = false;

@@ -1,5 +1,6 @@
 // The generation run of a guided project's scheme: the records its steps made are generated
-// one after another and, only when all of them are, replace the face's operations.
+// one after another and, when all of them are (or, for a run that keeps what it made, when
+// one fails after others were made), replace the face's operations.
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
@@ -26,6 +27,11 @@ const char *const kItemFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "Toolpath generation failed at item %1/%2 (%3).\nPlease check the tool, selected objects, "
     "and parameters for this step, then try again.");
+const char *const kItemFailedKept = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
+    "Toolpath generation failed at item %1/%2 (%3).\nThe toolpaths made before it are kept in "
+    "the operations list and can be exported. Please check the tool, selected objects, and "
+    "parameters of the failed item, then calculate it again.");
 const char *const kToolpath = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Toolpath");
 
 } // namespace
@@ -41,6 +47,14 @@ QString CutterPathDesignArea::generationFailedMessage(int index, int count, cons
     if (index < 0 || count < 1 || name.isEmpty())
         return tr(kRunFailed);
     return tr(kItemFailed).arg(index + 1).arg(count).arg(name);
+}
+
+QString CutterPathDesignArea::generationFailedKeptMessage(int index, int count,
+                                                          const QString &name)
+{
+    if (index < 0 || count < 1 || name.isEmpty())
+        return tr(kRunFailed);
+    return tr(kItemFailedKept).arg(index + 1).arg(count).arg(name);
 }
 
 SchemeType CutterPathDesignArea::customKindOf(SchemeType kind)
@@ -72,6 +86,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     // Records the run drops shift the list; the caller knows the failing one by its place
     // among those it gave.
     const QList<Paths *> given = records;
+    if (hooks.keptToolpaths)
+        *hooks.keptToolpaths = 0;
     const auto rollBack = [&](std::int32_t answer) {
         if (failed >= 0 && failed < records.size())
             failed = given.indexOf(records[failed]);
@@ -143,6 +159,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     // The hand-over below deletes the face's old operations, which a running calculation
     // refuses.
     running.reset();
+    // What a failing item leaves: the toolpaths made before it stay when the run keeps them.
+    const bool keep = answer != 0 && hooks.keepMadeOnFailure && !commit && failed > 0;
     if (answer != 0) {
         const QString reason = answer == kCheckRefused || answer == kUnsupportedPath
                                    ? QString()
@@ -150,12 +168,22 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
                                          records[failed]->getType(), answer);
         if (!reason.isEmpty())
             tellUser(tr(kWarning), reason);
-        tellUser(tr(kWarning), generationFailedMessage(failed, count,
-                                                       pathTypeName(records[failed]->getType())));
-        return rollBack(answer);
+        const QString name = pathTypeName(records[failed]->getType());
+        tellUser(tr(kWarning), keep ? generationFailedKeptMessage(failed, count, name)
+                                    : generationFailedMessage(failed, count, name));
+        if (!keep)
+            return rollBack(answer);
     }
-    for (Paths *record : records)
-        record->setPathState(1);
+    // Made, failed, or (after a failed item) not calculated.
+    for (int a = 0; a < records.size(); ++a)
+        records[a]->setPathState(!keep || a < failed ? 1 : a == failed ? 2 : 0);
+    if (keep) {
+        qCInfo(lcWorkarea) << "Scheme run kept" << failed << "made toolpaths of" << count;
+        if (hooks.keptToolpaths)
+            *hooks.keptToolpaths = failed;
+        if (failedIndex)
+            *failedIndex = given.indexOf(records[failed]);
+    }
     if (commit) {
         if (!commit(records)) {
             tellUser(tr(kWarning), tr(kRunFailed));
@@ -188,6 +216,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     if (m_pProgressDlg)
         m_pProgressDlg->hide();
     manager->setProjectModified(true);
+    if (keep)
+        return answer;
     if (failedIndex)
         *failedIndex = -1;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "CutterPathDesignArea.h"
 
+#include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
@@ -273,7 +274,7 @@ void CutterPathDesignArea::sltOpen3DModel(int emOpenModelType)
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
-    const QString folder = config.value(key).toString();
+    const QString folder = DialogFolders::startPath(config.value(key).toString());
     const auto kind =
         static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType);
     const QString filter = importFilter(kind, emOpenModelType);

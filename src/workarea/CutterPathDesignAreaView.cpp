@@ -139,6 +139,14 @@ void CutterPathDesignArea::showModeHelp()
     setStatus(m_lblGraphSize, tr(kModeHelp));
 }
 
+void CutterPathDesignArea::clearStatusBar()
+{
+    if (!m_lblMousePos)
+        return;
+    setStatus(m_lblMousePos, QString());
+    showModeHelp();
+}
+
 void CutterPathDesignArea::showMousePosition()
 {
     Application *app = m_view->app();

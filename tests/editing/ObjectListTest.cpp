@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDragMoveEvent>
+#include <QList>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -90,7 +91,7 @@ protected:
     {
         return menu->findChild<QAction *>(QLatin1String(name));
     }
-    void select(std::initializer_list<int> rows)
+    void select(const QList<int> &rows)
     {
         list.clearSelection();
         for (int r : rows)
@@ -140,7 +141,9 @@ TEST_F(ObjectList, MenuActionsFollowSelectionAndChooseMode)
     struct Case
     {
         const char *what;
-        std::initializer_list<int> selected;
+        // A list of its own: an initializer_list member would point into the temporaries
+        // of the braces, gone once the cases are copied into the QList.
+        QList<int> selected;
         int clicked;
         bool choose;
         QStringList enabled;

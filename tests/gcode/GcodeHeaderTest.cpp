@@ -436,7 +436,7 @@ TEST(GcodeHeaderWriter, NamesComeBackUnchanged)
         "a=b=c",
         "x\nG0 Z-5",
         "cr\rlf\n",
-        "tab\tand\x01" "bell\x7f",
+        "tab\tand\001bell\x7f",
         "C:\\tools\\x41\\",
         "\\x0a is no break",
         "\xe5\xb9\xb3\xe5\xba\x95\xe5\x88\x80 \xc3\xa9 \xf0\x9f\x94\xa7",

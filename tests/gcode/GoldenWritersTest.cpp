@@ -174,9 +174,12 @@ std::string goldenText(const std::string &name)
     const Write drilling = [](gcode::GcodeWriter &w, const TestPath &t, toolpath::PathGenParams p,
                               bool last) {
         p.writeRawPoints = true;
-        return w.writeMillingPath(t.geometry(), p, last) +
-               w.writeFullPathArcs(t.geometry(), p, last) +
-               w.writeArcPath(gcodetest::asPolyline(t).geometry(), p, last);
+        // One after the other: the writer keeps the tool and position between calls, and the
+        // operands of + may be evaluated in any order.
+        std::string text = w.writeMillingPath(t.geometry(), p, last);
+        text += w.writeFullPathArcs(t.geometry(), p, last);
+        text += w.writeArcPath(gcodetest::asPolyline(t).geometry(), p, last);
+        return text;
     };
     const Write modal = [](gcode::GcodeWriter &w, const TestPath &t,
                            const toolpath::PathGenParams &p,

@@ -7,7 +7,9 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 struct FacePatches
@@ -33,9 +35,12 @@ struct FacePatches
             for (int i = 0; i < nu; ++i) {
                 const std::uint32_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1),
                                     d = index(i, j + 1);
-                for (const std::uint32_t t :
-                     flip ? std::initializer_list<std::uint32_t>{a, c, b, a, d, c}
-                          : std::initializer_list<std::uint32_t>{a, b, c, a, c, d})
+                // An array, not a chosen initializer_list: the list's own array dies with
+                // the branch that made it, before the loop reads it.
+                const std::array<std::uint32_t, 6> corners =
+                    flip ? std::array<std::uint32_t, 6>{a, c, b, a, d, c}
+                         : std::array<std::uint32_t, 6>{a, b, c, a, c, d};
+                for (const std::uint32_t t : corners)
                     mesh.indices.push_back(t);
             }
         return id;

@@ -1,6 +1,7 @@
 #include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 #include "fake/PtyPair.h"
+#include "fake/TransferHarness.h"
 
 #include <machine/CNCStateManager.h>
 #include <machine/FileTransferManager.h>
@@ -32,8 +33,6 @@ namespace {
 
 using fenrik::test::TempAppData;
 using fenrik::test::waitUntil;
-using PT = MachinePacketType;
-using Fault = FakeTransferPeer::Fault;
 
 constexpr int kTransferLimitMs = 120000;
 

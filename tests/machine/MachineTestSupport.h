@@ -15,8 +15,10 @@
 // Byte, frame and log helpers the machine tests share.
 namespace fenrik::test {
 
-// The status report a machine answers with when no test set another.
-inline constexpr char kIdleStatus[] = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+// The status report a machine answers with when no test set another. Like every report of a
+// real machine it names the model (C: Q7), which the program waits for on connecting.
+inline constexpr char kIdleStatus[] =
+    "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,0.000|F:0,0,100|S:0,0,100|C:3,0,0,0>";
 
 // The alarm text with which a machine refuses another client.
 inline constexpr char kClientLimitText[] =

@@ -106,7 +106,7 @@ TEST_F(SetCoordinateDlgTest, PanelShowsTheChosenFacesAndFallsBackToTheTop)
     QList<int> faces;
     QObject::connect(&panel, &KnifePathControl::sigCurMachiningAngleChanged,
                      [&](int face) { faces.append(face); });
-    SectionModals::execDialog() = [this](QDialog *d) {
+    SectionModals::execDialog() = [](QDialog *d) {
         d->findChild<QCheckBox *>("chkBottom")->setChecked(true);
         d->findChild<QRadioButton *>("radioButton_center")->click();
         d->findChild<QPushButton *>("btnOKChange")->click();

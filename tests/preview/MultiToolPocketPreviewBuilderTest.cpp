@@ -394,7 +394,7 @@ TEST_F(PocketPreview, FurtherToolWithoutRegionLeftStops)
     PocketOperationRecord op = pocketOperation(3, 2, 1);
     // A tool of no radius leaves the first tool nothing to keep for it.
     builder.setOperation(op, {furtherTool(0.0f, 2, 1)});
-    EXPECT_EQ(builder.build(op), MultiToolPocketPreviewBuilder::kNoRegionLeft);
+    EXPECT_EQ(builder.build(op), MultiToolPocketPreviewBuilder::kNoFurtherRegion);
     // The operation's own preview stays.
     EXPECT_EQ(previews().size(), 1u);
 }

@@ -571,7 +571,9 @@ TEST_P(RecordKind, CopyKeepsParametersAndDropsGenerationResults)
 
     const auto copy = source->duplicate();
     ASSERT_TRUE(copy);
-    EXPECT_EQ(typeid(*copy), typeid(*source));
+    const Paths &copied = *copy;
+    const Paths &original = *source;
+    EXPECT_EQ(typeid(copied), typeid(original));
     ASSERT_EQ(copy->getTools().size(), 1);
     EXPECT_NE(copy->getTools().first(), source->getTools().first());
 

@@ -1,4 +1,7 @@
 #include <project/Paths.h>
+#include <project/operation/PathSafePosition.h>
+
+#include <platform/AppDataPaths.h>
 
 #include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
@@ -154,14 +157,80 @@ TEST_F(PathDefaultFiles, ReadingAMissingFileCreatesNothing)
     const std::string id = record.getId();
     {
         LogCapture log(kProjectLog);
-        EXPECT_FALSE(record.loadDefaultParams());
+        EXPECT_FALSE(record.loadDefaultParams(QStringLiteral("Unshipped.json")));
         EXPECT_TRUE(log.contains("File open error")) << log.text().toStdString();
     }
     EXPECT_TRUE(record.isLoadedFromConfigure());
     EXPECT_EQ(record.getPathName(), QStringLiteral("mine"));
     EXPECT_EQ(record.getId(), id);
-    EXPECT_FALSE(QFileInfo::exists(installedFile("Thread2DPath.json")));
-    EXPECT_FALSE(QFileInfo::exists(projectFile("Thread2DPath.json")));
+    EXPECT_FALSE(QFileInfo::exists(installedFile("Unshipped.json")));
+    EXPECT_FALSE(QFileInfo::exists(projectFile("Unshipped.json")));
+    EXPECT_FALSE(QFileInfo::exists(AppDataPaths::installDataPath("configure/Unshipped.json")));
+}
+
+// A new account has nothing in its data folder: every operation starts from the defaults
+// shipped beside the program, which must be records of their own kind with heights that keep
+// the tool above the work.
+TEST_F(PathDefaultFiles, NewAccountStartsEveryOperationFromTheShippedDefaults)
+{
+    ASSERT_FALSE(QFileInfo::exists(appData.appDataDir()));
+    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type) {
+        SCOPED_TRACE(type);
+        const std::unique_ptr<Paths> record = Paths::createForType(type);
+        ASSERT_TRUE(record);
+        // The four-axis job has no file of its own; it starts from the rotary relief one.
+        const QString name = type == 15 ? QStringLiteral("RotationReliefPath.json")
+                                        : Paths::defaultParamFileName(type);
+        ASSERT_TRUE(record->loadDefaultParams(name)) << name.toStdString();
+        EXPECT_TRUE(record->isLoadedFromConfigure());
+        EXPECT_EQ(record->getType(), type);
+        EXPECT_TRUE(record->getTools().isEmpty());
+        EXPECT_TRUE(record->getId().empty()) << "the creator gives each record its own id";
+        const PathSafePosition safe = record->getSafePosition();
+        EXPECT_GE(safe.getSafeZ(), 10.0);
+        EXPECT_GE(safe.getStartZ(), 10.0);
+        EXPECT_GE(safe.getSafeZ(), safe.getStartZ());
+        EXPECT_GT(record->depth().getEndDepth(), record->depth().getStartDepth());
+    }
+    EXPECT_FALSE(QFileInfo::exists(appData.appDataDir())) << "reading wrote nothing";
+}
+
+// Each shipped file is in the form its record writes: every key read, none missing, so a
+// renamed key cannot leave a default silently at zero.
+TEST(ShippedDefaultFiles, EveryShippedFileIsItsRecordsOwnForm)
+{
+    const QDir shipped(AppDataPaths::installDataPath(QStringLiteral("configure")));
+    const QStringList files = shipped.entryList({QStringLiteral("*.json")}, QDir::Files);
+    QStringList expected;
+    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type) {
+        if (type != 15)
+            expected << Paths::defaultParamFileName(type);
+    }
+    expected.sort();
+    EXPECT_EQ(files, expected);
+    for (const QString &name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QJsonObject stored =
+            QJsonDocument::fromJson(readAll(shipped.filePath(name))).object();
+        const std::unique_ptr<Paths> record = Paths::createFromJson(stored);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(Paths::defaultParamFileName(record->getType()), name);
+        EXPECT_TRUE(jsonEqual(stored, record->toJson()));
+    }
+}
+
+TEST_F(PathDefaultFiles, UsersInstalledDefaultsComeBeforeTheShippedOnes)
+{
+    install("Pocket2DPath.json", {{"type", 0}, {"pathName", "the user's"}});
+    DefaultsPath pocket(0);
+    ASSERT_TRUE(pocket.loadDefaultParams());
+    EXPECT_TRUE(pocket.isLoadedFromConfigure());
+    EXPECT_EQ(pocket.getPathName(), QStringLiteral("the user's"));
+
+    // Types the user has no copy of still come from beside the program.
+    const std::unique_ptr<Paths> contour = Paths::createForType(1);
+    ASSERT_TRUE(contour->loadDefaultParams());
+    EXPECT_GT(contour->getSafePosition().getSafeZ(), 0.0);
 }
 
 // Only a missing project file falls back: whatever stands in the project
@@ -218,7 +287,7 @@ TEST_F(PathDefaultFiles, LoadingKeepsTheRecordsTypeCode)
     // The four-axis job starts from the rotary relief file when it has none.
     install("RotationReliefPath.json", {{"type", 11}, {"pathName", "relief"}});
     DefaultsPath job(15);
-    EXPECT_FALSE(job.loadDefaultParams());
+    EXPECT_FALSE(job.loadDefaultParams()) << "no four-axis file is shipped";
     ASSERT_TRUE(job.loadDefaultParams(QStringLiteral("RotationReliefPath.json")));
     EXPECT_EQ(job.getType(), 15);
     EXPECT_EQ(job.getPathName(), QStringLiteral("relief"));

@@ -499,7 +499,9 @@ TEST_P(RecordKinds, CopyKeepsParametersAndDropsGenerationResults)
     const std::unique_ptr<Paths> copy = source->duplicate();
 
     ASSERT_TRUE(copy);
-    EXPECT_EQ(typeid(*copy), typeid(*source));
+    const Paths &copied = *copy;
+    const Paths &original = *source;
+    EXPECT_EQ(typeid(copied), typeid(original));
     QJsonObject expected = sourceJson;
     expected.insert("emPathState", 0);
     expected.insert("dPathAngle", -1.0);

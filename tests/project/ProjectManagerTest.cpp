@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using fenrik::test::FreshProjectManager;
@@ -114,4 +116,33 @@ TEST(ProjectManager, NewProjectRefillsTemplatesFromInstalledDefaults)
     EXPECT_FALSE(manager.isProjectModified());
     const QDir templates(appData.appDataDir() + "/PrjPathConfig");
     EXPECT_EQ(templates.entryList(QDir::Files), QStringList{"Pocket2DPath.json"});
+}
+
+// The current record was left pointing at a record freed with its project: a choice started
+// in the next project read the freed record and crashed.
+TEST(ProjectManager, AFreedRecordIsNoLongerTheCurrentOne)
+{
+    fenrik::test::TempAppData appData;
+    FreshProjectManager manager;
+    const auto currentOfLoadedProject = [&manager] {
+        fenrik::test::loadSampleProject(manager.projectData());
+        Paths *record = manager.projectData().designItems.begin()->second->getPathList().first();
+        manager.setCurrentPath(record);
+        return record;
+    };
+    const std::function<void()> frees[] = {
+        [&manager] { manager.clearProject(); },
+        [&manager] { manager.setProjectData(ProjectData()); },
+        [&manager] { manager.projectData().designItems.clear(); },
+    };
+    for (const auto &free : frees) {
+        ASSERT_NE(currentOfLoadedProject(), nullptr);
+        free();
+        EXPECT_EQ(manager.currentPath(), nullptr);
+    }
+
+    // Freeing another record, such as a copy of it, leaves the current one.
+    Paths *current = currentOfLoadedProject();
+    current->duplicate().reset();
+    EXPECT_EQ(manager.currentPath(), current);
 }

@@ -211,3 +211,74 @@ TEST_F(ScenePickGl, ViewModeAnswersPicksOfItsKindOnly)
     scene->viewMode = 0;
     EXPECT_EQ(clickAt({-50, 0, 0}), std::vector<Mesh *>{left});
 }
+
+// A drawing's line shape, drawn as segments between consecutive points.
+static Mesh *lineShape(const std::vector<glm::vec2> &points)
+{
+    std::vector<glm::vec3> ends;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        ends.emplace_back(points[i], 0.0f);
+        ends.emplace_back(points[i + 1], 0.0f);
+    }
+    auto *g = new Geometry;
+    g->position.setData(ends);
+    std::vector<std::uint32_t> corners(ends.size());
+    for (std::uint32_t k = 0; k < corners.size(); ++k)
+        corners[k] = k;
+    g->indices.setData(corners);
+    g->drawMode = kDrawLines;
+    return new Mesh(g, nullptr, MeshKind::Shape);
+}
+
+// A click is a 7 x 7 pixel pick: a line within 3 pixels of the pointer is picked, whatever
+// the zoom, one farther off is not.
+TEST_F(ScenePickGl, AClickPicksALineWithinThreePixels)
+{
+    Mesh *line = lineShape({{-80, 60}, {80, 60}});
+    node->add(line);
+    const glm::vec4 extents(camera.left, camera.right, camera.bottom, camera.top);
+    for (const float zoom : {1.0f, 4.0f}) {
+        SCOPED_TRACE(zoom);
+        camera.left = extents[0] / zoom;
+        camera.right = extents[1] / zoom;
+        camera.bottom = extents[2] / zoom;
+        camera.top = extents[3] / zoom;
+        camera.eye = glm::vec3(0, 60, 100);
+        camera.target = glm::vec3(0, 60, 0);
+        const glm::ivec2 on = windowOf({0, 60, 0});
+        const auto clickOff = [&](int dy) {
+            return scene->pick(&camera, on.x - 3, on.y + dy - 3, 7, 7, false, false, nullptr);
+        };
+        for (const int dy : {0, 2, -3})
+            EXPECT_EQ(clickOff(dy), std::vector<Mesh *>{line}) << dy;
+        for (const int dy : {5, -6})
+            EXPECT_TRUE(clickOff(dy).empty()) << dy;
+    }
+}
+
+// Outlines take ids only on their lines; a click inside one finds the innermost outline that
+// holds it among the meshes the pick draws and keeps.
+TEST_F(ScenePickGl, AClickInsideNestedOutlinesFindsTheInnermost)
+{
+    Mesh *outer = makeRectMesh({0, 50}, 60, 40);
+    Mesh *inner = makeCircleMesh({-10, 50}, 8);
+    Mesh *open = lineShape({{5, 40}, {25, 40}, {25, 60}, {5, 60}}); // a square left unclosed
+    for (Mesh *m : {outer, inner, open})
+        node->add(m);
+    ASSERT_TRUE(outer->isClosedPolyline());
+    ASSERT_TRUE(inner->isClosedPolyline());
+    ASSERT_FALSE(open->isClosedPolyline());
+    refreshWorldMatrices(node);
+    const auto at = [this](const glm::vec3 &p) {
+        return scene->closedShapeAt(camera, glm::vec2(windowOf(p)) + 0.5f);
+    };
+    EXPECT_EQ(at({-10, 50, 0}), inner);
+    EXPECT_EQ(at({-22, 50, 0}), outer);
+    EXPECT_EQ(at({15, 50, 0}), outer) << "inside the open square, which holds nothing";
+    EXPECT_EQ(at({0, 80, 0}), nullptr);
+    EXPECT_EQ(at({-50, 0, 0}), nullptr) << "a model is no outline";
+    inner->setVisible(false);
+    EXPECT_EQ(at({-10, 50, 0}), outer);
+    scene->pickFilterMode = 2; // without an excluded mesh the pick keeps none
+    EXPECT_EQ(at({-22, 50, 0}), nullptr);
+}

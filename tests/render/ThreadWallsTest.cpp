@@ -520,7 +520,7 @@ TEST_F(ThreadWallsTest, WallOptionsKeepTheWallsTheyAllow)
         {"open only", [](WallCollectOptions &o) { o.allowClosed = false; }, {1, 8}},
         {"no hole walls", [](WallCollectOptions &o) { o.allowHoleWall = false; }, {1, 6, 8}},
         {"side left out",
-         [this, m](WallCollectOptions &o) { o.excludedFaces[m->id] = {1}; },
+         [m](WallCollectOptions &o) { o.excludedFaces[m->id] = {1}; },
          {2, 3, 5, 6, 7, 8}},
     };
     for (const Row &row : rows) {

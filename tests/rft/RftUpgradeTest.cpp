@@ -117,7 +117,7 @@ TEST_F(RftUpgradeTest, APacketSizeFromTheReaderIsHonoured)
 TEST_F(RftUpgradeTest, AReaderThatStopsAnsweringCostsThreeResendsThenRecovery)
 {
     connectDevice();
-    device.override = [this](const RftMessage &request) {
+    device.override = [](const RftMessage &request) {
         return request.command == kUpgrade && opOf(request) == quint8(RftUpgradeOperation::Data);
     };
     session.StartFirmwareUpgrade(firmwareImage(9000));

@@ -174,7 +174,12 @@ TEST_F(CNC2DStrategyTest, FullSchemeInOrderWithNamesDepthsTabsAndOrigins)
     EXPECT_DOUBLE_EQ(tabs.getTabsHeight(), 0.8);
     EXPECT_DOUBLE_EQ(tabs.getTabsWidth(), 5.0);
     EXPECT_EQ(tabs.tabsAutoNums, 4);
-    EXPECT_DOUBLE_EQ(tabs.getTabsDistance(), 42.0) << "from the default file";
+    EXPECT_DOUBLE_EQ(tabs.getTabsDistance(), shippedDefaults("Contour2DPath.json")
+                                                 .value("tab")
+                                                 .toObject()
+                                                 .value("tabsDistance")
+                                                 .toDouble())
+        << "from the default file";
 }
 
 TEST_F(CNC2DStrategyTest, UnnamedToolsGiveNoLabelAndNonMetalTabs)
@@ -212,13 +217,13 @@ TEST_F(CNC2DStrategyTest, MilledPilotIsAPocket)
     EXPECT_EQ(paths[0]->getPathName(), "[T1]2D Thread-1 (Pilot_M)");
 }
 
-// A missing default file must not give records with zero feeds and depths.
-TEST_F(CNC2DStrategyTest, MissingDefaultFileFailsTheRunNamingTheFile)
+// An unreadable default file must not give records with zero feeds and depths.
+TEST_F(CNC2DStrategyTest, UnreadableDefaultFileFailsTheRunNamingTheFile)
 {
     scheme().lstPocket2DScheme = {pocket(namedTool("a", "A"), 0, 3)};
     Contour2DScheme contour;
     scheme().lstContour2DScheme = {contour};
-    fixture.removeDefaults("Contour2DPath.json");
+    fixture.spoilDefaults("Contour2DPath.json");
     build();
     EXPECT_TRUE(paths.isEmpty());
     EXPECT_TRUE(strategy.lastError().contains("Contour2DPath.json"))

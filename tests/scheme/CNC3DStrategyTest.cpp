@@ -229,7 +229,11 @@ TEST_F(CNC3DTest, TopClearanceNeedsAHeightAboveAThousandth)
     EXPECT_EQ(contour->getWorkDirection(), 1);
     EXPECT_TRUE(contour->outerContourOnly);
     EXPECT_EQ(contour->getTabs().getSupportTabs(), 0);
-    EXPECT_DOUBLE_EQ(contour->getTabs().getTabsDistance(), 42.0);
+    EXPECT_DOUBLE_EQ(contour->getTabs().getTabsDistance(), shippedDefaults("Contour3DPath.json")
+                                                               .value("tab")
+                                                               .toObject()
+                                                               .value("tabsDistance")
+                                                               .toDouble());
 }
 
 TEST_F(CNC3DTest, FinishingStepOverAndStrategy)
@@ -302,6 +306,9 @@ TEST_F(CNC3DTest, ContourCutThroughNeedsACommonLevel)
     entry.bAddSupportTab = true;
     scheme().lstContour3DScheme = {entry};
     fixture.project().stStockInfo.height = 20.0;
+    QJsonObject defaults = shippedDefaults("Contour3DPath.json");
+    defaults.insert("endOffset", 3.5);
+    fixture.setDefaults("Contour3DPath.json", defaults);
     build();
     ASSERT_EQ(paths.size(), 1);
     auto *contour = static_cast<Contour3DPath *>(paths[0]);

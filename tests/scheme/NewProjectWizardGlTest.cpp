@@ -74,6 +74,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -114,7 +115,6 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
         WindowTest::SetUp();
-        scheme_test::writeDefaultParamFiles(appData);
         window->resize(1100, 760);
         window->show();
     }
@@ -695,12 +695,13 @@ TEST_F(NewProjectWizard, ReliefStepsGenerateRoughingAndFinishingOfThePart)
     ASSERT_FALSE(ids.empty());
     project().stModelInfo = ModelInfo();
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
-    // The set-up's Next measures the part for the depths: the 30 mm block on the 20 mm stock.
+    // The set-up's Next measures the part for the depths: the 30 mm block, imported with its
+    // centre on the centre of the 20 mm stock, reaches 25 mm below the stock's top.
     const ModelInfo &model = project().stModelInfo;
     EXPECT_GT(model.modelLength, 0.0f);
     EXPECT_GT(model.modelWidth, 0.0f);
     EXPECT_NEAR(model.modelHeight, 30.0f, 0.01f);
-    EXPECT_NEAR(model.requiredCutDepth, 30.0f, 0.01f);
+    EXPECT_NEAR(model.requiredCutDepth, 25.0f, 0.01f);
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
     ASSERT_TRUE(steps->isVisible()) << "the relief steps follow the set-up";
     QPushButton *next = steps->findChild<QPushButton *>("btnSchemeStepNext");
@@ -1591,8 +1592,18 @@ std::vector<std::string> NewProjectWizard::runClearanceScheme(const QTemporaryDi
         return {};
     SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
     area->sltEditCoordinate(true, false, false, false, OriginPoint::TopCenter, false);
-    EXPECT_NEAR(DesignAreaController::instance()->depthBelowStockTop(ids).value_or(0.0), 17.5,
-                1e-3);
+    // The import centres the plate in the stock; the user lowers it onto the stock's bottom.
+    DesignAreaController *controller = DesignAreaController::instance();
+    const double below = controller->depthBelowStockTop(ids).value_or(0.0);
+    Scene *workScene = controller->scene();
+    workScene->selection.clear();
+    for (const auto &graphic : project().lst3DModels)
+        for (const std::string &id : graphic->getListMeshesUuids())
+            if (Mesh *mesh = workScene->findMeshRecursive(id))
+                workScene->selection.push_back(mesh);
+    workScene->moveSelection(0.0f, 0.0f, float(below - 17.5));
+    workScene->selection.clear();
+    EXPECT_NEAR(controller->depthBelowStockTop(ids).value_or(0.0), 17.5, 1e-3);
     Pocket3DScheme rough;
     rough.lstSelectMashID = ids;
     rough.nSelectObjCount = 1;
@@ -1617,6 +1628,82 @@ Paths *NewProjectWizard::currentOperation(const QString &text) const
         if (p->getPathName().contains(text))
             return p;
     return nullptr;
+}
+
+// Generate Path of a 3D milling scheme whose last item cannot be made (its 3D contour names an
+// object the scene does not have): the user is told which item failed, the toolpaths made
+// before it stay, handed to the operations list with the failed item marked, and they export
+// to a program.
+TEST_F(NewProjectWizard, Cnc3DRunKeepsTheToolpathsMadeBeforeAFailingLastItem)
+{
+    toolrec_test::InstalledFakes fakes;
+    fakes.library.tools = {toolrec_test::makeTool("F3n", 1, 3.175, 3.175, 1, 20)};
+    QTemporaryDir dir;
+    SchemeSession *session = nullptr;
+    const std::vector<std::string> ids = startOnPlate(dir, {{5.0, 0}}, session);
+    ASSERT_FALSE(ids.empty());
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    Pocket3DScheme rough;
+    rough.lstSelectMashID = ids;
+    rough.nSelectObjCount = 1;
+    rough.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstRoughPocket3DScheme = {rough};
+    Contour3DScheme outline;
+    outline.lstSelectMashID = {"no-such-object"};
+    outline.nSelectObjCount = 1;
+    outline.cutterID = QStringLiteral("F3n");
+    project().cnc3DScheme.lstContour3DScheme = {outline};
+    QStringList warnings;
+    EXPECT_FALSE(runScheme(session, warnings));
+    CNC3DSchemeServices::install(nullptr);
+
+    ASSERT_FALSE(warnings.isEmpty());
+    const QString failure = warnings.last();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Toolpath generation failed at item ")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("(3D Contour)"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("kept"))) << failure.toStdString();
+    DesignItem *face = ProjectManager::instance()->currentDesignItem();
+    ASSERT_TRUE(face);
+    const QList<Paths *> kept = face->getPathList();
+    ASSERT_GE(kept.size(), 2) << pathNames(kept).join(", ").toStdString();
+    // The failed item is the last; every one before it was made.
+    EXPECT_EQ(kept.last()->getType(), PathType::kContour3D);
+    EXPECT_EQ(kept.last()->getPathState(), 2) << "the failed item is marked";
+    EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*kept.last()));
+    for (Paths *record : kept.mid(0, kept.size() - 1)) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+    }
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const Paths *record) {
+        return record->getPathName().contains(QStringLiteral("3D Pocket Rough"));
+    })) << pathNames(kept).join(", ").toStdString();
+    EXPECT_FALSE(project().bCurSchemeWidget);
+    EXPECT_FALSE(area->isBatchGenerating());
+    // The operations list offers the export, and the program holds what was made.
+    KnifePathControl *list = area->pathControl();
+    ASSERT_TRUE(list->isVisible());
+    QPushButton *exportButton = list->findChild<QPushButton *>("btnTxtMainExportPath");
+    ASSERT_TRUE(exportButton);
+    EXPECT_TRUE(exportButton->isEnabled());
+    const QString program = dir.filePath(QStringLiteral("kept.nc"));
+    area->chooseExportFile = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return program;
+    };
+    SectionModals::execDialog() = [](QDialog *) { return int(QDialog::Accepted); };
+    // Exported without a preview first ("Send Anyway").
+    SectionModals::choice() = [](QWidget *, const QString &, const QString &,
+                                 const QStringList &) { return 1; };
+    const auto restore = qScopeGuard([this] {
+        SectionModals::reset();
+        area->chooseExportFile = nullptr;
+    });
+    exportButton->click();
+    QFile written(program);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "nothing exported";
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("G1")) << text.left(400).toStdString();
 }
 
 TEST_F(NewProjectWizard, Cnc3DRunClearsTheStockAboveThePartFirst)

@@ -4,6 +4,7 @@
 #include <scheme/ProjectBasicInfoWidget.h>
 
 #include <project/LibraryLists.h>
+#include <widgets/CustomFileDragWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <support/QtPrinters.h>
@@ -293,6 +294,36 @@ TEST_F(ProjectSetUpForm, AlignApplyAndFoldedSummaries)
     child<QPushButton>("btnBlankUpFold")->click();
     EXPECT_EQ(child<QLabel>("label_stockInfo")->text(),
               "Material: Wood | Oak | oak-block\nShape: Square\nSize: X:50mm,  Y:51mm,  Z:52mm");
+}
+
+// The file area's "Open File" header asks for files of the project's kind and hands the chosen
+// ones on as a drop of them does.
+TEST_F(ProjectSetUpForm, OpenFileAsksForTheKindsFilesAndImportsThemAsADrop)
+{
+    CustomFileDragWidget *area = form.fileDropArea();
+    ASSERT_NE(area, nullptr);
+    area->setFileType(2);
+    QString askedFilter;
+    QString askedFolder;
+    int asked = 0;
+    area->chooseFiles = [&](QWidget *, const QString &, const QString &folder,
+                            const QString &filter) {
+        ++asked;
+        askedFolder = folder;
+        askedFilter = filter;
+        return QStringList{QStringLiteral("/parts/bracket.stl"), QStringLiteral("/parts/logo.png")};
+    };
+    QSignalSpy taken(&form, &ProjectBasicInfoWidget::sigFilterStrings);
+    auto *open = child<QPushButton>("btnFileList");
+    ASSERT_NE(open, nullptr);
+    open->click();
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(askedFilter, CustomFileDragWidget::dialogFilter(2));
+    EXPECT_FALSE(askedFolder.isEmpty()) << "an empty start is the working folder";
+    ASSERT_EQ(taken.count(), 1);
+    EXPECT_EQ(taken.at(0).at(0).toStringList(), QStringList{QStringLiteral("/parts/bracket.stl")});
+    EXPECT_TRUE(open->isChecked()) << "the header of the open file area stays down";
 }
 
 TEST(ProjectSummaryLabels, SizeLineShapeAndHiddenRows)

@@ -4,12 +4,15 @@
 #include <project/Paths.h>
 #include <project/Tool.h>
 
+#include <platform/AppDataPaths.h>
+
 #include <scheme/SchemeItemFrame.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
 #include <QFile>
+#include <QJsonDocument>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,37 +27,16 @@ void FakeSchemeContext::addSchemePage(QWidget *page, bool connect)
     delete page;
 }
 
-namespace {
-
-// Distinct values so a test sees that a field came from the default file.
-QJsonObject defaultsFor(int type)
+QJsonObject shippedDefaults(const QString &file)
 {
-    QJsonObject obj{{QStringLiteral("type"), type},
-                    {QStringLiteral("pathName"), QStringLiteral("from defaults")}};
-    if (type == 1 || type == 8) {
-        obj.insert(QStringLiteral("tab"), QJsonObject{{QStringLiteral("supportTabs"), 1},
-                                                      {QStringLiteral("tabsDistance"), 42.0},
-                                                      {QStringLiteral("tabsWidth"), 3.0},
-                                                      {QStringLiteral("tabsHeight"), 2.0}});
-    }
-    if (type == 8)
-        obj.insert(QStringLiteral("endOffset"), 3.5);
-    return obj;
-}
-
-} // namespace
-
-void writeDefaultParamFiles(const fenrik::test::TempAppData &appData)
-{
-    for (int type = Paths::kFirstType; type <= Paths::kLastType; ++type)
-        appData.writeFile(QStringLiteral("configure/") + Paths::defaultParamFileName(type),
-                          QJsonDocument(defaultsFor(type)).toJson());
+    QFile in(AppDataPaths::installDataPath(QStringLiteral("configure/") + file));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << in.fileName().toStdString();
+    return QJsonDocument::fromJson(in.readAll()).object();
 }
 
 SchemeProjectFixture::SchemeProjectFixture()
 {
     ProjectManager::instance()->projectData() = ProjectData();
-    writeDefaultParamFiles(appData);
 }
 
 SchemeProjectFixture::~SchemeProjectFixture()
@@ -62,9 +44,15 @@ SchemeProjectFixture::~SchemeProjectFixture()
     ProjectManager::instance()->projectData() = ProjectData();
 }
 
-void SchemeProjectFixture::removeDefaults(const QString &file) const
+void SchemeProjectFixture::spoilDefaults(const QString &file) const
 {
-    QFile::remove(appData.appDataDir() + QStringLiteral("/configure/") + file);
+    // The project's own copy wins even when it holds no object.
+    appData.writeFile(QStringLiteral("PrjPathConfig/") + file, "[]");
+}
+
+void SchemeProjectFixture::setDefaults(const QString &file, const QJsonObject &params) const
+{
+    appData.writeFile(QStringLiteral("PrjPathConfig/") + file, QJsonDocument(params).toJson());
 }
 
 Tool namedTool(const QString &id, const QString &name, int type, double diameter)

@@ -80,21 +80,23 @@ public:
     std::vector<std::string> supports;
 };
 
-// A fresh project and default parameter files for every record class.
+// A fresh project on an empty data folder: records start from the defaults shipped beside
+// the test program, as on a new account.
 class SchemeProjectFixture
 {
 public:
     SchemeProjectFixture();
     ~SchemeProjectFixture();
     ProjectData &project() { return ProjectManager::instance()->projectData(); }
-    void removeDefaults(const QString &file) const;
+    // The open project's default file of that name, unusable or holding params.
+    void spoilDefaults(const QString &file) const;
+    void setDefaults(const QString &file, const QJsonObject &params) const;
 
     fenrik::test::TempAppData appData;
 };
 
-// Default parameter files of every record class into the app data's installed folder,
-// with distinct values so a test sees what came from them.
-void writeDefaultParamFiles(const fenrik::test::TempAppData &appData);
+// The shipped default parameter file of that name ("Contour2DPath.json").
+QJsonObject shippedDefaults(const QString &file);
 
 // A named tool with an id.
 Tool namedTool(const QString &id, const QString &name, int type = 1, double diameter = 3.175);

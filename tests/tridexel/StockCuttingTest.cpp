@@ -1,9 +1,11 @@
 #include <tridexel/TriDexelCutting.h>
 #include <tridexel/TriDexelError.h>
+#include <tridexel/TriDexelProgram.h>
 #include <tridexel/TriDexelStock.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -195,6 +197,69 @@ TEST(TriDexelCutting, ShortMovesMakeOneSweepAndRapidsNone)
     EXPECT_EQ(cut.gridZ.dexels, one.gridZ.dexels);
     EXPECT_EQ(cut.gridX.dexels, one.gridX.dexels);
     EXPECT_EQ(cut.gridY.dexels, one.gridY.dexels);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tridexel;
+
+double distanceToSegment(double x, double y, const Vec3 &a, const Vec3 &b)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double length = dx * dx + dy * dy;
+    const double t =
+        length > 0 ? std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
+}
+
+// A 40 x 30 x 10 stock whose program zero is the stock's centre (the ORIGIN record is the
+// scene's stock centre), cut 3 mm deep along an L by a 4 mm flat end mill: the preview's stock
+// lies where the records put it, and every Z dexel of it is cut exactly where the tool's
+// swept cylinder passes, as a brute force over the dexel centres finds it.
+TEST(TriDexelPreviewStock, AnOriginAtTheStockCentreCutsWhereTheToolPasses)
+{
+    const char *const program = ";@FNK|BEGIN\n"
+                                ";@FNK|STOCK|id=cuboid|length=40|width=30|height=10\n"
+                                ";@FNK|ORIGIN|id=7|type_name=center|x=0|y=0|z=0\n"
+                                ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=20\n"
+                                ";@FNK|END\n"
+                                "G90 G21\nT1 M6\nG0 Z8\nG0 X-15 Y-5\nG1 Z2 F300\n"
+                                "G1 X15 Y-5 F900\nG1 X15 Y8\nG0 Z8\n";
+    const TriDexelProgram p = parseTriDexelProgram(program, triDexelPreviewOptions());
+    EXPECT_EQ(p.stockMin, (Vec3{-20, -15, -5}));
+    EXPECT_EQ(p.stockMax, (Vec3{20, 15, 5}));
+    TriDexelStock stock(TriDexelBox{p.stockMin, p.stockMax}, 0.5, false, triDexelPreviewOptions());
+    cutTriDexelMoves(stock, p, 0, p.moves.size());
+
+    const std::vector<std::pair<Vec3, Vec3>> cuts = {{{-15, -5, 2}, {15, -5, 2}},
+                                                     {{15, -5, 2}, {15, 8, 2}}};
+    const double radius = 2.0;
+    const DexelGrid &grid = stock.gridZ;
+    int cut = 0, kept = 0;
+    for (std::uint64_t iv = 0; iv < grid.nv; ++iv) {
+        for (std::uint64_t iu = 0; iu < grid.nu; ++iu) {
+            const Vec3 at = dexelBasePoint(grid, iu, iv);
+            double nearest = 1e9;
+            for (const auto &[a, b] : cuts)
+                nearest = std::min(nearest, distanceToSegment(at[0], at[1], a, b));
+            // The cutter's rim: a dexel this close may go either way with the sweep's bounds.
+            if (std::abs(nearest - radius) < 0.05)
+                continue;
+            const DexelIntervals &d = grid.dexels[iu + iv * grid.nu];
+            if (nearest < radius) {
+                ++cut;
+                EXPECT_EQ(d, (DexelIntervals{{-5, 2}})) << at[0] << ", " << at[1];
+            } else {
+                ++kept;
+                EXPECT_EQ(d, (DexelIntervals{{-5, 5}})) << at[0] << ", " << at[1];
+            }
+        }
+    }
+    // The L of a 4 mm cutter over 30 + 13 mm, and the rest of the stock.
+    EXPECT_GT(cut, 600);
+    EXPECT_GT(kept, 3000);
 }
 
 } // namespace

@@ -1,62 +1,21 @@
 #pragma once
 
-// Checks shared by the tri-dexel tests: closedness and enclosed volume of a mesh.
+// Checks shared by the tri-dexel tests: closedness and enclosed volume of a mesh. Walking every
+// edge of a whole stock's mesh is most of a meshing test's time: TriDexelTestSupport.cpp is
+// built optimised.
 
 #include <tridexel/TriDexelMesh.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <map>
 #include <string>
-#include <tuple>
-#include <utility>
 
 namespace tridexel::test {
 
 // Every edge, keyed by its two end positions, is used once in each direction: the mesh is
 // closed and consistently oriented. Positions, not indices, because flat faces have their own
 // copies of the vertices they share with the side faces.
-inline std::string closedMeshProblem(const TriDexelMesh &mesh)
-{
-    using Key = std::tuple<float, float, float>;
-    std::map<std::pair<Key, Key>, int> edges;
-    const auto key = [&](std::uint32_t i) {
-        const TriDexelVertex &v = mesh.vertices.at(i);
-        return Key{v.x, v.y, v.z};
-    };
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        for (int e = 0; e < 3; ++e) {
-            const Key a = key(mesh.indices[t + std::size_t(e)]);
-            const Key b = key(mesh.indices[t + std::size_t((e + 1) % 3)]);
-            if (a == b)
-                continue;
-            edges[{a, b}] += 1;
-        }
-    }
-    for (const auto &[edge, n] : edges) {
-        const auto back = edges.find({edge.second, edge.first});
-        const int m = back == edges.end() ? 0 : back->second;
-        if (n != m)
-            return "an edge is used " + std::to_string(n) + " times one way and " +
-                   std::to_string(m) + " the other";
-    }
-    return {};
-}
+std::string closedMeshProblem(const TriDexelMesh &mesh);
 
 // Signed volume by the divergence theorem; positive for an outward-facing closed mesh.
-inline double meshVolume(const TriDexelMesh &mesh)
-{
-    double v = 0;
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const TriDexelVertex &a = mesh.vertices[mesh.indices[t]];
-        const TriDexelVertex &b = mesh.vertices[mesh.indices[t + 1]];
-        const TriDexelVertex &c = mesh.vertices[mesh.indices[t + 2]];
-        v += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
-              double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
-              double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
-             6.0;
-    }
-    return v;
-}
+double meshVolume(const TriDexelMesh &mesh);
 
 } // namespace tridexel::test

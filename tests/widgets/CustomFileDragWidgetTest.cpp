@@ -7,6 +7,7 @@
 #include "WidgetsTestSupport.h"
 
 #include <support/Gui.h>
+#include <support/ScopedEnvironment.h>
 #include <support/TempAppData.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -303,6 +305,28 @@ TEST_F(CustomFileDragWidgetTest, ClickOpensTheDialogAtTheRememberedFileWithTheTy
     // Cancelled: nothing reported, nothing remembered anew.
     EXPECT_TRUE(recorder.lists.empty());
     EXPECT_EQ(remembered(), last);
+}
+
+// A new account remembers no model: the dialog opened in the process's working folder,
+// wherever the program happened to be started from.
+TEST_F(CustomFileDragWidgetTest, DialogOnANewAccountOpensInTheDocumentsFolder)
+{
+    fenrik::test::ScopedEnvironment environment;
+    const QString home = files.path() + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QDir().mkpath(files.path() + QStringLiteral("/started-here"));
+    environment.set("HOME", QFile::encodeName(home));
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(files.path() + QStringLiteral("/started-here"));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+
+    QString directory;
+    widgetstest::whenDialogOpens<QFileDialog>(&area, [&](QFileDialog *dialog) {
+        directory = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    press(&area, Qt::LeftButton);
+    EXPECT_EQ(directory, home + QStringLiteral("/Documents"));
 }
 
 TEST_F(CustomFileDragWidgetTest, FilesChosenInTheDialogAreFilteredAndRemembered)

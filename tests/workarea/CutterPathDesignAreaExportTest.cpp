@@ -110,9 +110,13 @@ TEST_F(PageExport, ExportWritesTheChosenFileAndRemembersItsFolder)
     area->sltExportToolPaths({});
     EXPECT_TRUE(proposals.isEmpty());
 
-    // Cancelled: nothing written, no folder remembered.
+    // Cancelled: nothing written, no folder remembered. With no folder remembered yet the
+    // proposal still names a folder: a bare name is saved wherever the program was started.
     area->sltExportToolPaths({record.get()});
-    EXPECT_EQ(proposals, QStringList{QStringLiteral("Plate_Top_090807.nc")});
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_TRUE(QDir::isAbsolutePath(proposals.at(0))) << proposals.at(0).toStdString();
+    EXPECT_EQ(QFileInfo(proposals.at(0)).fileName(), QStringLiteral("Plate_Top_090807.nc"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(proposals.at(0)).absolutePath()).isDir());
     EXPECT_TRUE(rememberedFolder().isEmpty());
     EXPECT_EQ(exported.size(), 0);
 

@@ -1190,7 +1190,8 @@ void installDiagnosticWorkbench(Application &application)
     };
     application.workbenchHovered = [] { return isDiagnosticUiHovered(); };
     // The view's G-code viewer, unless a real one is plugged in already.
-    if (!application.gcodeViewer || typeid(*application.gcodeViewer) == typeid(GcodeLayer))
+    const auto *viewer = application.gcodeViewer.get();
+    if (!viewer || typeid(*viewer) == typeid(GcodeLayer))
         application.gcodeViewer = std::make_unique<WorkbenchGcodePlayer>();
 }
 

@@ -5,6 +5,8 @@
 #include <import/trace/BitmapTracer.h>
 #include <import/trace/SmoothContours.h>
 
+#include <platform/DialogFolders.h>
+
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,7 +74,8 @@ std::string chooseTracePicture()
 {
     if (settings().openFileName)
         return settings().openFileName(std::string(), std::string(), std::string());
-    return QFileDialog::getOpenFileName(nullptr).toStdString();
+    return QFileDialog::getOpenFileName(nullptr, QString(), DialogFolders::startPath(QString()))
+        .toStdString();
 }
 
 } // namespace

@@ -104,7 +104,7 @@ LaserImagePathWgt::LaserImagePathWgt(QWidget *parent) : BasePathWgt(parent)
         box->setValue(0);
         return box;
     };
-    auto slider = [this](QSlider *sl, const char *name, int min, int max) {
+    auto slider = [](QSlider *sl, const char *name, int min, int max) {
         sl->setObjectName(QLatin1String(name));
         sl->setOrientation(Qt::Horizontal);
         sl->setRange(min, max);

@@ -281,7 +281,7 @@ void VCarvePathWgt::buildForm()
     f.scrollArea->setWidget(page);
     outer->addWidget(f.scrollArea, 1);
 
-    const auto unit = [&f](QWidget *parent, QList<QLabel *> &list) {
+    const auto unit = [](QWidget *parent, QList<QLabel *> &list) {
         auto *label = new QLabel(parent);
         list.append(label);
         return label;

@@ -369,7 +369,8 @@ inline constexpr QLatin1String kPreviousSave = ProjectKeys::key("Project/previou
 // Files and folders in the application data folder and in the project archive.
 namespace ProjectFiles {
 // Operation templates (default parameter files) of the open project, and the
-// installed ones, below the application data folder.
+// installed ones, below the application data folder; the shipped ones lie in the
+// folder of the installed ones' name below the program's data folder.
 inline constexpr QLatin1String kTemplatesDir = ProjectKeys::key("PrjPathConfig");
 inline constexpr QLatin1String kInstalledTemplatesDir = ProjectKeys::key("configure");
 

@@ -1,5 +1,7 @@
 #include "DataPaths.h"
 
+#include <platform/AppDataPaths.h>
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -10,9 +12,7 @@ std::string applicationDirWithSlash()
 
 std::string installDataPath(const std::string &relative)
 {
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/data/") +
-            QString::fromStdString(relative))
-        .toStdString();
+    return AppDataPaths::installDataPath(QString::fromStdString(relative)).toStdString();
 }
 
 std::string predefinedDataPath(const std::string &relative)

@@ -64,6 +64,7 @@ uniform vec2 uTextureWorldMin;
 uniform vec2 uTextureWorldSize;
 uniform float uMaxDepth;
 uniform float uShadingDepthOffset;
+uniform vec3 uStockTint;
 
 float wrapLight(float x, float a)
 {
@@ -101,7 +102,7 @@ void main()
     float s = max(eyeDepth + uShadingDepthOffset, 0.0001);
     float t = clamp(s / max(uMaxDepth, 0.0001), 0.0, 1.0);
     vec3 base = mix(vec3(0.86, 0.88, 0.82), vec3(0.50, 0.66, 0.74), smoothstep(0.0, 0.55, t));
-    base = mix(base, vec3(0.18, 0.24, 0.30), smoothstep(0.45, 1.0, t));
+    base = mix(base, vec3(0.18, 0.24, 0.30), smoothstep(0.45, 1.0, t)) * uStockTint;
     if (textured)
         base = mix(base, triplanar(localPosition, normalize(localNormal)),
                    clamp(uDisplayTextureBlend, 0.0, 1.0));
@@ -199,6 +200,7 @@ void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs 
                 in.stockMax.y - in.stockMin.y);
     glUniform1f(at(p, "uMaxDepth"), in.maxDepth);
     glUniform1f(at(p, "uShadingDepthOffset"), in.shadingDepthOffset);
+    glUniform3fv(at(p, "uStockTint"), 1, glm::value_ptr(in.tint));
     if (m_textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_texture);

@@ -29,6 +29,9 @@ struct TriDexelShadingInputs
     glm::vec3 stockMax{0.0f};
     float shadingDepthOffset = 0.0f;
     float maxDepth = 1.0f;
+    // Multiplies the stock's depth colours: a material tone where the stock stands on a light
+    // background.
+    glm::vec3 tint{1.0f};
 };
 
 class TriDexelStockShading

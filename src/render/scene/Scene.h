@@ -161,6 +161,10 @@ public:
     // frame buffer; asynchronous when a read-back record is given.
     std::vector<Mesh *> pick(Camera *camera, int x, int y, int w, int h, bool excludeCrossing,
                              bool hover, PickReadback *readback);
+    // The innermost closed outline (a line shape whose ends meet) of the meshes the pick draws
+    // that holds the window pixel (origin bottom left) as the camera shows it, kept by the
+    // pick's filters; null when none does. A click inside an outline picks it this way.
+    Mesh *closedShapeAt(const Camera &camera, const glm::vec2 &pixel);
 
     // Structure edits.
     bool reparent(const std::string &meshUuid, const std::string &parentUuid, bool move);
@@ -242,6 +246,8 @@ private:
     std::unique_ptr<PickState> pickState;
 
     std::vector<MeshRef> &layerList(const std::string &name);
+    // Whether the pick's filter mode and view mode let a picked mesh through.
+    bool keepsPicked(const Mesh *mesh) const;
     void transformTargets(const std::vector<Mesh *> &targets, const glm::mat4 &delta);
     std::vector<Mesh *> topMostSelected() const;
 };

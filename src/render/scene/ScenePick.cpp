@@ -5,10 +5,13 @@
 #include "../core/Camera.h"
 #include "../internal/Gl.h"
 #include "../primitives/GbufferMaterial.h"
+#include "../primitives/Geometry.h"
 #include "../primitives/OutlineMaterial.h"
 #include "../primitives/PickMaterial.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -124,7 +127,97 @@ std::vector<Mesh *> pickRoots(Scene &scene, bool &spritesFrom, std::size_t &firs
     return roots;
 }
 
+// The segments of a line mesh as window pixels (origin bottom left); false when the mesh is
+// not all in front of the camera, where its outline does not map onto the screen.
+bool screenSegments(const Mesh &mesh, const glm::mat4 &toClip, const glm::vec2 &viewport,
+                    std::vector<std::array<glm::vec2, 2>> &segments)
+{
+    const Geometry &g = *mesh.geometry;
+    const std::vector<glm::vec3> &at = g.position.values;
+    std::vector<std::uint32_t> corners = g.indices.values;
+    if (corners.empty())
+        for (std::uint32_t k = 0; k < at.size(); ++k)
+            corners.push_back(k);
+    const glm::mat4 m = toClip * mesh.worldMatrix;
+    std::vector<glm::vec2> screen(at.size());
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const glm::vec4 c = m * glm::vec4(at[k], 1.0f);
+        if (c.w <= 1e-6f)
+            return false;
+        screen[k] = (glm::vec2(c) / c.w * 0.5f + 0.5f) * viewport;
+    }
+    segments.clear();
+    for (std::size_t k = 0; k + 1 < corners.size(); k += 2) {
+        if (corners[k] >= at.size() || corners[k + 1] >= at.size())
+            return false;
+        segments.push_back({screen[corners[k]], screen[corners[k + 1]]});
+    }
+    return !segments.empty();
+}
+
+// Even-odd test over the segments, and the area they enclose (the outline's segments run
+// end to end, so the shoelace sum over them is its area).
+bool enclosesPoint(const std::vector<std::array<glm::vec2, 2>> &segments, const glm::vec2 &p,
+                   float &area)
+{
+    bool inside = false;
+    float twice = 0.0f;
+    for (const auto &[a, b] : segments) {
+        twice += a.x * b.y - b.x * a.y;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+            inside = !inside;
+    }
+    area = std::fabs(twice) * 0.5f;
+    return inside;
+}
+
 } // namespace
+
+bool Scene::keepsPicked(const Mesh *mesh) const
+{
+    if (pickFilterMode == 1 && std::find(selection.begin(), selection.end(), mesh) == selection.end())
+        return false;
+    if (pickFilterMode == 2 && (!pickExcludedMesh || mesh == pickExcludedMesh))
+        return false;
+    return viewMode == 0 || mesh->kind == viewMode;
+}
+
+Mesh *Scene::closedShapeAt(const Camera &camera, const glm::vec2 &pixel)
+{
+    if (!pickingEnabled)
+        return nullptr;
+    bool spritesFrom = false;
+    std::size_t firstSprite = 0;
+    const std::vector<Mesh *> roots = pickRoots(*this, spritesFrom, firstSprite);
+    const glm::mat4 toClip = camera.projectionMatrix() * camera.viewMatrix();
+    const glm::vec2 viewport(std::max(1.0f, camera.width), std::max(1.0f, camera.height));
+    Mesh *best = nullptr;
+    float bestArea = 0.0f;
+    std::vector<std::array<glm::vec2, 2>> segments;
+    // The meshes the pick pass draws: a hidden or unpickable mesh hides its subtree.
+    std::vector<Mesh *> stack(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(firstSprite));
+    while (!stack.empty()) {
+        Mesh *m = stack.back();
+        stack.pop_back();
+        if (!m->visible || !m->pickable)
+            continue;
+        for (Mesh *child : m->children)
+            stack.push_back(child);
+        if (m->kind != MeshKind::Shape || m->pickChildren || !m->geometry ||
+            m->geometry->drawMode != kDrawLines || !m->isClosedPolyline() || !keepsPicked(m))
+            continue;
+        m->updateMatrixWorld();
+        float area = 0.0f;
+        if (!screenSegments(*m, toClip, viewport, segments) ||
+            !enclosesPoint(segments, pixel, area))
+            continue;
+        if (!best || area < bestArea) {
+            best = m;
+            bestArea = area;
+        }
+    }
+    return best;
+}
 
 std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool excludeCrossing,
                                 bool hover, PickReadback *readback)
@@ -332,16 +425,9 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
                 continue;
             if (spritesFrom && r >= firstSprite) {
                 result.push_back(hit);
-            } else if (std::find(result.begin(), result.end(), hit) == result.end()) {
-                bool keep = true;
-                if (pickFilterMode == 1)
-                    keep = std::find(selection.begin(), selection.end(), hit) != selection.end();
-                else if (pickFilterMode == 2)
-                    keep = pickExcludedMesh && hit != pickExcludedMesh;
-                if (viewMode != 0 && hit->kind != viewMode)
-                    keep = false;
-                if (keep)
-                    result.push_back(hit);
+            } else if (std::find(result.begin(), result.end(), hit) == result.end() &&
+                       keepsPicked(hit)) {
+                result.push_back(hit);
             }
             break;
         }

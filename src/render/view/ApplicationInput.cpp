@@ -115,7 +115,11 @@ void Application::onMouse(int x, int y, int button, int action)
     if (action != -1 && workbenchShown && workbenchHovered && workbenchHovered())
         return;
     mousePosition = glm::vec2(static_cast<float>(x), static_cast<float>(y));
-    const bool consumed = viewCube && viewCube->onMouse(camera.get(), x, y, button, action);
+    // A rubber band begun in the view follows the pointer over the cube and ends where it is
+    // released, there too: the cube takes only drags begun on it.
+    const bool cubeTakes = viewCube && viewCube->onMouse(camera.get(), x, y, button, action);
+    const bool consumed =
+        cubeTakes && !(rubberBand->active && (action == -1 || (action == 0 && button == 0)));
     camera->onButton(button, action, shiftOnly, controlOnly, altOnly);
     camera->onMouseMove(x, y);
     camera->cursorX = x;
@@ -229,6 +233,11 @@ void Application::resolvePick(const glm::vec3 &ndc)
                                  static_cast<int>(size.y), rubberBand->draggedDown, false,
                                  nullptr);
     }
+    // Only a drawing's lines take ids, so a click inside an outline with no line under the
+    // pointer picks the innermost outline holding it.
+    if (isClick && candidates.empty())
+        if (Mesh *outline = scene->closedShapeAt(*camera, glm::vec2(origin + size * 0.5f)))
+            candidates.push_back(outline);
     if (isClick && !candidates.empty()) {
         if (auto *sprite = dynamic_cast<Sprite *>(candidates.front())) {
             if (predefinedModels)

@@ -145,7 +145,6 @@ private:
     std::unique_ptr<SimFrame> m_frame;
     int m_nextMove = 0;
     int m_currentLine = 0;
-    double m_angleStep = 0.1;
     bool m_fourAxis = false;
     std::map<int, SimToolSpec> m_toolSpecs;
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;

@@ -10,7 +10,7 @@
 namespace fenrik::test {
 namespace {
 
-const QString kHidden(QChar(QChar::ReplacementCharacter));
+const QString kHidden{QChar(QChar::ReplacementCharacter)};
 
 class OpenLinkTest : public ::testing::Test
 {

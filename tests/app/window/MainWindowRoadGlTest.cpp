@@ -22,6 +22,7 @@
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
@@ -29,7 +30,9 @@
 #include <project/Tool.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/core/Camera.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
@@ -46,6 +49,12 @@
 #include <widgets/WidgetResources.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewSimulation.h>
+#include <operations/PreviewWidget.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
+#include <operations/SimulationView.h>
+#include <simulation/dexel/DexelVisualizer.h>
+#include <support/TestData.h>
 
 #include <geometry/features/FaceChoice.h>
 
@@ -333,6 +342,10 @@ protected:
     std::int32_t hoverHoleWall(Mesh *part, QPoint &pixel)
     {
         Application *app = view->app();
+        // Straight from above a hole shows no wall: the user turns the view to the home side
+        // first, the part in the middle of it.
+        frameBox(*app->camera, part->worldBoundingBox(), kHomeViewDirection);
+        view->grabFramebuffer();
         const glm::mat4 toClip = app->camera->projectionMatrix() * app->camera->viewMatrix();
         const std::vector<glm::vec3> &at = part->geometry->position.values;
         const std::vector<float> &ids = part->geometry->face_id.values;
@@ -957,6 +970,201 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesItsThreadWallForA3DThread)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->chosenCount(), 1);
     grabWindow(QStringLiteral("road_thread_wall_pick%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// A new user's first import of a real part, a STEP solid and an STL mesh: the scene's stock is
+// the project's, the work origin at its top front left corner, and the part stands on the
+// stock, its box centred on the stock's centre, not beside it.
+TEST_P(MainWindowRoad, AnImportedPartLandsOnTheStock)
+{
+    const char *const parts[] = {"/usr/share/opencascade/data/step/screw.step",
+                                 "/usr/share/opencascade/data/stl/bearing.stl"};
+    for (const char *path : parts)
+        if (!QFile::exists(QLatin1String(path)))
+            GTEST_SKIP() << path << " is not installed (package occt-misc)";
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const glm::vec3 half(float(stock.length / 2), float(stock.width / 2), float(stock.height / 2));
+    Mesh *grid = scene()->findMesh("grid");
+    ASSERT_NE(grid, nullptr);
+    const Box3 stockBox = grid->worldBoundingBox();
+    EXPECT_NEAR(glm::distance(stockBox.min, -half), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(stockBox.max, half), 0.0f, 1e-3f);
+    const glm::vec3 origin(scene()->currentAxisNode()->worldMatrix[3]);
+    EXPECT_NEAR(glm::distance(origin, glm::vec3(-half.x, -half.y, half.z)), 0.0f, 1e-3f);
+    for (const char *path : parts) {
+        SCOPED_TRACE(path);
+        importFile(QLatin1String(path));
+        const auto &models = ProjectManager::instance()->projectData().lst3DModels;
+        ASSERT_FALSE(models.empty());
+        Box3 part = Box3::makeEmpty();
+        for (const std::string &id : models.back()->getListMeshesUuids())
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                part.unionWith(mesh->worldBoundingBox());
+        ASSERT_FALSE(part.isEmpty());
+        EXPECT_NEAR(glm::distance(part.center(), stockBox.center()), 0.0f, 1e-3f)
+            << part.min.x << " " << part.min.y << " " << part.min.z << " .. " << part.max.x
+            << " " << part.max.y << " " << part.max.z;
+    }
+    grabWindow(QStringLiteral("road_import_on_stock%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// The region of the view that a box in the scene covers, from the view's camera.
+QRect screenRegion(MainWidget *view, const Box3 &box)
+{
+    const Camera &camera = *view->app()->camera;
+    const glm::mat4 toClip = camera.projectionMatrix() * camera.viewMatrix();
+    QRect region;
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec3 corner((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                               (k & 4) ? box.max.z : box.min.z);
+        const glm::vec4 clip = toClip * glm::vec4(corner, 1.0f);
+        const QPoint p(int((clip.x / clip.w + 1.0f) * 0.5f * float(view->width())),
+                       int((1.0f - clip.y / clip.w) * 0.5f * float(view->height())));
+        region = region.united(QRect(p, QSize(1, 1)));
+    }
+    return region;
+}
+
+// Pixels of `a` and `b` inside (or outside) the region that differ by more than a little.
+int changedIn(const QImage &a, const QImage &b, const QRect &region, bool inside)
+{
+    int n = 0;
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+        for (int x = 0; x < a.width() && x < b.width(); ++x) {
+            if (region.contains(x, y) != inside)
+                continue;
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                24)
+                ++n;
+        }
+    return n;
+}
+
+// A new user previews the pocket made on an imported drawing: the 3D view shows the stock, the
+// simulation cuts it where the toolpath runs and nowhere else, and the side panel's milling
+// simulation shows it too, painting by itself. The English run uses the preview worker the
+// built program starts; the Chinese run the CPU preview a machine without it falls back to.
+TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
+{
+    const OwnModalHandling ownModal;
+    const bool worker = GetParam().language == 0;
+    SimulationControls *controls = area->findChild<SimulationControls *>();
+    ASSERT_NE(controls, nullptr);
+    controls->view()->setWorkerProgram(worker ? builtFile(SHADEHOST)
+                                              : files.filePath(QStringLiteral("no-worker")));
+    importFile(QLatin1String(kPartDrawing));
+    // A drawing lands where its file puts it about the origin: the user aligns it to the
+    // middle of the stock.
+    DesignAreaController *controller = DesignAreaController::instance();
+    for (const Graphics *graphic : ProjectManager::instance()->currentDesignItem()->getGraphicsList())
+        if (graphic && graphic->getType() == 1 && !graphic->getListMeshesUuids().empty())
+            controller->selectGraphicsMeshes(*graphic);
+    controller->centerSelectionOnStock(true, false, 0.0f);
+    controller->clearSelectionHighlight();
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_FALSE(closed.empty());
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    BasePathWgt *dialog = addOperation(PathType::kPocket2D, {closed.front()});
+    ASSERT_NE(dialog, nullptr);
+    Paths *pocket =
+        generate(dialog, [&](const QString &row) { return row.startsWith(flatMill + '|'); }, 4.0);
+    dialog->closeDialog();
+    ASSERT_EQ(pocket->getPathState(), 1) << warnings.join('\n').toStdString();
+    Box3 toolpath = Box3::makeEmpty();
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                toolpath.unionWith(mesh->worldBoundingBox());
+    ASSERT_FALSE(toolpath.isEmpty());
+    // The drawing in the middle of the view (Fit All on the view's tool row).
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    const QImage design = view->grabFramebuffer();
+
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+    ASSERT_TRUE(area->isPreviewActive());
+    QWidget *bar = area->previewPlaybackBar();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            view->grabFramebuffer();
+            return area->previewSimulation()->isReady() &&
+                   bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
+        },
+        60000))
+        << warnings.join('\n').toStdString();
+    SimulationStockLayer *layer = area->previewStockLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            view->grabFramebuffer();
+            return layer->meshesShown() > 0;
+        },
+        60000))
+        << layer->failureText();
+    const QImage uncut = view->grabFramebuffer();
+    // The stock is drawn: a shaded block over most of the stock's outline in the design.
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const glm::vec3 half(float(stock.length / 2), float(stock.width / 2), float(stock.height / 2));
+    const QRect stockRegion = screenRegion(view, Box3::fromPoints(-half, half)) & view->rect();
+    EXPECT_GT(changedIn(design, uncut, stockRegion, true), stockRegion.width() *
+                                                              stockRegion.height() / 4);
+    grabWindow(QStringLiteral("road_simulation_stock%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+    stocksim::DexelVisualizer &run = controls->visualizer();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            view->grabFramebuffer();
+            return run.isFinished() && layer->shownFraction() >= 1.0f;
+        },
+        120000))
+        << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
+    const QImage cut = view->grabFramebuffer();
+    // Cut where the toolpath runs (its lines lie on the floor of the pocket)...
+    const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
+    ASSERT_GT(cutRegion.width() * cutRegion.height(), 1000) << "the toolpath is not in the view";
+    const int inside = changedIn(uncut, cut, cutRegion, true);
+    EXPECT_GT(inside, 500);
+    // ...and nowhere else, but for the tool standing over the stock at its last move.
+    const int margin = 40;
+    const int outside =
+        changedIn(uncut, cut, cutRegion.adjusted(-margin, -margin, margin, margin), false);
+    EXPECT_LT(outside * 5, inside) << inside << " changed inside, " << outside << " outside";
+    grabWindow(QStringLiteral("road_simulation_cut%1.png").arg(QLatin1String(GetParam().suffix)));
+
+    // The panel's view shows the stock by itself: its picture on the screen, not a grab that
+    // paints it.
+    SimulationView *panelView = controls->view();
+    EXPECT_EQ(panelView->backend(),
+              worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
+        << panelView->failureText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return panelView->isVisible() && panelView->framesShown() > 0; },
+                          60000));
+    const auto panelShot = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = panelView->mapToGlobal(QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(0, at.x(), at.y(), panelView->width(), panelView->height())
+            .toImage();
+    };
+    const QImage panel = panelShot();
+    const QColor background = panel.pixelColor(2, 2);
+    int stockPixels = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x) {
+            const QColor c = panel.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                30)
+                ++stockPixels;
+        }
+    EXPECT_GT(stockPixels, panel.width() * panel.height() / 10) << "the panel stays dark";
+    // Leaving the preview takes the stock out of the 3D view again.
+    area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+    EXPECT_FALSE(layer->hasProgram());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowRoad, ::testing::ValuesIn(kRoadLanguages));

@@ -776,6 +776,9 @@ TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
 {
     importModels();
     ASSERT_EQ(modelCount(scene()), 2u);
+    // Both sit on the middle of the stock, which the new project shows straight from above:
+    // the user fits them into the view from its home side.
+    trigger("actionFitAll");
     const QImage models = frame();
     savePicture(models, QStringLiteral("workarea_window_models.png"));
     EXPECT_GT(changedPixels(models, empty), 200);
@@ -936,6 +939,9 @@ TEST_F(MainWindowView, ARightDragOrbitsTheView)
 {
     importModels();
     ASSERT_EQ(modelCount(scene()), 2u);
+    // From straight above the models' middle a turn about the vertical would leave the eye
+    // where it is: the view starts from its home side.
+    trigger("actionFitAll");
     const int w = view->width(), h = view->height();
     Camera &cam = *app()->camera;
     const glm::vec3 before = cam.eye;

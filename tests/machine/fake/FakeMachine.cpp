@@ -1,9 +1,13 @@
 #include "FakeMachine.h"
 
 #include "MachineTestSupport.h"
+#include "PtyMaster.h"
+
+#include <platform/LoopbackPeer.h>
 
 #include <support/Wait.h>
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -12,10 +16,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 const QByteArray FakeMachine::DEFAULT_STATUS = fenrik::test::kIdleStatus;
+const QByteArray FakeMachine::NOISE = QByteArray("\x13\x37\x86noise\x68\x55", 10);
 
 namespace {
 
@@ -35,9 +42,12 @@ class FakeMachineLink : public QObject
 {
 public:
     FakeMachineLink()
-        : m_peer([this](const QByteArray &bytes) { writeToLink(bytes); })
+        : m_peer([this](const QByteArray &bytes) { out(bytes); })
+        , m_delay(new QTimer(this))
     {
         m_peer.setOnDisconnect([this] { dropLink(); });
+        m_delay->setSingleShot(true);
+        QObject::connect(m_delay, &QTimer::timeout, this, [this] { flushDelayed(); });
     }
 
     quint16 listenTcp(quint16 port)
@@ -45,6 +55,11 @@ public:
         m_server = new QTcpServer(this);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+                if (m_ownUserOnly && !LoopbackPeer::isOwnUser(*socket)) {
+                    socket->abort();
+                    socket->deleteLater();
+                    continue;
+                }
                 if (m_socket)
                     m_socket->abort();
                 attach(socket);
@@ -69,6 +84,76 @@ public:
         return true;
     }
 
+    QString openPty()
+    {
+        auto *pty = new PtyMaster(this);
+        if (!pty->openPty()) {
+            delete pty;
+            return {};
+        }
+        m_pty = pty;
+        attach(pty);
+        return pty->slavePath();
+    }
+
+    void enableFirmware(const FakeFirmware::Settings &settings)
+    {
+        m_firmware = std::make_unique<FakeFirmware>(
+            settings, m_peer.card(),
+            [this](MachinePacketType type, const QByteArray &payload) { reply(type, payload); },
+            [this](const QByteArray &line) {
+                track(line);
+                QMutexLocker lock(&m_mutex);
+                return QByteArray::number(m_position.x, 'f', 3) + ','
+                       + QByteArray::number(m_position.y, 'f', 3) + ','
+                       + QByteArray::number(m_position.z, 'f', 3);
+            },
+            this);
+        m_firmware->seedCard();
+        m_peer.setOnUploadStored([this](const QString &path) {
+            if (m_firmware)
+                m_firmware->uploadStored(path);
+        });
+    }
+
+    void setFaults(const FakeMachineFaults &faults)
+    {
+        m_faults = faults;
+        m_silent = faults.silent;
+        if (faults.dropAfterFrames > 0)
+            m_dropAfter = faults.dropAfterFrames;
+        if (faults.noise)
+            m_noise = FakeMachine::NOISE;
+        m_peer.setRefuseUploads(faults.refuseUpload);
+        for (const FakeTransferPeer::FaultRule &rule : faults.transfer)
+            m_peer.addFault(rule);
+    }
+
+    // Every byte the machine sends on its own goes here: the faults of the link apply.
+    void out(const QByteArray &bytes)
+    {
+        QByteArray data = bytes;
+        // The CRC sits in front of the two footer bytes that end every chunk sent.
+        if (m_faults.corruptEvery > 0 && data.size() >= 9
+            && ++m_framesOut % m_faults.corruptEvery == 0)
+            data[data.size() - 3] = static_cast<char>(data.at(data.size() - 3) ^ 0x01);
+        if (m_faults.slowReplyMs <= 0) {
+            writeToLink(data);
+            return;
+        }
+        m_delayed.append({QDeadlineTimer(m_faults.slowReplyMs), data});
+        if (!m_delay->isActive())
+            m_delay->start(int(m_delayed.first().due.remainingTime()));
+    }
+
+    void flushDelayed()
+    {
+        while (!m_delayed.isEmpty() && m_delayed.first().due.hasExpired())
+            writeToLink(m_delayed.takeFirst().bytes);
+        if (!m_delayed.isEmpty())
+            m_delay->start(int(m_delayed.first().due.remainingTime()));
+    }
+
     void dropLink()
     {
         if (auto *socket = qobject_cast<QTcpSocket *>(m_device.data()))
@@ -90,12 +175,15 @@ public:
 
     void reply(MachinePacketType command, const QByteArray &payload)
     {
-        if (!m_noise.isEmpty())
-            writeToLink(m_noise);
-        writeToLink(MachineFrame::build(command, payload));
+        out(m_noise + MachineFrame::build(command, payload));
     }
 
     FakeTransferPeer m_peer;
+    // After the peer: it works on the peer's card.
+    std::unique_ptr<FakeFirmware> m_firmware;
+    FakeMachineFaults m_faults;
+    bool m_ownUserOnly = false;
+    bool m_recording = true;
     mutable QMutex m_mutex; // guards the records below, read from the test thread
     QList<FakeMachine::Frame> m_frames;
     QByteArray m_bytes;
@@ -110,8 +198,15 @@ public:
     int m_dropAfter = -1;
     QPointer<QIODevice> m_device;
     QPointer<QTcpSocket> m_socket;
+    QPointer<PtyMaster> m_pty;
 
 private:
+    struct Delayed
+    {
+        QDeadlineTimer due;
+        QByteArray bytes;
+    };
+
     void attach(QIODevice *device)
     {
         m_device = device;
@@ -122,14 +217,21 @@ private:
             ++m_connections;
         }
         QObject::connect(device, &QIODevice::readyRead, this, [this, device] {
-            if (device == m_device)
-                onBytes(device->readAll());
+            // A client replaced since may still have bytes on the way: not this link's.
+            const bool current = device == m_device;
+            if (!current && device != m_pty.data() && device != m_socket.data())
+                return;
+            if (!current) {
+                m_device = device;
+                m_inbox.clear();
+            }
+            onBytes(device->readAll());
         });
     }
 
     void onBytes(const QByteArray &bytes)
     {
-        {
+        if (m_recording) {
             QMutexLocker lock(&m_mutex);
             m_bytes += bytes;
         }
@@ -174,7 +276,7 @@ private:
 
     void handle(const QByteArray &frame, quint8 command, const QByteArray &payload)
     {
-        {
+        if (m_recording) {
             QMutexLocker lock(&m_mutex);
             m_frames.append({command, payload});
         }
@@ -185,19 +287,34 @@ private:
         }
         if (m_silent)
             return;
+        if (m_firmware && command == static_cast<quint8>(MachinePacketType::FILE_QUERY)) {
+            reply(MachinePacketType::FILE_QUERY, m_firmware->runningFile());
+            return;
+        }
         if (inTransferRange(command)) {
             m_peer.feed(frame);
             return;
         }
         if (command == static_cast<quint8>(MachinePacketType::REALTIME)) {
-            if (payload == "?")
-                reply(MachinePacketType::STATUS, m_status);
+            if (payload == "?") {
+                if (!m_faults.dropStatus)
+                    reply(MachinePacketType::STATUS,
+                          m_firmware ? m_firmware->statusReport() : m_status);
+            } else if (m_firmware && payload.size() == 1) {
+                m_firmware->realtime(payload.at(0));
+            }
             return;
         }
         if (command == static_cast<quint8>(MachinePacketType::COMMAND)) {
+            const auto scripted = m_replies.constFind(payload);
+            if (m_firmware && scripted == m_replies.constEnd()) {
+                m_firmware->command(payload);
+                return;
+            }
             track(payload);
-            const QList<QByteArray> replies =
-                m_replies.value(payload, QList<QByteArray>{QByteArrayLiteral("ok")});
+            const QList<QByteArray> replies = scripted == m_replies.constEnd()
+                                                  ? QList<QByteArray>{QByteArrayLiteral("ok")}
+                                                  : *scripted;
             for (const QByteArray &text : replies)
                 reply(MachinePacketType::NORMAL_INFO, text);
         }
@@ -251,6 +368,9 @@ private:
 
     QPointer<QTcpServer> m_server;
     QByteArray m_inbox;
+    QTimer *m_delay;
+    QList<Delayed> m_delayed;
+    qint64 m_framesOut = 0;
 };
 
 FakeMachine::FakeMachine()
@@ -291,6 +411,48 @@ quint16 FakeMachine::listenTcp(quint16 port)
 bool FakeMachine::openSerial(const QString &devicePath)
 {
     return call([this, &devicePath] { return m_link->openSerial(devicePath); });
+}
+
+QString FakeMachine::openPty()
+{
+    return call([this] { return m_link->openPty(); });
+}
+
+void FakeMachine::setOwnUserOnly(bool ownUserOnly)
+{
+    call([this, ownUserOnly] { m_link->m_ownUserOnly = ownUserOnly; });
+}
+
+void FakeMachine::enableFirmware(const FakeFirmware::Settings &settings)
+{
+    call([this, &settings] { m_link->enableFirmware(settings); });
+}
+
+bool FakeMachine::useSdFolder(const QString &folder, const FakeSdCard::Limits &limits,
+                              QString *error)
+{
+    return call([this, &folder, &limits, error] {
+        m_link->m_peer.card().setLimits(limits);
+        return m_link->m_peer.card().openFolder(folder, error);
+    });
+}
+
+void FakeMachine::setFaults(const FakeMachineFaults &faults)
+{
+    call([this, &faults] { m_link->setFaults(faults); });
+}
+
+void FakeMachine::setRecording(bool recording)
+{
+    call([this, recording] {
+        m_link->m_recording = recording;
+        m_link->m_peer.setRecording(recording);
+        QMutexLocker lock(&m_link->m_mutex);
+        if (!recording) {
+            m_link->m_frames.clear();
+            m_link->m_bytes.clear();
+        }
+    });
 }
 
 void FakeMachine::setStatusReport(const QByteArray &text)

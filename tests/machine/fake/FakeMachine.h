@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FakeFirmware.h"
+#include "FakeMachineFaults.h"
+#include "FakeSdCard.h"
 #include "FakeTransferPeer.h"
 
 #include <machine/MachineFrame.h>
@@ -22,14 +25,18 @@ class FakeMachineLink;
 // still gets answers. All public functions are safe from the test thread.
 //
 // Where a machine's behaviour is open it does the simplest fitting thing:
-// - a REALTIME "?" is answered with one STATUS frame carrying the status text;
+// - a REALTIME "?" is answered with one STATUS frame carrying the status text
+//   (by default an idle machine's, which names its model as every real report does);
 //   other real-time characters are taken silently;
 // - a COMMAND line is answered with its scripted NORMAL_INFO replies, "ok"
 //   when none is scripted;
+// - with enableFirmware it stands in for a whole machine (FakeFirmware): reports,
+//   console and programs come from there, scripted replies still go first;
 // - frames 0xB0..0xB7 go to a FakeTransferPeer, which runs file transfers;
 // - bytes that do not form a valid frame are skipped one at a time until a
 //   frame header lines up again, as the program's own receiver does;
-// - one TCP client at a time: a new one replaces the old.
+// - one TCP client at a time: a new one replaces the old; with a pty open as well,
+//   the link is the end that spoke last.
 class FakeMachine
 {
 public:
@@ -48,7 +55,21 @@ public:
     quint16 listenTcp(quint16 port = 0);
     // Opens the machine's end of a pty pair.
     bool openSerial(const QString &devicePath);
+    // Opens a pty of its own and returns the path of the end the program opens as its
+    // serial port; empty on failure.
+    QString openPty();
+    // TCP clients of other users are turned away (by the kernel's socket tables).
+    void setOwnUserOnly(bool ownUserOnly);
 
+    // Stands in for a whole machine from now on; see FakeFirmware.
+    void enableFirmware(const FakeFirmware::Settings &settings);
+    // Keeps the SD card in `folder` with these limits; false, with a reason, when the folder
+    // cannot be used. Files added before stay behind.
+    bool useSdFolder(const QString &folder, const FakeSdCard::Limits &limits, QString *error);
+    void setFaults(const FakeMachineFaults &faults);
+    // Off: frames and bytes received are not kept for the accessors below, so a machine that
+    // runs for hours holds only its card.
+    void setRecording(bool recording);
     void setStatusReport(const QByteArray &text);
     void setConsoleReplies(const QByteArray &line, const QList<QByteArray> &replies);
     // Noise written before every reply frame.
@@ -92,6 +113,8 @@ public:
     Position position() const;
 
     static const QByteArray DEFAULT_STATUS;
+    // The garbage the noise fault writes before each reply.
+    static const QByteArray NOISE;
 
 private:
     template <typename Body>

@@ -20,6 +20,7 @@ const char kOpenFailed[] = "Error: failed to open file [%1]";
 const char kInvalidRequest[] = "Error: invalid packet request";
 const char kMd5Mismatch[] = "Error: MD5 mismatch";
 const char kBadContainer[] = "Error: bad compressed file";
+const char kPeerNoSpace[] = "Error: no space left";
 const char kNoise[] = "\x13\x37\x86noise\x68\x55";
 bool is(quint8 command, MachinePacketType type)
 {
@@ -35,17 +36,36 @@ FakeTransferPeer::FakeTransferPeer(Output output)
 
 void FakeTransferPeer::addFile(const QString &path, const QByteArray &content)
 {
-    m_files.insert(path, content);
+    m_card.write(path, content);
 }
 
 bool FakeTransferPeer::hasFile(const QString &path) const
 {
-    return m_files.contains(path);
+    return m_card.hasFile(path);
 }
 
 QByteArray FakeTransferPeer::file(const QString &path) const
 {
-    return m_files.value(path);
+    return m_card.read(path);
+}
+
+void FakeTransferPeer::setRefuseUploads(const QByteArray &text)
+{
+    m_refuseUploads = text;
+}
+
+void FakeTransferPeer::setRecording(bool recording)
+{
+    m_recording = recording;
+    if (!recording) {
+        m_received.clear();
+        m_sent.clear();
+    }
+}
+
+void FakeTransferPeer::setOnUploadStored(std::function<void(const QString &)> onStored)
+{
+    m_onStored = std::move(onStored);
 }
 
 void FakeTransferPeer::setPacketSize(int size)
@@ -156,7 +176,8 @@ void FakeTransferPeer::feed(const QByteArray &bytes)
             continue;
         }
         m_inbox.remove(0, frameSize);
-        m_received.append(packet);
+        if (m_recording)
+            m_received.append(packet);
         handlePacket(packet);
         if (m_disconnected || m_silent)
             return;
@@ -221,6 +242,11 @@ void FakeTransferPeer::startTransfer(const QByteArray &commandText)
     const QString verb = text.left(space);
     m_path = space < 0 ? QString() : text.mid(space + 1);
     if (verb == QLatin1String("upload")) {
+        if (!m_refuseUploads.isEmpty()) {
+            m_state = State::Idle;
+            send(MachinePacketType::FILE_CANCEL, m_refuseUploads);
+            return;
+        }
         m_state = State::UploadWaitMd5;
         m_upload.clear();
         m_expectedMd5.clear();
@@ -229,12 +255,12 @@ void FakeTransferPeer::startTransfer(const QByteArray &commandText)
     }
     if (verb != QLatin1String("download"))
         return;
-    if (!m_files.contains(m_path)) {
+    if (!m_card.hasFile(m_path)) {
         m_state = State::Idle;
         send(MachinePacketType::FILE_CANCEL, QString::fromLatin1(kOpenFailed).arg(m_path).toUtf8());
         return;
     }
-    m_download = m_files.value(m_path);
+    m_download = m_card.read(m_path);
     m_totalPackets = (m_download.size() + m_packetSize - 1) / m_packetSize;
     m_state = State::DownloadWaitView;
     send(MachinePacketType::FILE_MD5, md5Hex(m_download));
@@ -256,6 +282,14 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
     }
     if (is(packet.command, MachinePacketType::FILE_VIEW) && packet.payload.size() == 6) {
         m_totalPackets = seqAt(packet.payload);
+        const int packetSize =
+            (quint8(packet.payload.at(4)) << 8) | quint8(packet.payload.at(5));
+        // The view tells the size before a byte of the file arrives.
+        if (m_totalPackets < 0 || m_totalPackets * packetSize > m_card.limits().maxFileBytes) {
+            m_state = State::Idle;
+            send(MachinePacketType::FILE_CANCEL, kPeerNoSpace);
+            return;
+        }
         m_expectedSequence = 1;
         m_upload.clear();
         m_state = State::UploadReceiving;
@@ -271,6 +305,11 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
         return;
     }
     m_upload.append(packet.payload.mid(4));
+    if (m_upload.size() > m_card.limits().maxFileBytes) {
+        m_state = State::Idle;
+        send(MachinePacketType::FILE_CANCEL, kPeerNoSpace);
+        return;
+    }
     if (sequence < m_totalPackets) {
         ++m_expectedSequence;
         send(MachinePacketType::FILE_DATA, seq(m_expectedSequence));
@@ -280,7 +319,7 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
     // A ".lz" upload is a container; the program's MD5 is that of the unpacked file.
     QByteArray content = m_upload;
     const bool packed = m_path.endsWith(QStringLiteral(".lz"));
-    if (packed && !unpackContainer(m_upload, content)) {
+    if (packed && !unpackContainer(m_upload, content, m_card.limits().maxFileBytes)) {
         send(MachinePacketType::FILE_CANCEL, kBadContainer);
         return;
     }
@@ -288,10 +327,15 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
         send(MachinePacketType::FILE_CANCEL, kMd5Mismatch);
         return;
     }
-    m_files.insert(m_path, m_upload);
-    if (packed)
-        m_files.insert(m_path.chopped(3), content);
+    QString reason;
+    if (!m_card.write(m_path, m_upload, &reason)
+        || (packed && !m_card.write(m_path.chopped(3), content, &reason))) {
+        send(MachinePacketType::FILE_CANCEL, "Error: " + reason.toUtf8());
+        return;
+    }
     send(MachinePacketType::FILE_END, {});
+    if (m_onStored)
+        m_onStored(m_path);
 }
 
 void FakeTransferPeer::handleDownload(const Packet &packet)
@@ -334,7 +378,8 @@ void FakeTransferPeer::send(MachinePacketType command, const QByteArray &payload
     if (takeFault(Fault::BadMd5, code, body, nullptr))
         body = md5Hex(payload + "other data");
     QByteArray frame = MachineFrame::build(command, body);
-    m_sent.append(Packet{code, body});
+    if (m_recording)
+        m_sent.append(Packet{code, body});
     m_lastFrame = frame;
 
     if (!takeAnyOutgoingFault(code, body, rule)) {
@@ -412,7 +457,8 @@ bool FakeTransferPeer::takeAnyOutgoingFault(quint8 command, const QByteArray &pa
     return false;
 }
 
-bool FakeTransferPeer::unpackContainer(const QByteArray &container, QByteArray &content)
+bool FakeTransferPeer::unpackContainer(const QByteArray &container, QByteArray &content,
+                                       qint64 maxBytes)
 {
     // The machine's own reading: 4-byte big-endian packet sizes, each packet one chunk of at
     // most 4096 bytes, and the 16-bit sum of all bytes at the very end.
@@ -436,6 +482,8 @@ bool FakeTransferPeer::unpackContainer(const QByteArray &container, QByteArray &
             reinterpret_cast<const std::uint8_t *>(container.constData() + at), length,
             chunk.data(), chunk.size());
         if (produced == 0)
+            return false;
+        if (content.size() + qint64(produced) > maxBytes)
             return false;
         for (std::size_t i = 0; i < produced; ++i)
             sum = quint16(sum + chunk[i]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeSdCard.h"
+
 #include <machine/MachineFrame.h>
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <limits>
 
 // The machine's side of the packet file transfer, for tests. Bytes in through
 // feed(), bytes out through the output function: it knows no transport, so the
@@ -26,6 +29,8 @@
 //   any packet 1..N when asked; a request outside 1..N, or packet 1 of an empty
 //   file, is answered with FILE_CANCEL "Error: invalid packet request".
 // - a missing file is refused with FILE_CANCEL "Error: failed to open file [<path>]".
+// - files live on a FakeSdCard; an upload the card cannot hold (its view is larger than a
+//   file may be, or the card refuses it) is refused with FILE_CANCEL "Error: <reason>".
 // - FILE_RETRY resends its last frame; FILE_CANCEL from the program ends the
 //   transfer and, in a download, is acknowledged with an empty FILE_CANCEL.
 // - it never repeats a request on its own unless machineTimeout() is called.
@@ -73,6 +78,8 @@ public:
     void addFile(const QString &path, const QByteArray &content);
     bool hasFile(const QString &path) const;
     QByteArray file(const QString &path) const;
+    FakeSdCard &card() { return m_card; }
+    const FakeSdCard &card() const { return m_card; }
 
     // Packet size of the views the peer gives in downloads.
     void setPacketSize(int size);
@@ -81,6 +88,15 @@ public:
     // Download: acknowledge the program's FILE_CANCEL (on by default).
     void setAcknowledgeCancel(bool acknowledge);
     void addFault(const FaultRule &rule);
+    // Every upload command is answered at once with FILE_CANCEL carrying `text`; an empty
+    // text takes uploads again.
+    void setRefuseUploads(const QByteArray &text);
+    // Called with the machine path of each upload kept on the card (the path the program
+    // named, ".lz" included).
+    void setOnUploadStored(std::function<void(const QString &path)> onStored);
+    // Off: the packets in and out are not kept for receivedPackets and sentPackets, so a
+    // peer that runs for hours holds only its card.
+    void setRecording(bool recording);
 
     // Bytes from the program, in any chunking.
     void feed(const QByteArray &bytes);
@@ -102,8 +118,10 @@ public:
     int programCancels() const;
 
     static QByteArray md5Hex(const QByteArray &data);
-    // The bytes an lzpack container holds; false when it is not a whole, valid one.
-    static bool unpackContainer(const QByteArray &container, QByteArray &content);
+    // The bytes an lzpack container holds; false when it is not a whole, valid one or
+    // unpacks to more than maxBytes.
+    static bool unpackContainer(const QByteArray &container, QByteArray &content,
+                                qint64 maxBytes = std::numeric_limits<int>::max());
     static QByteArray fileCommand(const QString &verb, const QString &path);
 
 private:
@@ -121,7 +139,9 @@ private:
 
     Output m_output;
     std::function<void()> m_onDisconnect;
-    QMap<QString, QByteArray> m_files;
+    std::function<void(const QString &)> m_onStored;
+    FakeSdCard m_card;
+    QByteArray m_refuseUploads;
     QList<FaultRule> m_faults;
     QList<Packet> m_received;
     QList<Packet> m_sent;
@@ -136,6 +156,7 @@ private:
     bool m_acknowledgeCancel = true;
     bool m_silent = false;
     bool m_disconnected = false;
+    bool m_recording = true;
 
     QByteArray m_expectedMd5;
     QByteArray m_upload;

@@ -1,0 +1,271 @@
+#include "SimulationStockLayer.h"
+
+#include "internal/SimulationViewScene.h"
+
+#include <render/core/Camera.h>
+#include <render/core/ShaderProgram.h>
+#include <render/dexel/DexelDisplay.h>
+#include <render/dexel/ToolMeshes.h>
+#include <render/dexel/TriDexelStockShading.h>
+#include <simulation/dexel/DexelVisualizer.h>
+#include <tridexel/TriDexelSimulation.h>
+#include <tridexel/TriDexelStatus.h>
+
+#include <QOpenGLContext>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <exception>
+
+using namespace simulation_view;
+
+namespace {
+
+// A light wood tone: the stock stands out from the view's grey background and the design's
+// white models.
+const glm::vec3 kStockTint(1.0f, 0.82f, 0.58f);
+
+} // namespace
+
+struct SimulationStockLayer::Private
+{
+    explicit Private(stocksim::DexelVisualizer &v) : visualizer(v) {}
+
+    stocksim::DexelVisualizer &visualizer;
+    tridexel::TriDexelSimulationHandle simulation;
+    tridexel::TriDexelStatus status;
+    // The GL objects belong to the context that made them.
+    QOpenGLContext *context = nullptr;
+    TriDexelStockShading shading;
+    std::unique_ptr<ShaderProgram> litProgram;
+    ToolMeshPart stock;
+    ToolMeshPart cutter;
+    std::uint32_t cutterTool = 0;
+    bool hasMesh = false;
+    // The move share the simulation was last sent to; below 0 before the first.
+    float fraction = -1.0f;
+    int meshes = 0;
+    bool showMaterial = true;
+    bool showTool = true;
+    std::string failure;
+    Camera *camera = nullptr;
+
+    void releaseGl()
+    {
+        if (!context || QOpenGLContext::currentContext() != context)
+            return;
+        releaseToolMeshPart(stock);
+        releaseToolMeshPart(cutter);
+        litProgram.reset();
+        shading.release();
+    }
+    // The share of the run the panel's stock has been cut to.
+    float runFraction() const
+    {
+        const int total = visualizer.totalMoves();
+        if (visualizer.isFinished())
+            return 1.0f;
+        return total > 0 ? std::clamp(float(visualizer.currentMove()) / float(total), 0.0f, 1.0f)
+                         : 0.0f;
+    }
+    glm::mat4 displayTransform() const { return glm::make_mat4(status.displayTransform.data()); }
+};
+
+SimulationStockLayer::SimulationStockLayer(stocksim::DexelVisualizer &visualizer)
+    : d(std::make_unique<Private>(visualizer))
+{
+    previewMode = 1;
+}
+
+SimulationStockLayer::~SimulationStockLayer()
+{
+    d->simulation.reset();
+    d->releaseGl();
+}
+
+void SimulationStockLayer::setProgram(const std::string &program)
+{
+    d->failure.clear();
+    d->hasMesh = false;
+    d->fraction = -1.0f;
+    d->cutterTool = 0;
+    d->status = tridexel::TriDexelStatus();
+    if (program.empty()) {
+        d->simulation.reset();
+        return;
+    }
+    try {
+        if (!d->simulation)
+            d->simulation = tridexel::createTriDexelSimulation();
+        std::string text = program;
+        tridexel::loadTriDexelPreviewGcode(*d->simulation, text, kCpuCellSize);
+    } catch (const std::exception &e) {
+        d->simulation.reset();
+        d->failure = e.what();
+    }
+}
+
+bool SimulationStockLayer::hasProgram() const
+{
+    return d->simulation != nullptr;
+}
+
+void SimulationStockLayer::setShowMaterial(bool show)
+{
+    d->showMaterial = show;
+}
+
+void SimulationStockLayer::setShowTool(bool show)
+{
+    d->showTool = show;
+}
+
+void SimulationStockLayer::renderSimulationFrame(Camera *camera)
+{
+    d->camera = camera;
+    if (!d->simulation)
+        return;
+    tridexel::TriDexelSimulation &simulation = *d->simulation;
+    const tridexel::TriDexelStatus now = tridexel::getTriDexelStatus(simulation);
+    if (now.failed) {
+        d->failure = now.text;
+        d->simulation.reset();
+        return;
+    }
+    if (now.loaded && !now.loading) {
+        const float fraction = d->runFraction();
+        if (fraction != d->fraction) {
+            // Forward it cuts on; behind the stock on hand it is rebuilt from the first move.
+            if (fraction >= d->fraction)
+                tridexel::seekTriDexelPosition(simulation, fraction);
+            else
+                tridexel::scrubTriDexelSimulation(simulation, fraction);
+            d->fraction = fraction;
+        }
+    }
+    tridexel::TriDexelMesh mesh;
+    tridexel::TriDexelStatus status;
+    if (!tridexel::takeTriDexelStockMeshAndStatus(simulation, mesh, status))
+        return;
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return;
+    if (d->context != context) {
+        // A new context: what the old one held went with it.
+        d->stock = ToolMeshPart();
+        d->cutter = ToolMeshPart();
+        d->litProgram.reset();
+        d->cutterTool = 0;
+        d->context = context;
+    }
+    try {
+        if (d->shading.program() == 0)
+            d->shading.buildTriDexelPreviewProgram();
+        if (!d->litProgram)
+            d->litProgram.reset(createToolProgram());
+    } catch (const std::exception &e) {
+        d->failure = e.what();
+        d->simulation.reset();
+        return;
+    }
+    releaseToolMeshPart(d->stock);
+    d->stock = uploadToolMeshPart(flatVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+    if (status.cutterVisible && status.cutterToolNumber != d->cutterTool) {
+        releaseToolMeshPart(d->cutter);
+        try {
+            d->cutter =
+                uploadToolMeshPart(flatVertices(tridexel::buildTriDexelCutterBodyMesh(status)),
+                                   tool_mesh_colors::kCuttingBase,
+                                   tool_mesh_colors::kCuttingAmbient);
+            d->cutterTool = status.cutterToolNumber;
+        } catch (const std::exception &) {
+            // A cutter that fails its check is not drawn; the stock still is.
+        }
+    }
+    d->status = status;
+    d->hasMesh = true;
+    ++d->meshes;
+}
+
+void SimulationStockLayer::updateSimulationPreview()
+{
+    if (!d->simulation || !d->hasMesh || !d->camera ||
+        QOpenGLContext::currentContext() != d->context)
+        return;
+    const Camera &camera = *d->camera;
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    const glm::mat4 toScene = d->displayTransform();
+    const tridexel::TriDexelStatus &s = d->status;
+    if (d->showMaterial) {
+        const glm::vec3 a =
+            glm::vec3(toScene * glm::vec4(s.stockMin[0], s.stockMin[1], s.stockMin[2], 1.0f));
+        const glm::vec3 b =
+            glm::vec3(toScene * glm::vec4(s.stockMax[0], s.stockMax[1], s.stockMax[2], 1.0f));
+        TriDexelShadingInputs inputs;
+        inputs.model = toScene;
+        inputs.view = view;
+        inputs.projection = projection;
+        inputs.cameraPosition = glm::vec3(glm::inverse(view)[3]);
+        inputs.stockMin = glm::min(a, b);
+        inputs.stockMax = glm::max(a, b);
+        // Shaded by the depth into the stock as the view looks at it: its near top is the
+        // lightest, a cut darker the deeper it goes, so even straight from above the cut shows.
+        DexelCamera depth;
+        depth.eye = camera.eye;
+        depth.target = camera.target;
+        depth.perspective = camera.perspective;
+        depth.sceneMin = inputs.stockMin;
+        depth.sceneMax = inputs.stockMax;
+        const glm::vec3 towardEye = glm::normalize(camera.eye - camera.target);
+        const float bias = (camera.perspective ? 0.16f : 1.0f) *
+                           glm::length(inputs.stockMax - inputs.stockMin);
+        inputs.shadingDepthOffset = shadingDepthOffset(depth, view) - bias;
+        // Twice the stock's depth along the view: its far side stays in the light tones.
+        inputs.maxDepth =
+            std::max(2.0f * std::abs(glm::dot(towardEye, inputs.stockMax - inputs.stockMin)),
+                     10.0f * float(kCpuCellSize));
+        inputs.tint = kStockTint;
+        d->shading.draw(d->stock, inputs, true, kCpuStockBase);
+    }
+    if (d->showTool && s.cutterVisible && d->litProgram) {
+        const auto &r = s.cutterRotation;
+        const glm::mat4 model =
+            toScene *
+            glm::translate(glm::mat4(1.0f), glm::vec3(s.cutterPosition[0], s.cutterPosition[1],
+                                                      s.cutterPosition[2])) *
+            glm::mat4_cast(glm::quat(r[0], r[1], r[2], r[3]));
+        drawToolMeshPart(d->cutter, *d->litProgram, model, view, projection);
+    }
+}
+
+bool SimulationStockLayer::isActive() const
+{
+    if (!d->simulation)
+        return false;
+    const stocksim::DexelVisualizer &v = d->visualizer;
+    const bool running = v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError();
+    return running || !d->hasMesh || d->fraction != d->runFraction() ||
+           shownFraction() + 1e-6f < d->fraction;
+}
+
+int SimulationStockLayer::meshesShown() const
+{
+    return d->meshes;
+}
+
+float SimulationStockLayer::shownFraction() const
+{
+    const tridexel::TriDexelStatus &s = d->status;
+    if (!d->hasMesh || s.moveCount == 0)
+        return 0.0f;
+    return float(double(s.currentMove) / double(s.moveCount));
+}
+
+std::string SimulationStockLayer::failureText() const
+{
+    return d->failure;
+}

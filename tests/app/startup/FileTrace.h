@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace fenrik::test {
+
+// The arguments that run a program under strace, following its threads and children, with
+// every call that looks a file up by name written to `log` and names kept whole.
+inline QStringList fileTraceArguments(const QString &log, const QString &program,
+                                      const QStringList &arguments)
+{
+    QStringList args = {QStringLiteral("-f"),
+                        QStringLiteral("-qq"),
+                        QStringLiteral("-s"),
+                        QStringLiteral("4096"),
+                        QStringLiteral("-e"),
+                        QStringLiteral("trace=open,openat,stat,lstat,newfstatat,statx,access,"
+                                       "faccessat,faccessat2"),
+                        QStringLiteral("-e"),
+                        QStringLiteral("signal=none"),
+                        QStringLiteral("-o"),
+                        log,
+                        program};
+    return args + arguments;
+}
+
+// One name a traced call looked up and whether it was there.
+struct FileLookup
+{
+    QString path;
+    bool found = false;
+    // Given relative to the working folder (not to an open folder's descriptor).
+    bool relativeToWorkingFolder = false;
+};
+
+// The lookups of an strace log written with fileTraceArguments: the calls split by another
+// thread ("<unfinished ...>" then "<... resumed>") are joined by their process id.
+inline QList<FileLookup> fileLookups(const QString &log)
+{
+    QList<FileLookup> lookups;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lookups;
+    static const QRegularExpression call(
+        QStringLiteral(R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
+    static const QRegularExpression resumed(
+        QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
+    QHash<QString, FileLookup> pending;
+    const auto finish = [&lookups](FileLookup lookup, const QString &tail) {
+        const int equals = tail.lastIndexOf(QStringLiteral(") = "));
+        if (equals < 0)
+            return;
+        lookup.found = !tail.mid(equals + 4).startsWith(QLatin1Char('-'));
+        // Only a missing name counts as not found; a refused one was there.
+        if (!lookup.found && !tail.contains(QStringLiteral(" ENOENT ")))
+            lookup.found = true;
+        lookups << lookup;
+    };
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const QRegularExpressionMatch m = call.match(line);
+        if (m.hasMatch()) {
+            FileLookup lookup;
+            lookup.path = m.captured(5);
+            lookup.relativeToWorkingFolder =
+                !lookup.path.startsWith(QLatin1Char('/')) && m.captured(4).isEmpty();
+            if (!m.captured(4).isEmpty() && !lookup.path.startsWith(QLatin1Char('/')))
+                continue; // relative to a folder it opened: the folder was looked up already
+            const QString tail = m.captured(6);
+            if (tail.endsWith(QStringLiteral("<unfinished ...>")))
+                pending.insert(m.captured(1), lookup);
+            else
+                finish(lookup, tail);
+            continue;
+        }
+        const QRegularExpressionMatch r = resumed.match(line);
+        if (r.hasMatch() && pending.contains(r.captured(1)))
+            finish(pending.take(r.captured(1)), r.captured(2));
+    }
+    return lookups;
+}
+
+} // namespace fenrik::test
