@@ -136,11 +136,14 @@ TEST_F(PathDefaultFiles, ANewRecordsSafeHeightsAreAboveTheStock)
                      {"safe", QJsonObject{{"safeZ", row.fileSafe}, {"startZ", row.fileStart},
                                           {"startX", 1.5}, {"startY", 2.5}}}});
         DefaultsPath record(2);
-        EXPECT_EQ(record.loadDefaultParams(), !std::isnan(row.fileSafe));
+        // A name no folder holds, the shipped defaults' included, stands for a missing file.
+        const bool hasFile = !std::isnan(row.fileSafe);
+        EXPECT_EQ(record.loadDefaultParams(hasFile ? QString() : QStringLiteral("NoSuchPath.json")),
+                  hasFile);
         const PathSafePosition safe = record.getSafePosition();
         EXPECT_EQ(safe.getSafeZ(), row.safe);
         EXPECT_EQ(safe.getStartZ(), row.start);
-        if (!std::isnan(row.fileSafe)) {
+        if (hasFile) {
             EXPECT_EQ(safe.getStartX(), 1.5);
             EXPECT_EQ(safe.getStartY(), 2.5);
         }
