@@ -3496,9 +3496,24 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterCmbWgt</name>
     <message>
-        <location filename="../src/operations/CutterCmbWgt.cpp" line="+49"/>
+        <location filename="../src/operations/CutterCmbWgt.cpp" line="+45"/>
+        <source>Choose a tool from the tool library</source>
+        <translation>從刀具庫中選擇刀具</translation>
+    </message>
+    <message>
+        <location line="+34"/>
         <source>None</source>
         <translation>無</translation>
+    </message>
+    <message>
+        <location line="+48"/>
+        <source>information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Only thread tools can be selected for thread tool paths!</source>
+        <translation>螺紋刀路只能選擇螺紋刀具！</translation>
     </message>
 </context>
 <context>
@@ -4968,6 +4983,11 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+1"/>
+        <source>The %1 of operation &quot;%2&quot; is %3 mm, not above the top of the stock (%4 mm): its rapid moves would run through the stock and the part. Raise it in the operation&apos;s Safe Position section and calculate again.</source>
+        <translation>操作「%2」的%1為 %3 mm，不高於毛坯頂面（%4 mm）：其快速移動會穿過毛坯和零件。請在該操作的「安全位置」中調高此高度，然後重新計算。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
         <translation>操作「%1」的刀具在刀路計算後已被修改。請在匯出前重新計算。</translation>
     </message>
@@ -5866,12 +5886,12 @@ Switched to milling.</source>
     <name>KnifePathDragWdg</name>
     <message>
         <location filename="../src/operations/KnifePathDragWdg.cpp" line="+129"/>
-        <location line="+447"/>
+        <location line="+442"/>
         <source>hide the path</source>
         <translation>隱藏刀路</translation>
     </message>
     <message>
-        <location line="-445"/>
+        <location line="-440"/>
         <source>copy the path</source>
         <translation>複製刀路</translation>
     </message>
@@ -5897,12 +5917,12 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+21"/>
-        <location line="+328"/>
+        <location line="+323"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location line="-328"/>
+        <location line="-323"/>
         <source>Delete this toolpath?</source>
         <translation>刪除此刀路？</translation>
     </message>
@@ -6037,7 +6057,7 @@ Switched to milling.</source>
         <translation>使用尾座</translation>
     </message>
     <message>
-        <location line="+192"/>
+        <location line="+187"/>
         <source>Different tools are using the same tool number. Do you want to continue?</source>
         <translation>不同的刀具使用了相同的刀具編號。是否繼續？</translation>
     </message>
@@ -9193,11 +9213,13 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
     <message>
         <location line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+1"/>
         <source>Retract Height</source>
         <translation>退刀高度</translation>
     </message>

@@ -1,5 +1,9 @@
 #include "CutterCmbWgt.h"
 
+#include <library/ToolDefaults.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <sections/SectionModals.h>
 #include <widgets/CusComboBox.h>
 
 #include <QCheckBox>
@@ -8,7 +12,20 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-CutterCmbWgt::CutterCmbWgt(QWidget *parent) : QWidget(parent)
+namespace {
+
+// Tool type of the thread mills, the only tools a thread operation takes.
+constexpr int kThreadToolType = 6;
+
+} // namespace
+
+CutterCmbWgt::CompatibleToolsFn &CutterCmbWgt::compatibleTools()
+{
+    static CompatibleToolsFn hook;
+    return hook;
+}
+
+CutterCmbWgt::CutterCmbWgt(QWidget *parent, Paths *record) : QWidget(parent), m_record(record)
 {
     setObjectName(QStringLiteral("CutterCmbWgt"));
     auto *layout = new QHBoxLayout(this);
@@ -20,6 +37,12 @@ CutterCmbWgt::CutterCmbWgt(QWidget *parent) : QWidget(parent)
     m_show = new QCheckBox(this);
     m_show->setObjectName(QStringLiteral("chkShowPath"));
     m_show->setChecked(true);
+    m_edit = new QPushButton(this);
+    m_edit->setObjectName(QStringLiteral("btnImgEdit"));
+    m_edit->setFixedSize(24, 24);
+    m_edit->setFlat(true);
+    m_edit->setIcon(QIcon(QStringLiteral(":/images/Basic/btnEdit.svg")));
+    m_edit->setToolTip(tr("Choose a tool from the tool library"));
     m_delete = new QPushButton(this);
     m_delete->setObjectName(QStringLiteral("btnDeleteCutter"));
     m_delete->setFixedSize(24, 24);
@@ -27,12 +50,19 @@ CutterCmbWgt::CutterCmbWgt(QWidget *parent) : QWidget(parent)
     m_delete->setIcon(QIcon(QStringLiteral(":/images/ObjectImage/Knife_btnClearWdg.svg")));
     layout->addWidget(m_combo, 1);
     layout->addWidget(m_show);
+    layout->addWidget(m_edit);
     layout->addWidget(m_delete);
     connect(m_combo, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        if (index >= 0 && index < m_tools.size())
-            emit sigCutterChanged(m_tools[index]);
+        if (index < 0 || index >= m_tools.size())
+            return;
+        // The row offers the library's tools as stored: the pick takes the cutting values
+        // for the project's material.
+        Tool tool = m_tools[index];
+        applyLibraryToolDefaults(tool);
+        emit sigCutterChanged(tool);
     });
     connect(m_show, &QCheckBox::toggled, this, &CutterCmbWgt::sigIsShowPath);
+    connect(m_edit, &QPushButton::clicked, this, &CutterCmbWgt::chooseFromLibrary);
     connect(m_delete, &QPushButton::clicked, this, &CutterCmbWgt::sigDelete);
 }
 
@@ -83,4 +113,23 @@ void CutterCmbWgt::setShowCheckVisible(bool visible)
 void CutterCmbWgt::setDeleteVisible(bool visible)
 {
     m_delete->setVisible(visible);
+}
+
+void CutterCmbWgt::chooseFromLibrary()
+{
+    const Tool current = currentCutter();
+    Tool chosen;
+    if (!SectionModals::pickTool(this, &current, chosen))
+        return;
+    const int type = m_record ? m_record->getType() : -1;
+    if ((type == PathType::kThread2D || type == PathType::kThread3D) &&
+        chosen.getToolType() != kThreadToolType) {
+        SectionModals::inform(this, tr("information"),
+                              tr("Only thread tools can be selected for thread tool paths!"));
+        return;
+    }
+    // The chosen tool's group stands in the drop-down from now on, the chosen tool first.
+    const QList<Tool> group = compatibleTools() ? compatibleTools()(chosen) : QList<Tool>();
+    resetCutterList(chosen, group);
+    emit sigCutterChanged(chosen);
 }

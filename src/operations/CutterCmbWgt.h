@@ -5,20 +5,31 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class Paths;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
 
-// One tool row: a drop-down of the tools that may replace the row's tool, a show box and a
-// delete button. It reports the user's choice; the owner decides what happens to records.
-// GUI thread only.
+// One tool row: a drop-down of the tools that may replace the row's tool, a show box, an edit
+// button that picks any tool from the library and a delete button. It reports the user's
+// choice; the owner decides what happens to records. GUI thread only.
 class CutterCmbWgt : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CutterCmbWgt(QWidget *parent = nullptr);
+    // `record` (not owned, may be null) is the operation the row serves: a thread operation
+    // takes thread tools only.
+    explicit CutterCmbWgt(QWidget *parent = nullptr, Paths *record = nullptr);
     ~CutterCmbWgt() override;
+
+    // The tools that may stand in for a tool in a row: the members of its library group that
+    // fit the open project, as the library stores them. Empty hook: none. The program installs
+    // it with the library.
+    using CompatibleToolsFn = std::function<QList<Tool>(const Tool &tool)>;
+    static CompatibleToolsFn &compatibleTools();
 
     // Lists the candidates by name ("None" without any) and selects `tool` among them; the
     // tool is listed first when it is not a candidate. No signal.
@@ -35,8 +46,12 @@ signals:
     void sigIsShowPath(bool bShow);
 
 private:
+    void chooseFromLibrary();
+
     QComboBox *m_combo = nullptr;
     QCheckBox *m_show = nullptr;
+    QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
     QList<Tool> m_tools;
+    Paths *m_record = nullptr;
 };

@@ -441,12 +441,6 @@ QString KnifePathDragWdg::seqNum() const
     return m_seq->text();
 }
 
-std::function<QList<Tool>(const Tool &)> &KnifePathDragWdg::candidateTools()
-{
-    static std::function<QList<Tool>(const Tool &)> hook;
-    return hook;
-}
-
 QList<CutterCmbWgt *> KnifePathDragWdg::toolRows() const
 {
     QList<CutterCmbWgt *> rows;
@@ -459,7 +453,7 @@ QList<CutterCmbWgt *> KnifePathDragWdg::toolRows() const
 
 CutterCmbWgt *KnifePathDragWdg::addToolRow(int toolIndex)
 {
-    auto *row = new CutterCmbWgt(m_tools);
+    auto *row = new CutterCmbWgt(m_tools, m_record);
     row->setShowCheckVisible(false);
     row->setDeleteVisible(false);
     // Rows find their own tool by the index they were made for, not by their position.
@@ -486,8 +480,9 @@ void KnifePathDragWdg::refreshToolRows()
         for (int i = 0; i < tools.size(); ++i) {
             if (!tools[i])
                 continue;
-            const QList<Tool> candidates =
-                candidateTools() ? candidateTools()(*tools[i]) : QList<Tool>();
+            const QList<Tool> candidates = CutterCmbWgt::compatibleTools()
+                                               ? CutterCmbWgt::compatibleTools()(*tools[i])
+                                               : QList<Tool>();
             addToolRow(i)->resetCutterList(*tools[i], candidates);
         }
     }

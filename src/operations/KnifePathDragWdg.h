@@ -52,9 +52,6 @@ public:
     FieldSection *quickEdits() const { return m_quick; }
     void updateCardHeight();
 
-    // The tools that may replace a card's tool (its library group's tools that fit the
-    // project); empty: none are offered.
-    static std::function<QList<Tool>(const Tool &tool)> &candidateTools();
     // The tool rows, top to bottom.
     QList<CutterCmbWgt *> toolRows() const;
     // The card's object chooser ("wgtChooseObj").

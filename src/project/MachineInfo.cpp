@@ -2,6 +2,9 @@
 
 #include "internal/RecordFields.h"
 
+#include <algorithm>
+#include <cmath>
+
 template <> FieldTable::Fields<MachineInfo> RecordFields::fields<MachineInfo>()
 {
     using R = MachineInfo;
@@ -36,4 +39,16 @@ QJsonObject MachineInfo::toJson() const
 void MachineInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
+}
+
+int MachineInfo::spindleSpeedLimit() const
+{
+    if (std::isfinite(maxRPM) && maxRPM >= 1.0 && maxRPM < double(kSpindleSpeedLimit))
+        return int(maxRPM);
+    return kSpindleSpeedLimit;
+}
+
+int MachineInfo::spindleSpeedWithin(int rpm) const
+{
+    return std::clamp(rpm, 1, spindleSpeedLimit());
 }

@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QString>
 
+// The highest spindle speed (rpm) an operation's tool section takes.
+inline constexpr int kSpindleSpeedLimit = 20000;
+
 // A machine type: the project's "machine" record and an entry of the
 // library's machine-type list. The picture travels with copies but is never
 // written to JSON.
@@ -28,4 +31,11 @@ struct MachineInfo
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+
+    // The highest spindle speed (rpm) an operation may run on this machine: its maxRPM when
+    // known and below kSpindleSpeedLimit, else that limit. What a tool section shows and what a
+    // program commands are both held to it, so the two never differ.
+    int spindleSpeedLimit() const;
+    // rpm held to 1 .. spindleSpeedLimit().
+    int spindleSpeedWithin(int rpm) const;
 };

@@ -14,6 +14,7 @@
 #include <QJsonParseError>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -33,6 +34,22 @@ QString folderPath(QLatin1String folder)
     return AppDataPaths::path(folder) + QLatin1Char('/');
 }
 
+// A default file may have been saved with heights of 0, and without a file the record keeps
+// its constructor's zeros: the rapids would run on the stock's top.
+void raiseSafeHeights(Paths &record)
+{
+    PathSafePosition safe = record.getSafePosition();
+    const bool lowClearance = !(safe.getSafeZ() > 0.0);
+    const bool lowRetract = !(safe.getStartZ() > 0.0);
+    if (!lowClearance && !lowRetract)
+        return;
+    if (lowClearance)
+        safe.setSafeZ(Paths::kFallbackSafeHeight);
+    if (lowRetract)
+        safe.setStartZ(std::min(Paths::kFallbackSafeHeight, safe.getSafeZ()));
+    record.setSafePosition(safe);
+}
+
 } // namespace
 
 QString Paths::defaultParamFileName(int type)
@@ -46,14 +63,17 @@ bool Paths::loadDefaultParams(const QString &fileName)
 {
     const QString name = fileName.isEmpty() ? defaultParamFileName(type) : fileName;
     const QJsonObject params = readDefaultParamFile(name);
-    if (params.isEmpty())
+    if (params.isEmpty()) {
+        raiseSafeHeights(*this);
         return false;
+    }
     // The type code decides which class rebuilds the record from the project
     // file, so a default file of another type (the four-axis job falls back to
     // the rotary relief file) must not change it.
     const int ownType = type;
     fromJson(params);
     type = ownType;
+    raiseSafeHeights(*this);
     return true;
 }
 

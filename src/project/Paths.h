@@ -129,6 +129,10 @@ public:
     bool writeDefaultParamFile(const QJsonObject &params, const QString &fileName = QString());
     // "Pocket2DPath.json" ... for codes 0..17, empty otherwise.
     static QString defaultParamFileName(int type);
+    // The clearance and retract height (mm above the stock's top) a record takes from
+    // loadDefaultParams, hit or miss, where its default file leaves one at or below the top
+    // (or there is no file): a new operation's rapids never start at the stock's surface.
+    static constexpr double kFallbackSafeHeight = 15.0;
 
     static bool isKnownType(int type);
     // The record class a stored object describes, by its "type" (a JSON number

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The machine a project starts on when nothing chose one: the Fenrik Q7.
+constexpr char kDefaultMachineId[] = "Q7";
+
 template <typename Record, typename Id>
 const Record *findById(const QList<Record> &list, const QString &id, Id Record::*field)
 {
@@ -137,6 +140,21 @@ bool ProjectDefaultConfig::setMachineType(int index, ProjectData &data)
     data.emMachineType = index;
     data.machine = machines.at(index);
     return true;
+}
+
+bool ProjectDefaultConfig::completeMachine(ProjectData &data)
+{
+    const QList<MachineInfo> &machines = LibraryLists::instance().machineTypes;
+    if (!data.machine.id.isEmpty() || machines.isEmpty())
+        return false;
+    int index = 0;
+    for (int i = 0; i < machines.size(); ++i) {
+        if (machines.at(i).g_ID == QLatin1String(kDefaultMachineId)) {
+            index = i;
+            break;
+        }
+    }
+    return setMachineType(index, data);
 }
 
 QVector<int> ProjectDefaultConfig::readClampCodes(const QJsonArray &codes)

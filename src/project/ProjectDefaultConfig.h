@@ -31,6 +31,9 @@ public:
     static void removeLegacyFile();
 
     static bool setMachineType(int index, ProjectData &data);
+    // Gives a project without a machine the library's default machine type: the one whose g_ID
+    // is "Q7", else the first. False when the project has a machine or the library lists none.
+    static bool completeMachine(ProjectData &data);
     static void applyMaterial(const QJsonObject &material, StockInfo &stock);
     static void readStockSize(const QJsonObject &size, StockInfo &stock);
     static QVector<int> readClampCodes(const QJsonArray &codes);

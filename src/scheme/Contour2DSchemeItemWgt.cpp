@@ -278,9 +278,9 @@ void Contour2DSchemeItemWgt::on_chkSwitch_enable_tcut_toggled(bool checked)
 
 void Contour2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
 {
-    const std::vector<std::string> names = SchemeToolAdvisor::instance().selectedMeshNames();
-    if (!names.empty())
-        updateContourMetrics(names);
+    const std::vector<std::string> ids = SchemeToolAdvisor::instance().selectedMeshIds();
+    if (!ids.empty())
+        updateContourMetrics(ids);
     emit sigEndChooseObj(bContour);
     QTimer::singleShot(0, this, &Contour2DSchemeItemWgt::autoRecommend);
 }

@@ -275,9 +275,9 @@ void Drill2DSchemeItemWgt::on_btn_RecommendTool_clicked()
 void Drill2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
 {
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
-    const std::vector<std::string> names = advisor.selectedMeshNames();
-    if (!names.empty())
-        m_minDiameter = advisor.circleGroupDiameter(names);
+    const std::vector<std::string> ids = advisor.selectedMeshIds();
+    if (!ids.empty())
+        m_minDiameter = advisor.circleGroupDiameter(ids);
     emit sigEndChooseObj(bContour);
     QTimer::singleShot(0, this, &Drill2DSchemeItemWgt::refreshTrigger);
 }

@@ -271,10 +271,10 @@ void Pocket2DSchemeItemWgt::on_btn_RecommendTool_clicked()
 void Pocket2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
 {
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
-    const std::vector<std::string> names = advisor.selectedMeshNames();
+    const std::vector<std::string> ids = advisor.selectedMeshIds();
     float radius = m_minCornerRadius;
     float spacing = m_minLineSpacing;
-    if (!names.empty() && advisor.measureOutlines(names, false, &radius, &spacing)) {
+    if (!ids.empty() && advisor.measureOutlines(ids, false, &radius, &spacing)) {
         m_minCornerRadius = radius;
         m_minLineSpacing = spacing;
     }

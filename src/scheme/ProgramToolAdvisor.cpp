@@ -194,13 +194,13 @@ public:
                                                         PocketHoleSummary::of(holesOf(ids)));
     }
 
-    std::vector<std::string> selectedMeshNames() override
+    std::vector<std::string> selectedMeshIds() override
     {
-        std::vector<std::string> names;
+        std::vector<std::string> ids;
         for (const Mesh *mesh : DesignAreaController::instance()->selectedMeshes())
             if (mesh)
-                names.push_back(mesh->name);
-        return names;
+                ids.push_back(mesh->id);
+        return ids;
     }
 
     double circleGroupDiameter(const std::vector<std::string> &names) override
@@ -303,7 +303,7 @@ public:
         features::FeatureCache::instance().setMatchSwitches(sameDiameter, sameDepth, false);
     }
 
-    bool measureOutlines(const std::vector<std::string> &names, bool outside, float *radius,
+    bool measureOutlines(const std::vector<std::string> &ids, bool outside, float *radius,
                          float *spacing) override
     {
         DesignAreaController *controller = DesignAreaController::instance();
@@ -311,8 +311,8 @@ public:
         if (!scene)
             return false;
         std::vector<Mesh *> meshes;
-        for (const std::string &name : names)
-            if (Mesh *mesh = scene->findMeshRecursive(name))
+        for (const std::string &id : ids)
+            if (Mesh *mesh = scene->findMeshRecursive(id))
                 meshes.push_back(mesh);
         if (meshes.empty())
             return false;

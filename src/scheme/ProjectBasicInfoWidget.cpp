@@ -4,6 +4,7 @@
 #include "internal/Numbers.h"
 
 #include <project/LibraryLists.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -445,19 +446,10 @@ void ProjectBasicInfoWidget::loadProjectInfo()
         if (!found)
             stock.materialspec.materialName = QLatin1String(MaterialSpec::kOtherName);
     }
-    if (prj.machine.id.isEmpty() && !lists.machineTypes.isEmpty()) {
+    if (ProjectDefaultConfig::completeMachine(prj)) {
         // The device row is the record's position, bounded by the three rows offered.
-        int index = 0;
-        for (int i = 0; i < lists.machineTypes.size(); ++i) {
-            if (lists.machineTypes.at(i).g_ID == QLatin1String("Q7")) {
-                index = i;
-                break;
-            }
-        }
-        if (index >= cmbMachine->count())
-            index = 0;
-        prj.machine = lists.machineTypes.at(index);
-        prj.emMachineType = index;
+        if (prj.emMachineType >= cmbMachine->count())
+            ProjectDefaultConfig::setMachineType(0, prj);
         completed = true;
     }
     if (!prj.vecClamDiameter.contains(kStandardColletCode)) {

@@ -88,8 +88,9 @@ public:
     virtual ToolAdvice recommendDrillTool(const DrillToolQuery &query);
     // Tells the user about a failed or partial answer unless the mode is silent (2, 3).
     virtual void reportRecommendation(QWidget *parent, const ToolAdvice &advice, int notifyMode);
-    // Names of the meshes selected in the scene, in selection order.
-    virtual std::vector<std::string> selectedMeshNames() { return {}; }
+    // Uuids of the meshes selected in the scene, in selection order: what the work area's
+    // queries and the scene's lookups take (a mesh's name is another text).
+    virtual std::vector<std::string> selectedMeshIds() { return {}; }
     // Hole diameter of the circle group holding the meshes; 0 for none.
     virtual double circleGroupDiameter(const std::vector<std::string> &) { return 0.0; }
     // The item's own warnings ("Please select objects").

@@ -472,19 +472,19 @@ void Thread2DSchemeItemWgt::on_btn_RecommendTool_clicked()
 void Thread2DSchemeItemWgt::sltOnChooseObjEnded(bool bContour)
 {
     SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
-    const std::vector<std::string> names = advisor.selectedMeshNames();
-    if (names.empty()) {
+    const std::vector<std::string> ids = advisor.selectedMeshIds();
+    if (ids.empty()) {
         m_minDiameter = 0.0;
         m_diameters.clear();
         m_nonCircle = false;
     } else {
-        m_minDiameter = advisor.circleGroupDiameter(names);
-        const std::vector<double> diameters = advisor.circleGroupDiameters(names);
+        m_minDiameter = advisor.circleGroupDiameter(ids);
+        const std::vector<double> diameters = advisor.circleGroupDiameters(ids);
         m_diameters = QList<double>(diameters.begin(), diameters.end());
-        m_nonCircle = advisor.hasNonCircleObjects(names);
+        m_nonCircle = advisor.hasNonCircleObjects(ids);
         float radius = m_minCornerRadius;
         float spacing = kSchemeNoValue;
-        if (advisor.measureOutlines(names, false, &radius, &spacing))
+        if (advisor.measureOutlines(ids, false, &radius, &spacing))
             m_minCornerRadius = radius;
         m_minLineSpacing = kSchemeNoValue;
     }

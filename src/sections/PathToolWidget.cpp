@@ -2,6 +2,7 @@
 
 #include "SectionModals.h"
 
+#include <project/MachineInfo.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/operation/ToolNumbering.h>
@@ -155,7 +156,7 @@ PathToolWidget::PathToolWidget(QWidget *parent) : PathSectionWidget("PathToolWid
     m_plungeRate.box->setRange(1, 5000);
     m_spindleSpeed.box->setUnitText(QStringLiteral("rpm"));
     m_spindleSpeed.box->setDecimals(0);
-    m_spindleSpeed.box->setRange(1, 20000);
+    m_spindleSpeed.box->setRange(1, kSpindleSpeedLimit);
     m_spindleSpeed.box->setValueText(QStringLiteral("12000"));
     m_toolNumber.box->setUnitText(QString());
     m_toolNumber.box->setDecimals(0);
@@ -340,7 +341,11 @@ void PathToolWidget::showToolValues(const Tool &tool)
     m_stepDown.box->setValueText(sectionNumberText(tool.getStepDown(), 3));
     m_feedRate.box->setValueText(QString::number(tool.getFeedrate()));
     m_plungeRate.box->setValueText(QString::number(tool.getPlungeFeedrate()));
-    m_spindleSpeed.box->setValueText(QString::number(tool.getSpindleSpeed()));
+    // Shown as the program will command it: held to what the project's machine runs.
+    const MachineInfo &machine = ProjectManager::instance()->projectData().machine;
+    m_spindleSpeed.box->setRange(1, machine.spindleSpeedLimit());
+    m_spindleSpeed.box->setValueText(
+        QString::number(machine.spindleSpeedWithin(tool.getSpindleSpeed())));
     m_toolNumber.box->setValueText(QString::number(tool.getToolNumber()));
     m_diameter.box->setValueText(sectionNumberText(cuttingDiameter(tool), 3));
     m_threadAngle.box->setValueText(QString::number(tool.getThreadAngle(), 'g', 6));

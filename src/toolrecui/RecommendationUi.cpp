@@ -4,7 +4,9 @@
 
 #include <library/ToolDefaults.h>
 #include <libraryui/CutterLibWgt.h>
+#include <operations/CutterCmbWgt.h>
 #include <sections/SectionModals.h>
+#include <toolrec/LibraryToolQueries.h>
 #include <toolrec/RecommendationReport.h>
 #include <toolrec/RecommendationServices.h>
 #include <toolrec/ToolFilter.h>
@@ -82,4 +84,11 @@ void installRecommendationUi()
     setRecommendationWarning([](QWidget *parent, const QString &title, const QString &text) {
         SectionModals::warn(parent, title, text);
     });
+    // Every tool row, on a card or a scheme item, offers the tool's group members that fit.
+    CutterCmbWgt::compatibleTools() = [](const Tool &tool) {
+        QList<Tool> tools;
+        int index = -1;
+        compatibleGroupTools(tool.getId(), tools, index);
+        return tools;
+    };
 }

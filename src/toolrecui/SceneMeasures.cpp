@@ -5,16 +5,14 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 #include <render/scene/VerticalWalls.h>
-#include <render/view/Application.h>
+#include <workarea/DesignAreaController.h>
 
 namespace {
 
+// The work area's scene is the one the 3D view draws; without a view it is still there.
 Scene *sceneOr(Scene *given)
 {
-    if (given)
-        return given;
-    Application *app = Application::instance();
-    return app ? app->scene : nullptr;
+    return given ? given : DesignAreaController::instance()->scene();
 }
 
 Mesh *meshOf(Scene *scene, const QByteArray &id)
@@ -42,6 +40,20 @@ bool SceneSelection::meshesBoundingBox(const QList<QByteArray> &ids, double min[
         min[k] = box.min[k];
         max[k] = box.max[k];
     }
+    return true;
+}
+
+bool SceneSelection::selectionDepth(const QList<QByteArray> &ids, double &depth) const
+{
+    std::vector<std::string> uuids;
+    uuids.reserve(std::size_t(ids.size()));
+    for (const QByteArray &id : ids)
+        uuids.push_back(id.toStdString());
+    const DesignAreaController::BottomDepth bottom =
+        DesignAreaController::instance()->commonBottomDepth(uuids);
+    if (bottom.state != DesignAreaController::BottomDepth::Common || !(bottom.depth > 0.0))
+        return false;
+    depth = bottom.depth;
     return true;
 }
 

@@ -11,10 +11,14 @@ class Scene;
 class SceneSelection final : public RecommendationSelection
 {
 public:
-    // Null: the application's scene at each call.
+    // Null: the work area's scene at each call.
     explicit SceneSelection(Scene *scene = nullptr) : m_scene(scene) {}
     bool meshesBoundingBox(const QList<QByteArray> &ids, double min[3],
                            double max[3]) const override;
+    // The work-area controller's common bottom depth (mm) of the meshes below the work frame's
+    // zero, in the work area's scene whatever scene was given; false when none is found, they
+    // lie at different depths or it is not above 0.
+    bool selectionDepth(const QList<QByteArray> &ids, double &depth) const override;
     // The tallest vertical wall of the chosen faces (for finishing, the scene's selected faces
     // when there are any), else of the meshes; hole walls under 3.2 mm take no part.
     bool verticalFaceHeight(const QMap<QByteArray, QList<std::int32_t>> &faces,

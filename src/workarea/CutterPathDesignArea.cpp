@@ -315,6 +315,8 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     if (fourAxis)
         stock.diameter = kNewFourAxisStockSize;
     ProjectDefaultConfig::instance().applyTo(project);
+    // The program's header names the machine and its feed limit: never none.
+    ProjectDefaultConfig::completeMachine(project);
     showSidePanel();
     rebuildOperationsList();
     if (m_pathControl)

@@ -243,9 +243,10 @@ public:
     // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
     // thumbnail of their objects when imageRenderer gives one. Empty, with the reason in
     // error, when it cannot be made: a four-axis job not alone (also reported through warn),
-    // operations that are not calculated, or what the writers refuse.
+    // operations that are not calculated, a program for a machine (mode 0, forMachine) whose
+    // rapids would run at or below the stock's top, or what the writers refuse.
     std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
-                            QString *error = nullptr);
+                            QString *error = nullptr, bool forMachine = true);
     std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
     static std::string generateGcode(const QList<Paths *> &records, int mode,
                                      QString *error = nullptr);

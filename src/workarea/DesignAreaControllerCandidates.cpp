@@ -6,6 +6,7 @@
 #include "ControllerGeometry.h"
 #include "SceneWalks.h"
 
+#include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -82,7 +83,10 @@ std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCirc
     const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     for (Mesh *mesh : candidateOutlines()) {
         const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
-        if (positions.size() < kMinCirclePoints)
+        // A drawing's circle is a hole however few chords its small radius got: its points all
+        // lie on it, they need not fill a turn.
+        const bool drawnCircle = dynamic_cast<const CircleGeometry *>(mesh->geometry) != nullptr;
+        if (positions.empty() || (!drawnCircle && positions.size() < kMinCirclePoints))
             continue;
         refreshWorldMatrices(mesh);
         const glm::mat4 toFrame = toNode * mesh->worldMatrix;
@@ -113,7 +117,7 @@ std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCirc
             low = i == 0 ? angle : std::min(low, angle);
             high = i == 0 ? angle : std::max(high, angle);
         }
-        if (high - low <= kMinCircleCoverage)
+        if (!drawnCircle && high - low <= kMinCircleCoverage)
             continue;
         const double diameter = 2.0 * mean;
         const auto same = std::find_if(groups.begin(), groups.end(), [diameter](const auto &g) {

@@ -51,6 +51,11 @@ constexpr const char *kFourAxisText = QT_TRANSLATE_NOOP(
     "DesignAreaController", "Calculate and export one complete 4-axis scheme at a time.");
 constexpr const char *kNotCalculatedText =
     QT_TRANSLATE_NOOP("DesignAreaController", "Operation \"%1\" has no calculated toolpath.");
+constexpr const char *kLowHeightText = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "The %1 of operation \"%2\" is %3 mm, not above the top of the stock (%4 mm): its rapid "
+    "moves would run through the stock and the part. Raise it in the operation's Safe "
+    "Position section and calculate again.");
 constexpr const char *kToolsChangedText = QT_TRANSLATE_NOOP(
     "DesignAreaController",
     "The tools of operation \"%1\" changed after its toolpath was calculated. Calculate it "
@@ -181,7 +186,9 @@ gcode::ExportTool DesignAreaController::exportTool(const Tool &tool)
     t.halfAngle = tool.getHalfAngle();
     t.stepDown = tool.getStepDown();
     t.stepOver = tool.getStepOver();
-    t.spindleSpeed = tool.getSpindleSpeed();
+    // The speed the tool section shows: held to what the project's machine runs.
+    t.spindleSpeed = ProjectManager::instance()->projectData().machine.spindleSpeedWithin(
+        tool.getSpindleSpeed());
     t.feedRate = tool.getFeedrate();
     t.plungeFeedRate = tool.getPlungeFeedrate();
     t.coolant = tool.getCoolant() != 0;
@@ -217,6 +224,11 @@ gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
         if (!box.isEmpty())
             p.gridSize = box.size();
     }
+    // A three-axis side's work origin lies on the face machined, which faces the tool: the
+    // program's zero is the stock's top, as the header's origin tells the machine. A rotary
+    // stock turns about its axis, and its heights are radii.
+    if (!pd.b4DType && p.originId >= 0 && p.originId <= 9)
+        p.stockTop = 0.0;
     return p;
 }
 
@@ -286,7 +298,7 @@ std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records
 }
 
 std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
-                                              bool arcFitting, QString *error)
+                                              bool arcFitting, QString *error, bool forMachine)
 {
     setError(error, QString());
     // A second export from the first one's progress events would share its records.
@@ -338,8 +350,31 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
                     previews.push_back(uuid);
     }
 
+    // A program for the machine keeps its rapids above the stock.
+    if (mode == 0 && forMachine) {
+        const std::vector<gcode::RapidHeightProblem> low =
+            gcode::rapidHeightProblems(project, operations);
+        if (!low.empty()) {
+            const gcode::RapidHeightProblem &first = low.front();
+            const QString height =
+                first.height == gcode::RapidHeightProblem::Height::Clearance
+                    ? QCoreApplication::translate("PathSafePositionWidget", "Clearance Height")
+                    : QCoreApplication::translate("PathSafePositionWidget", "Retract Height");
+            const QString text =
+                QCoreApplication::translate("DesignAreaController", kLowHeightText)
+                    .arg(height, QString::fromStdString(operations[first.operation].name),
+                         QString::number(first.value, 'f', 3),
+                         QString::number(*project.stockTop, 'f', 3));
+            qCWarning(lcWorkarea).noquote()
+                << "G-code export refused: a safe height is not above the stock top:" << text;
+            setError(error, text);
+            return {};
+        }
+    }
+
     gcode::ExportOptions options;
     options.mode = mode;
+    options.forMachine = forMachine;
     // The work area's progress display counts the operations written.
     options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
     std::vector<std::string> pictured = selected.empty() ? previews : selected;

@@ -67,7 +67,8 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
     }
     const QList<Paths *> sources = record.getRestMachiningPaths();
     builder->setProgramSource([this, sources](const std::vector<std::string> &) {
-        return exportGcode(sources, 0, false);
+        // Only simulated: the sources' material is what counts, not where their rapids run.
+        return exportGcode(sources, 0, false, nullptr, false);
     });
     // The source toolpaths are replayed on the program's own tri-dexel simulation unless a
     // caller supplied another.

@@ -58,7 +58,7 @@ TEST(PlainPathWriter, WritesToolChangeRetractsAndPlunges)
                                   {{20, 0, 2}, false}, {{20, 0, -1}, true}});
     gcode::GcodeWriter w;
     EXPECT_EQ(w.writeMillingPath(t.geometry(), flatEndParams(), false),
-              joined({"", "; T1-Flat End", "", "T1 M6", "G0 X0 Y0", "S12000 M3", "G0 Z15",
+              joined({"", "; T1-Flat End", "", "T1 M6", "G0 Z15", "G0 X0 Y0", "S12000 M3", "G0 Z15",
                       "G0 Z5", "G1 Z-1 F300", "G1 X10 Y0 F800", "G0 Z2", "G0 Z5", "G0 X20 Y0",
                       "G1 Z2 F1000", "G1 Z-1 F300", "G0 Z5"}));
     EXPECT_EQ(w.currentTool, 1);
@@ -96,7 +96,7 @@ TEST(ModalPathWriter, WritesChangedAxesLiftsAndFastApproach)
     p.endDepth = 1.5f;
     const std::string body = joined({"G0 X0 Y0", "S12000 M3", "G0 Z15", "G0 Z5", "G1 Z-1.5 F300",
                                      "G1 X10 F1500", "G1 Y5", "G0 Z3", "G0 Z5"});
-    const std::string head = joined({"", "; T1-Flat 3.175", "", "T1 M6"});
+    const std::string head = joined({"", "; T1-Flat 3.175", "", "T1 M6", "G0 Z15"});
     gcode::GcodeWriter w;
     EXPECT_EQ(w.writeModalPath(t.geometry(), p, false),
               head + body + joined({"G0 X20 Y5", "G1 Z0.5 F1000", "G1 Z-1.5 F300", "G0 Z5"}));
@@ -170,8 +170,8 @@ TEST(WriterBlocks, OpenInOrderAndNeverFeedWithoutAFeed)
     w.laserStarted = true;
     w.currentTool = 2;
     const std::string text = w.writeFullPathArcs(t.geometry(), p, false);
-    EXPECT_EQ(text.rfind(joined({"M5", "M322", "M5", "", "; T1-Flat", "", "T1 M6", "M7",
-                                 "G0 Z17", "G92.4 A0 R0", "G0 X3 Y4", "S12000 M3", "G0 Z15"}),
+    EXPECT_EQ(text.rfind(joined({"M5", "M322", "M5", "", "; T1-Flat", "", "T1 M6", "G0 Z15",
+                                 "M7", "G0 Z17", "G92.4 A0 R0", "G0 X3 Y4", "S12000 M3", "G0 Z15"}),
                          0),
               0u)
         << text;

@@ -5,6 +5,7 @@
 #include <library/ToolStore.h>
 
 #include <project/LibraryLists.h>
+#include <project/MachineInfo.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -184,10 +185,22 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
     }
     EXPECT_EQ(QString::number(tools), column("SELECT COUNT(*) FROM t_FenrikCutterList").value(0));
 
-    // The catalogue the dialogs read holds the materials.
+    // The catalogue the dialogs read holds the materials, and the machines a new project takes
+    // in the order of the set-up form's device rows, each with its id for the program's header
+    // and a feed limit.
     reloadLibraryLists(connectionName(QStringLiteral("lists")));
     EXPECT_EQ(LibraryLists::instance().materials.size(), materials.size());
     EXPECT_FALSE(LibraryLists::instance().materialCategories.isEmpty());
+    const QList<MachineInfo> machines = LibraryLists::instance().machineTypes;
+    QStringList models;
+    for (const MachineInfo &m : machines) {
+        models << m.model + '/' + m.g_ID;
+        EXPECT_FALSE(m.id.isEmpty());
+        EXPECT_GT(m.maxFeedRate, 0.0) << m.model.toStdString();
+        EXPECT_LE(m.maxFeedRate, 5000.0) << m.model.toStdString();
+        EXPECT_EQ(m.maxRPM, double(kSpindleSpeedLimit)) << m.model.toStdString();
+    }
+    EXPECT_EQ(models, QStringList({"Sorvika/Q5", "Sorvika Vela/QV5", "FENRIK Q7/Q7"}));
 
     // The version is recorded; the update time stays empty, so the first
     // update still asks for everything.

@@ -21,9 +21,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <QToolButton>
+
+#include <optional>
 
 namespace opstest {
 namespace {
@@ -436,6 +439,103 @@ TEST_F(CardToolRows, DecliningTheSharedNumberKeepsEverything)
     choose(card, 1, makeTool("q", "Q", 1, 0));
     EXPECT_EQ(record->toJson(), before);
     EXPECT_EQ(card->toolRows().at(1)->currentCutter().getId(), QStringLiteral("b"));
+}
+
+// A tool row offers its tool's library group and, through its edit button, any tool of the
+// library: without them a card or scheme item whose tool was not recommended could never get
+// one (its drop-down held "None" alone).
+class ToolRow : public CardToolRows
+{
+protected:
+    void SetUp() override
+    {
+        CardToolRows::SetUp();
+        CutterCmbWgt::compatibleTools() = [this](const Tool &tool) {
+            asked << tool.getId();
+            return group;
+        };
+    }
+    void TearDown() override
+    {
+        CutterCmbWgt::compatibleTools() = nullptr;
+        CardToolRows::TearDown();
+    }
+    // The library answers the next pick with `tool` (or is cancelled without one).
+    void libraryChooses(const std::optional<Tool> &tool)
+    {
+        SectionModals::chooseTool() = [tool](QWidget *, const Tool *, Tool &chosen) {
+            if (tool)
+                chosen = *tool;
+            return tool.has_value();
+        };
+    }
+    static QStringList entries(CutterCmbWgt &row)
+    {
+        QStringList names;
+        auto *combo = row.findChild<QComboBox *>(QStringLiteral("cmbCutter"));
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    }
+    static void edit(CutterCmbWgt &row)
+    {
+        row.findChild<QPushButton *>(QStringLiteral("btnImgEdit"))->click();
+    }
+
+    QList<Tool> group;
+    QStringList asked;
+};
+
+TEST_F(ToolRow, TheEditButtonTakesAnyLibraryToolWithItsGroup)
+{
+    CutterCmbWgt row;
+    Tool none;
+    none.setId(QString());
+    row.resetCutterList(none, {});
+    ASSERT_EQ(entries(row), QStringList({"None"}));
+    QSignalSpy changed(&row, &CutterCmbWgt::sigCutterChanged);
+    group = {makeTool("f4", "Flat 4", 1, 0), makeTool("f6", "Flat 6", 1, 0)};
+    Tool chosen = makeTool("f6", "Flat 6", 1, 0);
+    chosen.setFeedrate(900);
+    libraryChooses(chosen);
+    edit(row);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().value<Tool>().getId(), "f6");
+    EXPECT_EQ(asked, QStringList({"f6"}));
+    EXPECT_EQ(entries(row), QStringList({"Flat 4", "Flat 6"}));
+    EXPECT_EQ(row.currentCutter().getId(), "f6");
+    EXPECT_EQ(row.currentCutter().getFeedrate(), 900) << "the library's cutting values stay";
+
+    // A cancelled library changes nothing.
+    libraryChooses(std::nullopt);
+    edit(row);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(row.currentCutter().getId(), "f6");
+}
+
+TEST_F(ToolRow, AThreadOperationsRowTakesThreadToolsOnly)
+{
+    auto thread = OperationCatalogue::createFromTemplate(PathType::kThread2D, {}, 0);
+    CutterCmbWgt row(nullptr, thread.get());
+    QSignalSpy changed(&row, &CutterCmbWgt::sigCutterChanged);
+    libraryChooses(makeTool("f6", "Flat 6", 1, 0));
+    edit(row);
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(warnings, QStringList({"Only thread tools can be selected for thread tool paths!"}));
+    libraryChooses(makeTool("t1", "Thread M6", 6, 0));
+    edit(row);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(row.currentCutter().getId(), "t1");
+}
+
+TEST_F(ToolRow, ACardsRowOffersItsToolsGroup)
+{
+    Paths *record = pocketWithTools();
+    group = {makeTool("a", "A", 1, 0), makeTool("a2", "A2", 1, 0)};
+    KnifePathDragWdg *card = panel.findPathCard(record->getId());
+    card->setPathInfo(record);
+    ASSERT_EQ(card->toolRows().size(), 2);
+    EXPECT_EQ(entries(*card->toolRows().at(0)), QStringList({"A", "A2"}));
 }
 
 } // namespace

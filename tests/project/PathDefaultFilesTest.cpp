@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using fenrik::test::jsonEqual;
@@ -107,6 +108,46 @@ TEST_F(PathDefaultFiles, FallsBackToInstalledFileUntilTheProjectHasOne)
     EXPECT_EQ(next.getPathName(), QStringLiteral("applied"));
     // The installed defaults stay as they were.
     EXPECT_TRUE(readAll(installedFile("Pocket2DPath.json")).contains("installed"));
+}
+
+// A new operation never starts with its rapids on the stock's top: a default file whose heights
+// are at or below it (or no file) gives the fallback heights; heights above it stay.
+TEST_F(PathDefaultFiles, ANewRecordsSafeHeightsAreAboveTheStock)
+{
+    const struct
+    {
+        const char *what;
+        double fileSafe, fileStart; // no file when both are NaN
+        double safe, start;
+    } rows[] = {
+        {"no file", std::nan(""), std::nan(""), 15.0, 15.0},
+        {"file with zeros", 0.0, 0.0, 15.0, 15.0},
+        {"file below the top", -3.0, -1.0, 15.0, 15.0},
+        {"file's own heights", 20.0, 4.0, 20.0, 4.0},
+        {"a clearance alone", 8.0, 0.0, 8.0, 8.0},
+        {"a retract alone", 0.0, 2.0, 15.0, 2.0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(installedFile("Drill2DPath.json"));
+        if (!std::isnan(row.fileSafe))
+            install("Drill2DPath.json",
+                    {{"type", 2},
+                     {"safe", QJsonObject{{"safeZ", row.fileSafe}, {"startZ", row.fileStart},
+                                          {"startX", 1.5}, {"startY", 2.5}}}});
+        DefaultsPath record(2);
+        // A name no folder holds, the shipped defaults' included, stands for a missing file.
+        const bool hasFile = !std::isnan(row.fileSafe);
+        EXPECT_EQ(record.loadDefaultParams(hasFile ? QString() : QStringLiteral("NoSuchPath.json")),
+                  hasFile);
+        const PathSafePosition safe = record.getSafePosition();
+        EXPECT_EQ(safe.getSafeZ(), row.safe);
+        EXPECT_EQ(safe.getStartZ(), row.start);
+        if (hasFile) {
+            EXPECT_EQ(safe.getStartX(), 1.5);
+            EXPECT_EQ(safe.getStartY(), 2.5);
+        }
+    }
 }
 
 TEST_F(PathDefaultFiles, ReadingAMissingFileCreatesNothing)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using fenrik::test::jsonEqual;
 
 TEST(StockInfo, DefaultWritesBlockOfHundredByHundredByTwenty)
@@ -61,6 +63,30 @@ TEST(ModelInfo, FloatSurvivesWideningToDouble)
     read.fromJson(obj);
     EXPECT_EQ(read.modelLength, 0.1f);
     EXPECT_EQ(read.requiredCutDepth, 12.345f);
+}
+
+// One limit for the speed a tool section shows and a program commands: the machine's own
+// when it has a lower one, never above what the section takes.
+TEST(MachineInfo, SpindleSpeedsAreHeldToTheMachinesLimit)
+{
+    const struct
+    {
+        double maxRPM;
+        int rpm;
+        int limit;
+        int held;
+    } rows[] = {
+        {0.0, 23500, 20000, 20000},   {12000.0, 23500, 12000, 12000},
+        {30000.0, 23500, 20000, 20000}, {std::nan(""), 18000, 20000, 18000},
+        {12000.0, 9000, 12000, 9000}, {0.0, 0, 20000, 1},
+        {-5.0, -3, 20000, 1},
+    };
+    for (const auto &row : rows) {
+        MachineInfo machine;
+        machine.maxRPM = row.maxRPM;
+        EXPECT_EQ(machine.spindleSpeedLimit(), row.limit) << row.maxRPM;
+        EXPECT_EQ(machine.spindleSpeedWithin(row.rpm), row.held) << row.maxRPM << " " << row.rpm;
+    }
 }
 
 TEST(MachineInfo, PictureStaysInMemoryButIsNotWritten)

@@ -37,7 +37,7 @@ public:
         if (mode != 2 && r.needsReport())
             boxes << QStringLiteral("report");
     }
-    std::vector<std::string> selectedMeshNames() override { return {"o1"}; }
+    std::vector<std::string> selectedMeshIds() override { return {"o1"}; }
     bool measureOutlines(const std::vector<std::string> &, bool outside, float *radius,
                          float *spacing) override
     {

@@ -44,7 +44,7 @@ public:
         if (notifyMode != 2 && notifyMode != 3 && advice.status != 0)
             boxes << advice.reason;
     }
-    std::vector<std::string> selectedMeshNames() override { return selected; }
+    std::vector<std::string> selectedMeshIds() override { return selected; }
     double circleGroupDiameter(const std::vector<std::string> &) override { return diameter; }
     void warn(QWidget *, const QString &title, const QString &text) override
     {

@@ -44,7 +44,7 @@ public:
         if (notifyMode != 2 && r.needsReport())
             boxes << QStringLiteral("report");
     }
-    std::vector<std::string> selectedMeshNames() override { return selected; }
+    std::vector<std::string> selectedMeshIds() override { return selected; }
     bool measureOutlines(const std::vector<std::string> &, bool, float *radius,
                          float *spacing) override
     {

@@ -9,6 +9,9 @@
 
 #include <scheme/CNC3DSchemeServices.h>
 #include <scheme/CNC3DStrategy.h>
+#include <scheme/Drill2DSchemeItemWgt.h>
+#include <scheme/ObjectChooserRow.h>
+#include <scheme/SchemeToolAdvisor.h>
 #include <scheme/internal/RootModel.h>
 #include <scheme/internal/SceneTopClearance.h>
 
@@ -26,7 +29,11 @@
 #include <workarea/TopClearancePlan.h>
 #include <workarea/SchemeContourPreviewScene.h>
 
+#include <widgets/MyMessageBox.h>
+
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -752,4 +759,62 @@ TEST_F(SceneHoleTest, TheContourPreviewsInnerOptionShowsTheLargeOrTheSmallHolesR
         }
         controller->removeMeshesByUuid(uuids);
     }
+}
+
+// The 2D drilling step on a drawing's circles, as the work area ends the choice: the program's
+// own services find the circles' diameter by their uuids (their names are another text) and
+// the library's drill of that size is offered, not "No hole object selected".
+TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
+{
+    // An A3 drawing frame from the Debian package librecad-data, with 6 mm holes in its corners.
+    const QString drawing = QStringLiteral("/usr/share/librecad/library/misc/a3.dxf");
+    if (!QFileInfo::exists(drawing))
+        GTEST_SKIP() << "librecad-data is not installed";
+    ModelLoader loader;
+    for (Mesh *layer : loader.load(drawing.toStdWString(), 0, false)) {
+        ASSERT_TRUE(scene->attachToAxisNode(layer));
+        layer->updateMatrixWorld();
+    }
+    std::vector<std::string> holes;
+    scene->currentAxisNode()->traverse([&holes](Mesh *mesh) {
+        if (mesh->kind == MeshKind::Shape && mesh->geometry) {
+            const Box3 box = mesh->worldBoundingBox();
+            if (std::fabs(box.max.x - box.min.x - 6.0f) < 0.01f &&
+                std::fabs(box.max.y - box.min.y - 6.0f) < 0.01f)
+                holes.push_back(mesh->id);
+        }
+    });
+    ASSERT_FALSE(holes.empty());
+    fakes.library.tools = {toolrec_test::makeTool("D5", 5, 5.0, 6.0, 1, 20),
+                           toolrec_test::makeTool("D6", 5, 6.0, 6.0, 1, 20)};
+    installProgramToolAdvisor();
+    struct Restore
+    {
+        ~Restore() { SchemeToolAdvisor::install(nullptr); }
+    } restore;
+
+    // The program's boxes are answered and their texts kept.
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    closer.start(0);
+
+    Drill2DSchemeItemWgt item(QStringLiteral("2D Drilling-1"), 0, {}, {});
+    // The work area starts a "2D Drill" choice, the user picks the circles and confirms.
+    controller->buildChooseCandidates(1);
+    controller->selectMeshesByUuid(holes);
+    item.chooser()->setChooseObjList(holes, int(holes.size()), true);
+    emit item.chooser()->sigEndChooseObj(false);
+    QCoreApplication::processEvents();
+    controller->clearChooseCandidates();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_NEAR(item.minDiameter(), 6.0, 1e-3);
+    const Drill2DScheme info = item.schemeInfo();
+    EXPECT_EQ(info.toolSelected.getId(), "D6");
+    EXPECT_EQ(info.machiningModel, 0);
 }

@@ -52,7 +52,7 @@ public:
         if (notifyMode != 2 && !r.error.message.isEmpty())
             boxes << r.error.message;
     }
-    std::vector<std::string> selectedMeshNames() override { return {"c1"}; }
+    std::vector<std::string> selectedMeshIds() override { return {"c1"}; }
     double circleGroupDiameter(const std::vector<std::string> &) override { return 8.0; }
     std::vector<double> circleGroupDiameters(const std::vector<std::string> &) override
     {

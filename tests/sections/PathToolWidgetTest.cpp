@@ -1,5 +1,7 @@
 #include "SectionsTestSupport.h"
 
+#include <project/MachineInfo.h>
+#include <project/ProjectManager.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -180,6 +183,24 @@ TEST(PathToolWidgetTest, FourAxisEditGoesToTheCurrentRowTool)
     emit box(section, "wgtFeedRate")->editingFinished();
     EXPECT_EQ(section.tools().at(1).getFeedrate(), 1234);
     EXPECT_NE(section.tools().at(0).getFeedrate(), 1234);
+}
+
+// A library tool faster than the machine runs shows the speed its program will command.
+TEST(PathToolWidgetTest, SpindleSpeedShowsWhatTheMachineRuns)
+{
+    MachineInfo &machine = ProjectManager::instance()->projectData().machine;
+    const MachineInfo kept = machine;
+    PathToolWidget section;
+    section.setPathType(1);
+    Tool t = SectionsFixture::tool(QStringLiteral("Flat"), kFlat, 3);
+    t.setSpindleSpeed(23500);
+    for (const auto &[maxRPM, shown] : {std::pair<double, const char *>{0.0, "20000"},
+                                        {12000.0, "12000"}}) {
+        machine.maxRPM = maxRPM;
+        section.setTool(&t, nullptr);
+        EXPECT_EQ(box(section, "wgtSpindleSpeed")->valueText(), QLatin1String(shown));
+    }
+    machine = kept;
 }
 
 TEST(PathToolWidgetTest, ToolNumberBoxRefusesZero)

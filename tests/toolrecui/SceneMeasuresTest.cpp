@@ -14,7 +14,9 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <workarea/DesignAreaController.h>
 
 #include <gtest/gtest.h>
 
@@ -163,3 +165,90 @@ TEST(SceneMeasures, PocketRoughingTakesItsDepthFromTheSceneWalls)
     EXPECT_NEAR(request.machiningEndDepth, 5.0, 1e-3);
     ToolFilter::clearCache();
 }
+
+namespace scene_selection_test {
+
+// The work-area scene with one coordinate node at the world origin, emptied again after the
+// test.
+class WorkAreaSelection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller->resetScene();
+        scene = controller->scene();
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    void TearDown() override { controller->resetScene(); }
+
+    // A box of that size with its bottom at z, under the coordinate node.
+    Mesh *addBox(float bottom, const glm::vec3 &size)
+    {
+        Mesh *box = scene->createCubeMesh(glm::vec3(0.0f), size.x, size.y, size.z);
+        box->setPosition(glm::vec3(0.0f, 0.0f, bottom + size.z / 2.0f));
+        EXPECT_TRUE(scene->attachToAxisNode(box));
+        box->updateMatrixWorld();
+        box->updateBoundingBox();
+        return box;
+    }
+
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = nullptr;
+};
+
+// The depth a 3D contour cuts to without Cut Through: the chosen models' common bottom below
+// the work frame's zero; none when they lie at different depths, above zero, or are missing.
+TEST_F(WorkAreaSelection, SelectionDepthIsTheModelsCommonBottom)
+{
+    const QByteArray a = QByteArray::fromStdString(addBox(-12.0f, {20, 10, 12})->id);
+    const QByteArray b = QByteArray::fromStdString(addBox(-12.0f, {5, 5, 4})->id);
+    const QByteArray c = QByteArray::fromStdString(addBox(-7.5f, {5, 5, 4})->id);
+    const QByteArray above = QByteArray::fromStdString(addBox(2.0f, {5, 5, 4})->id);
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> ids;
+        bool known;
+        double depth;
+    } rows[] = {
+        {"one model", {a}, true, 12.0},
+        {"two at one depth", {a, b}, true, 12.0},
+        {"two at different depths", {a, c}, false, 0.0},
+        {"one above the work zero", {above}, false, 0.0},
+        {"missing meshes are skipped", {"missing", c}, true, 7.5},
+        {"nothing found", {"missing"}, false, 0.0},
+    };
+    for (const auto &row : rows) {
+        double depth = -1.0;
+        EXPECT_EQ(SceneSelection().selectionDepth(row.ids, depth), row.known) << row.what;
+        if (row.known) {
+            EXPECT_NEAR(depth, row.depth, 1e-4) << row.what;
+        }
+    }
+}
+
+// A 3D contour on a plain chosen model, Cut Through off: the rules get the model's depth and
+// a tool comes back instead of "Unable to compute machining depth from the selected objects.".
+TEST_F(WorkAreaSelection, AContourOfAChosenModelGetsItsTool)
+{
+    toolrec_test::InstalledFakes fakes;
+    SceneSelection selection;
+    RecommendationServices::setSelection(&selection);
+    ToolRecommendationAPI::resetEngines();
+    fakes.library.tools = {toolrec_test::makeTool("F6", 1, 6, 6, 1, 30)};
+    Mesh *model = addBox(-12.0f, {60, 40, 12});
+    RecommendationRequest request;
+    request.name = QStringLiteral("3D Contour");
+    request.stage = QStringLiteral("contour");
+    request.useStockHeight = false;
+    request.meshIds = {QByteArray::fromStdString(model->id)};
+    request.modelMeshIds = request.meshIds;
+    const RecommendationResult result = OperationToolChoice::recommendContour3D(request);
+    EXPECT_EQ(result.status, 0) << result.error.message.toStdString();
+    EXPECT_NEAR(request.machiningEndDepth, 12.0, 1e-4);
+    ASSERT_FALSE(result.tools.isEmpty());
+    EXPECT_EQ(result.tools.first().tool.getId(), "F6");
+}
+
+} // namespace scene_selection_test

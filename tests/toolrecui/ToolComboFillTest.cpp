@@ -1,7 +1,10 @@
 // Recommendations into a scheme item's tool combo: replacing or keeping the item's tool,
 // without change signals.
 
+#include "../toolrec/ToolrecFakes.h"
+
 #include <operations/CutterCmbWgt.h>
+#include <toolrecui/RecommendationUi.h>
 #include <toolrecui/ToolComboFill.h>
 
 #include <QSignalSpy>
@@ -78,4 +81,31 @@ TEST(ToolComboFill, KeepingKeepsTheItemsToolAndItsData)
     fillToolComboFromResultKeepingTool(nullptr, failed, none);
     clearToolCombo(&combo, item);
     EXPECT_FALSE(toolHasName(item));
+}
+
+// The program's services give every tool row its tool's library group members that fit the
+// project; before, nothing was installed and every card's drop-down offered its own tool alone.
+TEST(ToolComboFill, TheProgramsRowsOfferTheToolsFittingGroup)
+{
+    installRecommendationUi();
+    toolrec_test::InstalledFakes fakes;
+    const auto member = [](const QString &id, double shank) {
+        Tool t = toolrec_test::makeTool(id, 1, 3, shank, 1);
+        t.setGroupId(QStringLiteral("g1"));
+        ToolMaterialProperty p;
+        p.materialId = QStringLiteral("mat-al");
+        t.setMaterialParams({p});
+        return t;
+    };
+    ToolGroup g;
+    g.setId(QStringLiteral("g1"));
+    g.setTools({member("a", 6), member("b", 6), member("c", 8)});
+    fakes.library.official = {g};
+    fakes.library.tools = g.getTools();
+    ASSERT_TRUE(CutterCmbWgt::compatibleTools());
+    const QList<Tool> offered = CutterCmbWgt::compatibleTools()(member("b", 6));
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[0].getId(), "a");
+    EXPECT_EQ(offered[1].getId(), "b");
+    CutterCmbWgt::compatibleTools() = nullptr;
 }

@@ -38,8 +38,7 @@ RecommendedTool entry(const Tool &t, const QList<Tool> &candidates, const char *
 
 QPushButton *deleteButton(CutterCmbWgt *row)
 {
-    // The row's only push button is its delete button.
-    return row->findChild<QPushButton *>();
+    return row->findChild<QPushButton *>(QStringLiteral("btnDeleteCutter"));
 }
 
 } // namespace

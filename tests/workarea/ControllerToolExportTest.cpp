@@ -699,10 +699,10 @@ TEST_F(ControllerToolExport, CuttingAnImportedDrawingWithATangentialKnife)
         << DesignAreaController::jobResultMessage(PathType::kTangentialCut, answer).toStdString();
     // The blade reaches every point turned to its angle in C.
     const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
-    // Along the part's outlines 0.5 deep; the first turn of the blade comes at the machine's
-    // start height (50 for the interpreter).
+    // Along the part's outlines 0.5 deep; the first turn of the blade comes at the clearance
+    // height the new tool rose to.
     expectStatistics(
-        program, {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 50}});
+        program, {"tangential knife", 550, 1601.834, {-102.25, -70.25, -0.5}, {102.25, 52.25, 15}});
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <gcode/export/ExportSnapshot.h>
 
 #include <import/ModelImport.h>
+#include <project/LibraryLists.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
@@ -66,6 +70,47 @@ TEST_F(DesignAreaScheme, DefaultsOfAnotherKindAreNotTaken)
     area.sltSelectScheme(Scheme2DCNC, {});
 
     EXPECT_DOUBLE_EQ(manager->projectData().stStockInfo.length, fresh);
+}
+
+// A new project always names its machine: the program's header carries its id, name and feed
+// limit. A saved kind's defaults may name one; without them the library's Q7 is taken.
+TEST_F(DesignAreaScheme, ANewProjectTakesTheLibrarysDefaultMachine)
+{
+    QList<MachineInfo> &machines = LibraryLists::instance().machineTypes;
+    const QList<MachineInfo> kept = machines;
+    const auto machine = [](const char *id, const char *model, double feed) {
+        MachineInfo m;
+        m.id = QLatin1String(id);
+        m.g_ID = QLatin1String(id);
+        m.model = QLatin1String(model);
+        m.maxFeedRate = feed;
+        return m;
+    };
+    machines = {machine("Q5", "Sorvika", 3000), machine("QV5", "Sorvika Vela", 3000),
+                machine("Q7", "FENRIK Q7", 5000)};
+    area.sltSelectScheme(Scheme2DCNC, {});
+    ProjectData &project = manager->projectData();
+    EXPECT_EQ(project.machine.g_ID, "Q7");
+    EXPECT_EQ(project.machine.model, "FENRIK Q7");
+    EXPECT_EQ(project.emMachineType, 2);
+    const gcode::ExportProject header = DesignAreaController::instance()->exportProjectSnapshot();
+    EXPECT_EQ(header.machineId, "Q7");
+    EXPECT_EQ(header.machineName, "FENRIK Q7");
+    EXPECT_EQ(header.maxFeedRate, 5000.0);
+
+    // A machine the project has stays; without a Q7 the first is taken.
+    project.machine = machine("QV5", "Sorvika Vela", 3000);
+    EXPECT_FALSE(ProjectDefaultConfig::completeMachine(project));
+    EXPECT_EQ(project.machine.g_ID, "QV5");
+    machines.removeLast();
+    project.machine = MachineInfo();
+    EXPECT_TRUE(ProjectDefaultConfig::completeMachine(project));
+    EXPECT_EQ(project.machine.g_ID, "Q5");
+    EXPECT_EQ(project.emMachineType, 0);
+    machines.clear();
+    project.machine = MachineInfo();
+    EXPECT_FALSE(ProjectDefaultConfig::completeMachine(project));
+    machines = kept;
 }
 
 // One kind of file asked for narrows the dialog to it; a board project offers its board files

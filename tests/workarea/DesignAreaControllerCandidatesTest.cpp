@@ -1,7 +1,10 @@
 // Candidate groups of a 2D choice: circles by diameter, rectangles and other outlines by size.
 #include "ControllerFixture.h"
 
+#include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Geometry.h>
+
+#include <QFileInfo>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -142,6 +145,60 @@ TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
     controller->clearChooseCandidates();
     EXPECT_TRUE(controller->chosenIncludesNonHoles({a->id}));
     EXPECT_EQ(controller->chosenHoleDiameter({a->id}), 0.0);
+}
+
+// A drawing's circle is a hole of its own diameter however few chords its small radius gets:
+// the reader gives a 0.8 mm circle 20 chords and a 0.5 mm one 16, whose points alone span less
+// than a full turn. A circle stretched into an ellipse is no hole.
+TEST_F(ControllerCandidates, DrawnCirclesAreHolesWhateverTheirChords)
+{
+    const auto drawnCircle = [this](float radius, int chords, glm::vec2 at) {
+        auto *geometry = new CircleGeometry(at.x, at.y, radius);
+        geometry->rebuild(chords);
+        return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+    };
+    Mesh *small = drawnCircle(0.4f, 20, {0, 0});
+    Mesh *smaller = drawnCircle(0.25f, 16, {10, 0});
+    Mesh *twin = drawnCircle(0.25f, 16, {20, 0});
+    Mesh *stretched = drawnCircle(3.0f, 400, {30, 0});
+    stretched->localMatrix = glm::scale(glm::mat4(1.0f), glm::vec3(1.2f, 1.0f, 1.0f));
+    stretched->updateMatrixWorld();
+    controller->buildChooseCandidates(1);
+    ASSERT_EQ(controller->circleGroups.size(), 2u);
+    EXPECT_NEAR(controller->circleGroups[0].diameter, 0.5, 1e-3);
+    EXPECT_EQ(controller->circleGroups[0].members, (std::vector<Mesh *>{smaller, twin}));
+    EXPECT_NEAR(controller->circleGroups[1].diameter, 0.8, 1e-3);
+    EXPECT_EQ(controller->circleGroups[1].members, std::vector<Mesh *>{small});
+    EXPECT_NEAR(controller->chosenHoleDiameter({twin->id}), 0.5, 1e-3);
+}
+
+// The circles of a real drawing, as the reader imports them, are holes of their diameters.
+TEST_F(ControllerCandidates, ADrawingsCirclesAreItsHoles)
+{
+    // An A3 drawing frame from the Debian package librecad-data, with holes of 6, 5.6 and
+    // 3.2 mm.
+    const QString drawing = QStringLiteral("/usr/share/librecad/library/misc/a3.dxf");
+    if (!QFileInfo::exists(drawing))
+        GTEST_SKIP() << "librecad-data is not installed";
+    std::vector<Mesh *> circles;
+    for (Mesh *shape : importShapes(drawing))
+        if (dynamic_cast<CircleGeometry *>(shape->geometry))
+            circles.push_back(shape);
+    ASSERT_EQ(circles.size(), 14u);
+    controller->buildChooseCandidates(1);
+    std::vector<double> diameters;
+    std::size_t members = 0;
+    for (const DesignAreaController::CircleGroup &group : controller->circleGroups) {
+        diameters.push_back(group.diameter);
+        members += group.members.size();
+    }
+    ASSERT_EQ(diameters.size(), 3u);
+    EXPECT_NEAR(diameters[0], 3.2, 1e-3);
+    EXPECT_NEAR(diameters[1], 5.6, 1e-3);
+    EXPECT_NEAR(diameters[2], 6.0, 1e-3);
+    EXPECT_EQ(members, circles.size());
+    for (Mesh *circle : circles)
+        EXPECT_NE(circle->name, circle->id) << "a drawing's mesh is found by its uuid only";
 }
 
 TEST_F(ControllerCandidates, HiddenOutlinesAreNoCandidates)

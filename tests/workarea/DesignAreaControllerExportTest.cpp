@@ -7,6 +7,7 @@
 #include "ProgramReadBack.h"
 
 #include "../gcode/GcodeInterpreter.h"
+#include "../gcode/RapidChecks.h"
 
 #include <gcode/header/GcodeHeader.h>
 #include <geometry/mesh/PlaneSlicing.h>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 #include <sstream>
 #include <utility>
@@ -294,6 +296,107 @@ TEST_F(ControllerExport, PocketOnAStepPartsSectionReadsBackAsGenerated)
     exportAndCheck(outlines, 1.0);
 }
 
+// A program of three tools over a drawing, as the machine and LinuxCNC read it back: each new
+// tool first rises to the clearance height, and no rapid crosses the stock at or below its top.
+TEST_F(ControllerExport, EachNewToolRisesBeforeItMovesAndRapidsStayAboveTheStock)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    Mesh *island = addOutline({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+    std::vector<std::unique_ptr<Tool>> two;
+    two.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    two.push_back(flatTool(1.0, 2, QStringLiteral("1 Flat")));
+    std::unique_ptr<Pocket2DPath> pocket = pocketOf({outline, island}, std::move(two));
+    std::vector<std::unique_ptr<Tool>> third;
+    third.push_back(flatTool(2.0, 3, QStringLiteral("2 Flat")));
+    std::unique_ptr<Pocket2DPath> inner = pocketOf({island}, std::move(third), 1.0);
+    for (Pocket2DPath *record : {pocket.get(), inner.get()}) {
+        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        record->setPathState(1);
+    }
+    const QString path = dir.filePath("three-tools.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({pocket.get(), inner.get()}, path, &error))
+        << error.toStdString();
+    const std::string program = readback::readFile(path);
+    const double safe = pocket->getSafePosition().getSafeZ();
+    using namespace gcodetest;
+    const glm::dvec3 home(0.0, 0.0, 50.0);
+    EXPECT_EQ(expectSafeRapids(programReaderSteps(program), safe, 0.0, home, "program reader"), 3);
+    EXPECT_EQ(expectSafeRapids(interpreterSteps(program, home), safe, 0.0, home, "interpreter"),
+              3);
+    if (rs274::program().isEmpty()) {
+        std::cout << "[ NOTE ] LinuxCNC's rs274 (linuxcnc-uspace) is not installed: not read "
+                     "by it\n";
+        return;
+    }
+    const rs274::Reading reading = rs274::read(program);
+    ASSERT_TRUE(reading.ran) << reading.error;
+    EXPECT_EQ(reading.toolChanges, 3);
+    EXPECT_EQ(expectSafeRapids(rs274Steps(reading), safe, 0.0, home, "rs274"), 3);
+}
+
+// A library tool faster than the machine runs: the program commands the speed the tool section
+// shows, the machine's own limit or the section's, never the library's.
+TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    tools.front()->setSpindleSpeed(23500);
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    MachineInfo &machine = manager->projectData().machine;
+    for (const auto &[maxRPM, spindle] :
+         {std::pair<double, const char *>{0.0, "S20000 M3"}, {12000.0, "S12000 M3"}}) {
+        machine.maxRPM = maxRPM;
+        const QString path = dir.filePath("spindle.nc");
+        QString error;
+        ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+            << error.toStdString();
+        const std::string program = readback::readFile(path);
+        EXPECT_NE(program.find(std::string("\n") + spindle + "\n"), std::string::npos) << spindle;
+        EXPECT_EQ(program.find("S23500"), std::string::npos);
+    }
+}
+
+// An operation whose clearance or retract height is not above the stock's top is refused with
+// the height named as the Safe Position section names it; nothing is written.
+TEST_F(ControllerExport, HeightsAtTheStockTopAreRefusedByName)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+    record->setPathName(QStringLiteral("Pocket A"));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    const QString path = dir.filePath("low.nc");
+    const struct
+    {
+        double safeZ, startZ;
+        const char *named;
+    } rows[] = {{15.0, 0.0, "Retract Height"}, {0.0, 5.0, "Clearance Height"},
+                {-2.0, -2.0, "Clearance Height"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.named);
+        PathSafePosition safe;
+        safe.setSafeZ(row.safeZ);
+        safe.setStartZ(row.startZ);
+        record->setSafePosition(safe);
+        QString error;
+        EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The %1 of operation \"Pocket A\" is ")
+                                         .arg(QLatin1String(row.named))))
+            << error.toStdString();
+        EXPECT_NE(error.indexOf("not above the top of the stock (0.000 mm)"), -1)
+            << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        // The work area's preview of the program still shows it.
+        EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+    }
+}
+
 TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
 {
     Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
@@ -374,6 +477,7 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
     Pocket2DPath other;
     other.setPathName(QStringLiteral("Other"));
+    other.setSafePosition(record->getSafePosition());
     other.addTool(flatTool(6.0, 1, QStringLiteral("6 Flat")).release());
     other.setGcodeMeshUuidMap(record->getGcodeMeshUuidMap());
     other.setPathState(1);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct ExportProject
     bool arcFitting = false;  // the project's arc-fitting switch
     // Size of the work area's ground grid: rotary toolpaths end parked beyond it in Y.
     glm::vec3 gridSize{0.0f};
+    // Height of the stock's top in the program's frame (mm); none when it is not known. The
+    // rapids between cuts must run above it.
+    std::optional<double> stockTop;
 };
 
 // One tool of an operation, as the project's Tool record holds it.

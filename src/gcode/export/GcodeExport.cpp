@@ -10,12 +10,21 @@
 #include <project/PathType.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
+#include <cstdio>
+
 
 namespace gcode {
 
 using toolpath::PathGenParams;
 
 namespace {
+
+std::string fmtNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
 
 // The picture as the writer reads it: mirrored top to bottom, so that its last line is written
 // first, at the plane's second corner. An image whose pixels do not fill its size is refused.
@@ -159,6 +168,27 @@ PathGenParams exportParams(const ExportOperation &operation, std::int32_t toolIn
     return millingParams(operation, toolIndex, mode);
 }
 
+std::vector<RapidHeightProblem> rapidHeightProblems(const ExportProject &project,
+                                                    const std::vector<ExportOperation> &operations)
+{
+    std::vector<RapidHeightProblem> problems;
+    if (!project.stockTop)
+        return problems;
+    // A hundredth above the top is the least the writers can tell from it.
+    const double lowest = *project.stockTop + 0.005;
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const ExportOperation &o = operations[i];
+        if (o.isLaser() || o.fourAxisJob || o.type == PathType::kRotationRelief ||
+            o.type == PathType::kRotation4D)
+            continue;
+        if (!(double(o.safeZ) >= lowest))
+            problems.push_back({i, RapidHeightProblem::Height::Clearance, double(o.safeZ)});
+        if (!(double(o.startZ) >= lowest))
+            problems.push_back({i, RapidHeightProblem::Height::Retract, double(o.startZ)});
+    }
+    return problems;
+}
+
 ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options)
@@ -166,6 +196,18 @@ ExportResult exportProgram(const ExportProject &project,
     auto cancelled = [&] { return options.job && options.job->cancelled(); };
     if (const std::optional<std::int32_t> shared = sharedToolNumber(operations))
         throw GcodeError("two different tools share the tool number " + std::to_string(*shared));
+    // The rapids between cuts would cross the stock and the part at that height.
+    const std::vector<RapidHeightProblem> low =
+        options.mode == 0 && options.forMachine ? rapidHeightProblems(project, operations)
+                          : std::vector<RapidHeightProblem>();
+    if (!low.empty()) {
+        const RapidHeightProblem &first = low.front();
+        const bool clearance = first.height == RapidHeightProblem::Height::Clearance;
+        throw GcodeError("operation \"" + operations[first.operation].name + "\": its " +
+                         (clearance ? "clearance height (safeZ " : "retract height (startZ ") +
+                         fmtNumber(first.value) + " mm) is not above the stock top (" +
+                         fmtNumber(*project.stockTop) + " mm)");
+    }
     ExportResult result;
     const std::string header = writeGcodeHeader(project, operations);
     const std::string thumbnail = thumbnailBlock(options.thumbnailPng);

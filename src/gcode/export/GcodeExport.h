@@ -47,9 +47,32 @@ toolpath::PathGenParams makeToolParams(const ExportTool &tool);
 toolpath::PathGenParams exportParams(const ExportOperation &operation, std::int32_t toolIndex,
                                      int mode);
 
+// A height of an operation at which its rapids would run at or below the stock's top.
+struct RapidHeightProblem
+{
+    enum class Height
+    {
+        Clearance, // safeZ: after a tool change and at the end
+        Retract,   // startZ: between the cuts
+    };
+    std::size_t operation = 0; // index into the operations
+    Height height = Height::Clearance;
+    double value = 0.0; // mm
+};
+
+// The clearance and retract heights of the milling operations that are not above the project's
+// stock top, in operation order, the clearance height first; none when the stock top is not
+// known. The laser and rotary operations measure their heights otherwise and are left out.
+// Pure; any thread.
+std::vector<RapidHeightProblem> rapidHeightProblems(const ExportProject &project,
+                                                    const std::vector<ExportOperation> &operations);
+
 struct ExportOptions
 {
     int mode = 0; // 1 for the work area's preview, 0 for a file or sending
+    // A program for a machine (mode 0) refuses the heights rapidHeightProblems finds; one only
+    // simulated (the sources of a rest machining) need not.
+    bool forMachine = true;
     // The thumbnail picture as PNG bytes; empty for a program without a thumbnail block.
     QByteArray thumbnailPng;
     // Called on the exporting thread with the 1-based number of each operation before its
@@ -82,7 +105,8 @@ struct ExportResult
 // four-axis job alone gives the header, an empty line and its own program. Throws what the
 // writers throw (std::out_of_range for a toolpath list shorter than its points, GcodeError for
 // toolpaths the arc writer cannot fit) and GcodeError for an operation without the tool of its
-// meshes or two different tools of one number. Any thread.
+// meshes, two different tools of one number or, for a machine (mode 0, forMachine), a height
+// from rapidHeightProblems. Any thread.
 ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options = {});

@@ -45,7 +45,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     if (w.currentTool != p.toolNumber) {
         if (w.currentTool != -1)
             out += "M5\n";
-        toolChangeComment(out, p);
+        toolChangeComment(w, out, p);
         w.currentTool = p.toolNumber;
         coolantOn(out, p);
         out += "G92.4 A0 R0\n";

@@ -41,12 +41,14 @@ bool laserBeamOff(GcodeWriter &w, std::string &out)
     return true;
 }
 
-void toolChangeComment(std::string &out, const toolpath::PathGenParams &p)
+void toolChangeComment(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p)
 {
     out += '\n';
     out += Format::format("; T{0}-{1}\n", p.toolNumber, commentSafe(p.toolName));
     out += '\n';
     out += Format::format("T{0} M6\n", p.toolNumber);
+    out += Format::format("G0 Z{0}\n", R(p.safeZ));
+    w.lastZ = p.safeZ;
 }
 
 void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p)
@@ -55,7 +57,7 @@ void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenPa
         return;
     if (w.currentTool != -1)
         out += "M5\n";
-    toolChangeComment(out, p);
+    toolChangeComment(w, out, p);
     w.currentTool = p.toolNumber;
     w.lastS = 0.0f;
 }

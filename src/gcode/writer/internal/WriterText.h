@@ -31,7 +31,9 @@ void laserStopBlock(GcodeWriter &w, std::string &out);
 // "G1 S0" unless the beam is known to be off; true when the line was written. A laser left on
 // while the height changes dwells burning on one spot.
 bool laserBeamOff(GcodeWriter &w, std::string &out);
-void toolChangeComment(std::string &out, const toolpath::PathGenParams &p);
+// The tool-change lines ("; T{n}-{name}", "T{n} M6") and the rise to the safe height that
+// follows them: a new tool stands at a height of its own, so it goes up before any XY move.
+void toolChangeComment(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
 void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
 void coolantOn(std::string &out, const toolpath::PathGenParams &p);
 void spindleStart(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);

@@ -2,6 +2,7 @@
 ; T1-Flat
 
 T1 M6
+G0 Z15
 M7
 G0 Z17
 G92.4 A0 R0
@@ -76,6 +77,7 @@ M5
 ; T2-Ball 3
 
 T2 M6
+G0 Z15
 G0 X0 Y0
 S12000 M3
 G0 Z15
@@ -173,6 +175,7 @@ M5
 ; T1-Flat
 
 T1 M6
+G0 Z15
 G0 X35 Y30
 S9000 M3
 G0 Z15
@@ -279,6 +282,7 @@ M5
 ; T2-Ball 3
 
 T2 M6
+G0 Z15
 G0 X0 Y0
 S12000 M3
 G0 Z15

@@ -2,6 +2,7 @@
 ; T1-Flat
 
 T1 M6
+G0 Z15
 M7
 G0 Z17
 G92.4 A0 R0
@@ -91,6 +92,7 @@ M5
 ; T2-Ball 3
 
 T2 M6
+G0 Z15
 G0 X0 Y0
 S12000 M3
 G0 Z15
@@ -199,6 +201,7 @@ M5
 ; T1-Flat
 
 T1 M6
+G0 Z15
 G0 X35 Y30
 S9000 M3
 G0 Z5
@@ -1214,6 +1217,7 @@ M5
 ; T2-Ball 3
 
 T2 M6
+G0 Z15
 G0 X0 Y0
 S12000 M3
 G0 Z15

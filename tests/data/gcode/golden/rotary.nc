@@ -2,6 +2,7 @@
 ; T1-Flat
 
 T1 M6
+G0 Z15
 G92.4 A0 R0
 S12000 M3
 G0 Z15
@@ -263,6 +264,7 @@ M5
 ; T4-Flat
 
 T4 M6
+G0 Z15
 M7
 G92.4 A0 R0
 G0 X1.5

@@ -1,0 +1,111 @@
+#include "Rs274Reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+namespace gcodetest::rs274 {
+
+namespace {
+
+// The numbers between the parentheses of a canonical call such as
+// "STRAIGHT_FEED(1.0000, 2.0000, -1.0000, 0.0000, 0.0000, 0.0000)".
+std::vector<double> arguments(const std::string &line, std::size_t open)
+{
+    std::vector<double> values;
+    std::istringstream in(line.substr(open + 1));
+    double v = 0.0;
+    char comma = 0;
+    while (in >> v) {
+        values.push_back(v);
+        if (!(in >> comma) || comma != ',')
+            break;
+    }
+    return values;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QString program()
+{
+    const QString given = qEnvironmentVariable("FENRIK_RS274");
+    if (!given.isEmpty())
+        return given;
+    return QStandardPaths::findExecutable(QStringLiteral("rs274"));
+}
+
+Reading read(const std::string &text)
+{
+    Reading reading;
+    const QString rs274 = program();
+    QTemporaryDir dir;
+    if (rs274.isEmpty() || !dir.isValid()) {
+        reading.error = "rs274 is not installed";
+        return reading;
+    }
+    QByteArray tools;
+    for (int t = 1; t < 100; ++t)
+        tools += QStringLiteral("T%1 P%1 D3 Z0 ;\n").arg(t).toUtf8();
+    // The programs end with G28, our machines' homing: its position is at the top of the travel,
+    // above the work (parameters 5161 to 5163 hold it for rs274).
+    const QByteArray home("5161 0\n5162 0\n5163 100\n");
+    if (!writeFile(dir.filePath("tools.tbl"), tools) || !writeFile(dir.filePath("rs274.var"), home) ||
+        !writeFile(dir.filePath("program.ngc"), QByteArray::fromStdString(text))) {
+        reading.error = "cannot write rs274's files";
+        return reading;
+    }
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(rs274, {QStringLiteral("-t"), dir.filePath("tools.tbl"), QStringLiteral("-v"),
+                          dir.filePath("rs274.var"), QStringLiteral("-g"),
+                          dir.filePath("program.ngc")});
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        reading.error = "rs274 did not finish";
+        return reading;
+    }
+    const std::string out = process.readAllStandardOutput().toStdString();
+    const std::string err = process.readAllStandardError().toStdString();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        reading.error = err.empty() ? "rs274 failed" : err;
+        return reading;
+    }
+    std::istringstream lines(out);
+    std::string line;
+    int tool = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t open = line.find('(');
+        if (open == std::string::npos)
+            continue;
+        const std::size_t name = line.rfind(' ', open);
+        const std::string call = line.substr(name == std::string::npos ? 0 : name + 1,
+                                             open - (name == std::string::npos ? 0 : name + 1));
+        const std::vector<double> a = arguments(line, open);
+        if (call == "CHANGE_TOOL" && !a.empty()) {
+            tool = int(a[0]);
+            ++reading.toolChanges;
+        } else if ((call == "STRAIGHT_TRAVERSE" || call == "STRAIGHT_FEED") && a.size() >= 3) {
+            reading.moves.push_back(
+                {call == "STRAIGHT_FEED" ? Kind::Feed : Kind::Traverse, {a[0], a[1], a[2]}, tool});
+        } else if (call == "ARC_FEED" && a.size() >= 6) {
+            // first end, second end, first axis, second axis, rotation, axis end: in the XY plane
+            // the first two are X and Y, the axis end is Z.
+            reading.moves.push_back({Kind::Arc, {a[0], a[1], a[5]}, tool});
+        }
+    }
+    reading.ran = true;
+    return reading;
+}
+
+} // namespace gcodetest::rs274
