@@ -136,20 +136,17 @@ void DexelVoxelRebuilder::writeStl(const std::string &path) const
     for (const auto &tri : mesh.triangles) {
         const auto &a = P[std::size_t(tri[0])], &b = P[std::size_t(tri[1])],
                    &c = P[std::size_t(tri[2])];
-        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                      e1[0] * e2[1] - e1[1] * e2[0]};
-        const float s = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (s > 1e-12f) {
-            const float inv = 1.0f / std::sqrt(s);
-            for (float &x : n)
-                x *= inv;
-        } else {
-            n[0] = 0.0f;
-            n[1] = 0.0f;
-            n[2] = 1.0f;
-        }
+        // In double: the faces where columns were drawn apart are a few millionths of a
+        // millimetre wide, and their normals must still come out right.
+        const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+        const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+        const double m[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        const double s = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        float n[3] = {0.0f, 0.0f, 1.0f};
+        if (s > 0)
+            for (int k = 0; k < 3; ++k)
+                n[k] = float(m[k] / s);
         for (float x : n)
             put(bytes, x);
         for (const auto *p : {&a, &b, &c})

@@ -54,7 +54,53 @@ public:
         return {m_spans.data() + m_first[i], m_spans.data() + m_first[i + 1]};
     }
 
+    // The columns of a grid of 2 countX - 1 by 2 countY - 1: each cell's own column, then
+    // between two cells the material both hold, and at a corner what all four hold. Laid on
+    // cell boundaries moved apart by a little, these are the columns with their side faces
+    // drawn in by that little: two columns that touched only along an edge then no longer
+    // touch, and every edge of the surface has two faces. (Each column of the grid holds
+    // what its neighbours towards the cells' middles hold at least, so no two columns of it
+    // can touch along an edge alone.)
+    static SnappedColumns separated(const SnappedColumns &c, std::uint64_t countX,
+                                    std::uint64_t countY)
+    {
+        SnappedColumns out;
+        const std::uint64_t rx = 2 * countX - 1, ry = 2 * countY - 1;
+        out.m_first.reserve(rx * ry + 1);
+        out.m_first.push_back(0);
+        out.m_spans.reserve(c.m_spans.size() * 4);
+        std::vector<Span> common, next;
+        for (std::uint64_t j = 0; j < ry; ++j)
+            for (std::uint64_t i = 0; i < rx; ++i) {
+                const std::uint64_t x0 = i / 2, x1 = (i + 1) / 2;
+                const std::uint64_t y0 = j / 2, y1 = (j + 1) / 2;
+                const auto [b, e] = c.column(y0 * countX + x0);
+                common.assign(b, e);
+                for (const std::uint64_t other :
+                     {y0 * countX + x1, y1 * countX + x0, y1 * countX + x1}) {
+                    if (other == y0 * countX + x0 || common.empty())
+                        continue;
+                    const auto [ob, oe] = c.column(other);
+                    next.clear();
+                    for (const Span &s : common)
+                        for (const Span *o = ob; o != oe; ++o) {
+                            const Key low = std::max(s.first, o->first);
+                            const Key high = std::min(s.second, o->second);
+                            if (high > low)
+                                next.emplace_back(low, high);
+                        }
+                    std::sort(next.begin(), next.end());
+                    common.swap(next);
+                }
+                out.m_spans.insert(out.m_spans.end(), common.begin(), common.end());
+                out.m_first.push_back(out.m_spans.size());
+            }
+        return out;
+    }
+
 private:
+    SnappedColumns() = default;
+
     std::vector<std::size_t> m_first;
     std::vector<Span> m_spans;
 };
@@ -272,7 +318,7 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
                                              float tolerance)
 {
     std::vector<SurfaceQuad> out;
-    const std::uint64_t countX = volume.countX, countY = volume.countY;
+    std::uint64_t countX = volume.countX, countY = volume.countY;
     if (countX == 0 || countY == 0 || volume.columns.empty())
         return out;
     if (countY > volume.columns.size() / countX || countX * countY != volume.columns.size())
@@ -280,13 +326,32 @@ std::vector<SurfaceQuad> extractSurfaceQuads(const stocksim::CompressVolume &vol
     const double t = surfaceGridTolerance(volume, tolerance);
 
     // Cell boundaries from one table, so neighbouring cells and merged faces agree on them.
-    std::vector<Key> gx(countX + 1), gy(countY + 1);
+    std::vector<Key> cellX(countX + 1), cellY(countY + 1);
     for (std::uint64_t i = 0; i <= countX; ++i)
-        gx[i] = keyOf(static_cast<float>(i) * volume.cellSize + volume.minX, t);
+        cellX[i] = keyOf(static_cast<float>(i) * volume.cellSize + volume.minX, t);
     for (std::uint64_t i = 0; i <= countY; ++i)
-        gy[i] = keyOf(static_cast<float>(i) * volume.cellSize + volume.minY, t);
+        cellY[i] = keyOf(static_cast<float>(i) * volume.cellSize + volume.minY, t);
 
-    const SnappedColumns columns(volume, t);
+    // Inner boundaries split in two, apart by a few keys (see SnappedColumns::separated);
+    // the stock's outer sides stay where they are.
+    const Key cellKeys = std::max<Key>(1, keyOf(volume.cellSize, t));
+    const Key apart = std::clamp<Key>(cellKeys / 64, 1, 4);
+    const auto split = [apart](const std::vector<Key> &cells) {
+        std::vector<Key> out;
+        out.reserve(2 * cells.size());
+        out.push_back(cells.front());
+        for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
+            out.push_back(cells[i] - apart);
+            out.push_back(cells[i] + apart);
+        }
+        out.push_back(cells.back());
+        return out;
+    };
+    const std::vector<Key> gx = split(cellX), gy = split(cellY);
+    const SnappedColumns columns =
+        SnappedColumns::separated(SnappedColumns(volume, t), countX, countY);
+    countX = 2 * countX - 1;
+    countY = 2 * countY - 1;
     // (level, cell) and (group, range along the face), gathered in scan order and sorted
     // once: far fewer allocations than a container per level or group.
     std::vector<std::pair<Key, std::uint64_t>> bottoms, tops;

@@ -125,6 +125,32 @@ TEST_F(DexelVoxelRebuilderTest, TheFinalStockOfAGeneratedProgramIsAClosedMesh)
     EXPECT_NEAR(report["Volume"], material, 1e-3 * material);
 }
 
+// A 3D finishing raster at 0.1 mm leaves many columns whose diagonal neighbours stand higher
+// than the two beside them: the stock's STL is still one that a repair tool leaves alone.
+TEST_F(DexelVoxelRebuilderTest, AFinishedReliefExportsAsAManifoldThatAdmeshLeavesAlone)
+{
+    FinalResultOptions options;
+    options.cellSize = 0.1f;
+    DexelVoxelRebuilder builder;
+    DexelVoxelResult result;
+    ASSERT_TRUE(builder.runFinalResultFromText(stocksimtest::finishingProgram(), result, options));
+    ASSERT_TRUE(builder.hasMesh());
+    EXPECT_EQ(closedMeshFault(result.mesh), "");
+    const double material = columnVolume(result.volume);
+    EXPECT_NEAR(enclosedVolume(result.mesh), material, 1e-4 * material);
+    builder.writeStl(file("relief.stl").toStdString());
+    if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
+        GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
+    auto report = admeshReport(file("relief.stl"));
+    ASSERT_EQ(report.count("Number of facets"), 1u);
+    EXPECT_EQ(report["Number of facets"], double(result.mesh.triangles.size()));
+    for (const char *zero :
+         {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
+          "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"})
+        EXPECT_EQ(report[zero], 0.0) << zero;
+    EXPECT_NEAR(report["Volume"], material, 1e-4 * material);
+}
+
 TEST_F(DexelVoxelRebuilderTest, AnUncutStockGivesTheBoxInOneQuadPerSide)
 {
     DexelVoxelRebuilder builder;

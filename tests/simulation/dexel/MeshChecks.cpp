@@ -39,6 +39,10 @@ std::string closedMeshFault(const SurfaceMesh &mesh)
         const auto back = edges.find({edge.second, edge.first});
         if (back == edges.end() || back->second != count)
             return "open edge " + text(edge.first) + " - " + text(edge.second);
+        // Two faces on each edge, one each way: more, and a repair tool pairs them wrongly.
+        if (count != 1)
+            return "edge of " + std::to_string(2 * count) + " faces " + text(edge.first) + " - " +
+                   text(edge.second);
     }
     return {};
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 // Independent checks of a surface mesh, on vertex positions alone (never on the indices the
-// builder chose): every directed triangle edge meets the same edge the other way round, and no
-// triangle is degenerate. Empty text when the mesh is closed, else the first fault.
+// builder chose): every directed triangle edge meets the same edge the other way round, each
+// edge belongs to exactly two triangles, and no triangle is degenerate. Empty text when the mesh is closed, else the first fault.
 std::string closedMeshFault(const SurfaceMesh &mesh);
 // The volume the triangles enclose (divergence theorem), mm^3.
 double enclosedVolume(const SurfaceMesh &mesh);

@@ -100,7 +100,7 @@ TEST(SurfaceQuads, APartlyCoveringNeighbourLeavesTheUncoveredSide)
     const auto quads = extractSurfaceQuads(v);
     int between = 0;
     for (const SurfaceQuad &q : quads) {
-        if (normal(q)[0] <= 0 || q.p[0][0] != 1.0f)
+        if (normal(q)[0] <= 0 || std::fabs(q.p[0][0] - 1.0f) > 0.001f)
             continue;
         ++between;
         float low = 1e9f, high = -1e9f;
@@ -112,6 +112,33 @@ TEST(SurfaceQuads, APartlyCoveringNeighbourLeavesTheUncoveredSide)
         EXPECT_FLOAT_EQ(high, 10.0f);
     }
     EXPECT_EQ(between, 1);
+}
+
+// Columns that touch only along an edge: two diagonal neighbours standing over lower ones,
+// and a column's material ending where its neighbour's starts. Each edge of the surface has
+// exactly two faces, and the mesh still holds the columns' material.
+TEST(SurfaceQuads, ColumnsTouchingAlongAnEdgeGiveTwoFacesPerEdge)
+{
+    const struct
+    {
+        const char *name;
+        std::uint64_t countX, countY;
+        std::vector<Column> cells;
+        double material;
+    } cases[] = {
+        {"diagonal", 2, 2, {{{0, 10}}, {{0, 4}}, {{0, 4}}, {{0, 10}}}, 28.0},
+        {"diagonal holes", 2, 2, {{{0, 10}}, {}, {}, {{0, 10}}}, 20.0},
+        {"anti-diagonal in a row", 3, 2, {{{0, 3}}, {{0, 9}}, {{0, 3}}, {{0, 9}}, {{0, 3}}, {{0, 9}}},
+         36.0},
+        {"stacked across", 2, 1, {{{0, 5}}, {{5, 10}}}, 10.0},
+        {"four heights", 2, 2, {{{0, 8}}, {{0, 2}}, {{0, 5}}, {{0, 8}}}, 23.0},
+    };
+    for (const auto &c : cases) {
+        const CompressVolume v = grid(c.countX, c.countY, c.cells);
+        const SurfaceMesh mesh = buildSurfaceMesh(extractSurfaceQuads(v), surfaceGridTolerance(v));
+        EXPECT_EQ(closedMeshFault(mesh), "") << c.name;
+        EXPECT_NEAR(enclosedVolume(mesh), c.material, 1e-3 * c.material) << c.name;
+    }
 }
 
 TEST(SurfaceQuads, ASegmentShorterThanTheToleranceLeavesNothing)
