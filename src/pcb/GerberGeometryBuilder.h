@@ -81,7 +81,9 @@ public:
 
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
     // outline, otherwise strokes are outlined and the polarity runs applied in file order
-    // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
+    // (dark united, clear subtracted); a negative image first lays a dark field over the
+    // extent of the dark objects and inverts every polarity. Selection 1 takes flash shapes
+    // only, -1 all.
     // A context, when given, gets progress through the merge and stops it (JobCancelled) once
     // cancelled.
     std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection,

@@ -117,8 +117,11 @@ private:
             return;
         }
         if (startsWith(s, "IP")) {
+            // The image polarity holds for the whole file: the last statement wins.
             if (s == "IPNEG")
-                throw PcbReadError("neg image isnot supported");
+                layer_.imageNegative = true;
+            else if (s == "IPPOS")
+                layer_.imageNegative = false;
             return;
         }
         if (startsWith(s, "OF")) {

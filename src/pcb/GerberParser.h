@@ -12,9 +12,10 @@ struct PcbFabricationFile;
 using PcbReadProgress = std::function<void(int)>;
 
 // Parses the text into a new layer appended to the file (made current); the unit is inches
-// until the file states one. Incremental coordinates and negative images throw PcbReadError;
-// malformed numbers std::invalid_argument or std::out_of_range, whose message names the
-// statement and its line. The layer keeps what was parsed before an error.
+// until the file states one. A negative image (IPNEG) sets the layer's imageNegative.
+// Incremental coordinates throw PcbReadError; malformed numbers std::invalid_argument or
+// std::out_of_range, whose message names the statement and its line. The layer keeps what
+// was parsed before an error.
 void parseGerberText(PcbFabricationFile &file, std::string_view text,
                      const PcbReadProgress &progress = PcbReadProgress());
 

@@ -69,6 +69,9 @@ struct FabricationLayer
     // 1 linear, 2 clockwise, 3 counter-clockwise.
     std::int32_t interpolationMode = 1;
     bool clearPolarity = false;
+    // IPNEG: the shapes are a dark field over the extent of the dark objects, with every
+    // object's polarity inverted.
+    bool imageNegative = false;
     std::map<std::string, std::vector<std::string>> macros;
     double currentX = 0.0;
     double currentY = 0.0;

@@ -239,6 +239,9 @@ std::vector<std::string> gerberFileFunction(std::string_view text)
 
 bool isValidPlatedDrillLayer(const FabricationLayer &layer)
 {
+    // A dark field with clear hits is no drill list.
+    if (layer.imageNegative)
+        return false;
     for (const FabricationCommand &command : layer.commands) {
         if (command.kind == CommandKind::RegionMode)
             return false;

@@ -7,8 +7,8 @@
 #include <utility>
 
 // The exception of the fabrication readers: a file that cannot be parsed any further.
-// The message is English and names what was wrong ("invalid drill", "neg image isnot
-// supported"). Malformed numbers raise std::invalid_argument or std::out_of_range instead
+// The message is English and names what was wrong ("invalid drill", "relative
+// coordinate isnot supported"). Malformed numbers raise std::invalid_argument or std::out_of_range instead
 // (a PcbNumberError of either where the reader knows the line).
 class PcbReadError : public std::runtime_error
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -66,6 +67,35 @@ void outlineStroke(const FabricationShape &stroke, double t, std::vector<MergeIt
     for (const Clip::PathD &path : Clip::SimplifyPaths(outlines, kSimplifyEpsilon, true))
         if (std::fabs(Clip::Area(path)) > kMinOutlineArea)
             out.push_back({outlineShape(path, &stroke), true});
+}
+
+// A negative image as other viewers draw it: a dark field over the bounding box of what
+// the file draws dark (clear objects do not widen it), then every object with its polarity
+// inverted, in file order. Without dark objects there is no field.
+void invertImage(std::vector<MergeItem> &items)
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (MergeItem &item : items) {
+        if (!item.shape.clear && item.shape.points.size() >= 3)
+            for (const ShapePoint &p : item.shape.points) {
+                minX = std::min(minX, double(p.x));
+                minY = std::min(minY, double(p.y));
+                maxX = std::max(maxX, double(p.x));
+                maxY = std::max(maxY, double(p.y));
+            }
+        item.shape.clear = !item.shape.clear;
+    }
+    if (!(minX < maxX && minY < maxY))
+        return;
+    MergeItem field;
+    field.shape.points = {{float(minX), float(minY), 0.0f},
+                          {float(maxX), float(minY), 0.0f},
+                          {float(maxX), float(maxY), 0.0f},
+                          {float(minX), float(maxY), 0.0f}};
+    items.insert(items.begin(), std::move(field));
 }
 
 // One NonZero boolean run on layer polygons.
@@ -423,6 +453,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             result.push_back(std::move(item.shape));
         return result;
     }
+    if (layer_ && layer_->imageNegative)
+        invertImage(intermediate);
 
     // Polarity runs in file order: a dark run is united with what is there, a clear run
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.

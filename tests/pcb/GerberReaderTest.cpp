@@ -194,7 +194,6 @@ TEST(GerberParser, ErrorsKeepTheirTypesAndBecomeTheLayersParserError)
     };
     const Case cases[] = {
         {"incremental format", "%FSLIX24Y24*%%MOMM*%X1Y1D01*", 0},
-        {"negative image", "%FSLAX24Y24*%%MOMM*%%IPNEG*%", 0},
         {"aperture selection without digits", "%FSLAX24Y24*%%MOMM*%DX*", 1},
         {"D code out of range", "%FSLAX24Y24*%%MOMM*%D99999999999*", 2},
     };

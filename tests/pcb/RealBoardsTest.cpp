@@ -66,7 +66,7 @@ TEST(RealBoards, EveryExampleReadsWithoutACrash)
                         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
             }
         } catch (const std::exception &error) {
-            // Refused constructs (negative images, incremental coordinates) end as errors
+            // Refused constructs (incremental coordinates) end as errors
             // stored on the layer.
             ASSERT_FALSE(file.layers.empty()) << error.what();
             EXPECT_EQ(file.layers.back().parserError, error.what());
