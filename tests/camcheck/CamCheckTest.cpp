@@ -219,11 +219,9 @@ const Case kCases[] = {
      true},
     {"PocketRoundIslands", kRoundIslands, Kind::Pocket, Rule::InsideFill, pocketOffset, true},
     {"PocketTouchingHoles", kTouchingHoles, Kind::Pocket, Rule::InsideFill, pocketParallel, true},
-    {"ContourOutside", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, nullptr, false,
-     "each outline is offset alone: the path runs through islands near another outline"},
+    {"ContourOutside", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, nullptr},
     {"ContourOutsideRamped", kManyHoles, Kind::ContourOutside, Rule::OutsideFill,
-     [](Paths &r) { static_cast<Contour2DPath &>(r).setRamping(ramp(1, 4.0)); }, false,
-     "each outline is offset alone: the path runs through islands near another outline"},
+     [](Paths &r) { static_cast<Contour2DPath &>(r).setRamping(ramp(1, 4.0)); }},
     {"ContourOutsideTabs", kTouchingHoles, Kind::ContourOutside, Rule::OutsideFill,
      [](Paths &r) {
          PathTabs tabs;
