@@ -234,10 +234,8 @@ const Case kCases[] = {
      [](Paths &r) { static_cast<Contour2DPath &>(r).useHelix = true; }},
     {"ContourInsideRoundIslands", kRoundIslands, Kind::ContourInside, Rule::InsideFill, nullptr},
     {"ContourOn", kTouchingHoles, Kind::ContourOn, Rule::NearLines, nullptr},
-    {"ContourBowTie", kBowTie, Kind::ContourOutside, Rule::Refused, nullptr, false,
-     "the contour cuts along an outline that crosses itself"},
-    {"PocketBowTie", kBowTie, Kind::Pocket, Rule::Refused, pocketOffset, false,
-     "the pocket refuses a crossing outline as nothing generated, not as crossing shapes"},
+    {"ContourBowTie", kBowTie, Kind::ContourOutside, Rule::Refused, nullptr},
+    {"PocketBowTie", kBowTie, Kind::Pocket, Rule::Refused, pocketOffset},
     {"DrillPecked", kManyHoles, Kind::Drill, Rule::InCircles,
      [](Paths &r) {
          auto &d = static_cast<Drill2DPath &>(r);

@@ -4,6 +4,7 @@
 #include "SegmentGeometry.h"
 #include "SegmentIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -35,13 +36,44 @@ cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const cavc::Path3f &
     return inner.vertices.front().pos();
 }
 
+std::string crossingText(std::size_t first, std::size_t second)
+{
+    if (first == second)
+        return "findNestingParents: outline " + std::to_string(first) + " crosses itself";
+    return "findNestingParents: outlines " + std::to_string(first) + " and " +
+           std::to_string(second) + " cross";
+}
+
 } // namespace
 
 OutlinesCrossError::OutlinesCrossError(std::size_t firstIndex, std::size_t secondIndex)
-    : ToolpathError("findNestingParents: outlines " + std::to_string(firstIndex) + " and " +
-                    std::to_string(secondIndex) + " cross"),
-      first(firstIndex), second(secondIndex)
+    : ToolpathError(crossingText(firstIndex, secondIndex)), first(firstIndex),
+      second(secondIndex)
 {
+}
+
+bool outlineCrossesItself(const cavc::Path3f &outline)
+{
+    if (outline.size() < 4)
+        return false;
+    cavc::Path3d pline;
+    pline.closed = true;
+    pline.vertices.reserve(outline.size());
+    for (const cavc::PolylineVertex<float> &v : outline.vertices)
+        pline.addVertex(v.x, v.y, 0.0);
+    std::vector<cavc::PolylineIntersect<double>> hits;
+    cavc::findGlobalSelfIntersects(pline, hits, cavc::buildSegmentIndex(pline));
+    // Only a point inside both segments is a crossing: an outline that touches itself at a
+    // vertex, or runs back along itself, still bounds what it encloses.
+    constexpr double kAtEnd = 1e-5; // mm, below the drawings' float resolution
+    auto atEnd = [&](const cavc::Vector2<double> &p, std::size_t segment) {
+        const std::size_t next = segment + 1 == pline.size() ? 0 : segment + 1;
+        return cavc::fuzzyEqual(p, pline[segment].pos(), kAtEnd) ||
+               cavc::fuzzyEqual(p, pline[next].pos(), kAtEnd);
+    };
+    return std::any_of(hits.begin(), hits.end(), [&](const cavc::PolylineIntersect<double> &h) {
+        return !atEnd(h.pos, h.sIndex1) && !atEnd(h.pos, h.sIndex2);
+    });
 }
 
 cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)
@@ -109,6 +141,9 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     const std::size_t n = outlines.size();
     std::vector<std::int32_t> parent(n, -1);
     std::vector<float> best(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i)
+        if (outlineCrossesItself(outlines[i].polyline))
+            throw OutlinesCrossError(i, i);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const OutlineRelation r = relateClosedOutlines(outlines[i], outlines[j]);

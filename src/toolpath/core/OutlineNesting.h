@@ -42,8 +42,9 @@ struct OutlineRelation
     std::int32_t relation = Apart;
 };
 
-// Two outlines of a set cross, so no nesting exists. Callers must not fall back to treating
-// every outline as an outer loop: a hole would then be machined as a region of its own.
+// Two outlines of a set cross, or one crosses itself (first == second), so no nesting exists.
+// Callers must not fall back to treating every outline as an outer loop: a hole would then be
+// machined as a region of its own.
 class OutlinesCrossError : public ToolpathError
 {
 public:
@@ -66,9 +67,15 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
 // a single touching point or shared stretch still nests.
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b);
 
+// Whether two segments of the outline cross at a point inside both (a bow-tie): such an
+// outline bounds no region. Touching itself at a vertex, or running back along itself, is no
+// crossing.
+bool outlineCrossesItself(const cavc::Path3f &outline);
+
 // For each outline the index of its smallest enclosing outline, or -1. Every pair is tested;
 // the enclosing outline with the largest area ratio is the direct parent, the first found on
-// ties. Throws OutlinesCrossError naming the first crossing pair found.
+// ties. Throws OutlinesCrossError naming the first outline found crossing itself, else the
+// first crossing pair found.
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines);
 
 } // namespace toolpath

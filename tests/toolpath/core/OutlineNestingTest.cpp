@@ -135,6 +135,36 @@ TEST(OutlineNesting, CrossingPairIsAnErrorNotAnEmptyNesting)
     }
 }
 
+TEST(OutlineNesting, OutlineCrossingItselfIsAnError)
+{
+    // A bow-tie bounds no region: cut inside or outside, the tool ran through its crossing.
+    const OutlinePoints bowTie{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    for (const std::vector<NestingOutline> &outlines :
+         {std::vector<NestingOutline>{nestOutline(bowTie)},
+          std::vector<NestingOutline>{nestOutline(nestRect(-10, -10, 30, 30)),
+                                      nestOutline(bowTie)}}) {
+        const std::size_t at = outlines.size() - 1;
+        try {
+            toolpath::findNestingParents(outlines);
+            FAIL() << "a bow-tie nested";
+        } catch (const toolpath::OutlinesCrossError &e) {
+            EXPECT_EQ(e.first, at);
+            EXPECT_EQ(e.second, at);
+            EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos)
+                << e.what();
+        }
+    }
+    // Two lobes meeting at one vertex, and a slit the outline runs into and back out of,
+    // still bound what they enclose.
+    const OutlinePoints lobes{{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}};
+    const OutlinePoints slit{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 5}, {5, 10}, {0, 10}};
+    for (const OutlinePoints &points : {lobes, slit}) {
+        EXPECT_FALSE(toolpath::outlineCrossesItself(nestOutline(points).polyline));
+        EXPECT_EQ(toolpath::findNestingParents({nestOutline(points)}),
+                  (std::vector<std::int32_t>{-1}));
+    }
+}
+
 TEST(OutlineNesting, EmptySetHasNoParents)
 {
     EXPECT_TRUE(toolpath::findNestingParents({}).empty());
