@@ -4,6 +4,8 @@
 #include "SegmentGeometry.h"
 #include "SegmentIndex.h"
 
+#include <geometry/Clipper.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -56,24 +58,23 @@ bool outlineCrossesItself(const cavc::Path3f &outline)
 {
     if (outline.size() < 4)
         return false;
-    cavc::Path3d pline;
-    pline.closed = true;
-    pline.vertices.reserve(outline.size());
+    Clip::PathsD path(1);
+    path[0].reserve(outline.size());
     for (const cavc::PolylineVertex<float> &v : outline.vertices)
-        pline.addVertex(v.x, v.y, 0.0);
-    std::vector<cavc::PolylineIntersect<double>> hits;
-    cavc::findGlobalSelfIntersects(pline, hits, cavc::buildSegmentIndex(pline));
-    // Only a point inside both segments is a crossing: an outline that touches itself at a
-    // vertex, or runs back along itself, still bounds what it encloses.
-    constexpr double kAtEnd = 1e-5; // mm, below the drawings' float resolution
-    auto atEnd = [&](const cavc::Vector2<double> &p, std::size_t segment) {
-        const std::size_t next = segment + 1 == pline.size() ? 0 : segment + 1;
-        return cavc::fuzzyEqual(p, pline[segment].pos(), kAtEnd) ||
-               cavc::fuzzyEqual(p, pline[next].pos(), kAtEnd);
+        path[0].push_back({v.x, v.y});
+    // A simple outline winds once round what it encloses, one way. Crossing itself, it winds
+    // the other way round a lobe (a bow-tie) or twice round a loop; touching itself at a
+    // vertex, or running back along itself, it does neither. Slivers below kSliver are the
+    // drawing's rounding, not lobes.
+    constexpr double kSliver = 1e-4; // mm²
+    auto area = [&path](Clip::FillRule rule) {
+        return std::fabs(Clip::Area(Clip::Union(path, rule, 4)));
     };
-    return std::any_of(hits.begin(), hits.end(), [&](const cavc::PolylineIntersect<double> &h) {
-        return !atEnd(h.pos, h.sIndex1) && !atEnd(h.pos, h.sIndex2);
-    });
+    const double positive = area(Clip::FillRule::Positive);
+    const double negative = area(Clip::FillRule::Negative);
+    if (positive > kSliver && negative > kSliver)
+        return true;
+    return area(Clip::FillRule::NonZero) - area(Clip::FillRule::EvenOdd) > kSliver;
 }
 
 cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)

@@ -67,9 +67,9 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
 // a single touching point or shared stretch still nests.
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b);
 
-// Whether two segments of the outline cross at a point inside both (a bow-tie): such an
-// outline bounds no region. Touching itself at a vertex, or running back along itself, is no
-// crossing.
+// Whether the outline crosses itself, so that it winds the other way round a lobe (a
+// bow-tie) or twice round a loop: such an outline bounds no region. Touching itself at a
+// vertex, running back along itself, or slivers below 1e-4 mm² are no crossing.
 bool outlineCrossesItself(const cavc::Path3f &outline);
 
 // For each outline the index of its smallest enclosing outline, or -1. Every pair is tested;
