@@ -115,6 +115,11 @@ public:
     // The closed polyline offset once (positive grows a counter-clockwise ring): every
     // resulting ring, not closed; an inward offset that splits the ring gives each piece.
     Polylines offsetClosedPolyline(const Polyline &polyline, double delta) const;
+    // The region a set of outlines bounds as drawn (a point inside an odd number of them: an
+    // outline inside a hole bounds an island), offset once by delta (positive grows it), so
+    // outlines nearer each other than twice delta merge. Closed rings over 0.001 mm², the
+    // outer boundaries counter-clockwise first, then the holes clockwise.
+    Polylines offsetOutlineSet(const Polylines &outlines, double delta) const;
 
     // Offset rings level by level. Contours carry edge flags (1 the one outer boundary, made
     // counter-clockwise; 0 a hole, made clockwise); the flag list must be at least as long

@@ -1,5 +1,5 @@
-// One-shot outline operations: subtraction, round-pen strokes, self-overlap resolution and a
-// single offset of a closed polyline.
+// One-shot outline operations: subtraction, round-pen strokes, self-overlap resolution, a
+// single offset of a closed polyline and of a set of nested outlines.
 
 #include "ClipperHelper.h"
 
@@ -80,6 +80,40 @@ Polylines ClipperHelper::offsetClosedPolyline(const Polyline &polyline, double d
                             Clip::EndType::Polygon, 2.0, 4, 0.0))
         out.push_back(toPolyline(path, false));
     return out;
+}
+
+Polylines ClipperHelper::offsetOutlineSet(const Polylines &outlines, double delta) const
+{
+    Clip::PathsD paths;
+    for (const Polyline &outline : outlines)
+        if (outline.size() >= 3)
+            paths.push_back(polylineToPath(outline));
+    if (paths.empty())
+        return {};
+    // The region as drawn, whatever way each outline runs: inside an odd number of them.
+    Clip::PathsD region = Clip::Union(paths, Clip::FillRule::EvenOdd, 4);
+    // The offset grows a region whose outermost ring runs counter-clockwise.
+    double largest = 0.0;
+    for (const Clip::PathD &path : region) {
+        const double area = Clip::Area(path);
+        if (std::fabs(area) > std::fabs(largest))
+            largest = area;
+    }
+    if (largest < 0.0)
+        for (Clip::PathD &path : region)
+            std::reverse(path.begin(), path.end());
+    const Clip::PathsD rings = Clip::SimplifyPaths(
+        Clip::InflatePaths(region, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4,
+                           0.0),
+        0.001, true);
+    Polylines outers, holes;
+    for (const Clip::PathD &ring : rings) {
+        const double area = Clip::Area(ring);
+        if (std::fabs(area) > 0.001)
+            (area > 0.0 ? outers : holes).push_back(toPolyline(ring, true));
+    }
+    outers.insert(outers.end(), holes.begin(), holes.end());
+    return outers;
 }
 
 } // namespace Utility

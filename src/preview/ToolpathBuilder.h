@@ -249,6 +249,12 @@ public:
     // farthest from it first; anything else keeps the order. Distances in x and y of the
     // work frame, from each group's first mesh's first position.
     void orderSupportGroups(std::vector<std::vector<Mesh *>> &groups, const PathGenParams &params);
+    // An outside contour's groups whose rings could come nearer each other than their offset
+    // (boxes in the work frame, grown by it, that meet) joined into one group, so that their
+    // ring is the offset of the region they bound together and runs through none of them; in
+    // the order of each joined group's first member. Other kinds keep their groups.
+    void joinNearOutsideGroups(std::vector<std::vector<Mesh *>> &groups,
+                               const PathGenParams &params);
     // The same for single meshes; chainFromEnd measures the chain from the last position of
     // the mesh before (drilling) instead of its first.
     void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);

@@ -186,6 +186,7 @@ std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
     if (groups.empty())
         return kNoMachinableRegion;
     orderSupportGroups(groups, params);
+    joinNearOutsideGroups(groups, params);
     DepthLevels levels;
     depthLevels(params, levels);
     const std::int32_t total = progressTotal(levels.total(), groups.size());

@@ -103,6 +103,9 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
     if (groups.empty())
         return kNoMachinableRegion;
     orderSupportGroups(groups, params);
+    // Outlines at their own heights keep their own depths.
+    if (!depthFromTop)
+        joinNearOutsideGroups(groups, params);
     if (kind == TwoWay || kind == Offset)
         return runSupportAwareLayers(groups, params, depthFromTop);
     return runSupportAwareGroups(groups, params, depthFromTop);

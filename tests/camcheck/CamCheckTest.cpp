@@ -219,11 +219,9 @@ const Case kCases[] = {
      true},
     {"PocketRoundIslands", kRoundIslands, Kind::Pocket, Rule::InsideFill, pocketOffset, true},
     {"PocketTouchingHoles", kTouchingHoles, Kind::Pocket, Rule::InsideFill, pocketParallel, true},
-    {"ContourOutside", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, nullptr, false,
-     "each outline is offset alone: the path runs through islands near another outline"},
+    {"ContourOutside", kManyHoles, Kind::ContourOutside, Rule::OutsideFill, nullptr},
     {"ContourOutsideRamped", kManyHoles, Kind::ContourOutside, Rule::OutsideFill,
-     [](Paths &r) { static_cast<Contour2DPath &>(r).setRamping(ramp(1, 4.0)); }, false,
-     "each outline is offset alone: the path runs through islands near another outline"},
+     [](Paths &r) { static_cast<Contour2DPath &>(r).setRamping(ramp(1, 4.0)); }},
     {"ContourOutsideTabs", kTouchingHoles, Kind::ContourOutside, Rule::OutsideFill,
      [](Paths &r) {
          PathTabs tabs;
@@ -236,10 +234,8 @@ const Case kCases[] = {
      [](Paths &r) { static_cast<Contour2DPath &>(r).useHelix = true; }},
     {"ContourInsideRoundIslands", kRoundIslands, Kind::ContourInside, Rule::InsideFill, nullptr},
     {"ContourOn", kTouchingHoles, Kind::ContourOn, Rule::NearLines, nullptr},
-    {"ContourBowTie", kBowTie, Kind::ContourOutside, Rule::Refused, nullptr, false,
-     "the contour cuts along an outline that crosses itself"},
-    {"PocketBowTie", kBowTie, Kind::Pocket, Rule::Refused, pocketOffset, false,
-     "the pocket refuses a crossing outline as nothing generated, not as crossing shapes"},
+    {"ContourBowTie", kBowTie, Kind::ContourOutside, Rule::Refused, nullptr},
+    {"PocketBowTie", kBowTie, Kind::Pocket, Rule::Refused, pocketOffset},
     {"DrillPecked", kManyHoles, Kind::Drill, Rule::InCircles,
      [](Paths &r) {
          auto &d = static_cast<Drill2DPath &>(r);

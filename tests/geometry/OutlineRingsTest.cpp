@@ -171,6 +171,32 @@ TEST(OffsetClosedPolyline, InwardOffsetThatSplitsKeepsEveryPiece)
     EXPECT_EQ(helper.offsetClosedPolyline(rectPolyline(0, 0, 10, 10), -1).size(), 1u);
 }
 
+// The outlines bound their region as drawn, whichever way each runs: a frame, and a square
+// island in its hole 1 from the hole's side. Grown by 1 the island meets the frame, so the
+// gap between them lies inside the grown region, and the island's own ring is gone.
+TEST(OffsetOutlineSet, OutlinesNearerThanTwiceTheOffsetShareOneRing)
+{
+    ClipperHelper helper;
+    const Polyline outer = rectPolyline(0, 0, 40, 40, true);
+    const Polyline hole = rectPolyline(10, 10, 20, 20, true);
+    const Polyline island = rectPolyline(11, 15, 5, 5);
+    const Polylines apart = helper.offsetOutlineSet({outer, hole, rectPolyline(15, 15, 5, 5)}, 1);
+    ASSERT_EQ(apart.size(), 3u);
+    EXPECT_GT(Clip::Area(openRings({apart[0]})[0]), 0.0);
+    EXPECT_GT(Clip::Area(openRings({apart[1]})[0]), 0.0);
+    EXPECT_LT(Clip::Area(openRings({apart[2]})[0]), 0.0);
+
+    const Polylines joined = helper.offsetOutlineSet({outer, hole, island}, 1);
+    ASSERT_EQ(joined.size(), 2u);
+    const Clip::PathsD rings = openRings(joined);
+    EXPECT_GT(Clip::Area(rings[0]), 0.0);
+    EXPECT_LT(Clip::Area(rings[1]), 0.0);
+    EXPECT_NE(Clip::PointInPolygon({10.5, 17.5}, rings[0]), Clip::PointInPolygonResult::IsOutside);
+    EXPECT_EQ(Clip::PointInPolygon({10.5, 17.5}, rings[1]), Clip::PointInPolygonResult::IsOutside);
+    EXPECT_EQ(Clip::PointInPolygon({25, 25}, rings[1]), Clip::PointInPolygonResult::IsInside);
+    EXPECT_TRUE(helper.offsetOutlineSet({}, 1).empty());
+}
+
 TEST(ContourRings, SquareShrinksBySteps)
 {
     ClipperHelper helper;

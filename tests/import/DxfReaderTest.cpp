@@ -223,11 +223,81 @@ TEST(DxfReader, FullEllipseEndsOnItsStart)
                                                           {42, num(glm::two_pi<double>())}})));
     ASSERT_EQ(r->geometries.size(), 1u);
     const auto &p = pointsOf(r->geometries[0].get());
-    // Every whole degree, and the end parameter once more.
-    EXPECT_EQ(p.size(), 362u);
+    ASSERT_GT(p.size(), 12u);
     expectNear(p.front(), glm::vec2(4.0f, 1.0f));
     expectNear(p.back(), p.front(), 1e-5f);
-    expectNear(p[90], glm::vec2(1.0f, 2.5f));
+}
+
+// Ellipses keep to the drawing within the chord tolerance of its circles and arcs, however
+// large: a pocket around a large elliptic island must not cut into it. Every point lies on
+// the ellipse and every point of the ellipse within 0.005 of the chords (a step of one degree
+// strayed 0.011 from a 300 mm half axis).
+TEST(DxfReader, EllipseChordsKeepToTheChordTolerance)
+{
+    struct Case
+    {
+        const char *name;
+        double a, ratio, angle, start, end; // half axis, minor over major, axis angle, params
+    };
+    const Case cases[] = {
+        {"large full ellipse", 300.0, 0.5, 0.0, 0.0, glm::two_pi<double>()},
+        {"turned, taller than wide", 40.0, 2.0, 0.7, 0.0, glm::two_pi<double>()},
+        {"part of a large one", 500.0, 0.3, 1.2, 0.5, 2.5},
+        {"small", 2.0, 0.5, 0.0, 0.0, glm::two_pi<double>()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double mx = c.a * std::cos(c.angle), my = c.a * std::sin(c.angle);
+        const auto r = readDrawing(drawing(record("ELLIPSE", {{8, "0"},
+                                                              {10, "10"},
+                                                              {20, "20"},
+                                                              {30, "0"},
+                                                              {11, num(mx)},
+                                                              {21, num(my)},
+                                                              {31, "0"},
+                                                              {40, num(c.ratio)},
+                                                              {41, num(c.start)},
+                                                              {42, num(c.end)}})));
+        ASSERT_EQ(r->geometries.size(), 1u);
+        const auto &p = pointsOf(r->geometries[0].get());
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_LE(p.size(), 70000u);
+        const double b = c.a * c.ratio;
+        auto onEllipse = [&](double t) {
+            const double x = c.a * std::cos(t), y = b * std::sin(t);
+            return glm::dvec2(10.0 + x * std::cos(c.angle) - y * std::sin(c.angle),
+                              20.0 + x * std::sin(c.angle) + y * std::cos(c.angle));
+        };
+        // Each point on the ellipse: scaled onto the unit circle it lands on it.
+        for (const glm::vec2 &point : p) {
+            const glm::dvec2 d = glm::dvec2(point) - glm::dvec2(10.0, 20.0);
+            const double x = d.x * std::cos(c.angle) + d.y * std::sin(c.angle);
+            const double y = -d.x * std::sin(c.angle) + d.y * std::cos(c.angle);
+            const double f = std::hypot(x / c.a, y / b);
+            ASSERT_LT(std::fabs(f - 1.0) * std::max(c.a, b), 1e-4 * std::max(1.0, c.a / 100.0));
+        }
+        const int dense = 200000;
+        std::vector<glm::dvec2> truth;
+        for (int i = 0; i <= dense; ++i)
+            truth.push_back(onEllipse(c.start + (c.end - c.start) * i / dense));
+        // Every point of the ellipse near the chords; the chords are walked alongside.
+        std::size_t seg = 0;
+        double worst = 0.0;
+        for (const glm::dvec2 &q : truth) {
+            auto distanceTo = [&](std::size_t i) {
+                const glm::dvec2 u(p[i]), v(p[i + 1]);
+                const glm::dvec2 d = v - u;
+                const double len2 = glm::dot(d, d);
+                const double t = len2 > 0 ? std::clamp(glm::dot(q - u, d) / len2, 0.0, 1.0) : 0.0;
+                return glm::distance(q, u + t * d);
+            };
+            while (seg + 2 < p.size() && distanceTo(seg + 1) <= distanceTo(seg))
+                ++seg;
+            worst = std::max(worst, distanceTo(seg));
+        }
+        // Coordinates are single precision: a 500 mm drawing keeps about 3e-5 of them.
+        EXPECT_LT(worst, 0.005 + 1e-4) << p.size() << " points";
+    }
 }
 
 struct ExtremeCase

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -102,5 +103,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TransformCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });
+
+// Circles, ellipses and arcs keep to the drawing within the chord tolerance of the DXF
+// reader's circles (0.005 mm), however large: every point of the outline and the middle of
+// every chord. Cut into quarter-turn cubics they strayed 0.08 mm outwards on a 450 mm circle,
+// into the part around a round pocket.
+TEST(SvgArcs, LargeCirclesAndEllipsesKeepToTheChordTolerance)
+{
+    struct Case
+    {
+        const char *name;
+        std::string element;
+        double rx, ry; // about (500, 500)
+    };
+    const Case cases[] = {
+        {"circle", R"svg(<circle cx="500" cy="500" r="450"/>)svg", 450, 450},
+        {"ellipse", R"svg(<ellipse cx="500" cy="500" rx="450" ry="200"/>)svg", 450, 200},
+        {"half circle arc", R"svg(<path d="M50 500 A450 450 0 0 1 950 500"/>)svg", 450, 450},
+    };
+    const std::string page =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1000mm" height="1000mm" )svg"
+        R"svg(viewBox="0 0 1000 1000">)svg";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InlineJobContext context;
+        const ImportResult result = readSvgText(page + c.element + "</svg>", "arcs.svg", context);
+        ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+        // How far a point lies from the ellipse, at most: along its ray from the centre.
+        auto offEllipse = [&c](double x, double y) {
+            const double f = std::hypot((x - 500.0) / c.rx, (y - 500.0) / c.ry);
+            return std::fabs(f - 1.0) * std::hypot(x - 500.0, y - 500.0) / f;
+        };
+        std::size_t points = 0;
+        for (const ImportedNode &drawing : result.nodes)
+            for (const ImportedNode &segments : drawing.children)
+                for (const auto &polyline : segments.polylines)
+                    for (std::size_t i = 0; i < polyline.size(); ++i) {
+                        const glm::vec3 &p = polyline[i];
+                        ++points;
+                        // Float millimetres near 1000 keep about 6e-5.
+                        EXPECT_LT(offEllipse(p.x, p.y), 0.005 + 1e-4) << p.x << "," << p.y;
+                        if (i + 1 < polyline.size()) {
+                            const glm::vec3 m = (p + polyline[i + 1]) * 0.5f;
+                            EXPECT_LT(offEllipse(m.x, m.y), 0.005 + 1e-4) << m.x << "," << m.y;
+                        }
+                    }
+        EXPECT_GT(points, 100u);
+    }
+}
 
 } // namespace

@@ -152,17 +152,17 @@ TEST_F(SelectionGeneration, ClippedContoursKeepOnlyWhatLiesInsideTheBoundary)
     EXPECT_EQ(builder.getProcessingTime(), 0.0);
 }
 
-TEST_F(SelectionGeneration, BoundarySplittingAContourGivesClosedPiecesNotOneRegion)
+TEST_F(SelectionGeneration, BoundarySplittingAContourGivesClosedPiecesEachCutInside)
 {
     // The boundary's two legs cross the rectangle; their joint lies above it. Each leg is a
-    // closed piece of its own, and the passes refuse to take two separate regions for one.
+    // closed piece of its own, and the inside contour runs inside each, a tool radius off its
+    // sides: the two are never taken for one region with a hole.
     Mesh *crossing = shape(rectOutline(0, 0, 20, 10));
     const std::vector<glm::dvec2> boundary = {{2, -5},  {6, -5},  {6, 15},  {14, 15},
                                               {14, -5}, {18, -5}, {18, 20}, {2, 20}};
     ToolpathBuilder builder(&scene);
     Records records;
-    EXPECT_THROW(clipped(builder, {crossing}, request(OnPathInside), &boundary, records),
-                 ToolpathError);
+    clipped(builder, {crossing}, request(OnPathInside), &boundary, records);
     const std::vector<FlaggedContour> &contours = builder.contours();
     ASSERT_EQ(contours.size(), 2u);
     for (const FlaggedContour &c : contours) {
@@ -174,7 +174,23 @@ TEST_F(SelectionGeneration, BoundarySplittingAContourGivesClosedPiecesNotOneRegi
                         (p.x >= 14 - 1e-9 && p.x <= 18 + 1e-9))
                 << p.x;
     }
-    EXPECT_TRUE(records.names.empty());
+    EXPECT_EQ(records.names.size(), 1u);
+    ASSERT_TRUE(builder.pathWork());
+    std::size_t cuts = 0;
+    bool left = false, right = false;
+    for (const PathMove &m : builder.pathWork()->moves) {
+        if (m.kind != gcode::kCutMoveKind)
+            continue;
+        ++cuts;
+        left = left || m.x < 10.0;
+        right = right || m.x > 10.0;
+        EXPECT_TRUE(((m.x >= 3 - 1e-3 && m.x <= 5 + 1e-3) ||
+                     (m.x >= 15 - 1e-3 && m.x <= 17 + 1e-3)) &&
+                    m.y >= 1 - 1e-3 && m.y <= 9 + 1e-3)
+            << m.x << ", " << m.y;
+    }
+    EXPECT_GT(cuts, 0u);
+    EXPECT_TRUE(left && right);
 }
 
 TEST_F(SelectionGeneration, ClippedContoursWithoutBoundaryAreTheMeshesOwn)

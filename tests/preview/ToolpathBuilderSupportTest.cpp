@@ -233,6 +233,70 @@ TEST_F(SupportRoute, ContourIsRaisedOverTheTabsOfItsShape)
     EXPECT_TRUE(builder.pathWork()->supports.empty());
 }
 
+// A frame whose hole holds a round island 2 from the hole's side, and a part 2 beside the
+// frame, all within a tool's diameter of each other: the outside contour keeps the tool off
+// every outline, on both routes, and cuts at the levels. Each outline offset alone ran the
+// tool through the island and the part.
+TEST_F(SupportRoute, OutsideContourKeepsOffOutlinesNearEachOther)
+{
+    const std::vector<std::vector<glm::vec2>> outlines{
+        rectOutline(0, 0, 60, 40), rectOutline(15, 10, 45, 30), circleOutline(22, 20, 5, 72),
+        rectOutline(62, 0, 72, 40)};
+    std::vector<Mesh *> meshes;
+    Polylines drawn;
+    for (const auto &outline : outlines) {
+        meshes.push_back(addShape(outline));
+        drawn.push_back(polylineOf(outline));
+    }
+    auto edgeDistance = [&drawn](const glm::dvec2 &p) {
+        double best = std::numeric_limits<double>::infinity();
+        for (const Polyline &ring : drawn)
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const glm::dvec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+                const double t =
+                    std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0, 1.0);
+                best = std::min(best, glm::distance(p, a + t * (b - a)));
+            }
+        return best;
+    };
+    auto insideDrawn = [&drawn](const glm::dvec2 &p) {
+        bool inside = false;
+        for (const Polyline &ring : drawn)
+            for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+                if ((ring[i].y > p.y) != (ring[j].y > p.y) &&
+                    p.x < (ring[j].x - ring[i].x) * (p.y - ring[i].y) / (ring[j].y - ring[i].y) +
+                              ring[i].x)
+                    inside = !inside;
+        return inside;
+    };
+    for (bool supportAware : {true, false}) {
+        SCOPED_TRACE(supportAware ? "support-aware" : "plain");
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes(meshes);
+        PathGenParams params = request(OnPathOutside);
+        std::int32_t result = 99;
+        names = builder.generateForWorkArea(params, result, supportAware, false);
+        ASSERT_EQ(result, kGenerationDone);
+        ASSERT_TRUE(builder.pathWork());
+        const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+        EXPECT_EQ(feedLevels(moves), (std::set<long>{-10000, -20000}));
+        std::size_t samples = 0;
+        for (std::size_t i = 1; i < moves.size(); ++i) {
+            if (moves[i].kind != kCutMoveKind)
+                continue;
+            const glm::dvec2 a(moves[i - 1].x, moves[i - 1].y), b(moves[i].x, moves[i].y);
+            const int steps = std::max(1, int(std::ceil(glm::distance(a, b) / 0.1)));
+            for (int k = 0; k <= steps; ++k) {
+                const glm::dvec2 p = a + (b - a) * (double(k) / steps);
+                ++samples;
+                ASSERT_FALSE(insideDrawn(p)) << p.x << "," << p.y;
+                ASSERT_GE(edgeDistance(p), 3.0 - 0.01) << p.x << "," << p.y;
+            }
+        }
+        EXPECT_GT(samples, 0u);
+    }
+}
+
 // ---- levels and refusals ----
 
 TEST_F(SupportRoute, LevelsStepTowardTheEndDepth)

@@ -476,7 +476,7 @@ void DxfReader::readEllipse(const dimeEllipse *e, bool inBlock)
     if (en < s)
         en += kTwoPi;
     // More than one turn only traces the same ellipse again, and parameters
-    // far from zero would overflow the degree counter.
+    // far from zero lose their fraction of a turn.
     if (en - s > kTwoPi)
         en = s + kTwoPi;
     if (std::fabs(s) > 1e6) {
@@ -487,20 +487,27 @@ void DxfReader::readEllipse(const dimeEllipse *e, bool inBlock)
     const double a = std::hypot(major.x, major.y);
     const double phi = std::atan2(major.y, major.x);
     const double b = a * ratio;
-    const double degree = kPi / 180.0;
     const auto sf = static_cast<double>(static_cast<float>(s));
     const auto ef = static_cast<double>(static_cast<float>(en));
-    std::vector<glm::vec2> points;
-    double t = sf;
-    auto u = static_cast<long long>(sf / degree);
-    do {
-        const double theta = std::min(ef, t);
-        points.emplace_back(
+    // The ellipse is its circle of the larger half axis squeezed along the other, which moves
+    // no two points farther apart: chords even in the parameter that keep to that circle
+    // within the chord tolerance keep to the ellipse, as the drawing's circles and arcs do.
+    const long long chords =
+        std::max(1LL, arcSegmentCount(std::max(std::fabs(a), std::fabs(b)), ef - sf));
+    if (!budgetLeft(static_cast<std::size_t>(chords) + 1)) {
+        report.limitReached = true;
+        return;
+    }
+    auto at = [&](double theta) {
+        return glm::vec2(
             centre.x + a * std::cos(theta) * std::cos(phi) - b * std::sin(theta) * std::sin(phi),
             centre.y + a * std::cos(theta) * std::sin(phi) + b * std::sin(theta) * std::cos(phi));
-        ++u;
-        t = static_cast<double>(u) * degree;
-    } while (t < ef + degree);
+    };
+    std::vector<glm::vec2> points;
+    points.reserve(static_cast<std::size_t>(chords) + 1);
+    for (long long i = 0; i < chords; ++i)
+        points.push_back(at(sf + (ef - sf) * static_cast<double>(i) / static_cast<double>(chords)));
+    points.push_back(at(ef));
     output(std::make_unique<LineList>(points, layerOf(e)), inBlock);
 }
 

@@ -28,6 +28,10 @@ SvgReadError::SvgReadError(Kind kind, const std::string &message)
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+// Of the cubic pieces an arc is cut into: an eighth of a quarter turn.
+constexpr double kArcPieceAngle = kPi / 16.0;
+
 // x' = a x + c y + e, y' = b x + d y + f, as SVG writes matrices.
 struct Affine
 {
@@ -200,6 +204,44 @@ public:
         cx = x;
         cy = y;
     }
+    // Arcs become cubic pieces of at most kArcPieceAngle. A cubic strays from a quarter
+    // circle by about 2e-4 of its radius (0.08 mm on a 450 mm circle, into the part around a
+    // round pocket); the error falls with the sixth power of the piece's angle, to 1e-9 of
+    // the radius here, so the flattening tolerance alone decides how near the outline keeps
+    // to the drawing.
+    void path_elliptical_arc_to(double rx, double ry, double rotationDegrees, bool largeArc,
+                                bool sweep, double x, double y, svgpp::tag::coordinate::absolute)
+    {
+        ensureStarted();
+        // An arc to its own start draws nothing; one without radii is a straight line.
+        if (x == cx && y == cy)
+            return;
+        rx = std::fabs(rx);
+        ry = std::fabs(ry);
+        if (!(rx > 0.0) || !(ry > 0.0) || !std::isfinite(rx) || !std::isfinite(ry)) {
+            path_line_to(x, y, svgpp::tag::coordinate::absolute());
+            return;
+        }
+        const double phi = rotationDegrees * kPi / 180.0;
+        double centreX = 0.0, centreY = 0.0, theta1 = 0.0, theta2 = 0.0;
+        svgpp::arc_endpoint_to_center(cx, cy, x, y, rx, ry, phi, largeArc, sweep, centreX,
+                                      centreY, theta1, theta2);
+        if (sweep && theta2 < theta1)
+            theta2 += 2.0 * kPi;
+        else if (!sweep && theta2 > theta1)
+            theta2 -= 2.0 * kPi;
+        using ArcPieces = svgpp::arc_to_bezier<double>;
+        const ArcPieces pieces(centreX, centreY, rx, ry, phi, ArcPieces::circle_angle_tag(),
+                               theta1, theta2, ArcPieces::max_angle_tag(), kArcPieceAngle);
+        for (ArcPieces::iterator it(pieces); !it.eof(); it.advance())
+            path_cubic_bezier_to(it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y(),
+                                 svgpp::tag::coordinate::absolute());
+        // The arc ends where the drawing says, not where the pieces' rounding put it.
+        if (!subpath->points.empty())
+            subpath->points.back() = glm::dvec2(x, y);
+        cx = x;
+        cy = y;
+    }
     void path_close_subpath()
     {
         if (subpath) {
@@ -351,6 +393,13 @@ private:
     SvgTextBudget textBudget;
 };
 
+// Absolute moves, lines and cubics only, as the minimal policy gives them, but arcs handed to
+// the build context, which cuts them finer than the quarter turns of the library.
+struct SvgPathPolicy : svgpp::policy::path::minimal
+{
+    static const bool arc_as_cubic_bezier = false;
+};
+
 using SvgProcessedElements =
     boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp::tag::element::a,
                     svgpp::tag::element::switch_, svgpp::tag::element::path,
@@ -371,7 +420,7 @@ using SvgTraversal = svgpp::document_traversal<
     svgpp::processed_elements<SvgProcessedElements>,
     svgpp::processed_attributes<SvgProcessedAttributes>,
     svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
-    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::path_policy<SvgPathPolicy>,
     svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<SvgBuildContext>>,
     svgpp::error_policy<SvgLenientErrors<SvgBuildContext>>>;

@@ -4,6 +4,9 @@
 #include "SegmentGeometry.h"
 #include "SegmentIndex.h"
 
+#include <geometry/Clipper.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -35,13 +38,43 @@ cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const cavc::Path3f &
     return inner.vertices.front().pos();
 }
 
+std::string crossingText(std::size_t first, std::size_t second)
+{
+    if (first == second)
+        return "findNestingParents: outline " + std::to_string(first) + " crosses itself";
+    return "findNestingParents: outlines " + std::to_string(first) + " and " +
+           std::to_string(second) + " cross";
+}
+
 } // namespace
 
 OutlinesCrossError::OutlinesCrossError(std::size_t firstIndex, std::size_t secondIndex)
-    : ToolpathError("findNestingParents: outlines " + std::to_string(firstIndex) + " and " +
-                    std::to_string(secondIndex) + " cross"),
-      first(firstIndex), second(secondIndex)
+    : ToolpathError(crossingText(firstIndex, secondIndex)), first(firstIndex),
+      second(secondIndex)
 {
+}
+
+bool outlineCrossesItself(const cavc::Path3f &outline)
+{
+    if (outline.size() < 4)
+        return false;
+    Clip::PathsD path(1);
+    path[0].reserve(outline.size());
+    for (const cavc::PolylineVertex<float> &v : outline.vertices)
+        path[0].push_back({v.x, v.y});
+    // A simple outline winds once round what it encloses, one way. Crossing itself, it winds
+    // the other way round a lobe (a bow-tie) or twice round a loop; touching itself at a
+    // vertex, or running back along itself, it does neither. Slivers below kSliver are the
+    // drawing's rounding, not lobes.
+    constexpr double kSliver = 1e-4; // mm²
+    auto area = [&path](Clip::FillRule rule) {
+        return std::fabs(Clip::Area(Clip::Union(path, rule, 4)));
+    };
+    const double positive = area(Clip::FillRule::Positive);
+    const double negative = area(Clip::FillRule::Negative);
+    if (positive > kSliver && negative > kSliver)
+        return true;
+    return area(Clip::FillRule::NonZero) - area(Clip::FillRule::EvenOdd) > kSliver;
 }
 
 cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)
@@ -109,6 +142,9 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     const std::size_t n = outlines.size();
     std::vector<std::int32_t> parent(n, -1);
     std::vector<float> best(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i)
+        if (outlineCrossesItself(outlines[i].polyline))
+            throw OutlinesCrossError(i, i);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const OutlineRelation r = relateClosedOutlines(outlines[i], outlines[j]);

@@ -42,8 +42,9 @@ struct OutlineRelation
     std::int32_t relation = Apart;
 };
 
-// Two outlines of a set cross, so no nesting exists. Callers must not fall back to treating
-// every outline as an outer loop: a hole would then be machined as a region of its own.
+// Two outlines of a set cross, or one crosses itself (first == second), so no nesting exists.
+// Callers must not fall back to treating every outline as an outer loop: a hole would then be
+// machined as a region of its own.
 class OutlinesCrossError : public ToolpathError
 {
 public:
@@ -66,9 +67,15 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
 // a single touching point or shared stretch still nests.
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b);
 
+// Whether the outline crosses itself, so that it winds the other way round a lobe (a
+// bow-tie) or twice round a loop: such an outline bounds no region. Touching itself at a
+// vertex, running back along itself, or slivers below 1e-4 mm² are no crossing.
+bool outlineCrossesItself(const cavc::Path3f &outline);
+
 // For each outline the index of its smallest enclosing outline, or -1. Every pair is tested;
 // the enclosing outline with the largest area ratio is the direct parent, the first found on
-// ties. Throws OutlinesCrossError naming the first crossing pair found.
+// ties. Throws OutlinesCrossError naming the first outline found crossing itself, else the
+// first crossing pair found.
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines);
 
 } // namespace toolpath

@@ -17,6 +17,14 @@ namespace toolpath {
 namespace {
 
 constexpr double kPi = cavc::kPi<double>;
+
+// Whether a layer lies at the end depth: its descent ends there, and the lap at depth follows.
+// Layer depths and the end depth come from single-precision fields, so a layer a rounding
+// above the bottom is the bottom layer.
+bool atOrBelowBottom(double passZ, double bottom)
+{
+    return passZ <= bottom + 1e-6 * std::max(1.0, std::fabs(bottom));
+}
 constexpr double kNoClearance = std::numeric_limits<double>::max();
 // Steepest descent of the helical entry, in degrees.
 constexpr double kEntryRampDegrees = 2.0;
@@ -322,12 +330,19 @@ HelixLayerLaps helicalLayerLaps(const std::vector<glm::dvec2> &ring, const Helix
         out.lap.push_back(toolpathPoint(ring[k].x, ring[k].y, z,
                                         rapid ? kTravelMoveKind : kCutMoveKind));
     }
+    // The descent of the bottom layer reaches the end depth only on the closing segment, past
+    // the lap's last point: the lap at depth must follow all the same, or the floor along the
+    // contour is left as the helix's ramp.
+    if (atOrBelowBottom(request.passZ, bottom))
+        out.reachedBottom = true;
     if (out.reachedBottom) {
+        // A whole lap: back to its start, so the closing segment is cut at depth too.
         for (const glm::dvec2 &p : ring)
             out.tail.push_back(toolpathPoint(p.x, p.y, bottom, kCutMoveKind));
+        out.tail.push_back(toolpathPoint(ring.front().x, ring.front().y, bottom, kCutMoveKind));
         if (!request.enableLastLayer && !request.useHelixRetract)
-            out.tail.push_back(toolpathPoint(ring.back().x, ring.back().y, request.retractPlaneZ,
-                                             kTravelMoveKind));
+            out.tail.push_back(toolpathPoint(ring.front().x, ring.front().y,
+                                             request.retractPlaneZ, kTravelMoveKind));
     }
     return out;
 }
@@ -342,15 +357,16 @@ std::vector<ToolpathPoint> helicalFinishLaps(const std::vector<glm::dvec2> &ring
         || !std::isfinite(request.retractPlaneZ))
         throwSupportPathError(kHelixInvalidRequest);
     std::vector<ToolpathPoint> out;
-    out.reserve(2 * ring.size() + 1);
+    out.reserve(2 * ring.size() + 2);
     for (std::size_t k = 0; k < ring.size(); ++k) {
         const double z = std::max(request.passZ, top - (s[k] / perimeter) * (top - request.passZ));
         out.push_back(toolpathPoint(ring[k].x, ring[k].y, z, kCutMoveKind));
     }
     for (const glm::dvec2 &p : ring)
         out.push_back(toolpathPoint(p.x, p.y, request.passZ, kCutMoveKind));
+    out.push_back(toolpathPoint(ring.front().x, ring.front().y, request.passZ, kCutMoveKind));
     if (!request.useHelixRetract)
-        out.push_back(toolpathPoint(ring.back().x, ring.back().y, request.retractPlaneZ,
+        out.push_back(toolpathPoint(ring.front().x, ring.front().y, request.retractPlaneZ,
                                     kTravelMoveKind));
     return out;
 }
@@ -434,7 +450,7 @@ std::vector<std::vector<ToolpathPoint>> helicalLayerTurns(const std::vector<Tool
     }
     const double top = pass + request.layerStep + (request.firstPass ? request.helixStartOffset : 0.0);
     turns.push_back(helicalTurn(referenceLap, top, pass, request.firstPass, true, bottom));
-    if (bottom >= pass)
+    if (atOrBelowBottom(pass, bottom))
         turns.push_back(helicalTurn(referenceLap, bottom, bottom, false, true, bottom));
     return turns;
 }

@@ -97,9 +97,13 @@ struct HelixLayerLaps
     std::vector<ToolpathPoint> tail;
     bool reachedBottom = false;
 };
+// A layer's lap descends from its top to passZ along the ring. The layer at the end depth
+// (or one reaching below it, clamped there) reaches the bottom: its tail is a whole flat lap
+// at the end depth, back to the ring's first point, and the lift there unless the last layer
+// or the helical retract follows.
 HelixLayerLaps helicalLayerLaps(const std::vector<glm::dvec2> &ring, const HelixLapRequest &request);
-// The finishing pass: a lap down by finishStepDown, a flat lap, and the lift unless the
-// helical retract follows. All of it stays in the pass.
+// The finishing pass: a lap down by finishStepDown, a whole flat lap back to the first point,
+// and the lift unless the helical retract follows. All of it stays in the pass.
 std::vector<ToolpathPoint> helicalFinishLaps(const std::vector<glm::dvec2> &ring,
                                              const HelixLapRequest &request);
 // The retract without object supports: laps climbing retractLayerDepth (0 means 2.0) per lap

@@ -11,6 +11,7 @@
 #include <geometry/ClipperHelper.h>
 
 #include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,69 @@ void flagByNesting(const char *operation, const std::vector<polygon> &contours, 
         flags[outerByNesting(operation, paths)] = 1;
 }
 
+// How many of the other paths hold each path, from one vertex of it off their boundaries:
+// 0 for an outer boundary, 1 for its holes, 2 for an island in a hole, and so on.
+std::vector<int> nestingDepths(const Polylines &paths)
+{
+    std::vector<Clip::PathD> boundaries(paths.size());
+    std::vector<std::pair<glm::dvec2, glm::dvec2>> boxes(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        glm::dvec2 low(0.0), high(0.0);
+        for (std::size_t k = 0; k < paths[i].size(); ++k) {
+            const glm::dvec2 &p = paths[i][k];
+            low = k == 0 ? p : glm::min(low, p);
+            high = k == 0 ? p : glm::max(high, p);
+            boundaries[i].push_back({p.x, p.y});
+        }
+        boxes[i] = {low, high};
+    }
+    std::vector<int> depths(paths.size(), 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            if (i == j || boundaries[j].size() < 3 ||
+                glm::any(glm::lessThan(boxes[i].first, boxes[j].first)) ||
+                glm::any(glm::greaterThan(boxes[i].second, boxes[j].second)))
+                continue;
+            for (const glm::dvec2 &p : paths[i]) {
+                const Clip::PointInPolygonResult where =
+                    Clip::PointInPolygon({p.x, p.y}, boundaries[j]);
+                if (where == Clip::PointInPolygonResult::IsOn)
+                    continue;
+                if (where == Clip::PointInPolygonResult::IsInside)
+                    ++depths[i];
+                break;
+            }
+        }
+    }
+    return depths;
+}
+
+// Whether one ring is asked of closed contours that bound more than one outer boundary with
+// its holes: separate parts, or islands inside holes. Such a set is ringed as the region it
+// bounds as drawn, so no ring runs nearer any of its outlines than the offset.
+bool isOutlineSet(const std::vector<polygon> &contours, const RingOffsetSettings &settings,
+                  Polylines &paths)
+{
+    if (settings.ringCount != 1 || contours.size() < 2)
+        return false;
+    for (const polygon &c : contours) {
+        if (!c.closed)
+            return false;
+        paths.push_back(c.points);
+    }
+    const std::vector<int> depths = nestingDepths(paths);
+    return std::count(depths.begin(), depths.end(), 0) != 1 ||
+           std::any_of(depths.begin(), depths.end(), [](int d) { return d > 1; });
+}
+
+// The ring of an outline set: its outer boundaries counter-clockwise, then its holes
+// clockwise.
+Polylines outlineSetRing(const Utility::ClipperHelper &builder, const Polylines &paths,
+                         const RingOffsetSettings &settings)
+{
+    return builder.offsetOutlineSet(paths, settings.firstOffset);
+}
+
 // The ring builder of one closed contour (groups or chains).
 using ClosedContourRings = RingMap (Utility::ClipperHelper::*)(const Polyline &, int, double,
                                                                double, double);
@@ -136,6 +200,10 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
         close = prepared.front().closed;
         rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingGroups,
                                   prepared.front(), settings);
+    } else if (Polylines set; isOutlineSet(prepared, settings, set)) {
+        // As the ring groups hand them out: outer boundaries, then holes.
+        for (Polyline &ring : outlineSetRing(builder, set, settings))
+            rings[builder.isCounterClockwise(ring) ? 0 : 1].push_back(std::move(ring));
     } else {
         Polylines working;
         std::vector<int> roles;
@@ -179,7 +247,17 @@ void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &
             if (snapped.closed)
                 closed.push_back(std::move(snapped));
         }
-        if (!closed.empty()) {
+        Polylines set;
+        if (closed.size() == contours.size() && isOutlineSet(closed, settings, set)) {
+            // As the ring chains hand them out: one chain per ring, outer boundaries first,
+            // then the holes run the other way round.
+            int key = 0;
+            for (Polyline &ring : outlineSetRing(builder, set, settings)) {
+                if (!builder.isCounterClockwise(ring))
+                    std::reverse(ring.begin(), ring.end());
+                rings[key++].push_back(std::move(ring));
+            }
+        } else if (!closed.empty()) {
             Polylines paths;
             std::vector<int> flags;
             flagByNesting("edgeFlagRings", closed, paths, flags);

@@ -38,6 +38,10 @@ bool reverseCollectedRings(const RingOffsetSettings &settings);
 // set of several, the one that holds all the others is the outer boundary and the rest are
 // its islands; a set where no contour holds the others (separate regions, or an island
 // outside the boundary) is refused with ToolpathError rather than ringed as something else.
+// One ring (a ring count of 1) of closed contours that bound several regions, or islands
+// inside holes, is the ring of the region they bound as drawn (an outline inside an odd
+// number of others is a hole): outlines nearer each other than twice the offset share one
+// ring, which keeps the offset from every one of them.
 
 // The offset rings of the contours, appended to result one contour per ring: a single
 // contour alone (an open one ringed as an open path, its rings left open), otherwise all of

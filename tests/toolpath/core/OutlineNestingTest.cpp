@@ -135,6 +135,43 @@ TEST(OutlineNesting, CrossingPairIsAnErrorNotAnEmptyNesting)
     }
 }
 
+TEST(OutlineNesting, OutlineCrossingItselfIsAnError)
+{
+    // A bow-tie bounds no region: cut inside or outside, the tool ran through its crossing.
+    // Nor does one drawn through a vertex at its crossing, nor an outline that winds twice.
+    const OutlinePoints bowTie{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    const OutlinePoints bowTieThroughAVertex{{0, 0}, {5, 5}, {10, 10}, {10, 0}, {5, 5}, {0, 10}};
+    const OutlinePoints twice{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    for (const OutlinePoints &crossing : {bowTieThroughAVertex, twice})
+        EXPECT_TRUE(toolpath::outlineCrossesItself(nestOutline(crossing).polyline));
+    for (const std::vector<NestingOutline> &outlines :
+         {std::vector<NestingOutline>{nestOutline(bowTie)},
+          std::vector<NestingOutline>{nestOutline(nestRect(-10, -10, 30, 30)),
+                                      nestOutline(bowTie)}}) {
+        const std::size_t at = outlines.size() - 1;
+        try {
+            toolpath::findNestingParents(outlines);
+            FAIL() << "a bow-tie nested";
+        } catch (const toolpath::OutlinesCrossError &e) {
+            EXPECT_EQ(e.first, at);
+            EXPECT_EQ(e.second, at);
+            EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos)
+                << e.what();
+        }
+    }
+    // Two lobes meeting at one vertex, a slit the outline runs into and back out of, and a
+    // corner overshot by a hair (a loop of 1e-6 mm²) still bound what they enclose.
+    const OutlinePoints lobes{{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}};
+    const OutlinePoints slit{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 5}, {5, 10}, {0, 10}};
+    const OutlinePoints overshot{{0, 0}, {10.001f, 0}, {10.001f, 0.001f}, {10, -0.001f},
+                                 {10, 10}, {0, 10}};
+    for (const OutlinePoints &points : {lobes, slit, overshot}) {
+        EXPECT_FALSE(toolpath::outlineCrossesItself(nestOutline(points).polyline));
+        EXPECT_EQ(toolpath::findNestingParents({nestOutline(points)}),
+                  (std::vector<std::int32_t>{-1}));
+    }
+}
+
 TEST(OutlineNesting, EmptySetHasNoParents)
 {
     EXPECT_TRUE(toolpath::findNestingParents({}).empty());

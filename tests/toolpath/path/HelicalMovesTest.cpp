@@ -356,15 +356,56 @@ TEST(HelicalMoves, LayerLapReachingTheBottom)
         EXPECT_EQ(laps.lap[1].z, -2.3);
         EXPECT_EQ(laps.lap[2].z, -2.5);
         EXPECT_EQ(laps.lap[3].z, -2.5);
-        ASSERT_EQ(laps.tail.size(), kRectangle.size() + (c.lift ? 1 : 0));
-        for (std::size_t k = 0; k < kRectangle.size(); ++k)
+        // A whole lap at the bottom, back to its start, then the lift there.
+        ASSERT_EQ(laps.tail.size(), kRectangle.size() + 1 + (c.lift ? 1 : 0));
+        for (std::size_t k = 0; k <= kRectangle.size(); ++k) {
             EXPECT_EQ(laps.tail[k].z, -2.5);
+            EXPECT_EQ(xy(laps.tail[k]), kRectangle[k % kRectangle.size()]);
+        }
         if (c.lift) {
             EXPECT_EQ(laps.tail.back().kind, kTravelMoveKind);
             EXPECT_EQ(laps.tail.back().z, 5.0);
-            EXPECT_EQ(xy(laps.tail.back()), kRectangle.back());
+            EXPECT_EQ(xy(laps.tail.back()), kRectangle.front());
         }
     }
+}
+
+// The layer at the end depth descends to it only along its closing segment: a whole flat lap
+// there must follow, or the floor along the contour is left as the helix's ramp. A layer a
+// single-precision rounding above the end depth is that layer too. Both the plain laps and
+// the turns over object supports.
+TEST(HelicalMoves, LayerAtTheEndDepthEndsWithAWholeLapThere)
+{
+    for (const double passZ : {-2.5, -2.5 + 2e-7, -2.5 - 2e-7}) {
+        SCOPED_TRACE(passZ);
+        HelixLapRequest request;
+        request.layerStep = 1.0;
+        request.passZ = passZ;
+        request.endDepth = 2.5;
+        request.retractPlaneZ = 5.0;
+        const HelixLayerLaps laps = helicalLayerLaps(kRectangle, request);
+        EXPECT_TRUE(laps.reachedBottom);
+        ASSERT_EQ(laps.tail.size(), kRectangle.size() + 2);
+        for (std::size_t k = 0; k <= kRectangle.size(); ++k) {
+            EXPECT_NEAR(laps.tail[k].z, -2.5, 1e-6);
+            EXPECT_EQ(laps.tail[k].kind, kCutMoveKind);
+            EXPECT_EQ(xy(laps.tail[k]), kRectangle[k % kRectangle.size()]);
+        }
+
+        const std::vector<ToolpathPoint> reference = helixReferenceLap(kRectangle, passZ);
+        const auto turns = helicalLayerTurns(reference, request, false);
+        ASSERT_EQ(turns.size(), 2u);
+        EXPECT_EQ(turns[1].size(), reference.size());
+        for (const ToolpathPoint &p : turns[1])
+            EXPECT_NEAR(p.z, -2.5, 1e-6);
+    }
+    // A layer above the end depth ends at its own depth, without a lap.
+    HelixLapRequest above;
+    above.layerStep = 1.0;
+    above.passZ = -1.5;
+    above.endDepth = 2.5;
+    EXPECT_FALSE(helicalLayerLaps(kRectangle, above).reachedBottom);
+    EXPECT_EQ(helicalLayerTurns(helixReferenceLap(kRectangle, -1.5), above, false).size(), 1u);
 }
 
 TEST(HelicalMoves, FinishLaps)
@@ -374,14 +415,18 @@ TEST(HelicalMoves, FinishLaps)
     request.finishStepDown = 0.4;
     request.retractPlaneZ = 5.0;
     const std::vector<ToolpathPoint> laps = helicalFinishLaps(kRectangle, request);
-    ASSERT_EQ(laps.size(), 9u);
+    ASSERT_EQ(laps.size(), 10u);
     EXPECT_NEAR(laps[0].z, -1.6, 1e-12);
     EXPECT_NEAR(laps[3].z, -1.6 - 0.4 * 16 / 20, 1e-12);
-    for (std::size_t k = 4; k < 8; ++k)
+    // The flat lap comes back to its start: its closing segment is cut at depth too.
+    for (std::size_t k = 4; k < 9; ++k) {
         EXPECT_EQ(laps[k].z, -2.0);
-    EXPECT_EQ(laps[8].kind, kTravelMoveKind);
+        EXPECT_EQ(xy(laps[k]), kRectangle[(k - 4) % kRectangle.size()]);
+    }
+    EXPECT_EQ(laps[9].kind, kTravelMoveKind);
+    EXPECT_EQ(xy(laps[9]), kRectangle.front());
     request.useHelixRetract = true;
-    EXPECT_EQ(helicalFinishLaps(kRectangle, request).size(), 8u);
+    EXPECT_EQ(helicalFinishLaps(kRectangle, request).size(), 9u);
 }
 
 TEST(HelicalMoves, RetractLapsClimbToThePlane)

@@ -171,6 +171,56 @@ TEST(OffsetRings, SetsWithoutOneOuterBoundaryAreRefused)
     EXPECT_TRUE(helper.offsetPaths.empty());
 }
 
+// One ring of outlines that bound several regions (an island in a hole, parts side by side)
+// is the ring of the region they bound together, in every order they come in: it lies outside
+// that region, its corners at the offset from the nearest outline, and nowhere nearer any
+// outline. Outlines nearer each other than twice the offset share it. Before, the set was
+// refused, or an island in a hole was ringed as a hole and the ring ran through it.
+TEST(OffsetRings, OneRingOfAnOutlineSetKeepsTheOffsetFromEveryOutline)
+{
+    const Polyline frame = squareRing(0, 0, 40);
+    const Polyline hole = squareRing(10, 10, 20);
+    const Polyline island = toolpathtest::circleRing(15, 20, 3.5, 90); // 1.5 from the hole
+    struct Set
+    {
+        const char *name;
+        Polylines outlines;
+    };
+    const Set sets[] = {
+        {"island near the hole's side", {frame, hole, island}},
+        {"island listed first", {island, hole, frame}},
+        {"island and a part beside", {frame, hole, island, squareRing(42, 0, 10)}},
+        {"parts side by side", {squareRing(0, 0, 10), squareRing(11, 0, 10)}},
+    };
+    constexpr double kOffset = 2.0;
+    constexpr double kArcTolerance = 0.01; // round corners as chords
+    PathHelper helper;
+    for (const Set &set : sets) {
+        const std::vector<polygon> contours = contoursOf(set.outlines);
+        const RingOffsetSettings once = ringSettings(1, kOffset, 0.0, true);
+        for (const std::vector<polygon> &rings :
+             {helper.offsetFlaggedRings(contours, once), helper.offsetRings(contours, once, 4)}) {
+            ASSERT_FALSE(rings.empty()) << set.name;
+            for (const polygon &ring : rings) {
+                ASSERT_GE(ring.points.size(), 4u) << set.name;
+                for (std::size_t i = 0; i + 1 < ring.points.size(); ++i) {
+                    const glm::dvec2 a = ring.points[i], b = ring.points[i + 1];
+                    EXPECT_NEAR(distanceToContours(a, set.outlines), kOffset, kArcTolerance)
+                        << set.name << " at " << a.x << "," << a.y;
+                    const int samples = 1 + int(glm::length(b - a) / 0.05);
+                    for (int k = 0; k <= samples; ++k) {
+                        const glm::dvec2 p = a + (b - a) * (double(k) / samples);
+                        ASSERT_FALSE(insideRegion(p, set.outlines))
+                            << set.name << " at " << p.x << "," << p.y;
+                        ASSERT_GE(distanceToContours(p, set.outlines), kOffset - kArcTolerance)
+                            << set.name << " at " << p.x << "," << p.y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A contour whose ends lie within the closed check's 0.001 mm is ringed as the region it
 // bounds, not as a stroke around an open path; one really open contour is ringed as a path.
 TEST(OffsetRings, NearlyClosedContourIsRingedAsARegion)
