@@ -325,7 +325,7 @@ TEST_P(MismatchedInput, IsAnErrorResultWithEveryCategory)
     EXPECT_EQ(result.status, "error");
     EXPECT_EQ(result.error.rfind(GetParam().error, 0), 0u) << result.error;
     EXPECT_EQ(result.categories.size(), 5u);
-    EXPECT_NO_THROW(static_cast<void>(nlohmann::json::parse(fenrik::sf::sceneResultJson(result))));
+    EXPECT_TRUE(nlohmann::json::accept(fenrik::sf::sceneResultJson(result)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
