@@ -10,6 +10,7 @@
 
 #include <bridge/LocalModelController.h>
 #include <control/ControlWidget.h>
+#include <machine/session/MachineController.h>
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
@@ -284,6 +285,8 @@ void MainWindow::initConnections()
             });
     connect(ui->widgetControl, &ControlWidget::sigControlFirmwareUpdate, this,
             &MainWindow::__sltControlFirmwareUpdate);
+    if (MachineController *control = ui->widgetControl->machineController())
+        connectMachineNotices(control);
     // A project picked on the control page replaces the current one without the save prompt.
     connect(ui->widgetControl, &ControlWidget::sigOpenProject, this, &MainWindow::openProject);
     // The project manager reports its own save and open failures through this signal.

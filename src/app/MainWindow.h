@@ -19,6 +19,7 @@ class JobContext;
 class QProgressDialog;
 struct ProjectOpening;
 class CutterPathDesignArea;
+class MachineController;
 class MessageDrawerBox;
 class ApiClient;
 class QAction;
@@ -91,6 +92,9 @@ public:
     static QString readSoftwareVersion();
     void showPendingUpdateNotice();
     void showNotice(int type, const QString &text, const QString &link, const QString &linkText);
+    void showNotice(int type, const QString &text, const QString &link, const QString &linkText,
+                    const QString &title);
+    // "machine://" links answer the machine's own notices; https links open in the browser.
     void onNoticeLinkClicked(const QString &link);
     // The web page's model cannot reach this program (the bridge is not ours).
     void showBridgeUnavailable(const QString &message);
@@ -160,6 +164,9 @@ private:
 
     void initMenus();
     void initConnections();
+    // The maintenance reminder and the spindle warning become notices; their links answer them.
+    void connectMachineNotices(MachineController *control);
+    void answerMachineNotice(const QString &link);
     // Shrinks the window to `screen`'s available area and moves it inside when it sticks out.
     void fitIntoScreen(QScreen *screen);
     void resumePausedView();
@@ -221,5 +228,7 @@ private:
     int m_nManagerWarnings = 0;
     // The pending update notice already waits for the next show.
     bool m_bPendingNoticeHooked = false;
+    // The machine session the open maintenance reminder belongs to.
+    qulonglong m_nMaintenanceSession = 0;
     QPointer<HandOverGate> m_pHandOverGate;
 };
