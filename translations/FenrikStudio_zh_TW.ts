@@ -5035,7 +5035,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>重新整理 USB 裝置名稱</translation>
     </message>
     <message>
-        <location line="+567"/>
+        <location line="+568"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -7156,7 +7156,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+174"/>
         <source>Quit</source>
         <translation>結束</translation>
     </message>
@@ -7366,6 +7366,16 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Display Scale</source>
         <translation>顯示縮放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Developer Tools</source>
+        <translation>開發者工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RFT Tag Tools...</source>
+        <translation>RFT 標籤工具...</translation>
     </message>
 </context>
 <context>

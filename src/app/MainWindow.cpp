@@ -22,6 +22,7 @@
 #include <libraryui/MaterialLibDialog.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <rft/RftDebugDialog.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
@@ -229,6 +230,11 @@ void MainWindow::initMenus()
             &MainWindow::__sltDisplayScaleChanged);
     ui->menuSetting->addMenu(ui->menuDisplayScale);
     syncDisplayScaleAction();
+
+    ui->menuDeveloper = new QMenu(ui->menuSetting);
+    ui->menuDeveloper->setObjectName(QStringLiteral("menuDeveloper"));
+    ui->menuDeveloper->addAction(ui->actionRftTools);
+    ui->menuSetting->addMenu(ui->menuDeveloper);
     ui->btnSetting->setMenu(ui->menuSetting);
 
     ui->menuHelp = new QMenu(this);
@@ -237,7 +243,8 @@ void MainWindow::initMenus()
         {ui->actionGuide, ui->actionWiki, ui->actionDiscord, ui->actionFB, ui->actionAbout});
     ui->btnHelp->setMenu(ui->menuHelp);
 
-    for (QMenu *menu : {ui->menuProject, ui->menuSetting, ui->menuLanguage, ui->menuHelp})
+    for (QMenu *menu :
+         {ui->menuProject, ui->menuSetting, ui->menuLanguage, ui->menuDeveloper, ui->menuHelp})
         flagTranslucentMenu(menu);
     ui->retranslateUi(this);
 
@@ -500,4 +507,14 @@ void MainWindow::on_actionAbout_triggered()
 {
     AboutWidget about;
     about.exec();
+}
+
+void MainWindow::on_actionRftTools_triggered()
+{
+    // One window at a time; it deletes itself when closed.
+    if (!m_pRftTools)
+        m_pRftTools = new RftDebugDialog(this);
+    m_pRftTools->show();
+    m_pRftTools->raise();
+    m_pRftTools->activateWindow();
 }

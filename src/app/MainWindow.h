@@ -24,6 +24,7 @@ class MessageDrawerBox;
 class ApiClient;
 class QAction;
 class QCloseEvent;
+class QDialog;
 class QMoveEvent;
 class QScreen;
 class QShowEvent;
@@ -145,6 +146,8 @@ public slots:
     void on_btnPriview_clicked();
     void on_btnControl_clicked();
     void on_actionAbout_triggered();
+    // Opens the RFT tag reader tools (Settings > Developer Tools).
+    void on_actionRftTools_triggered();
     void on_actionGuide_triggered();
     void on_actionWiki_triggered();
     void on_actionDiscord_triggered();
@@ -231,4 +234,5 @@ private:
     // The machine session the open maintenance reminder belongs to.
     qulonglong m_nMaintenanceSession = 0;
     QPointer<HandOverGate> m_pHandOverGate;
+    QPointer<QDialog> m_pRftTools;
 };
