@@ -275,6 +275,7 @@ void MainWindow::initConnections()
     connect(ui->widgetHome, &HomeWidget::sigOpenProject, this,
             &MainWindow::on_actionOpen_triggered);
     connect(ui->widgetHome, &HomeWidget::sigOpenPrjFilePath, this, &MainWindow::sltOpenProject);
+    connect(ui->widgetHome, &HomeWidget::sigSignedIn, this, &MainWindow::startLibrarySync);
     connect(m_pDesignArea, &CutterPathDesignArea::sigNewProject, this,
             &MainWindow::on_actionNew_triggered);
     connect(m_pDesignArea, &CutterPathDesignArea::sigProjectNeededForImport, this,
@@ -447,6 +448,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_bFirstShow) {
         m_bFirstShow = false;
         runRecoveryCheck();
+        startLibrarySync();
     }
     QMainWindow::showEvent(event);
     emit windowShown();

@@ -22,6 +22,7 @@ class CutterPathDesignArea;
 class MachineController;
 class MessageDrawerBox;
 class ApiClient;
+class Auth0Manager;
 class QAction;
 class QCloseEvent;
 class QDialog;
@@ -104,6 +105,12 @@ public:
     // reloads the library lists and tool groups at once. Neither is owned until stopped.
     void setSyncThread(QThread *thread, ApiClient *client);
     void stopSyncThread();
+    // Exchanges the library with the service (official tables, then the user's own) when a
+    // user is signed in: run at the first show and after each sign-in. An exchange still
+    // running is ended first. False when nobody is signed in.
+    bool startLibrarySync();
+    // The account whose tokens the sync sends; Auth0Manager::instance() until one is set.
+    void setSyncAccountManager(Auth0Manager *account) { m_pSyncAccount = account; }
 
 signals:
     void windowShown();
@@ -225,6 +232,7 @@ private:
     bool m_bFirstShow = true;
     QThread *m_pSyncThread = nullptr;
     QPointer<QObject> m_pSyncWorker;
+    Auth0Manager *m_pSyncAccount = nullptr;
     bool m_bRestarting = false;
     UpdateManager *m_pUpdateManager = nullptr;
     // Boxes shown for the project manager's own warnings, so a failed save is reported once.

@@ -254,6 +254,26 @@ void MainWindow::sltSyncCustomerDataBase()
     }
 }
 
+bool MainWindow::startLibrarySync()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    if (config.value(QLatin1String(SettingsKeys::kUserName)).toString().isEmpty())
+        return false;
+    Auth0Manager *account = m_pSyncAccount ? m_pSyncAccount : Auth0Manager::instance();
+    if (!account->isLoggedIn())
+        return false;
+    // An exchange that ended without a last answer would keep the next one out.
+    if (m_pSyncWorker || m_pSyncThread)
+        stopSyncThread();
+    auto *client = new ApiClient(this);
+    client->setAccountManager(account);
+    setSyncThread(nullptr, client);
+    // A failed request ends the exchange; the next start or sign-in tries again.
+    connect(client, &ApiClient::apiError, this, &MainWindow::sltSyncThreadError);
+    client->syncAllDatabases();
+    return true;
+}
+
 void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &message)
 {
     Q_UNUSED(message)
