@@ -7156,7 +7156,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+174"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+176"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
@@ -7376,6 +7376,11 @@ Apply automatic clearance?</source>
         <location line="+1"/>
         <source>RFT Tag Tools...</source>
         <translation>RFT 标签工具...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diagnostics Workbench</source>
+        <translation>诊断工作台</translation>
     </message>
 </context>
 <context>

@@ -188,7 +188,8 @@ void MainWindow::initMenus()
     ui->menuProject->addAction(ui->actionCutterLib);
     ui->btnProjectMenu->setMenu(ui->menuProject);
     // The menus are not shown while the window is in use, so the shortcuts live on the window.
-    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs, ui->actionQuit});
+    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs, ui->actionQuit,
+                ui->actionWorkbench});
     // The keys quit as the close button does, with the same questions.
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
 
@@ -233,7 +234,7 @@ void MainWindow::initMenus()
 
     ui->menuDeveloper = new QMenu(ui->menuSetting);
     ui->menuDeveloper->setObjectName(QStringLiteral("menuDeveloper"));
-    ui->menuDeveloper->addAction(ui->actionRftTools);
+    ui->menuDeveloper->addActions({ui->actionRftTools, ui->actionWorkbench});
     ui->menuSetting->addMenu(ui->menuDeveloper);
     ui->btnSetting->setMenu(ui->menuSetting);
 
@@ -509,6 +510,14 @@ void MainWindow::on_actionAbout_triggered()
 {
     AboutWidget about;
     about.exec();
+}
+
+void MainWindow::on_actionWorkbench_toggled(bool shown)
+{
+    // It lives over the work area's 3D view.
+    if (shown)
+        showDesignPage();
+    m_pDesignArea->setWorkbenchShown(shown);
 }
 
 void MainWindow::on_actionRftTools_triggered()

@@ -155,6 +155,9 @@ public slots:
     void on_actionAbout_triggered();
     // Opens the RFT tag reader tools (Settings > Developer Tools).
     void on_actionRftTools_triggered();
+    // Shows or hides the diagnostics workbench over the work area's 3D view (Settings >
+    // Developer Tools, Ctrl+Shift+D).
+    void on_actionWorkbench_toggled(bool shown);
     void on_actionGuide_triggered();
     void on_actionWiki_triggered();
     void on_actionDiscord_triggered();

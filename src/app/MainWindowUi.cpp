@@ -72,6 +72,8 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     actionSystemTheme = makeAction(window, "actionSystemTheme");
     actionQuit = makeAction(window, "actionQuit");
     actionRftTools = makeAction(window, "actionRftTools");
+    actionWorkbench = makeAction(window, "actionWorkbench");
+    actionWorkbench->setCheckable(true);
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
@@ -187,4 +189,6 @@ void Ui_MainWindow::retranslateUi(QMainWindow *window)
     if (menuDeveloper)
         menuDeveloper->setTitle(QCoreApplication::translate("MainWindow", "Developer Tools"));
     actionRftTools->setText(QCoreApplication::translate("MainWindow", "RFT Tag Tools..."));
+    actionWorkbench->setText(QCoreApplication::translate("MainWindow", "Diagnostics Workbench"));
+    actionWorkbench->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
 }

@@ -63,6 +63,7 @@ public:
     QAction *actionSystemTheme = nullptr;
     // The developer tools of the Settings menu.
     QAction *actionRftTools = nullptr;
+    QAction *actionWorkbench = nullptr;
     // Lives on the window only, in no menu: Ctrl+Q and Alt+F4.
     QAction *actionQuit = nullptr;
 

@@ -2,13 +2,22 @@
 // menu as a user does: the RFT tag reader tools and the diagnostics workbench over the 3D view.
 #include "WindowTestSupport.h"
 
+#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <i18n/Translator.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
 #include <rft/RftDebugDialog.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <support/ImGuiClicks.h>
 
 #include <QMenu>
+#include <QStackedWidget>
 #include <QScreen>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace fenrik::test {
 namespace {
@@ -22,7 +31,7 @@ protected:
             GTEST_SKIP() << "no X display";
         translator.setLanguage(GetParam());
         WindowTest::SetUp();
-        window->resize(1100, 760);
+        window->resize(1280, 900);
         window->show();
         window->activateWindow();
     }
@@ -109,6 +118,54 @@ TEST_P(MainWindowDeveloperTools, TheRftTagToolsOpenFromTheMenuOnce)
     tools->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
+}
+
+static bool drewWorkbench(const Application &app)
+{
+    return std::find(app.framePasses.begin(), app.framePasses.end(), "workbench")
+           != app.framePasses.end();
+}
+
+// Ctrl+Shift+D shows the workbench over the work area's view, where its Toolpath4D menu opens
+// the rotary job panel; the menu item hides it again.
+TEST_P(MainWindowDeveloperTools, TheWorkbenchIsToggledByItsKeyAndItsMenuItem)
+{
+    auto *area = window->findChild<CutterPathDesignArea *>();
+    ASSERT_TRUE(area);
+    QAction *toggle = window->findChild<QAction *>(QStringLiteral("actionWorkbench"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    // A window shortcut reaches only the active window.
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 3000));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(toggle->isChecked());
+    EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentWidget(), area);
+    MainWidget *view = area->view();
+    const auto frame = [view] { view->grabFramebuffer(); };
+    frame();
+    Application *app = view->app();
+    if (!app)
+        GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(waitUntil([&] {
+        frame();
+        return drewWorkbench(*app);
+    }));
+    workbench::settings().toolpath4DWindow = false;
+    const QPoint rotary = imguiMenuCentre("Toolpath4D");
+    // The bar does not wrap: its last menu needs a view about 900 pixels wide.
+    ASSERT_LT(rotary.x(), view->width());
+    imguiClick(*view, rotary, frame);
+    imguiClick(*view, imguiMenuItemCentre(0), frame);
+    EXPECT_TRUE(workbench::settings().toolpath4DWindow);
+    frame();
+    saveScreenshot(QPixmap::fromImage(view->grabFramebuffer()), shotName("workbench_toolpath4d"));
+    workbench::settings().toolpath4DWindow = false;
+
+    ASSERT_TRUE(chooseDeveloperTool("actionWorkbench", QString()));
+    EXPECT_FALSE(toggle->isChecked());
+    frame();
+    EXPECT_FALSE(drewWorkbench(*app));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowDeveloperTools, ::testing::Values(0, 1));

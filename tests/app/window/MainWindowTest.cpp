@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
     const QMenu *language = settings->actions().at(0)->menu();
     const QMenu *scale = settings->actions().at(1)->menu();
     const QMenu *developer = settings->actions().at(2)->menu();
-    EXPECT_EQ(actionNames(developer), QStringList({"actionRftTools"}));
+    EXPECT_EQ(actionNames(developer), QStringList({"actionRftTools", "actionWorkbench"}));
     EXPECT_EQ(actionNames(language), QStringList({"actionEnglish", "actionChinese",
                                                   "actionChineseT", "actionJapanese"}));
     EXPECT_EQ(scale->objectName(), "menuDisplayScale");
