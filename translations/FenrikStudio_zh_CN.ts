@@ -5010,7 +5010,7 @@ The toolpaths made before it are kept in the operations list and can be exported
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+184"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5035,7 +5035,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>刷新 USB 设备名称</translation>
     </message>
     <message>
-        <location line="+475"/>
+        <location line="+568"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -6353,7 +6353,7 @@ Switched to milling.</source>
         <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+136"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+187"/>
         <source>Model bridge</source>
         <translation>模型桥接</translation>
     </message>
@@ -6980,7 +6980,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="-94"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="-140"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>
@@ -7023,6 +7023,36 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Synchronizing customer database failed!</source>
         <translation>客户数据库同步失败！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine</source>
+        <translation>机器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine has run more than 50 hours since its last maintenance. Clean it, lubricate the guide rails and lead screws, and check the belts.</source>
+        <translation>机器自上次保养以来已运行超过 50 小时。请清洁机器，润滑导轨和丝杠，并检查皮带。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Maintenance done</source>
+        <translation>已完成保养</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The maintenance could not be recorded.</source>
+        <translation>无法记录此次保养。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The spindle is overheating. Lower the load, or stop the job and let the spindle cool down.</source>
+        <translation>主轴过热。请降低负载，或停止任务让主轴冷却。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Got it</source>
+        <translation>知道了</translation>
     </message>
     <message>
         <location filename="../src/app/MainWindowProject.cpp" line="+41"/>
@@ -7126,7 +7156,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+176"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
@@ -7336,6 +7366,21 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Display Scale</source>
         <translation>显示缩放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Developer Tools</source>
+        <translation>开发者工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RFT Tag Tools...</source>
+        <translation>RFT 标签工具...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diagnostics Workbench</source>
+        <translation>诊断工作台</translation>
     </message>
 </context>
 <context>
@@ -9213,7 +9258,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -9634,7 +9679,7 @@ attached to the tool</source>
 <context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+207"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>
@@ -9744,7 +9789,7 @@ attached to the tool</source>
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
@@ -9881,7 +9926,7 @@ attached to the tool</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <source>The file is empty.</source>
         <translation>该文件为空。</translation>
     </message>
@@ -10780,7 +10825,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10870,12 +10915,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+462"/>
+        <location line="+453"/>
         <source>Length (X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-461"/>
+        <location line="-452"/>
         <source>Width(Y)</source>
         <translation>宽度(Y)</translation>
     </message>
@@ -10945,7 +10990,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+223"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
