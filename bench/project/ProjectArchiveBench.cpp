@@ -1,5 +1,6 @@
 // Saving and opening a large project (200 design items, 1000 operation
-// records) against plain zipping and unzipping of the same archive content.
+// records) against plain zipping and unzipping of the same archive content, each beside
+// its reference in the same run.
 
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -46,25 +48,62 @@ Workspace &workspace()
     return w;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs ours and, in the same iterations, the zip reference; "x_zip" is our time over the
+// reference's (the goal: at most 2).
+template <typename Ours, typename Reference>
+void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference)
+{
+    double oursSeconds = 0.0, referenceSeconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        ours();
+        oursSeconds += secondsSince(start);
+        state.PauseTiming();
+        const Clock::time_point referenceStart = Clock::now();
+        reference();
+        referenceSeconds += secondsSince(referenceStart);
+        state.ResumeTiming();
+    }
+    state.counters["x_zip"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+}
+
 void SaveProject(benchmark::State &state)
 {
     Workspace &w = workspace();
     const QString path = w.dir.path() + "/Save.fks";
-    for (auto _ : state) {
-        QString error;
-        if (!w.manager.saveProjectFile(path, error))
-            state.SkipWithError(qPrintable(error));
-    }
+    const QString plain = w.dir.path() + "/Plain.zip";
+    besideReference(
+        state,
+        [&] {
+            QString error;
+            if (!w.manager.saveProjectFile(path, error))
+                state.SkipWithError(qPrintable(error));
+        },
+        [&] { benchmark::DoNotOptimize(ZipUtil::compressDirectory(w.members, plain).success); });
 }
 
 void OpenProject(benchmark::State &state)
 {
     Workspace &w = workspace();
-    for (auto _ : state) {
-        QString error;
-        if (!w.manager.openProjectFile(w.archive, error))
-            state.SkipWithError(qPrintable(error));
-    }
+    const QString target = w.dir.path() + "/unzipped";
+    besideReference(
+        state,
+        [&] {
+            QString error;
+            if (!w.manager.openProjectFile(w.archive, error))
+                state.SkipWithError(qPrintable(error));
+        },
+        [&] {
+            QDir(target).removeRecursively();
+            benchmark::DoNotOptimize(ZipUtil::extractAll(w.archive, target));
+        });
 }
 
 void ZipMembers(benchmark::State &state)

@@ -123,13 +123,13 @@ private:
             const CncMove &previous = moves[i - 1];
             const float a = normalizeAngle(move.a);
             const std::int32_t key = angleKey(a);
-            const bool feeds = move.command == "G1" || move.command == "G2" || move.command == "G3";
+            const bool feeds = move.command != CncMotion::G0;
             if (feeds && (!move.laserMode || move.laserOn) &&
                 previous.toolNumber == move.toolNumber &&
                 previous.toolpathNumber == move.toolpathNumber &&
                 previous.rotaryToolpath == move.rotaryToolpath)
                 m_usedAngles[move.toolNumber].emplace(key, a);
-            if (!(feeds || move.command == "G0") || move.laserMode ||
+            if (move.laserMode ||
                 previous.toolNumber != move.toolNumber)
                 continue;
             const CncTool &tool = findCncTool(m_cnc, move.toolNumber);

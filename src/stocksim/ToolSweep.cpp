@@ -25,13 +25,9 @@ constexpr float kShortestPiece = 1e-5f;
 constexpr std::int64_t kMostSamples = 100'000'000;
 
 // "G0" to "G3"; asked of every move, so without four string comparisons.
-bool isMotion(const std::string &c)
+bool isCutting(CncMotion c)
 {
-    return c.size() == 2 && c[0] == 'G' && c[1] >= '0' && c[1] <= '3';
-}
-bool isCutting(const std::string &c)
-{
-    return isMotion(c) && c[1] != '0';
+    return c != CncMotion::G0;
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -905,7 +901,7 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
     const CncMove &previous = data.moves[std::size_t(index) - 1];
     if (move.toolNumber <= 0 || previous.toolNumber != move.toolNumber ||
         previous.toolpathNumber != move.toolpathNumber ||
-        previous.rotaryToolpath != move.rotaryToolpath || !isMotion(move.command))
+        previous.rotaryToolpath != move.rotaryToolpath)
         return std::nullopt;
     const std::int32_t key = angleKey(move.a);
     PreparedMove prepared;

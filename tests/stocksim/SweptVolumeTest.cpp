@@ -65,7 +65,7 @@ std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, d
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
         const stocksim::CncMove &m = cnc.moves[i];
         const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == "G0" || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
+        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
             m.toolpathNumber != prev.toolpathNumber)
             continue;
         const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));

@@ -111,7 +111,7 @@ std::shared_ptr<CompressData> slabWithTool(float cell)
 CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
 {
     CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = tool;
     m.toolpathNumber = toolpath;
