@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -55,23 +56,37 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs ours and, in the same iterations, the zip reference; "x_zip" is our time over the
-// reference's (the goal: at most 2).
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs ours and, in the same iterations, the zip reference; "x_zip" is our elapsed time over
+// the reference's (the goal: at most 2), "cpu_x_zip" the same in processor time, which a
+// loaded machine disturbs less.
 template <typename Ours, typename Reference>
 void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference)
 {
     double oursSeconds = 0.0, referenceSeconds = 0.0;
+    double oursCpu = 0.0, referenceCpu = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpu = processSeconds();
         ours();
+        oursCpu += processSeconds() - cpu;
         oursSeconds += secondsSince(start);
         state.PauseTiming();
         const Clock::time_point referenceStart = Clock::now();
+        const double referenceCpuStart = processSeconds();
         reference();
+        referenceCpu += processSeconds() - referenceCpuStart;
         referenceSeconds += secondsSince(referenceStart);
         state.ResumeTiming();
     }
     state.counters["x_zip"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+    state.counters["cpu_x_zip"] = referenceCpu > 0.0 ? oursCpu / referenceCpu : 0.0;
 }
 
 void SaveProject(benchmark::State &state)

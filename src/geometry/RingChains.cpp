@@ -153,9 +153,9 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     auto offset = [&](const Clip::PathsD &x, double delta) {
         return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
     };
-    // The narrow-part check only asks whether one set holds another, so its offsets trace
-    // their arcs to 2 um; traced as finely as the rings (about a tenth of a micrometre at
-    // these sizes) they took half the time of the whole pass.
+    // The narrow-part check only asks whether one set holds another, a millimetre-sized
+    // question, so its offsets trace their arcs to 10 um; traced as finely as the rings
+    // (about a tenth of a micrometre at these sizes) they took half the time of the pass.
     auto checkOffset = [&](const Clip::PathsD &x, double delta) {
         return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision,
                            kNarrowCheckArcTolerance);

@@ -25,7 +25,7 @@ constexpr double kFactor11 = static_cast<double>(1.1f);
 constexpr double kFactor18 = static_cast<double>(1.8f);
 
 // Arc tolerance of the offsets that only test a level for skipped narrow parts, mm.
-constexpr double kNarrowCheckArcTolerance = 0.002;
+constexpr double kNarrowCheckArcTolerance = 0.01;
 
 // InflatePaths with the polygon end type (no arc tolerance: the finest one), then
 // SimplifyPaths by 0.001.
