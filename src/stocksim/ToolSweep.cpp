@@ -313,14 +313,14 @@ namespace {
 bool sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
                   const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps, Vec3 start,
                   Vec3 end, bool skipStart, double &samples, std::int64_t &first,
-                  std::int64_t &last)
+                  std::int64_t &last, double spacing = 0.5)
 {
     const double s = volume.cellSize;
     const double dx = double(end[0]) - start[0];
     const double dy = double(end[1]) - start[1];
     const double dz = double(end[2]) - start[2];
     const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double step = std::max(s / 2.0, 0.0001);
+    const double step = std::max(s * spacing, 0.0001);
     samples = std::max(1.0, std::ceil(d / step));
     if (!std::isfinite(samples))
         throw std::length_error(messages::kSweepTooLong);
@@ -378,6 +378,78 @@ constexpr std::int64_t kPatchCells = 8192;
 // Scratch of the height-field sweep, one per worker thread.
 thread_local std::vector<float> tlsPatch;
 
+// The round tool itself at each column centre, for each place of the tip in its cell: stamp
+// cell (j, k) lies (minX + (k - fx) s, minY + (j - fy) s) from the tip whose place in its cell
+// is (fx, fy).
+void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const int n = HeightStamp::kPhases;
+    stamp.phases = n;
+    stamp.grids = std::size_t(n * n);
+    const double r = map.endRadius;
+    const bool ball = map.end == CutterEnd::Ball;
+    for (int py = 0; py < n; ++py)
+        for (int px = 0; px < n; ++px) {
+            const std::size_t v = std::size_t(py * n + px);
+            const double fx = (px + 0.5) / n, fy = (py + 0.5) / n;
+            std::vector<float> &grid = stamp.sides[v];
+            grid.assign(std::size_t(stamp.width * stamp.height), inf);
+            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
+            for (std::int64_t j = 0; j < stamp.height; ++j) {
+                const double y = double(map.minY) + (double(j) - fy) * cellSize;
+                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
+                for (std::int64_t k = 0; k < stamp.width; ++k) {
+                    const double x = double(map.minX) + (double(k) - fx) * cellSize;
+                    const double rho2 = x * x + y * y;
+                    if (rho2 > r * r)
+                        continue;
+                    grid[std::size_t(j * stamp.width + k)] =
+                        ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
+                    lo = std::min(lo, std::int32_t(k));
+                    hi = std::max(hi, std::int32_t(k + 1));
+                }
+                stamp.spans[v][std::size_t(j)] = {lo, std::max(lo, hi)};
+            }
+        }
+}
+
+// The map's bottoms with the neighbour rule applied, one grid per side.
+void neighbourRuleGrids(HeightStamp &stamp, std::int64_t mcx, std::int64_t mcy)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    auto bottom = [&](std::int64_t j, std::int64_t k) {
+        return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
+                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
+    };
+    for (int sideY = -1; sideY <= 1; ++sideY)
+        for (int sideX = -1; sideX <= 1; ++sideX) {
+            const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+            std::vector<float> &grid = stamp.sides[v];
+            grid.assign(std::size_t(stamp.width * stamp.height), inf);
+            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
+            for (std::int64_t j = -1; j <= mcy; ++j) {
+                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
+                for (std::int64_t k = -1; k <= mcx; ++k) {
+                    // Its own row reaches a column from the map column there and, beside it,
+                    // the one the X rule shifts over; the row the Y rule shifts over reaches
+                    // the column from its own map column only.
+                    float b = bottom(j, k);
+                    if (sideX != 0)
+                        b = std::min(b, bottom(j, k - sideX));
+                    if (sideY != 0)
+                        b = std::min(b, bottom(j - sideY, k));
+                    grid[std::size_t((j + 1) * stamp.width + k + 1)] = b;
+                    if (b < inf) {
+                        lo = std::min(lo, std::int32_t(k + 1));
+                        hi = std::max(hi, std::int32_t(k + 2));
+                    }
+                }
+                stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
+            }
+        }
+}
+
 } // namespace
 
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
@@ -412,39 +484,13 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     stamp.width = mcx + 2;
     stamp.height = mcy + 2;
     const float inf = std::numeric_limits<float>::infinity();
-    auto bottom = [&](std::int64_t j, std::int64_t k) {
-        return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
-                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
-    };
-    for (int sideY = -1; sideY <= 1; ++sideY)
-        for (int sideX = -1; sideX <= 1; ++sideX) {
-            const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
-            std::vector<float> &grid = stamp.sides[v];
-            grid.assign(std::size_t(stamp.width * stamp.height), inf);
-            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
-            for (std::int64_t j = -1; j <= mcy; ++j) {
-                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
-                for (std::int64_t k = -1; k <= mcx; ++k) {
-                    // Its own row reaches a column from the map column there and, beside it,
-                    // the one the X rule shifts over; the row the Y rule shifts over reaches
-                    // the column from its own map column only.
-                    float b = bottom(j, k);
-                    if (sideX != 0)
-                        b = std::min(b, bottom(j, k - sideX));
-                    if (sideY != 0)
-                        b = std::min(b, bottom(j - sideY, k));
-                    grid[std::size_t((j + 1) * stamp.width + k + 1)] = b;
-                    if (b < inf) {
-                        lo = std::min(lo, std::int32_t(k + 1));
-                        hi = std::max(hi, std::int32_t(k + 2));
-                    }
-                }
-                stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
-            }
-        }
+    if (map.end != CutterEnd::None && map.endRadius > 0)
+        roundToolGrids(stamp, map, cellSize);
+    else
+        neighbourRuleGrids(stamp, mcx, mcy);
     stamp.paddedWidth = (stamp.width + 7) / 8 * 8;
     stamp.wideWidth = stamp.paddedWidth + 2 * HeightStamp::kWideLead;
-    for (std::size_t v = 0; v < stamp.sides.size(); ++v) {
+    for (std::size_t v = 0; v < stamp.grids; ++v) {
         stamp.wideSides[v].assign(std::size_t(stamp.wideWidth * stamp.height), inf);
         for (std::int64_t j = 0; j < stamp.height; ++j)
             std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
@@ -453,6 +499,21 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     }
     stamp.usable = true;
     return stamp;
+}
+
+const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize)
+{
+    const HeightStamp *kept = map.stampCache.get();
+    if (!kept || kept->cellSize != cellSize || kept->end != map.end ||
+        kept->endRadius != map.endRadius) {
+        auto made = std::make_shared<HeightStamp>(heightStampOf(map, cellSize));
+        made->cellSize = cellSize;
+        made->end = map.end;
+        made->endRadius = map.endRadius;
+        map.stampCache = made;
+        kept = made.get();
+    }
+    return *kept;
 }
 
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
@@ -511,8 +572,9 @@ struct Patch
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid of
-// the neighbour rule its place within that cell picks, and its height.
+// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid its
+// place within that cell picks (a phase of the tip, or a side of the neighbour rule), and its
+// height.
 struct Placement
 {
     std::int64_t x0 = 0;
@@ -523,7 +585,8 @@ struct Placement
 
 // False for a sample that can lower nothing: off any finite place, or at a height that is
 // not a number or is infinitely high.
-bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Placement &out)
+bool placementOf(const CompressData &data, const ToolDexelMap &map, const HeightStamp &stamp,
+                 Vec3 p, Placement &out)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
@@ -535,9 +598,16 @@ bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Plac
     out.y0 = std::int64_t(std::floor(gy0));
     const float fx = gx0 - float(out.x0);
     const float fy = gy0 - float(out.y0);
-    const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
-    const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
-    out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    if (stamp.phases > 0) {
+        const int n = stamp.phases;
+        const int px = std::clamp(int(fx * float(n)), 0, n - 1);
+        const int py = std::clamp(int(fy * float(n)), 0, n - 1);
+        out.v = std::size_t(py * n + px);
+    } else {
+        const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
+        const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
+        out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    }
     out.z = p[2];
     return true;
 }
@@ -681,7 +751,8 @@ STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
 // sweep along a row puts two or three samples in each cell, and stamping only the lowest
 // per grid, and no grid another lies under, leaves the patch exactly as stamping them all.
 // (A grid lies under another where it takes the rule's neighbours of every side the other
-// takes; then at no more height it is nowhere higher, float sums being monotonic.)
+// takes; then at no more height it is nowhere higher, float sums being monotonic. The phase
+// grids of a round tool lie under none but themselves.)
 class PlacementGroup
 {
 public:
@@ -708,8 +779,8 @@ public:
 private:
     void finishCell(const HeightStamp &stamp, Patch &patch)
     {
-        for (std::size_t v = 0; v < 9; ++v) {
-            if (!(held_ & (1u << v)) || covered(v))
+        for (std::size_t v = 0; v < stamp.grids; ++v) {
+            if (!(held_ & (1u << v)) || (stamp.phases == 0 && covered(v)))
                 continue;
             if (batch_.count > 0 &&
                 (y0_ != batch_.y0 || batch_.count == StampBatch::kMost ||
@@ -745,7 +816,7 @@ private:
     std::int64_t x0_ = 0;
     std::int64_t y0_ = 0;
     unsigned held_ = 0;
-    std::array<float, 9> z_{};
+    std::array<float, HeightStamp::kMostGrids> z_{};
     StampBatch batch_;
 };
 
@@ -808,6 +879,10 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     std::uint64_t merged = 0;
     PlacementGroup group;
     Placement at;
+    // The round tools' grids place the tool itself within an eighth of a cell each way, so a
+    // sample every cell keeps each column within half a cell's diagonal of the swept tool;
+    // the neighbour rule's grids need one every half cell.
+    const double spacing = stamp.phases > 0 ? 1.0 : 0.5;
 
     if (count > 1) {
         // Short moves one after another share one patch over their footprints.
@@ -830,10 +905,10 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             double samples = 0;
             std::int64_t first = 0, last = -1;
             if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end,
-                              move.skipStart, samples, first, last))
+                              move.skipStart, samples, first, last, spacing))
                 continue;
             for (std::int64_t i = first; i <= last; ++i)
-                if (placementOf(data, *move.cuttingMap,
+                if (placementOf(data, *move.cuttingMap, stamp,
                                 samplePoint(move.start, move.end, i, samples), at))
                     group.add(stamp, patch, at);
         }
@@ -846,7 +921,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     double samples = 0;
     std::int64_t first = 0, last = -1;
     if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end, move.skipStart,
-                      samples, first, last))
+                      samples, first, last, spacing))
         return 0;
     const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
     const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
@@ -869,7 +944,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             continue;
         patch.reset(stamp.paddedWidth);
         for (std::int64_t i = from; i <= to; ++i)
-            if (placementOf(data, map, samplePoint(move.start, move.end, i, samples), at))
+            if (placementOf(data, map, stamp, samplePoint(move.start, move.end, i, samples), at))
                 group.add(stamp, patch, at);
         group.flush(stamp, patch);
         merged += applyPatch(data, patch);
@@ -1004,7 +1079,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     }
 
     // Top-side cuts whose tool reaches over the whole stock go through the height field.
-    std::unordered_map<const ToolDexelMap *, HeightStamp> stamps;
+    std::unordered_map<const ToolDexelMap *, const HeightStamp *> stamps;
     std::vector<const HeightStamp *> fast(moves.size(), nullptr);
     for (std::size_t k = 0; k < moves.size(); ++k) {
         const ToolDexelMap *map = moves[k].cuttingMap;
@@ -1012,9 +1087,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         auto found = stamps.find(map);
         if (found == stamps.end())
-            found = stamps.emplace(map, heightStampOf(*map, data.cellSize)).first;
-        if (heightFieldApplies(data, moves[k], found->second))
-            fast[k] = &found->second;
+            found = stamps.emplace(map, &cachedHeightStamp(*map, data.cellSize)).first;
+        if (heightFieldApplies(data, moves[k], *found->second))
+            fast[k] = found->second;
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
         prepareColumnTops(data);

@@ -118,6 +118,15 @@ CncMove move(const char *command, float x, float y, float z, int tool = 1, int t
     return m;
 }
 
+// The maps as the neighbour rule stamps them, as for a tool that is no flat end or whole
+// ball: the height-field cut then stamps what a move applied on its own stamps.
+void sampledRule(CompressData &data)
+{
+    for (auto &[number, maps] : data.cuttingToolMaps)
+        for (auto &[key, map] : maps)
+            map.end = CutterEnd::None;
+}
+
 float topAt(const CompressVolume &v, float x, float y)
 {
     const DexelColumn &c = v.at(std::uint64_t(x / v.cellSize), std::uint64_t(y / v.cellSize));
@@ -207,8 +216,10 @@ TEST(ToolSweep, AStepCutsWhatItsMovesCutOneByOne)
     // A step leaves out the first sample of a move that repeats the last of the move before;
     // applied one by one, every sample is stamped.
     CompressData stepped = zigzag(0.1f);
+    sampledRule(stepped);
     ASSERT_TRUE(advanceMoves(1000, stepped, nullptr, 1, nullptr));
     CompressData single = zigzag(0.1f);
+    sampledRule(single);
     for (std::int32_t i = 1; i < single.totalMoves; ++i)
         applyMove(single, i);
     EXPECT_TRUE(stocksimtest::sameColumns(stepped, single));
@@ -300,8 +311,9 @@ bool samePieces(const CompressVolume &a, const CompressVolume &b, float tol, std
     return count == 0;
 }
 
-// The height-field cut of a tool that reaches over the stock leaves the stock the sampled
-// stamp of every move leaves, on one thread and on several: nearly every top the same, the
+// The height-field cut of a tool that reaches over the stock, with the neighbour rule's
+// grids, leaves the stock the sampled stamp of every move leaves, on one thread and on
+// several: nearly every top the same, the
 // others within the sampled tops of the column and its eight neighbours but for a few
 // hundredths of a millimetre. (The neighbour rule is decided once per placement there, not
 // once per map column, so where a placement sits on one of its thresholds float rounding may
@@ -317,6 +329,7 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
     for (const int threads : {1, 4}) {
         omp_set_num_threads(threads);
         CompressData fast = ballRaster(20.0f, 2.0f);
+        sampledRule(fast);
         while (fast.nextMove < fast.totalMoves)
             ASSERT_TRUE(advanceMoves(500, fast, nullptr, threads, nullptr));
         std::size_t exact = 0, cut = 0, outside = 0;
@@ -393,6 +406,7 @@ TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeave
         for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
             applyMove(sampled, i);
         CompressData fast = steppedRaster(diameter);
+        sampledRule(fast);
         const PreparedMove first = *prepareMove(fast, 2);
         ASSERT_TRUE(
             heightFieldApplies(fast, first, heightStampOf(*first.cuttingMap, fast.cellSize)));
