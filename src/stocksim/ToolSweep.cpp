@@ -528,15 +528,20 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
     return std::min(move.start[2], move.end[2]) + stamp.lowestTop >= ceiling;
 }
 
-void prepareColumnTops(CompressData &data)
+void prepareColumnTops(CompressData &data, int threadCap)
 {
     if (data.columnTops.size() == data.columns.size())
         return;
     data.columnTops.resize(data.columns.size());
-    for (std::size_t k = 0; k < data.columns.size(); ++k) {
-        const DexelColumn &c = data.columns[k];
-        data.columnTops[k] = c.segmentCount > 0 ? c.segments[std::size_t(c.segmentCount - 1)][1]
-                                                : -std::numeric_limits<float>::infinity();
+    const std::int64_t count = std::int64_t(data.columns.size());
+    // Every column is read once: a large stock on several workers.
+    const int workers = threadsForWork(count / 65536, threadCap);
+#pragma omp parallel for schedule(static) num_threads(workers) if (workers > 1)
+    for (std::int64_t k = 0; k < count; ++k) {
+        const DexelColumn &c = data.columns[std::size_t(k)];
+        data.columnTops[std::size_t(k)] = c.segmentCount > 0
+                                              ? c.segments[std::size_t(c.segmentCount - 1)][1]
+                                              : -std::numeric_limits<float>::infinity();
     }
 }
 
@@ -972,7 +977,19 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
     return merged;
 }
 
-std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index)
+namespace {
+
+// The maps of the last tool and angle looked up: a step's moves mostly share them, and four
+// lookups in two-level maps per move were most of preparing it.
+struct MapMemo
+{
+    std::int32_t tool = 0;
+    std::int32_t key = -1;
+    const ToolDexelMap *cutting = nullptr;
+    std::array<const ToolDexelMap *, kCollisionKinds> parts{};
+};
+
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index, MapMemo &memo)
 {
     if (index < 1 || index >= std::int32_t(data.moves.size()))
         return std::nullopt;
@@ -983,12 +1000,18 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
         previous.rotaryToolpath != move.rotaryToolpath || !isMotion(move.command))
         return std::nullopt;
     const std::int32_t key = angleKey(move.a);
+    if (memo.key != key || memo.tool != move.toolNumber) {
+        memo.tool = move.toolNumber;
+        memo.key = key;
+        memo.cutting = findMap(data.cuttingToolMaps, move.toolNumber, key);
+        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
+            memo.parts[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+    }
     PreparedMove prepared;
     if (isCutting(move.command) && (!move.laserMode || move.laserOn))
-        prepared.cuttingMap = findMap(data.cuttingToolMaps, move.toolNumber, key);
+        prepared.cuttingMap = memo.cutting;
     if (!move.laserMode)
-        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
-            prepared.partMaps[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+        prepared.partMaps = memo.parts;
     prepared.rotary = move.rotaryToolpath;
     prepared.end = move.position;
     prepared.start = move.rotaryToolpath ? move.position : previous.position;
@@ -1011,6 +1034,14 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
     if (prepared.rowBegin >= prepared.rowEnd)
         return std::nullopt;
     return prepared;
+}
+
+} // namespace
+
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index)
+{
+    MapMemo memo;
+    return prepareMove(data, index, memo);
 }
 
 std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move, RowBand band)
@@ -1055,11 +1086,27 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::vector<PreparedMove> moves;
     moves.reserve(std::size_t(last - first));
     // The move before the step was applied whole when it was eligible.
-    std::optional<PreparedMove> previous = prepareMove(data, first - 1);
+    MapMemo memo;
+    std::optional<PreparedMove> previous = prepareMove(data, first - 1, memo);
+    // A long step prepares its moves on the workers first; each is prepared on its own.
+    std::vector<std::optional<PreparedMove>> ahead;
+    const std::int64_t count = std::int64_t(last) - first;
+    const int preparers = count >= 4096 ? threadsForWork(count / 2048, threadCap) : 1;
+    if (preparers > 1) {
+        ahead.resize(std::size_t(count));
+#pragma omp parallel num_threads(preparers)
+        {
+            MapMemo own;
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i)
+                ahead[std::size_t(i)] = prepareMove(data, std::int32_t(first + i), own);
+        }
+    }
     for (std::int32_t i = first; i < last; ++i) {
         if ((i - first) % 32 == 0 && stopped(stop))
             return false;
-        std::optional<PreparedMove> move = prepareMove(data, i);
+        std::optional<PreparedMove> move =
+            ahead.empty() ? prepareMove(data, i, memo) : ahead[std::size_t(i - first)];
         if (move && previous && !move->rotary && !previous->rotary &&
             previous->end == move->start && previous->cuttingMap == move->cuttingMap &&
             previous->partMaps == move->partMaps)
@@ -1092,7 +1139,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             fast[k] = found->second;
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
-        prepareColumnTops(data);
+        prepareColumnTops(data, threadCap);
     // Runs of short height-field moves with the same stamp share one patch.
     std::vector<std::size_t> runEnd(moves.size());
     for (std::size_t k = moves.size(); k-- > 0;) {
@@ -1120,8 +1167,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
         while (end < runEnd[k]) {
             const PreparedMove &m = moves[end];
-            // A move past a column band's side would only be sampled to be clipped away.
-            if (narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end))
+            // A move past a band's side would only be sampled to be clipped away.
+            if ((narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end)) ||
+                m.rowEnd <= band.begin || m.rowBegin >= band.end)
                 break;
             const std::int64_t n0 =
                 std::min<std::int64_t>(c0, std::max(m.columnBegin, columns.begin));
@@ -1158,31 +1206,36 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (threadsForWork(2, threadCap) < 2)
         return serial();
 
-    // Each worker takes bands of rows (or, when every move goes through the height field, of
-    // columns) and applies the moves reaching its band in program order, so every column sees
-    // the same cuts in the same order whatever the count of workers. Column bands suit the
-    // usual rasters along X: a chunk of moves spans few rows but many columns, and a move
-    // then reaches one or two bands instead of several thin row bands, each of which would
-    // sample and prepare it again.
+    // Each worker takes bands of rows (or, when every move goes through the height field,
+    // tiles of column bands by row bands) and applies the moves reaching its band in program
+    // order, so every column sees the same cuts in the same order whatever the count of
+    // workers. Column bands suit the usual rasters along X: a chunk of moves spans few rows
+    // but many columns, and a move then reaches one or two bands instead of several thin row
+    // bands, each of which would sample and prepare it again.
     const bool byColumns =
         std::all_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; });
+    // The rows (or columns) some move reaches, as ranges: marked on the grid's axis rather
+    // than sorted, the moves of a step being many more than the rows.
     auto mergedRanges = [&](bool columns) {
-        std::vector<RowBand> ranges;
-        ranges.reserve(moves.size());
-        for (const PreparedMove &m : moves)
-            if (columns) {
-                if (m.columnBegin < m.columnEnd)
-                    ranges.push_back({m.columnBegin, m.columnEnd});
-            } else
-                ranges.push_back({m.rowBegin, m.rowEnd});
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const RowBand &x, const RowBand &y) { return x.begin < y.begin; });
+        const std::int64_t n = std::int64_t(columns ? data.countX : data.countY);
+        std::vector<std::int32_t> starts(std::size_t(n + 1), 0);
+        for (const PreparedMove &m : moves) {
+            const std::int32_t b = columns ? m.columnBegin : m.rowBegin;
+            const std::int32_t e = columns ? m.columnEnd : m.rowEnd;
+            if (b < e && b >= 0 && e <= n) {
+                ++starts[std::size_t(b)];
+                --starts[std::size_t(e)];
+            }
+        }
         std::vector<RowBand> merged;
-        for (const RowBand &r : ranges) {
-            if (!merged.empty() && r.begin <= merged.back().end)
-                merged.back().end = std::max(merged.back().end, r.end);
-            else
-                merged.push_back(r);
+        std::int32_t open = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const bool was = open > 0;
+            open += starts[std::size_t(i)];
+            if (open > 0 && !was)
+                merged.push_back({std::int32_t(i), std::int32_t(i + 1)});
+            else if (open > 0)
+                merged.back().end = std::int32_t(i + 1);
         }
         return merged;
     };
@@ -1196,15 +1249,43 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         return serial();
     // A column band is several tool widths wide, so most moves reach only one.
     const std::int64_t height =
-        byColumns ? std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 64, 256)
+        byColumns ? std::clamp<std::int64_t>((rows + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256)
                   : std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 8, 64);
-    std::vector<RowBand> bands;
-    for (const RowBand &r : merged)
-        for (std::int64_t b = r.begin; b < r.end; b += height)
-            bands.push_back(
-                {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + height, r.end))});
-    const int t2 = threadsForWork(std::int64_t(bands.size()), threadCap);
-    if (t2 < 2 || bands.size() < 2)
+    auto split = [](const std::vector<RowBand> &ranges, std::int64_t size) {
+        std::vector<RowBand> out;
+        for (const RowBand &r : ranges)
+            for (std::int64_t b = r.begin; b < r.end; b += size)
+                out.push_back(
+                    {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + size, r.end))});
+        return out;
+    };
+    const std::vector<RowBand> bands = split(merged, height);
+    // Column bands of a stock only a few tool widths wide are few: they are cut across into
+    // tiles by rows of the same kind of height, so the workers share them evenly.
+    struct Tile
+    {
+        RowBand rows;
+        RowBand columns;
+    };
+    std::vector<Tile> tiles;
+    if (byColumns) {
+        const std::vector<RowBand> rowRanges = mergedRanges(false);
+        std::int64_t spanned = 0;
+        for (const RowBand &r : rowRanges)
+            spanned += r.end - r.begin;
+        const std::vector<RowBand> rowBands =
+            std::int64_t(bands.size()) >= 4 * t1
+                ? std::vector<RowBand>{whole}
+                : split(rowRanges, std::clamp<std::int64_t>(
+                                       (spanned + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256));
+        for (const RowBand &r : rowBands)
+            for (const RowBand &c : bands)
+                tiles.push_back({r, c});
+    } else
+        for (const RowBand &r : bands)
+            tiles.push_back({r, allColumns});
+    const int t2 = threadsForWork(std::int64_t(tiles.size()), threadCap);
+    if (t2 < 2 || tiles.size() < 2)
         return serial();
 
     std::atomic<bool> abandon{false};
@@ -1212,13 +1293,13 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::exception_ptr error;
     std::mutex errorMutex;
     std::uint64_t gaps = 0;
-    const std::int64_t bandCount = std::int64_t(bands.size());
+    const std::int64_t bandCount = std::int64_t(tiles.size());
 #pragma omp parallel for schedule(dynamic, 1) num_threads(t2) reduction(+ : gaps)
     for (std::int64_t b = 0; b < bandCount; ++b) {
         if (abandon.load() || failed.load())
             continue;
-        const RowBand band = byColumns ? whole : bands[std::size_t(b)];
-        const RowBand columns = byColumns ? bands[std::size_t(b)] : allColumns;
+        const RowBand band = tiles[std::size_t(b)].rows;
+        const RowBand columns = tiles[std::size_t(b)].columns;
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;

@@ -123,8 +123,9 @@ const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);
 // part maps, whose tool tops stay at or over the stock's top all along.
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
                         const HeightStamp &stamp);
-// Fills data.columnTops from the columns when it does not match them in size.
-void prepareColumnTops(CompressData &data);
+// Fills data.columnTops from the columns when it does not match them in size, on up to
+// threadCap workers (0: no limit).
+void prepareColumnTops(CompressData &data, int threadCap = 1);
 // The same cut as applyPreparedMove for count such moves in a row, with the same samples and
 // neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
 // field, and only columns whose top lies above it are read and cut. One move goes patch by

@@ -261,7 +261,7 @@ namespace {
 
 // A ball nose raster over a wavy surface, 0.1 mm moves, as a 3D finishing pass cuts it; the
 // tool's flutes are `flutes` long.
-CompressData ballRaster(float flutes, float depth)
+CompressData ballRaster(float flutes, float depth, int rows = 30, float stepover = 0.33f)
 {
     CompressData data(CompressVolume(12.0f, 12.0f, 10.0f, 0.1f, false));
     CncTool tool;
@@ -272,8 +272,8 @@ CompressData ballRaster(float flutes, float depth)
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
     data.moves.push_back(move("G0", 0, 0, 15));
-    for (int row = 0; row < 30; ++row) {
-        const float y = 1.0f + 0.33f * float(row);
+    for (int row = 0; row < rows; ++row) {
+        const float y = 1.0f + stepover * float(row);
         for (int k = 0; k < 100; ++k) {
             const float x = 1.0f + 0.1f * float(row % 2 ? 99 - k : k);
             data.moves.push_back(
@@ -471,6 +471,8 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         {"height field only", [] { return ballRaster(20.0f, 2.0f); }},
         {"with a plunge", ballRasterWithPlunge},
         {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
+        // Steps long enough that the workers prepare their moves too.
+        {"fine stepover", [] { return ballRaster(20.0f, 2.0f, 90, 0.11f); }},
     };
     for (const auto &program : programs) {
         CompressData serial = program.make();
