@@ -192,58 +192,6 @@ TEST_P(SimulatedProgram, RemovesWhatTheToolSweepsWithinOneCell)
     EXPECT_NEAR(c.removedSim, c.removedOracle, 0.08 * c.removedOracle);
 }
 
-// The top of every column after the program for the tool grown (by > 0) or shrunk (by < 0)
-// by a distance in every direction, by brute force: every point of each cutting move, every
-// eighth of a cell, lowers every column whose centre the offset tool covers. A ball grows
-// about its centre; a flat end's cylinder grows in radius and downwards.
-std::vector<double> offsetToolTops(const CNC &cnc, const CompressVolume &grid, double stockTop,
-                                   double by)
-{
-    const long nx = long(grid.countX), ny = long(grid.countY);
-    std::vector<double> top(std::size_t(nx * ny), stockTop);
-    const double s = grid.cellSize;
-    for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
-        const stocksim::CncMove &m = cnc.moves[i];
-        const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == "G0" || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
-            m.toolpathNumber != prev.toolpathNumber)
-            continue;
-        const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
-        const bool ball = tool.type == "ball nose";
-        const double r = tool.diameter / 2.0 + by;
-        // Ball: the centre one radius of the real tool above the tip.
-        const double rise = ball ? tool.diameter / 2.0 : -by;
-        const double d[3] = {double(m.position[0]) - prev.position[0],
-                             double(m.position[1]) - prev.position[1],
-                             double(m.position[2]) - prev.position[2]};
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const long n = std::max(1L, long(std::ceil(length / (s / 8))));
-        for (long k = 0; k <= n; ++k) {
-            const double t = double(k) / double(n);
-            const double px = prev.position[0] + t * d[0];
-            const double py = prev.position[1] + t * d[1];
-            const double pz = prev.position[2] + t * d[2] + rise;
-            const long x0 = std::max(0L, long(std::floor((px - r) / s)));
-            const long x1 = std::min(nx - 1, long(std::floor((px + r) / s)));
-            const long y0 = std::max(0L, long(std::floor((py - r) / s)));
-            const long y1 = std::min(ny - 1, long(std::floor((py + r) / s)));
-            for (long y = y0; y <= y1; ++y) {
-                const double ey = (y + 0.5) * s - py;
-                for (long x = x0; x <= x1; ++x) {
-                    const double ex = (x + 0.5) * s - px;
-                    const double q = r * r - ex * ex - ey * ey;
-                    if (q < 0)
-                        continue;
-                    const double h = ball ? pz - std::sqrt(q) : pz;
-                    double &column = top[std::size_t(y * nx + x)];
-                    column = std::min(column, std::max(h, 0.0));
-                }
-            }
-        }
-    }
-    return top;
-}
-
 // Every column's top lies within half a cell's diagonal of the surface the round tool sweeps:
 // at or above where the tool grown by that much sweeps, at or below where the tool shrunk by
 // that much does.
@@ -253,9 +201,12 @@ TEST_P(SimulatedProgram, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
     const CompressVolume v = simulateFinal(cnc);
     const double stockTop = stocksimtest::kStockHeight;
     const double reach = std::sqrt(0.5) * v.cellSize;
-    const std::vector<double> exact = offsetToolTops(cnc, v, stockTop, 0.0);
-    const std::vector<double> grown = offsetToolTops(cnc, v, stockTop, reach);
-    const std::vector<double> shrunk = offsetToolTops(cnc, v, stockTop, -reach);
+    const std::vector<double> exact =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, 0.0);
+    const std::vector<double> grown =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, reach);
+    const std::vector<double> shrunk =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, -reach);
     // The brute force's own samples lie within a sixteenth of a cell of the path.
     constexpr double kSlack = 0.007;
     long below = 0, above = 0;

@@ -1,6 +1,8 @@
 // Material removal along moves: the column subtraction, the stamp and its neighbour rule, the
 // eligibility of moves, the banded parallel step and the stop flag.
 
+#include "GeneratedPrograms.h"
+
 #include <stocksim/ToolSweep.h>
 
 #include <omp.h>
