@@ -210,8 +210,10 @@ private:
             std::vector<ToolDexelMap> maps;
             if (!request(r, maps))
                 return false;
-            for (std::size_t i = 0; i < maps.size(); ++i)
+            for (std::size_t i = 0; i < maps.size(); ++i) {
+                setCutterEnd(maps[i], tool, toolAxisDirection(angles[i], false));
                 cutting[tool.number][angleKey(angles[i])] = std::move(maps[i]);
+            }
         }
         return true;
     }
