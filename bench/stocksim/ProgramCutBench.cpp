@@ -79,7 +79,7 @@ void bruteForce(const Program &p, std::vector<float> &top)
     const std::vector<CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const CncMove &m = moves[i], &prev = moves[i - 1];
-        if (m.command == "G0" || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
+        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
             m.toolpathNumber != prev.toolpathNumber)
             continue;
         const CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));

@@ -205,7 +205,7 @@ std::vector<double> offsetToolTops(const stocksim::CNC &cnc, std::uint64_t count
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
         const stocksim::CncMove &m = cnc.moves[i];
         const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == "G0" || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
+        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
             m.toolpathNumber != prev.toolpathNumber)
             continue;
         const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
