@@ -111,6 +111,11 @@ const Table &sharedMessages()
         {DesignAreaController::kNoClosedOutline, kNoClosedOutlineText},
         {DesignAreaController::kNoVBit, kNoVBitText},
         {DesignAreaController::kFurtherToolIdle, kToolCombination},
+        {DesignAreaController::kTipWiderThanShapes,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The chosen outlines are all narrower than the V-bit's flat tip: the "
+                           "tip cannot go down anywhere without cutting into their walls. "
+                           "Choose a bit with a smaller tip.")},
         {refusalOf(RequestValue::Depths),
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The depths are out of range: the end depth must not lie above the "
