@@ -4532,7 +4532,12 @@ Then press Confirm to continue.</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+19"/>
+        <source>None of the chosen faces is the wall of a hole: fillets and other faces are not drilled. Choose the walls of the holes to drill.</source>
+        <translation>所選的面都不是孔的側壁：圓角面和其他面不會被鑽孔。請選擇要鑽的孔的側壁。</translation>
+    </message>
+    <message>
+        <location line="+72"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未選擇有效的三維曲面</translation>
     </message>
@@ -4552,12 +4557,12 @@ Then press Confirm to continue.</source>
         <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
     </message>
     <message>
-        <location line="-204"/>
+        <location line="-208"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+225"/>
+        <location line="+229"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4567,17 +4572,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-231"/>
+        <location line="-235"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+265"/>
+        <location line="+269"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-303"/>
+        <location line="-307"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -4597,12 +4602,12 @@ Then press Confirm to continue.</source>
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+176"/>
+        <location line="+180"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-174"/>
+        <location line="-178"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -4617,13 +4622,13 @@ Then press Confirm to continue.</source>
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+179"/>
+        <location line="+183"/>
         <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-180"/>
+        <location line="-184"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -4721,7 +4726,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：請為其選擇一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+149"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+153"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -4741,7 +4746,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-147"/>
+        <location line="-151"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
@@ -4775,7 +4780,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+98"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

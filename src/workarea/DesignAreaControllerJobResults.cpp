@@ -185,6 +185,10 @@ Table messagesOf(int pathType)
     static const Table drill3D = {
         {-5, kNoTool},
         {-6, kNo3DSurfaces},
+        {toolpath::kNoHoleChosen,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "None of the chosen faces is the wall of a hole: fillets and other "
+                           "faces are not drilled. Choose the walls of the holes to drill.")},
         {-7, kFailed},
         {-8, kStopped},
     };
