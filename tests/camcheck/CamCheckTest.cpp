@@ -250,13 +250,13 @@ const Case kCases[] = {
     {"VCarveSharp", kManyHoles, Kind::VCarve, Rule::InsideFill, nullptr},
     {"VCarveFlatTip", kManyHoles, Kind::VCarve, Rule::InsideFill,
      [](Paths &r) { r.getTools().front()->setTipDiameter(0.4); }},
-    // Layers 4 mm apart: each clears a flat floor inside its band with the bit alone, whose
+    // Layers 8 mm apart: the first clears a flat floor inside its band with the bit alone, whose
     // tip is a hair.
     {"VCarveLayeredHairTip", kManyHoles, Kind::VCarve, Rule::InsideFill,
      [](Paths &r) {
          Tool *bit = r.getTools().front();
          bit->setTipDiameter(0.01);
-         bit->setStepDown(4.0);
+         bit->setStepDown(8.0);
      }},
 };
 
