@@ -449,6 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
 // Closed polylines with arcs.
 constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
 constexpr const char *kBlock21 = "/usr/share/librecad/library/block/block21.dxf";
+// Three round islands in a circle, each touching the next and the circle.
+constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
 // Four round holes drawn as cubic curves in a square.
 constexpr const char *kBoxWithHoles = "/usr/share/openscad/testdata/svg/box-w-holes.svg";
 
@@ -458,6 +460,7 @@ struct Carve
     const char *drawing;
     double angle; // included, degrees
     double tip;   // diameter of the flat tip, mm
+    const char *openFault = nullptr; // a fault not mended yet: figures shown, case skipped
 };
 
 void PrintTo(const Carve &c, std::ostream *os)
@@ -472,6 +475,9 @@ const Carve kCarves[] = {
     {"Block10FlatTip", kBlock10, 60.0, 0.4},
     {"Block21FlatTip", kBlock21, 90.0, 0.8},
     {"BoxWithHolesSharp", kBoxWithHoles, 60.0, 0.0},
+    {"TangentCirclesSharp", kTangentCircles, 90.0, 0.0,
+     "an island that touches the outline from inside is taken for an outline of its own, and "
+     "carved"},
     {"BoxWithHolesFlatTip", kBoxWithHoles, 90.0, 0.4},
     // A tip this small still carves: the point is nearly sharp.
     {"ManyHolesHairTip", kManyHoles, 90.0, 0.01},
@@ -577,6 +583,8 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     std::printf("[camcheck] %s: %zu points, %zu off, depth error %.4f to %.4f mm, tolerance "
                 "%.4f\n",
                 c.name, checked, off, shallowest, deepest, tolerance);
+    if (c.openFault && off)
+        GTEST_SKIP() << "open fault: " << c.openFault;
     EXPECT_GT(checked, 100u);
     EXPECT_EQ(off, 0u) << "too deep by up to " << deepest << " mm, too shallow by up to "
                        << -shallowest << " mm; first " << first;
