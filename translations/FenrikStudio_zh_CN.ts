@@ -4473,6 +4473,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+21"/>
+        <source>The chosen outlines are all narrower than the V-bit&apos;s flat tip: the tip cannot go down anywhere without cutting into their walls. Choose a bit with a smaller tip.</source>
+        <translation>所选轮廓都比 V 形刀的平底刀尖窄：刀尖在任何地方下刀都会切入轮廓的侧壁。请选择刀尖更小的刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The depths are out of range: the end depth must not lie above the start depth. Please correct them and calculate again.</source>
         <translation>深度超出范围：结束深度不能高于起始深度。请修改后重新计算。</translation>
     </message>
@@ -4527,7 +4532,12 @@ Then press Confirm to continue.</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+19"/>
+        <source>None of the chosen faces is the wall of a hole: fillets and other faces are not drilled. Choose the walls of the holes to drill.</source>
+        <translation>所选的面都不是孔的侧壁：圆角面和其他面不会被钻孔。请选择要钻的孔的侧壁。</translation>
+    </message>
+    <message>
+        <location line="+72"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -4547,12 +4557,12 @@ Then press Confirm to continue.</source>
         <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
     </message>
     <message>
-        <location line="-199"/>
+        <location line="-208"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+220"/>
+        <location line="+229"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -4562,17 +4572,17 @@ Then press Confirm to continue.</source>
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-235"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location line="+269"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-298"/>
+        <location line="-307"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -4592,12 +4602,12 @@ Then press Confirm to continue.</source>
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+180"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-178"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -4612,13 +4622,13 @@ Then press Confirm to continue.</source>
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+174"/>
+        <location line="+183"/>
         <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-175"/>
+        <location line="-184"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -4716,7 +4726,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：请为其选择一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+144"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+153"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -4736,7 +4746,7 @@ Then press Confirm to continue.</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="-142"/>
+        <location line="-151"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
@@ -4770,6 +4780,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5005,6 +5016,11 @@ The toolpaths made before it are kept in the operations list and can be exported
         <location line="+2"/>
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
+        <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
+        <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
     </message>
 </context>
 <context>
