@@ -71,9 +71,9 @@ void FBVH::emitPaths(const std::vector<gcode::PathMove> &points,
         passes = emitFixedDepthPasses(points, singlePass);
     } else {
         requireProjectedSettings(!singlePass);
-        passes = emitProjectedPasses(dropOntoPart(resampleContours(contour, segmentLists,
-                                                                   segmentPairs)),
-                                     singlePass, segmentPairs);
+        passes = emitProjectedPasses(
+            refineAcrossDrops(dropOntoPart(resampleContours(contour, segmentLists, segmentPairs))),
+            singlePass, segmentPairs);
     }
     pathPoints = std::move(passes);
 }
