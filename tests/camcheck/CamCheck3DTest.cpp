@@ -405,3 +405,102 @@ INSTANTIATE_TEST_SUITE_P(Parts, CamCheckRelief, ::testing::ValuesIn(kReliefCases
 
 } // namespace
 } // namespace camcheck
+
+namespace camcheck {
+namespace {
+
+// 3D drilling of the plate's hole: whatever the retract, no peck goes deeper than one step
+// below the deepest cut before it.
+class CamCheckDrill3D : public CamCheck3D, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CamCheckDrill3D, EachPeckIsOneStepDown)
+{
+    Mesh *solid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(loadHoledPlate(solid));
+    if (!solid)
+        GTEST_SKIP() << "no STEP part";
+    Mesh *faces = nullptr;
+    solid->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    solid->updateBoundingBox();
+    const float top = solid->worldBoundingBox().max.z;
+    solid->setMatrix(glm::translate(solid->localMatrix, glm::vec3(0, 0, -top)), false);
+    solid->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+
+    // The hole's walls: faces standing inside the plate's outline.
+    std::vector<int> ids;
+    for (const float id : faces->geometry->face_id.values)
+        if (std::find(ids.begin(), ids.end(), int(id)) == ids.end())
+            ids.push_back(int(id));
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<Box3> boxes;
+    DesignAreaController::faceVertexSets(faces, ids, faces->worldMatrix, points, boxes);
+    Box3 plate;
+    for (const Box3 &box : boxes)
+        plate.unionWith(box);
+    std::vector<int> walls;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box3 &b = boxes[i];
+        if (b.min.x > plate.min.x + 0.5f && b.max.x < plate.max.x - 0.5f &&
+            b.min.y > plate.min.y + 0.5f && b.max.y < plate.max.y - 0.5f &&
+            b.max.z - b.min.z > 0.5f)
+            walls.push_back(ids[i]);
+    }
+    ASSERT_FALSE(walls.empty());
+
+    Drill3DPath record;
+    record.setPathName(QStringLiteral("Drill3D"));
+    record.setSelectedMeshes({faces->id});
+    record.setStepMeshFaceSelectionMap({{faces->id, walls}});
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(12.0);
+    depth.setFinishStepDown(0.0);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    record.setRetractPosition(GetParam());
+    record.setRetractDistance(0.5);
+    record.setRetractZ(2.0);
+    std::unique_ptr<Tool> drill = flatTool(2.0, 5, QStringLiteral("2 Drill"));
+    const double step = drill->getStepDown();
+    record.addTool(drill.release());
+    ASSERT_EQ(controller->assembleDrill3DJob(record), 0);
+    const std::string text = exportProgram(record);
+    const gcodetest::Program program = gcodetest::interpret(text, glm::dvec3(0, 0, 15));
+    EXPECT_TRUE(program.faults.empty()) << program.faults.front();
+
+    double deepest = 0.0; // the stock top: nothing is cut above it
+    double deepestPeck = 0.0;
+    int pecks = 0, firstTooDeep = 0;
+    for (const gcodetest::Move &m : program.moves) {
+        if (!m.cuts() || m.to.z >= deepest - 1e-6)
+            continue;
+        deepestPeck = std::max(deepestPeck, deepest - m.to.z);
+        if (deepest - m.to.z > step + 0.01 && !firstTooDeep)
+            firstTooDeep = m.line;
+        deepest = m.to.z;
+        ++pecks;
+    }
+    std::printf("[camcheck3d] retract %d: %d pecks down to %.3f, the deepest %.3f\n", GetParam(),
+                pecks, deepest, deepestPeck);
+    EXPECT_EQ(firstTooDeep, 0) << "a peck of " << deepestPeck << " mm";
+    EXPECT_NEAR(deepest, -12.0, 0.01);
+    EXPECT_EQ(pecks, 12);
+}
+
+// No retract, a retract to a height, a retract by a distance.
+INSTANTIATE_TEST_SUITE_P(Retracts, CamCheckDrill3D, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return "Retract" + std::to_string(param.param);
+                         });
+
+} // namespace
+} // namespace camcheck
