@@ -161,6 +161,14 @@ public:
     // other mode to the boundary contour. Throws std::invalid_argument without grids or with
     // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
+    // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
+    // every cell and raised to where the exact tool (dropToolShape, with its allowance) rests
+    // on the part triangles, then refined across drops (refineAcrossDrops over the move):
+    // the grid the raster passes come from knows the part only at its cells, and a wall's
+    // edge between two of them let the tool into the part. Nothing is lowered; points keep
+    // their flags, new ones have w = 0. The drops use the part hierarchy, or one built over
+    // the loaded triangles for the while; without either nothing changes.
+    void liftPassesOntoPart();
 
     // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
     // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
@@ -314,8 +322,11 @@ public:
     // it and goes straight down or up on the lower side. Without a part the polylines stay as
     // they are.
     // Throws std::length_error when the refinement would pass the projected point limit.
+    // With floors (per polyline the straight move it was sampled from), the tool's height
+    // anywhere is the higher of its rest and that move.
     std::vector<std::vector<glm::vec3>>
-    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped) const;
+    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
+                      const std::vector<std::pair<glm::vec3, glm::vec3>> *floors = nullptr) const;
     // Dropped polylines as passes: one surface-following pass each (singlePass, never below
     // bottomZ), or levels stepDown apart from topZ down to bottomZ where every point lies at
     // the higher of the level and the surface, and points more than a step under the
