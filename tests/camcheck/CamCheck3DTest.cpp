@@ -386,7 +386,8 @@ TEST_P(CamCheckRelief, NeverReachesIntoThePart)
     EXPECT_TRUE(program.faults.empty()) << program.faults.front();
 
     const double rounding = 0.5 * std::pow(10.0, -coordinateDecimals(lines)) * std::sqrt(3.0);
-    const droporacle::DropCutter oracle(triangles);
+    // Small bins: the tool reaches few triangles beyond its own footprint.
+    const droporacle::DropCutter oracle(triangles, 0.5);
     const Worst w = checkMoves(program, oracle, oracleTool(c.cutter), kTolerance + rounding, lines);
     const auto t2 = std::chrono::steady_clock::now();
     std::printf("[camcheck3d] %s: %zu cutting moves, %zu into the part, deepest %.4f mm at "
