@@ -1,7 +1,7 @@
-// The grid raster route (roughingPasses: selection roughing and the rotary builder) over a
-// block standing on a plate, checked against the tests' brute-force drop-cutter: along every
-// move in the material no point of the part, raised by the stock to leave, lies deeper inside
-// the tool than 0.01 mm.
+// The grid raster route (roughingPasses: selection roughing and the rotary builder) and the
+// rest passes over a block standing on a plate, checked against the tests' brute-force
+// drop-cutter: along every move in the material no point of the part, raised by the stock to
+// leave, lies deeper inside the tool than 0.01 mm.
 
 #include "DropCutterOracle.h"
 
@@ -144,6 +144,50 @@ TEST(RasterLift, TheGridRouteNeverCutsIntoThePartNorItsStockToLeave)
                             passes.size(), reach);
                 EXPECT_EQ(reach, 0.0) << "up to " << reach << " mm on the move " << where;
             }
+}
+
+// The rest passes of a tool over the part itself (no stock left by an earlier tool), as one
+// surface-following pass and in levels: they too step off the block's top edges.
+TEST(RestPasses, StepOffTheWallsWithoutCuttingIntoThem)
+{
+    std::vector<BvhTriangle> triangles;
+    std::vector<float> vertices;
+    addBox(triangles, vertices, {0, 0, -5}, {10, 10, -4});
+    addBox(triangles, vertices, {3.03f, 3.03f, -4}, {6.97f, 6.97f, 0});
+    const droporacle::DropCutter oracle(vertices);
+    // Rows across the block as segment pairs.
+    std::vector<glm::dvec2> rows;
+    for (double y = 1.0; y < 10.0; y += 1.3)
+        rows.insert(rows.end(), {{-2.0, y}, {12.0, y}});
+    for (const std::int32_t type : {0, 1}) // ball, flat
+        for (const bool single : {true, false}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (type == 0 ? "ball" : "flat") << (single ? ", one pass" : ", levels"));
+            FBVH generator;
+            generator.cellSize = 0.1f;
+            generator.toolDiameter = 3.0f;
+            generator.topZ = 0.0f;
+            generator.bottomZ = -5.0f;
+            generator.stepDown = 2.0f;
+            generator.setPartTriangles(vertices);
+            generator.buildKnifeMap(3.0f, 3.0f, 0.0f, 0.0f, type == 0 ? BallEnd : FlatEnd, 0.0f,
+                                    10.0f);
+            toolpath::PathGenParams params;
+            params.toolType = type;
+            params.toolRadius = 1.5f;
+            params.tipRadius = 0.0f;
+            generator.emitRestPaths(params, nullptr, {}, {}, {rows}, single, false, true);
+            const std::vector<glm::vec4> passes = generator.passList();
+            ASSERT_GT(passes.size(), 20u);
+            std::string where;
+            const double reach = worstReach(
+                passes, oracle, type == 0 ? droporacle::ballTool(1.5) : droporacle::flatTool(1.5),
+                0.0, 0.01, where);
+            std::printf("[rasterlift] rest %s%s: %zu points, reaches %.4f mm into the part\n",
+                        type == 0 ? "ball" : "flat", single ? ", one pass" : ", levels",
+                        passes.size(), reach);
+            EXPECT_EQ(reach, 0.0) << "up to " << reach << " mm on the move " << where;
+        }
 }
 
 } // namespace rasterlift
