@@ -36,11 +36,12 @@ namespace {
 
 using controllertest::flatTool;
 
-// A sensor board's carrier: pockets and ledges whose walls drop 1 to 3 mm.
+// A circuit carrier, 15 x 28 mm: flat faces at three heights (0, 2 and 3.2 mm) joined by
+// vertical walls.
 constexpr const char *kBoard = "/usr/share/openscad/testdata/stl/adns2610_dev_circuit_inv.stl";
-// A cast part of steep walls and round bosses, 297 x 168 x 90 mm, taken at a tenth.
+// A part of 297 x 168 x 90 mm in few large facets, sloped and upright, taken at a tenth.
 constexpr const char *kCasting = "/usr/share/opencascade/data/stl/shape.stl";
-// What the writer may add to what the tool may reach into the part.
+// How deep the tool may reach into the part before the writer's rounding is added.
 constexpr double kTolerance = 0.01;
 
 enum class Cutter

@@ -11,6 +11,14 @@
 
 namespace fbvh {
 
+namespace {
+
+// Beyond this many samples the moves cannot come from a real job: refused before they are
+// allocated, as the projected passes refuse theirs.
+constexpr double kMostLiftSamples = double(1u << 28);
+
+} // namespace
+
 void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing)
 {
     if (!partGrid || !knifeMap)
@@ -138,7 +146,7 @@ void FBVH::liftPassesOntoPart()
             continue;
         const glm::vec3 a(pathPoints[k]), b(pathPoints[k + 1]);
         total += std::hypot(b.x - a.x, b.y - a.y) / cellSize + 2.0;
-        if (!(total <= double(1u << 28)))
+        if (!(total <= kMostLiftSamples))
             throw std::invalid_argument("the cell size gives too many samples to lift");
         const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / cellSize)));
         std::vector<glm::vec3> samples;
