@@ -644,8 +644,9 @@ TEST_F(ControllerToolExport, CarvingAStepPartsReliefWithABallNose)
     const std::string program = exportAndReadBack(record, false, readback::Frame::Work, true);
     // Rows along x 1.5 apart over the plate's top (13 of 30 mm and their steps), then once round
     // its outline (100 mm), each plunged 5 mm from the start height. The ball stays on the top
-    // over the through hole.
-    expectStatistics(program, {"3D relief", 178, 518.0, {0, 0, 0}, {30, 20, 5}});
+    // over the through hole; where it rolls off the plate's edges the rows follow it in short
+    // moves.
+    expectStatistics(program, {"3D relief", 310, 518.0, {0, 0, 0}, {30, 20, 5}});
 }
 
 TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
