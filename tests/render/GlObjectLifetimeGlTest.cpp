@@ -113,3 +113,30 @@ TEST_F(GlObjectLifetime, MeshBuiltWithoutAContextDrawsLater)
     mesh->draw(&camera, false, 0);
     EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(0, 255, 0));
 }
+
+// A view whose context is made anew (a window moved to another screen, a second window) drew
+// with the first context's buffer names, which name nothing there: the driver read freed memory.
+TEST_F(GlObjectLifetime, AGeometryDrawnInAnotherContextUploadsItsBuffersThere)
+{
+    auto geometry = std::make_unique<CubeGeometry>(glm::vec3(0), glm::vec3(1));
+    ASSERT_TRUE(geometry->bindVertexArray());
+    const std::uint64_t first = geometry->position.bufferContext;
+
+    QOpenGLContext other;
+    other.setFormat(context->format());
+    ASSERT_TRUE(other.create());
+    QOffscreenSurface otherSurface;
+    otherSurface.setFormat(other.format());
+    otherSurface.create();
+    ASSERT_TRUE(other.makeCurrent(&otherSurface));
+    ASSERT_TRUE(geometry->bindVertexArray());
+    QOpenGLExtraFunctions *f = other.extraFunctions();
+    EXPECT_TRUE(f->glIsBuffer(geometry->position.buffer));
+    EXPECT_TRUE(f->glIsBuffer(geometry->indexBuffer));
+    EXPECT_NE(geometry->position.bufferContext, first);
+    EXPECT_EQ(geometry->position.bufferContext, geometry->ownerContext);
+    geometry.reset();
+    other.doneCurrent();
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    flushGlDeletions();
+}

@@ -163,17 +163,12 @@ bool Geometry::bindVertexArray()
             << " divisor=" << divisor;
         vaoContextLogged = true;
     }
-    // A vertex array is not shared between contexts: make one here and let
-    // the old one go with its own context.
-    releaseGlObject(ownerContext, GlObject::VertexArray, vao);
-    GLuint fresh = 0;
-    glGenVertexArrays(1, &fresh);
-    glBindVertexArray(fresh);
-    if (fresh == 0 || glIsVertexArray(fresh) != GL_TRUE)
-        return false;
-    vao = fresh;
-    ownerContext = current;
-    return true;
+    // Neither the vertex array nor, between contexts that share nothing, the buffers
+    // are this context's: upload everything here again and let the old objects go with
+    // their own context. Drawing with the other context's buffer names reads memory the
+    // driver does not own.
+    uploadNow(true);
+    return vao != 0 && glIsVertexArray(vao) == GL_TRUE;
 }
 
 void Geometry::clearAttributes()

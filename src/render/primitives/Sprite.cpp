@@ -15,8 +15,9 @@ namespace {
 template <typename T>
 void bindSpriteAttribute(ShaderProgram &program, GeometryAttribute<T> &attribute, int components)
 {
-    if (!attribute.buffer)
-        attribute.uploadBuffer(false);
+    // A buffer made in another context names nothing here.
+    if (!attribute.buffer || attribute.bufferContext != fenrik::render::internal::currentGlContext())
+        attribute.uploadBuffer(true);
     program.bindAttributeBuffer(attribute.name.c_str(), attribute.buffer, components, GL_FLOAT,
                                 false, 0, 0);
 }
