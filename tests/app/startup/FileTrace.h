@@ -13,9 +13,8 @@ namespace fenrik::test {
 inline QStringList fileTraceArguments(const QString &log, const QString &program,
                                       const QStringList &arguments)
 {
-    // Stopping only at the traced calls (seccomp-bpf) keeps the program near its own speed.
+    // Not --seccomp-bpf: faster, but under load it lost a found lookup now and then.
     QStringList args = {QStringLiteral("-f"),
-                        QStringLiteral("--seccomp-bpf"),
                         QStringLiteral("-qq"),
                         QStringLiteral("-s"),
                         QStringLiteral("4096"),
