@@ -141,7 +141,8 @@ protected:
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
         ASSERT_TRUE(StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
                                                    QLatin1String(GetParam().starterNames)));
-        window = new MainWindow(&translator);
+        // The language of this start is set above, as the start reads it from the system.
+        window = new MainWindow(nullptr);
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
         qApp->setStyleSheet(programStyleSheet());
         window->resize(1280, 900);
@@ -593,8 +594,8 @@ TEST_P(MainWindowModeRoad, Vector2DFromADrawingToTheSameProgramAfterAStartAgain)
     ASSERT_NE(contour, nullptr);
     // Not through the stock: a shallow cut keeps the program short, and the starter mills
     // reach that deep.
-    typeDepth(contour, 1.0);
     contour->findChild<QCheckBox *>(QStringLiteral("chkSwitch_enable_tcut"))->setChecked(false);
+    typeDepth(contour, 1.0);
     chooseByClicks(contour, {closed.front()}, QStringLiteral("mode_road_pick_contour_vector2d"));
     pickItemTool(contour, named(GetParam().flatMill));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -634,6 +635,11 @@ TEST_P(MainWindowModeRoad, Vector2DFromADrawingToTheSameProgramAfterAStartAgain)
         SCOPED_TRACE(record->getPathName().toStdString());
         EXPECT_EQ(record->getPathState(), 1);
         EXPECT_FALSE(record->getTools().isEmpty());
+        // The depths typed into the steps reach their operations.
+        if (record->getType() == PathType::kPocket2D)
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 0.5);
+        if (record->getType() == PathType::kContour2D)
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.0);
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     grabWindow(QStringLiteral("mode_road_toolpaths_vector2d"));
