@@ -145,7 +145,7 @@ protected:
         window = new MainWindow(nullptr);
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
         qApp->setStyleSheet(programStyleSheet());
-        window->resize(1280, 900);
+        window->resize(1100, 760);
         window->show();
         SectionModals::execDialog() = [this](QDialog *dialog) { return answerDialog(dialog); };
         SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &,
