@@ -489,6 +489,25 @@ protected:
         EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());
     }
 
+    // A small stock typed into the set-up page, as the user sizes it: the simulation of a
+    // small block is quick and light.
+    void typeStock(double length, double width, double height)
+    {
+        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+        const std::pair<const char *, double> fields[] = {
+            {"dspbLength", length}, {"dspbWidth", width}, {"dspbHeight", height}};
+        for (const auto &[name, value] : fields) {
+            auto *field = page->findChild<UnitDoubleSpinBox *>(QLatin1String(name));
+            ASSERT_NE(field, nullptr) << name;
+            field->setValue(value);
+            emit field->editingFinished();
+        }
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_DOUBLE_EQ(stock.length, length);
+        EXPECT_DOUBLE_EQ(stock.width, width);
+        EXPECT_DOUBLE_EQ(stock.height, height);
+    }
+
     // Past the set-up page of a guided project.
     SchemeStepsPage *passSetUp()
     {
@@ -570,6 +589,7 @@ TEST_P(MainWindowModeRoad, Vector2DFromADrawingToTheSameProgramAfterAStartAgain)
     chooseMode(ModeVector2D, "mode_road_chooser_vector2d");
     if (IsSkipped() || HasFatalFailure())
         return;
+    typeStock(60.0, 260.0, 6.0);
     importFile(QLatin1String(kModeRiserDrawing));
     centerOnStock({1});
     fitAll();
@@ -656,6 +676,7 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     chooseMode(ModeLaser, "mode_road_chooser_laser");
     if (IsSkipped() || HasFatalFailure())
         return;
+    typeStock(150.0, 100.0, 3.0);
     importFile(QLatin1String(kModePartDrawing));
     importFile(QLatin1String(kModePicture));
     centerOnStock({0, 1});
@@ -690,10 +711,10 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     const int marked = cutPixels;
     exportSaveReopenExport(2);
     if (!HasFailure() && marked <= 200)
-        GTEST_SKIP() << "the laser preview plays its program to the end but leaves no mark on "
-                        "the stock: the milling simulation removes nothing for a laser, and an "
-                        "engraving is never seen ("
-                     << marked << " pixels changed)";
+        GTEST_SKIP() << "the laser preview plays its program (laser mode M321, the laser on with "
+                        "M3 and a power) to the end but leaves no mark on the stock: a laser "
+                        "engraving is never seen in the simulation ("
+                     << marked << " pixels changed where it runs)";
 }
 
 // The custom 3-axis mode's operations list on a drawing and a mesh: a 2D pocket of the part's
