@@ -727,6 +727,14 @@ TEST_P(MainWindowModeRoad, Custom3AxisFromADrawingAndAMeshToTheSameProgramAfterA
     chooseMode(ModeCustom3Axis, "mode_road_chooser_custom3axis");
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The set-up from the summary's gear over the operations list, and back.
+    auto *gear = area->findChild<QPushButton *>(QStringLiteral("btnImgProInfoLabelsSetUp"));
+    ASSERT_NE(gear, nullptr);
+    gear->click();
+    ASSERT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << "the gear shows no set-up";
+    typeStock(120.0, 80.0, 12.0);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    ASSERT_TRUE(area->pathControl()->isVisible());
     importFile(QLatin1String(kModePartDrawing));
     importFile(QLatin1String(kModeMesh));
     centerOnStock({1});
