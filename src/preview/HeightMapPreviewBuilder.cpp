@@ -227,7 +227,12 @@ double HeightMapPreviewBuilder::estimatePassProcessingTime(std::vector<glm::vec4
             total += at(std::fabs(2.0 * q.stepDown + p[j + 1].z - q.startZ), feed);
             total += at(2.0 * q.stepDown, plunge);
         } else {
-            pending += distance3(p[j], p[j + 1]);
+            // Straight up or down a wall: the writers feed that at the plunge rate.
+            const bool vertical = p[j].x == p[j + 1].x && p[j].y == p[j + 1].y;
+            if (vertical)
+                total += at(std::fabs(p[j + 1].z - p[j].z), plunge);
+            else
+                pending += distance3(p[j], p[j + 1]);
             if (j == n - 2)
                 total += at(pending, feed);
         }

@@ -138,7 +138,8 @@ public:
     // The generator's pass list as one "gcode_polyline" under the current axis node, filed
     // under toolIndex; nothing for no generator, an empty list or no axis node.
     void addPassMesh(PathGenParams request);
-    // Seconds to run the pass list (w > 0.5 ends a pass) with the request's rates per minute.
+    // Seconds to run the pass list (w > 0.5 ends a pass) with the request's rates per minute;
+    // moves straight up or down at the plunge rate.
     static double estimatePassProcessingTime(std::vector<glm::vec4> points,
                                              PathGenParams request);
     // The vertices addPassMesh draws for a pass list: P_i, P_i+1 per segment, a link leaving a

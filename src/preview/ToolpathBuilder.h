@@ -46,7 +46,8 @@ enum PathKind : std::int32_t {
 };
 
 // Result codes of a generation. The work area turns them into messages.
-enum GenerationResult : std::int32_t {
+enum GenerationResult : std::int32_t
+{
     kGenerationDone = 0,
     kNoMachinableRegion = -1, // no group of closed shapes, or shapes crossing each other
     kShapeNotClosed = -2,     // a selected mesh is not a closed polyline
@@ -54,6 +55,7 @@ enum GenerationResult : std::int32_t {
     kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
     kGenerationFailed = -7,   // a generator failed; the previews made before stay named
     kGenerationStopped = -8,  // the user stopped the run; the previews made before stay named
+    kNoHoleChosen = -9,       // 3D drilling: faces are chosen, but none of a hole
 };
 
 // The identifiers of preview meshes, by the layer (tool) of the run that made them.
@@ -132,7 +134,8 @@ public:
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
     // 3D drilling of the holes that the input models' selected faces describe; the result is
-    // kInvalidRequest for values the levels cannot be built from, else 0.
+    // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
+    // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);

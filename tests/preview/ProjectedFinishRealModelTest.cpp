@@ -57,7 +57,9 @@ std::vector<std::vector<glm::dvec2>> rowsAcross(const std::vector<float> &vertic
 
 // The tool over every point rests on the part as the brute force finds it: on its exact
 // contact within 1e-3 mm and cutting into the part nowhere, at sharp edges, beside the
-// part's outline (where the tool overhangs its flank) and over rough facets alike.
+// part's outline (where the tool overhangs its flank) and over rough facets alike. A corner
+// where the pass steps off a wall (a point above its neighbour, which rests) keeps the
+// wall's height over the lower side instead.
 void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &name)
 {
     SCOPED_TRACE(name);
@@ -74,9 +76,21 @@ void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &
         generator.emitPaths({}, {}, rowsAcross(part, 3), true, false, true);
         const std::vector<glm::vec4> &out = generator.pathPoints;
         ASSERT_GT(out.size(), 30u);
-        for (const glm::vec4 &p : out) {
-            ASSERT_TRUE(
-                droporacle::restsOnPart(oracle, tool.oracle, p, 1e-3, generator.bottomZ));
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            const glm::vec4 &p = out[k];
+            // The nearest other point before or after (the thinning may repeat a point).
+            const auto under = [&](std::ptrdiff_t n, std::ptrdiff_t by) {
+                while (n >= 0 && n < std::ptrdiff_t(out.size()) && out[std::size_t(n)] == p)
+                    n += by;
+                if (n < 0 || n >= std::ptrdiff_t(out.size()))
+                    return false;
+                const glm::vec4 &q = out[std::size_t(n)];
+                return q.x == p.x && q.y == p.y && q.z < p.z;
+            };
+            const auto at = std::ptrdiff_t(k);
+            if (!under(at + 1, 1) && !under(at - 1, -1))
+                ASSERT_TRUE(
+                    droporacle::restsOnPart(oracle, tool.oracle, p, 1e-3, generator.bottomZ));
             ASSERT_TRUE(droporacle::noGouge(oracle, tool.oracle, p, 1e-4));
         }
     }

@@ -95,7 +95,9 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
         p.rampAngle = o.rampAngle;
         p.tabHeight = o.tabHeight;
     }
-    p.writeRawPoints = o.type == PathType::kDrill2D;
+    // Drilling of either kind writes its points as they are: the segment writer would take a
+    // peck followed by its retract for a rapid and never drill the first level.
+    p.writeRawPoints = o.type == PathType::kDrill2D || o.type == PathType::kDrill3D;
     if (o.type == PathType::kThread2D || o.type == PathType::kThread3D) {
         p.helicalArcs = true;
         p.threadPitch = o.threadPitch;

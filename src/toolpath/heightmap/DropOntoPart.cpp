@@ -125,17 +125,80 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
     return kept;
 }
 
+std::vector<glm::vec4> FBVH::thinStraightRunsOverRidges(const std::vector<glm::vec4> &points) const
+{
+    const std::vector<glm::vec4> thinned = thinStraightRuns(points);
+    if (thinned.size() == points.size())
+        return thinned;
+    // Where each kept point came from: the thinning keeps points in order, some twice.
+    std::vector<std::size_t> from;
+    from.reserve(thinned.size());
+    std::size_t at = 0;
+    for (const glm::vec4 &k : thinned) {
+        std::size_t j = at;
+        while (j < points.size() && points[j] != k)
+            ++j;
+        if (j == points.size())
+            return thinned; // not a subsequence: nothing to put back against
+        from.push_back(j);
+        at = j;
+    }
+    // Height of the straight move from a to b over p (all on one line seen from above).
+    const auto chordAt = [](const glm::vec4 &a, const glm::vec4 &b, const glm::vec4 &p) {
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0.0f))
+            return std::max(a.z, b.z);
+        const float t = std::hypot(p.x - a.x, p.y - a.y) / length;
+        return a.z + (b.z - a.z) * std::min(1.0f, t);
+    };
+    std::vector<glm::vec4> out;
+    out.reserve(thinned.size());
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    std::vector<std::size_t> restored;
+    for (std::size_t k = 0; k < thinned.size(); ++k) {
+        if (k > 0 && from[k] > from[k - 1] + 1) {
+            // One-sided Douglas-Peucker over what was left out between the two kept points.
+            restored.clear();
+            stack.assign(1, {from[k - 1], from[k]});
+            while (!stack.empty()) {
+                const auto [i0, i1] = stack.back();
+                stack.pop_back();
+                std::size_t worst = 0;
+                float most = kDropChordTolerance;
+                for (std::size_t m = i0 + 1; m < i1; ++m) {
+                    const float above = points[m].z - chordAt(points[i0], points[i1], points[m]);
+                    if (above > most) {
+                        most = above;
+                        worst = m;
+                    }
+                }
+                if (worst == 0)
+                    continue;
+                restored.push_back(worst);
+                stack.push_back({i0, worst});
+                stack.push_back({worst, i1});
+            }
+            std::sort(restored.begin(), restored.end());
+            for (std::size_t m : restored)
+                out.push_back(points[m]);
+        }
+        out.push_back(thinned[k]);
+    }
+    return out;
+}
+
 std::vector<std::vector<glm::vec3>>
 FBVH::dropOntoPartThinned(std::vector<std::vector<glm::vec3>> polylines) const
 {
-    std::vector<std::vector<glm::vec3>> dropped = dropOntoPart(std::move(polylines));
+    std::vector<std::vector<glm::vec3>> dropped =
+        refineAcrossDrops(dropOntoPart(std::move(polylines)));
     std::vector<glm::vec4> points;
     for (auto &polyline : dropped) {
         points.clear();
         for (const glm::vec3 &p : polyline)
             points.emplace_back(p, 0.0f);
         polyline.clear();
-        for (const glm::vec4 &p : thinStraightRuns(points))
+        for (const glm::vec4 &p : thinStraightRunsOverRidges(points))
             polyline.emplace_back(p);
     }
     return dropped;

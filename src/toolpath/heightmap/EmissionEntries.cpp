@@ -71,9 +71,9 @@ void FBVH::emitPaths(const std::vector<gcode::PathMove> &points,
         passes = emitFixedDepthPasses(points, singlePass);
     } else {
         requireProjectedSettings(!singlePass);
-        passes = emitProjectedPasses(dropOntoPart(resampleContours(contour, segmentLists,
-                                                                   segmentPairs)),
-                                     singlePass, segmentPairs);
+        passes = emitProjectedPasses(
+            refineAcrossDrops(dropOntoPart(resampleContours(contour, segmentLists, segmentPairs))),
+            singlePass, segmentPairs);
     }
     pathPoints = std::move(passes);
 }
@@ -90,8 +90,11 @@ void FBVH::emitRestPaths(const toolpath::PathGenParams &params,
         return;
     }
     requireProjectedSettings(!singlePass);
-    const auto polylines = resampleContours(contour, segmentLists, segmentPairs);
-    auto overPart = dropOntoPart(polylines);
+    // Refined with the knife the part is dropped with; the stock is then dropped at the same
+    // points, so each point keeps its stock height beside it.
+    auto overPart = refineAcrossDrops(
+        dropOntoPart(resampleContours(contour, segmentLists, segmentPairs)));
+    const auto &polylines = overPart;
 
     const RestKnifeShape shape = restKnifeShape(params);
     const float width = 2.0f * params.toolRadius;

@@ -56,6 +56,11 @@ using ScanEdges = std::vector<std::vector<std::int32_t>>;
 using ScanSegment = std::vector<glm::vec3>;
 using ScanSegmentMap = std::map<std::int32_t, std::vector<ScanSegment>>;
 
+// How far the tool's rest may lie off a straight move between two dropped pass points before
+// a point is put between them, and the shortest gap that is still halved (mm).
+constexpr float kDropChordTolerance = 0.002f;
+constexpr float kShortestDropGap = 0.001f;
+
 class FBVH
 {
 public:
@@ -156,6 +161,14 @@ public:
     // other mode to the boundary contour. Throws std::invalid_argument without grids or with
     // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
+    // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
+    // every cell and raised to where the exact tool (dropToolShape, with its allowance) rests
+    // on the part triangles, then refined across drops (refineAcrossDrops over the move):
+    // the grid the raster passes come from knows the part only at its cells, and a wall's
+    // edge between two of them let the tool into the part. Nothing is lowered; points keep
+    // their flags, new ones have w = 0. The drops use the part hierarchy, or one built over
+    // the loaded triangles for the while; without either nothing changes.
+    void liftPassesOntoPart();
 
     // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
     // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
@@ -236,8 +249,9 @@ public:
     // Throws std::invalid_argument without a knife map or a usable cellSize.
     std::vector<std::vector<glm::vec3>> dropOntoPart(
         std::vector<std::vector<glm::vec3>> polylines) const;
-    // The same, then each polyline without the inner points of straight runs whose height
-    // stays within zTolerance.
+    // The same, refined across drops (refineAcrossDrops), then each polyline without the
+    // inner points of straight runs whose height stays within zTolerance, but for those the
+    // straight move would pass under.
     std::vector<std::vector<glm::vec3>> dropOntoPartThinned(
         std::vector<std::vector<glm::vec3>> polylines) const;
     // The points of a path raised to where the tool (as dropOntoPart) rests on the part, never
@@ -274,7 +288,8 @@ public:
     // (singlePass), or layers stepDown apart from topZ down, each point at the surface where
     // that lies above the layer and at the layer elsewhere, then a last pass on the surface
     // down to bottomZ. Points above topZ are left out of the layers and split their polyline
-    // there; straight runs within zTolerance are thinned; ramp entries as for the fixed depth.
+    // there; straight runs within zTolerance are thinned (thinStraightRunsOverRidges); ramp
+    // entries as for the fixed depth.
     // Throws as that does.
     std::vector<glm::vec4> emitProjectedLayerPasses(std::vector<std::vector<glm::vec3>> polylines,
                                                     bool singlePass) const;
@@ -299,6 +314,19 @@ public:
     // moves are never part of a run; a run is kept whatever follows it.
     std::vector<std::vector<glm::vec3>> splitCutRuns(
         const std::vector<gcode::PathMove> &points) const;
+    // Dropped polylines refined where a straight move between two neighbours would leave the
+    // tool's rest: wherever the tool dropped halfway between them rests further than
+    // kDropChordTolerance off their chord, that point is put in and both halves are looked at
+    // again, down to gaps of kShortestDropGap. A gap whose middle still lies off its chord at
+    // that length (a wall's top edge) gets a corner: the tool keeps the higher height across
+    // it and goes straight down or up on the lower side. Without a part the polylines stay as
+    // they are.
+    // Throws std::length_error when the refinement would pass the projected point limit.
+    // With floors (per polyline the straight move it was sampled from), the tool's height
+    // anywhere is the higher of its rest and that move.
+    std::vector<std::vector<glm::vec3>>
+    refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
+                      const std::vector<std::pair<glm::vec3, glm::vec3>> *floors = nullptr) const;
     // Dropped polylines as passes: one surface-following pass each (singlePass, never below
     // bottomZ), or levels stepDown apart from topZ down to bottomZ where every point lies at
     // the higher of the level and the surface, and points more than a step under the
@@ -509,6 +537,10 @@ private:
     }
     std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points,
                                             float tolerance) const;
+    // thinStraightRuns, then the points it left out put back, the highest first, wherever
+    // they lie more than kDropChordTolerance above the straight move that replaced them: a
+    // ridge between two kept points must not be cut through.
+    std::vector<glm::vec4> thinStraightRunsOverRidges(const std::vector<glm::vec4> &points) const;
     // The drop heights of the queries (origins' x and y), in batches of at most 100000.
     std::vector<float> dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const;
     std::vector<std::vector<glm::vec3>> &

@@ -28,7 +28,7 @@ std::vector<glm::vec4> FBVH::emitProjectedLayerPasses(std::vector<std::vector<gl
         if (pieces.back().empty())
             pieces.pop_back();
         for (auto &piece : pieces)
-            piece = thinStraightRuns(piece);
+            piece = thinStraightRunsOverRidges(piece);
         return pieces;
     };
     if (singlePass) {

@@ -1,6 +1,7 @@
 #include "FBVH.h"
 
 #include <gcode/text/PathMove.h>
+#include <simulation/bvh/Bvh.h>
 
 #include <glm/geometric.hpp>
 
@@ -34,24 +35,30 @@ public:
     void add(const glm::vec3 &p) { cells[key(p.x, p.y)].push_back(glm::vec2(p.x, p.y)); }
     bool empty() const { return cells.empty(); }
     // Whether the straight move from a to b passes over a left-out point (within most of a
-    // cell, sampled every half cell).
+    // cell, sampled every half cell). A point beside the move's ends rather than between
+    // them is not passed over: the drops refined across a wall's edge leave points a hair
+    // beyond the end of a move that only comes up to the edge.
     bool crosses(const glm::vec4 &a, const glm::vec4 &b) const
     {
         const glm::vec2 from(a.x, a.y), to(b.x, b.y);
-        const float length = glm::length(to - from);
+        const glm::vec2 along = to - from;
+        const float length = glm::length(along);
+        const float squared = glm::dot(along, along);
         const int steps = std::max(1, int(std::ceil(length / (0.5f * cellSize))));
         const float reach = 0.75f * cellSize;
         for (int s = 1; s < steps; ++s) {
-            const glm::vec2 q = from + (to - from) * (float(s) / float(steps));
+            const glm::vec2 q = from + along * (float(s) / float(steps));
             const std::int64_t cx = cellIndex(q.x), cy = cellIndex(q.y);
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dx = -1; dx <= 1; ++dx) {
                     const auto it = cells.find(pack(cx + dx, cy + dy));
                     if (it == cells.end())
                         continue;
-                    for (const glm::vec2 &p : it->second)
-                        if (glm::length(p - q) < reach)
+                    for (const glm::vec2 &p : it->second) {
+                        const float t = squared > 0.0f ? glm::dot(p - from, along) / squared : 0.5f;
+                        if (t > 0.0f && t < 1.0f && glm::length(p - q) < reach)
                             return true;
+                    }
                 }
         }
         return false;
@@ -213,6 +220,87 @@ FBVH::splitCutRuns(const std::vector<gcode::PathMove> &points) const
     }
     close();
     return out;
+}
+
+std::vector<std::vector<glm::vec3>>
+FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
+                        const std::vector<std::pair<glm::vec3, glm::vec3>> *floors) const
+{
+    if (!bvh)
+        return dropped; // nothing the tool could rest on between the points
+    // The planned move under polyline i at p, where there is one.
+    const auto floorAt = [floors](std::size_t i, const glm::vec3 &p) {
+        if (!floors || i >= floors->size())
+            return -INFINITY;
+        const glm::vec3 &a = (*floors)[i].first, &b = (*floors)[i].second;
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0.0f))
+            return std::max(a.z, b.z);
+        const float t = std::min(1.0f, std::hypot(p.x - a.x, p.y - a.y) / length);
+        return a.z + (b.z - a.z) * t;
+    };
+    // Each gap is halved at most this often: a cell becomes a few thousandths.
+    constexpr int kMostHalvings = 24;
+    double total = 0.0;
+    for (const auto &polyline : dropped)
+        total += double(polyline.size());
+    // Per polyline, per gap (point j to j + 1), whether it is still looked at.
+    std::vector<std::vector<char>> open(dropped.size());
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        open[i].assign(dropped[i].empty() ? 0 : dropped[i].size() - 1, 1);
+
+    std::vector<simulation::BVHImp::RayInput> queries;
+    for (int round = 0; round < kMostHalvings; ++round) {
+        queries.clear();
+        for (std::size_t i = 0; i < dropped.size(); ++i)
+            for (std::size_t j = 0; j < open[i].size(); ++j)
+                if (open[i][j]) {
+                    const glm::vec3 &a = dropped[i][j], &b = dropped[i][j + 1];
+                    queries.push_back({0.5f * (a.x + b.x), 0.5f * (a.y + b.y), std::max(a.z, b.z),
+                                       0.0f, 0.0f, -1.0f});
+                }
+        if (queries.empty())
+            break;
+        const bool last = round + 1 == kMostHalvings;
+        const std::vector<float> heights = dropHeights(queries);
+        std::size_t q = 0;
+        for (std::size_t i = 0; i < dropped.size(); ++i) {
+            const std::vector<glm::vec3> &line = dropped[i];
+            if (line.size() < 2)
+                continue;
+            std::vector<glm::vec3> points{line.front()};
+            std::vector<char> next;
+            points.reserve(line.size());
+            for (std::size_t j = 0; j + 1 < line.size(); ++j) {
+                const glm::vec3 &a = line[j], &b = line[j + 1];
+                const bool looked = open[i][j] && q < heights.size();
+                const glm::vec3 middle(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.0f);
+                const float h = looked ? std::max(heights[q++], floorAt(i, middle)) : 0.0f;
+                if (!looked || !(std::abs(h - 0.5f * (a.z + b.z)) > kDropChordTolerance)) {
+                    points.push_back(b);
+                    next.push_back(0);
+                    continue;
+                }
+                if (std::hypot(b.x - a.x, b.y - a.y) > 2.0f * kShortestDropGap) {
+                    points.emplace_back(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), h);
+                    next.insert(next.end(), 2, char(!last));
+                } else {
+                    // A drop no halving resolves: along the gap at the higher height, then
+                    // straight down (or up) where the tool rests lower.
+                    points.push_back(a.z > b.z ? glm::vec3(b.x, b.y, a.z)
+                                               : glm::vec3(a.x, a.y, b.z));
+                    next.insert(next.end(), 2, 0);
+                }
+                points.push_back(b);
+                total += 1.0;
+            }
+            dropped[i] = std::move(points);
+            open[i] = std::move(next);
+        }
+        if (!(total <= kProjectedPointLimit))
+            throw std::length_error("refining the drops gives too many points");
+    }
+    return dropped;
 }
 
 void FBVH::requireProjectedSettings(bool layered) const

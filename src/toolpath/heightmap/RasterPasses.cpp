@@ -1,9 +1,23 @@
 #include "FBVH.h"
 
+#include <simulation/bvh/Bvh.h>
+
+#include <glm/common.hpp>
+
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace fbvh {
+
+namespace {
+
+// Beyond this many samples the moves cannot come from a real job: refused before they are
+// allocated, as the projected passes refuse theirs.
+constexpr double kMostLiftSamples = double(1u << 28);
+
+} // namespace
 
 void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing)
 {
@@ -79,6 +93,7 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
             boundedScanPasses(passes, tips, boundaryContour, scanDirection, true);
             pathPoints.insert(pathPoints.end(), passes.begin(), passes.end());
         }
+        liftPassesOntoPart();
         return;
     }
     if (boundsBox.max.z > scanBox.max.z && !scanBox.isEmpty()) {
@@ -91,7 +106,91 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
     else
         boundedScanPasses(passes, tips, boundaryContour, scanDirection, false);
     pathPoints.insert(pathPoints.end(), passes.begin(), passes.end());
+    liftPassesOntoPart();
     partBounds = scanBox;
+}
+
+void FBVH::liftPassesOntoPart()
+{
+    const std::size_t n = pathPoints.size();
+    if (n < 2 || (!bvh && triangles.empty()))
+        return;
+    // The loaded triangles as a hierarchy for the drops, let go of again however this ends.
+    struct Borrowed
+    {
+        std::shared_ptr<simulation::BVHImp::BVH> &slot;
+        bool own = false;
+        ~Borrowed()
+        {
+            if (own)
+                slot.reset();
+        }
+    } borrowed{bvh};
+    if (!bvh) {
+        std::vector<float> vertices;
+        vertices.reserve(triangles.size() * 9);
+        for (const BvhTriangle &t : triangles)
+            for (const glm::vec3 &v : {t.vertex0(), t.vertex1(), t.vertex2()})
+                vertices.insert(vertices.end(), {v.x, v.y, v.z});
+        bvh = std::make_shared<simulation::BVHImp::BVH>(vertices);
+        borrowed.own = true;
+    }
+
+    // One polyline per move in the material, sampled every cell.
+    std::vector<std::vector<glm::vec3>> moves;
+    std::vector<std::pair<glm::vec3, glm::vec3>> planned;
+    std::vector<std::size_t> moveOf(n, SIZE_MAX);
+    double total = 0.0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (pathPoints[k].w >= 0.1f)
+            continue;
+        const glm::vec3 a(pathPoints[k]), b(pathPoints[k + 1]);
+        total += std::hypot(b.x - a.x, b.y - a.y) / cellSize + 2.0;
+        if (!(total <= kMostLiftSamples))
+            throw std::invalid_argument("the cell size gives too many samples to lift");
+        const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / cellSize)));
+        std::vector<glm::vec3> samples;
+        samples.reserve(std::size_t(steps) + 1);
+        for (int s = 0; s <= steps; ++s)
+            samples.push_back(glm::mix(a, b, float(s) / float(steps)));
+        moveOf[k] = moves.size();
+        moves.push_back(std::move(samples));
+        planned.emplace_back(a, b);
+    }
+    std::vector<simulation::BVHImp::RayInput> queries;
+    for (const auto &move : moves)
+        for (const glm::vec3 &p : move)
+            queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
+    const std::vector<float> heights = dropHeights(queries);
+    std::size_t q = 0;
+    for (auto &move : moves)
+        for (glm::vec3 &p : move)
+            if (q < heights.size())
+                p.z = std::max(p.z, heights[q++]);
+    moves = refineAcrossDrops(std::move(moves), &planned);
+
+    std::vector<glm::vec4> out;
+    out.reserve(n);
+    std::vector<glm::vec4> piece;
+    for (std::size_t k = 0; k < n; ++k) {
+        glm::vec4 p = pathPoints[k];
+        if (k > 0 && moveOf[k - 1] != SIZE_MAX)
+            p.z = std::max(p.z, moves[moveOf[k - 1]].back().z);
+        if (moveOf[k] == SIZE_MAX) {
+            out.push_back(p);
+            continue;
+        }
+        const std::vector<glm::vec3> &move = moves[moveOf[k]];
+        p.z = std::max(p.z, move.front().z);
+        piece.clear();
+        for (const glm::vec3 &m : move)
+            piece.emplace_back(m, 0.0f);
+        piece.front() = p;
+        piece.back().z = std::max(piece.back().z, pathPoints[k + 1].z);
+        piece = thinStraightRunsOverRidges(piece);
+        out.insert(out.end(), piece.begin(), piece.end() - 1);
+    }
+    pathPoints = std::move(out);
 }
 
 } // namespace fbvh

@@ -15,6 +15,9 @@ namespace toolpath {
 
 namespace {
 
+// The rate the writers descend at to twice the step-down above a plunge (mm/min).
+constexpr double kApproachRate = 1000.0;
+
 void requireRate(double rate, const char *name)
 {
     if (!std::isfinite(rate) || rate <= 0.0)
@@ -140,6 +143,13 @@ double estimateMachiningTime(const std::vector<PassPoint> &points, const PathGen
             seconds += std::hypot(double(b.x) - a.x, double(b.y) - a.y) / rapid * 60.0;
             seconds += std::fabs(2.0 * stepDown + b.z - startZ) / feed * 60.0;
             seconds += 2.0 * stepDown / plunge * 60.0;
+            pending = 0.0;
+        } else if (a.x == b.x && a.y == b.y && a.z != b.z) {
+            // Straight up or down a wall, as the pass writer plunges: down to twice the
+            // step-down above the point at its approach rate, the rest at the plunge rate.
+            const double fast = std::max(0.0, double(a.z) - b.z - 2.0 * stepDown);
+            seconds += pending / feed * 60.0 + fast / kApproachRate * 60.0 +
+                       (length - fast) / plunge * 60.0;
             pending = 0.0;
         } else {
             pending += length;

@@ -27,8 +27,10 @@ using PassPoint = glm::vec4;
 
 // Seconds to run a pass list: the approach from the start position (rapid over the plane and
 // from startZ to safeZ, plunge from startZ to the first point), every segment up to a flagged
-// point at feedRate, and a step from a flagged to an unflagged point as a link (rapid up to
-// startZ, across and down, then twice stepDown at the feeds). Every cutting segment is
+// point at feedRate but for those straight up or down, which go as the pass writer plunges
+// (down to twice stepDown above at its approach rate, the rest at plungeFeedRate), and a step
+// from a flagged to an unflagged point as a link (rapid up to startZ, across and down, then
+// twice stepDown at the feeds). Every cutting segment is
 // charged, the last one and the one before a link included. Fewer than two points give 0.
 // Throws ToolpathError like the move form above.
 double estimateMachiningTime(const std::vector<PassPoint> &points, const PathGenParams &params);
