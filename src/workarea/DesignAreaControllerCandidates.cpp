@@ -91,13 +91,31 @@ std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCirc
         refreshWorldMatrices(mesh);
         const glm::mat4 toFrame = toNode * mesh->worldMatrix;
         std::vector<glm::vec3> points;
-        glm::dvec3 centre(0.0);
+        glm::dvec3 average(0.0);
         for (const glm::vec3 &p : positions) {
             points.emplace_back(toFrame * glm::vec4(p, 1.0f));
-            centre += glm::dvec3(points.back());
+            average += glm::dvec3(points.back());
         }
-        centre /= static_cast<double>(points.size());
-        const glm::vec3 c(centre);
+        average /= static_cast<double>(points.size());
+        // The centre of the line, each stretch weighed by its length: a drawing's curves get
+        // their points where they bend most, some twice, and their mean lies off the centre.
+        // The outline goes back to its first point unless that gap is longer than its longest
+        // stretch: an arc's ends stay open.
+        glm::dvec3 weighed(0.0);
+        double length = 0.0;
+        double longest = 0.0;
+        const auto addStretch = [&](const glm::dvec3 &a, const glm::dvec3 &b) {
+            const double l = glm::length(b - a);
+            weighed += 0.5 * l * (a + b);
+            length += l;
+            longest = std::max(longest, l);
+        };
+        for (std::size_t i = 1; i < points.size(); ++i)
+            addStretch(points[i - 1], points[i]);
+        const glm::dvec3 last(points.back()), first(points.front());
+        if (glm::length(first - last) <= 1.5 * longest)
+            addStretch(last, first);
+        const glm::vec3 c(length > 0.0 ? weighed / length : average);
         std::vector<double> distances;
         double mean = 0.0;
         for (const glm::vec3 &p : points) {

@@ -201,6 +201,46 @@ TEST_F(ControllerCandidates, ADrawingsCirclesAreItsHoles)
         EXPECT_NE(circle->name, circle->id) << "a drawing's mesh is found by its uuid only";
 }
 
+// Points crowded on one side of a circle, and doubled where its curves meet, moved their mean
+// off the centre: the circle looked no round and was no hole. Its centre is that of its line.
+TEST_F(ControllerCandidates, ACircleWithCrowdedPointsIsAHole)
+{
+    std::vector<glm::vec2> points;
+    const glm::vec2 at(40.0f, 10.0f);
+    const auto on = [&](float a) { points.push_back(at + 5.0f * glm::vec2(std::cos(a), std::sin(a))); };
+    // Sixty points on one half, twelve on the other, the first one three times.
+    on(0.0f);
+    on(0.0f);
+    for (int i = 0; i < 60; ++i)
+        on(glm::pi<float>() * static_cast<float>(i) / 60.0f);
+    for (int i = 0; i < 12; ++i)
+        on(glm::pi<float>() * (1.0f + static_cast<float>(i) / 12.0f));
+    Mesh *crowded = addPoints(points);
+    const std::vector<DesignAreaController::CircleGroup> groups = controller->collectCircleGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].members, std::vector<Mesh *>{crowded});
+    EXPECT_NEAR(groups[0].diameter, 10.0, 0.05);
+}
+
+// The holes of an SVG plate (from the Debian package openscad-testing-data), each drawn as four
+// curves, are holes of one diameter; the plate's square is none.
+TEST_F(ControllerCandidates, AnSvgPlatesCurvedHolesAreHoles)
+{
+    const QString drawing = QStringLiteral("/usr/share/openscad/testdata/svg/box-w-holes.svg");
+    if (!QFileInfo::exists(drawing))
+        GTEST_SKIP() << "openscad-testing-data is not installed";
+    const std::vector<Mesh *> shapes = importShapes(drawing);
+    ASSERT_EQ(shapes.size(), 5u) << "the square and its four holes";
+    controller->buildChooseCandidates(1);
+    ASSERT_EQ(controller->circleGroups.size(), 1u);
+    EXPECT_EQ(controller->circleGroups[0].members.size(), 4u);
+    const float square = std::max_element(shapes.begin(), shapes.end(), [](Mesh *a, Mesh *b) {
+                             return a->worldBoundingBox().size().x < b->worldBoundingBox().size().x;
+                         })[0]->worldBoundingBox().size().x;
+    // The holes are a fifth of the square's side, as the file draws them.
+    EXPECT_NEAR(controller->circleGroups[0].diameter, square * 28.4 / 141.7, 0.05 * square / 141.7);
+}
+
 TEST_F(ControllerCandidates, HiddenOutlinesAreNoCandidates)
 {
     Mesh *hidden = rectangle(5, 5);

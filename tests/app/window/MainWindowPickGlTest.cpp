@@ -5,6 +5,7 @@
 // and closing a scheme item's Select Objects panel after a project change does not crash.
 // Pictures of a click-selected line and outline go to the screens folder.
 
+#include "RoadTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "../../workarea/WorkAreaViewProbe.h"
@@ -121,6 +122,7 @@ protected:
         if (auto *selector = window->findChild<ModeSelectorWidget *>())
             selector->hide();
         view = area->view();
+        pointer = ViewMouse(view);
         // Frames are driven by the grabs below, not by the repaint timer.
         view->windowActive = [] { return false; };
         frame();
@@ -142,41 +144,14 @@ protected:
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                      : type == QEvent::MouseMove        ? heldButtons
-                                                                         : button;
-        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &event);
-        heldButtons = held;
+        pointer.send(type, at, button);
     }
 
-    // A left click as the user makes one: the pointer comes to rest, the view draws its hover,
-    // then press and release; the pick is resolved in the frames after.
-    void click(QPoint at)
-    {
-        mouse(QEvent::MouseMove, at, Qt::NoButton);
-        frame();
-        frame();
-        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton);
-        frame();
-        frame();
-        QCoreApplication::processEvents();
-    }
+    void click(QPoint at) { pointer.click(at); }
 
-    // Where a world point shows in the view, in widget pixels (origin top left, fractional).
-    glm::vec2 pixelOf(const glm::vec3 &world) const
-    {
-        const Camera &camera = *app()->camera;
-        const glm::vec4 c = camera.projectionMatrix() * camera.viewMatrix() * glm::vec4(world, 1.0f);
-        return {(c.x / c.w + 1.0f) * 0.5f * float(view->width()),
-                (1.0f - c.y / c.w) * 0.5f * float(view->height())};
-    }
+    glm::vec2 pixelOf(const glm::vec3 &world) const { return viewPixelOf(view, world); }
 
-    static QPoint at(const glm::vec2 &p)
-    {
-        return {int(std::floor(p.x)), int(std::floor(p.y))};
-    }
+    static QPoint at(const glm::vec2 &p) { return viewPoint(p); }
 
     // The drawing's line meshes under the coordinate node.
     std::vector<Mesh *> lineShapes() const
@@ -284,7 +259,7 @@ protected:
 
     QPointer<CutterPathDesignArea> area;
     MainWidget *view = nullptr;
-    Qt::MouseButtons heldButtons;
+    ViewMouse pointer{nullptr};
 };
 
 class MainWindowPickShown : public MainWindowPick,

@@ -5,6 +5,7 @@
 // generation shows its progress and stops; a generation that fails says why and the project
 // keeps its operations. Pictures go beside this program, or to FENRIK_SCREENSHOT_DIR.
 
+#include "RoadTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "../../workarea/WorkAreaViewProbe.h"
@@ -94,29 +95,6 @@ namespace {
 // A drawing of a part from the Debian package librecad-data.
 const char *const kPartDrawing = "/usr/share/librecad/library/misc/t-part.dxf";
 
-QString shotDir()
-{
-    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
-}
-
-[[maybe_unused]] QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The program without its thumbnail block: the picture is drawn from the view and may differ by
-// a pixel between two draws; every move and header record must not.
-[[maybe_unused]] QByteArray withoutThumbnail(QByteArray program)
-{
-    const int begin = program.indexOf(";(thumbnail_image_begin)");
-    const int end = program.indexOf(";(thumbnail_image_end)");
-    if (begin >= 0 && end > begin)
-        program.remove(begin, end - begin);
-    return program;
-}
-
 // A language the user runs the program in, from its start: the pictures' suffix and the
 // starter tools' names as that start installs them.
 struct RoadLanguage
@@ -149,7 +127,7 @@ protected:
         if (!QFile::exists(QLatin1String(kPartDrawing)))
             GTEST_SKIP() << "librecad-data is not installed";
         // The library as a fresh profile's start-up leaves it: the starter tools.
-        dropConnections();
+        dropLibraryConnections();
         WindowTest::SetUp();
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
         ASSERT_TRUE(StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"),
@@ -194,19 +172,7 @@ protected:
         }
         WindowTest::TearDown();
         translator.setLanguage(0);
-        dropConnections();
-    }
-
-    // Connections an earlier test left still point at its profile's folder.
-    static void dropConnections()
-    {
-        const auto thread = reinterpret_cast<quintptr>(QThread::currentThread());
-        const QStringList names{QStringLiteral("SyncThreadDB_") + QString::number(thread, 16),
-                                QStringLiteral("MainWidgetUI"),
-                                QLatin1String(QSqlDatabase::defaultConnection)};
-        for (const QString &name : names)
-            if (QSqlDatabase::contains(name))
-                QSqlDatabase::removeDatabase(name);
+        dropLibraryConnections();
     }
 
     Scene *scene() const { return DesignAreaController::instance()->scene(); }
@@ -226,40 +192,9 @@ protected:
             dialog->findChild<QPushButton *>(QStringLiteral("btnOKChange"))->click();
             return QDialog::Accepted;
         }
-        if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
-            auto *groups = library->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-            auto *tools = library->findChild<QTableWidget *>(QStringLiteral("tableWidget_tool"));
-            auto *materials =
-                library->findChild<QTableWidget *>(QStringLiteral("tableWidget_material"));
-            if (!groups || !tools || !materials)
-                return QDialog::Rejected;
-            // Every group of the tree in turn, as a user looks through them.
-            QList<QTreeWidgetItem *> items;
-            for (QTreeWidgetItemIterator it(groups); *it; ++it)
-                items << *it;
-            for (QTreeWidgetItem *group : items) {
-                groups->setCurrentItem(group);
-                for (int row = 0; row < tools->rowCount(); ++row) {
-                    QStringList cells;
-                    for (int column = 0; column < tools->columnCount(); ++column)
-                        if (QTableWidgetItem *item = tools->item(row, column))
-                            cells << item->text();
-                    const QString line = cells.join(QLatin1Char('|'));
-                    libraryRows << line;
-                    if (!toolWanted(line))
-                        continue;
-                    tools->selectRow(row);
-                    tools->setCurrentCell(row, 0);
-                    if (materials->rowCount() > 0) {
-                        materials->selectRow(0);
-                        materials->setCurrentCell(0, 0);
-                    }
-                    library->findChild<QPushButton *>(QStringLiteral("btnTxtMainChoose"))->click();
-                    return library->isToolChosen() ? QDialog::Accepted : QDialog::Rejected;
-                }
-            }
-            return QDialog::Rejected;
-        }
+        if (auto *library = qobject_cast<CutterLibWgt *>(dialog))
+            return chooseInLibrary(library, toolWanted, &libraryRows) ? QDialog::Accepted
+                                                                       : QDialog::Rejected;
         return QDialog::Rejected;
     }
 
@@ -457,7 +392,7 @@ protected:
     {
         view->grabFramebuffer();
         QCoreApplication::processEvents();
-        QDir().mkpath(shotDir());
+        QDir().mkpath(roadShotDir());
         QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                     window->frameGeometry().width(),
                                                     window->frameGeometry().height());
@@ -465,7 +400,7 @@ protected:
             QPainter painter(&shot);
             painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
         }
-        shot.save(shotDir() + QLatin1Char('/') + name);
+        shot.save(roadShotDir() + QLatin1Char('/') + name);
     }
 
     QList<Paths *> operations() const
@@ -614,7 +549,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     exportTo = files.filePath(QStringLiteral("first.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
     ASSERT_EQ(proposals.size(), 1);
-    const QByteArray first = readAll(exportTo);
+    const QByteArray first = readAllOf(exportTo);
     ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
     for (const char *word : {"G0", "G1", "T1"})
         EXPECT_TRUE(first.contains(word)) << word;
@@ -671,7 +606,7 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     }
     exportTo = files.filePath(QStringLiteral("second.nc"));
     area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
-    const QByteArray second = readAll(exportTo);
+    const QByteArray second = readAllOf(exportTo);
     ASSERT_FALSE(second.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());
 }
@@ -1078,40 +1013,6 @@ TEST_P(MainWindowRoad, AnImportedPartLandsOnTheStock)
     grabWindow(QStringLiteral("road_import_on_stock%1.png").arg(QLatin1String(GetParam().suffix)));
 }
 
-// The region of the view that a box in the scene covers, from the view's camera.
-QRect screenRegion(MainWidget *view, const Box3 &box)
-{
-    const Camera &camera = *view->app()->camera;
-    const glm::mat4 toClip = camera.projectionMatrix() * camera.viewMatrix();
-    QRect region;
-    for (int k = 0; k < 8; ++k) {
-        const glm::vec3 corner((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
-                               (k & 4) ? box.max.z : box.min.z);
-        const glm::vec4 clip = toClip * glm::vec4(corner, 1.0f);
-        const QPoint p(int((clip.x / clip.w + 1.0f) * 0.5f * float(view->width())),
-                       int((1.0f - clip.y / clip.w) * 0.5f * float(view->height())));
-        region = region.united(QRect(p, QSize(1, 1)));
-    }
-    return region;
-}
-
-// Pixels of `a` and `b` inside (or outside) the region that differ by more than a little.
-int changedIn(const QImage &a, const QImage &b, const QRect &region, bool inside)
-{
-    int n = 0;
-    for (int y = 0; y < a.height() && y < b.height(); ++y)
-        for (int x = 0; x < a.width() && x < b.width(); ++x) {
-            if (region.contains(x, y) != inside)
-                continue;
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                    std::abs(p.blue() - q.blue()) >
-                24)
-                ++n;
-        }
-    return n;
-}
-
 // A new user previews the pocket made on an imported drawing: the 3D view shows the stock, the
 // simulation cuts it where the toolpath runs and nowhere else, and the side panel's milling
 // simulation shows it too, painting by itself. The English run uses the preview worker the
@@ -1127,12 +1028,7 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     importFile(QLatin1String(kPartDrawing));
     // A drawing lands where its file puts it about the origin: the user aligns it to the
     // middle of the stock.
-    DesignAreaController *controller = DesignAreaController::instance();
-    for (const Graphics *graphic : ProjectManager::instance()->currentDesignItem()->getGraphicsList())
-        if (graphic && graphic->getType() == 1 && !graphic->getListMeshesUuids().empty())
-            controller->selectGraphicsMeshes(*graphic);
-    controller->centerSelectionOnStock(true, false, 0.0f);
-    controller->clearSelectionHighlight();
+    centerOnStock({1});
     const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
     ASSERT_FALSE(closed.empty());
     const QString flatMill = QString::fromUtf8(GetParam().flatMill);

@@ -4,6 +4,7 @@
 // drawing's holes in the view. The item gets the library's drill of their diameter. Pictures go
 // beside this program, or to FENRIK_SCREENSHOT_DIR.
 
+#include "RoadTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include <i18n/Translator.h>
@@ -48,12 +49,6 @@ namespace {
 // An A3 drawing frame from the Debian package librecad-data: among its circles one of 3.2 mm.
 const char *const kHoledDrawing = "/usr/share/librecad/library/misc/a3.dxf";
 
-QString schemeShotDir()
-{
-    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
-}
-
 // A language the user runs the program in: the pictures' suffix and the drill's name as the
 // start-up installs the starter tools.
 struct SchemeLanguage
@@ -85,7 +80,7 @@ protected:
             GTEST_SKIP() << "no X display";
         if (!QFile::exists(QLatin1String(kHoledDrawing)))
             GTEST_SKIP() << "librecad-data is not installed";
-        dropConnections();
+        dropLibraryConnections();
         WindowTest::SetUp();
         // The library as a fresh profile's start-up leaves it: the starter set.
         DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
@@ -106,19 +101,7 @@ protected:
         }
         WindowTest::TearDown();
         translator.setLanguage(0);
-        dropConnections();
-    }
-
-    // Connections an earlier test left still point at its profile's folder.
-    static void dropConnections()
-    {
-        const auto thread = reinterpret_cast<quintptr>(QThread::currentThread());
-        const QStringList names{QStringLiteral("SyncThreadDB_") + QString::number(thread, 16),
-                                QStringLiteral("MainWidgetUI"),
-                                QLatin1String(QSqlDatabase::defaultConnection)};
-        for (const QString &name : names)
-            if (QSqlDatabase::contains(name))
-                QSqlDatabase::removeDatabase(name);
+        dropLibraryConnections();
     }
 
     // The drawing's circles of that diameter, as the reader drew them.
@@ -141,7 +124,7 @@ protected:
         if (area && area->view())
             area->view()->grabFramebuffer();
         QCoreApplication::processEvents();
-        QDir().mkpath(schemeShotDir());
+        QDir().mkpath(roadShotDir());
         QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                     window->frameGeometry().width(),
                                                     window->frameGeometry().height());
@@ -149,7 +132,7 @@ protected:
             QPainter painter(&shot);
             painter.drawPixmap(card->mapToGlobal(QPoint(0, 0)) - window->pos(), card->grab());
         }
-        shot.save(schemeShotDir() + QLatin1Char('/') + name);
+        shot.save(roadShotDir() + QLatin1Char('/') + name);
     }
 
     Translator translator{QCoreApplication::applicationDirPath()};

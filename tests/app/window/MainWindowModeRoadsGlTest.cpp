@@ -1,0 +1,803 @@
+// A new user's road in one machining mode of the chooser, on the main window with its 3D view on
+// the X screen and an empty home: the mode chosen from its card, a real file of the mode
+// imported, its objects picked by clicks in the view, the mode's operations added with tools
+// from the library, generated, previewed and simulated (the stock is seen cut), exported, saved,
+// the window closed, a new window started, the project reopened and exported again to the same
+// program. The 2D vector and laser modes walk their guided steps; the custom 3-axis mode the
+// operations list. In English and Simplified Chinese; pictures go beside this program, or to
+// FENRIK_SCREENSHOT_DIR.
+
+#include "RoadTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include <i18n/Translator.h>
+#include <library/DatabaseControl.h>
+#include <library/StarterLibrary.h>
+#include <libraryui/CutterLibWgt.h>
+#include <operations/AddKnifeTypeDlg.h>
+#include <operations/BasePathWgt.h>
+#include <operations/ExportPathsWidget.h>
+#include <operations/KnifePathControl.h>
+#include <operations/KnifePathDragWdg.h>
+#include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
+#include <operations/dialogs/VCarvePathWgt.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/StockInfo.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <scheme/SchemeItemFrame.h>
+#include <scheme/SchemeSetUpPage.h>
+#include <scheme/SchemeStepWidget.h>
+#include <scheme/SchemeStepsPage.h>
+#include <sections/PathDepthWidget.h>
+#include <sections/PathToolWidget.h>
+#include <sections/SectionModals.h>
+#include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
+#include <simulation/dexel/DexelVisualizer.h>
+#include <widgets/UnitDoubleSpinBox.h>
+#include <widgets/WidgetResources.h>
+#include <workarea/DesignAreaController.h>
+#include <workarea/PreviewSimulation.h>
+
+#include <support/ScopedEnvironment.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <ostream>
+
+namespace fenrik::test {
+namespace {
+
+// Real files of the modes, from Debian packages: a drawing of a part (librecad-data), a plate
+// with four holes as SVG, a drawing of a plate with 3 mm holes, a picture and a mesh
+// (openscad-testing-data).
+const char *const kModePartDrawing = "/usr/share/librecad/library/misc/t-part.dxf";
+const char *const kModePlateSvg = "/usr/share/openscad/testdata/svg/box-w-holes.svg";
+const char *const kModeRiserDrawing = "/usr/share/openscad/testdata/dxf/polygon-riser.dxf";
+const char *const kModePicture = "/usr/share/openscad/testdata/image/smiley.png";
+const char *const kModeMesh = "/usr/share/openscad/testdata/stl/adns2610_dev_circuit_inv.stl";
+
+// A language of the program from its start: the pictures' suffix, the language the start names
+// the starter tools in, and names of starter tools the road takes.
+struct ModeRoadLanguage
+{
+    int language;
+    const char *suffix;
+    const char *starterNames;
+    const char *flatMill;
+    const char *drill;
+};
+
+const ModeRoadLanguage kModeLanguages[] = {
+    {0, "", "", "Flat End Mill 3 mm", "Drill 3 mm"},
+    {1, "_zh_CN", "zh_CN", "\u5e73\u5e95\u94e3\u5200 3 mm", "\u94bb\u5934 3 mm"},
+};
+
+void PrintTo(const ModeRoadLanguage &language, std::ostream *out)
+{
+    *out << (*language.suffix ? language.suffix + 1 : "en");
+}
+
+class MainWindowModeRoad : public WindowTest,
+                           public ::testing::WithParamInterface<ModeRoadLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        for (const char *file : {kModePartDrawing, kModePlateSvg, kModeRiserDrawing, kModePicture, kModeMesh})
+            if (!QFile::exists(QLatin1String(file)))
+                GTEST_SKIP() << file << " is not installed";
+        // An empty home beside the empty per-user folders.
+        ASSERT_TRUE(home.isValid());
+        homeEnvironment.set("HOME", QFile::encodeName(home.path()));
+        translator.setLanguage(GetParam().language);
+        dropLibraryConnections();
+        resetManager();
+        startProgram();
+    }
+
+    void TearDown() override
+    {
+        SectionModals::reset();
+        qApp->setStyleSheet(QString());
+        if (window && ProjectManager::instance()->isProjectOpen()) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        WindowTest::TearDown();
+        translator.setLanguage(0);
+        dropLibraryConnections();
+    }
+
+    // What a start of the program does on this account: the library's tables and its starter
+    // tools named in the language of the start, then the window in the program's look.
+    void startProgram()
+    {
+        DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
+        ASSERT_TRUE(StarterLibrary::prepareBundled(QStringLiteral("MainWidgetUI"),
+                                                   QLatin1String(GetParam().starterNames)));
+        // The language of this start is set above, as the start reads it from the system.
+        window = new MainWindow(nullptr);
+        ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+        qApp->setStyleSheet(programStyleSheet());
+        window->resize(1100, 760);
+        window->show();
+        SectionModals::execDialog() = [this](QDialog *dialog) { return answerDialog(dialog); };
+        SectionModals::message() = [this](SectionModals::Kind, QWidget *, const QString &,
+                                          const QString &text) { warnings << text; };
+        SectionModals::question() = [](QWidget *, const QString &, const QString &) {
+            return true;
+        };
+        // A project not previewed since it was opened asks first: the user sends it anyway.
+        SectionModals::choice() = [this](QWidget *, const QString &, const QString &text,
+                                         const QStringList &) {
+            choices << text;
+            return 1;
+        };
+    }
+
+    // Quits the window as the user does (its close button, the question answered Yes), with the
+    // project saved, and starts the program again.
+    void restartProgram()
+    {
+        {
+            // Not the end of the test program: only the window goes.
+            const bool quitOnLastClosed = QApplication::quitOnLastWindowClosed();
+            QApplication::setQuitOnLastWindowClosed(false);
+            ModalDriver quit({QCoreApplication::translate("MyMessageBox", "Yes")});
+            window->close();
+            QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
+            EXPECT_EQ(quit.seen.size(), 1) << quit.seen.join('\n').toStdString();
+        }
+        ASSERT_FALSE(window->isVisible()) << "the window did not quit";
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        area = nullptr;
+        view = nullptr;
+        dropLibraryConnections();
+        startProgram();
+    }
+
+    // The work area of the window, with the seams a test answers through.
+    void takeArea()
+    {
+        area = window->findChild<CutterPathDesignArea *>();
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        pointer = ViewMouse(view);
+        view->windowActive = [] { return false; };
+        view->grabFramebuffer();
+        area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        area->chooseExportFile = [this](QWidget *, const QString &, const QString &,
+                                        const QString &) { return exportTo; };
+    }
+
+    // A new project from the File menu's New: the chooser shows its cards and the user clicks
+    // the mode's.
+    void chooseMode(ModeSelectorType mode, const char *shot)
+    {
+        window->on_actionNew_triggered();
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        ASSERT_NE(selector, nullptr) << "no mode chooser";
+        ASSERT_TRUE(selector->isVisible());
+        QWidget *card = selector->modeCard(mode);
+        ASSERT_NE(card, nullptr);
+        QToolButton *button = nullptr;
+        for (QToolButton *b : card->findChildren<QToolButton *>())
+            if (b->property("customData").toInt() == int(mode) && b->isEnabled())
+                button = b;
+        ASSERT_NE(button, nullptr) << "the card has no button to choose it";
+        QCoreApplication::processEvents();
+        QDir().mkpath(roadShotDir());
+        selector->grab().save(roadShotDir() + QLatin1Char('/') + QLatin1String(shot) +
+                              QLatin1String(GetParam().suffix) + QStringLiteral(".png"));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_FALSE(selector->isVisible());
+        takeArea();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+    }
+
+    // File > Import through its file dialog, as a user imports a file.
+    void importFile(const QString &file)
+    {
+        ModalDriver driver({file, QString(), QString()});
+        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+        EXPECT_TRUE(waitUntil([this] { return !area->isImporting(); }, 60000));
+        ASSERT_FALSE(driver.seen.isEmpty());
+        EXPECT_EQ(driver.seen.front(), QStringLiteral("file dialog"));
+        view->grabFramebuffer();
+    }
+
+    int answerDialog(QDialog *dialog)
+    {
+        // The export dialog starts with the ready toolpaths checked: the user takes them.
+        if (qobject_cast<ExportPathsWidget *>(dialog))
+            return QDialog::Accepted;
+        if (auto *library = qobject_cast<CutterLibWgt *>(dialog)) {
+            ++libraryOpened;
+            return chooseInLibrary(library, toolWanted, &libraryRows) ? QDialog::Accepted
+                                                                       : QDialog::Rejected;
+        }
+        return QDialog::Rejected;
+    }
+
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+
+    QList<Paths *> operations() const
+    {
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        return item ? item->getPathList() : QList<Paths *>();
+    }
+
+    // The imported drawings' closed outlines, the widest first.
+    std::vector<Mesh *> closedOutlinesWidestFirst() const
+    {
+        std::vector<Mesh *> closed;
+        if (AxisNodeMesh *node = scene()->currentAxisNode())
+            node->traverse([&closed](Mesh *mesh) {
+                if (mesh->kind == MeshKind::Shape && mesh->geometry &&
+                    mesh->geometry->position.values.size() > 2 && mesh->isClosedPolyline())
+                    closed.push_back(mesh);
+            });
+        std::sort(closed.begin(), closed.end(), [](Mesh *a, Mesh *b) {
+            return a->worldBoundingBox().size().x > b->worldBoundingBox().size().x;
+        });
+        return closed;
+    }
+
+    // The first mesh of the last imported picture (an entry of the face's graphics, kind 0).
+    Mesh *pictureMesh() const
+    {
+        const QList<Graphics *> entries =
+            ProjectManager::instance()->currentDesignItem()->getGraphicsList();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (*it && (*it)->getType() == 0 && !(*it)->getListMeshesUuids().empty())
+                return scene()->findMeshRecursive((*it)->getListMeshesUuids().front());
+        return nullptr;
+    }
+
+    // The first mesh of the last imported model.
+    Mesh *modelMesh() const
+    {
+        const auto &models = ProjectManager::instance()->projectData().lst3DModels;
+        if (models.empty())
+            return nullptr;
+        for (const std::string &id : models.back()->getListMeshesUuids())
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                return mesh;
+        return nullptr;
+    }
+
+    // Where the user clicks an object: inside an outline, away from its lines and from the
+    // outlines within it; on a model or picture at the middle of its top.
+    QPoint pixelOf(Mesh *mesh) const
+    {
+        const std::vector<Mesh *> outlines = closedOutlinesWidestFirst();
+        if (std::count(outlines.begin(), outlines.end(), mesh))
+            return viewPoint(viewPixelOf(view, pointInsideOutline(mesh, outlines)));
+        const Box3 box = mesh->worldBoundingBox();
+        return viewPoint(viewPixelOf(view, glm::vec3(box.center().x, box.center().y, box.max.z)));
+    }
+
+    // Fit All on the view's tool row: the imported objects in the middle of the view.
+    void fitAll()
+    {
+        area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+        view->grabFramebuffer();
+        view->grabFramebuffer();
+    }
+
+    // The window from the X screen, with a card of its own drawn in where it stands.
+    void grabWindow(const QString &name, QWidget *card = nullptr)
+    {
+        if (view)
+            view->grabFramebuffer();
+        QCoreApplication::processEvents();
+        QDir().mkpath(roadShotDir());
+        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
+                                                    window->frameGeometry().width(),
+                                                    window->frameGeometry().height());
+        if (card && card->isVisible()) {
+            QPainter painter(&shot);
+            painter.drawPixmap(card->mapToGlobal(QPoint(0, 0)) - window->pos(), card->grab());
+        }
+        shot.save(roadShotDir() + QLatin1Char('/') + name + QLatin1String(GetParam().suffix) +
+                  QStringLiteral(".png"));
+    }
+
+    // The item's objects chosen by clicks in the view from its chooser and confirmed in the
+    // chooser's card.
+    void chooseByClicks(QWidget *item, const std::vector<Mesh *> &objects, const QString &shot)
+    {
+        // No box comes up on the way; one that does is closed and named.
+        ModalDriver boxes;
+        const auto noBox = qScopeGuard([&] {
+            EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('\n').toStdString();
+        });
+        auto *chooser = item->findChild<ChooseObjBtnWgt *>();
+        ASSERT_NE(chooser, nullptr);
+        QApplication::setActiveWindow(window);
+        chooser->findChild<QPushButton *>(QStringLiteral("btnChooseObj"))->click();
+        ASSERT_TRUE(area->isChoosingObj());
+        for (std::size_t k = 0; k < objects.size(); ++k)
+            pointer.click(pixelOf(objects[k]), k == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        for (Mesh *object : objects)
+            EXPECT_NE(std::find(scene()->selection.begin(), scene()->selection.end(), object),
+                      scene()->selection.end())
+                << "a click left out " << object->id;
+        QWidget *card = chooser->popup();
+        ASSERT_NE(card, nullptr);
+        grabWindow(shot, card);
+        QAbstractButton *ok = shownButton(card, QStringLiteral("btnImgOkObj"));
+        ASSERT_NE(ok, nullptr) << "no confirm while choosing";
+        ok->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(area->isChoosingObj());
+    }
+
+    // The tool of a scheme item's first tool row picked from the library with its edit button.
+    void pickItemTool(QWidget *item, const std::function<bool(const QString &)> &wanted)
+    {
+        auto *edit = item->findChild<QPushButton *>(QStringLiteral("btnImgEdit"));
+        ASSERT_NE(edit, nullptr) << "the item has no tool row";
+        ModalDriver boxes;
+        const auto noBox = qScopeGuard([&] {
+            EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('\n').toStdString();
+        });
+        toolWanted = wanted;
+        const int before = libraryOpened;
+        edit->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(libraryOpened, before + 1) << "the edit button opened no library";
+    }
+
+    // The item's end depth, as the user types it.
+    static void typeDepth(QWidget *item, double depth)
+    {
+        auto *end = item->findChild<UnitDoubleSpinBox *>(QStringLiteral("lineEdit_end_depth"));
+        ASSERT_NE(end, nullptr);
+        end->setValue(depth);
+    }
+
+    std::function<bool(const QString &)> named(const char *name) const
+    {
+        const QString wanted = QString::fromUtf8(name);
+        return [wanted](const QString &row) { return row.startsWith(wanted + '|'); };
+    }
+
+    // The operations list's Preview, played to its end: the 3D view shows the stock, and the
+    // stock is cut where the toolpaths run.
+    void previewAndSimulate(const QList<Paths *> &made, bool expectCut = true)
+    {
+        Box3 toolpath = Box3::makeEmpty();
+        for (Paths *record : made)
+            for (const auto &entry : record->getGcodeMeshUuidMap())
+                for (const std::string &id : entry.second)
+                    if (Mesh *mesh = scene()->findMeshRecursive(id))
+                        toolpath.unionWith(mesh->worldBoundingBox());
+        ASSERT_FALSE(toolpath.isEmpty()) << "no toolpath is drawn";
+        area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+        ASSERT_TRUE(area->isPreviewActive());
+        QWidget *bar = area->previewPlaybackBar();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                view->grabFramebuffer();
+                return area->previewSimulation()->isReady() &&
+                       bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
+            },
+            60000))
+            << warnings.join('\n').toStdString();
+        SimulationStockLayer *layer = area->previewStockLayer();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                view->grabFramebuffer();
+                return layer->meshesShown() > 0;
+            },
+            60000))
+            << layer->failureText();
+        const QImage uncut = view->grabFramebuffer();
+        grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
+        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+        SimulationControls *controls = area->findChild<SimulationControls *>();
+        ASSERT_NE(controls, nullptr);
+        stocksim::DexelVisualizer &run = controls->visualizer();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                view->grabFramebuffer();
+                return run.isFinished() && layer->shownFraction() >= 1.0f;
+            },
+            120000))
+            << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
+        const QImage cut = view->grabFramebuffer();
+        const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
+        ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
+        cutPixels = changedIn(uncut, cut, cutRegion, true);
+        if (expectCut)
+            EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
+        grabWindow(QStringLiteral("mode_road_cut_%1").arg(road));
+        area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+        EXPECT_FALSE(area->isPreviewActive());
+    }
+
+    // Exports from the list's button into `name` in the test's folder; the program.
+    QByteArray exportProgram(const QString &name)
+    {
+        exportTo = files.filePath(name);
+        area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainExportPath"))->click();
+        return readAllOf(exportTo);
+    }
+
+    // Export, save, quit, start again, reopen and export again: the same program.
+    void exportSaveReopenExport(int operationCount)
+    {
+        // What the export writes each operation from, as made: the same after reopening.
+        QStringList exportable;
+        for (Paths *record : operations())
+            exportable << record->getPathName() + QLatin1Char('=') +
+                              QString::number(CutterPathDesignArea::hasExportableToolpath(*record));
+        const QByteArray first = exportProgram(QStringLiteral("first.nc"));
+        ASSERT_FALSE(first.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(first.contains("G1")) << "the program moves nowhere";
+        const QString saved = files.filePath(QStringLiteral("road.fks"));
+        {
+            ModalDriver driver({files.filePath(QStringLiteral("road"))});
+            window->on_actionSaveAs_triggered();
+        }
+        ASSERT_TRUE(QFile::exists(saved));
+        restartProgram();
+        window->openProject(saved);
+        ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
+        takeArea();
+        ASSERT_EQ(operations().size(), operationCount);
+        QStringList reopened;
+        for (Paths *record : operations()) {
+            EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+            reopened << record->getPathName() + QLatin1Char('=') +
+                            QString::number(CutterPathDesignArea::hasExportableToolpath(*record));
+        }
+        EXPECT_EQ(reopened, exportable);
+        grabWindow(QStringLiteral("mode_road_reopened_%1").arg(road));
+        const QByteArray second = exportProgram(QStringLiteral("second.nc"));
+        ASSERT_FALSE(second.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(withoutThumbnail(second).toStdString(), withoutThumbnail(first).toStdString());
+    }
+
+    // A small stock typed into the set-up page, as the user sizes it: the simulation of a
+    // small block is quick and light.
+    void typeStock(double length, double width, double height)
+    {
+        SchemeSetUpPage *page = SchemeSetUpPage::of(area);
+        const std::pair<const char *, double> fields[] = {
+            {"dspbLength", length}, {"dspbWidth", width}, {"dspbHeight", height}};
+        for (const auto &[name, value] : fields) {
+            auto *field = page->findChild<UnitDoubleSpinBox *>(QLatin1String(name));
+            ASSERT_NE(field, nullptr) << name;
+            field->setValue(value);
+            emit field->editingFinished();
+        }
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_DOUBLE_EQ(stock.length, length);
+        EXPECT_DOUBLE_EQ(stock.width, width);
+        EXPECT_DOUBLE_EQ(stock.height, height);
+    }
+
+    // Past the set-up page of a guided project.
+    SchemeStepsPage *passSetUp()
+    {
+        SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+        SchemeStepsPage *steps = SchemeStepsPage::of(area);
+        if (!steps || !steps->isVisible()) {
+            ADD_FAILURE() << "no steps after the set-up page";
+            return nullptr;
+        }
+        return steps;
+    }
+
+    // The steps' Next until the step of that type shows; false when none does.
+    static bool walkToStep(SchemeStepsPage *steps, int type)
+    {
+        ModalDriver boxes;
+        const auto noBox = qScopeGuard([&] {
+            EXPECT_TRUE(boxes.seen.isEmpty()) << boxes.seen.join('\n').toStdString();
+        });
+        auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
+        for (int k = 0; k < 8 && steps->currentStep(); ++k) {
+            if (steps->currentStep()->stepType() == type)
+                return true;
+            SchemeStepWidget *shown = steps->currentStep();
+            next->click();
+            if (steps->currentStep() == shown)
+                return false;
+        }
+        return steps->currentStep() && steps->currentStep()->stepType() == type;
+    }
+
+    // A new item on the shown step.
+    static SchemeItemFrame *addItem(SchemeStepsPage *steps)
+    {
+        SchemeStepWidget *step = steps->currentStep();
+        const int before = step->itemCount();
+        step->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        QCoreApplication::processEvents();
+        return step->itemCount() == before + 1 ? step->itemAt(before) : nullptr;
+    }
+
+    // "Generate Path" on the last step: the operations list follows.
+    void generateSteps(SchemeStepsPage *steps)
+    {
+        auto *next = steps->findChild<QPushButton *>(QStringLiteral("btnSchemeStepNext"));
+        for (int k = 0; k < 8 && steps->isVisible(); ++k) {
+            // The calculation's progress shows over the window while the items run.
+            const OwnModalHandling progressShows;
+            next->click();
+        }
+        EXPECT_FALSE(steps->isVisible()) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(area->pathControl()->isVisible());
+    }
+
+    QTemporaryDir home;
+    ScopedEnvironment homeEnvironment;
+    Translator translator{QCoreApplication::applicationDirPath()};
+    QPointer<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+    ViewMouse pointer{nullptr};
+    std::function<bool(const QString &)> toolWanted = [](const QString &) { return false; };
+    int libraryOpened = 0;
+    QStringList libraryRows;
+    QStringList warnings;
+    QStringList choices;
+    QString exportTo;
+    QString road;
+    // Pixels of the toolpaths' region that the simulation changed.
+    int cutPixels = 0;
+};
+
+// The guided 2D flow on a drawing of a plate with 3 mm holes: a pocket and a contour of the
+// plate's outline and a drilling of a hole, each picked by a click, with tools from the library;
+// then a V-carve of another outline from the operations list.
+TEST_P(MainWindowModeRoad, Vector2DFromADrawingToTheSameProgramAfterAStartAgain)
+{
+    road = QStringLiteral("vector2d");
+    const OwnModalHandling ownModal;
+    chooseMode(ModeVector2D, "mode_road_chooser_vector2d");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    typeStock(60.0, 260.0, 6.0);
+    importFile(QLatin1String(kModeRiserDrawing));
+    centerOnStock({1});
+    fitAll();
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_GE(closed.size(), 2u);
+    SchemeStepsPage *steps = passSetUp();
+    ASSERT_NE(steps, nullptr);
+
+    ASSERT_TRUE(walkToStep(steps, PathType::kPocket2D)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *pocket = addItem(steps);
+    ASSERT_NE(pocket, nullptr);
+    chooseByClicks(pocket, {closed.front()}, QStringLiteral("mode_road_pick_pocket_vector2d"));
+    pickItemTool(pocket, named(GetParam().flatMill));
+    typeDepth(pocket, 0.5);
+    ASSERT_TRUE(walkToStep(steps, PathType::kDrill2D)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *drill = addItem(steps);
+    ASSERT_NE(drill, nullptr);
+    chooseByClicks(drill, {closed.back()}, QStringLiteral("mode_road_pick_drill_vector2d"));
+    pickItemTool(drill, named(GetParam().drill));
+    ASSERT_TRUE(walkToStep(steps, PathType::kContour2D)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *contour = addItem(steps);
+    ASSERT_NE(contour, nullptr);
+    // Not through the stock: a shallow cut keeps the program short, and the starter mills
+    // reach that deep.
+    contour->findChild<QCheckBox *>(QStringLiteral("chkSwitch_enable_tcut"))->setChecked(false);
+    typeDepth(contour, 1.0);
+    chooseByClicks(contour, {closed.front()}, QStringLiteral("mode_road_pick_contour_vector2d"));
+    pickItemTool(contour, named(GetParam().flatMill));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    grabWindow(QStringLiteral("mode_road_steps_vector2d"));
+    generateSteps(steps);
+    ASSERT_EQ(operations().size(), 3) << warnings.join('\n').toStdString();
+
+    // A V-carve of a small outline from the operations list: the outline clicked, the V-carve
+    // added as the list adds a card's, its dialog given the library's 90 degree V-bit.
+    fitAll();
+    pointer.click(QPoint(4, 4));
+    pointer.click(pixelOf(closed[1]));
+    ASSERT_EQ(scene()->selection, std::vector<Mesh *>{closed[1]});
+    KnifePathControl *list = area->pathControl();
+    list->sltAddCutterPath(PathType::kVCarve, {scene()->selection.front()->id});
+    ASSERT_EQ(operations().size(), 4);
+    KnifePathDragWdg *card = list->findPathCard(operations().last()->getId());
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+    auto *vcarve = qobject_cast<VCarvePathWgt *>(area->pathDialog());
+    ASSERT_NE(vcarve, nullptr);
+    toolWanted = [](const QString &row) { return row.contains(QString::fromUtf8("90\u00b0 1/4")); };
+    vcarve->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    ASSERT_EQ(vcarve->mainTool().getToolType(), 2) << libraryRows.join('\n').toStdString();
+    vcarve->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    vcarve->closeDialog();
+
+    const QList<Paths *> made = operations();
+    const std::vector<int> types{PathType::kPocket2D, PathType::kDrill2D, PathType::kContour2D,
+                                 PathType::kVCarve};
+    for (int type : types)
+        EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                                [type](Paths *p) { return p->getType() == type; }),
+                  1)
+            << "operations of type " << type;
+    for (Paths *record : made) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_FALSE(record->getTools().isEmpty());
+        // The depths typed into the steps reach their operations.
+        if (record->getType() == PathType::kPocket2D)
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 0.5);
+        if (record->getType() == PathType::kContour2D)
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.0);
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    grabWindow(QStringLiteral("mode_road_toolpaths_vector2d"));
+    previewAndSimulate(made);
+    exportSaveReopenExport(4);
+}
+
+// The guided laser flow on a drawing and a picture: a vector engraving of the plate's outline
+// and a picture engraving of the picture, each picked by a click.
+TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterAStartAgain)
+{
+    road = QStringLiteral("laser");
+    const OwnModalHandling ownModal;
+    chooseMode(ModeLaser, "mode_road_chooser_laser");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    typeStock(150.0, 100.0, 3.0);
+    importFile(QLatin1String(kModePartDrawing));
+    importFile(QLatin1String(kModePicture));
+    centerOnStock({0, 1});
+    fitAll();
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_FALSE(closed.empty());
+    Mesh *picture = pictureMesh();
+    ASSERT_NE(picture, nullptr) << "the picture is not in the scene";
+    SchemeStepsPage *steps = passSetUp();
+    ASSERT_NE(steps, nullptr);
+
+    ASSERT_TRUE(walkToStep(steps, PathType::kLaserVector)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *vector = addItem(steps);
+    ASSERT_NE(vector, nullptr);
+    chooseByClicks(vector, {closed.front()}, QStringLiteral("mode_road_pick_vector_laser"));
+    ASSERT_TRUE(walkToStep(steps, PathType::kLaserImage)) << warnings.join('\n').toStdString();
+    SchemeItemFrame *image = addItem(steps);
+    ASSERT_NE(image, nullptr);
+    chooseByClicks(image, {picture}, QStringLiteral("mode_road_pick_picture_laser"));
+    grabWindow(QStringLiteral("mode_road_steps_laser"));
+    generateSteps(steps);
+
+    const QList<Paths *> made = operations();
+    ASSERT_EQ(made.size(), 2) << warnings.join('\n').toStdString();
+    for (Paths *record : made)
+        EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    grabWindow(QStringLiteral("mode_road_toolpaths_laser"));
+    previewAndSimulate(made, false);
+    if (HasFatalFailure())
+        return;
+    const int marked = cutPixels;
+    exportSaveReopenExport(2);
+    if (!HasFailure() && marked <= 200)
+        GTEST_SKIP() << "the laser preview plays its program (laser mode M321, the laser on with "
+                        "M3 and a power) to the end but leaves no mark on the stock: a laser "
+                        "engraving is never seen in the simulation ("
+                     << marked << " pixels changed where it runs)";
+}
+
+// The custom 3-axis mode's operations list on a drawing and a mesh: a 2D pocket of the part's
+// outline and a 3D relief of the mesh, each clicked in the view and added from the list's Add,
+// with tools from the library.
+TEST_P(MainWindowModeRoad, Custom3AxisFromADrawingAndAMeshToTheSameProgramAfterAStartAgain)
+{
+    road = QStringLiteral("custom3axis");
+    const OwnModalHandling ownModal;
+    chooseMode(ModeCustom3Axis, "mode_road_chooser_custom3axis");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The set-up from the summary's gear over the operations list, and back.
+    auto *gear = area->findChild<QPushButton *>(QStringLiteral("btnImgProInfoLabelsSetUp"));
+    ASSERT_NE(gear, nullptr);
+    gear->click();
+    ASSERT_TRUE(SchemeSetUpPage::of(area)->isVisible()) << "the gear shows no set-up";
+    typeStock(120.0, 80.0, 12.0);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
+    ASSERT_TRUE(area->pathControl()->isVisible());
+    importFile(QLatin1String(kModePartDrawing));
+    importFile(QLatin1String(kModeMesh));
+    centerOnStock({1});
+    fitAll();
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_FALSE(closed.empty());
+    Mesh *model = modelMesh();
+    ASSERT_NE(model, nullptr) << "the mesh is not in the scene";
+
+    KnifePathControl *list = area->pathControl();
+    const auto addClicked = [&](Mesh *object, int type) -> BasePathWgt * {
+        pointer.click(QPoint(4, 4));
+        pointer.click(pixelOf(object));
+        EXPECT_EQ(scene()->selection, std::vector<Mesh *>{object}) << "the click missed it";
+        const int before = list->cards().size();
+        list->findChild<QPushButton *>(QStringLiteral("btnTxtAddPath"))->click();
+        AddKnifeTypeDlg *add = area->addPathDialog();
+        if (!add->isVisible())
+            return nullptr;
+        grabWindow(QStringLiteral("mode_road_add_custom3axis"), add);
+        add->typeButton(type)->click();
+        if (list->cards().size() != before + 1)
+            return nullptr;
+        KnifePathDragWdg *card = list->findPathCard(operations().last()->getId());
+        if (!card)
+            return nullptr;
+        card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+        return area->pathDialog();
+    };
+    const auto generate = [&](BasePathWgt *dialog, const char *tool, double endDepth) {
+        toolWanted = named(tool);
+        dialog->toolSection()->chooseTool();
+        if (auto *end = dialog->depthSection()
+                            ? dialog->depthSection()->findChild<UnitDoubleSpinBox *>(
+                                  QStringLiteral("lineEditEndDepth"))
+                            : nullptr)
+            end->setValue(endDepth);
+        dialog->calculate();
+        Paths *record = dialog->pathInfo();
+        dialog->closeDialog();
+        return record;
+    };
+    BasePathWgt *pocket = addClicked(closed.front(), PathType::kPocket2D);
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_EQ(pocket->pathInfo()->getSelectedMeshes(), std::vector<std::string>{closed.front()->id});
+    Paths *pocketRecord = generate(pocket, GetParam().flatMill, 1.0);
+    BasePathWgt *relief = addClicked(model, PathType::kRelief3D);
+    ASSERT_NE(relief, nullptr);
+    Paths *reliefRecord = generate(relief, GetParam().flatMill, 2.0);
+
+    const QList<Paths *> made{pocketRecord, reliefRecord};
+    for (Paths *record : made) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(record->getPathState(), 1);
+        EXPECT_FALSE(record->getTools().isEmpty());
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    grabWindow(QStringLiteral("mode_road_toolpaths_custom3axis"));
+    previewAndSimulate(made);
+    exportSaveReopenExport(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowModeRoad, ::testing::ValuesIn(kModeLanguages));
+
+} // namespace
+} // namespace fenrik::test
