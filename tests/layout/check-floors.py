@@ -14,7 +14,8 @@ import re
 import sys
 
 # Bottom first. Values and utilities at the bottom; the document and the CAM and
-# machine services that compute without a screen; the GL render core; the
+# machine services that compute without a screen; the operations' generators as jobs;
+# the GL render core; the
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
@@ -22,6 +23,7 @@ FLOORS = [
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
+    ['cam'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
@@ -29,7 +31,7 @@ FLOORS = [
      'camera', 'job'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
-FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
+FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
 
 # Layers of an area that are targets of their own: (area, subfolder) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
