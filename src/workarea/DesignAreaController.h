@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cam/ToolpathStore.h>
 #include <geometry/Box3.h>
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -237,6 +238,14 @@ public:
     // their previews in the scene, as plain values.
     gcode::ExportProject exportProjectSnapshot() const;
     gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
+    // The toolpaths of the operations, by record: the export reads them here.
+    const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
+    // The record's toolpaths as stored for its current previews; taken from those previews
+    // when they were made by a generator that does not hand its values over yet.
+    const cam::StoredLayers &toolpathsOf(const Paths &record) const;
+    // Stores the values the record's current previews show (the bridge for the generators
+    // that still leave their toolpaths in the scene only).
+    void storeToolpathsFromPreviews(const Paths &record) const;
     static gcode::ExportTool exportTool(const Tool &tool);
     // The ";@FNK|" header of a program of these records.
     std::string writeGcodeHeader(const QList<Paths *> &records) const;
@@ -599,6 +608,9 @@ private:
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
     std::unique_ptr<toolpath::ToolpathBuilder> m_ownBuilder;
+    // Filled as the operations generate; mutable because reading a record made by a generator
+    // that leaves its values in the scene stores them on first use.
+    mutable cam::ToolpathStore m_toolpaths;
     // An export runs: a second one meanwhile is refused.
     bool bExporting = false;
     // Read by prepareScene on the worker of a project open while an import may add to it.

@@ -270,22 +270,50 @@ gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths
     }
     laserSettingsOf(record, o);
 
-    for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
+    for (const auto &[key, stored] : toolpathsOf(record)) {
         std::vector<gcode::ExportToolpath> &meshes = o.toolpaths[key];
-        for (const std::string &uuid : uuids) {
-            Mesh *mesh = m_scene->findMeshRecursive(uuid);
-            if (!mesh)
-                continue;
-            gcode::ExportToolpath t;
-            t.polylineMesh = mesh->kind == MeshKind::Toolpath;
-            if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
-                t.path = geometry->sourceToolpath;
-            if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
-                laserPlaneOf(*plane, mesh->material, t);
-            meshes.push_back(std::move(t));
-        }
+        for (const cam::StoredToolpath &t : stored)
+            if (t.present)
+                meshes.push_back(t.value);
     }
     return o;
+}
+
+const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
+{
+    const cam::PreviewNames names = record.getGcodeMeshUuidMap();
+    if (const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names))
+        return *stored;
+    storeToolpathsFromPreviews(record);
+    static const cam::StoredLayers none;
+    const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names);
+    return stored ? *stored : none;
+}
+
+void DesignAreaController::storeToolpathsFromPreviews(const Paths &record) const
+{
+    cam::StoredLayers layers;
+    for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
+        std::vector<cam::StoredToolpath> &into = layers[key];
+        for (const std::string &uuid : uuids) {
+            Mesh *mesh = m_scene->findMeshRecursive(uuid);
+            // A preview that is gone holds nothing to write; its name stays, so the entry
+            // matches the record's map.
+            cam::StoredToolpath t;
+            t.previewId = uuid;
+            if (mesh) {
+                t.value.polylineMesh = mesh->kind == MeshKind::Toolpath;
+                if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
+                    t.value.path = geometry->sourceToolpath;
+                if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
+                    laserPlaneOf(*plane, mesh->material, t.value);
+            } else {
+                t.present = false;
+            }
+            into.push_back(std::move(t));
+        }
+    }
+    m_toolpaths.put(record.getId(), std::move(layers));
 }
 
 std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records) const

@@ -214,6 +214,7 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
     }
     record.setGcodeMeshUuidMap(names);
     record.setProcessingTime(builder->getProcessingTime());
+    storeToolpathsFromPreviews(record);
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);

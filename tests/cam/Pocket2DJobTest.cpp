@@ -4,6 +4,7 @@
 
 #include <cam/OperationJob.h>
 #include <cam/Pocket2DGenerator.h>
+#include <cam/ToolpathStore.h>
 
 #include <platform/Job.h>
 #include <support/Wait.h>
@@ -230,6 +231,29 @@ TEST(Pocket2DJob, AStoppedJobHandsNothingBack)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
     EXPECT_TRUE(got->cancelled);
     EXPECT_FALSE(got->ok());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolpathStore, AnswersOnlyForThePreviewsTheRecordNames)
+{
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(frameWithIsland(TwoWay), job);
+    ASSERT_EQ(result.passes.at(0).size(), 1u);
+    const cam::PreviewNames names{{0, {"preview-a"}}};
+    cam::ToolpathStore store;
+    store.put("record", cam::storedLayersOf(result.passes, names));
+    const cam::StoredLayers *stored = store.find("record", names);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->at(0).front().value.path, result.passes.at(0).front())
+        << "the value is shared with the run, not copied";
+    EXPECT_EQ(store.find("record", {{0, {"preview-b"}}}), nullptr) << "regenerated elsewhere";
+    EXPECT_EQ(store.find("record", {}), nullptr) << "previews removed";
+    EXPECT_EQ(store.find("other", names), nullptr);
+    store.erase("record");
+    EXPECT_EQ(store.find("record", names), nullptr);
 }
 
 } // namespace
