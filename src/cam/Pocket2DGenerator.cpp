@@ -14,6 +14,8 @@
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
+#include <QString>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -47,8 +49,9 @@ private:
                                 const PathGenParams &params, float nextToolRadius);
     void storePasses(const PathGenParams &params);
     std::int32_t runFurtherTools(std::int32_t total);
-    void startProgress(std::size_t tool, std::int32_t totalSteps);
-    void stepProgress();
+    void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
+    // One pass done of the current group's passes.
+    void stepProgress(std::int32_t passesDone, std::int32_t groupPasses);
 
     const Pocket2DInput &m_in;
     JobContext &m_job;
@@ -65,7 +68,11 @@ private:
     // Tools the run reports: a contour kind runs the first tool alone.
     std::size_t m_toolCount = 1;
     std::int32_t m_steps = 0;
-    std::int32_t m_totalSteps = 0;
+    // The groups of the current tool and the one being cut, for the fraction of the whole.
+    std::size_t m_groups = 1;
+    std::size_t m_group = 0;
+    // "tool/tools", with every report: a report may replace the one before unseen.
+    QString m_stage;
 };
 
 Groups PocketRun::groupShapes(const std::vector<const LineShape *> &shapes) const
@@ -169,25 +176,30 @@ void PocketRun::joinNearOutsideGroups(Groups &groups, const PathGenParams &param
     groups = std::move(joined);
 }
 
-void PocketRun::startProgress(std::size_t tool, std::int32_t totalSteps)
+void PocketRun::startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups)
 {
     m_tool = tool;
-    m_totalSteps = totalSteps;
+    m_groups = std::max<std::size_t>(groups, 1);
+    m_group = 0;
     m_steps = 1;
     const std::string stage = std::to_string(tool + 1) + "/" + std::to_string(m_toolCount);
     if (m_observer && m_observer->started)
         m_observer->started(stage, totalSteps);
-    m_job.progress(double(tool) / double(m_toolCount),
-                   QString::fromStdString(stage));
+    m_stage = QString::fromStdString(stage);
+    m_job.progress(double(tool) / double(m_toolCount), m_stage);
 }
 
-void PocketRun::stepProgress()
+void PocketRun::stepProgress(std::int32_t passesDone, std::int32_t groupPasses)
 {
     ++m_steps;
     if (m_observer && m_observer->stepped)
         m_observer->stepped(m_steps);
-    const double within = m_totalSteps > 0 ? std::min(1.0, double(m_steps) / m_totalSteps) : 1.0;
-    m_job.progress((double(m_tool) + within) / double(m_toolCount));
+    // The passes of a group are known once its rings are: each group is an equal share of
+    // its tool's run, each tool of the whole.
+    const double inGroup =
+        groupPasses > 0 ? std::min(1.0, double(passesDone) / double(groupPasses)) : 1.0;
+    const double inTool = (double(m_group) + inGroup) / double(m_groups);
+    m_job.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
     m_job.throwIfCancelled();
 }
 
@@ -218,7 +230,10 @@ void PocketRun::generateGroup(const std::vector<const LineShape *> &group,
     plan.stepSpacing = static_cast<float>(pattern.stepover);
     plan.keepDirection = params.workDirection != 0;
     plan.secondRadius = nextToolRadius;
-    generateSupportAwareLevels(*m_helper, m_contours, params, plan, [this] { stepProgress(); });
+    generateSupportAwareLevels(*m_helper, m_contours, params, plan,
+                               [this](std::int32_t done, std::int32_t passes) {
+                                   stepProgress(done, passes);
+                               });
     if (nextToolRadius > 0.0f &&
         (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
         keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius);
@@ -277,10 +292,12 @@ std::int32_t PocketRun::runFurtherTools(std::int32_t total)
         if (groups.empty())
             return kNoRegionLeft;
         orderGroups(groups, m_in.primary);
-        startProgress(j + 1, total);
+        startProgress(j + 1, total, groups.size());
         const float rest = j + 1 < tools.size() ? restRadius(tools[j + 1]) : 0.0f;
-        for (const std::vector<const LineShape *> &group : groups)
+        for (const std::vector<const LineShape *> &group : groups) {
             generateGroup(group, tools[j], rest);
+            ++m_group;
+        }
         m_work.clear();
     }
     return kGenerationDone;
@@ -316,11 +333,13 @@ OperationResult PocketRun::run()
     const bool clearing = params.pathKind == TwoWay || params.pathKind == Offset;
     m_toolCount = clearing ? m_in.furtherTools.size() + 1 : 1;
     const std::int32_t total = progressTotal(supportLevelCount(params), groups.size());
-    startProgress(0, total);
+    startProgress(0, total, groups.size());
     const float rest =
         clearing && !m_in.furtherTools.empty() ? restRadius(m_in.furtherTools[0]) : 0.0f;
-    for (const std::vector<const LineShape *> &group : groups)
+    for (const std::vector<const LineShape *> &group : groups) {
         generateGroup(group, params, rest);
+        ++m_group;
+    }
     m_out.code = clearing ? runFurtherTools(total) : kGenerationDone;
     return m_out;
 }

@@ -19,7 +19,7 @@ constexpr int kSupportMaxRings = 100000;
 
 void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &contours,
                                 const PathGenParams &params, const SupportLevelPlan &plan,
-                                const std::function<void()> &step)
+                                const std::function<void(std::int32_t, std::int32_t)> &step)
 {
     const std::int32_t mode = plan.mode;
     const float layerStep = plan.layerStep;
@@ -45,11 +45,18 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
     };
     const auto endZ = static_cast<double>(-params.endDepth);
     double lastZ = -static_cast<double>(params.startDepth);
+    std::int32_t done = 0;
+    std::int32_t total = 0;
     auto pass = [&](const std::vector<polygon> &passContours, PassRequest request) {
         lastZ = request.passZ;
         helper.processPassWithSupports(params, passContours, request);
         if (step)
-            step();
+            step(++done, total);
+    };
+    // The passes a group of rings makes, each ring cut at every level.
+    auto ringPasses = [](std::size_t rings, std::int32_t perRing) {
+        const double all = double(rings) * double(perRing);
+        return static_cast<std::int32_t>(std::min(all, 2147483647.0));
     };
     auto finishRequest = [&](float finishStep) {
         PassRequest r = base;
@@ -72,6 +79,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         once.secondRadius = plan.secondRadius;
         once.keepDirection = plan.keepDirection;
         const std::vector<polygon> rings = helper.offsetRings(contours, once, plan.orderCode);
+        total = ringPasses(rings.size(), layerCount + (params.enableLastLayer ? 1 : 0) +
+                                             (params.useHelixRetract ? 1 : 0));
         base.mode = kContourPass;
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
@@ -113,6 +122,8 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         // One closed contour per ring: each is cut on its own, so rings are never joined
         // by a feed across what lies between them.
         const std::vector<polygon> rings = helper.offsetFlaggedRings(source, all);
+        total = ringPasses(rings.size(),
+                           layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0));
         base.mode = kOffsetClearingPass;
         for (const polygon &ring : rings) {
             const std::vector<polygon> one{ring};
@@ -129,6 +140,7 @@ void generateSupportAwareLevels(PathHelper &helper, const std::vector<polygon> &
         return;
     }
 
+    total = layerCount + (params.enableLastLayer || params.useHelix ? 1 : 0);
     for (std::int32_t i = 0; i < layerCount; ++i) {
         PassRequest r = base;
         r.mode = mode;

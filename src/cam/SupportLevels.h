@@ -31,11 +31,12 @@ struct SupportLevelPlan
 // The passes of the levels over the contours into helper.moves (layerCount levels below the
 // start depth, an offset-ring level never below the end depth, then the finishing level at
 // the end depth when the request asks for it, and one rapid up to the request's retract
-// height). step runs after every pass and may throw to stop the run. Throws ToolpathError as
-// the pass processor does.
+// height). step runs after every pass with the passes done and the passes of the whole call,
+// and may throw to stop the run. Throws ToolpathError as the pass processor does.
 void generateSupportAwareLevels(toolpath::PathHelper &helper,
                                 const std::vector<toolpath::polygon> &contours,
                                 const toolpath::PathGenParams &params,
-                                const SupportLevelPlan &plan, const std::function<void()> &step);
+                                const SupportLevelPlan &plan,
+                                const std::function<void(std::int32_t done, std::int32_t total)> &step);
 
 } // namespace cam

@@ -39,23 +39,4 @@ PreviewNames ToolpathStore::namesOf(const StoredLayers &layers)
     return names;
 }
 
-StoredLayers storedLayersOf(const ToolpathLayers &passes, const PreviewNames &names)
-{
-    StoredLayers layers;
-    for (const auto &[layer, paths] : passes) {
-        const auto ids = names.find(layer);
-        if (ids == names.end())
-            continue;
-        std::vector<StoredToolpath> &into = layers[layer];
-        for (std::size_t i = 0; i < paths.size() && i < ids->second.size(); ++i) {
-            StoredToolpath t;
-            t.previewId = ids->second[i];
-            t.value.polylineMesh = true;
-            t.value.path = paths[i];
-            into.push_back(std::move(t));
-        }
-    }
-    return layers;
-}
-
 } // namespace cam

@@ -49,8 +49,4 @@ private:
     std::unordered_map<std::string, StoredLayers> m_records;
 };
 
-// The toolpaths of a run paired with the ids of the previews that show them, layer by layer
-// in order; a toolpath without an id is left out.
-StoredLayers storedLayersOf(const ToolpathLayers &passes, const PreviewNames &names);
-
 } // namespace cam

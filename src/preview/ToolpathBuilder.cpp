@@ -312,13 +312,7 @@ std::string ToolpathBuilder::placeMovesPreview(const std::vector<PathMove> &merg
 
 std::string ToolpathBuilder::placeToolpathPreview(std::shared_ptr<const Toolpath> path)
 {
-    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(std::move(path));
-    const std::string id = mesh->id;
-    Mesh *placed = scene->attachToAxisNode(mesh.get());
-    if (!placed && !scene->add(mesh.get()))
-        return {};
-    mesh.release();
-    return id;
+    return preview::placeToolpathMesh(*scene, std::move(path));
 }
 
 glm::mat4 ToolpathBuilder::workFrame() const

@@ -319,7 +319,7 @@ void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, st
     plan.keepDirection = keepDirection;
     plan.secondRadius = secondRadius;
     cam::generateSupportAwareLevels(*pathHelper, lstContours, params, plan,
-                                    [this] { stepProgress(); });
+                                    [this](std::int32_t, std::int32_t) { stepProgress(); });
 }
 
 std::int32_t ToolpathBuilder::generateRegionsHeadless(PathGenParams &params)

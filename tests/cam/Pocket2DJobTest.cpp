@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -188,6 +189,43 @@ TEST(Pocket2DJob, StopsAtTheNextPassItsContextAsksFor)
     EXPECT_EQ(job.reports, 3);
 }
 
+// Every fraction the run reports, in order.
+class RecordProgress : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+// The display must not show the end long before it: rings are many passes each.
+TEST(Pocket2DJob, ProgressRisesEvenlyToTheEndOfTheRun)
+{
+    for (const std::int32_t kind : {TwoWay, Offset}) {
+        SCOPED_TRACE(kind);
+        cam::Pocket2DInput in = frameWithIsland(kind);
+        in.primary.toolRadius = 4.0f;
+        in.primary.endDepth = 4.0f;
+        in.furtherTools = {pocketRequest(kind, 1.0f)};
+        in.furtherTools.front().endDepth = 4.0f;
+        RecordProgress job;
+        ASSERT_EQ(cam::generatePocket2D(in, job).code, kGenerationDone);
+        const std::vector<double> &f = job.fractions;
+        ASSERT_GT(f.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
+        EXPECT_GE(f.front(), 0.0);
+        EXPECT_NEAR(f.back(), 1.0, 1e-9);
+        // Halfway through the reports the run is neither at its start nor at its end.
+        const double middle = f[f.size() / 2];
+        EXPECT_GT(middle, 0.15);
+        EXPECT_LT(middle, 0.85);
+        // Nor does it reach the end before its last passes.
+        const std::size_t early = f.size() - std::max<std::size_t>(1, f.size() / 20) - 1;
+        EXPECT_LT(f[early], 0.99);
+        EXPECT_LT(f[f.size() / 4], f[3 * f.size() / 4]);
+    }
+}
+
 TEST(Pocket2DJob, RunsOnAJobAndHandsTheSameToolpathsBack)
 {
     InlineJobContext inline_;
@@ -244,7 +282,12 @@ TEST(ToolpathStore, AnswersOnlyForThePreviewsTheRecordNames)
     ASSERT_EQ(result.passes.at(0).size(), 1u);
     const cam::PreviewNames names{{0, {"preview-a"}}};
     cam::ToolpathStore store;
-    store.put("record", cam::storedLayersOf(result.passes, names));
+    cam::StoredLayers layers;
+    cam::StoredToolpath stored0;
+    stored0.previewId = "preview-a";
+    stored0.value.path = result.passes.at(0).front();
+    layers[0].push_back(stored0);
+    store.put("record", layers);
     const cam::StoredLayers *stored = store.find("record", names);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->at(0).front().value.path, result.passes.at(0).front())
