@@ -60,12 +60,21 @@ cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
                                    std::vector<toolpath::PathGenParams> furtherTools,
                                    Scene &scene)
 {
+    const Box3 selection = scene.selectionBoundingBox();
+    return pocket2DInputOf(meshes, primary, std::move(furtherTools), workFrameOf(scene),
+                           selection.isEmpty() ? glm::vec3(0.0f) : selection.center());
+}
+
+cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
+                                   const toolpath::PathGenParams &primary,
+                                   std::vector<toolpath::PathGenParams> furtherTools,
+                                   const glm::mat4 &workFrame, const glm::vec3 &selectionCentre)
+{
     cam::Pocket2DInput input;
     input.primary = primary;
     input.furtherTools = std::move(furtherTools);
-    input.workFrame = workFrameOf(scene);
-    const Box3 selection = scene.selectionBoundingBox();
-    input.selectionCentre = selection.isEmpty() ? glm::vec3(0.0f) : selection.center();
+    input.workFrame = workFrame;
+    input.selectionCentre = selectionCentre;
     input.shapes.reserve(meshes.size());
     // A missing mesh stays as a shape without points, which no region accepts.
     for (Mesh *mesh : meshes)

@@ -6,6 +6,7 @@
 #include <cam/Pocket2DGenerator.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 
 #include <vector>
 
@@ -27,5 +28,11 @@ cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
                                    const toolpath::PathGenParams &primary,
                                    std::vector<toolpath::PathGenParams> furtherTools,
                                    Scene &scene);
+// The same with the work frame and the selection's centre given: for meshes read from a scene
+// file that no scene shows. The thread that owns the meshes.
+cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
+                                   const toolpath::PathGenParams &primary,
+                                   std::vector<toolpath::PathGenParams> furtherTools,
+                                   const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
 
 } // namespace preview

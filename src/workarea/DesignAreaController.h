@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cam/OperationResult.h>
+#include <cam/RecordRequests.h>
 #include <cam/ToolpathStore.h>
 #include <geometry/Box3.h>
 #include <platform/Job.h>
@@ -170,8 +171,8 @@ public:
     // Answers of the job builders besides the generator's own codes.
     enum JobResult : std::int32_t
     {
-        kRampingInvalid = -3, // the ramp cannot be cut with a tool's step-down
-        kNoTool = -5,
+        kRampingInvalid = cam::kRampingInvalid, // the ramp cannot be cut with a tool's step-down
+        kNoTool = cam::kNoTool,
         kNothingGenerated = -6, // no valid target: the generator made no preview
         kNoObjectChosen = -40,  // the record names no object the scene still holds
         kNoClosedOutline = -41, // none of the chosen objects is a closed 2D outline

@@ -9,7 +9,6 @@
 #include <preview/CamShapes.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
-#include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/operation/Pocket2DPath.h>
@@ -23,12 +22,7 @@ namespace {
 // The record of that id in the open project; null once it is gone.
 Paths *findRecord(const std::string &id)
 {
-    for (auto &entry : ProjectManager::instance()->projectData().designItems)
-        if (DesignItem *item = entry.second.get())
-            for (Paths *record : item->getPathList())
-                if (record && record->getId() == id)
-                    return record;
-    return nullptr;
+    return ProjectManager::instance()->findPathById(id);
 }
 
 } // namespace
